@@ -1,10 +1,13 @@
 // A real call end to end: two drivers, each with its call engine on GStreamer's webrtcbin (test
 // sources, ICE on 127.0.0.1 only, no STUN), place and answer a voice call through the test
-// service, talk, restart the connection, hang up, and log the call.
+// service, talk, restart the connection, hang up, and log the call; and a call recorded on one
+// side, whose recording reaches both chats when it ends.
 #include "driver_process.h"
 #include "service_process.h"
+#include "spoken_sound.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,8 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-qint64 startCalling(DriverProcess& driver, const QString& handle) {
-    driver.send("call_media");
+qint64 startCalling(DriverProcess& driver, const QString& handle, const QString& media = QString()) {
+    driver.send("call_media " + media);
     if (!driver.waitForEvent("call_media")) return 0;
     const Json member{{"email", (handle + "@example.com").toStdString()},
                       {"name", handle.toStdString()},
@@ -170,6 +173,99 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     b.send("quit");
     EXPECT_EQ(a.waitForExit(), 0);
     EXPECT_EQ(b.waitForExit(), 0);
+}
+
+// A and B in a connected voice call on loopback, each with audio received; A says a sentence
+// over and over, B is silent.
+struct ConnectedCall {
+    const QString sentence = QStringLiteral("The orange garden needs water before the summer evening.");
+    ServiceProcess service{VELTO_TEST_SERVICE};
+    QTemporaryDir speech, homeA, homeB;
+    DriverProcess a{VELTO_CLIENT_DRIVER}, b{VELTO_CLIENT_DRIVER};
+    qint64 aId = 0, bId = 0;
+
+    ::testing::AssertionResult start() {
+        if (!service.start()) return ::testing::AssertionFailure() << "no test service";
+        if (!a.start(service.baseUrl(), homeA.path()) || !b.start(service.baseUrl(), homeB.path()))
+            return ::testing::AssertionFailure() << "no drivers";
+        // The sentence over and over, for longer than the call.
+        if (!testing::speak(sentence, speech.filePath("once.wav"))) return ::testing::AssertionFailure() << "no espeak-ng";
+        if (QProcess::execute(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-stream_loop", "30", "-i", speech.filePath("once.wav"),
+                                                         "-c", "copy", speech.filePath("speech.wav")}) != 0)
+            return ::testing::AssertionFailure() << "no ffmpeg";
+        aId = startCalling(a, "ada", QStringLiteral(R"({"speech": "%1"})").arg(speech.filePath("speech.wav")));
+        bId = startCalling(b, "bea", QStringLiteral(R"({"silent": true})"));
+        if (aId <= 0 || bId <= 0) return ::testing::AssertionFailure() << a.eventLog() << b.eventLog();
+        a.send(QStringLiteral(R"(call_place {"to": %1, "name": "Bea", "video": false})").arg(bId));
+        if (!a.waitForEvent("call_placed")) return ::testing::AssertionFailure() << a.standardError().constData();
+        if (!callOnceIt(b, [](const Json& state) { return json::text(state, "phase") == "ringing"; }))
+            return ::testing::AssertionFailure() << "B never rang" << b.standardError().constData();
+        b.send("call_accept");
+        if (!b.waitForEvent("call_accepted") || !callOnceIt(a, connectedWithControl) || !callOnceIt(b, connectedWithControl))
+            return ::testing::AssertionFailure() << a.standardError().constData() << b.standardError().constData();
+        if (!audioAbove(a, 0) || !audioAbove(b, 0)) return ::testing::AssertionFailure() << "no audio";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// A records: B is told at once, both sounds are kept across a restart, and when A hangs up
+// the part (both sides mixed by ffmpeg) goes into the chat, captioned with its length, and its
+// words are written down.
+TEST(CallMediaEndToEnd, ARecordedCallReachesTheChatAsOneMixedPart) {
+    ConnectedCall call;
+    ASSERT_TRUE(call.start());
+    DriverProcess& a = call.a;
+    DriverProcess& b = call.b;
+
+    a.send("call_record");
+    const auto recording = a.waitForEvent("call_recorded");
+    ASSERT_TRUE(recording) << a.standardError().constData();
+    ASSERT_TRUE((*recording)["error"].is_null()) << json::text(*recording, "error").toStdString();
+    EXPECT_TRUE(callOnceIt(a, [](const Json& state) { return json::flag(state, "recordingHere"); }));
+    EXPECT_TRUE(callOnceIt(b, [](const Json& state) { return json::flag(state, "theyRecord"); }));
+    a.send("call_record");  // one recording at a time
+    const auto second = a.waitForEvent("call_recorded");
+    ASSERT_TRUE(second);
+    EXPECT_FALSE((*second)["error"].is_null());
+
+    const auto heard = audioAbove(b, 0);
+    ASSERT_TRUE(heard);
+    ASSERT_TRUE(audioAbove(b, *heard + 8000));  // a second or more of sound
+    a.send("call_restart");
+    ASSERT_TRUE(a.waitForEvent("call_restarted"));
+    EXPECT_TRUE(callOnceIt(a, connectedWithControl)) << a.standardError().constData();
+    EXPECT_TRUE(audioAbove(a, 0));
+    QTest::qWait(4000);  // the sentence said at least once after the restart
+    a.send("call_hang_up");
+    ASSERT_TRUE(a.waitForEvent("call_hung_up"));
+    EXPECT_TRUE(callOnceIt(b, [](const Json& state) { return !json::flag(state, "theyRecord"); }));
+
+    const auto sentOne = [](const Json& read) { return read["recordings"].size() >= 1; };
+    const auto atA = askUntil(a, QStringLiteral(R"(call_recordings {"with": %1})").arg(call.bId), "call_recordings", sentOne, 60s);
+    const auto atB = askUntil(b, QStringLiteral(R"(call_recordings {"with": %1})").arg(call.aId), "call_recordings", sentOne, 30s);
+    ASSERT_TRUE(atA && atB) << a.standardError().constData();
+    ASSERT_EQ((*atA)["recordings"].size(), 1u);  // mixed into one part
+    const Json& part = (*atA)["recordings"][0];
+    static const QRegularExpression name(QStringLiteral("^call-recording-\\d+-1\\.[a-z0-9]+$"));
+    EXPECT_TRUE(name.match(json::text(part, "name")).hasMatch()) << json::text(part, "name").toStdString();
+    EXPECT_TRUE(json::flag(part, "fromMe"));
+    EXPECT_GT(json::integerOr(part, "bytes"), 2000);
+    static const QRegularExpression caption(QStringLiteral("^Call recording · 0:0\\d$"));
+    EXPECT_TRUE(caption.match(json::text(part, "text")).hasMatch()) << json::text(part, "text").toStdString();
+    EXPECT_EQ(json::text((*atB)["recordings"][0], "name"), json::text(part, "name"));
+    EXPECT_FALSE(json::flag((*atB)["recordings"][0], "fromMe"));
+    const auto written = askUntil(
+        a, QStringLiteral(R"(call_recordings {"with": %1})").arg(call.bId), "call_recordings",
+        [](const Json& read) { return !json::text(read["recordings"][0], "transcript").isEmpty(); }, 90s);
+    ASSERT_TRUE(written) << a.standardError().right(3000).constData();
+    const QString words = json::text((*written)["recordings"][0], "transcript");
+    EXPECT_THAT(testing::missingWords(words, {"garden", "summer", "evening"}), ::testing::SizeIs(::testing::Le(1)))
+        << words.toStdString();
+
+    a.send("quit");
+    b.send("quit");
+    EXPECT_EQ(a.waitForExit(), 0) << a.standardError().right(3000).constData();
+    EXPECT_EQ(b.waitForExit(), 0) << b.standardError().right(3000).constData();
 }
 
 }  // namespace

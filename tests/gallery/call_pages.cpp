@@ -1,6 +1,6 @@
 // The call page in each phase on two call engines joined by the fake network (calling, ringing,
-// connected, ended with the voicemail offer), the call question with its route pill, and the
-// details sheet of a call line.
+// connected, ended with the voicemail offer), over video, in its screen-share and compact forms,
+// the call question with its route pill, and the details sheet of a call line.
 #include "../../app/chat_advanced/test/call_test_support.h"
 #include "chat_advanced/src/ui/call_actions.h"
 #include "chat_advanced/src/ui/call_details.h"
@@ -15,6 +15,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 
 using namespace velto;
@@ -130,6 +131,64 @@ std::function<QWidget*(QWidget*)> videoCall(bool tucked) {
     };
 }
 
+// Bea's connected call with Ada's picture arriving; `screen`: Ada shares her screen.
+CallPage* withTheirPicture(QWidget* host, bool screen) {
+    test::CallNetwork& network = freshNetwork();
+    network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    startTask("gallery call", a.call(bea, "Bea Rossi", true));
+    until([&] { return b.state().phase == CallPhase::ringing; });
+    startTask("gallery answer", b.accept());
+    until([&] { return b.state().phase == CallPhase::connected; });
+    sampleSources(b);
+    auto* page = new CallPage(host);
+    auto track = std::make_shared<MediaStreamTrack>("video", "remote");
+    auto stream = std::make_shared<MediaStream>("ada-camera");
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    if (screen) {
+        CallSignal sharing = CallSignal::of(*a.state().callId, "video");
+        sharing.reason = "screen";
+        startTask("gallery screen", network.postAs(ada, bea, sharing));
+        until([&] { return b.state().theirScreen; });
+    }
+    VirtualTime::current()->advance(std::chrono::seconds(47));
+    track->deliverFrame(screen ? samplePicture(640, 400, 30) : samplePicture(320, 240, 0));
+    return page;
+}
+
+// The compact form is a platform layer's flag: set for the page's picture, put back once the
+// page has gone (not while it goes, as it still listens to the flag then).
+int compactPages = 0;
+
+void beCompact() {
+    ++compactPages;
+    CallPage::pictureInPicture().setValue(true);
+}
+
+QWidget* compactly(QWidget* page) {
+    QObject::connect(page, &QObject::destroyed, [] {
+        --compactPages;
+        QMetaObject::invokeMethod(qApp, [] {
+            if (compactPages == 0) CallPage::pictureInPicture().setValue(false);
+        }, Qt::QueuedConnection);
+    });
+    return page;
+}
+
+// The compact form over their picture.
+QWidget* compactCall(QWidget* host) {
+    beCompact();
+    return compactly(withTheirPicture(host, false));
+}
+
+// The compact form before an answer: the status in words.
+QWidget* compactCalling(QWidget* host) {
+    beCompact();
+    return compactly(callPage(Shown::calling)(host));
+}
+
 // The floating window of a connected call over a chat.
 QWidget* floatingOverChat(QWidget* host) {
     test::CallNetwork& network = freshNetwork();
@@ -154,6 +213,9 @@ QWidget* floatingOverChat(QWidget* host) {
         {"call-ended-voicemail", callPage(Shown::ended), gallery::windowHeight},
         {"call-video", videoCall(false), gallery::windowHeight},
         {"call-video-tucked", videoCall(true), gallery::windowHeight},
+        {"call-screen-share", [](QWidget* host) -> QWidget* { return withTheirPicture(host, true); }, gallery::windowHeight},
+        {"call-compact", compactCall, gallery::windowHeight},
+        {"call-compact-calling", compactCalling, gallery::windowHeight},
         {"call-more-sheet", connectedWith([](QWidget* page) { return showCallMore(page); }), gallery::windowHeight},
         {"call-audio-chooser", connectedWith([](QWidget* page) { return chooseAudioQuality(page); }), gallery::windowHeight},
         {"call-floating-window", floatingOverChat, gallery::windowHeight},

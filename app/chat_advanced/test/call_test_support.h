@@ -3,6 +3,7 @@
 // in Base64, which like a real sealed body holds no space) and
 // open only what was sealed for this member by the claimed sender, and a small network of
 // call engines that hands every posted chat text to the engines of its receiver.
+#include "chat_advanced/src/services/calls/call_signal_codec.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/server_message.h"
@@ -139,7 +140,22 @@ public:
     QList<qint64> postedFrom;
     std::vector<std::unique_ptr<Device>> devices;
 
+    // A signal the member's app posts that their engine has no operation for (a screen that a
+    // platform layer shares, say), sealed with the member's keys.
+    QCoro::Task<> postAs(qint64 from, qint64 to, CallSignal signal) {
+        Device* sender = nullptr;
+        for (auto& device : devices)
+            if (device->userId == from) sender = device.get();
+        if (!sender) throw std::logic_error("no such member");
+        CallSignalCodec codec(*sender->keys, [](Json) -> QCoro::Task<> { co_return; });
+        const QString nonce = QStringLiteral("%1").arg(++postedAs_, 16, 16, QLatin1Char('0'));
+        const QStringList texts = co_await codec.encode(signal.withNonce(nonce), to);
+        for (const QString& text : texts) co_await deliver(from, to, text);
+    }
+
 private:
+    int postedAs_ = 0;
+
     QCoro::Task<> deliver(qint64 from, qint64 to, QString body) {
         if (chatDown) throw std::runtime_error("the chat cannot be reached");
         posted.append(body);

@@ -11,8 +11,21 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
 
 namespace velto {
+
+// Which sound of a connection a recorder keeps: what it sends (the microphone, silent while
+// muted) or what it plays of the other side.
+enum class RtcRecordedSound { sent, played };
+
+// A file being written from a connection's sound while its call runs.
+class RtcRecorder {
+public:
+    virtual ~RtcRecorder() = default;
+    // Finishes the file; throws when it could not be finished.
+    virtual QCoro::Task<> stop() = 0;
+};
 
 class RtcPeerConnection {
 public:
@@ -43,6 +56,17 @@ public:
     // The next offer restarts ICE with fresh credentials.
     virtual void restartIce() = 0;
     virtual void close() = 0;
+
+    // Starts writing `sound` into an MP4 file at `path`, with the pictures of `video` when one
+    // is given; the recording outlives restarts and the connection's close until it is stopped.
+    // Throws when this connection cannot record that.
+    virtual std::unique_ptr<RtcRecorder> record(const QString& path, RtcRecordedSound sound,
+                                                std::shared_ptr<MediaStreamTrack> video) {
+        (void)path;
+        (void)sound;
+        (void)video;
+        throw std::runtime_error("this connection cannot record");
+    }
 
     // A candidate found by gathering; none when gathering is over.
     std::function<void(const std::optional<RtcIceCandidate>& candidate)> onIceCandidate;

@@ -7,6 +7,8 @@
 #include "webrtc/src/gst/gst_translation.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gst/gst.h>
 #include <gmock/gmock.h>
@@ -58,6 +60,34 @@ void negotiate(Side& offerer, Side& answerer, RtcOfferOptions options) {
     const RtcSessionDescription answer = waitForTask(answerer.connection->createAnswer());
     waitForTask(answerer.connection->setLocalDescription(answer));
     waitForTask(offerer.connection->setRemoteDescription(answer));
+}
+
+// What a recorded file holds, as a player reads it.
+struct Played {
+    bool opened = false;
+    int soundStreams = 0;
+    double seconds = 0;
+};
+
+Played played(const QString& path) {
+    Played read;
+    GstElement* player = gst_element_factory_make("playbin", nullptr);
+    if (!player) return read;
+    gchar* uri = gst_filename_to_uri(path.toUtf8().constData(), nullptr);
+    g_object_set(player, "uri", uri, "audio-sink",
+                 gst_element_factory_make("fakesink", nullptr), "video-sink", gst_element_factory_make("fakesink", nullptr),
+                 nullptr);
+    g_free(uri);
+    gst_element_set_state(player, GST_STATE_PAUSED);
+    read.opened = gst_element_get_state(player, nullptr, nullptr, 10 * GST_SECOND) == GST_STATE_CHANGE_SUCCESS;
+    if (read.opened) {
+        g_object_get(player, "n-audio", &read.soundStreams, nullptr);
+        gint64 duration = 0;
+        if (gst_element_query_duration(player, GST_FORMAT_TIME, &duration)) read.seconds = double(duration) / GST_SECOND;
+    }
+    gst_element_set_state(player, GST_STATE_NULL);
+    gst_object_unref(player);
+    return read;
 }
 
 // The pipelines run in real time and start slowly on a loaded machine; a passing test ends
@@ -336,6 +366,50 @@ TEST(GstPeerConnection, VideoAddedMidCallRenegotiatesAndItsPicturesArrive) {
     EXPECT_TRUE(a.connected() && b.connected());
     a.connection->close();
     b.connection->close();
+}
+
+// Each side keeps one sound of the call: A what it sends, B what it plays of A. A restart in
+// between builds both pipelines again; the recordings go on and end as files a player opens.
+TEST(GstPeerConnection, RecordingsOfBothSoundsOutliveARestartAndEndAsPlayableFiles) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc), b(rtc);
+    a.other = &b;
+    b.other = &a;
+    RtcOfferOptions options;
+    options.offerToReceiveAudio = true;
+    negotiate(a, b, options);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connected() && b.connected(); }, kMediaWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > 0; }, kMediaWaitMs));
+
+    QTemporaryDir folder;
+    const QString sent = folder.filePath("it's sent.mp4");  // a quote in the name is only a name
+    const QString heard = folder.filePath("heard.mp4");
+    const auto picture = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    EXPECT_THROW(b.connection->record(heard, RtcRecordedSound::played, picture), std::runtime_error);
+    auto ours = a.connection->record(sent, RtcRecordedSound::sent, nullptr);
+    auto theirs = b.connection->record(heard, RtcRecordedSound::played, nullptr);
+    QTest::qWait(1500);
+    a.connection->restartIce();
+    RtcOfferOptions restart;
+    restart.iceRestart = true;
+    negotiate(a, b, restart);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 2 && b.opened == 2 && a.connected() && b.connected(); }, kMediaWaitMs));
+    const qint64 before = audioBytesReceived(waitForTask(b.connection->getStats()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > before + 4000; }, kMediaWaitMs));
+    // The call ends first; the files are still finished.
+    a.connection->close();
+    b.connection->close();
+    waitForTask(ours->stop());
+    waitForTask(theirs->stop());
+    for (const QString& path : {sent, heard}) {
+        const Played file = played(path);
+        EXPECT_TRUE(file.opened) << path.toStdString();
+        EXPECT_EQ(file.soundStreams, 1) << path.toStdString();
+            EXPECT_GT(file.seconds, 1.5) << path.toStdString();  // before and after the restart
+    }
+    EXPECT_THROW(waitForTask(ours->stop()), std::runtime_error);  // once
+    EXPECT_THROW(a.connection->record(folder.filePath("late.mp4"), RtcRecordedSound::sent, nullptr), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("late.mp4")));
 }
 
 TEST(GstPeerConnection, ADeviceWithoutMicrophoneSaysSo) {

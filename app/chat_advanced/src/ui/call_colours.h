@@ -11,6 +11,7 @@ inline constexpr QRgb faintInk = 0x61FFFFFF;     // white at 38 %
 inline constexpr QRgb roundOff = 0x3DFFFFFF;     // white at 24 %
 inline constexpr QRgb roundDisabled = 0x1AFFFFFF;  // white at 10 %
 inline constexpr QRgb controlsBox = 0x14FFFFFF;  // white at 8 %
+inline constexpr QRgb controlsBoxOverVideo = 0x8C000000;  // black at 55 %
 inline constexpr QRgb hangUp = 0xFFE53935;
 inline constexpr QRgb message = 0xFF3F51B5;
 inline constexpr QRgb accept = 0xFF43A047;

@@ -52,15 +52,25 @@ const QString leaveVoicemailWords = QStringLiteral("Leave a voicemail");
 class ControlsBox : public QWidget {
 public:
     using QWidget::QWidget;
+    // Over their picture the box darkens it; otherwise it lightens the black page.
+    void setOverVideo(bool over) {
+        if (over == overVideo_) return;
+        overVideo_ = over;
+        update();
+    }
+    QColor fill() const { return QColor::fromRgba(overVideo_ ? callColours::controlsBoxOverVideo : callColours::controlsBox); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(callColours::controlsBox));
+        painter.setBrush(fill());
         painter.drawRoundedRect(rect(), 24, 24);
     }
+
+private:
+    bool overVideo_ = false;
 };
 
 // The white-bordered red bar that says who records.
@@ -171,7 +181,7 @@ private:
 // the flight starts, drawn along their curves over the page, and the box behind them fading.
 class DrawerFlight : public QWidget {
 public:
-    DrawerFlight(QWidget* page, std::function<double()> value, std::function<QWidget*()> box,
+    DrawerFlight(QWidget* page, std::function<double()> value, std::function<ControlsBox*()> box,
                  std::function<std::vector<QWidget*>()> controls, std::function<QWidget*()> handle)
         : QWidget(page), value_(std::move(value)), box_(std::move(box)), controls_(std::move(controls)),
           handle_(std::move(handle)) {
@@ -187,8 +197,9 @@ public:
             const QRect place(control->mapTo(page, QPoint(0, 0)), control->size());
             shots_.push_back({control->grab(), place});
         }
-        QWidget* box = box_();
+        ControlsBox* box = box_();
         boxPlace_ = QRect(box->mapTo(page, QPoint(0, 0)), box->size());
+        boxFill_ = box->fill();
     }
 
 protected:
@@ -197,7 +208,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const double value = value_();
-        QColor fill = QColor::fromRgba(callColours::controlsBox);
+        QColor fill = boxFill_;
         fill.setAlphaF(float(fill.alphaF() * (1 - std::clamp((value - 0.5) / 0.5, 0.0, 1.0))));
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
@@ -226,11 +237,12 @@ private:
         QRect place;
     };
     std::function<double()> value_;
-    std::function<QWidget*()> box_;
+    std::function<ControlsBox*()> box_;
     std::function<std::vector<QWidget*>()> controls_;
     std::function<QWidget*()> handle_;
     std::vector<Shot> shots_;
     QRect boxPlace_;
+    QColor boxFill_;
 };
 
 double easeInOutCubic(double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }
@@ -353,6 +365,40 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     compactWords_ = whiteLabel(theme.text.bodySmall, FixedRoles::media.ink.rgba(), compact_);
     compactFill->addWidget(compactWords_);
     compact_->hide();
+    // Their screen: a heading, the screen fitted whole, and three small controls.
+    screen_ = new QWidget(this);
+    screen_->setAutoFillBackground(true);
+    screen_->setPalette(palette);
+    auto* screenColumn = new QVBoxLayout(screen_);
+    screenColumn->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
+                                     theme.metrics.spacing.l);
+    screenColumn->setSpacing(0);
+    screenHeading_ = whiteLabel(theme.text.titleMedium, FixedRoles::media.ink.rgba(), screen_);
+    screenHeading_->setWordWrap(true);
+    screenColumn->addWidget(screenHeading_);
+    screenColumn->addSpacing(theme.metrics.spacing.s);
+    screenPicture_ = new CallVideoView(false, screen_);
+    screenPicture_->setLook(false, true);
+    screenPicture_->setRounding(12);
+    screenPicture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    screenColumn->addWidget(screenPicture_, 1);
+    screenColumn->addSpacing(theme.metrics.spacing.m);
+    auto* screenRow = new QHBoxLayout;
+    screenMute_ = new CallRound({.icon = QStringLiteral("mic"), .label = QStringLiteral("Mute"), .small = true}, screen_);
+    screenSpeaker_ = new CallRound({.icon = QStringLiteral("hearing"), .label = QStringLiteral("Speaker"), .small = true}, screen_);
+    auto* screenHangUp = new CallRound({.icon = QStringLiteral("call_end"),
+                                        .label = QStringLiteral("Hang up"),
+                                        .action = [this] { hangUp(); },
+                                        .colour = QColor::fromRgba(callColours::hangUp),
+                                        .small = true},
+                                       screen_);
+    for (CallRound* round : {screenMute_, screenSpeaker_, screenHangUp}) {
+        screenRow->addStretch();
+        screenRow->addWidget(round);
+    }
+    screenRow->addStretch();
+    screenColumn->addLayout(screenRow);
+    screen_->hide();
     auto* column = new QVBoxLayout(this);
     const int inset = theme.metrics.spacing.l;
     column->setContentsMargins(inset, inset, inset, 0);
@@ -423,7 +469,11 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     column->addWidget(handle_, 0, Qt::AlignHCenter);
     flight_ = new DrawerFlight(
         this, [this] { return drawer_; }, [this] { return controls_->findChild<ControlsBox*>(); },
-        [this]() -> std::vector<QWidget*> { return {speaker_, video_, mute_, more_, flip_, hangUpRound_}; },
+        // In display order, which is the order they leave in.
+        [this]() -> std::vector<QWidget*> {
+            if (controlsInRow_.value_or(false)) return {mute_, speaker_, video_, flip_, more_, hangUpRound_};
+            return {speaker_, video_, mute_, more_, flip_, hangUpRound_};
+        },
         [this]() -> QWidget* { return handle_; });
     bottomGap_ = new QWidget(this);
     column->addWidget(bottomGap_);
@@ -505,7 +555,7 @@ QWidget* CallPage::makeCallControls() {
     box->setMaximumWidth(440);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     centred->addWidget(box);
-    auto* grid = new QGridLayout(box);
+    auto* grid = controlsGrid_ = new QGridLayout(box);
     grid->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
                              theme.metrics.spacing.l);
     grid->setVerticalSpacing(theme.metrics.spacing.xl);
@@ -521,19 +571,33 @@ QWidget* CallPage::makeCallControls() {
         co_await showing;
     });
     hangingUp_ = new PageTask(this, QStringLiteral("call hang up"), [this] { return askVoicemail(); });
-    auto* end = hangUpRound_ = new CallRound({.icon = QStringLiteral("call_end"),
+    hangUpRound_ = new CallRound({.icon = QStringLiteral("call_end"),
                                .label = QStringLiteral("End"),
                                .action = [this] { hangUp(); },
                                .colour = QColor::fromRgba(callColours::hangUp),
                                .tooltip = QStringLiteral("Hang up")},
                               box);
-    grid->addWidget(speaker_, 0, 0);
-    grid->addWidget(video_, 0, 1);
-    grid->addWidget(mute_, 0, 2);
-    grid->addWidget(more_, 1, 0);
-    grid->addWidget(flip_, 1, 1);
-    grid->addWidget(end, 1, 2);
+    placeControls(false);
     return holder;
+}
+
+void CallPage::placeControls(bool inRow) {
+    if (controlsInRow_ == inRow) return;
+    controlsInRow_ = inRow;
+    const std::vector<CallRound*> order = inRow ? std::vector<CallRound*>{mute_, speaker_, video_, flip_, more_, hangUpRound_}
+                                                : std::vector<CallRound*>{speaker_, video_, mute_, more_, flip_, hangUpRound_};
+    for (CallRound* control : order) controlsGrid_->removeWidget(control);
+    const int perRow = inRow ? 6 : 3;
+    for (int i = 0; i < int(order.size()); ++i) controlsGrid_->addWidget(order[size_t(i)], i / perRow, i % perRow);
+    // The columns share the box's width equally in either form.
+    for (int column = 0; column < 6; ++column) controlsGrid_->setColumnStretch(column, column < perRow ? 1 : 0);
+    static_cast<ControlsBox*>(controlsGrid_->parentWidget())->setOverVideo(inRow);
+    const Theme& theme = Theme::of(this);
+    const int margin = inRow ? theme.metrics.spacing.s : theme.metrics.spacing.l;
+    controlsGrid_->setContentsMargins(margin, theme.metrics.spacing.l, margin, theme.metrics.spacing.l);
+    controlsGrid_->setHorizontalSpacing(inRow ? 0 : theme.metrics.spacing.s);
+    // The tab order follows the reading order.
+    for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QString CallPage::statusText() const { return flashing_->isVisible() ? flashingStatus_->text() : status_->text(); }
@@ -651,29 +715,47 @@ void CallPage::fitHeading() {
 void CallPage::redrawControls(const CallState& state) {
     const bool connected = state.phase == CallPhase::connected;
     const bool videoOn = calls_.connection().videoOn();
+    // In one row the six share the width of a phone: the smaller circles.
+    const bool small = controlsInRow_.value_or(false);
     mute_->setParts({.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
                      .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
                      .action = [this] { calls_.setMuted(!calls_.state().muted); },
                      .on = state.muted,
+                     .small = small,
                      .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
                      .toggled = state.muted});
     speaker_->setParts({.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
                         .label = QStringLiteral("Speaker"),
                         .action = [this] { calls_.setSpeaker(!calls_.state().speakerOn); },
                         .on = state.speakerOn,
+                        .small = small,
                         .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
                         .toggled = state.speakerOn});
     CallRoundParts video{.icon = videoOn ? QStringLiteral("videocam") : QStringLiteral("videocam_off"),
                          .label = QStringLiteral("Video"),
                          .on = videoOn,
+                         .small = small,
                          .tooltip = videoOn ? QStringLiteral("Turn your camera off") : QStringLiteral("Turn your camera on"),
                          .toggled = videoOn};
     if (connected && !state.switchingVideo) video.action = [this] { videoTask_->start(); };
     video_->setParts(video);
-    CallRoundParts flip{.icon = QStringLiteral("switch_camera"), .label = QStringLiteral("Flip"), .tooltip = QStringLiteral("Switch camera")};
+    CallRoundParts flip{.icon = QStringLiteral("switch_camera"),
+                        .label = QStringLiteral("Flip"),
+                        .small = small,
+                        .tooltip = QStringLiteral("Switch camera")};
     if (videoOn) flip.action = [this] { calls_.switchCamera(); };
     flip_->setParts(flip);
-    more_->setParts({.icon = QStringLiteral("more_vert"), .label = QStringLiteral("More"), .action = [this] { moreTask_->start(); }});
+    more_->setParts({.icon = QStringLiteral("more_vert"),
+                     .label = QStringLiteral("More"),
+                     .action = [this] { moreTask_->start(); },
+                     .small = small,
+                     .redDot = calls_.recordingHere()});
+    hangUpRound_->setParts({.icon = QStringLiteral("call_end"),
+                            .label = controlsInRow_.value_or(false) ? QStringLiteral("Hang up") : QStringLiteral("End"),
+                            .action = [this] { hangUp(); },
+                            .colour = QColor::fromRgba(callColours::hangUp),
+                            .small = small,
+                            .tooltip = QStringLiteral("Hang up")});
 }
 
 QCoro::Task<> CallPage::toggleVideo() {
@@ -743,7 +825,7 @@ void CallPage::animateDrawer(double target) {
 
 void CallPage::drawerMoved() {
     handle_->setSwell(handleSwell(drawer_));
-    if (inCompact_) return;
+    if (form_ != Form::normal) return;
     const bool flying = drawer_ > 0 && drawer_ < 1;
     flight_->setGeometry(rect());
     flight_->setVisible(flying);
@@ -757,27 +839,30 @@ void CallPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     far_->setGeometry(rect());
     compact_->setGeometry(rect());
+    screen_->setGeometry(rect());
     self_->place();
 }
 
 void CallPage::redraw() {
     const CallState& state = calls_.state();
-    // The compact form stands alone: what the normal form shows is put away until it ends.
     const bool compact = pictureInPicture().value();
-    if (compact != inCompact_) {
-        inCompact_ = compact;
-        if (compact) {
+    const Form form = compact ? Form::compact
+                      : state.phase == CallPhase::connected && state.theirScreen ? Form::screen
+                                                                                 : Form::normal;
+    if (form != form_) {
+        form_ = form;
+        for (const QPointer<QWidget>& child : std::exchange(putAway_, {}))
+            if (child) child->show();
+        if (form != Form::normal) {
             for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (child == compact_ || !child->isVisibleTo(this)) continue;
+                if (child == compact_ || child == screen_ || !child->isVisibleTo(this)) continue;
                 putAway_.append(child);
                 child->hide();
             }
-        } else {
-            for (const QPointer<QWidget>& child : std::exchange(putAway_, {}))
-                if (child) child->show();
         }
     }
-    if (compact) {
+    redrawScreen(state);
+    if (form != Form::normal) {
         redrawCompact(state);
         return;
     }
@@ -846,7 +931,8 @@ void CallPage::redraw() {
         QAccessible::updateAccessibility(&event);
     }
 
-    const QStringList recording = recordingBarLines(state.peerName, state.theyRecord, false, false, nickname_.value_or(QString()));
+    const QStringList recording = recordingBarLines(state.peerName, state.theyRecord, calls_.recordingHere(),
+                                                    calls_.recordingVideo(), nickname_.value_or(QString()));
     recording_->setText(recording.join(u'\n'));
     recording_->setVisible(!over && !recording.isEmpty());
 
@@ -857,6 +943,7 @@ void CallPage::redraw() {
     }
     quality_->setVisible(qualityShown);
 
+    placeControls(lastOverVideo_);
     redrawControls(state);
     const QStringList muted = mutedPillWords(state.peerName, state.muted, state.theyMuted);
     if (muted != pillWords_) {
@@ -901,6 +988,34 @@ void CallPage::redraw() {
 bool CallPage::controlsShown() const {
     const CallState& state = calls_.state();
     return state.inProgress() && !(state.phase == CallPhase::ringing && !state.outgoing);
+}
+
+void CallPage::redrawScreen(const CallState& state) {
+    const bool shown = form_ == Form::screen;
+    screen_->setVisible(shown);
+    const std::shared_ptr<MediaStream>& theirs = calls_.connection().theirStream();
+    screenPicture_->showTrack(shown && theirs && !theirs->getVideoTracks().isEmpty() ? theirs->getVideoTracks().first()
+                                                                                      : nullptr);
+    if (!shown) return;
+    screen_->raise();
+    // The self view forgets its pointers in this form.
+    self_->hide();
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(state.length()).count();
+    screenHeading_->setText(state.peerName + QStringLiteral(" is sharing their screen · ") + callTalkTime(seconds));
+    screenMute_->setParts({.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
+                           .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
+                           .action = [this] { calls_.setMuted(!calls_.state().muted); },
+                           .on = state.muted,
+                           .small = true,
+                           .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
+                           .toggled = state.muted});
+    screenSpeaker_->setParts({.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
+                              .label = QStringLiteral("Speaker"),
+                              .action = [this] { calls_.setSpeaker(!calls_.state().speakerOn); },
+                              .on = state.speakerOn,
+                              .small = true,
+                              .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
+                              .toggled = state.speakerOn});
 }
 
 void CallPage::redrawCompact(const CallState& state) {

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 class QAbstractButton;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -94,6 +95,8 @@ protected:
 private:
     void changed();
     void redraw();
+    void placeControls(bool inRow);
+    void redrawScreen(const CallState& state);
     void redrawControls(const CallState& state);
     // The control drawer over video: tucked into its handle, or out for a while.
     void toggleDrawer();
@@ -133,7 +136,10 @@ private:
     double drawer_ = 0;
     double drawerTarget_ = 0;
     double drawerFrom_ = 0;
-    bool inCompact_ = false;
+    // The compact and the screen-share forms stand alone: what the normal form shows is put
+    // away while one of them is up.
+    enum class Form { normal, compact, screen };
+    Form form_ = Form::normal;
     QList<QPointer<QWidget>> putAway_;
     qint64 drawerAt_ = 0;
     Timer drawerTick_;
@@ -164,6 +170,11 @@ private:
     QWidget* compact_ = nullptr;
     CallVideoView* compactPicture_ = nullptr;
     QLabel* compactWords_ = nullptr;
+    QWidget* screen_ = nullptr;
+    QLabel* screenHeading_ = nullptr;
+    CallVideoView* screenPicture_ = nullptr;
+    CallRound* screenMute_ = nullptr;
+    CallRound* screenSpeaker_ = nullptr;
     CallSelfView* self_ = nullptr;
     QWidget* ringing_ = nullptr;
     QWidget* voicemail_ = nullptr;
@@ -176,6 +187,9 @@ private:
     CallRound* more_ = nullptr;
     CallRound* handle_ = nullptr;
     CallRound* hangUpRound_ = nullptr;
+    // The six call controls stand in one row over video, else in two rows of three.
+    QGridLayout* controlsGrid_ = nullptr;
+    std::optional<bool> controlsInRow_;
     PageTask* accept_ = nullptr;
     PageTask* message_ = nullptr;
     PageTask* hangingUp_ = nullptr;

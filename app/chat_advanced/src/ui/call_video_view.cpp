@@ -3,6 +3,7 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/owned_task.h"
 
+#include <QPainterPath>
 
 namespace velto {
 
@@ -39,7 +40,20 @@ void CallVideoView::mouseReleaseEvent(QMouseEvent*) {
 
 void CallVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (rounding_ > 0) {
+        // The picture's own corners are rounded; around it the page stays black.
+        painter.fillRect(rect(), FixedRoles::media.background);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath corners;
+        corners.addRoundedRect(pictureRect(), rounding_, rounding_);
+        painter.setClipPath(corners);
+    }
     drawPicture(painter);
+}
+
+void CallVideoView::setRounding(int radius) {
+    rounding_ = radius;
+    update();
 }
 
 void CallVideoView::setLook(bool mirrored, bool whole) {
@@ -49,13 +63,18 @@ void CallVideoView::setLook(bool mirrored, bool whole) {
     update();
 }
 
-void CallVideoView::drawPicture(QPainter& painter) {
-    painter.fillRect(rect(), FixedRoles::media.background);
-    if (picture_.isNull()) return;
+QRectF CallVideoView::pictureRect() const {
+    if (picture_.isNull()) return QRectF(rect());
     // Cover: the picture fills the view and its overflow is cut off evenly; whole, it fits inside.
     const QSizeF scaled =
         QSizeF(picture_.size()).scaled(size(), whole_ ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
-    const QRectF target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+    return QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+}
+
+void CallVideoView::drawPicture(QPainter& painter) {
+    painter.fillRect(rect(), FixedRoles::media.background);
+    if (picture_.isNull()) return;
+    const QRectF target = pictureRect();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (mirrored_) {
         painter.translate(width(), 0);

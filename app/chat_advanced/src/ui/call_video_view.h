@@ -25,6 +25,8 @@ public:
     void take(const VideoFrame& frame);
     // Mirrored or not, and the whole picture fitted in (contain) rather than covering the view.
     void setLook(bool mirrored, bool whole);
+    // Rounds the view's corners (0: square).
+    void setRounding(int radius);
     // A click on the picture.
     std::function<void()> onTap;
 
@@ -33,10 +35,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Draws the picture (or the black of none) on the whole view.
     void drawPicture(QPainter& painter);
+    // Where the picture is drawn in the view (the whole view before the first).
+    QRectF pictureRect() const;
 
 private:
     bool mirrored_;
     bool whole_ = false;
+    int rounding_ = 0;
     std::shared_ptr<MediaStreamTrack> track_;
     QImage picture_;
 };

@@ -3,6 +3,7 @@
 
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_option.h"
+#include "chat_advanced/src/services/calls/call_recording.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_round.h"
@@ -18,6 +19,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSet>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velto::test {
@@ -321,6 +325,138 @@ TEST_F(CallPageTest, TheirCameraAsksForMineAndTheHeadingOverVideoLeavesTheSelfVi
     // The quality line opens the video chooser.
     ASSERT_TRUE(probe.click("Data saver · through the server")) << probe.describe().toStdString();
     ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Super data saver") != nullptr; }, 2s)) << probe.describe().toStdString();
+}
+
+// A recorder that keeps nothing: the page shows only that a recording runs.
+class NoFileRecorder : public CallMediaRecorder {
+public:
+    QCoro::Task<> start(QString, Source, std::shared_ptr<MediaStreamTrack>) override { co_return; }
+    QCoro::Task<> stop() override { co_return; }
+};
+
+// A recording held here shows on both pages: the bar and the More button's dot on this side,
+// the bar with their name on the other.
+TEST_F(CallPageTest, ARecordingHereShowsOnBothSides) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_FALSE(round("More")->parts().redDot);
+    QTemporaryDir folder;
+    std::optional<QString> answer = QStringLiteral("(not done)");
+    const auto recording = [&]() -> QCoro::Task<> {
+        answer = co_await b.record([] { return std::make_unique<NoFileRecorder>(); }, folder.path());
+    };
+    startTask("test record", recording());
+    time.advance(1s);
+    ASSERT_EQ(answer, std::nullopt);
+    EXPECT_TRUE(probe.shows("YOU ARE RECORDING THIS CALL.")) << probe.describe().toStdString();
+    EXPECT_TRUE(round("More")->parts().redDot);
+    EXPECT_TRUE(a.state().theyRecord);
+    b.hangUp();
+    time.advance(1s);
+    EXPECT_FALSE(a.state().theyRecord);
+}
+
+// Over their picture the six controls stand in one row (Mute to Hang up), otherwise in two rows
+// of three (Speaker, Video, Mute; More, Flip, End); either way Tab follows the reading order.
+TEST_F(CallPageTest, OverVideoTheControlsStandInOneRowElseInTwo) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    const QStringList twoRows{"Switch to speaker", "Turn your camera on", "Mute your microphone", "More", "Switch camera", "Hang up"};
+    const QStringList oneRow{"Mute your microphone", "Switch to speaker", "Turn your camera on", "Switch camera", "More", "Hang up"};
+    // Each control's place on the page, and the names in reading order (row by row).
+    const auto placed = [this](const QStringList& names) {
+        std::vector<std::pair<QPoint, QString>> places;
+        for (const QString& name : names) {
+            CallRound* control = round(name);
+            if (!control) return QStringList{"(no " + name + ")"};
+            places.push_back({control->mapTo(page(), QPoint(0, 0)), name});
+        }
+        std::sort(places.begin(), places.end(), [](const auto& x, const auto& y) {
+            return std::abs(x.first.y() - y.first.y()) > 4 ? x.first.y() < y.first.y() : x.first.x() < y.first.x();
+        });
+        QStringList order;
+        for (const auto& [place, name] : places) order.append(name);
+        return order;
+    };
+    const auto rows = [this](const QStringList& names) {
+        QSet<int> tops;
+        for (const QString& name : names) tops.insert(round(name)->mapTo(page(), QPoint(0, 0)).y());
+        return tops.size();
+    };
+    QApplication::processEvents();
+    EXPECT_EQ(placed(twoRows), twoRows);
+    EXPECT_EQ(rows(twoRows), 2);
+    EXPECT_EQ(round("Hang up")->parts().label, "End");
+
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    time.advance(CallPage::drawerFlight);
+    press("Show call controls");
+    time.advance(CallPage::drawerFlight);
+    QApplication::processEvents();
+    EXPECT_EQ(placed(oneRow), oneRow);
+    EXPECT_EQ(rows(oneRow), 1);
+    EXPECT_EQ(round("Hang up")->parts().label, "Hang up");
+    for (qsizetype i = 1; i < oneRow.size(); ++i)
+        EXPECT_EQ(round(oneRow[i - 1])->nextInFocusChain(), round(oneRow[i])) << oneRow[i].toStdString();
+}
+
+// While they share their screen the page shows it whole under a heading with the talk time,
+// with only Mute, Speaker and Hang up; when they stop, the page is as it was.
+TEST_F(CallPageTest, TheirSharedScreenTakesThePageWithThreeControls) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-screen"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    const QString callId = *a.state().callId;
+    const auto sharing = [&](const QString& word) {
+        CallSignal signal = CallSignal::of(callId, QStringLiteral("video"));
+        signal.reason = word;
+        startTask("test screen", network.postAs(ada, bea, signal));
+        time.advance(1s);
+    };
+    sharing("screen");
+    ASSERT_TRUE(b.state().theirScreen);
+    time.advance(2s);
+    ASSERT_TRUE(b.state().theirScreen);
+    EXPECT_TRUE(probe.shows("Ada is sharing their screen · 0:04")) << probe.describe().toStdString();
+    EXPECT_TRUE(probe.widget("Mute your microphone"));
+    EXPECT_TRUE(probe.widget("Switch to speaker"));
+    EXPECT_FALSE(probe.widget("More"));  // nor the drawer, the status line or the other controls
+    EXPECT_FALSE(probe.widget("Show call controls"));
+    EXPECT_FALSE(probe.widget("Turn your camera on"));
+    CallVideoView* shown = nullptr;
+    for (auto* view : page()->findChildren<CallVideoView*>())
+        if (view->isVisible() && view->track() == track) shown = view;
+    ASSERT_TRUE(shown);
+    track->deliverFrame(VideoFrame{4, 2, 16, QByteArray(32, char(90))});
+    EXPECT_EQ(shown->picture().size(), QSize(4, 2));
+    press("Mute your microphone");
+    EXPECT_TRUE(b.state().muted);
+    EXPECT_TRUE(probe.widget("Unmute your microphone"));
+
+    sharing("on");
+    EXPECT_FALSE(probe.shows("Ada is sharing their screen · 0:05"));
+    EXPECT_TRUE(probe.widget("Show call controls"));  // over their camera again
+    sharing("screen");
+    press("Hang up");
+    EXPECT_EQ(b.state().phase, CallPhase::ended);
 }
 
 TEST_F(CallPageTest, TheCompactFormShowsTheirPictureElseTheNameAndTalkTime) {

@@ -266,6 +266,7 @@ void GstPeerConnection::build() {
 
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
     for (LocalTrack& local : tracks_) addBranch(local);
+    tapRecorders(RtcRecordedSound::sent);
     if (receiveAudio_) addReceiveOnly(QStringLiteral("audio"));
     if (receiveVideo_) addReceiveOnly(QStringLiteral("video"));
     std::erase_if(made_, [](const auto& weak) { return weak.expired(); });
@@ -281,6 +282,8 @@ void GstPeerConnection::teardown() {
         if (auto channel = weak.lock()) channel->detach();
     for (const auto& channel : announced_) channel->detach();
     announced_.clear();
+    // Recorders let go of this build's pads; the next build's taps them again.
+    for (const Recording& recording : recordings_) GstRecorder::tap(recording.feed, nullptr);
     // Stopping the pipeline joins its streaming threads; nothing of this build runs after it.
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     for (LocalTrack& local : tracks_) {

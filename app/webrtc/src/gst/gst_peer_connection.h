@@ -15,6 +15,7 @@
 //   data-only connections read from the ICE agent.
 // - Every callback comes on a streaming thread; the work is carried to the UI loop.
 #include "webrtc/src/gst/gst_mailbox.h"
+#include "webrtc/src/gst/gst_recorder.h"
 #include "webrtc/src/rtc_peer_connection.h"
 
 #include <QObject>
@@ -69,6 +70,8 @@ public:
     void setConfiguration(RtcConfiguration configuration) override { configuration_ = std::move(configuration); }
     void restartIce() override { rebuildDue_ = true; }
     void close() override;
+    std::unique_ptr<RtcRecorder> record(const QString& path, RtcRecordedSound sound,
+                                        std::shared_ptr<MediaStreamTrack> video) override;
 
     // How many elements this connection has had (1 before any restart).
     int builds() const { return builds_; }
@@ -118,6 +121,9 @@ private:
     void replaceSource(LocalTrack& local);
     void watchTrack(const std::shared_ptr<MediaStreamTrack>& track);
     void setFarVolume(double volume);
+    // The recorders of that sound take it from this build's pad (none: they let go).
+    void tapRecorders(RtcRecordedSound sound);
+    GstPad* soundPad(RtcRecordedSound sound) const;
     // Emits an action signal of the element that takes a promise, and waits for its reply.
     QCoro::Task<Reply> ask(const char* signal, std::function<void(GstPromise*)> send,
                            std::function<Reply(const GstStructure*)> read);
@@ -138,6 +144,11 @@ private:
     std::optional<double> farLevel_;
     std::weak_ptr<MediaStreamTrack> farVideo_;
     std::vector<LocalTrack> tracks_;
+    struct Recording {
+        RtcRecordedSound sound;
+        std::weak_ptr<GstRecorder::Feed> feed;  // while its recorder is held
+    };
+    std::vector<Recording> recordings_;
     std::vector<std::weak_ptr<GstDataChannel>> made_;
     std::vector<std::shared_ptr<GstDataChannel>> announced_;
     std::vector<std::shared_ptr<Completion<Reply>>> pending_;

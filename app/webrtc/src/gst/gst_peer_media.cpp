@@ -150,6 +150,7 @@ std::shared_ptr<RtcRtpSender> GstPeerConnection::addTrack(std::shared_ptr<MediaS
     tracks_.push_back(LocalTrack{track, std::move(stream), sender, nullptr, nullptr});
     addBranch(tracks_.back());
     watchTrack(track);
+    tapRecorders(RtcRecordedSound::sent);
     QPointer<GstPeerConnection> self = this;
     std::weak_ptr<RtcRtpSender> weak = sender;
     sender->listen([self, weak] {
@@ -306,6 +307,43 @@ void GstPeerConnection::setFarVolume(double volume) {
     }
 }
 
+std::unique_ptr<RtcRecorder> GstPeerConnection::record(const QString& path, RtcRecordedSound sound,
+                                                       std::shared_ptr<MediaStreamTrack> video) {
+    if (closed_) throw std::runtime_error("the connection is closed");
+    auto recorder = std::make_unique<GstRecorder>(path, sound, std::move(video));
+    recordings_.push_back(Recording{sound, recorder->feed()});
+    tapRecorders(sound);
+    return recorder;
+}
+
+GstPad* GstPeerConnection::soundPad(RtcRecordedSound sound) const {
+    if (!pipeline_) return nullptr;
+    GstElement* element = nullptr;
+    if (sound == RtcRecordedSound::sent) {
+        // After the gain: a muted microphone is recorded as the silence it sends.
+        for (const LocalTrack& local : tracks_) {
+            if (local.track->kind() != QLatin1String("audio") || !local.branch) continue;
+            element = gst_bin_get_by_name(GST_BIN(local.branch), "gain");
+            break;
+        }
+    } else {
+        // What is played: after the far side's playback volume.
+        element = gst_bin_get_by_name(GST_BIN(pipeline_), "far-level");
+    }
+    if (!element) return nullptr;
+    GstPad* pad = gst_element_get_static_pad(element, "src");
+    gst_object_unref(element);
+    return pad;
+}
+
+void GstPeerConnection::tapRecorders(RtcRecordedSound sound) {
+    std::erase_if(recordings_, [](const Recording& recording) { return recording.feed.expired(); });
+    GstPad* pad = soundPad(sound);
+    for (const Recording& recording : recordings_)
+        if (recording.sound == sound) GstRecorder::tap(recording.feed, pad);
+    if (pad) gst_object_unref(pad);
+}
+
 void GstPeerConnection::addReceiveOnly(const QString& kind) {
     for (const LocalTrack& local : tracks_)
         if (local.track->kind() == kind) return;  // its sender's transceiver receives too
@@ -317,6 +355,7 @@ void GstPeerConnection::addReceiveOnly(const QString& kind) {
 }
 
 void GstPeerConnection::remoteTrack(const QString& kind) {
+    if (kind == QLatin1String("audio")) tapRecorders(RtcRecordedSound::played);
     if (!onTrack || kind.isEmpty()) return;
     RtcTrackEvent event;
     event.track = std::make_shared<MediaStreamTrack>(kind, QStringLiteral("remote"));

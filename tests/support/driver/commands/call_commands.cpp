@@ -1,13 +1,16 @@
 // Driver commands of the call engine: place, answer, decline and hang up a call, read its
-// state, its received audio and its call line, and restart its connection. The driver's calls
+// state, its received audio and its call line, restart its connection, and record it. The driver's calls
 // run over the scriptable fake connections unless "call_media" switches them to GStreamer
-// (test sources, ICE on 127.0.0.1 only, no STUN); their signals go through the real chat.
+// (test sources, ICE on 127.0.0.1 only, no STUN, recordings mixed by ffmpeg); their signals go
+// through the real chat.
 #include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/models/chat_attachment.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "fake_peer_connection.h"
+#include "ffmpeg/src/audio_operations.h"
 #include "webrtc/src/gst/gst_peer_connection.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
@@ -33,7 +36,28 @@ Json stateOf(const VeltoCalls& calls) {
                 {"peer", calls.state().peerUserId},
                 {"status", calls.state().status.value_or(QString()).toStdString()},
                 {"outcome", calls.state().outcome.toStdString()},
-                {"control", calls.control().open()}};
+                {"control", calls.control().open()},
+                {"theyRecord", calls.state().theyRecord},
+                {"recordingHere", calls.recordingHere()}};
+}
+
+QCoro::Task<Json> recorded() {
+    const std::optional<QString> refused = co_await VeltoCalls::instance().record();
+    co_return refused ? Json{{"error", refused->toStdString()}} : Json{{"error", nullptr}};
+}
+
+// The call recordings in the conversation with the member, in order.
+Json recordingsWith(const Json& args) {
+    Json found = Json::array();
+    const Conversation* conversation = VeltoChat::instance().conversation(Conversation::keyFor(json::integerOr(args, "with")));
+    if (!conversation) return Json{{"recordings", found}};
+    for (const ChatLine& line : conversation->lines()) {
+        if (!line.attachment || !line.attachment->isCallRecording()) continue;
+        found.push_back(Json{{"name", line.attachment->name.toStdString()}, {"bytes", line.attachment->bytes},
+                             {"transcript", line.extras().transcript.toStdString()},
+                             {"text", line.text.toStdString()}, {"fromMe", line.fromMe}, {"serverId", line.serverId}});
+    }
+    return Json{{"recordings", found}};
 }
 
 QCoro::Task<Json> place(Json args) {
@@ -93,11 +117,22 @@ Json callLine(const Json& args) {
     return Json{{"found", false}};
 }
 
-void useGstreamer() {
-    static GstWebRtc rtc(GstWebRtc::loopbackTest());
+// `speech`: a WAV file that the microphone says in real time (once); `silent`: a microphone that
+// says nothing. Else the test tone.
+void useGstreamer(const Json& args) {
+    GstWebRtc::Options options = GstWebRtc::loopbackTest();
+    const QString speech = json::text(args, "speech");
+    if (!speech.isEmpty())
+        options.microphone = QStringLiteral("filesrc location=\"%1\" ! wavparse ! audioconvert ! audioresample ! "
+                                            "clocksync sync-to-first=true")
+                                 .arg(speech);
+    else if (json::flag(args, "silent"))
+        options.microphone = QStringLiteral("audiotestsrc is-live=true wave=silence");
+    static GstWebRtc rtc(options);
     VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return rtc.getUserMedia(constraints); };
     VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
     VeltoCalls::hooks.stunServers = [] { return QStringList(); };
+    CallRecording::hooks.mixAudio = mixCallRecording;
 }
 
 }  // namespace
@@ -108,8 +143,8 @@ void addCallCommands(ClientDriver& driver) {
     VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return fakes.getUserMedia(constraints); };
     VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return fakes.createPeerConnection(configuration); };
     // Before the first call: the engine takes its STUN list when it is made.
-    driver.addCommand("call_media", [](ClientDriver& self, const QString&) {
-        useGstreamer();
+    driver.addCommand("call_media", [](ClientDriver& self, const QString& arguments) {
+        useGstreamer(arguments.trimmed().isEmpty() ? Json::object() : self.jsonArguments(arguments).value_or(Json::object()));
         self.emitEvent("call_media", Json{{"gstreamer", true}});
     });
     driver.addCommand("call_place", [](ClientDriver& self, const QString& arguments) {
@@ -129,6 +164,10 @@ void addCallCommands(ClientDriver& driver) {
     });
     driver.addCommand("call_restart", [](ClientDriver& self, const QString&) { self.runTask("call_restarted", restarted()); });
     driver.addCommand("call_stats", [](ClientDriver& self, const QString&) { self.runTask("call_stats", stats()); });
+    driver.addCommand("call_record", [](ClientDriver& self, const QString&) { self.runTask("call_recorded", recorded()); });
+    driver.addCommand("call_recordings", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.emitEvent("call_recordings", recordingsWith(*args));
+    });
     driver.addCommand("call_line", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.emitEvent("call_line", callLine(*args));
     });

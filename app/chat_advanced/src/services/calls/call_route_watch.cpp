@@ -1,11 +1,9 @@
 #include "chat_advanced/src/services/calls/call_route_watch.h"
 
-#include "platform/src/json.h"
+#include "chat_advanced/src/services/calls/call_stats.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-
-#include <stdexcept>
 
 namespace velto {
 
@@ -13,40 +11,6 @@ namespace {
 
 const QString throughServer = QStringLiteral("Connected through the server");
 const QString directly = QStringLiteral("Connected directly");
-
-// A count of bytes as the statistics give it: a number, or a text holding one.
-double bytesOf(const Json& value) {
-    if (value.is_number()) return value.get<double>();
-    const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed()
-                                           : QString::fromStdString(value.dump()).trimmed();
-    bool whole = false;
-    const qint64 count = text.toLongLong(&whole);
-    if (whole) return static_cast<double>(count);
-    bool decimal = false;
-    const double amount = text.toDouble(&decimal);
-    if (!decimal) throw std::runtime_error("bytesReceived is not a number: " + text.toStdString());
-    return amount;
-}
-
-QString kindOf(const Json& entry) {
-    return entry.contains("kind") ? json::text(entry, "kind") : json::text(entry, "mediaType");
-}
-
-bool relayCandidate(const RtcStatsReport& report, const Json& pair, std::string_view key) {
-    const Json* candidate = report.get(json::text(pair, key));
-    return candidate && json::text(*candidate, "candidateType") == QLatin1String("relay");
-}
-
-std::optional<CallRoute> selectedRoute(const RtcStatsReport& report) {
-    for (const Json& pair : report.ofType(QStringLiteral("candidate-pair"))) {
-        const bool selected = pair.value("selected", false) == true ||
-                              (pair.value("nominated", false) == true && json::text(pair, "state") == QLatin1String("succeeded"));
-        if (!selected) continue;
-        const bool relay = relayCandidate(report, pair, "localCandidateId") || relayCandidate(report, pair, "remoteCandidateId");
-        return relay ? CallRoute::server : CallRoute::direct;
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -157,15 +121,10 @@ void CallRouteWatch::listenForThem() {
 QCoro::Task<> CallRouteWatch::checkHeard(QString callId) {
     const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
     if (!connection || !call_.still(callId, CallPhase::connected)) co_return;
-    std::optional<double> total;
+    std::optional<qint64> total;
     try {
-        auto reading = guarded(owner_, connection->getStats());
-        const RtcStatsReport report = co_await reading;
-        for (const Json& entry : report.ofType(QStringLiteral("inbound-rtp"))) {
-            if (kindOf(entry) != QLatin1String("audio")) continue;
-            const double bytes = entry.contains("bytesReceived") ? bytesOf(entry["bytesReceived"]) : 0.0;
-            total = total.value_or(0.0) + bytes;
-        }
+        auto reading = guarded(owner_, readCallStats(*connection));
+        total = (co_await reading).audioBytesReceived;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -173,7 +132,7 @@ QCoro::Task<> CallRouteWatch::checkHeard(QString callId) {
         co_return;
     }
     if (!total || !call_.still(callId, CallPhase::connected)) co_return;
-    const auto bytes = static_cast<qint64>(*total);
+    const qint64 bytes = *total;
     if (bytes != heardBytes_) {
         heardBytes_ = bytes;
         heardAt_ = Clock::nowUtc();
@@ -190,8 +149,8 @@ QCoro::Task<> CallRouteWatch::checkRoute(QString callId) {
     if (!connection || call_.callId != callId) co_return;
     std::optional<CallRoute> route;
     try {
-        auto reading = guarded(owner_, connection->getStats());
-        route = selectedRoute(co_await reading);
+        auto reading = guarded(owner_, readCallStats(*connection));
+        route = (co_await reading).route;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -163,7 +163,9 @@ public:
 
     // Recording the call here (velto_calls_recording.cpp). No control of this system starts
     // one; while one is held the other party is told, "rec" on and then off. `record` answers a
-    // sentence when the recording could not start.
+    // sentence when the recording could not start. Without recorders it records from the
+    // call's own connection, its part files in the private temporary folder.
+    QCoro::Task<std::optional<QString>> record();
     QCoro::Task<std::optional<QString>> record(CallRecording::MakeRecorder recorders, QString folder);
     bool recordingHere() const { return recording_ && recording_->running(); }
     bool recordingVideo() const { return recording_ && recording_->withVideo(); }

@@ -2,11 +2,50 @@
 // into the chat with them when the call ends.
 #include "chat_advanced/src/services/calls/velto_calls.h"
 
+#include "platform/src/app_folders.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
 namespace velto {
+
+namespace {
+
+// One side of a part, recorded by the call's connection as it is when the part starts.
+class ConnectionRecorder : public CallMediaRecorder {
+public:
+    explicit ConnectionRecorder(std::weak_ptr<RtcPeerConnection> connection) : connection_(std::move(connection)) {}
+    QCoro::Task<> start(QString path, Source source, std::shared_ptr<MediaStreamTrack> video) override {
+        const std::shared_ptr<RtcPeerConnection> connection = connection_.lock();
+        if (!connection) throw std::runtime_error("the call has no connection");
+        recorder_ = connection->record(path, source == Source::microphone ? RtcRecordedSound::sent : RtcRecordedSound::played,
+                                       std::move(video));
+        co_return;
+    }
+    QCoro::Task<> stop() override {
+        std::unique_ptr<RtcRecorder> recorder = std::move(recorder_);
+        if (!recorder) co_return;
+        auto stopping = recorder->stop();
+        co_await stopping;
+    }
+
+private:
+    std::weak_ptr<RtcPeerConnection> connection_;
+    std::unique_ptr<RtcRecorder> recorder_;
+};
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> VeltoCalls::record() {
+    const QString folder = AppFolders::temporaryChild(QStringLiteral("call_recordings"));
+    if (folder.isEmpty()) co_return QStringLiteral("The call could not be recorded: there is no place for its files.");
+    // Each part takes the connection the call has when the part starts.
+    auto recorders = [this]() -> std::unique_ptr<CallMediaRecorder> {
+        return std::make_unique<ConnectionRecorder>(connection_.peerConnection());
+    };
+    auto recording = guarded(this, record(std::move(recorders), folder));
+    co_return co_await recording;
+}
 
 std::shared_ptr<MediaStreamTrack> VeltoCalls::videoToRecord() const {
     const std::shared_ptr<MediaStream>& theirs = connection_.theirStream();
