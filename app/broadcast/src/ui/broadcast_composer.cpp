@@ -6,6 +6,7 @@
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/composer_pieces.h"
 #include "broadcast/src/ui/composer_place.h"
+#include "broadcast/src/ui/feed_options_card.h"
 #include "broadcast/src/ui/media_thumb.h"
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
@@ -529,11 +530,10 @@ void BroadcastComposer::pickAudience(const QString& value) {
 void BroadcastComposer::choosePeople() {
     if (directApplies()) {
         startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
-            auto picking = guarded(this, chooseFeedOrPeople_(this, feed_ != nullptr, people_));
-            const std::optional<FeedOrPeople> chosen = co_await picking;
+            auto picking = guarded(this, chooseFeedOrPeople_(this, feed_, people_));
+            const std::optional<FeedOrPeoplePick> chosen = co_await picking;
             if (!chosen) co_return;
-            if (!chosen->feed) feed_.reset();
-            else if (!feed_) feed_ = FeedOptions::load();
+            feed_ = chosen->feed;
             people_ = chosen->userIds;
             redraw();
         });
@@ -772,12 +772,9 @@ ComposerServices composerServices(Broadcasts& posts) {
         [](QStringList files, QList<qint64> people, QString text, QString title) {
             return sendPostAsMessages(std::move(files), std::move(people), std::move(text), std::move(title));
         },
-        // The feed row goes with the member's saved feed defaults; its options card is not offered here.
-        [](QWidget* context, bool feed, QList<qint64> initial) -> QCoro::Task<std::optional<FeedOrPeople>> {
-            auto picking = pickFeedAndZavevid(context, QStringLiteral("Done"), feed, nullptr, std::move(initial));
-            const std::optional<FeedAndZavevid> chosen = co_await picking;
-            if (!chosen) co_return std::nullopt;
-            co_return FeedOrPeople{chosen->feed, chosen->userIds};
+        [](QWidget* context, std::shared_ptr<FeedOptions> feed, QList<qint64> initial) {
+            const bool ticked = feed != nullptr;
+            return pickFeedOrPeople(context, ticked, {.initial = std::move(initial), .options = std::move(feed)});
         }};
 }
 

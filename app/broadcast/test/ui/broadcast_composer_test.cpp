@@ -402,8 +402,8 @@ TEST_F(ComposerTest, ASpotWithoutANameGivesAPlaceWithoutOneAtTheSamePrecision) {
 TEST_F(ComposerTest, AFileUnreadableAfterTheFeedPostIsSaidAndSendingAgainPostsNoSecondTime) {
     int sends = 0;
     ComposerServices services = composerServices(*posts);
-    services.chooseFeedOrPeople = [](QWidget*, bool, QList<qint64>) -> QCoro::Task<std::optional<FeedOrPeople>> {
-        co_return FeedOrPeople{true, {701}};
+    services.chooseFeedOrPeople = [](QWidget*, std::shared_ptr<FeedOptions>, QList<qint64>)
+        -> QCoro::Task<std::optional<FeedOrPeoplePick>> { co_return FeedOrPeoplePick{std::make_shared<FeedOptions>(), {701}};
     };
     services.sendMessages = [&](QStringList, QList<qint64> people, QString, QString) -> QCoro::Task<PostMessagesResult> {
         if (++sends == 1) throw PostMediaUnreadable("gone");
@@ -429,8 +429,8 @@ TEST_F(ComposerTest, AFileUnreadableAfterTheFeedPostIsSaidAndSendingAgainPostsNo
 
 TEST_F(ComposerTest, ADirectSendToNobodyReachableStaysOpenWithTheResultWords) {
     ComposerServices services = composerServices(*posts);
-    services.chooseFeedOrPeople = [](QWidget*, bool, QList<qint64>) -> QCoro::Task<std::optional<FeedOrPeople>> {
-        co_return FeedOrPeople{false, {701, 702}};
+    services.chooseFeedOrPeople = [](QWidget*, std::shared_ptr<FeedOptions>, QList<qint64>)
+        -> QCoro::Task<std::optional<FeedOrPeoplePick>> { co_return FeedOrPeoplePick{nullptr, {701, 702}};
     };
     services.sendMessages = [](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<PostMessagesResult> {
         PostMessagesResult result;
