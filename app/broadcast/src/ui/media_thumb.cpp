@@ -117,8 +117,12 @@ QString videoLengthWords(qint64 milliseconds) {
 }
 
 QCoro::Task<std::optional<QString>> videoLengthOf(QString path) {
-    // The player goes when this ends, whichever way.
-    std::unique_ptr<MediaPlayer> player = MediaPlayer::create();
+    // The player goes when this ends, whichever way, once back in the loop: an open that fails
+    // ends inside the player's own error signal.
+    const auto later = [](MediaPlayer* done) {
+        if (done) done->deleteLater();
+    };
+    std::unique_ptr<MediaPlayer, decltype(later)> player(MediaPlayer::create().release(), later);
     try {
         auto opening = player->open({.address = path, .kind = MediaSource::Kind::localFile});
         co_await opening;
