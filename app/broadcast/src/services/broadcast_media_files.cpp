@@ -21,7 +21,7 @@ namespace {
 const QString kSources = QStringLiteral("sources.json");
 
 // How much of a download may wait in memory for the disk.
-constexpr qint64 kBufferedBytes = 1 << 20;
+constexpr qint64 kBufferedBytes = 256 << 10;
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
