@@ -34,6 +34,11 @@
 #include "zavevid/src/ui/pick_zavevid.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -138,6 +143,7 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
         add(input_.media);
     }
     drop_ = VeltoWeb::takeFiles();
+    setAcceptDrops(true);
 }
 
 BroadcastComposer::~BroadcastComposer() { VeltoWeb::stopTaking(drop_); }
@@ -465,6 +471,30 @@ void BroadcastComposer::add(const QStringList& paths) {
     picked_ = added.files;
     redraw();
     if (!added.note.isEmpty()) say(added.note);
+}
+
+namespace {
+
+// The local files among what is dragged, in order.
+QStringList droppedFiles(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) paths.append(url.toLocalFile());
+    return paths;
+}
+
+}  // namespace
+
+void BroadcastComposer::dragEnterEvent(QDragEnterEvent* event) {
+    if (!palette_ && !busy_ && !droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void BroadcastComposer::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (palette_ || busy_ || paths.isEmpty()) return;
+    event->acceptProposedAction();
+    add(paths);
 }
 
 void BroadcastComposer::takeFrom(bool camera) {

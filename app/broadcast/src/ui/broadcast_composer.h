@@ -75,6 +75,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Files dragged from the computer onto the sheet are added as picked ones, with the same
+    // checks; a palette post takes none.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     static bool isPublishKey(const QEvent* event);

@@ -15,6 +15,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -397,6 +401,35 @@ TEST_F(ComposerTest, ASpotWithoutANameGivesAPlaceWithoutOneAtTheSamePrecision) {
     EXPECT_EQ(*composer()->place(), (BroadcastPlace{52.5, 13.4, std::nullopt, 1}));
     EXPECT_TRUE(probe->shows("Pinned place"));
     EXPECT_FALSE(shown->done);
+}
+
+TEST_F(ComposerTest, FilesDroppedOnTheSheetAreAddedWithTheSameChecksAndAPaletteTakesNone) {
+    const QString one = files.smallPng("one.png"), two = files.smallPng("two.png");
+    // Dragged in with the same file twice, a folder and a web address: the two files come in.
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two), QUrl::fromLocalFile(one),
+                     QUrl::fromLocalFile(dir.path()), QUrl("https://example.com/three.png")});
+    const auto dragOnto = [&](QWidget* target) {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    };
+
+    auto shown = open();
+    EXPECT_TRUE(dragOnto(composer()));
+    ASSERT_TRUE(waitUntil([&] { return composer()->picked().size() == 2; }));
+    EXPECT_TRUE(probe->shows("2 of 10 · 0.0 MB"));
+    EXPECT_EQ(composer()->picked()[0].path, one);
+    EXPECT_EQ(composer()->picked()[1].path, two);
+    window->closePages();
+
+    auto palette = open({.palette = ContactPalette::ocean()});
+    EXPECT_FALSE(dragOnto(composer()));
+    EXPECT_TRUE(composer()->picked().isEmpty());
 }
 
 TEST_F(ComposerTest, AFileUnreadableAfterTheFeedPostIsSaidAndSendingAgainPostsNoSecondTime) {
