@@ -14,6 +14,13 @@
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_route_choice.h"
 #include "broadcast/src/ui/friend_card.h"
+#include "broadcast/src/ui/broadcast_actions.h"
+#include "broadcast/src/ui/feed_options_card.h"
+#include "broadcast/src/ui/media_thumb.h"
+#include "media/src/fake_media_player.h"
+#include "media/src/media_hooks.h"
+#include "toolkit_core/src/hooks.h"
+#include "ui/src/velto_fold_card.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "gallery.h"
 #include "toolkit/src/navigator.h"
@@ -26,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -299,6 +307,71 @@ QWidget* friendCardsPage(QWidget* host) {
     return page;
 }
 
+// A picture, a video with its frame and length, and a covered picture and video, at the feed's
+// and the composer's sizes.
+QWidget* thumbsPage(QWidget* host) {
+    auto* page = new PageFrame("Thumbnails", host);
+    page->setObjectName("thumbs");
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
+void addThumbs(QWidget* page) {
+    auto* frame = qobject_cast<PageFrame*>(page);
+    if (!frame) return;
+    // The video's frame and length come from stand-ins, as FFmpeg and the player are not wired here.
+    ScopedRestore<MediaHooks::Hooks> frames(MediaHooks::hooks);
+    MediaHooks::hooks.videoFrames = [](QString, int, int) -> QCoro::Task<QList<QByteArray>> {
+        QImage still(256, 144, QImage::Format_RGB32);
+        still.fill(QColor::fromHsv(140, 120, 150));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        still.save(&buffer, "PNG");
+        co_return QList<QByteArray>{png};
+    };
+    FakeMediaPlayers players({.length = std::chrono::seconds(225), .videoSize = QSize(256, 144)});
+    const QStringList files = sampleFiles();
+    ViewableMedia picture;
+    picture.path = files.value(0);
+    ViewableMedia video;
+    video.path = files.value(2);
+    video.isVideo = true;
+    QList<MediaThumb*> reading;
+    const auto addRow = [&](double size, QList<std::pair<bool, bool>> kinds) {
+        auto* row = new QWidget(frame->body());
+        auto* line = new QHBoxLayout(row);
+        line->setSpacing(Theme::of(page).metrics.spacing.s);
+        for (const auto& [isVideo, covered] : kinds) {
+            auto* thumb = new MediaThumb(isVideo ? video : picture, size, covered, row);
+            if (isVideo && !covered) reading.append(thumb);
+            line->addWidget(thumb);
+        }
+        line->addStretch();
+        frame->bodyLayout()->insertWidget(frame->bodyLayout()->count() - 1, row);
+    };
+    addRow(56, {{false, false}, {true, false}, {false, true}, {true, true}});
+    addRow(76, {{false, false}, {true, false}});
+    addRow(76, {{false, true}, {true, true}});
+    gallery::spinUntil([&] {
+        return std::all_of(reading.cbegin(), reading.cend(),
+                           [](MediaThumb* thumb) { return thumb->hasFrame() && thumb->length().has_value(); });
+    });
+}
+
+// The picker's feed options card and the settings page's card, open.
+QWidget* feedOptionsPage(QWidget* host) {
+    auto* page = new PageFrame("Feed options", host);
+    auto* options = new FeedOptions;
+    options->setParent(page);
+    auto* card = new FeedOptionsCard(*options, false, false, page->body());
+    page->bodyLayout()->addWidget(card);
+    VeltoFolds::instance().set(FeedDefaultsCard::kFoldKey, true);
+    page->bodyLayout()->addWidget(new FeedDefaultsCard(VeltoFolds::instance(), FeedDefaultsCard::kFoldKey, page->body()));
+    page->bodyLayout()->addStretch();
+    return page;
+}
+
 PostsFilters palettesOnly() {
     PostsFilters filters;
     filters.toggle(PostsFilter::palettes, true);
@@ -421,6 +494,10 @@ PostsFilters palettesOnly() {
     {"posts-friends-tab", [](QWidget* host) { return postsTab(host, PostsFilters::initial(), BroadcastPage::zavevid); },
      gallery::windowHeight},
     {"friend-cards", friendCardsPage, gallery::windowHeight},
+    {"media-thumbs", thumbsPage, gallery::windowHeight, addThumbs},
+    {"delete-question", postsPage, gallery::windowHeight,
+     [](QWidget* page) { opening(deleteBroadcastAsking(page, ownPost())); }},
+    {"feed-options", feedOptionsPage, gallery::windowHeight},
     {"owner-menu", ownerMenuPage, gallery::windowHeight,
      [](QWidget* page) {
          if (auto* menu = page->findChild<BroadcastOwnerMenu*>()) menu->open();

@@ -116,6 +116,10 @@ QCoro::Task<HttpAnswer> LaneStream::readAnswer() {
 
 QByteArray LaneStream::readAvailable() { return reply_ ? reply_->readAll() : QByteArray(); }
 
+void LaneStream::limitBuffer(qint64 bytes) {
+    if (reply_) reply_->setReadBufferSize(bytes);
+}
+
 void LaneStream::cancel() {
     for (const auto& connection : connections_) disconnect(connection);
     if (reply_ && reply_->isRunning()) reply_->abort();

@@ -37,6 +37,9 @@ public:
     // For streamed downloads: the bytes that have arrived and were not read yet. After
     // `finished`, call readAll for the rest (and to learn whether the body was whole).
     QByteArray readAvailable();
+    // For streamed downloads: holds at most about `bytes` of the body in memory until it is
+    // read, so a large body waits on the wire rather than in this process.
+    void limitBuffer(qint64 bytes);
     bool isFinished() const { return shared_->finished; }
     // Abandons the body: the lane is released and the rest of the body is not read.
     void cancel();

@@ -1,5 +1,6 @@
 #include "one/src/settings_page.h"
 
+#include "broadcast/src/ui/feed_options_card.h"
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_simple/src/synced/chat_style.h"
@@ -190,6 +191,7 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     CallStereo::load();
     column->addWidget(new Rebuild(Listenable::merge({&CallLeveler::on(), &CallStereo::on()}, list),
                                   [this](QWidget* parent) { return callSoundCard(parent); }, nullptr, list));
+    column->addWidget(new FeedDefaultsCard(folds_, FeedDefaultsCard::kFoldKey, list));
     column->addWidget(heading(QStringLiteral("Media & data"), list));
     column->addWidget(new Rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, nullptr, list));
     column->addWidget(new Rebuild(&VideoQuality::current(), [this](QWidget* parent) { return videoQualityCard(parent); },

@@ -1,6 +1,8 @@
 // The settings page offscreen: the media card's size words, a choice that is already made, and
 // the fold states it closes on a first visit and keeps across a restart.
+#include "account/src/services/kept_json.h"
 #include "api_client/src/api_exception.h"
+#include "broadcast/src/services/feed_options.h"
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_services/src/media/chat_media_store.h"
@@ -26,6 +28,7 @@
 #include "ui/src/velto_folds.h"
 #include "wait_on_events.h"
 
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -168,6 +171,30 @@ TEST_F(SettingsPageTest, TheCallSoundCardSwitchesAndStoresBothCallOptions) {
     EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Volume evened"); }));
     CallLeveler::set(false);
     CallStereo::set(false);
+}
+
+TEST_F(SettingsPageTest, TheFeedDefaultsCardKeepsEachChoiceAndSumsItUp) {
+    VeltoFolds folds(*prefs);
+    SettingsPage* page = open(folds);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return cardOf(page, "zavevid.settings.feed_defaults") != nullptr; }));
+    VeltoFoldCard* card = cardOf(page, "zavevid.settings.feed_defaults");
+    EXPECT_FALSE(card->isOpen());
+    EXPECT_TRUE(probe.shows("Zavevid only · 1 day"));
+    ASSERT_TRUE(probe.click("Posting to Your Feed"));
+    QComboBox* lasts = nullptr;
+    ASSERT_TRUE(probe.waitFor([&] {
+        for (auto* box : card->findChildren<QComboBox*>())
+            if (box->accessibleName() == "Lasts" && box->isVisible()) lasts = box;
+        return lasts != nullptr;
+    }));
+    const int week = lasts->findText("1 week");
+    lasts->setCurrentIndex(week);
+    emit lasts->activated(week);
+    EXPECT_EQ(FeedOptions::load()->hours(), 168);
+    ASSERT_TRUE(probe.click("Posting to Your Feed"));
+    EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Zavevid only · 1 week"); }));
+    Preferences::instance().remove(KeptJson::accountKey(0, FeedOptions::kKept));
 }
 
 TEST_F(SettingsPageTest, CardsStartClosedOnTheFirstVisitAndStayAsLeftAcrossARestart) {

@@ -1,6 +1,7 @@
 #include "broadcast/src/map/map_pins.h"
 
 #include "broadcast/src/ui/broadcast_actions.h"
+#include "broadcast/src/ui/media_thumb.h"
 #include "map/src/map_colours.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/theme.h"
@@ -21,6 +22,18 @@ constexpr int kFace = 52;
 constexpr int kLabelSlot = 20;
 constexpr int kLabelledWidth = 96;
 constexpr int kLabelledHeight = 92;
+// A post pin: its card of a 52 px thumbnail (or words 72 wide), with the author's picture over
+// its top-left corner and the megaphone badge over its bottom-right one.
+constexpr int kPostPin = 84;
+constexpr int kThumb = 52;
+constexpr int kWordsWidth = 72;
+constexpr int kCardBorder = 2;
+constexpr int kCardInset = 2;
+constexpr double kAuthorRadius = 16;
+constexpr int kAuthorOver = 6;
+constexpr int kBadgeIcon = 24;
+constexpr int kBadgePad = 4;
+constexpr int kBadgeOver = 8;
 
 void softShadow(QWidget* widget) {
     auto* shadow = new QGraphicsDropShadowEffect(widget);
@@ -116,7 +129,8 @@ MapPin livePin(const LiveEntry& entry, const QString& name, PinLabels labels, Ti
     return pin;
 }
 
-MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QWidget* context) {
+MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QWidget* context,
+               const QList<ViewableMedia>& media) {
     const QColor colour = friendColour(context, post.userId).value_or(Theme::of(context).scheme.primary);
     const QString title = post.title.trimmed();
     const QString words = title.isEmpty() ? post.text.trimmed() : title;
@@ -127,24 +141,75 @@ MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QW
     pin.id = friendsmap::postPinId(post.id);
     pin.latitude = post.place->latitude;
     pin.longitude = post.place->longitude;
-    pin.size = 84;
+    pin.size = kPostPin;
     pin.fit = true;
     pin.name = tip.join(QStringLiteral(" · "));
     const QString tooltip = pin.name;
-    pin.child = [colour, words, unseen, tooltip](QWidget* parent) -> QWidget* {
-        auto* card = new QLabel(parent);
-        card->setToolTip(tooltip);
-        card->setAlignment(Qt::AlignCenter);
-        card->setWordWrap(true);
-        card->setFixedSize(words.isEmpty() ? QSize(56, 56) : QSize(76, 56));
-        const QColor badge = unseen ? map_colours::unseenPost : colour;
-        card->setStyleSheet(QStringLiteral("background:%1;color:%2;border:2px solid %3;border-bottom:4px solid %4;"
-                                           "border-radius:12px;font-weight:bold;font-size:12px;")
-                                .arg(map_colours::postCard.name(), map_colours::postCardInk.name(), colour.name(), badge.name()));
-        if (words.isEmpty()) card->setPixmap(VeltoIcons::pixmap(QStringLiteral("photo"), 32, colour));
-        else card->setText(words);
+    const std::optional<ViewableMedia> first = media.isEmpty() ? std::nullopt : std::optional<ViewableMedia>(media.first());
+    const qint64 author = post.userId;
+    const int pad = kCardBorder + kCardInset;
+    const QSize cardSize((!first && !words.isEmpty() ? kWordsWidth : kThumb) + 2 * pad, kThumb + 2 * pad);
+    const QSize faceSize(cardSize.width() + kAuthorOver + kBadgeOver, cardSize.height() + kAuthorOver + kBadgeOver);
+    pin.width = std::max(faceSize.width(), kPostPin);
+    pin.height = std::max(faceSize.height(), kPostPin);
+    pin.child = [colour, words, unseen, tooltip, first, author, name, cardSize, faceSize](QWidget* parent) -> QWidget* {
+        auto* face = new QWidget(parent);
+        face->setToolTip(tooltip);
+        face->setFixedSize(faceSize);
+
+        // The card: the first picture or video, else the words, else a photo sign.
+        auto* card = new QWidget(face);
+        card->setObjectName(QStringLiteral("postPinCard"));
+        card->setStyleSheet(QStringLiteral("#postPinCard{background:%1;border:%2px solid %3;border-radius:12px;}")
+                                .arg(map_colours::postCard.name())
+                                .arg(kCardBorder)
+                                .arg(colour.name()));
+        auto* inside = new QVBoxLayout(card);
+        const int pad = kCardBorder + kCardInset;
+        inside->setContentsMargins(pad, pad, pad, pad);
+        const QSize content(cardSize.width() - 2 * pad, cardSize.height() - 2 * pad);
+        if (first) {
+            inside->addWidget(new MediaThumb(*first, kThumb, false, card));
+        } else if (!words.isEmpty()) {
+            auto* text = new QLabel(card);
+            QFont font = text->font();
+            font.setPixelSize(12);
+            font.setBold(true);
+            text->setFont(font);
+            text->setWordWrap(true);
+            text->setAlignment(Qt::AlignCenter);
+            text->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(map_colours::postCardInk.name()));
+            text->setText(words);
+            text->setFixedSize(content);
+            inside->addWidget(text);
+        } else {
+            auto* sign = new QLabel(card);
+            sign->setAlignment(Qt::AlignCenter);
+            sign->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+            sign->setPixmap(VeltoIcons::pixmap(QStringLiteral("photo"), 32, colour));
+            sign->setFixedSize(content);
+            inside->addWidget(sign);
+        }
+        card->setFixedSize(cardSize);
+        const QPoint cardAt(kAuthorOver, kAuthorOver);
+        card->move(cardAt);
         softShadow(card);
-        return card;
+
+        // The author over the top-left corner, the megaphone over the bottom-right one.
+        QWidget* picture = ringedPicture(author, name, kAuthorRadius, map_colours::postCard, 2, face);
+        picture->move(cardAt.x() - kAuthorOver, cardAt.y() - kAuthorOver);
+        softShadow(picture);
+        auto* megaphone = new Ringed(map_colours::postCard, 2, face);
+        const int badgeSide = kBadgeIcon + 2 * kBadgePad + 4;
+        megaphone->setFixedSize(badgeSide, badgeSide);
+        auto* disc = new Ringed(unseen ? map_colours::unseenPost : colour, 0, megaphone);
+        disc->setGeometry(2, 2, badgeSide - 4, badgeSide - 4);
+        auto* icon = new QLabel(disc);
+        icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("campaign"), kBadgeIcon, map_colours::badgeInk));
+        icon->setGeometry(kBadgePad, kBadgePad, kBadgeIcon, kBadgeIcon);
+        megaphone->move(cardAt.x() + cardSize.width() - badgeSide + kBadgeOver, cardAt.y() + cardSize.height() - badgeSide + kBadgeOver);
+        megaphone->setObjectName(unseen ? QStringLiteral("unseenBadge") : QStringLiteral("seenBadge"));
+        return face;
     };
     return pin;
 }

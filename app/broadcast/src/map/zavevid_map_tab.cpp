@@ -5,7 +5,9 @@
 #include "api_client/src/app_in_front.h"
 #include "broadcast/src/map/live_location_sheet.h"
 #include "broadcast/src/map/map_pins.h"
+#include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/ui/broadcast_view_page.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "map/src/map_colours.h"
 #include "map/src/map_controller.h"
@@ -238,7 +240,17 @@ void ZavevidMapTab::redraw() {
     for (const Broadcast& post : shownPosts_) {
         if (hidden_.contains(postPinId(post.id))) continue;
         const bool unseen = sources_.posts && sources_.posts->unseen(post);
-        settings.pins.push_back(postPin(post, n.nameOf(post.userId), unseen, this));
+        const QString name = n.nameOf(post.userId);
+        MapPin pin = postPin(post, name, unseen, this, sources_.posts ? viewablesOf(post, *sources_.posts) : QList<ViewableMedia>());
+        pin.onTap = guardedCallback(this, [this, post, name] {
+            startOwnedTask(this, QStringLiteral("post page"), [this, post, name]() -> QCoro::Task<> {
+                auto opening = guarded(this, BroadcastViewPage::open(this, post, name));
+                co_await opening;
+                // What the page changed (a reaction, a reply, a deletion) shows on the map too.
+                if (sources_.posts) startTask(QStringLiteral("posts refresh"), sources_.posts->refresh());
+            });
+        });
+        settings.pins.push_back(std::move(pin));
     }
     for (const LiveEntry& entry : shownLive_) {
         if (hidden_.contains(entry.pinId())) continue;

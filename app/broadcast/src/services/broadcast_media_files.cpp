@@ -20,6 +20,9 @@ namespace {
 // Which address each kept file came from: {"<file name>": "<url>"}.
 const QString kSources = QStringLiteral("sources.json");
 
+// How much of a download may wait in memory for the disk.
+constexpr qint64 kBufferedBytes = 256 << 10;
+
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
@@ -160,7 +163,9 @@ QCoro::Task<std::optional<QString>> BroadcastMediaFiles::keepMedia(BroadcastMedi
         co_return std::nullopt;
     }
 
-    // The body goes to disk piece by piece as it arrives, so a large video never sits in memory.
+    // The body goes to disk piece by piece as it arrives, and waits on the wire while the disk
+    // is behind, so a large video never sits in memory.
+    stream->limitBuffer(kBufferedBytes);
     QFile part(path + QStringLiteral(".part"));
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         stream->cancel();

@@ -50,11 +50,24 @@ QString carried(const std::optional<ContactPalette>& palette, const QString& tex
 }
 
 // The parts of the first files, up to ten with the palette picture in front when there is one.
+// Removes the drawn palette picture once its bytes are in the form, whichever way the form ends.
+struct DrawnPicture {
+    QString path;
+    DrawnPicture() = default;
+    DrawnPicture(const DrawnPicture&) = delete;
+    DrawnPicture& operator=(const DrawnPicture&) = delete;
+    ~DrawnPicture() {
+        if (!path.isEmpty()) QFile::remove(path);
+    }
+};
+
 QCoro::Task<QList<BroadcastUploadPart>> partsOf(QStringList files, std::optional<ContactPalette> palettePicture) {
     QStringList paths;
+    DrawnPicture drawn;
     if (palettePicture) {
         auto drawing = BroadcastUploads::palettePicture(*palettePicture);
-        paths.append(co_await drawing);
+        drawn.path = co_await drawing;
+        paths.append(drawn.path);
     }
     paths.append(files);
     QList<BroadcastUploadPart> parts;

@@ -7,6 +7,7 @@
 #include "broadcast/src/models/broadcast_place.h"
 #include "broadcast/src/services/broadcast_uploads.h"
 #include "platform/src/json.h"
+#include "toolkit_core/src/listenable.h"
 
 #include <QList>
 #include <QObject>
@@ -24,7 +25,7 @@ class Broadcasts;
 class Preferences;
 struct LocationFix;
 
-class FeedOptions : public QObject {
+class FeedOptions : public Listenable {
     Q_OBJECT
 public:
     static const QString kKept;
@@ -49,9 +50,6 @@ public:
     QString summary() const;
     // Public posts are found by place, so they always carry it.
     bool sendsPlace() const;
-
-signals:
-    void changed();
 
 private:
     BroadcastAudience audience_ = BroadcastAudience::zavevid;

@@ -6,6 +6,7 @@
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/composer_pieces.h"
 #include "broadcast/src/ui/composer_place.h"
+#include "broadcast/src/ui/feed_options_card.h"
 #include "broadcast/src/ui/media_thumb.h"
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
@@ -33,6 +34,11 @@
 #include "zavevid/src/ui/pick_zavevid.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -137,6 +143,7 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
         add(input_.media);
     }
     drop_ = VeltoWeb::takeFiles();
+    setAcceptDrops(true);
 }
 
 BroadcastComposer::~BroadcastComposer() { VeltoWeb::stopTaking(drop_); }
@@ -466,6 +473,30 @@ void BroadcastComposer::add(const QStringList& paths) {
     if (!added.note.isEmpty()) say(added.note);
 }
 
+namespace {
+
+// The local files among what is dragged, in order.
+QStringList droppedFiles(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) paths.append(url.toLocalFile());
+    return paths;
+}
+
+}  // namespace
+
+void BroadcastComposer::dragEnterEvent(QDragEnterEvent* event) {
+    if (!palette_ && !busy_ && !droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void BroadcastComposer::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (palette_ || busy_ || paths.isEmpty()) return;
+    event->acceptProposedAction();
+    add(paths);
+}
+
 void BroadcastComposer::takeFrom(bool camera) {
     startOwnedTask(this, QStringLiteral("post composer"), [this, camera]() -> QCoro::Task<> {
         QStringList paths;
@@ -529,11 +560,10 @@ void BroadcastComposer::pickAudience(const QString& value) {
 void BroadcastComposer::choosePeople() {
     if (directApplies()) {
         startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
-            auto picking = guarded(this, chooseFeedOrPeople_(this, feed_ != nullptr, people_));
-            const std::optional<FeedOrPeople> chosen = co_await picking;
+            auto picking = guarded(this, chooseFeedOrPeople_(this, feed_, people_));
+            const std::optional<FeedOrPeoplePick> chosen = co_await picking;
             if (!chosen) co_return;
-            if (!chosen->feed) feed_.reset();
-            else if (!feed_) feed_ = FeedOptions::load();
+            feed_ = chosen->feed;
             people_ = chosen->userIds;
             redraw();
         });
@@ -772,12 +802,9 @@ ComposerServices composerServices(Broadcasts& posts) {
         [](QStringList files, QList<qint64> people, QString text, QString title) {
             return sendPostAsMessages(std::move(files), std::move(people), std::move(text), std::move(title));
         },
-        // The feed row goes with the member's saved feed defaults; its options card is not offered here.
-        [](QWidget* context, bool feed, QList<qint64> initial) -> QCoro::Task<std::optional<FeedOrPeople>> {
-            auto picking = pickFeedAndZavevid(context, QStringLiteral("Done"), feed, nullptr, std::move(initial));
-            const std::optional<FeedAndZavevid> chosen = co_await picking;
-            if (!chosen) co_return std::nullopt;
-            co_return FeedOrPeople{chosen->feed, chosen->userIds};
+        [](QWidget* context, std::shared_ptr<FeedOptions> feed, QList<qint64> initial) {
+            const bool ticked = feed != nullptr;
+            return pickFeedOrPeople(context, ticked, {.initial = std::move(initial), .options = std::move(feed)});
         }};
 }
 

@@ -6,6 +6,7 @@
 #include "broadcast/src/models/broadcast.h"
 #include "broadcast/src/services/post_messages.h"
 #include "broadcast/src/ui/composer_rules.h"
+#include "broadcast/src/ui/feed_options_card.h"
 #include "media/src/velto_web.h"
 
 #include <QList>
@@ -40,19 +41,14 @@ struct BroadcastComposeSheet {
     std::optional<ContactPalette> palette{};
 };
 
-// The people and the feed chosen for a direct send.
-struct FeedOrPeople {
-    bool feed = false;
-    QList<qint64> userIds;
-};
-
 // Where the composer posts, how it sends a post as chat messages and how the member chooses who
 // gets it (none when the choice was left).
 struct ComposerServices {
     using SendMessages = std::function<QCoro::Task<PostMessagesResult>(QStringList files, QList<qint64> people,
                                                                        QString text, QString title)>;
-    using ChooseFeedOrPeople =
-        std::function<QCoro::Task<std::optional<FeedOrPeople>>(QWidget* context, bool feed, QList<qint64> initial)>;
+    // The feed options go in when the feed is ticked already, and come back when it still is.
+    using ChooseFeedOrPeople = std::function<QCoro::Task<std::optional<FeedOrPeoplePick>>(
+        QWidget* context, std::shared_ptr<FeedOptions> feed, QList<qint64> initial)>;
     Broadcasts& posts;
     SendMessages sendMessages;
     ChooseFeedOrPeople chooseFeedOrPeople;
@@ -79,6 +75,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Files dragged from the computer onto the sheet are added as picked ones, with the same
+    // checks; a palette post takes none.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     static bool isPublishKey(const QEvent* event);

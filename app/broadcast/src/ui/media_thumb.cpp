@@ -1,6 +1,7 @@
 #include "broadcast/src/ui/media_thumb.h"
 
-#include "ffmpeg/src/media_probes.h"
+#include "media/src/media_hooks.h"
+#include "media/src/media_player.h"
 #include "media/src/ui/picture_view.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
@@ -53,11 +54,18 @@ void MediaThumb::showEvent(QShowEvent* event) {
 void MediaThumb::readVideo() {
     readStarted_ = true;
     startOwnedTask(this, QStringLiteral("media thumb"), [this, path = *media_.path]() -> QCoro::Task<> {
-        auto framing = guarded(this, videoFrames(path, 1, 256));
-        const QList<QByteArray> frames = co_await framing;
-        if (!frames.isEmpty()) {
-            frame_ = QImage::fromData(frames.first());
-            update();
+        if (MediaHooks::hooks.videoFrames) {
+            QList<QByteArray> frames;
+            try {
+                auto framing = guarded(this, MediaHooks::hooks.videoFrames(path, 1, 256));
+                frames = co_await framing;
+            } catch (const std::exception&) {
+                // The dark placeholder stays.
+            }
+            if (!frames.isEmpty()) {
+                frame_ = QImage::fromData(frames.first());
+                update();
+            }
         }
         auto measuring = guarded(this, videoLengthOf(path));
         length_ = co_await measuring;
@@ -109,9 +117,21 @@ QString videoLengthWords(qint64 milliseconds) {
 }
 
 QCoro::Task<std::optional<QString>> videoLengthOf(QString path) {
-    const std::optional<std::chrono::milliseconds> length = co_await videoLength(path);
-    if (!length || length->count() <= 0) co_return std::nullopt;
-    co_return videoLengthWords(length->count());
+    // The player goes when this ends, whichever way, once back in the loop: an open that fails
+    // ends inside the player's own error signal.
+    const auto later = [](MediaPlayer* done) {
+        if (done) done->deleteLater();
+    };
+    std::unique_ptr<MediaPlayer, decltype(later)> player(MediaPlayer::create().release(), later);
+    try {
+        auto opening = player->open({.address = path, .kind = MediaSource::Kind::localFile});
+        co_await opening;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+    const qint64 microseconds = player->length().count();
+    if (microseconds <= 0) co_return std::nullopt;
+    co_return videoLengthWords(microseconds / 1000);
 }
 
 }  // namespace velto

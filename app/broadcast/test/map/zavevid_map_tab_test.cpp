@@ -2,6 +2,10 @@
 // and friends' live locations, the refresh banners, the search with its place search, the
 // result list's switches, and the live sheet of the member's own pin.
 #include "broadcast/src/map/live_location_sheet.h"
+#include "broadcast/src/map/map_pins.h"
+#include "broadcast/src/ui/media_thumb.h"
+#include "members/src/ui/member_picture.h"
+#include "ui/src/app_theme.h"
 #include "broadcast/src/map/zavevid_map_tab.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "map/src/map_buttons.h"
@@ -14,6 +18,7 @@
 
 #include <QDateTime>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -227,4 +232,40 @@ TEST_F(ZavevidMapTabTest, TheOwnPinsSheetListsTheSharesAndAddsPeople) {
     ASSERT_TRUE(probe.waitFor([&] { return asked.has_value(); }));
     EXPECT_EQ(*asked, (QSet<qint64>{5, 6}));
     ASSERT_TRUE(probe.waitFor([&] { return !probe.shows("Sharing live with 2 people"); })) << "a true answer closes the sheet";
+}
+
+TEST(PostPin, ShowsTheFirstItemOrTheWordsUnderTheAuthorsPictureWithItsBadge) {
+    QWidget host;
+    Theme::provide(&host, AppTheme::light());
+    Broadcast post;
+    post.id = 31;
+    post.userId = 9;
+    post.title = "Lake at noon";
+    post.place = BroadcastPlace{51.5, -0.12, QStringLiteral("Hampstead"), 10};
+    ViewableMedia picture;
+    picture.bytes = QByteArray("not decoded here");
+
+    const MapPin withMedia = postPin(post, "Mia", true, &host, {picture});
+    EXPECT_EQ(withMedia.id, "broadcast-31");
+    EXPECT_EQ(withMedia.name, "Mia · Lake at noon · Hampstead");
+    EXPECT_DOUBLE_EQ(withMedia.size, 84);
+    QWidget* face = withMedia.child(&host);
+    EXPECT_EQ(face->findChildren<MediaThumb*>().size(), 1);
+    EXPECT_EQ(face->findChildren<MemberPicture*>().size(), 1);
+    EXPECT_TRUE(face->findChild<QWidget*>("unseenBadge"));
+
+    const MapPin words = postPin(post, "Mia", false, &host);
+    face = words.child(&host);
+    EXPECT_TRUE(face->findChildren<MediaThumb*>().isEmpty());
+    bool titled = false;
+    for (QLabel* label : face->findChildren<QLabel*>()) titled |= label->text() == "Lake at noon";
+    EXPECT_TRUE(titled);
+    EXPECT_EQ(face->findChildren<MemberPicture*>().size(), 1);
+    EXPECT_TRUE(face->findChild<QWidget*>("seenBadge"));
+    // Nothing of the face is cut off by the pin's box.
+    for (const MapPin& pin : {withMedia, words}) {
+        QWidget* drawn = pin.child(&host);
+        EXPECT_LE(drawn->width(), int(pin.width.value_or(pin.size)));
+        EXPECT_LE(drawn->height(), int(pin.height.value_or(pin.size)));
+    }
 }

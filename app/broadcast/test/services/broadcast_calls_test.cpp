@@ -5,10 +5,12 @@
 #include "posts_fixture.h"
 #include "upload_files.h"
 
+#include "platform/src/app_folders.h"
 #include "routes/message_form.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/hooks.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -108,6 +110,8 @@ TEST_F(PostCallsTest, PostSendsItsFieldsAndFilesInOrder) {
     ASSERT_NE(carrying, posts->mine().end());
     EXPECT_EQ(carrying->items.size(), 10);
     EXPECT_EQ(carrying->palette->toWire(), palette.toWire());
+    // The palette's drawn picture went with the form and is not left behind.
+    EXPECT_EQ(QDir(AppFolders::temporary()).entryList({"palette_*"}, QDir::Files), QStringList());
 }
 
 TEST_F(PostCallsTest, UpdateSendsItsFieldsRemoveFlagsAndNewFiles) {

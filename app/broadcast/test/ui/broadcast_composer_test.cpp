@@ -15,6 +15,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -399,11 +403,40 @@ TEST_F(ComposerTest, ASpotWithoutANameGivesAPlaceWithoutOneAtTheSamePrecision) {
     EXPECT_FALSE(shown->done);
 }
 
+TEST_F(ComposerTest, FilesDroppedOnTheSheetAreAddedWithTheSameChecksAndAPaletteTakesNone) {
+    const QString one = files.smallPng("one.png"), two = files.smallPng("two.png");
+    // Dragged in with the same file twice, a folder and a web address: the two files come in.
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two), QUrl::fromLocalFile(one),
+                     QUrl::fromLocalFile(dir.path()), QUrl("https://example.com/three.png")});
+    const auto dragOnto = [&](QWidget* target) {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    };
+
+    auto shown = open();
+    EXPECT_TRUE(dragOnto(composer()));
+    ASSERT_TRUE(waitUntil([&] { return composer()->picked().size() == 2; }));
+    EXPECT_TRUE(probe->shows("2 of 10 · 0.0 MB"));
+    EXPECT_EQ(composer()->picked()[0].path, one);
+    EXPECT_EQ(composer()->picked()[1].path, two);
+    window->closePages();
+
+    auto palette = open({.palette = ContactPalette::ocean()});
+    EXPECT_FALSE(dragOnto(composer()));
+    EXPECT_TRUE(composer()->picked().isEmpty());
+}
+
 TEST_F(ComposerTest, AFileUnreadableAfterTheFeedPostIsSaidAndSendingAgainPostsNoSecondTime) {
     int sends = 0;
     ComposerServices services = composerServices(*posts);
-    services.chooseFeedOrPeople = [](QWidget*, bool, QList<qint64>) -> QCoro::Task<std::optional<FeedOrPeople>> {
-        co_return FeedOrPeople{true, {701}};
+    services.chooseFeedOrPeople = [](QWidget*, std::shared_ptr<FeedOptions>, QList<qint64>)
+        -> QCoro::Task<std::optional<FeedOrPeoplePick>> { co_return FeedOrPeoplePick{std::make_shared<FeedOptions>(), {701}};
     };
     services.sendMessages = [&](QStringList, QList<qint64> people, QString, QString) -> QCoro::Task<PostMessagesResult> {
         if (++sends == 1) throw PostMediaUnreadable("gone");
@@ -429,8 +462,8 @@ TEST_F(ComposerTest, AFileUnreadableAfterTheFeedPostIsSaidAndSendingAgainPostsNo
 
 TEST_F(ComposerTest, ADirectSendToNobodyReachableStaysOpenWithTheResultWords) {
     ComposerServices services = composerServices(*posts);
-    services.chooseFeedOrPeople = [](QWidget*, bool, QList<qint64>) -> QCoro::Task<std::optional<FeedOrPeople>> {
-        co_return FeedOrPeople{false, {701, 702}};
+    services.chooseFeedOrPeople = [](QWidget*, std::shared_ptr<FeedOptions>, QList<qint64>)
+        -> QCoro::Task<std::optional<FeedOrPeoplePick>> { co_return FeedOrPeoplePick{nullptr, {701, 702}};
     };
     services.sendMessages = [](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<PostMessagesResult> {
         PostMessagesResult result;

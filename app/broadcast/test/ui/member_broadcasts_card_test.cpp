@@ -139,3 +139,29 @@ TEST_F(MemberPostsCardTest, OwnPageListsOwnPostsWithTheirWords) {
     EXPECT_TRUE(titled) << "an untitled post is named by its summary";
     EXPECT_EQ(fetchesOf(robinId), synced);
 }
+
+TEST_F(MemberPostsCardTest, APostInBothTheFeedAndTheFetchIsListedOnce) {
+    const qint64 id = post(sam, 1, {{"audience", "anyone"}});
+    finish(posts->refresh());
+    ASSERT_EQ(idsOf(posts->feed()), QList<qint64>{id});
+    // A friends list that does not hold Sam as a mutual friend (yet): the card fetches Sam's
+    // posts, and the one the feed holds comes back again.
+    std::unique_ptr<VeltoZavevid> unloaded = makeList();
+    ASSERT_FALSE(unloaded->byId(sam) && unloaded->byId(sam)->mutual);
+    auto* card = new MemberBroadcastsCard(sam, PostPageServices{*posts, *offline, *account, *unloaded}, *folds, window->home);
+    card->setGeometry(0, 0, 380, 600);
+    card->show();
+    ASSERT_TRUE(waitUntil([&] { return card->fetched().has_value(); }));
+    EXPECT_EQ(idsOf(*card->fetched()), QList<qint64>{id});
+    EXPECT_EQ(idsOf(card->shown()), QList<qint64>{id});
+    const auto bubbles = [&] {
+        int shown = 0;
+        for (BroadcastBubble* bubble : card->findChildren<BroadcastBubble*>()) shown += bubble->isVisibleTo(card);
+        return shown;
+    };
+    EXPECT_TRUE(waitUntil([&] { return bubbles() == 1; })) << bubbles();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bubbles(), 1);
+    window->closePages();
+    delete card;
+}
