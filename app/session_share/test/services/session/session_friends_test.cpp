@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0, {"device:hand|9|unfriended"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SessionFriends, ARequestIsAnsweredOnceAndOnlyByTheSeatAsked) {
+TEST(SessionFriends, AWrittenRequestNeedsWordsAndAnAccountAndItsYesMakesFriendsOnBothSides) {
     Friendly friendly({{"Hosty", hostId}, {"Bo", guestId}, {"Cy", 0}});
     SessionController& bo = friendly.session.join(QStringLiteral("Bo"), QStringLiteral("bo-device"));
     SessionController& cy = friendly.session.join(QStringLiteral("Cy"), QStringLiteral("cy-device"));
