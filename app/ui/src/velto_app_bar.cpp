@@ -4,6 +4,7 @@
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/nav_buttons.h"
+#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
 #include <QAccessibleWidget>
@@ -250,6 +251,10 @@ void VeltoAppBar::fit() {
     if (fit_.moreAt == int(fit_.kept.size())) actionsLayout_->addWidget(more_);
     for (int i : fit_.menu) actions_[size_t(i)]->hide();
     more_->setVisible(fit_.moreAt.has_value());
+    // An icon action's square is its own margin; a button of words at the end keeps off the edge.
+    const bool wordsAtEnd = !fit_.kept.empty() && fit_.moreAt != int(fit_.kept.size()) &&
+                            qobject_cast<const VeltoButton*>(actions_[size_t(fit_.kept.back())]);
+    actionsLayout_->setContentsMargins(0, 0, wordsAtEnd ? endGap : 0, 0);
 }
 
 void VeltoAppBar::resizeEvent(QResizeEvent* event) {

@@ -230,8 +230,8 @@ TEST_F(PeoplePickerPageTest, ARowTileShowsThePersonsPictureOnceDecoded) {
 namespace velto {
 namespace {
 
-// On a wide window the count button stands whole at the end of the bar, also while it has the
-// focus, whose ring is wider than the resting border.
+// On a wide window the count button stands whole at the end of the bar, off the window's edge,
+// also while it has the focus, whose ring is wider than the resting border.
 TEST(PeoplePickerPageLook, TheCountButtonShowsItsWholeLabelWithTheFocus) {
     VirtualTime time;
     Navigator nav;
@@ -249,6 +249,7 @@ TEST(PeoplePickerPageLook, TheCountButtonShowsItsWholeLabelWithTheFocus) {
     settleEventLoop();
     ASSERT_TRUE(send->hasFocus());
     EXPECT_EQ(send->shownLabel().toStdString(), "Send (3)");
+    EXPECT_LT(send->mapTo(&nav, QPoint(send->width(), 0)).x(), nav.width()) << "it keeps off the window's edge";
     nav.popUntilFirst();
 }
 
