@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 struct RecorderLog {
     QStringList events;
     bool playbackFails = false;
+    bool videoFails = false;
     bool writesNothing = false;
 };
 
@@ -31,6 +32,7 @@ public:
         path_ = path;
         name_ = source == Source::microphone ? QStringLiteral("mic") : video ? QStringLiteral("far+video") : QStringLiteral("far");
         if (source == Source::playback && log_.playbackFails) throw std::runtime_error("no output to record");
+        if (video && log_.videoFails) throw std::runtime_error("pictures cannot be recorded here");
         log_.events.append(QStringLiteral("start ") + name_);
         co_return;
     }
@@ -210,6 +212,44 @@ TEST_F(CallRecordingTest, AddingVideoEndsTheSoundPartAndBothAreSentInOrder) {
     EXPECT_EQ(sent[2].bytes, QByteArray("far+video"));
     EXPECT_EQ(log.events, (QStringList{"start mic", "start far", "stop mic", "stop far", "start mic", "start far+video",
                                        "stop mic", "stop far+video"}));
+}
+
+// A recorder that cannot keep the picture leaves the sound recording: a new sound part runs,
+// the member is told, and both sound parts are sent.
+TEST_F(CallRecordingTest, VideoThatCannotBeRecordedLeavesTheSoundRecording) {
+    mixing();
+    log.videoFails = true;
+    EXPECT_EQ(record(), std::nullopt);
+    const auto camera = [this]() -> QCoro::Task<> { co_await a.setVideo(true); };
+    startTask("test camera", camera());
+    time.advance(1s);
+    std::optional<QString> added;
+    const auto adding = [&]() -> QCoro::Task<> { added = co_await a.recordVideoToo(); };
+    startTask("test add video", adding());
+    time.advance(0ms);
+    EXPECT_EQ(added, QString("The video was not added to the recording: pictures cannot be recorded here"));
+    EXPECT_TRUE(a.recordingHere());
+    EXPECT_FALSE(a.recordingVideo());
+    time.advance(1s);
+    EXPECT_TRUE(b.state().theyRecord);
+    a.hangUp();
+    time.advance(1s);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].bytes, QByteArray("mic+far"));
+    EXPECT_EQ(sent[1].bytes, QByteArray("mic+far"));
+    EXPECT_TRUE(leftInFolder().isEmpty()) << leftInFolder().join(", ").toStdString();
+}
+
+// The same when the picture is there from the start: the recording keeps the sound.
+TEST_F(CallRecordingTest, ARecordingStartedOverVideoThatCannotBeRecordedKeepsTheSound) {
+    log.videoFails = true;
+    const auto camera = [this]() -> QCoro::Task<> { co_await a.setVideo(true); };
+    startTask("test camera", camera());
+    time.advance(1s);
+    EXPECT_EQ(record(), std::nullopt);
+    EXPECT_TRUE(a.recordingHere());
+    EXPECT_FALSE(a.recordingVideo());
+    EXPECT_EQ(log.events, (QStringList{"start mic", "stop mic", "start mic", "start far"}));
 }
 
 }  // namespace

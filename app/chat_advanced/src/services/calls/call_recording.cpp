@@ -81,8 +81,22 @@ QCoro::Task<> CallRecording::addVideo(std::shared_ptr<MediaStreamTrack> video) {
     if (!running() || withVideo_) co_return;
     auto finishing = finishPart();
     co_await finishing;
-    auto starting = start(std::move(video));
-    co_await starting;
+    std::exception_ptr failure;
+    try {
+        auto starting = start(std::move(video));
+        co_await starting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    // The picture could not be recorded: the sound goes on in a part of its own.
+    try {
+        auto again = start(nullptr);
+        co_await again;
+    } catch (...) {
+        debugLine(QStringLiteral("call recording: ") + errorText(std::current_exception()));
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<std::vector<RecordedPart>> CallRecording::stop() {

@@ -56,7 +56,8 @@ public:
 
     // Starts a part; throws when a recorder cannot start (none then runs).
     QCoro::Task<> start(std::shared_ptr<MediaStreamTrack> video);
-    // A part without video ends and one with the track starts; otherwise nothing.
+    // A part without video ends and one with the track starts; otherwise nothing. When the
+    // picture cannot be recorded, a part without it starts again and the failure is thrown.
     QCoro::Task<> addVideo(std::shared_ptr<MediaStreamTrack> video);
     // Ends the running part and hands over every finished part, in order.
     QCoro::Task<std::vector<RecordedPart>> stop();

@@ -68,13 +68,31 @@ QCoro::Task<std::optional<QString>> VeltoCalls::record(CallRecording::MakeRecord
     // Told before a byte is recorded, so the other party never is recorded unaware.
     recording_ = recording;
     tellRecording(true);
+    const std::shared_ptr<MediaStreamTrack> video = videoToRecord();
+    std::exception_ptr failure;
     try {
-        auto starting = guarded(this, recording->start(videoToRecord()));
+        auto starting = guarded(this, recording->start(video));
         co_await starting;
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        const QString error = errorText(std::current_exception());
+        failure = std::current_exception();
+    }
+    // A picture that cannot be recorded leaves the sound to record.
+    if (failure && video && state_.callId == callId && recording_ == recording) {
+        debugLine(QStringLiteral("call recording: ") + errorText(failure));
+        failure = nullptr;
+        try {
+            auto starting = guarded(this, recording->start(nullptr));
+            co_await starting;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        const QString error = errorText(failure);
         if (recording_ == recording) {
             recording_.reset();
             if (state_.callId == callId && inProgress()) tellRecording(false);
