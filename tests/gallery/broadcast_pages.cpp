@@ -30,6 +30,7 @@
 #include "broadcast/src/ui/broadcast_route_choice.h"
 #include "broadcast/src/ui/friend_card.h"
 #include "broadcast/src/ui/broadcast_actions.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/feed_options_card.h"
 #include "broadcast/src/ui/media_thumb.h"
 #include "media/src/fake_media_player.h"
@@ -626,6 +627,17 @@ PostsFilters palettesOnly() {
     {"posts-friends-tab", [](QWidget* host) { return postsTab(host, PostsFilters::initial(), BroadcastPage::zavevid); },
      gallery::windowHeight},
     {"friend-cards", friendCardsPage, gallery::windowHeight},
+    {"friend-new-thread-question",
+     [](QWidget* host) {
+         // "New thread" shows while threads can be opened.
+         BroadcastHooks::hooks.openThread = [](QWidget*, qint64, QString) {};
+         return friendCardsPage(host);
+     },
+     gallery::windowHeight,
+     [](QWidget* page) {
+         pressStarting(page, "New thread");
+         BroadcastHooks::hooks.openThread = {};
+     }},
     {"post-page-own-with-replies",
      [](QWidget* host) -> QWidget* {
          OwnPostsOfTheGallery& own = ownPosts();
