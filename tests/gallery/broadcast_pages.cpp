@@ -2,7 +2,22 @@
 // reactions row, the pass-on choices, the palette card and the own post's menu; the post page,
 // its reply and viewers sheets, and the post bubbles; the scroll feed's pages and its empty and
 // loading states.
+#include "account/src/services/appear_offline.h"
+#include "account/src/services/friend_requests.h"
+#include "account/src/services/phone_waker.h"
+#include "account/src/services/velto_account.h"
+#include "account/src/services/velto_pins.h"
+#include "api_client/src/api_client.h"
+#include "api_client/src/shared_http.h"
 #include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/services/nearby_broadcasts.h"
+#include "broadcast/src/ui/scroll_feed_page.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "routes/broadcast_book.h"
+#include "test_service.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "zavevid/src/velto_zavevid.h"
 #include "broadcast/src/ui/broadcast_bubble.h"
 #include "broadcast/src/ui/broadcast_replies.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
@@ -15,12 +30,15 @@
 #include "broadcast/src/ui/broadcast_route_choice.h"
 #include "broadcast/src/ui/friend_card.h"
 #include "broadcast/src/ui/broadcast_actions.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/feed_options_card.h"
 #include "broadcast/src/ui/media_thumb.h"
 #include "media/src/fake_media_player.h"
 #include "media/src/media_hooks.h"
+#include "media/src/ui/picture_view.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_menu.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "gallery.h"
 #include "toolkit/src/navigator.h"
@@ -372,6 +390,121 @@ QWidget* feedOptionsPage(QWidget* host) {
     return page;
 }
 
+// Presses the visible button whose name starts so; whether there was one.
+bool pressStarting(QWidget* page, const QString& start) {
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->accessibleName().startsWith(start) && button->isVisible()) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+// Chooses the open menu's row of that label.
+void chooseMenuRow(const QString& label) {
+    gallery::spinUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (VeltoMenuRow* row : top->findChildren<VeltoMenuRow*>())
+                if (row->label() == label && row->isVisible()) {
+                    row->choose();
+                    return true;
+                }
+        return false;
+    });
+}
+
+bool hasButton(QWidget* page, const QString& name) {
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if ((button->accessibleName() == name || button->text() == name) && button->isVisible()) return true;
+    return false;
+}
+
+// Robin signed in on a service of their own, with two posts of their own: the newer with a
+// picture and three replies (one to decide, one approved, one private), the older with words.
+struct OwnPostsOfTheGallery {
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath("preferences.json")};
+    MemorySecureStore secure;
+    TestService service;
+    AppLifecycle lifecycle;
+    std::unique_ptr<VeltoAccount> account;
+    std::unique_ptr<FriendRequests> requests;
+    std::unique_ptr<VeltoPins> pins;
+    std::unique_ptr<PhoneWaker> waker;
+    std::unique_ptr<VeltoZavevid> friends;
+    std::unique_ptr<AppearOffline> offline;
+    std::unique_ptr<Broadcasts> posts;
+    std::unique_ptr<NearbyBroadcasts> nearby;
+    VeltoFolds folds{prefs};
+
+    std::unique_ptr<ApiClient> client() const {
+        return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(2));
+    }
+
+    OwnPostsOfTheGallery() {
+        service.start();
+        account = std::make_unique<VeltoAccount>(prefs, secure, client());
+        waitForTask(account->load());
+        const qint64 me = waitForTask(account->signUp("robin@example.com", "Robin", "pw-robin", "", "robin")).userId;
+        requests = std::make_unique<FriendRequests>(*account, prefs, lifecycle);
+        pins = std::make_unique<VeltoPins>(*account, prefs);
+        waker = std::make_unique<PhoneWaker>(*account, client());
+        friends = std::make_unique<VeltoZavevid>(VeltoZavevid::Services{*account, *requests, *pins, *waker, lifecycle},
+                                                 client(), dir.filePath("velto_zavevid.json"));
+        offline = std::make_unique<AppearOffline>(*account, prefs);
+        posts = std::make_unique<Broadcasts>(Broadcasts::Services{*account, *friends, prefs}, client());
+
+        broadcast_book::add(service, me, Json{{"title", "Bread day"}, {"text", "Sourdough for whoever comes by before noon."},
+                                              {"audience", "zavevid"}, {"durationHours", 24}});
+        const qint64 climb = broadcast_book::add(
+            service, me, Json{{"title", "Saturday climb"}, {"text", "The north face, finally. Who is in for next week?"},
+                              {"audience", "zavevid"}, {"durationHours", 24}});
+        QImage view(480, 320, QImage::Format_RGB32);
+        view.fill(QColor::fromHsv(200, 120, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        view.save(&buffer, "PNG");
+        broadcast_book::setMedia(service, climb, {{png, "image/png"}}, service.baseUrl());
+        if (Json* stored = broadcast_book::find(service, climb)) {
+            (*stored)["replies"] = Json::array(
+                {{{"id", 1}, {"userId", me + 1}, {"text", "Count me in, I bring the rope."}, {"public", true}, {"state", "pending"}},
+                 {{"id", 2}, {"userId", me + 2}, {"text", "Great photo!"}, {"public", true}, {"state", "approved"}},
+                 {{"id", 3}, {"userId", me + 3}, {"text", "Can I come without gear?"}, {"public", false}, {"state", "private"}}});
+        }
+        nearby = std::make_unique<NearbyBroadcasts>(*account, client());
+
+        // Mia, a mutual friend: each asks the other.
+        const Json mia = waitForTask(client()->post(
+            "/api/device/register", Json{{"androidId", "gallery-mia"}, {"publicHandle", "mia"}, {"password", "pw-mia"}}));
+        const qint64 miaId = json::integerOr(mia, "userId");
+        ApiClient::PostOptions asMia;
+        asMia.token = QString::fromStdString(mia.value("deviceToken", std::string()));
+        ApiClient::PostOptions asRobin;
+        asRobin.token = account->account()->deviceToken;
+        waitForTask(client()->post("/api/friendrequests", Json{{"userId", me}}, asMia));
+        waitForTask(client()->post("/api/friendrequests", Json{{"userId", miaId}}, asRobin));
+        waitForTask(friends->refresh(true));
+        waitForTask(posts->refresh());
+    }
+    PostPageServices services() { return {*posts, *offline, *account, *friends}; }
+    QWidget* friendsTab(QWidget* host) {
+        BroadcastPage::openTab().setValue(BroadcastPage::zavevid);
+        return new BroadcastPage({}, BroadcastPage::Services{ScrollFeedServices{services()}, *nearby}, host);
+    }
+    // The post with the picture and the replies.
+    Broadcast newest() const {
+        for (const Broadcast& post : posts->mine())
+            if (post.title == "Saturday climb") return post;
+        return posts->mine().value(0);
+    }
+};
+
+OwnPostsOfTheGallery& ownPosts() {
+    static OwnPostsOfTheGallery* made = new OwnPostsOfTheGallery;
+    return *made;
+}
+
 PostsFilters palettesOnly() {
     PostsFilters filters;
     filters.toggle(PostsFilter::palettes, true);
@@ -494,6 +627,55 @@ PostsFilters palettesOnly() {
     {"posts-friends-tab", [](QWidget* host) { return postsTab(host, PostsFilters::initial(), BroadcastPage::zavevid); },
      gallery::windowHeight},
     {"friend-cards", friendCardsPage, gallery::windowHeight},
+    {"friend-new-thread-question",
+     [](QWidget* host) {
+         // "New thread" shows while threads can be opened.
+         BroadcastHooks::hooks.openThread = [](QWidget*, qint64, QString) {};
+         return friendCardsPage(host);
+     },
+     gallery::windowHeight,
+     [](QWidget* page) {
+         pressStarting(page, "New thread");
+         BroadcastHooks::hooks.openThread = {};
+     }},
+    {"post-page-own-with-replies",
+     [](QWidget* host) -> QWidget* {
+         OwnPostsOfTheGallery& own = ownPosts();
+         return new BroadcastViewPage(own.newest(), "Robin", own.services(), host);
+     },
+     gallery::windowHeight, [](QWidget* page) { gallery::spinUntil([page] { return hasButton(page, "Approve"); }); }},
+    {"feed-own-post",
+     [](QWidget* host) -> QWidget* {
+         OwnPostsOfTheGallery& own = ownPosts();
+         return new ScrollFeedPage({own.newest(), "Robin"}, true, ScrollFeedServices{own.services()}, host);
+     },
+     gallery::windowHeight,
+     [](QWidget* page) {
+         gallery::spinUntil([page] {
+             const QList<PictureView*> views = page->findChildren<PictureView*>();
+             return !views.isEmpty() && std::all_of(views.cbegin(), views.cend(), [](PictureView* view) {
+                 return view->state() != PictureView::State::loading;
+             });
+         });
+     }},
+    {"posts-friend-menu", [](QWidget* host) { return ownPosts().friendsTab(host); }, gallery::windowHeight,
+     [](QWidget* page) { gallery::spinUntil([page] { return pressStarting(page, "Friend menu: "); }); }},
+    {"posts-unfriend-question", [](QWidget* host) { return ownPosts().friendsTab(host); }, gallery::windowHeight,
+     [](QWidget* page) {
+         gallery::spinUntil([page] { return pressStarting(page, "Friend menu: "); });
+         chooseMenuRow("Unfriend");
+     }},
+    {"member-posts-card-own",
+     [](QWidget* host) -> QWidget* {
+         OwnPostsOfTheGallery& own = ownPosts();
+         auto* page = new PageFrame("Robin", host);
+         own.folds.set(MemberBroadcastsCard::kFoldKey, true);
+         page->bodyLayout()->addWidget(
+             new MemberBroadcastsCard(own.account->account()->userId, own.services(), own.folds, page->body()));
+         page->bodyLayout()->addStretch();
+         return page;
+     },
+     gallery::windowHeight},
     {"media-thumbs", thumbsPage, gallery::windowHeight, addThumbs},
     {"delete-question", postsPage, gallery::windowHeight,
      [](QWidget* page) { opening(deleteBroadcastAsking(page, ownPost())); }},

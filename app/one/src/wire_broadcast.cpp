@@ -3,8 +3,9 @@
 // into the app open the post composer; member pages show the posts card, which a member
 // picture's posts badge opens, and refresh the posts. The Feed place shows the posts page; the
 // home counts its unseen posts and new replies and fetches the feed once its friends are read and
-// every 300 s while it is up;
-// the posts open chats, threads and groups, and the map while the home has it.
+// every 300 s while it is up; the posts open chats, threads and groups, and the map (on a point)
+// while the home has it.
+#include "broadcast/src/map/zavevid_map_tab.h"
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
@@ -104,6 +105,10 @@ SubsystemWiring broadcastWiring() {
                 std::function<void(QWidget*, qint64, QString)>([](QWidget* context, qint64 userId, QString threadId) {
                     startTask(QStringLiteral("open thread"),
                               chatsPages::openChat(context, Conversation::keyFor(userId), std::move(threadId)));
+                })),
+            set(VELTO_SLOT(BroadcastHooks::hooks.focusMap), std::function<void(QPointF, bool)>([](QPointF at, bool mark) {
+                    ZavevidMapTab::markFocus = mark;
+                    ZavevidMapTab::focus().setValue(at);
                 })),
             set(VELTO_SLOT(BroadcastHooks::hooks.openGroup), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 groupId) {
                     startTask(QStringLiteral("open group"), chatsPages::openChat(context, Conversation::keyForGroup(groupId)));

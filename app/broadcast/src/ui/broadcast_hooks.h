@@ -4,6 +4,7 @@
 // while theirs are.
 #include "toolkit_core/src/hooks.h"
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,7 +29,9 @@ struct BroadcastHooks {
         std::function<void(QWidget* context, qint64 groupId)> openGroup;
         // Switches the home to its map; the home sets it while it has the map place.
         std::function<void(QWidget* context)> openMap;
-        VELTO_HOOK_FIELDS(camera, library, openChat, openThread, openGroup, openMap)
+        // Asks the friends map to move to a point (and mark it) when it is next shown.
+        std::function<void(QPointF at, bool mark)> focusMap;
+        VELTO_HOOK_FIELDS(camera, library, openChat, openThread, openGroup, openMap, focusMap)
     };
     static inline Hooks hooks;
 };

@@ -94,6 +94,13 @@ BroadcastPage::Services BroadcastPage::Services::app() {
     return {ScrollFeedServices::app(), NearbyBroadcasts::instance(), FriendCardServices::app()};
 }
 
+bool BroadcastPage::openZavevidMap(QWidget* context, std::optional<QPointF> at, bool mark) {
+    if (!BroadcastHooks::hooks.openMap) return false;
+    if (at && BroadcastHooks::hooks.focusMap) BroadcastHooks::hooks.focusMap(*at, mark);
+    BroadcastHooks::hooks.openMap(context);
+    return true;
+}
+
 ValueNotifier<std::optional<int>>& BroadcastPage::openTab() {
     static auto* tab = new ValueNotifier<std::optional<int>>();
     return *tab;

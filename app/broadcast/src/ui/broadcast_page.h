@@ -9,6 +9,7 @@
 #include "toolkit_core/src/listenable.h"
 
 #include <QList>
+#include <QPointF>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -53,6 +54,10 @@ public:
 
     explicit BroadcastPage(QList<QWidget*> actions, QWidget* parent = nullptr);
     BroadcastPage(QList<QWidget*> actions, Services services, QWidget* parent = nullptr);
+
+    // Switches the home to its friends map, asking the map first to move to `at` (and mark
+    // it); false, with nothing done, while the home has no map.
+    static bool openZavevidMap(QWidget* context, std::optional<QPointF> at = std::nullopt, bool mark = false);
 
     // A tab to bring forward; reset to none once applied (or found outside the tabs).
     static ValueNotifier<std::optional<int>>& openTab();

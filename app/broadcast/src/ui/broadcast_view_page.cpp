@@ -3,6 +3,7 @@
 #include "account/src/services/velto_account.h"
 #include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
@@ -404,7 +405,7 @@ void BroadcastViewPage::seeOnMap(const BroadcastPlace& place) {
     if (!home) return;
     const double latitude = place.latitude, longitude = place.longitude;
     home->popUntilFirst();
-    openInMaps(home, latitude, longitude);
+    if (!BroadcastPage::openZavevidMap(home, QPointF(latitude, longitude), true)) openInMaps(home, latitude, longitude);
 }
 
 void BroadcastViewPage::share() {

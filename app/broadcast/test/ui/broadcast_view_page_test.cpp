@@ -5,6 +5,7 @@
 #include "broadcast/src/ui/broadcast_view_page.h"
 
 #include "account/src/services/appear_offline.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "media/src/platform_sharing.h"
 #include "media/src/ui/pager_arrows.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include "toolkit_core/src/hooks.h"
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -269,7 +271,7 @@ TEST_F(PostPageTest, ShareSaysWhyNothingWentAndSaveTogglesItsButton) {
     EXPECT_EQ(NotificationBar::lastLoggedText(), "No longer saved.");
 }
 
-TEST_F(PostPageTest, SeeOnTheMapGoesHomeAndOpensTheOutsideLink) {
+TEST_F(PostPageTest, SeeOnTheMapGoesHomeAndOpensTheOutsideLinkOrTheFriendsMap) {
     QList<QUrl> opened;
     UrlOpener::hooks.opener = [&](const QUrl& url) {
         opened.append(url);
@@ -281,6 +283,22 @@ TEST_F(PostPageTest, SeeOnTheMapGoesHomeAndOpensTheOutsideLink) {
     probe->click("See on the Map");
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened.first(), mapsUrlOf(48.1, 11.5));
+    EXPECT_EQ(window->nav->depth(), 1);
+
+    // With a map on the home, the map is asked to show the place, on the home that stays.
+    ScopedRestore restore(BroadcastHooks::hooks);
+    std::optional<std::pair<QPointF, bool>> focused;
+    QWidget* mapContext = nullptr;
+    BroadcastHooks::hooks.focusMap = [&](QPointF at, bool mark) { focused = {at, mark}; };
+    BroadcastHooks::hooks.openMap = [&](QWidget* context) { mapContext = context; };
+    open(held(id));
+    probe->click("See on the Map");
+    ASSERT_TRUE(waitUntil([&] { return mapContext != nullptr; }));
+    EXPECT_EQ(mapContext, window->nav);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->first, QPointF(48.1, 11.5));
+    EXPECT_TRUE(focused->second);
+    EXPECT_EQ(opened.size(), 1) << "no outside link";
     EXPECT_EQ(window->nav->depth(), 1);
     UrlOpener::hooks.opener = {};
 }
