@@ -1,7 +1,8 @@
 """The create studio's road in the real program: Anna opens the Create tab, starts a text
 screen, writes its words, presses Next and "Send to…", keeps her Feed ticked and adds her friend
 Ben, and sends it. The service holds her Feed post of one made picture, Ben's device gets a chat
-from her, and back on the tab her draft says "Posted"."""
+from her, and back on the tab her draft says "Posted"; her other device lists it in her account
+and brings it in."""
 
 import time
 import unittest
@@ -54,6 +55,15 @@ class CreateTest(UiTestCase):
         go_back(anna)
         tile = wait_for(anna, "filler", "Draft 1", timeout=30)
         self.assertTrue(tile.description.startswith("Posted"), tile.description)
+
+        # Her other device finds the draft in her account and brings it in, posted.
+        other = self.start_client_driver(service)
+        other.start()
+        other.sign_in(anna_member.number, anna_member.handle, anna_member.password)
+        remote = other.run("create_remote", {}, "create_remote")["remote"]
+        self.assertEqual([draft["name"] for draft in remote], ["Draft 1"])
+        brought = other.run("create_download", {"server": remote[0]["server"]}, "create_downloaded")
+        self.assertEqual((brought["name"], brought["posted"], brought["clips"]), ("Draft 1", True, 1))
 
 
 if __name__ == "__main__":
