@@ -12,7 +12,10 @@
 #include "platform/src/secure_store.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "test_service.h"
+#include "platform/src/json.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
@@ -84,6 +87,65 @@ TabStores& stores(bool withDrafts) {
     return *empty;
 }
 
+// Robin signed in to an in-process service that holds one more draft of hers, saved there from
+// another device, beside the local drafts.
+struct AccountStores {
+    AccountStores() {
+        service.start();
+        account = std::make_unique<VeltoAccount>(prefs, secure, client());
+        waitForTask(account->load());
+        const qint64 robin = waitForTask(account->signUp("robin@example.com", "Robin", "pw-robin", "", "robin")).userId;
+        const QDateTime hourAgo = Clock::nowUtc().toUtc().addSecs(-3600);
+        Json& stored = service.store("post drafts")[std::to_string(robin)];
+        stored = Json{{"next", 201}, {"limit", 5}, {"limitBytes", 1073741824}, {"drafts", Json::object()}};
+        stored["drafts"]["200"] = Json{{"name", "Harbour at dusk"},
+                                       {"project", "{\"id\":\"x\",\"name\":\"Harbour at dusk\",\"clips\":[]}" + std::string(180000, ' ')},
+                                       {"media", Json::array()},
+                                       {"version", 1},
+                                       {"updatedAt", hourAgo.toString(Qt::ISODateWithMs).toStdString()}};
+        waitForTask(drafts.load());
+        for (const char* name : {"Garden party", "Coast"}) {
+            CreateProject project = waitForTask(drafts.create());
+            project.name = QString::fromUtf8(name);
+            project.clips = {CreateClip{.id = QStringLiteral("t"), .kind = ClipKind::text, .seconds = 4.5,
+                                        .text = QStringLiteral("Three days on the coast"), .background = 0xFF1A237E}};
+            waitForTask(drafts.save(project));
+        }
+        cloud = std::make_unique<CreateCloud>(drafts, *account, prefs, lifecycle, client());
+    }
+    std::unique_ptr<ApiClient> client() const {
+        return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(5));
+    }
+
+    QTemporaryDir folder;
+    MediaDrafts store{folder.path()};
+    CreateDrafts drafts{store, folder.path()};
+    Preferences prefs{QDir(folder.path()).filePath(QStringLiteral("preferences.json"))};
+    MemorySecureStore secure;
+    TestService service;
+    std::unique_ptr<VeltoAccount> account;
+    AppLifecycle lifecycle;
+    std::unique_ptr<CreateCloud> cloud;
+    VeltoFolds folds{prefs};
+};
+
+AccountStores& accountStores() {
+    static auto* made = new AccountStores;
+    return *made;
+}
+
+gallery::Page accountTab(QString name, std::function<void(QWidget*)> then = {}) {
+    return {std::move(name),
+            [](QWidget* host) {
+                AccountStores& s = accountStores();
+                return new VeltoCreatePage({}, s.drafts, *s.cloud, s.folds, host);
+            },
+            gallery::windowHeight, [then](QWidget* page) {
+                gallery::spinUntil([] { return accountStores().cloud->heard() && accountStores().cloud->idle(); });
+                if (then) then(page);
+            }};
+}
+
 gallery::Page tab(QString name, bool withDrafts, std::function<void(QWidget*)> then = {}) {
     return {std::move(name),
             [withDrafts](QWidget* host) {
@@ -100,5 +162,11 @@ gallery::Page tab(QString name, bool withDrafts, std::function<void(QWidget*)> t
     tab("tab-drafts", true),
     tab("tab-draft-menu", true, [](QWidget* page) {
         if (auto* more = static_cast<VeltoCreatePage*>(page)->draftsCard()->findChild<BarAction*>()) more->click();
+    }),
+    accountTab("tab-account"),
+    accountTab("tab-account-draft-menu", [](QWidget* page) {
+        for (ListRow* tile : static_cast<VeltoCreatePage*>(page)->draftsCard()->findChildren<ListRow*>())
+            if (tile->accessibleName() == QStringLiteral("Harbour at dusk"))
+                if (auto* more = tile->findChild<BarAction*>()) more->click();
     }),
 });

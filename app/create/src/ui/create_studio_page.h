@@ -72,6 +72,8 @@ public:
     MediaPlayer* musicPlayer() const { return music_.get(); }
     MediaPlayer* videoPlayer() const { return video_.get(); }
     const QString& videoKey() const { return videoKey_; }
+    // The canvas shows the video player's own picture now.
+    bool showsLiveVideo() const;
 
     // The Add menu's choices carried out: "pick", "camera" or "text"; anything else does nothing.
     QCoro::Task<> addBy(QString action);
@@ -140,6 +142,8 @@ private:
     std::shared_ptr<MediaPlayer> music_;
     std::shared_ptr<MediaPlayer> video_;
     QString videoKey_;
+    class LiveVideo;
+    LiveVideo* live_ = nullptr;
 };
 
 // Pushes the studio on the project (kept alive while covered) and completes when it is closed;

@@ -2,14 +2,18 @@
 // and the video clip under the play head plays in a player of its own.
 #include "create/src/create_helpers.h"
 #include "create/src/create_media_sources.h"
+#include "create/src/ui/create_frame_view.h"
 #include "create/src/ui/create_studio_canvas_view.h"
 #include "create/src/ui/create_studio_page.h"
 #include "create/src/ui/create_studio_play_row.h"
 #include "media/src/media_player.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +29,38 @@ std::chrono::microseconds wholeMillis(double seconds) {
 }
 
 }  // namespace
+
+// The picture of the video clip playing now, fitted inside the frame on black.
+class CreateStudioPage::LiveVideo : public QWidget {
+public:
+    explicit LiveVideo(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(QStringLiteral("Video playing"));
+    }
+    void follow(MediaPlayer* player) {
+        if (player == player_) return;
+        if (player_) disconnect(player_, nullptr, this, nullptr);
+        player_ = player;
+        if (player_) connect(player_, &MediaPlayer::changed, this, qOverload<>(&QWidget::update));
+        update();
+    }
+    MediaPlayer* player() const { return player_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), FixedRoles::media.background);
+        if (!player_) return;
+        const QImage frame = player_->frame();
+        if (frame.isNull()) return;
+        const QSize shown = frame.size().scaled(size(), Qt::KeepAspectRatio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), frame);
+    }
+
+private:
+    QPointer<MediaPlayer> player_;
+};
 
 void CreateStudioPage::play() {
     if (project_.clips.empty() || playing_) return;
@@ -62,6 +98,18 @@ void CreateStudioPage::tick(std::chrono::microseconds elapsed) {
 // Only the frame and the play row: the strip, chips and tools stay as they are while it plays.
 void CreateStudioPage::showPlaying() {
     canvas_->present(project_, folder_, place_.playHead);
+    // The player's own picture shows only while it plays the clip under the play head.
+    const std::optional<CreateClipAt> at = project_.clipAt(place_.playHead);
+    const bool live = playing_ && at && at->clip->kind == ClipKind::video && video_ && video_->isInitialised() &&
+                      videoKey_ == at->clip->id + QLatin1Char(':') + at->clip->file;
+    if (live) {
+        if (!live_) live_ = new LiveVideo(canvas_->frameView());
+        live_->follow(video_.get());
+        if (!live_->isVisible()) canvas_->frameView()->setLiveVideo(live_);
+    } else if (live_ && live_->isVisible()) {
+        live_->follow(nullptr);
+        canvas_->frameView()->setLiveVideo(nullptr);
+    }
     playRow_->present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
 }
 
@@ -121,6 +169,8 @@ QCoro::Task<> CreateStudioPage::openVideo(QString key, QString path, double volu
         debugLine(QStringLiteral("create: video: ") + QString::fromUtf8(error.what()));
     }
 }
+
+bool CreateStudioPage::showsLiveVideo() const { return live_ && live_->isVisible() && live_->player() == video_.get(); }
 
 void CreateStudioPage::hideEvent(QHideEvent* event) {
     stopPreview();

@@ -343,7 +343,8 @@ QWidget* VeltoCreatePage::draftTile(const CreateDraftInfo& entry, QWidget* paren
                              parent);
     tile->titleLabel()->hide();
     tile->setAccessibleName(entry.name);
-    QString description = first;
+    // The "Posted" pill is read out with the lines under the name.
+    QString description = entry.published ? QStringLiteral("Posted\n") + first : first;
     if (!state.words.isEmpty()) description += QLatin1Char('\n') + state.words;
     tile->setAccessibleDescription(description);
     tile->setContextMenuPolicy(Qt::CustomContextMenu);

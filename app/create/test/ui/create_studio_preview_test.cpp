@@ -130,11 +130,13 @@ TEST_F(QuickLook, EachVideoClipGetsOnePlayerSeekedOnceAndAPhotoBetweenPausesIt) 
     EXPECT_GE(ms(first->seeks()[0]), 1000);
     EXPECT_LE(ms(first->seeks()[0]), 1000 + frame);
     EXPECT_TRUE(first->isPlaying());
+    EXPECT_TRUE(page->showsLiveVideo());
     run(1s);
     EXPECT_EQ(page->videoPlayer(), first);
     EXPECT_EQ(first->seeks().size(), 1u);
     run(1s);  // 5.1 s: the photo between the videos
     EXPECT_FALSE(first->isPlaying());
+    EXPECT_FALSE(page->showsLiveVideo());
     EXPECT_EQ(page->videoPlayer(), first);
     run(1s);  // 6.1 s: the second video
     FakeMediaPlayer* second = qobject_cast<FakeMediaPlayer*>(page->videoPlayer());
@@ -142,8 +144,12 @@ TEST_F(QuickLook, EachVideoClipGetsOnePlayerSeekedOnceAndAPhotoBetweenPausesIt) 
     EXPECT_NE(second, first);
     EXPECT_LE(ms(second->seeks()[0]), frame);
     EXPECT_EQ(page->videoKey(), QStringLiteral("v2:two.mp4"));
+    EXPECT_TRUE(page->showsLiveVideo());
     settleEvents();
     EXPECT_FALSE(players.made()[0]);  // the first player was released
+    pressPlay();
+    EXPECT_FALSE(page->showsLiveVideo());
+    EXPECT_FALSE(second->isPlaying());
 }
 
 TEST_F(QuickLook, APlayerThatOpensLateForAClipNoLongerShownIsReleased) {

@@ -119,9 +119,48 @@ QCoro::Task<Json> fetchMedia(Json args) {
     co_return Json{{"files", fetched}};
 }
 
+// The drafts only in the account, as a fresh sync lists them: {"remote": [{"server", "name"}]}.
+QCoro::Task<Json> listRemote() {
+    auto ensuring = VeltoAccount::instance().ensure();
+    co_await ensuring;
+    CreateCloud& cloud = CreateCloud::instance();
+    cloud.start();
+    auto syncing = cloud.syncAll();
+    co_await syncing;
+    QElapsedTimer waited;
+    waited.start();
+    while ((!cloud.heard() || !cloud.idle()) && waited.elapsed() < 20000) {
+        auto pause = delay(std::chrono::milliseconds(20));
+        co_await pause;
+    }
+    Json list = Json::array();
+    for (const CreateRemoteDraft& draft : cloud.remote())
+        list.push_back(Json{{"server", draft.id}, {"name", draft.name.toStdString()}});
+    co_return Json{{"remote", list}};
+}
+
+// {"server"}: the account's draft brought in as a local one: {"id", "name", "posted", "clips"}.
+QCoro::Task<Json> downloadDraft(Json args) {
+    const qint64 server = json::integerOr(args, "server");
+    for (const CreateRemoteDraft& draft : CreateCloud::instance().remote()) {
+        if (draft.id != server) continue;
+        auto downloading = CreateCloud::instance().download(draft);
+        const CreateProject project = co_await downloading;
+        co_return Json{{"id", project.id.toStdString()},
+                       {"name", project.name.toStdString()},
+                       {"posted", project.published.has_value()},
+                       {"clips", qint64(project.clips.size())}};
+    }
+    throw std::runtime_error("no such draft in the account");
+}
+
 }  // namespace
 
 void addCreateCommands(ClientDriver& driver) {
+    driver.addCommand("create_remote", [](ClientDriver& self, const QString&) { self.runTask("create_remote", listRemote()); });
+    driver.addCommand("create_download", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("create_downloaded", downloadDraft(*args));
+    });
     driver.addCommand("create_draft", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("create_draft_made", makeDraft(*args));
     });
