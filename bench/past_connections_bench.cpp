@@ -42,8 +42,8 @@ struct Kept {
     std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
     std::unique_ptr<ConnectHistory> history;
 };
+std::map<int, Kept> kept;
 Kept& keptOf(int rows) {
-    static std::map<int, Kept> kept;
     Kept& one = kept[rows];
     if (!one.history) {
         QTemporaryDir* dir = one.dir.get();
@@ -153,5 +153,8 @@ int main(int argc, char** argv) {
                     ratio(loadSeconds[rows], selectSeconds[rows]), selectSeconds[rows] * 1000);
     std::printf("\nthree-word search over 10,000 entries: %.2f ms (%.1fx one substring scan, %.2f ms)\n",
                 filterSeconds * 1000, ratio(filterSeconds, scanSeconds), scanSeconds * 1000);
+    std::fflush(stdout);
+    // The histories close their databases while the application still runs.
+    kept.clear();
     return 0;
 }
