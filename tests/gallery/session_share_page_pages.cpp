@@ -1,4 +1,5 @@
-// The Connect page in each of its views: the start buttons, the host's code side by side and stacked, the enlarged code, a failed
+// The Connect page in each of its views: the start buttons, "Opening your code…" under the
+// start question, the host's code side by side and stacked, the enlarged code, a failed
 // hosting, the live view with two other people, and the rejoin card of a dropped guest session;
 // and the past connections card: the list, a search, the selection bar, and empty. Sessions run
 // on this machine's loopback address.
@@ -192,6 +193,7 @@ void pressNamed(QWidget* page, const QString& name) {
 
 [[maybe_unused]] const bool sessionSharePagePages = gallery::addPages("session-connect", {
     {"start", startPage, gallery::windowHeight},
+    {"opening", startPage, gallery::windowHeight, [](QWidget* page) { pressNamed(page, "Start a session"); }},
     {"host-code", [](QWidget* host) { return hostingPage(host, 1.0); }, gallery::windowHeight},
     {"host-code-stacked", [](QWidget* host) { return hostingPage(host, 1.3); }, gallery::windowHeight},
     {"enlarged-code", [](QWidget* host) { return hostingPage(host, 1.0); }, gallery::windowHeight,

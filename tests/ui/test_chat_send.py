@@ -61,6 +61,8 @@ class ChatSendTest(UiTestCase):
     def log_in(self, app, member):
         window = app.window()
         log_in(window, member)
+        # The home opens on its first place, Connect.
+        press(wait_for(window, "push button", "Chat", timeout=30))
         wait_for(window, "list", "Chats", timeout=30)
         return window
 

@@ -107,6 +107,8 @@ class DeviceApprovalTest(UiTestCase):
         # The new device's poll collects the keys: it shows the home, and the line Finn sealed
         # before it was approved opens there.
         wait_for_home(second, timeout=60)
+        # The home opens on its first place, Connect.
+        press(wait_for(second, "push button", "Chat", timeout=30))
         wait_for_starting(second, f"Finn, {SEALED_LINE}", "list item", timeout=30)
 
 

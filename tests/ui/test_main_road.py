@@ -65,7 +65,9 @@ class MainRoadTest(UiTestCase):
         press_and_settle(wait_for(anna, "push button", "No"))
 
         # Her friends are read again as she accepts, so her chats list offers Ben at once; she
-        # opens the chat with him from his row and sends a line with Enter.
+        # opens the chats (the home opens on Connect), then the chat with him from his row, and
+        # sends a line with Enter.
+        press(wait_for(anna, "push button", "Chat", timeout=10))
         box = open_chat_row(anna, f"{BEN}, ", timeout=10)
         type(box, QUESTION)
         press_enter_in(box)

@@ -55,6 +55,8 @@ class NewGroupTest(UiTestCase):
         self.addCleanup(lambda: print(app.log()[-3000:]) if app.process.poll() is not None else None)
         window = app.window()
         log_in(window, anna)
+        # The home opens on its first place, Connect.
+        press(wait_for(window, "push button", "Chat", timeout=30))
 
         # The bridge is read only once each new sheet or page stands.
         press(wait_for(window, "push button", "New chat", timeout=30))

@@ -37,6 +37,8 @@ class SessionInviteTest(UiTestCase):
         ben_app = self.start_app(service)
         ben = ben_app.window()
         log_in(ben, ben_member)
+        # The home opens on its first place, Connect.
+        press(wait_for(ben, "push button", "Chat", timeout=30))
         wait_for(ben, "list", "Chats", timeout=30)
 
         click(wait_for_starting(ben, anna_member.pin, ROW, timeout=30))

@@ -595,11 +595,13 @@ def log_in(window, member):
 
 def log_in_to_home(app, member):
     """Logs the member in on the program's welcome page and waits for the home screen, answering
-    the recovery PIN notice a new account gets; the window."""
+    the recovery PIN notice a new account gets, and opens the chats; the window."""
     window = app.window()
     log_in(window, member)
     wait_for_home(window, timeout=30)
     use_default_recovery_pin(window)
+    # The home opens on its first place, Connect; the chats are where most roads begin.
+    press(wait_for(window, "push button", "Chat", timeout=20))
     return window
 
 
@@ -712,6 +714,8 @@ class UiTestCase(unittest.TestCase):
         member = register_member(service, handle)
         window = self.start_app(service).window()
         log_in(window, member)
+        # The home opens on its first place, Connect.
+        press(wait_for(window, "push button", "Chat", timeout=30))
         wait_for(window, "push button", "New chat", timeout=30)
         return member, window
 

@@ -19,6 +19,7 @@
 #include "ui/src/velto_search_field.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -88,6 +89,45 @@ protected:
     }
 };
 
+// A row as a screen reader meets it: named by the shown name with the people as its
+// description; while the card selects, a check box that reads as selected when ticked.
+class RowAccessible : public QAccessibleWidget {
+public:
+    explicit RowAccessible(PastConnectionRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QAccessible::Role role() const override { return row()->isCheckable() ? QAccessible::CheckBox : QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (row()->isCheckable()) {
+            state.checkable = true;
+            state.selectable = true;
+            state.checked = row()->isChecked();
+            state.selected = row()->isChecked();
+        }
+        return state;
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return row()->accessibleName();
+        if (kind == QAccessible::Description) return row()->accessibleDescription();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override {
+        return row()->isCheckable() ? QStringList{toggleAction()} : QStringList{showMenuAction()};
+    }
+    void doAction(const QString& name) override {
+        if (name == toggleAction() && row()->isCheckable()) row()->click();
+        else if (name == showMenuAction() && !row()->isCheckable()) emit row()->longPressed();
+    }
+
+private:
+    PastConnectionRow* row() const { return static_cast<PastConnectionRow*>(widget()); }
+};
+
+QAccessibleInterface* rowFactory(const QString&, QObject* object) {
+    auto* row = qobject_cast<PastConnectionRow*>(object);
+    return row ? new RowAccessible(row) : nullptr;
+}
+
 }  // namespace
 
 QString pastConnectionName(const ContactsCache* cache, const QString& number) {
@@ -124,6 +164,11 @@ QString PastConnectionRow::memberName(const ConnectRow& row) {
 PastConnectionRow::PastConnectionRow(const ConnectEntry& entry, const QString& name, std::optional<bool> ticked,
                                      QWidget* parent)
     : QAbstractButton(parent), number_(entry.number), hold_(new WidgetTimer(this)) {
+    static const bool described = [] {
+        QAccessible::installFactory(rowFactory);
+        return true;
+    }();
+    (void)described;
     const Theme& theme = Theme::of(this);
     setFocusPolicy(Qt::StrongFocus);
     setCheckable(ticked.has_value());

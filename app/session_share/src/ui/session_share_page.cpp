@@ -345,7 +345,7 @@ SessionSharePage::SessionSharePage(QWidget* bottomBar, QList<QWidget*> extraActi
     list_ = new PullToRefresh(content, [] { return VeltoZavevid::instance().refresh(); }, frame_->body());
     body->addWidget(list_, 1);
 
-    connect(&sessions(), &Listenable::changed, this, &SessionSharePage::redraw);
+    connect(&sessions(), &Listenable::changed, this, &SessionSharePage::redrawSoon);
     redraw();
 }
 
@@ -381,7 +381,14 @@ void SessionSharePage::didRemove(Route* route, Route*) {
 }
 
 void SessionSharePage::redrawSoon() {
-    Deferred::afterThisFrame(guardedCallback(this, [this] { redraw(); }));
+    // One redraw for a burst of notices, after the step that caused them has ended: a notice or a
+    // wait that ends while the window is being torn down then changes nothing.
+    if (redrawQueued_) return;
+    redrawQueued_ = true;
+    Deferred::afterThisFrame(guardedCallback(this, [this] {
+        redrawQueued_ = false;
+        redraw();
+    }));
 }
 
 void SessionSharePage::showEvent(QShowEvent* event) {
@@ -411,7 +418,7 @@ void SessionSharePage::follow(SessionController* controller) {
     disconnect(following_);
     following_ = {};
     followed_ = controller;
-    if (controller) following_ = connect(controller, &Listenable::changed, this, &SessionSharePage::redraw);
+    if (controller) following_ = connect(controller, &Listenable::changed, this, &SessionSharePage::redrawSoon);
     legend_->setController(controller);
     if (mutual_) mutual_->setController(controller);
     if (people_) people_->setController(controller);
@@ -513,7 +520,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         QWidget* box = card(waitingDynamic_, inside);
         inside->layout()->addWidget(line(QStringLiteral("You left a sharing session."), theme.text.bodyLarge, inside));
         auto* rejoin = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"), inside);
-        connect(rejoin, &QPushButton::clicked, this, [this, held] { join(held); });
+        connect(rejoin, &QPushButton::clicked, this, [this, held] { join(held); }, Qt::QueuedConnection);
         inside->layout()->addWidget(rejoin);
         column->addWidget(box);
     }
@@ -527,7 +534,8 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
             inside->layout()->addWidget(line(error, theme.text.bodyMedium.withColour(theme.scheme.error), inside));
         }
         auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Show my code"), QStringLiteral("qr_code"), inside);
-        connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return showMyCode(); }); });
+        connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return showMyCode(); }); },
+                Qt::QueuedConnection);
         inside->layout()->addWidget(again);
         column->addWidget(box);
         first = again;
@@ -546,11 +554,13 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
     } else if (key.endsWith(QStringLiteral("|start"))) {
         auto* startButton = bigButton(VeltoButton::Kind::filled, QStringLiteral("Start a session"), QStringLiteral("qr_code"),
                                       waitingDynamic_);
-        connect(startButton, &QPushButton::clicked, this, &SessionSharePage::start);
+        // Queued: the press ends before the redraw that it starts takes its button away.
+        connect(startButton, &QPushButton::clicked, this, &SessionSharePage::start, Qt::QueuedConnection);
         column->addWidget(startButton);
         auto* joinButton = bigButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"),
                                      QStringLiteral("qr_code_scanner"), waitingDynamic_);
-        connect(joinButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return scan(); }); });
+        connect(joinButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return scan(); }); },
+                Qt::QueuedConnection);
         column->addWidget(joinButton);
         first = startButton;
     } else {
@@ -645,7 +655,7 @@ void SessionSharePage::drawLive(SessionController& controller) {
             auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"),
                                           liveDynamic_);
             const QString held = holder.heldGuestCode();
-            connect(again, &QPushButton::clicked, this, [this, held] { join(held); });
+            connect(again, &QPushButton::clicked, this, [this, held] { join(held); }, Qt::QueuedConnection);
             column->addWidget(again, 0, Qt::AlignHCenter);
         }
         if (codeShown) {
@@ -690,7 +700,7 @@ QCoro::Task<> SessionSharePage::host() {
     co_await hosting;
     if (!isShownNow()) co_return;
     hostingReturned_ = true;
-    redraw();
+    redrawSoon();
 }
 
 QCoro::Task<> SessionSharePage::showMyCode() {
@@ -732,7 +742,7 @@ QCoro::Task<> SessionSharePage::endAndClear() {
     if (!isShownNow()) co_return;
     starting_ = false;
     hostingReturned_ = false;
-    redraw();
+    redrawSoon();
 }
 
 void SessionSharePage::backToStart() { startOwnedTask(this, area, [this] { return endAndClear(); }); }

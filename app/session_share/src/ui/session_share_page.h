@@ -183,6 +183,7 @@ private:
     bool sessionSeen_ = false;
     bool waiting_ = true;
     bool redrawing_ = false;
+    bool redrawQueued_ = false;
     bool focusStart_ = true;
     QString lastHostCode_;
 };

@@ -16,6 +16,7 @@
 #include "ui/src/velto_panel.h"
 #include "ui/src/velto_search_field.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -154,6 +155,12 @@ TEST_F(PastConnectionsCardTest, TicksASearchHidesAreStillDeletedAndSelectAllOnly
     ASSERT_TRUE(probe.waitFor([&] { return card->isSelecting(); }));
     EXPECT_EQ(card->selection(), QSet<QString>({numberOf(3)}));
     EXPECT_TRUE(rowOf(numberOf(3))->isChecked());
+    // Read as a ticked, selected check box; the others as not selected.
+    QAccessibleInterface* ticked = QAccessible::queryAccessibleInterface(rowOf(numberOf(3)));
+    ASSERT_TRUE(ticked);
+    EXPECT_EQ(ticked->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(ticked->state().selected && ticked->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(rowOf(numberOf(4)))->state().selected);
     rowOf(numberOf(5))->click();
     EXPECT_TRUE(probe.waitFor([&] { return probe.shows(QStringLiteral("2 selected")); }));
 

@@ -205,9 +205,13 @@ TEST_F(SessionSharePageTest, AGuestSeesTheLiveViewTheFoldedCodeOnceComparingAndR
     ASSERT_EQ(hosting.phase, "waitingForPeer") << hosting.error.toStdString();
 
     press(QStringLiteral("Join a session"));
-    auto* join = qobject_cast<JoinSessionPage*>(window.nav->current()->widget()->findChild<JoinSessionPage*>());
-    if (!join) join = qobject_cast<JoinSessionPage*>(window.nav->current()->widget());
-    ASSERT_TRUE(join) << probe.describe().toStdString();
+    JoinSessionPage* join = nullptr;
+    ASSERT_TRUE(probe.waitFor([&] {
+        QWidget* top = window.nav->current()->widget();
+        join = qobject_cast<JoinSessionPage*>(top);
+        if (!join) join = top->findChild<JoinSessionPage*>();
+        return join != nullptr;
+    })) << probe.describe().toStdString();
     join->finish(hosting.code);
     choose(QStringLiteral("Join"));
 
