@@ -130,6 +130,8 @@ bool PeoplePicker::changed() const {
     return false;
 }
 
-bool PeoplePicker::canFinish() const { return initial_.isEmpty() ? !ticked_.isEmpty() : changed(); }
+bool PeoplePicker::canFinish() const {
+    return initial_.isEmpty() || takesInitial_ ? !ticked_.isEmpty() : changed();
+}
 
 }  // namespace velto

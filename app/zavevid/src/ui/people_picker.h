@@ -40,8 +40,10 @@ public:
     QList<PickRow> picked() const;
     int count() const { return int(ticked_.size()); }
     bool changed() const;
-    // Whether the page's button can close it with what is ticked.
+    // Whether the page's button can close it with what is ticked: with initial ticks, only once
+    // they changed, unless the picker takes them as they stand.
     bool canFinish() const;
+    void setTakesInitial(bool takes) { takesInitial_ = takes; }
 
 signals:
     void updated();
@@ -58,6 +60,7 @@ private:
     QSet<QString> ticked_;
     QSet<QString> openOptions_;
     bool single_ = false;
+    bool takesInitial_ = false;
     TextController* search_ = nullptr;
 };
 

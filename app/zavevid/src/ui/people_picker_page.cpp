@@ -314,6 +314,7 @@ QCoro::Task<std::optional<QList<PickRow>>> pickPeople(QWidget* context, QString 
     auto route = PageRoute::of(
         [rows, parts, options, known] {
             auto* picker = new PeoplePicker(rows, options.initial, options.single);
+            picker->setTakesInitial(options.takesInitial);
             QObject::connect(picker, &PeoplePicker::updated, picker, [picker, known] {
                 for (const PickRow& row : picker->rows()) known->insert(row.key, row);
             });

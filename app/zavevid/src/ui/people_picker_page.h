@@ -76,6 +76,9 @@ struct PickPeopleOptions {
     QSet<QString> initial{};
     QString searchHint = QStringLiteral("Search by name or pin");
     bool single = false;
+    // The initial ticks are a suggestion the action may take as they stand (a send to the ticked
+    // Feed), not a set being edited, which needs a change before it can be confirmed.
+    bool takesInitial = false;
 };
 
 // None when the page was left without an answer.

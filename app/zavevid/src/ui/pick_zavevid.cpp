@@ -112,6 +112,8 @@ QCoro::Task<std::optional<FeedAndZavevid>> pickFeedAndZavevid(QWidget* context, 
     addMissing(rows, initial, 1);
     PickPeopleOptions pick;
     pick.empty = QStringLiteral("No Velto One friends yet.");
+    // A send: the Feed or the people it starts with may be all the member wants.
+    pick.takesInitial = true;
     if (feedTicked) pick.initial.insert(feed.key);
     for (qint64 id : initial) {
         if (id > 0) pick.initial.insert(PickRow::personKey(id));

@@ -103,6 +103,12 @@ TEST(PeoplePicker, WithInitialTicksItCanFinishOnlyOnceTheTicksDiffer) {
     edit.toggle(edit.rows()[0]);
     EXPECT_TRUE(edit.canFinish());  // nothing ticked, but no longer what it was
 
+    PeoplePicker send(someRows(), {"u1"});
+    send.setTakesInitial(true);
+    EXPECT_TRUE(send.canFinish()) << "a send takes what it starts with";
+    send.toggle(send.rows()[0]);
+    EXPECT_FALSE(send.canFinish()) << "but not nothing";
+
     edit.add(PickRow::person(8, QStringLiteral("Di")));
     EXPECT_EQ(edit.rows().first().name, "Di");
     EXPECT_EQ(edit.picked().first().key, "u8");
