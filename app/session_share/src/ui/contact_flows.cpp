@@ -5,6 +5,7 @@
 #include "device/src/search_terms.h"
 #include "session_share/src/ui/participant_colors.h"
 #include "session_share/src/ui/session_dialogs.h"
+#include "session_share/src/ui/session_texts.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/text_style.h"
@@ -51,14 +52,6 @@ QStringList namesOf(const QList<Participant>& people) {
 }
 
 void banner(const QWidget* context, const QString& text) { NotificationBar::show(context, text); }
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
 
 QWidget* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -113,7 +106,7 @@ public:
             texts->setSpacing(0);
             texts->addWidget(new VeltoNameText(item.title, item.colour, theme.text.bodyLarge, row));
             if (!item.subtitle.isEmpty())
-                texts->addWidget(plainLabel(item.subtitle, theme.text.bodySmall.withColour(theme.mutedText()), row));
+                texts->addWidget(sessionText(item.subtitle, theme.text.bodySmall.withColour(theme.mutedText()), row));
             line->addLayout(texts, 1);
             column->addWidget(row);
             boxes_.append(box);
@@ -413,14 +406,14 @@ QCoro::Task<> askSaveSharedContact(QWidget* context, SharedContact contact) {
             auto* line = new QHBoxLayout;
             line->setSpacing(theme.metrics.spacing.xs);
             line->addWidget(new VeltoIcon(QStringLiteral("phone"), 16, theme.mutedText(), body));
-            QLabel* number = plainLabel(displayPhone(contact.number), theme.text.bodyMedium.withColour(theme.mutedText()), body);
+            QLabel* number = sessionText(displayPhone(contact.number), theme.text.bodyMedium.withColour(theme.mutedText()), body);
             number->setWordWrap(false);
             number->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             line->addWidget(number);
             line->addStretch(1);
             column->addLayout(line);
         }
-        column->addWidget(plainLabel(hasNumber ? QStringLiteral("Save this contact to your phone?")
+        column->addWidget(sessionText(hasNumber ? QStringLiteral("Save this contact to your phone?")
                                                : QStringLiteral("Only their name was shared, so there is nothing to save."),
                                      theme.text.bodyMedium.withColour(theme.scheme.onSurface), body));
         std::vector<DialogAction> actions;

@@ -3,6 +3,7 @@
 #include "members/src/ui/member_picture.h"
 #include "profile/src/velto_profile.h"
 #include "session_share/src/services/session/session_controller.h"
+#include "session_share/src/ui/session_texts.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
@@ -59,23 +60,14 @@ private:
     double radius_;
 };
 
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignLeft) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(align);
-    style.applyTo(label);
-    return label;
-}
-
 QLabel* largeText(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    return textLabel(text, theme.text.titleLarge.withColour(theme.scheme.onSurface), parent);
+    return sessionText(text, theme.text.titleLarge.withColour(theme.scheme.onSurface), parent);
 }
 
 QLabel* smallMuted(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    return textLabel(text, theme.text.bodySmall.withColour(theme.mutedText()), parent);
+    return sessionText(text, theme.text.bodySmall.withColour(theme.mutedText()), parent);
 }
 
 }  // namespace
@@ -241,7 +233,7 @@ QCoro::Task<std::optional<FriendRequestDraft>> composeFriendRequest(const QWidge
         column->addWidget(smallMuted(QStringLiteral("They will see your words and your picture, and can say yes or no. "
                                                     "It goes straight to their phone, not through the server."),
                                      body));
-        auto* label = textLabel(QStringLiteral("Message"), theme.text.bodyMedium.withColour(theme.mutedText()), body);
+        auto* label = sessionText(QStringLiteral("Message"), theme.text.bodyMedium.withColour(theme.mutedText()), body);
         column->addWidget(label);
         auto* message = new QPlainTextEdit(body);
         message->setAccessibleName(QStringLiteral("Message"));
@@ -270,7 +262,7 @@ QCoro::Task<std::optional<FriendRequestDraft>> composeFriendRequest(const QWidge
             image.loadFromData(*picture);
             row->addWidget(new RoundedPicture(image, QSize(48, 48), 8, body));
             auto* switchLabel =
-                textLabel(QStringLiteral("Send my profile picture"), theme.text.bodyLarge.withColour(theme.scheme.onSurface),
+                sessionText(QStringLiteral("Send my profile picture"), theme.text.bodyLarge.withColour(theme.scheme.onSurface),
                           body);
             row->addWidget(switchLabel, 1, Qt::AlignVCenter);
             auto* toggle = new ToggleSwitch(true, body);
@@ -279,7 +271,7 @@ QCoro::Task<std::optional<FriendRequestDraft>> composeFriendRequest(const QWidge
             column->addLayout(row);
             fields->sendPicture = toggle;
         }
-        QLabel* error = textLabel(QString(), theme.text.bodySmall.withColour(theme.scheme.error), body);
+        QLabel* error = sessionText(QString(), theme.text.bodySmall.withColour(theme.scheme.error), body);
         error->hide();
         column->addWidget(error);
         fields->error = error;

@@ -10,6 +10,7 @@
 #include "session_share/src/services/session_short_links.h"
 #include "session_share/src/services/transport/relay_endpoints.h"
 #include "session_share/src/services/velto_sessions.h"
+#include "session_share/src/ui/session_texts.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
@@ -102,13 +103,6 @@ QCoro::Task<std::optional<std::pair<QString, SessionPayload>>> decodedCode(QWidg
     co_return std::make_pair(*code, *payload);
 }
 
-QLabel* line(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
-
 // A switch with its title and explanation; the switch is named by the title and reads the line.
 QWidget* switchRow(const QString& title, const QString& explain, bool on, std::shared_ptr<bool> value,
                    QWidget* parent) {
@@ -119,8 +113,8 @@ QWidget* switchRow(const QString& title, const QString& explain, bool on, std::s
     layout->setSpacing(theme.metrics.spacing.m);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xxs);
-    texts->addWidget(line(title, theme.text.bodyLarge.withColour(theme.scheme.onSurface), row));
-    texts->addWidget(line(explain, theme.text.bodySmall.withColour(theme.mutedText()), row));
+    texts->addWidget(sessionText(title, theme.text.bodyLarge.withColour(theme.scheme.onSurface), row));
+    texts->addWidget(sessionText(explain, theme.text.bodySmall.withColour(theme.mutedText()), row));
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(on, row);
     toggle->setAccessibleName(title);
@@ -178,7 +172,7 @@ QCoro::Task<bool> confirmExit(QWidget* context, QString button, QString title, Q
         exit->setDefault(true);
         exit->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         column->addWidget(exit, 0, Qt::AlignHCenter);
-        auto* hint = line(QStringLiteral("Tap outside to stay in the session"),
+        auto* hint = sessionText(QStringLiteral("Tap outside to stay in the session"),
                           theme.text.bodySmall.withColour(theme.mutedText()), body);
         hint->setAlignment(Qt::AlignHCenter);
         column->addWidget(hint);

@@ -11,6 +11,7 @@
 #include "session_share/src/ui/session_flows.h"
 #include "session_share/src/ui/session_people.h"
 #include "session_share/src/ui/session_people_legend.h"
+#include "session_share/src/ui/session_texts.h"
 #include "toolkit/src/dialog_route.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -64,15 +65,6 @@ const QString privacy = QStringLiteral(
 bool isBackKey(const QKeyEvent* key) {
     return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back ||
            (key->key() == Qt::Key_Left && key->modifiers().testFlag(Qt::AltModifier));
-}
-
-QLabel* line(const QString& text, const TextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignLeft) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(align);
-    style.applyTo(label);
-    return label;
 }
 
 VeltoButton* bigButton(VeltoButton::Kind kind, const QString& label, const QString& icon, QWidget* parent) {
@@ -204,7 +196,7 @@ SessionCodeLayout::SessionCodeLayout(const QString& code, bool host, std::functi
     qrColumn->setSpacing(theme.metrics.spacing.xs);
     qr_ = new SessionQrButton(code, qrBlock_);
     qrColumn->addWidget(qr_, 0, Qt::AlignHCenter);
-    QLabel* caption = line(QStringLiteral("Click QR code to enlarge"), theme.text.bodySmall.withColour(theme.mutedText()),
+    QLabel* caption = sessionText(QStringLiteral("Click QR code to enlarge"), theme.text.bodySmall.withColour(theme.mutedText()),
                            qrBlock_, Qt::AlignHCenter);
     caption->setFixedWidth(captionWidth);
     caption->setFixedHeight(caption->heightForWidth(captionWidth));
@@ -314,7 +306,7 @@ SessionSharePage::SessionSharePage(QWidget* bottomBar, QList<QWidget*> extraActi
     waitingTop_ = new QVBoxLayout();
     waitingTop_->setContentsMargins(0, 0, 0, 0);
     waitingColumn->addLayout(waitingTop_);
-    waitingColumn->addWidget(line(privacy, theme.text.bodySmall.withColour(theme.mutedText()), waitingBox_));
+    waitingColumn->addWidget(sessionText(privacy, theme.text.bodySmall.withColour(theme.mutedText()), waitingBox_));
     past_ = new PastConnectionsCard(history, nullptr, waitingBox_);
     waitingColumn->addWidget(past_);
     column->addWidget(waitingBox_);
@@ -333,7 +325,7 @@ SessionSharePage::SessionSharePage(QWidget* bottomBar, QList<QWidget*> extraActi
     statusSpinner_ = new BusySpinner(smallSpinner, 2, theme.scheme.primary, statusRow_);
     statusSpinner_->setAccessibleName(QStringLiteral(" "));
     statusLayout->addWidget(statusSpinner_);
-    statusText_ = line({}, theme.text.bodyMedium.withColour(theme.mutedText()), statusRow_);
+    statusText_ = sessionText({}, theme.text.bodyMedium.withColour(theme.mutedText()), statusRow_);
     // Spoken as it changes, like every live region of the kit.
     statusText_->setAccessibleDescription(QStringLiteral("live"));
     statusLayout->addWidget(statusText_, 1);
@@ -518,7 +510,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
     if (!held.isEmpty()) {
         QWidget* inside = nullptr;
         QWidget* box = card(waitingDynamic_, inside);
-        inside->layout()->addWidget(line(QStringLiteral("You left a sharing session."), theme.text.bodyLarge, inside));
+        inside->layout()->addWidget(sessionText(QStringLiteral("You left a sharing session."), theme.text.bodyLarge, inside));
         auto* rejoin = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"), inside);
         connect(rejoin, &QPushButton::clicked, this, [this, held] { join(held); }, Qt::QueuedConnection);
         inside->layout()->addWidget(rejoin);
@@ -531,7 +523,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         if (failed) {
             const QString error =
                 controller->errorText().isEmpty() ? QStringLiteral("Your code could not open.") : controller->errorText();
-            inside->layout()->addWidget(line(error, theme.text.bodyMedium.withColour(theme.scheme.error), inside));
+            inside->layout()->addWidget(sessionText(error, theme.text.bodyMedium.withColour(theme.scheme.error), inside));
         }
         auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Show my code"), QStringLiteral("qr_code"), inside);
         connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return showMyCode(); }); },
@@ -548,7 +540,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         auto* spinner = new BusySpinner(smallSpinner, 2, theme.scheme.primary, row);
         spinner->setAccessibleName(QStringLiteral(" "));
         layout->addWidget(spinner);
-        layout->addWidget(line(QStringLiteral("Opening your code…"), theme.text.bodyMedium, row));
+        layout->addWidget(sessionText(QStringLiteral("Opening your code…"), theme.text.bodyMedium, row));
         layout->addStretch(1);
         column->addWidget(row);
     } else if (key.endsWith(QStringLiteral("|start"))) {
@@ -569,7 +561,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         inside->layout()->addWidget(new SessionCodeLayout(payload->encode(), true, [this] {
             startOwnedTask(this, area, [this] { return scan(); });
         }, inside));
-        inside->layout()->addWidget(line(QStringLiteral("Waiting for someone to scan your code…"), theme.text.bodyMedium,
+        inside->layout()->addWidget(sessionText(QStringLiteral("Waiting for someone to scan your code…"), theme.text.bodyMedium,
                                          inside, Qt::AlignHCenter));
         auto* joinButton =
             new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"), QStringLiteral("qr_code_scanner"), inside);
@@ -641,14 +633,14 @@ void SessionSharePage::drawLive(SessionController& controller) {
             QWidget* inside = nullptr;
         QWidget* box = card(liveDynamic_, inside);
             inside->layout()->addWidget(
-                line(controller.errorText(), theme.text.bodyMedium.withColour(theme.scheme.error), inside));
+                sessionText(controller.errorText(), theme.text.bodyMedium.withColour(theme.scheme.error), inside));
             column->addWidget(box);
         }
         if (controller.isEnded()) {
             QWidget* inside = nullptr;
         QWidget* box = card(liveDynamic_, inside);
             const QString words = controller.endText().isEmpty() ? QStringLiteral("The session is over.") : controller.endText();
-            inside->layout()->addWidget(line(words, theme.text.bodyLarge, inside));
+            inside->layout()->addWidget(sessionText(words, theme.text.bodyLarge, inside));
             column->addWidget(box);
         }
         if (rejoin) {
