@@ -102,37 +102,9 @@ VideoFrame samplePicture(int width, int height, int shift) {
     return frame;
 }
 
-// A video call on Bea's page: Ada's picture behind it, Bea's camera in the round self view;
-// the controls out or tucked.
-std::function<QWidget*(QWidget*)> videoCall(bool tucked) {
-    return [tucked](QWidget* host) -> QWidget* {
-        test::CallNetwork& network = freshNetwork();
-        network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
-        VeltoCalls& a = network.add(ada);
-        VeltoCalls& b = network.add(bea);
-        startTask("gallery call", a.call(bea, "Bea Rossi", true));
-        until([&] { return b.state().phase == CallPhase::ringing; });
-        startTask("gallery answer", b.accept());
-        until([&] { return b.state().phase == CallPhase::connected; });
-        sampleSources(b);
-        auto* page = new CallPage(host);
-        auto track = std::make_shared<MediaStreamTrack>("video", "remote");
-        auto stream = std::make_shared<MediaStream>("ada-camera");
-        stream->addTrack(track);
-        network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
-        track->deliverFrame(samplePicture(320, 240, 0));
-        if (const auto& mine = b.connection().videoTrack()) mine->deliverFrame(samplePicture(160, 120, 80));
-        if (!tucked) {
-            for (auto* button : page->findChildren<QAbstractButton*>())
-                if (button->toolTip() == "Show call controls") button->click();
-            VirtualTime::current()->advance(CallPage::drawerFlight);  // the controls' flight out
-        }
-        return page;
-    };
-}
-
-// Bea's connected call with Ada's picture arriving; `screen`: Ada shares her screen.
-CallPage* withTheirPicture(QWidget* host, bool screen) {
+// Bea's connected call on her page, 47 s in, with Ada's picture arriving; `screen`: Ada shares
+// her screen. Bea's calls come back too, for her own camera.
+std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen) {
     test::CallNetwork& network = freshNetwork();
     network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
     VeltoCalls& a = network.add(ada);
@@ -155,7 +127,22 @@ CallPage* withTheirPicture(QWidget* host, bool screen) {
     }
     VirtualTime::current()->advance(std::chrono::seconds(47));
     track->deliverFrame(screen ? samplePicture(640, 400, 30) : samplePicture(320, 240, 0));
-    return page;
+    return {page, &b};
+}
+
+// A video call: Ada's picture behind it, Bea's camera in the round self view; the controls out
+// or tucked.
+std::function<QWidget*(QWidget*)> videoCall(bool tucked) {
+    return [tucked](QWidget* host) -> QWidget* {
+        const auto [page, mine] = withTheirPicture(host, false);
+        if (const auto& camera = mine->connection().videoTrack()) camera->deliverFrame(samplePicture(160, 120, 80));
+        if (!tucked) {
+            for (auto* button : page->findChildren<QAbstractButton*>())
+                if (button->toolTip() == "Show call controls") button->click();
+            VirtualTime::current()->advance(CallPage::drawerFlight);  // the controls' flight out
+        }
+        return page;
+    };
 }
 
 // The compact form is a platform layer's flag: set for the page's picture, put back once the
@@ -180,7 +167,7 @@ QWidget* compactly(QWidget* page) {
 // The compact form over their picture.
 QWidget* compactCall(QWidget* host) {
     beCompact();
-    return compactly(withTheirPicture(host, false));
+    return compactly(withTheirPicture(host, false).first);
 }
 
 // The compact form before an answer: the status in words.
@@ -213,7 +200,7 @@ QWidget* floatingOverChat(QWidget* host) {
         {"call-ended-voicemail", callPage(Shown::ended), gallery::windowHeight},
         {"call-video", videoCall(false), gallery::windowHeight},
         {"call-video-tucked", videoCall(true), gallery::windowHeight},
-        {"call-screen-share", [](QWidget* host) -> QWidget* { return withTheirPicture(host, true); }, gallery::windowHeight},
+        {"call-screen-share", [](QWidget* host) -> QWidget* { return withTheirPicture(host, true).first; }, gallery::windowHeight},
         {"call-compact", compactCall, gallery::windowHeight},
         {"call-compact-calling", compactCalling, gallery::windowHeight},
         {"call-more-sheet", connectedWith([](QWidget* page) { return showCallMore(page); }), gallery::windowHeight},
