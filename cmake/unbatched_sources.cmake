@@ -1,17 +1,98 @@
 # Package sources compiled on their own rather than in a batch with the others of their library
-# (velto_batch_library_files): each shares a name at file scope with another file of its
-# package. Paths are relative to the top of the checkout.
+# (velto_batch_library_files): each defines a name at file scope (a constant, a helper) that
+# another file of its package defines too, so the two cannot share a batch. Paths are relative
+# to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
+  app/account/src/services/velto_account.cpp
+  app/account/src/ui/sign_in_page.cpp
+  app/broadcast/src/ui/broadcast_page.cpp
+  app/broadcast/src/ui/broadcast_palette_card.cpp
+  app/broadcast/src/ui/broadcast_replies.cpp
+  app/broadcast/src/ui/broadcast_scroll_feed.cpp
+  app/broadcast/src/ui/broadcast_view_page.cpp
+  app/broadcast/src/ui/composer_place.cpp
+  app/broadcast/src/ui/friend_card.cpp
+  app/broadcast/src/ui/media_thumb.cpp
+  app/broadcast/src/ui/member_broadcasts_card.cpp
+  app/broadcast/src/ui/scroll_feed_page.cpp
+  app/camera/src/system_cameras.cpp
+  app/camera/src/ui/stop_question.cpp
+  app/chat_advanced/src/addons/chat_delay_sounds.cpp
+  app/chat_advanced/src/addons/message_actions.cpp
+  app/chat_advanced/src/addons/recording_cards.cpp
+  app/chat_advanced/src/addons/snapshot_screens.cpp
+  app/chat_advanced/src/services/calls/call_route_watch.cpp
+  app/chat_advanced/src/services/calls/velto_calls.cpp
+  app/chat_advanced/src/services/calls/velto_calls_instance.cpp
+  app/chat_advanced/src/voice_notes/voice_note_sheet.cpp
+  app/chat_services/src/transcripts/local_transcripts.cpp
   app/chat_services/src/transcripts/transcript_splits.cpp
+  app/chat_services/src/transcripts/video_captions.cpp
+  app/chat_simple/src/engine/facade/velto_chat_views.cpp
+  app/chat_simple/src/engine/facade/velto_chat_voice.cpp
+  app/chat_simple/src/engine/line_receiver_own.cpp
+  app/chat_simple/src/models/chat_reaction.cpp
+  app/chat_simple/src/server/message_calls.cpp
+  app/chat_simple/src/synced/chat_style.cpp
+  app/chat_ui/src/groups/group_info_page.cpp
   app/chat_ui/src/lines/card_layout.cpp
+  app/chat_ui/src/lines/content_layout.cpp
   app/contact_stores/src/ui/contact_entry_list.cpp
+  app/contact_stores/src/ui/duplicates_page.cpp
+  app/contact_stores/src/ui/store_contacts_page.cpp
+  app/contact_stores/src/ui/store_dialogs.cpp
+  app/contact_stores/src/ui/stores_page.cpp
+  app/contact_stores/src/ui/velto_contacts_screen.cpp
   app/create/src/create_cloud_sync.cpp
+  app/create/src/ui/create_overlay_sheet.cpp
+  app/create/src/ui/create_sound_sheet.cpp
+  app/create/src/ui/create_words_sheet.cpp
+  app/device/src/contact_entry.cpp
+  app/device_contacts/src/ui/contact_colour_sheet.cpp
+  app/device_contacts/src/ui/contact_palette_views.cpp
+  app/device_contacts/src/ui/device_contact_page.cpp
+  app/device_contacts/src/ui/device_contacts_list.cpp
+  app/device_contacts/src/ui/geo_pie_chart.cpp
+  app/device_contacts/src/ui/phone_number_menu.cpp
+  app/e2e/src/signed_device_list.cpp
+  app/e2e/src/velto_e2e.cpp
   app/e2e/src/velto_e2e_files.cpp
   app/find_device/src/locate_zavevid.cpp
+  app/find_device/src/ui/find_device_listening.cpp
+  app/find_device/src/ui/locate_zavevid_pane.cpp
+  app/map/src/place_address.cpp
+  app/map/src/spot_picker.cpp
+  app/media/src/ui/inline_video.cpp
+  app/media/src/ui/video_controls.cpp
+  app/members/src/ui/avatar_painting.cpp
+  app/notes/src/services/notes_sync.cpp
+  app/notes/src/ui/sheet_editor.cpp
+  app/one/src/wire_friends.cpp
+  app/one/src/wire_map.cpp
   app/one/src/wire_transcripts.cpp
+  app/one/src/zavevid_home.cpp
+  app/parody_voice/src/parody_voice_welcome.cpp
   app/selfie/src/ui/video_message_page.cpp
+  app/session_share/src/services/session/relay_hosting.cpp
   app/session_share/src/ui/mutual_contacts_section.cpp
+  app/session_share/src/ui/session_alerts.cpp
+  app/session_share/src/ui/session_flows.cpp
+  app/session_share/src/ui/session_people.cpp
+  app/trusted_zavevid/src/ui/trusted_zavevid_editor.cpp
+  app/ui/src/recording_indicators.cpp
+  app/ui/src/text/velto_select_text_icon.cpp
+  app/ui/src/unread_filter.cpp
+  app/ui/src/velto_app_bar.cpp
+  app/ui/src/velto_colours.cpp
+  app/ui/src/velto_dialog.cpp
+  app/ui/src/velto_form_controls.cpp
   app/ui/src/velto_label_pill.cpp
+  app/ui/src/velto_menu.cpp
   app/ui/src/velto_menu_sheet.cpp
+  app/ui/src/velto_text_dialog.cpp
+  app/ui/src/while_working.cpp
+  app/video_editor_advanced/src/ui/media_edit_preview.cpp
+  app/zavevid/src/ui/location_shares_page.cpp
+  app/zavevid/src/velto_friend.cpp
   app/zavevid/src/velto_zavevid.cpp
 )
