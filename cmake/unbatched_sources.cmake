@@ -5,6 +5,7 @@
 set(VELTO_UNBATCHED_SOURCES
   app/account/src/services/velto_account.cpp
   app/account/src/ui/sign_in_page.cpp
+  app/broadcast/src/ui/broadcast_composer.cpp
   app/broadcast/src/ui/broadcast_page.cpp
   app/broadcast/src/ui/broadcast_palette_card.cpp
   app/broadcast/src/ui/broadcast_replies.cpp
