@@ -6,10 +6,12 @@
 # that holds two packages (the services and their screens) gives the second its own sub-folder of
 # src/ and test/ as DIR, and the first leaves those sub-folders out with EXCLUDE.
 # CORE marks a package without screens: it and its tests are also built for the sanitizer run
-# (VELTO_CORE_ONLY), which builds nothing else. A test program of more than one file compiles
-# its files in batches (velto_batch_test_files below) unless VELTO_BATCH_TESTS is off.
+# (VELTO_CORE_ONLY), which builds nothing else. A package library and a test program of more
+# than one file compile their files in batches (velto_batch_library_files and
+# velto_batch_test_files below) unless VELTO_BATCH_SOURCES or VELTO_BATCH_TESTS is off.
 
 set(VELTO_APP_ROOT ${CMAKE_SOURCE_DIR}/app)
+include(${CMAKE_CURRENT_LIST_DIR}/unbatched_sources.cmake)
 # Seconds a test program may take to list its tests. A sanitizer build on a busy machine needs
 # more than CMake's default of 5, and a listing that runs out fails the whole run.
 set(VELTO_TEST_DISCOVERY_TIMEOUT 120)
@@ -66,6 +68,30 @@ function(velto_batch_test_files target)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
+# Compiles a package library's files six to a batch. Each file alone spends most of its time on
+# the headers it shares with the others and on the same templates (JSON, coroutine tasks,
+# Qt's containers), instantiated and optimised once per file; a batch does that once, in about
+# a third of the time of its files one by one. The files of one package must then share no
+# name at file scope, as for the test programs below; a file that clashes with another of its
+# package is listed in cmake/unbatched_sources.cmake and compiled on its own. Configuring with
+# VELTO_BATCH_SOURCES off compiles every file on its own, which shows a file that builds only
+# beside the others of its batch (a missing include); the sanitizer build of scripts/test does.
+# A batch step's object is named after the batch: scripts/build_figures lists its files.
+function(velto_batch_library_files target)
+  if(NOT VELTO_BATCH_SOURCES)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    if(relative IN_LIST VELTO_UNBATCHED_SOURCES)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(velto_package)
   cmake_parse_arguments(P "CORE" "NAME;DIR" "EXCLUDE;DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
@@ -87,6 +113,7 @@ function(velto_package)
   target_link_libraries(${target} PUBLIC ${P_DEPS})
   velto_rerun_moc_on_new_files(${target} "${sources}")
   velto_precompile(${target})
+  velto_batch_library_files(${target})
   set_property(GLOBAL APPEND PROPERTY VELTO_PACKAGES ${target})
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${test_dir}/*.cpp ${test_dir}/*.h)
