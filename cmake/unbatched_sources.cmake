@@ -76,6 +76,7 @@ set(VELTO_UNBATCHED_SOURCES
   app/selfie/src/ui/video_message_page.cpp
   app/session_share/src/services/session/relay_hosting.cpp
   app/session_share/src/ui/mutual_contacts_section.cpp
+  app/session_share/src/ui/past_connections_card.cpp
   app/session_share/src/ui/session_alerts.cpp
   app/session_share/src/ui/session_flows.cpp
   app/session_share/src/ui/session_people.cpp

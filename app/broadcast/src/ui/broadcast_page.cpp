@@ -28,6 +28,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "ui/src/pull_to_refresh.h"
 #include "ui/src/velto_no_zavevid_yet.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -154,17 +155,16 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
     postsColumn->addWidget(feed_, 1);
     pages_->addWidget(postsTab);
 
-    // The Zavevid tab: the pass-on choice, the heading and the friends.
-    auto* friendsScroll = new QScrollArea(pages_);
-    friendsScroll->setWidgetResizable(true);
-    friendsScroll->setFrameShape(QFrame::NoFrame);
-    friendsList_ = new QWidget(friendsScroll);
+    // The Zavevid tab: the pass-on choice, the heading and the friends; pulled down, or F5, it
+    // reads the friends again.
+    friendsList_ = new QWidget;
     friendsColumn_ = new QVBoxLayout(friendsList_);
     friendsColumn_->setContentsMargins(theme.metrics.padding.page.left(), theme.metrics.spacing.s,
                                        theme.metrics.padding.page.right(), theme.metrics.spacing.xl);
     friendsColumn_->setSpacing(theme.metrics.spacing.s);
-    friendsScroll->setWidget(friendsList_);
-    pages_->addWidget(friendsScroll);
+    VeltoZavevid& friends = services_.feed.page.friends;
+    friendsTab_ = new PullToRefresh(friendsList_, [&friends] { return friends.refresh(); }, pages_);
+    pages_->addWidget(friendsTab_);
     column_->addWidget(pages_, 1);
 
     newPost_ = new QToolButton(this);

@@ -26,6 +26,7 @@ class BroadcastScrollFeed;
 class Chip;
 class NearbyBroadcasts;
 class Preferences;
+class PullToRefresh;
 struct VeltoFriend;
 
 enum class BroadcastFeedView { list, scroll };
@@ -105,6 +106,7 @@ private:
     Chip* palettesChip_ = nullptr;
     BroadcastScrollFeed* feed_;
     QWidget* friendsList_;
+    PullToRefresh* friendsTab_;
     QVBoxLayout* friendsColumn_;
     QToolButton* newPost_;
 };

@@ -10,10 +10,12 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/pull_to_refresh.h"
 #include "wait_for_calls.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -172,6 +174,20 @@ TEST_F(PostsPageTest, TheFeedTabShowsThePostsAndTabRequestsAreHeldToTheTabs) {
     EXPECT_TRUE(probe->shows("Mine (active)"));
     ASSERT_TRUE(probe->click("Mine (active)"));
     EXPECT_TRUE(waitUntil([&] { return probe->shows("Choose Mine, Zavevid or Nearby above."); }));
+}
+
+TEST_F(PostsPageTest, PullingTheFriendsTabDownOrF5ReadsTheFriendsAgain) {
+    open();
+    BroadcastPage::openTab().setValue(1);
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("Velto One friends (1)"); }));
+    friendOfRobin("tess");  // befriended on another device meanwhile
+    // Past the friends list's 15 s of freshness, so that the refresh reads the service.
+    VirtualTime later(Clock::nowUtc().plusSeconds(16));
+    auto* tab = window->window.findChild<PullToRefresh*>();
+    ASSERT_TRUE(tab);
+    tab->setFocus();
+    QTest::keyClick(tab, Qt::Key_F5);
+    EXPECT_TRUE(waitUntil([&] { return probe->shows("Velto One friends (2)"); }));
 }
 
 TEST_F(PostsPageTest, TheFriendsTabCountsItsFriendsRenamesAndUnfriendsThroughTheMenu) {
