@@ -110,6 +110,8 @@ TEST_F(TranscriptCopyTest, ALongVideoNoteGoesAsPiecesToAFriendAndWholeToAGroup) 
     EXPECT_EQ(waitForTask(chat->transcripts().soFar(toFriend)).transcript, "hello there later on");
     EXPECT_TRUE(captions.keptOf(toFriend).has_value());
 
+    // The group comes with the engine's first sync, which may still be on its way under load.
+    waitForCalls();
     ASSERT_TRUE(chat->conversation("g3") && chat->conversation("g3")->groupId() == 3);
     const qint64 toGroup = copyOnService();
     waitForTask(TranscriptCopy::carry("g3", source, toGroup, parts()));
