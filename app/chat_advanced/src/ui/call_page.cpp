@@ -51,6 +51,9 @@ const QString leaveVoicemailWords = QStringLiteral("Leave a voicemail");
 // The rounded box the call controls stand in.
 class ControlsBox : public QWidget {
 public:
+    // Its corners, and those of its picture while the controls fly to the drawer.
+    static constexpr double cornerRadius = 24;
+
     using QWidget::QWidget;
     // Over their picture the box darkens it; otherwise it lightens the black page.
     void setOverVideo(bool over) {
@@ -66,7 +69,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill());
-        painter.drawRoundedRect(rect(), 24, 24);
+        painter.drawRoundedRect(rect(), cornerRadius, cornerRadius);
     }
 
 private:
@@ -212,7 +215,7 @@ protected:
         fill.setAlphaF(float(fill.alphaF() * (1 - std::clamp((value - 0.5) / 0.5, 0.0, 1.0))));
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(boxPlace_, 24, 24);
+        painter.drawRoundedRect(boxPlace_, ControlsBox::cornerRadius, ControlsBox::cornerRadius);
         QWidget* handle = handle_();
         const QPointF handleCentre = QRectF(handle->mapTo(parentWidget(), QPoint(0, 0)), handle->size()).center();
         for (size_t i = 0; i < shots_.size(); ++i) {

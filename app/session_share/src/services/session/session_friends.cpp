@@ -194,7 +194,11 @@ bool SessionController::isFriend(const Participant& participant) const {
 QCoro::Task<> SessionController::unfriend(Participant participant) {
     QPointer<TrustedContacts> trusted = setup_.trusted;
     if (!trusted) co_return;
-    QPointer<SessionController> self(this);
+    // The records here follow the service even if the session ends meanwhile; only the notice
+    // needs the controller.
+    auto told = guardedCallback(this, [this] {
+        if (!closed_) emit changed();
+    });
     const LearnedKey learned = learnedKeys_.value(participant.id);
     const qint64 userId = learned.userId > 0 ? learned.userId : participant.userId;
     if (userId > 0 && ownUserId() > 0) {
@@ -206,7 +210,7 @@ QCoro::Task<> SessionController::unfriend(Participant participant) {
         auto unfriending = trusted->unfriend(learned.key);
         co_await unfriending;
     }
-    if (self && !self->closed_) emit self->changed();
+    told();
 }
 
 }  // namespace velto
