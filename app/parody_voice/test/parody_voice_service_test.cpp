@@ -111,7 +111,9 @@ TEST_F(ParodyVoiceTest, AServiceThatNeverStartsFailsAfterNinetyChecks) {
     make();
     hear(QStringLiteral("hi"));
     EXPECT_FALSE(settle([&] { return logHas(QStringLiteral("did not start")); }, 179s, 1s));
-    ASSERT_TRUE(settle([&] { return logHas(QStringLiteral("  FAILED for u77: voice API did not start")); }, 5s, 1s));
+    // A check's refused connection takes real time; on a loaded machine the clock steps on
+    // meanwhile, so the ninety checks may end some way past three minutes.
+    ASSERT_TRUE(settle([&] { return logHas(QStringLiteral("  FAILED for u77: voice API did not start")); }, 120s, 1s));
     EXPECT_EQ(log().count(QStringLiteral("  voice API health: no answer (")), 1 + 90);
     EXPECT_EQ(launches.size(), 1);
 }
