@@ -34,8 +34,7 @@ def answer_session_questions(window, name, confirm, remember=False):
     wait_for(window, "label", "Show the others my names for contacts we share", timeout=20)
     if remember:
         switch = "Let others here remember we have contacts ve vudari"
-        # The kit's switch reads as a filler with no action: a member's click turns it.
-        click(wait_for(window, "filler", switch, timeout=5))
+        press(wait_for(window, "check box", switch, timeout=5))
     press(wait_for(window, "push button", confirm, timeout=5))
 
 

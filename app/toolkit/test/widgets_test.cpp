@@ -11,6 +11,7 @@
 #include "toolkit/src/ui/segmented_buttons.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit/src/ui/tooltip.h"
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,6 +42,30 @@ TEST(ToggleSwitch, ATapFlipsItAndTheKnobMovesOverTime) {
     toggle.setEnabled(false);
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_FALSE(toggle.isOn());
+}
+
+TEST(ToggleSwitch, AScreenReaderReadsItsStateAndFlipsIt) {
+    ToggleSwitch toggle;
+    toggle.setAccessibleName("Share my location");
+    toggle.show();
+    QSignalSpy spy(&toggle, &ToggleSwitch::toggled);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&toggle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::CheckBox);
+    EXPECT_EQ(read->text(QAccessible::Name), "Share my location");
+    EXPECT_TRUE(read->state().checkable);
+    EXPECT_FALSE(read->state().checked);
+    QAccessibleActionInterface* actions = read->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, 1000));
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_TRUE(read->state().checked);
+    toggle.setOn(false);
+    EXPECT_FALSE(read->state().checked) << "a page's own change is read too";
+    toggle.setEnabled(false);
+    EXPECT_TRUE(actions->actionNames().isEmpty());
 }
 
 TEST(ChipsAndSegments, TapsSelect) {

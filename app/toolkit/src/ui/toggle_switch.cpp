@@ -2,6 +2,8 @@
 #include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/widget_timer.h"
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,11 +11,48 @@
 
 namespace velto {
 
+namespace {
+
+// Read as a check box a screen reader can tick: its state says on or off, and its one action
+// flips it as a tap does.
+class ToggleSwitchAccessible : public QAccessibleWidget {
+public:
+    explicit ToggleSwitchAccessible(ToggleSwitch* toggle) : QAccessibleWidget(toggle, QAccessible::CheckBox) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = toggle()->isOn();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return toggle()->isEnabled() ? QStringList{toggleAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action != toggleAction() && action != pressAction()) return;
+        // After the accessibility call has been answered: a flip may open a dialog.
+        QMetaObject::invokeMethod(
+            toggle(), [toggle = toggle()] { toggle->flip(); }, Qt::QueuedConnection);
+    }
+
+private:
+    ToggleSwitch* toggle() const { return static_cast<ToggleSwitch*>(widget()); }
+};
+
+QAccessibleInterface* switchFactory(const QString&, QObject* object) {
+    auto* toggle = qobject_cast<ToggleSwitch*>(object);
+    return toggle ? new ToggleSwitchAccessible(toggle) : nullptr;
+}
+
+}  // namespace
+
 ToggleSwitch::ToggleSwitch(bool on, QWidget* parent)
     : QWidget(parent), on_(on), position_(on ? 1 : 0), timer_(new WidgetTimer(this)) {
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    static const bool factoryInstalled = (QAccessible::installFactory(switchFactory), true);
+    (void)factoryInstalled;
     setAccessibleName("switch");
 }
 
@@ -21,6 +60,18 @@ void ToggleSwitch::setOn(bool on) {
     if (on == on_) return;
     on_ = on;
     slide();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ToggleSwitch::flip() {
+    if (!isEnabled()) return;
+    setOn(!on_);
+    emit toggled(on_);
 }
 
 void ToggleSwitch::slide() {
@@ -43,15 +94,12 @@ void ToggleSwitch::slide() {
 }
 
 void ToggleSwitch::mouseReleaseEvent(QMouseEvent* event) {
-    if (!isEnabled() || !rect().contains(event->position().toPoint())) return;
-    setOn(!on_);
-    emit toggled(on_);
+    if (rect().contains(event->position().toPoint())) flip();
 }
 
 void ToggleSwitch::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Space && event->key() != Qt::Key_Return) return QWidget::keyPressEvent(event);
-    setOn(!on_);
-    emit toggled(on_);
+    flip();
 }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {

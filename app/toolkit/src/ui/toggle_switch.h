@@ -15,6 +15,8 @@ public:
     bool isOn() const { return on_; }
     // Sets the state without telling toggled (a page showing a stored value).
     void setOn(bool on);
+    // What a tap does: flips the state and tells toggled; nothing while disabled.
+    void flip();
     // Where the knob is: 0 at the start, 1 at the end.
     double knobPosition() const { return position_; }
     QSize sizeHint() const override { return QSize(52, 32); }
