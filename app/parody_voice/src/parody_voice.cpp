@@ -69,8 +69,11 @@ void launchDetached(const QString& script, const QString& title) {
 
 ParodyVoiceSettings ParodyVoiceSettings::builtIn() {
     ParodyVoiceSettings settings;
-    settings.accountId = 0;
-    settings.api = QUrl(QStringLiteral("http://127.0.0.1:9881"));
+    // Like the service's address, the account and the voice service's address can be given
+    // for a run by the environment (a staff computer, the window tests); read once, at start.
+    settings.accountId = qEnvironmentVariable("VELTO_VOICE_ACCOUNT").toLongLong();
+    const QString api = qEnvironmentVariable("VELTO_VOICE_URL").trimmed();
+    settings.api = QUrl(api.isEmpty() ? QStringLiteral("http://127.0.0.1:9881") : api);
     settings.folder = QDir(AppFolders::support()).filePath(QStringLiteral("parody_voice"));
 #ifdef Q_OS_WIN
     settings.startScript = QStringLiteral("start_voice_api.bat");

@@ -46,6 +46,8 @@ struct ParodyVoiceSettings {
     bool logWords = false;
 
     // This build's settings; the folder is "parody_voice" in the app's support folder.
+    // VELTO_VOICE_ACCOUNT and VELTO_VOICE_URL replace the account (none built in) and the
+    // service's address.
     static ParodyVoiceSettings builtIn();
 };
 

@@ -23,6 +23,30 @@ QByteArray wavHeader(quint16 channels, quint32 rate, quint16 bits, qsizetype siz
     return wav;
 }
 
+TEST(ParodyVoiceSettingsTest, TheEnvironmentGivesTheAccountAndTheServiceForARun) {
+    struct Case {
+        const char* account;
+        const char* url;
+        qint64 accountId;
+        QString api;
+    };
+    const QList<Case> cases{
+        {"", "", 0, QStringLiteral("http://127.0.0.1:9881")},
+        {"4242", " http://127.0.0.1:5123 ", 4242, QStringLiteral("http://127.0.0.1:5123")},
+        {"not a number", "", 0, QStringLiteral("http://127.0.0.1:9881")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        qputenv("VELTO_VOICE_ACCOUNT", c.account);
+        qputenv("VELTO_VOICE_URL", c.url);
+        const ParodyVoiceSettings settings = ParodyVoiceSettings::builtIn();
+        EXPECT_EQ(settings.accountId, c.accountId);
+        EXPECT_EQ(settings.api, QUrl(c.api));
+    }
+    qunsetenv("VELTO_VOICE_ACCOUNT");
+    qunsetenv("VELTO_VOICE_URL");
+}
+
 TEST_F(ParodyVoiceTest, AnotherAccountGetsNothingAtAll) {
     settings.accountId = me + 1000;
     make();
