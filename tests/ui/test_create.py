@@ -53,7 +53,7 @@ class CreateTest(UiTestCase):
 
         # Back on the tab, the draft says it was posted.
         go_back(anna)
-        tile = wait_for(anna, "filler", "Draft 1", timeout=30)
+        tile = wait_for(anna, "push button", "Draft 1", timeout=30)
         self.assertTrue(tile.description.startswith("Posted"), tile.description)
 
         # Her other device finds the draft in her account and brings it in, posted.

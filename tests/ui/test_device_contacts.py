@@ -11,7 +11,7 @@ import time
 import unittest
 
 from velto_driver import (UiTestCase, _accessibility, bring_to_front, click, find, log_in_to_home, press, register_member,
-                          start_keyring, type, wait_for, wait_for_alert)
+                          start_keyring, type, wait_for, wait_for_alert, wait_gone)
 
 CARDS = """BEGIN:VCARD
 VERSION:3.0
@@ -64,14 +64,6 @@ def key(symbol):
     pyatspi = _accessibility()
     pyatspi.Registry.generateKeyboardEvent(symbol, None, pyatspi.KEY_SYM)
     time.sleep(0.3)
-
-
-def wait_gone(root, role, name, timeout=10):
-    deadline = time.monotonic() + timeout
-    while find(root, role, name) is not None:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{role} '{name}' still shows after {timeout} s")
-        time.sleep(0.2)
 
 
 class DeviceContactsTest(UiTestCase):

@@ -736,6 +736,15 @@ def find_all(root, role, name):
     return [node for node, _ in _walk(root) if _role(node) == role and _name(node) == name and _showing(node)]
 
 
+def wait_gone(root, role, name, timeout=10):
+    """Waits until no showing control under root has this role and name (a popup closing)."""
+    deadline = time.monotonic() + timeout
+    while find(root, role, name) is not None:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{role} '{name}' still shows after {timeout} s")
+        time.sleep(0.2)
+
+
 def is_enabled(control):
     """Whether the control takes input now."""
     pyatspi = _accessibility()

@@ -152,6 +152,28 @@ TEST(ListRow, ShowsItsPartsAndTapsRun) {
     EXPECT_EQ(still.focusPolicy(), Qt::NoFocus);
 }
 
+TEST(ListRow, ARowThatTakesTapsIsAButtonAScreenReaderCanPress) {
+    int taps = 0;
+    ListRow tappable({.title = "Notes", .subtitle = "Shopping", .onTap = [&] { ++taps; }});
+    ListRow plain({.title = "Version", .subtitle = "1.0"});
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&tappable);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::Button);
+    EXPECT_EQ(row->text(QAccessible::Name), "Notes");
+    ASSERT_NE(row->actionInterface(), nullptr);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 0) << "the tap comes after the call is answered";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return taps == 1; }, 1000));
+    tappable.setEnabled(false);
+    EXPECT_TRUE(row->actionInterface()->actionNames().isEmpty());
+
+    QAccessibleInterface* holder = QAccessible::queryAccessibleInterface(&plain);
+    EXPECT_EQ(holder->role(), QAccessible::Client);
+    EXPECT_TRUE(holder->actionInterface()->actionNames().isEmpty());
+    plain.setOnTap([&] { ++taps; });
+    EXPECT_EQ(holder->role(), QAccessible::Button) << "a row given its action later is pressable too";
+}
+
 TEST(ListRow, ALongTitleIsCutToTheRowAndKeepsItsWholeText) {
     const QString address = "https://example.com/" + QString("long-path/").repeated(20);
     ListRow row({.title = address, .trailing = new QLabel(">")});

@@ -1,6 +1,7 @@
 #include "ui/src/velto_quick_actions.h"
 
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
@@ -193,7 +194,11 @@ QWidget* quickActions::popupContent(const std::vector<VeltoQuickAction>& actions
 QCoro::Task<> showVeltoQuickActions(QWidget* context, std::vector<VeltoQuickAction> actions, QuickActionsMore more) {
     if (actions.empty() && more.secondRow.empty() && !more.onEdit) co_return;
     if (!context || !context->isVisible() || context->size().isEmpty()) co_return;
-    StillShown shown(context);
+    // The choice runs while the control's page is shown, even when the page drew the control
+    // again meanwhile (a bar made anew as a note saves).
+    Navigator* navigator = Navigator::of(context);
+    Route* route = navigator ? navigator->routeOf(context) : nullptr;
+    StillShown shown(route && route->widget() ? route->widget() : context);
     const QWidget* screen = context->window();
     const int width = quickActions::popupWidth(screen->width(), int(actions.size()), int(more.secondRow.size()),
                                                bool(more.onEdit));

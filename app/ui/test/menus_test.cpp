@@ -216,6 +216,20 @@ TEST_F(Menus, TheHeaderTheEditButtonAndEachRowRunTheirOwnAction) {
     EXPECT_EQ(header + edit + first + second, 4);
 }
 
+TEST_F(Menus, TheChoiceRunsWhenThePageDrewItsControlAgainWhileThePopupWasUp) {
+    QWidget* page = nullptr;
+    nav->open(PageRoute::of([&] { return page = new QWidget; }));
+    auto* button = new QPushButton("Actions", page);
+    button->setGeometry(20, 20, 48, 48);
+    button->show();
+    int ran = 0;
+    auto run = showVeltoQuickActions(button, {VeltoQuickAction::of(VeltoAction::chat, [&] { return countUp(ran); })});
+    ASSERT_TRUE(modal());
+    delete button;  // the page's bar is made again as the note saves, say
+    probe.click("Chat", QAccessible::Button);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(Menus, NothingRunsWhenThePageWentWhileThePopupWasUp) {
     QWidget* page = nullptr;
     nav->open(PageRoute::of([&] { return page = new QWidget; }));

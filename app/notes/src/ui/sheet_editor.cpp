@@ -130,7 +130,12 @@ SheetEditor::SheetEditor(Sheet sheet, std::function<void(const Sheet&)> onChange
     scroller_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(scroller_);
 
-    connect(bar_, &QLineEdit::textEdited, this, &SheetEditor::typed);
+    // Any change of the bar's text that the grid does not already hold is the member's: keys,
+    // and also the text a screen reader writes into the field, which Qt sets without saying
+    // it was edited. The editor's own settings of the bar always match the grid.
+    connect(bar_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != sheet_.raw(row_, column_)) typed(text);
+    });
     connect(bar_, &QLineEdit::returnPressed, this, &SheetEditor::down);
     connect(grid_, &SheetGrid::chosen, this, &SheetEditor::select);
     connect(grid_, &SheetGrid::typing, this, [this](QKeyEvent* event) {

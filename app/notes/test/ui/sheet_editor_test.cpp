@@ -301,6 +301,12 @@ TEST_F(SheetEditorScreen, ScreenReadersFindCellsByNameAndValueAndPressThem) {
 
     QTest::keyClicks(editor->bar(), "0");
     EXPECT_TRUE(probe.find("B1: 60", QAccessible::Button));
+    // What a screen reader writes into the bar is typing too.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(editor->bar());
+    ASSERT_TRUE(bar && bar->editableTextInterface());
+    bar->editableTextInterface()->replaceText(0, int(editor->bar()->text().size()), QStringLiteral("=A1*2"));
+    EXPECT_EQ(changes.last().raw(0, 1), "=A1*2");
+    EXPECT_TRUE(probe.find("B1: 80", QAccessible::Button));
     EXPECT_TRUE(probe.find("B2: #x", QAccessible::Button));
     EXPECT_TRUE(probe.find("A2: ", QAccessible::Button));
     QAccessibleInterface* head = probe.find("A", QAccessible::ColumnHeader);

@@ -1,6 +1,8 @@
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -54,9 +56,37 @@ private:
     bool elided() const { return cuts() && fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
 };
 
+// A row that takes taps reads as a button a screen reader can press; one that does not stays
+// a plain holder of its texts.
+class ListRowAccessible : public QAccessibleWidget {
+public:
+    explicit ListRowAccessible(ListRow* row) : QAccessibleWidget(row) {}
+
+    QAccessible::Role role() const override { return row()->takesTaps() ? QAccessible::Button : QAccessible::Client; }
+    QStringList actionNames() const override {
+        return row()->takesTaps() && row()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action != pressAction()) return;
+        // After the accessibility call has been answered: a tap may open a page or a dialog.
+        QMetaObject::invokeMethod(
+            row(), [row = row()] { row->tap(); }, Qt::QueuedConnection);
+    }
+
+private:
+    ListRow* row() const { return static_cast<ListRow*>(widget()); }
+};
+
+QAccessibleInterface* listRowFactory(const QString&, QObject* object) {
+    auto* row = qobject_cast<ListRow*>(object);
+    return row ? new ListRowAccessible(row) : nullptr;
+}
+
 }  // namespace
 
 ListRow::ListRow(ListRowParts parts, QWidget* parent) : QWidget(parent), onTap_(std::move(parts.onTap)) {
+    static const bool factoryInstalled = (QAccessible::installFactory(listRowFactory), true);
+    (void)factoryInstalled;
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* row = new QHBoxLayout(this);
@@ -105,14 +135,18 @@ void ListRow::setHorizontalPadding(int padding) {
     layout()->setContentsMargins(padding, m.top(), padding, m.bottom());
 }
 
+void ListRow::tap() {
+    if (onTap_ && isEnabled()) onTap_();
+}
+
 void ListRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (onTap_ && isEnabled() && rect().contains(event->position().toPoint())) onTap_();
+    if (rect().contains(event->position().toPoint())) tap();
 }
 
 void ListRow::keyPressEvent(QKeyEvent* event) {
     const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (onTap_ && isEnabled() && activates && !event->isAutoRepeat()) {
-        onTap_();
+    if (takesTaps() && isEnabled() && activates && !event->isAutoRepeat()) {
+        tap();
         return;
     }
     QWidget::keyPressEvent(event);

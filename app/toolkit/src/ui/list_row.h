@@ -28,6 +28,9 @@ public:
     QLabel* titleLabel() const { return title_; }
     QWidget* subtitleWidget() const { return subtitle_; }
     void setOnTap(std::function<void()> onTap);
+    bool takesTaps() const { return bool(onTap_); }
+    // What a tap does: runs the row's action, while it is enabled.
+    void tap();
     // Insets on the left and right, replacing the theme's.
     void setHorizontalPadding(int padding);
 
