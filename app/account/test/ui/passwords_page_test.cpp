@@ -73,7 +73,7 @@ protected:
     }
 
     bool clickShowAll() {
-        auto* toggle = qobject_cast<ToggleSwitch*>(probe.widget("Show the passwords you typed", QAccessible::Client));
+        auto* toggle = qobject_cast<ToggleSwitch*>(probe.widget("Show the passwords you typed", QAccessible::CheckBox));
         if (!toggle) return false;
         QTest::mouseClick(toggle, Qt::LeftButton);
         return true;

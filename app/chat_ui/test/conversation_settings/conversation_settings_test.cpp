@@ -116,7 +116,7 @@ TEST_F(ConversationSettingsTest, RefusingCallsUntilTurnedOffSendsZeroHoursAndSay
     open();
     ScreenProbe probe(root.get());
     ASSERT_TRUE(probe.shows(QStringLiteral("Their calls reach you"))) << probe.describe().toStdString();
-    ASSERT_TRUE(probe.click(QStringLiteral("No calls"), QAccessible::Client));
+    ASSERT_TRUE(probe.click(QStringLiteral("No calls"), QAccessible::CheckBox));
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows(QStringLiteral("No calls for how long?")); }));
     ASSERT_TRUE(probe.click(QStringLiteral("Until I turn it off")));
     settle();
@@ -127,7 +127,7 @@ TEST_F(ConversationSettingsTest, RefusingCallsUntilTurnedOffSendsZeroHoursAndSay
     EXPECT_FALSE(page->busy());
 
     // A dismissed question changes nothing.
-    ASSERT_TRUE(probe.click(QStringLiteral("No pokes"), QAccessible::Client));
+    ASSERT_TRUE(probe.click(QStringLiteral("No pokes"), QAccessible::CheckBox));
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows(QStringLiteral("No pokes for how long?")); }));
     probe.press(Qt::Key_Escape);
     settle();

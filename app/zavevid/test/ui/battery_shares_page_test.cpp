@@ -64,7 +64,7 @@ protected:
         testing::waitForCalls();
     }
     ToggleSwitch* switchOf(const QString& name) const {
-        return qobject_cast<ToggleSwitch*>(probe.widget(name, QAccessible::Client));
+        return qobject_cast<ToggleSwitch*>(probe.widget(name, QAccessible::CheckBox));
     }
     Json serviceShares() { return service.store("battery")[std::to_string(robinId)]["shares"]; }
     void shareWithSam() {
@@ -157,14 +157,14 @@ TEST_F(BatterySharesPageTest, AFriendsSwitchesShareTheBatteryThenItsChargingAndF
     EXPECT_TRUE(probe.shows("They see your battery percent on your picture and in your profile. Never while you appear offline to them."));
     EXPECT_FALSE(tile->chargingSwitch());
 
-    probe.click("Share my battery with Sam", QAccessible::Client);
+    probe.click("Share my battery with Sam", QAccessible::CheckBox);
     ASSERT_TRUE(probe.waitFor([&] { return tile->chargingSwitch() && callsTo("PUT", "/api/battery/shares") == 1; }));
-    probe.click("Also share whether it is charging", QAccessible::Client);
+    probe.click("Also share whether it is charging", QAccessible::CheckBox);
     ASSERT_TRUE(probe.waitFor([&] { return serviceShares() == Json{{std::to_string(samId), true}}; }));
     EXPECT_TRUE(tile->chargingSwitch()->isOn());
 
     service.injectFault("PUT", "/api/battery/shares", ServiceFault::answer(503));
-    probe.click("Share my battery with Sam", QAccessible::Client);
+    probe.click("Share my battery with Sam", QAccessible::CheckBox);
     ASSERT_TRUE(probe.waitFor([&] { return callsTo("PUT", "/api/battery/shares") == 3; }));
     ASSERT_TRUE(probe.waitFor([&] { return tile->shareSwitch()->isOn(); }));
     EXPECT_TRUE(tile->chargingSwitch()->isOn());
