@@ -296,5 +296,36 @@ TEST(VeltoSessions, ResumingRegistersAHostedSessionOnTheRelayAgain) {
     desk.settle();
 }
 
+QCoro::Task<QList<ContactEntry>> backupOf(QList<ContactEntry> entries) { co_return entries; }
+
+// The app's controllers read the shared contact list and add the contacts of the account's
+// newest backup, as the contacts add-on reads them, before they compare.
+TEST(VeltoSessions, TheAppsSessionsAddTheAccountsBackupToTheContactList) {
+    ScopedRestore<VeltoSessions::Hooks> restore{VeltoSessions::hooks};
+    ScopedRestore<ContactsCache::Hooks> cacheHooks{ContactsCache::hooks};
+    InMemorySession session;
+    ContactsCache cache;
+    RawContact zed;
+    zed.id = QStringLiteral("zed");
+    zed.displayName = QStringLiteral("Zed");
+    zed.numbers = {QStringLiteral("+15550000000")};
+    cache.useContacts({zed});
+    ContactsCache::hooks.shared = &cache;
+    VeltoSessions::hooks.accountContacts = [] {
+        return backupOf({ContactEntry{.id = QStringLiteral("amy"), .name = QStringLiteral("Amy"),
+                                      .numbers = {QStringLiteral("+15550000001")}, .photo = {}, .info = {}}});
+    };
+
+    std::unique_ptr<SessionController> guest(VeltoSessions::instance().make());
+    watch(guest->joinSession(*session.host->code()));
+    testing_support::waitOnEvents([&] { return guest->phase() == SessionPhase::live; }, 60s);
+    ASSERT_EQ(guest->phase(), SessionPhase::live) << guest->errorText().toStdString();
+    QStringList names;
+    for (const ContactEntry& entry : guest->ownEntries()) names.append(entry.name);
+    EXPECT_EQ(names, (QStringList{"Zed", "Amy"}));
+    guest->dispose();
+    session.settle();
+}
+
 }  // namespace
 }  // namespace velto
