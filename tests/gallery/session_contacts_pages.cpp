@@ -3,15 +3,14 @@
 // save dialog with and without a number, the "Shared with you" card, the people section, and
 // the session chips. The sessions run on this machine's loopback address.
 #include "gallery.h"
+#include "session_gallery.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/contact_flows.h"
 #include "session_share/src/ui/mutual_contacts_section.h"
 #include "session_share/src/ui/session_people.h"
 #include "session_share/src/ui/session_people_legend.h"
-#include "session_share/src/services/transport/relay_host_session.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
-#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/pinned_chips.h"
@@ -29,43 +28,12 @@ using namespace velto;
 
 namespace {
 
-QString cards(const QList<std::pair<QString, QString>>& list) {
-    QString text;
-    for (const auto& [name, number] : list)
-        text += "BEGIN:VCARD\nVERSION:3.0\nFN:" + name + "\nTEL:" + number + "\nEND:VCARD\n";
-    return text;
-}
-
-QCoro::Task<bool> fill(VCardContactsRepository& source, QString text) {
-    source.usePickedText(std::move(text));
-    co_return true;
-}
-
-QCoro::Task<std::optional<QString>> loopback() { co_return QStringLiteral("127.0.0.1"); }
-
-QCoro::Task<std::unique_ptr<RelayHostSession>> noRelay(QString) {
-    throw std::runtime_error("no relay in the gallery");
-    co_return std::unique_ptr<RelayHostSession>();
-}
+using gallery::sessions::cards;
+using gallery::sessions::spin;
 
 std::unique_ptr<SessionController> controllerFor(const QString& name, const QString& vcf, bool shareNames) {
-    SessionControllerSetup setup;
-    setup.name = name;
-    setup.deviceId = name + "-gallery";
-    setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
-    setup.lanAddress = [] { return loopback(); };
-    setup.contactsFile = [vcf](VCardContactsRepository& source) { return fill(source, vcf); };
-    setup.relayHost = [](QString token) { return noRelay(std::move(token)); };
-    auto controller = std::make_unique<SessionController>(std::move(setup));
-    controller->setShareNames(shareNames);
-    return controller;
-}
-
-void spin(const std::function<bool()>& done) {
-    gallery::spinUntil([&] {
-        if (VirtualTime* time = VirtualTime::current()) time->advance(std::chrono::milliseconds(0));
-        return done();
-    });
+    return gallery::sessions::loopbackController(name, name + "-gallery", vcf, shareNames,
+                                                 gallery::sessions::EmptyContacts::emptyFile);
 }
 
 const QString hostCards = cards({{"Zed Moreno", "+15550000000"},

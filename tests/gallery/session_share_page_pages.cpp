@@ -4,16 +4,15 @@
 // and the past connections card: the list, a search, the selection bar, and empty. Sessions run
 // on this machine's loopback address.
 #include "gallery.h"
+#include "session_gallery.h"
 #include "session_share/src/services/connect_history.h"
 #include "session_share/src/services/session/session_controller.h"
-#include "session_share/src/services/transport/relay_host_session.h"
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/past_connections_card.h"
 #include "session_share/src/ui/session_flows.h"
 #include "session_share/src/ui/session_share_page.h"
 #include "toolkit/src/screen_settings.h"
 #include "toolkit/src/text_controller.h"
-#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QAbstractButton>
@@ -26,44 +25,14 @@ using namespace velto;
 
 namespace {
 
-QString cards(const QList<std::pair<QString, QString>>& list) {
-    QString text;
-    for (const auto& [name, number] : list)
-        text += "BEGIN:VCARD\nVERSION:3.0\nFN:" + name + "\nTEL:" + number + "\nEND:VCARD\n";
-    return text;
-}
+using gallery::sessions::cards;
+using gallery::sessions::spin;
 
-QCoro::Task<bool> fill(VCardContactsRepository& source, QString text) {
-    if (text.isEmpty()) co_return false;
-    source.usePickedText(std::move(text));
-    co_return true;
-}
-
-QCoro::Task<std::optional<QString>> loopback() { co_return QStringLiteral("127.0.0.1"); }
-
-QCoro::Task<std::unique_ptr<RelayHostSession>> noRelay(QString) {
-    throw std::runtime_error("no relay in the gallery");
-    co_return std::unique_ptr<RelayHostSession>();
-}
-
+// The holder takes the controller; hosting without contacts fails as when nothing is picked.
 SessionController* controllerFor(const QString& name, const QString& vcf) {
-    SessionControllerSetup setup;
-    setup.name = name;
-    setup.deviceId = name + "-connect-gallery";
-    setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
-    setup.lanAddress = [] { return loopback(); };
-    setup.contactsFile = [vcf](VCardContactsRepository& source) { return fill(source, vcf); };
-    setup.relayHost = [](QString token) { return noRelay(std::move(token)); };
-    auto* controller = new SessionController(std::move(setup));
-    controller->setShareNames(true);
-    return controller;
-}
-
-void spin(const std::function<bool()>& done) {
-    gallery::spinUntil([&] {
-        if (VirtualTime* time = VirtualTime::current()) time->advance(std::chrono::milliseconds(0));
-        return done();
-    });
+    return gallery::sessions::loopbackController(name, name + "-connect-gallery", vcf, true,
+                                                 gallery::sessions::EmptyContacts::nothingPicked)
+        .release();
 }
 
 const QString ownCards = cards({{"Zed Moreno", "+15550000000"},

@@ -145,6 +145,8 @@ SubsystemWiring VeltoOneContacts::wiring() {
             set(VELTO_SLOT(ContactEntryList::hooks.contactPage),
                 std::function<QCoro::Task<>(QWidget*, ContactEntry)>(&openDeviceContactPage)),
             set(VELTO_SLOT(VeltoSessions::hooks.joinFrom), std::function<void(const QString&)>(joinFromRoot)),
+            set(VELTO_SLOT(VeltoSessions::hooks.accountContacts),
+                std::function<QCoro::Task<QList<ContactEntry>>()>(&VeltoOneContacts::accountContacts)),
             set(VELTO_SLOT(VeltoOne::hooks.befriendByCode),
                 std::function<QCoro::Task<>(QWidget*, QString)>(&befriendFromSessionCode)),
             addTo(VELTO_SLOT(VeltoChatExtensions::hooks.lineCards),
@@ -185,6 +187,16 @@ void VeltoOneContacts::setUp() {
     ContactsSettings::instance().load();
     ContactsAutoBackup::instance().load();
     startTask(QStringLiteral("auto backup"), firstAutomaticBackup(stores_));
+}
+
+QCoro::Task<QList<ContactEntry>> VeltoOneContacts::accountContacts() {
+    QPointer<ContactStores> stores = stores_;
+    if (!stores || !VeltoAccount::instance().signedIn()) co_return {};
+    auto finding = stores->cloud();
+    const ContactStore cloud = co_await finding;
+    if (!stores || !cloud.backup()) co_return {};
+    auto loading = stores->load(cloud, PhoneRead::quiet);
+    co_return co_await loading;
 }
 
 TextController& VeltoOneContacts::contactSearch() {

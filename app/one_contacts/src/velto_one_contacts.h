@@ -42,6 +42,8 @@ public:
     // The member pages' hooks: pick a contact to link to a member, and open a linked one.
     static QCoro::Task<std::optional<LinkedContact>> pickContact(QWidget* context, QString name);
     static QCoro::Task<> openContact(QWidget* context, LinkedContact contact);
+    // The contacts of the newest backup in the member's account; none while signed out.
+    static QCoro::Task<QList<ContactEntry>> accountContacts();
     // Whether the member may be asked for a contacts source now: always, with no word first.
     static QCoro::Task<bool> explainContacts();
 

@@ -52,6 +52,7 @@ TEST(VeltoOneContacts, ContactsGoesBeforeTheCameraAndConnectBeforeTheChats) {
     for (const HookSlot& row : VeltoOneContacts::wiring().hookSlots) row.fill();
     EXPECT_TRUE(ContactEntryList::hooks.deviceList);
     EXPECT_TRUE(ContactEntryList::hooks.contactPage);
+    EXPECT_TRUE(VeltoSessions::hooks.accountContacts);
     EXPECT_EQ(idsOf(VeltoOne::places()), QStringList({"inCommon", "chat", "broadcast", "map", "contacts", "camera"}));
     EXPECT_EQ(VeltoOne::placeOf("contacts")->label, "Contacts");
     EXPECT_EQ(VeltoOne::placeOf("inCommon")->label, "Connect");

@@ -28,6 +28,8 @@ void addDeviceKeyRoutes(TestService& service);
 void addMemberRoutes(TestService& service);
 // The members that friend requests made friends of `member`, for the routes of other features.
 QSet<qint64> friendsOf(const TestService& service, qint64 member);
+// The member who holds that public PIN, or 0.
+qint64 ownerOfPin(const TestService& service, const QString& pin);
 
 // Messages, connections and the background socket (routes/message_routes.cpp) and groups
 // (routes/group_routes.cpp).

@@ -382,6 +382,11 @@ QSet<qint64> friendsOf(const TestService& service, qint64 member) {
     return found;
 }
 
+qint64 ownerOfPin(const TestService& service, const QString& pin) {
+    const Members book = memberBooks().value(&service).lock();
+    return book ? book->ownerOfPin(pin.trimmed()) : 0;
+}
+
 void addMemberRoutes(TestService& service) {
     auto book = std::make_shared<MemberBook>();
     memberBooks().insert(&service, book);

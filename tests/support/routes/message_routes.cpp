@@ -92,6 +92,9 @@ std::variant<Json, ServiceResponse> messageOf(TestService& service, const Servic
         if (!messagestore::groupMemberIds(service, groupId).contains(from))
             return ServiceResponse::error(403, "You are not in this group.");
         message["groupId"] = groupId;
+    } else if (const qint64 owner = ownerOfPin(service, text)) {
+        // A public PIN stands for the member who holds it.
+        message["toUserId"] = owner;
     } else {
         return ServiceResponse::error(404, "There is no such member.");
     }

@@ -53,6 +53,7 @@ VeltoSessions::Setup appSetup() {
             return SessionAccountIds{account->userId, account->deviceId};
         };
         controller.contactsCache = ContactsCache::hooks.shared;
+        controller.accountContacts = VeltoSessions::hooks.accountContacts;
         controller.trusted = TrustedContacts::hooks.shared;
         return controller;
     };

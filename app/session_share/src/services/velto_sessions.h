@@ -52,7 +52,9 @@ public:
         // The session alerts follow a session from its take to its close.
         std::function<void(SessionController& session)> watchAlerts;
         std::function<void(SessionController& session)> forgetAlerts;
-        VELTO_HOOK_FIELDS(openTab, joinFrom, showBanner, confirm, watchAlerts, forgetAlerts)
+        // The contacts of the newest backup in the member's account, merged into a session's own.
+        std::function<QCoro::Task<QList<ContactEntry>>()> accountContacts;
+        VELTO_HOOK_FIELDS(openTab, joinFrom, showBanner, confirm, watchAlerts, forgetAlerts, accountContacts)
     };
     static inline Hooks hooks;
 

@@ -10,6 +10,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/notification_bar.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -88,10 +89,20 @@ void SessionAlerts::check() {
             (*detail == QLatin1String("Nobody took that one") || detail->endsWith(QLatin1String(" passed on that one"))))
             banner(*detail + u'.');
     }
+    if (controller->friendReply()) {
+        const SessionFriendReply reply = *controller->friendReply();
+        controller->clearFriendReply();
+        replied(*controller, reply);
+    }
     if (!dialogsContext()) return;
     if (controller->message() && !talkOpen_) {
         talkOpen_ = true;
         startTask(area, readPoke(controller, *controller->message()));
+        return;
+    }
+    if (controller->friendRequest() && !talkOpen_) {
+        talkOpen_ = true;
+        startTask(area, answerRequest(controller, *controller->friendRequest()));
         return;
     }
     if (controller->queuedNotice() && !talkOpen_) {
@@ -129,6 +140,39 @@ QCoro::Task<> SessionAlerts::readPoke(QPointer<SessionController> controller, Ch
     talkOpen_ = false;
     controller->clearMessage();
     if (!controller->message()) check();
+}
+
+QCoro::Task<> SessionAlerts::answerRequest(QPointer<SessionController> controller, SessionFriendRequest request) {
+    auto asking = showIncomingFriendRequest(dialogsContext(), request);
+    const bool yes = (co_await asking).value_or(false);
+    if (!controller || controller != watched_) co_return;
+    talkOpen_ = false;
+    const std::optional<QString> why = controller->whyNotOnServer(request);
+    controller->answerFriendRequest(yes);
+    // No contact is linked from the request: its number is whatever the other device claims.
+    if (yes) nowFriends(*controller, request.name, request.userId, why);
+    check();
+}
+
+void SessionAlerts::replied(const SessionController& controller, const SessionFriendReply& reply) {
+    if (reply.accepted) nowFriends(controller, reply.name, reply.userId);
+    else banner(reply.name + QStringLiteral(" said no thanks."));
+}
+
+void SessionAlerts::nowFriends(const SessionController& controller, const QString& name, qint64 userId,
+                               const std::optional<QString>& why) {
+    startTask(area, VeltoZavevid::instance().refresh(true));
+    QWidget* context = bannerContext();
+    if (!context) return;
+    QString text = name + QStringLiteral(" is now your Velto One friend.");
+    if (why) text += u' ' + *why;
+    BannerOptions options;
+    if (userId >= 1 && userId != controller.ownUserId() && hooks.openChat)
+        options.action = BannerAction{QStringLiteral("Chat"), [this, userId] {
+                                          if (QWidget* chatContext = dialogsContext(); chatContext && hooks.openChat)
+                                              hooks.openChat(chatContext, userId);
+                                      }};
+    NotificationBar::show(context, text, std::move(options));
 }
 
 QCoro::Task<> SessionAlerts::answerQueued(QPointer<SessionController> controller, QueuedNotice notice) {

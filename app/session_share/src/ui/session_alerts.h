@@ -2,9 +2,10 @@
 // The one watcher of the current session: it turns what the session holds for the member into
 // banners and dialogs over the root navigator wherever the member is in the app. Talk dialogs
 // (a poke, then a friend request, then a queued-poke notice) open one at a time; a game dialog
-// opens apart from them. It also holds the person actions that several session screens share.
+// opens apart from them; answers to the member's own friend requests come as banners. It also holds the person actions that several session screens share.
 #include "session_share/src/models/chat_message.h"
 #include "session_share/src/models/participant.h"
+#include "session_share/src/models/session_friend_request.h"
 #include "session_share/src/models/story.h"
 #include "toolkit_core/src/hooks.h"
 
@@ -61,7 +62,14 @@ private:
     void check();
     void banner(const QString& text);
     QCoro::Task<> readPoke(QPointer<SessionController> controller, ChatMessage poke);
+    QCoro::Task<> answerRequest(QPointer<SessionController> controller, SessionFriendRequest request);
     QCoro::Task<> answerQueued(QPointer<SessionController> controller, QueuedNotice notice);
+    // The answer to this member's own friend request.
+    void replied(const SessionController& controller, const SessionFriendReply& reply);
+    // The banner of a new friend, with "Chat" when their chat can open; `why` tells why the
+    // friendship stays on this device.
+    void nowFriends(const SessionController& controller, const QString& name, qint64 userId,
+                    const std::optional<QString>& why = std::nullopt);
     QCoro::Task<> askStory(QPointer<SessionController> controller, StoryRequest request);
     QCoro::Task<> announce(QPointer<SessionController> controller, StoryAnnouncement announcement);
 

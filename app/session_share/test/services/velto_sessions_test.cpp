@@ -4,6 +4,7 @@
 #include "services/session/in_memory_session.h"
 #include "tests/support/memory_peer_link.h"
 #include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 
@@ -244,6 +245,86 @@ TEST(VeltoSessions, TakesEndsAndDropsSessions) {
         Desk desk;
         one.run(desk);
     }
+}
+
+QCoro::Task<std::unique_ptr<RelayHostSession>> refuseRelay(int* tries) {
+    ++*tries;
+    throw std::runtime_error("no relay here");
+    co_return std::unique_ptr<RelayHostSession>();
+}
+
+// Coming back to the front, the hosted session registers on the relay again at once; a guest
+// session has nothing to register.
+TEST(VeltoSessions, ResumingRegistersAHostedSessionOnTheRelayAgain) {
+    Desk desk;
+    int tries = 0;
+    // Installed, the holder stays in the chat's and the friends' lists for the whole run.
+    auto* lifecycle = new AppLifecycle();
+    auto* holder = new VeltoSessions(VeltoSessions::Setup{
+        .controllerSetup =
+            [&desk, &tries] {
+                SessionControllerSetup setup = desk.setupFor(QStringLiteral("Hosty"));
+                setup.relayHost = [&tries](QString) { return refuseRelay(&tries); };
+                return setup;
+            },
+        .lifecycle = lifecycle});
+    holder->install();
+
+    SessionController* host = holder->make();
+    watch(host->startHosting());
+    InMemorySession::contactsRead(*host);
+    desk.settle();
+    holder->take(host);
+    ASSERT_EQ(tries, 1);
+    lifecycle->setState(AppLifecycleState::paused);
+    desk.settle();
+    lifecycle->setState(AppLifecycleState::resumed);
+    desk.settle();
+    EXPECT_EQ(tries, 2);
+
+    SessionController* other = desk.host();
+    desk.outside.emplace_back(other);
+    SessionController* guest = desk.guest(QStringLiteral("Ana"), other);
+    holder->take(guest);
+    desk.join(guest, other);
+    ASSERT_EQ(guest->phase(), SessionPhase::live);
+    lifecycle->setState(AppLifecycleState::paused);
+    lifecycle->setState(AppLifecycleState::resumed);
+    desk.settle();
+    EXPECT_EQ(tries, 2);
+    holder->end();
+    desk.settle();
+}
+
+QCoro::Task<QList<ContactEntry>> backupOf(QList<ContactEntry> entries) { co_return entries; }
+
+// The app's controllers read the shared contact list and add the contacts of the account's
+// newest backup, as the contacts add-on reads them, before they compare.
+TEST(VeltoSessions, TheAppsSessionsAddTheAccountsBackupToTheContactList) {
+    ScopedRestore<VeltoSessions::Hooks> restore{VeltoSessions::hooks};
+    ScopedRestore<ContactsCache::Hooks> cacheHooks{ContactsCache::hooks};
+    InMemorySession session;
+    ContactsCache cache;
+    RawContact zed;
+    zed.id = QStringLiteral("zed");
+    zed.displayName = QStringLiteral("Zed");
+    zed.numbers = {QStringLiteral("+15550000000")};
+    cache.useContacts({zed});
+    ContactsCache::hooks.shared = &cache;
+    VeltoSessions::hooks.accountContacts = [] {
+        return backupOf({ContactEntry{.id = QStringLiteral("amy"), .name = QStringLiteral("Amy"),
+                                      .numbers = {QStringLiteral("+15550000001")}, .photo = {}, .info = {}}});
+    };
+
+    std::unique_ptr<SessionController> guest(VeltoSessions::instance().make());
+    watch(guest->joinSession(*session.host->code()));
+    testing_support::waitOnEvents([&] { return guest->phase() == SessionPhase::live; }, 60s);
+    ASSERT_EQ(guest->phase(), SessionPhase::live) << guest->errorText().toStdString();
+    QStringList names;
+    for (const ContactEntry& entry : guest->ownEntries()) names.append(entry.name);
+    EXPECT_EQ(names, (QStringList{"Zed", "Amy"}));
+    guest->dispose();
+    session.settle();
 }
 
 }  // namespace

@@ -42,6 +42,81 @@ TEST_F(SessionAlertsTest, PokesThenTheUnreadNoticeShowOneAfterAnother) {
     EXPECT_EQ(ana.messageQueue().size(), 1);  // left queued
 }
 
+TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) {
+    SessionController& ana = join("Ana");
+    SessionController& bo = join("Bo");
+    poke(host(), "are you there", "Ana");
+    poke(host(), "hello?", "Ana");
+    ASSERT_TRUE(bo.sendFriendRequest("Bo from the pub", std::nullopt, seatOf(bo, "Hosty")));
+    poke(ana, "first", "Hosty");
+    ASSERT_TRUE(host().message() && host().friendRequest() && host().queuedNotice());
+
+    alerts.watch(&host());
+    ASSERT_TRUE(showsSoon("first"));
+    EXPECT_FALSE(probe.shows("Bo asks to be your Velto One friend"));
+    press("Close");
+    ASSERT_TRUE(showsSoon("Bo asks to be your Velto One friend"));
+    EXPECT_TRUE(probe.shows("Bo from the pub"));
+    EXPECT_FALSE(probe.shows("Not read yet"));
+    press("No thanks");
+    ASSERT_TRUE(showsSoon("Not read yet"));
+    EXPECT_FALSE(host().friendRequest());
+    press("Leave it");
+    EXPECT_TRUE(goneSoon("Not read yet"));
+
+    // Bo hears the answer as a banner once his own session is watched.
+    alerts.watch(&bo);
+    EXPECT_TRUE(bannerSoon("Hosty said no thanks."));
+    EXPECT_FALSE(bo.friendReply());
+}
+
+// A written request answered yes: the one who said yes and the one who asked each hear that
+// they are friends now, with "Chat" only towards a member whose chat can open here.
+TEST_F(SessionAlertsTest, AYesMakesFriendsOnBothSidesWithTheReasonWhereTheFriendshipStaysHere) {
+    SessionController& ana = join("Ana");
+    SessionController& bo = join("Bo");
+    QList<qint64> chats;
+    SessionAlerts::hooks.openChat = [&](QWidget*, qint64 userId) { chats.append(userId); };
+
+    // Ana's app is not logged in: the friendship stays on her device, and the banner says so.
+    ASSERT_TRUE(host().sendFriendRequest("Hi Ana", std::nullopt, seatOf(host(), "Ana")));
+    session.settle();
+    alerts.watch(&ana);
+    press("Yes, be friends");
+    const QString kept = QStringLiteral("Hosty is now your Velto One friend. This device isn't logged in, so the "
+                                        "friendship is kept on this device only until you log in.");
+    ASSERT_TRUE(bannerSoon(kept));
+    EXPECT_FALSE(ana.friendRequest());
+    NotificationBar::hide(kept);
+
+    // Hosty asked Ana and hears her yes; Ana has no account to chat with.
+    alerts.watch(&host());
+    ASSERT_TRUE(bannerSoon("Ana is now your Velto One friend."));
+    EXPECT_FALSE(host().friendReply());
+    NotificationBar::hide("Ana is now your Velto One friend.");
+
+    // Bo asks Hosty, who says yes: both have accounts, and Bo's banner opens Hosty's chat.
+    ASSERT_TRUE(bo.sendFriendRequest("Bo here", std::nullopt, seatOf(bo, "Hosty")));
+    session.settle();
+    press("Yes, be friends");
+    ASSERT_TRUE(bannerSoon("Bo is now your Velto One friend."));
+    NotificationBar::hide("Bo is now your Velto One friend.");
+    alerts.watch(&bo);
+    ASSERT_TRUE(bannerSoon("Hosty is now your Velto One friend."));
+    press("Chat");
+    EXPECT_EQ(chats, QList<qint64>{7});
+}
+
+TEST_F(SessionAlertsTest, AnAcceptedReplyFromASeatNeverAskedShowsNothing) {
+    HandGuest& eve = session.handGuest("Eve", "eve-device", false, 5);
+    alerts.watch(&host());
+    eve.link->send(WireMessage::friendReply(true, QString(), Seating::hubSeat, QStringLiteral("Eve"),
+                                            QStringLiteral("+15550000000"), QStringLiteral("device:eve-device"), 5));
+    session.settle();
+    EXPECT_FALSE(host().friendReply());
+    EXPECT_FALSE(NotificationBar::showing("Eve is now your Velto One friend."));
+}
+
 TEST_F(SessionAlertsTest, TakingTheQueuedPokeBackRemovesItAtTheOtherEnd) {
     SessionController& ana = join("Ana");
     poke(host(), "are you there", "Ana");

@@ -98,7 +98,8 @@ TEST_F(SessionPeopleServiceTest, UnfriendingADriverFriendRemovesThemFromTheServi
     ASSERT_TRUE(probe.waitFor([&] { return buttonsOf("Gus").contains("Unfriend"); }, 30s))
         << buttonsOf("Gus").join(',').toStdString() << gus->log();
     ASSERT_TRUE(probe.waitFor([&] { return controller.pendingConfirmations() == 0; }, 10s));
-    EXPECT_EQ(gus->friends(), QList<qint64>{myId});
+    // The second of the two asks makes the friendship; Gus's may still be on its way.
+    EXPECT_TRUE(probe.waitFor([&] { return gus->friends() == QList<qint64>{myId}; }, 30s)) << gus->log();
 
     pressIn("Gus", "Unfriend");
     ASSERT_TRUE(probe.waitFor([&] { return dialogButton("Unfriend") != nullptr; })) << probe.describe().toStdString();

@@ -38,6 +38,8 @@ struct DriverSession {
     // The people met in sessions, kept in the driver's own preferences as the app keeps them.
     TrustedContacts trusted{Preferences::instance()};
     QStringList banners;
+    // The driver whose sessions these are, once one started: a banner prints a session event.
+    QPointer<ClientDriver> driver;
     QString device = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::shared_ptr<DialRoutes> routes = std::make_shared<DialRoutes>();
 };
@@ -76,6 +78,9 @@ DriverSession& driverSession() {
     return *session;
 }
 
+Json stateOf(const SessionController* session);
+SessionController* currentSession();
+
 // The holder, installed on first use with its banners kept for the session events.
 VeltoSessions& holder() {
     static bool installed = false;
@@ -83,7 +88,10 @@ VeltoSessions& holder() {
         installed = true;
         TrustedContacts::hooks.shared = &driverSession().trusted;
         VeltoSessions::hooks.showBanner = [](const QString& text, std::optional<VeltoSessions::BannerAction>) {
-            driverSession().banners.append(text);
+            DriverSession& state = driverSession();
+            state.banners.append(text);
+            // A banner of the holder's own (a friend made by code) comes without a session change.
+            if (state.driver) state.driver->emitEvent("session", stateOf(currentSession()));
             return true;
         };
         VeltoSessions::instance().install();
@@ -248,6 +256,7 @@ QCoro::Task<std::optional<QString>> answerAddress(QString address) {
 // A new session of the driver, in place of one it may still have.
 SessionController& newSession(ClientDriver& driver, const Json& args, const QString& code = {}) {
     DriverSession& state = driverSession();
+    state.driver = &driver;
     SessionControllerSetup setup;
     setup.name = json::text(args, "name", QStringLiteral("Member"));
     setup.deviceId = state.device;
@@ -268,11 +277,13 @@ SessionController& newSession(ClientDriver& driver, const Json& args, const QStr
         return notedLan(routes, std::move(code), timeout);
     };
     auto* session = new SessionController(std::move(setup));
+    // Listening before the holder does, the events show what the session alerts then take away
+    // (a friend's reply becomes their banner).
+    QObject::connect(session, &SessionController::changed, &driver,
+                     [&driver, session] { driver.emitEvent("session", stateOf(session)); });
     holder().take(session, code);
     session->setShareNames(json::flag(args, "shareNames"));
     session->setRemember(json::flag(args, "remember"));
-    QObject::connect(session, &SessionController::changed, &driver,
-                     [&driver, session] { driver.emitEvent("session", stateOf(session)); });
     return *session;
 }
 

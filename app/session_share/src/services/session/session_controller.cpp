@@ -148,6 +148,7 @@ void SessionController::fail(const QString& text) {
     if (closed_) return;
     errorText_ = text;
     phase_ = SessionPhase::failed;
+    firstResult_->fail(std::make_exception_ptr(PairingException(text)));
     emit changed();
 }
 
@@ -200,6 +201,14 @@ void SessionController::resetForNewSession() {
     endText_.clear();
     errorText_.clear();
     detail_.reset();
+    if (firstResult_->isCompleted()) firstResult_ = std::make_shared<Completion<MatchResult>>();
+}
+
+QCoro::Task<MatchResult> SessionController::firstResult() const {
+    // The completion is held here, so a session started again meanwhile does not drop it.
+    std::shared_ptr<Completion<MatchResult>> first = firstResult_;
+    auto waiting = first->wait();
+    co_return co_await waiting;
 }
 
 QCoro::Task<std::optional<QString>> SessionController::lanAddress() {
@@ -935,6 +944,7 @@ void SessionController::recompute() {
     set(SessionPhase::live);
     maybeSendLabels(hashes);
     keepMutualHistory();
+    if (!closed_ && !firstResult_->isCompleted()) firstResult_->complete(*result_);
 }
 
 void SessionController::maybeSendLabels(const QList<QSet<QString>>& peerHashes) {
@@ -1155,6 +1165,7 @@ QCoro::Task<> SessionController::leave() {
 void SessionController::dispose() {
     if (closed_) return;
     closed_ = true;
+    firstResult_->fail(std::make_exception_ptr(PairingException(closedSentence)));
     startTask(QStringLiteral("session leave"), leave());
     disconnect(this, nullptr, nullptr, nullptr);
 }

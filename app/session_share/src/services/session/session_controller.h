@@ -29,6 +29,7 @@
 #include "session_share/src/services/transport/local_network.h"
 #include "session_share/src/services/transport/secure_peer_link.h"
 #include "toolkit_core/src/listenable.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -107,6 +108,7 @@ public:
     static inline const QString tokenMismatch = QStringLiteral("token mismatch");
     static inline const QString sessionFull = QStringLiteral("this session is full");
     static inline const QString alreadyPresent = QStringLiteral("this phone is already in the session");
+    static inline const QString closedSentence = QStringLiteral("The session was closed.");
     static inline const QString noNumbersSentence = QStringLiteral("No contacts with phone numbers were found.");
     // Longest name kept from a peer, and most digests kept from one digest frame.
     static constexpr qsizetype nameLimit = 100;
@@ -170,6 +172,9 @@ public:
     // Whether a comparison result exists, and the latest one.
     bool hasResult() const { return result_.has_value(); }
     const std::optional<MatchResult>& result() const { return result_; }
+    // The session's first comparison result; fails with the session's failure sentence, or
+    // with closedSentence when the controller is disposed first.
+    QCoro::Task<MatchResult> firstResult() const;
     const QList<ContactEntry>& ownEntries() const { return ownEntries_; }
     // The own digests, in the order they are sent.
     QStringList ownDigestList() const;
@@ -335,6 +340,7 @@ private:
     ContactOwners owners_;
     OwnDigests ownDigests_;
     std::optional<MatchResult> result_;
+    std::shared_ptr<Completion<MatchResult>> firstResult_ = std::make_shared<Completion<MatchResult>>();
     QMap<QString, QString> lastLabels_;  // the last labels frame sent
     int fileCounter_ = 0;
     ValueNotifier<QSet<int>> hiddenSeats_;

@@ -168,6 +168,37 @@ INSTANTIATE_TEST_SUITE_P(
                      ContactsUnavailable::noNumbersInFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The first comparison result arrives once for those who wait on it; a failed start or a
+// disposed controller ends the wait with its sentence instead.
+TEST(SessionContacts, TheFirstResultComesOnceOrEndsWithTheSessionsSentence) {
+    {
+        InMemorySession session;
+        auto first = watch(session.host->firstResult());
+        session.settle();
+        EXPECT_FALSE(first->done);
+        session.join(QStringLiteral("Ana"), QStringLiteral("ana-device"));
+        ASSERT_TRUE(first->done);
+        ASSERT_TRUE(first->value) << testing_support::sentenceOf(first->error).toStdString();
+        EXPECT_EQ(first->value->mutual.size(), 1);
+        // A later waiter gets the first result at once.
+        auto later = watch(session.host->firstResult());
+        EXPECT_TRUE(later->done && later->value);
+    }
+    {
+        Start failed([](SessionControllerSetup& setup, std::unique_ptr<ContactsCache>&) { setup.contactsFile = pickNothing; });
+        auto failing = watch(failed.host->firstResult());
+        ASSERT_TRUE(failing->done);
+        EXPECT_EQ(testing_support::sentenceOf(failing->error), ContactsUnavailable::pickAFile);
+    }
+    Start waiting([](SessionControllerSetup& setup, std::unique_ptr<ContactsCache>&) {
+        setup.contactsFile = vcfSource(InMemorySession::defaultCard);
+    });
+    auto closed = watch(waiting.host->firstResult());
+    waiting.host->dispose();
+    ASSERT_TRUE(closed->done);
+    EXPECT_EQ(testing_support::sentenceOf(closed->error), SessionController::closedSentence);
+}
+
 TEST(SessionContacts, ACodeWhoseSaltDoesNotDecodeFailsTheJoin) {
     VirtualTime time;
     SessionControllerSetup setup;
