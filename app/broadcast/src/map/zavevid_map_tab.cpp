@@ -328,7 +328,19 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         chipRow->addWidget(chip);
     }
     chipRow->addStretch();
-    column->addWidget(chips);
+    // One row that scrolls sideways when the overlay is too narrow for every chip.
+    auto* chipScroll = new QScrollArea(body);
+    chipScroll->setWidget(chips);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setAutoFillBackground(false);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    chips->setAutoFillBackground(false);
+    chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    chipScroll->setFixedHeight(chips->sizeHint().height());
+    column->addWidget(chipScroll);
 
     QFrame* switches = overlayCard(body, 0.95, 12);
     auto* switchRow = new QHBoxLayout(switches);
