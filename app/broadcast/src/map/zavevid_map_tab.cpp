@@ -321,6 +321,8 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         auto* chip = new Chip(look.first, true, chips);
         chip->setLeading(VeltoIcons::glyph(look.second), VeltoIcons::font(18));
         chip->setSelected(show_ == value);
+        // Kept whole: a row too narrow for every chip scrolls instead of cutting the last.
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(chip, &Chip::tapped, this, [this, value] {
             show_ = value;
             laterRedraw();
