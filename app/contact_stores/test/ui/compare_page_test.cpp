@@ -92,13 +92,18 @@ TEST_F(ComparePageTest, ARowOpensItsContactThroughItsButtonOrWholeWhenItCannotBe
     ASSERT_TRUE(waitUntil([&] { return comparedPage() != nullptr; })) << probe.describe().toStdString();
     ASSERT_TRUE(probe.click("Only in A: This phone (all places) (2)", QAccessible::Button));
     ASSERT_TRUE(probe.click("Only in B: Velto Rorid Cloud (1)", QAccessible::Button));
-    ASSERT_TRUE(waitUntil([&] { return probe.find("Open Cid Moe") && probe.shows("Dan Orr"); }))
-        << probe.describe().toStdString();
+    // Both cards open in their own time; a row can be pressed once it has its height.
+    const auto drawn = [&](const QString& name) {
+        QWidget* widget = probe.find(name) ? probe.widget(name) : nullptr;
+        return widget && !widget->visibleRegion().isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] { return drawn("Open Cid Moe") && drawn("Dan Orr"); })) << probe.describe().toStdString();
     EXPECT_EQ(probe.find("Open Dan Orr"), nullptr) << "a row without a tick opens on a tap of its own";
 
     ASSERT_TRUE(probe.click("Open Cid Moe", QAccessible::Button));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     ASSERT_TRUE(probe.click("Dan Orr"));
-    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; })) << opened.join(", ").toStdString();
     EXPECT_EQ(opened, QStringList({"Cid Moe", "Dan Orr"}));
     EXPECT_TRUE(probe.shows("Untick all")) << "opening a contact leaves the ticks as they were";
 }
