@@ -1,7 +1,7 @@
 """The Contacts place in the real program: the member opens it, picks a vCard file in the
 computer's file dialog, and the list shows its contacts under the panel of Velto One members;
-the Storage tab backs them up through the backups page (reading the file again, the phone list's
-source here), which shows the new backup."""
+the Storage tab backs them up through the backups page (from the file picked before, the phone
+list's source here), which shows the new backup."""
 
 import os
 import tempfile
@@ -63,9 +63,7 @@ class ContactsPlaceTest(UiTestCase):
         press(wait_for(window, "push button", "Backup history"))
         wait_for(window, "label", "No backups yet. Backup Now makes the first.", timeout=20)
         press(wait_for(window, "push button", "Back up now"))
-        # Backing up reads the phone list's source again: here, the file.
-        type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)
-        press(wait_for(app.accessible(), "push button", "Compare these contacts"))
+        # Backing up reads the phone list again, from the file picked above: no second dialog.
         wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
 
 

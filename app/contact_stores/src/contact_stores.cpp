@@ -309,6 +309,9 @@ QCoro::Task<bool> ContactStores::useCloudContactsOffPhone(VCardContactsRepositor
             debugLine(QStringLiteral("cloud contacts: ") + errorText(error));
         }
     }
+    // A file picked earlier stays the phone list until another is picked, so a fresh read
+    // (backing up, a refresh) does not ask for it again.
+    if (repository.holdsPickedFile()) co_return true;
     // Nobody asked for a dialog during a quiet read: a list handed over earlier still serves.
     if (quiet) co_return repository.holdsServerList();
     auto picking = repository.pickFile();

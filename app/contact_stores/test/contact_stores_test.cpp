@@ -6,6 +6,9 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/hooks.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace velto {
 namespace {
 
@@ -202,6 +205,29 @@ TEST_F(CloudSourceTest, TheNewestBackupIsReadBeforeAFileIsAskedFor) {
     ASSERT_EQ(read->value->size(), 1);
     EXPECT_EQ(read->value->at(0).name, "Kim");
     EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(CloudSourceTest, APickedFileStaysThePhoneListWhileTheCloudHasNoBackup) {
+    QTemporaryDir folder;
+    const QString cards = folder.filePath("phone.vcf");
+    QFile file(cards);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n");
+    file.close();
+    VCardContactsRepository::hooks.openFile = [this, cards](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
+        ++dialogs;
+        co_return cards;
+    };
+    const auto first = finish(stores->phone(true));
+    ASSERT_TRUE(first->value) << failureOf(first).toStdString();
+    EXPECT_EQ(first->value->size(), 1);
+    EXPECT_EQ(dialogs, 1);
+
+    // Backing up reads the list afresh; the file picked above is still its source.
+    const auto backedUp = finish(stores->backupNow());
+    ASSERT_TRUE(backedUp->value) << failureOf(backedUp).toStdString();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(newestCloud().backup()->contacts, 1);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ public:
     QCoro::Task<QList<RawContact>> loadRaw() override;
 
     bool holdsServerList() const { return serverContacts_.has_value(); }
+    bool holdsPickedFile() const { return pickedText_.has_value(); }
     // Takes the picked file's text, as pickFile does once it has read the file.
     void usePickedText(QString text);
 

@@ -6,6 +6,7 @@
 #include "contact_stores/src/contact_stores.h"
 #include "contact_stores/src/contacts_auto_backup.h"
 #include "contact_stores/src/contacts_settings.h"
+#include "contact_stores/src/ui/compare_page.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "contact_stores/src/ui/velto_contacts_screen.h"
@@ -116,6 +117,8 @@ SubsystemWiring VeltoOneContacts::wiring() {
                                        QStringLiteral("camera"));
                 },
                 [] { return VeltoOne::placeOf(kContactsPlace).has_value(); }),
+            wiring::step(QStringLiteral("the comparison page's route"), &ComparePage::addRoute,
+                         [] { return RouteRegistry::has(ComparePage::routeName); }),
             wiring::step(
                 QStringLiteral("the Connect place"),
                 [] {

@@ -13,6 +13,7 @@
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/session_invite_card.h"
 #include "toolkit_core/src/clock.h"
+#include "contact_stores/src/ui/compare_page.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
 #include "device/src/contacts_unavailable.h"
 #include "device_contacts/src/ui/device_contact_page.h"
@@ -22,6 +23,7 @@
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
@@ -44,6 +46,7 @@ QStringList idsOf(const std::vector<VeltoOnePlace>& places) {
 }
 
 TEST(VeltoOneContacts, ContactsGoesBeforeTheCameraAndConnectBeforeTheChats) {
+    RouteRegistry::Scope routes;
     ScopedRestore<std::vector<VeltoOnePlace>> places{VeltoOne::places(), builtInPlaces()};
     ScopedRestore<VeltoOne::Hooks> hooks{VeltoOne::hooks};
     ScopedRestore<ContactEntryList::Hooks> listHooks{ContactEntryList::hooks};
@@ -53,6 +56,7 @@ TEST(VeltoOneContacts, ContactsGoesBeforeTheCameraAndConnectBeforeTheChats) {
     EXPECT_TRUE(ContactEntryList::hooks.deviceList);
     EXPECT_TRUE(ContactEntryList::hooks.contactPage);
     EXPECT_TRUE(VeltoSessions::hooks.accountContacts);
+    EXPECT_TRUE(RouteRegistry::has(ComparePage::routeName)) << "other pages open the comparison by its route";
     EXPECT_EQ(idsOf(VeltoOne::places()), QStringList({"inCommon", "chat", "broadcast", "map", "contacts", "camera"}));
     EXPECT_EQ(VeltoOne::placeOf("contacts")->label, "Contacts");
     EXPECT_EQ(VeltoOne::placeOf("inCommon")->label, "Connect");

@@ -13,6 +13,7 @@ namespace {
 
 const char* const buttonMark = "veltoKitButton";  // the property: active, inside shown
 const char* const pictureMark = "veltoKitPicture";
+const char* const groupMark = "veltoKitGroup";
 
 struct ButtonMark {
     bool active = true;
@@ -118,6 +119,7 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     if (!widget) return nullptr;
     if (widget->property(buttonMark).isValid()) return new KitButtonAccessible(widget);
     if (widget->property(pictureMark).isValid()) return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (widget->property(groupMark).isValid()) return new QAccessibleWidget(widget, QAccessible::Grouping);
     // Text fields and lists have interfaces of their own, asked for under their own class
     // names before these.
     if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
@@ -152,6 +154,13 @@ void KitAccessible::markPicture(QWidget* widget) {
     widget->setProperty(pictureMark, true);
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
     if (made && made->role() != QAccessible::Graphic) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void KitAccessible::markGroup(QWidget* widget) {
+    install();
+    widget->setProperty(groupMark, true);
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+    if (made && made->role() != QAccessible::Grouping) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace velto

@@ -23,4 +23,8 @@ void markButton(QWidget* widget, bool active = true, Inside inside = Inside::hid
 // not as a nameless filler. Call before the widget is shown.
 void markPicture(QWidget* widget);
 
+// A container of related controls (a card of one thing) is announced as a group under its
+// accessible name. Call before the widget is shown.
+void markGroup(QWidget* widget);
+
 }  // namespace velto::KitAccessible

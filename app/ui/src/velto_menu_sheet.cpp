@@ -8,9 +8,11 @@
 #include "ui/src/kit_accessible.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/velto_action.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_sheet.h"
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -158,6 +160,13 @@ VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWi
         reasonCard_->setAttribute(Qt::WA_StyledBackground);
         reasonCard_->setStyleSheet(QString("#menuReason{background:%1;border-radius:12px;}")
                                        .arg(s.surfaceContainerLow.value_or(s.surface).name(QColor::HexArgb)));
+        // Raised over the dimmed rows it lies on, so it reads as a card and not as a row.
+        constexpr double reasonElevation = 4;
+        auto* shadow = new QGraphicsDropShadowEffect(reasonCard_);
+        shadow->setBlurRadius(reasonElevation * 2);
+        shadow->setOffset(0, reasonElevation / 2);
+        shadow->setColor(veltoShadow(theme, 0.3));
+        reasonCard_->setGraphicsEffect(shadow);
         auto* card = new QHBoxLayout(reasonCard_);
         card->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l);
         card->setSpacing(theme.metrics.spacing.m);

@@ -7,13 +7,16 @@
 #include "broadcast/src/map/map_pins.h"
 #include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "map/src/map_colours.h"
 #include "map/src/map_controller.h"
+#include "map/src/place_address.h"
 #include "map/src/velto_map_view.h"
 #include "platform/src/preferences.h"
 #include "profile/src/velto_profile.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
@@ -23,6 +26,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_search_field.h"
@@ -53,6 +57,7 @@ constexpr int kPlacesMaxHeight = 260;
 constexpr double kMapZoom = 13;
 constexpr double kFocusZoom = 16;
 constexpr double kPlaceZoom = 14;
+constexpr int kActionHeight = 44;
 
 // A raised card of the overlay: the surface colour at that opacity, with those corners.
 QFrame* overlayCard(QWidget* parent, double opacity, int radius) {
@@ -261,7 +266,20 @@ void ZavevidMapTab::redraw() {
         });
         settings.pins.push_back(std::move(pin));
     }
-    if (mark_) settings.pins.push_back(markPin(*mark_));
+    if (mark_) {
+        MapPin pin = markPin(*mark_);
+        pin.onTap = guardedCallback(this, [this, place = *mark_] {
+            const std::optional<QString> placeName = place.name.trimmed().isEmpty() ? std::nullopt
+                                                                                    : std::optional<QString>(place.name);
+            startOwnedTask(this, QStringLiteral("map address"), [this, place, placeName]() -> QCoro::Task<> {
+                auto showing = guarded(this, showPlaceAddress(this, place.point, [this, place, placeName](QWidget* sheet) {
+                    return std::vector<QWidget*>{newPostHere(sheet, place.point, placeName), removeMark(sheet)};
+                }));
+                co_await showing;
+            });
+        });
+        settings.pins.push_back(std::move(pin));
+    }
     settings.zoom = kMapZoom;
     settings.showMe = true;
     settings.refit = true;
@@ -269,6 +287,9 @@ void ZavevidMapTab::redraw() {
     settings.lookUp = false;
     settings.refreshTooltip = QStringLiteral("Refresh live locations");
     settings.onRefresh = guardedWork(this, [this] { return refresh(); });
+    settings.tapActions = [this](QWidget* sheet, MapPoint point) {
+        return std::vector<QWidget*>{newPostHere(sheet, point, std::nullopt)};
+    };
     map_->rebuild(std::move(settings));
 
     QWidget* body = buildOverlayBody(overlay_, allLive_, allPosts);
@@ -300,6 +321,8 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         auto* chip = new Chip(look.first, true, chips);
         chip->setLeading(VeltoIcons::glyph(look.second), VeltoIcons::font(18));
         chip->setSelected(show_ == value);
+        // Kept whole: a row too narrow for every chip scrolls instead of cutting the last.
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(chip, &Chip::tapped, this, [this, value] {
             show_ = value;
             laterRedraw();
@@ -307,7 +330,19 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         chipRow->addWidget(chip);
     }
     chipRow->addStretch();
-    column->addWidget(chips);
+    // One row that scrolls sideways when the overlay is too narrow for every chip.
+    auto* chipScroll = new QScrollArea(body);
+    chipScroll->setWidget(chips);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setAutoFillBackground(false);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    chips->setAutoFillBackground(false);
+    chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    chipScroll->setFixedHeight(chips->sizeHint().height());
+    column->addWidget(chipScroll);
 
     QFrame* switches = overlayCard(body, 0.95, 12);
     auto* switchRow = new QHBoxLayout(switches);
@@ -629,6 +664,40 @@ void ZavevidMapTab::goToPlace(const FoundPlace& place) {
     places_.reset();
     redraw();
     moveTo(place.point, kPlaceZoom);
+}
+
+QWidget* ZavevidMapTab::newPostHere(QWidget* sheet, MapPoint point, std::optional<QString> placeName) {
+    auto* button = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("New post here"), QStringLiteral("campaign"), sheet);
+    button->setMinimumHeight(kActionHeight);
+    const BroadcastPlace place{.latitude = point.x(), .longitude = point.y(), .place = std::move(placeName), .locationKm = 10};
+    connect(button, &QPushButton::clicked, this, [this, sheet = QPointer<QWidget>(sheet), place] {
+        if (sheet) Navigator::close(sheet);
+        startOwnedTask(this, QStringLiteral("post composer"), [this, place] {
+            BroadcastComposeSheet input{.place = place};
+            return sources_.posts ? showBroadcastComposer(this, std::move(input), *sources_.posts)
+                                  : showBroadcastComposer(this, std::move(input));
+        });
+    });
+    return button;
+}
+
+QWidget* ZavevidMapTab::removeMark(QWidget* sheet) {
+    const Theme& theme = Theme::of(sheet);
+    auto* button = new QToolButton(sheet);
+    button->setText(QStringLiteral("Remove this mark"));
+    button->setAccessibleName(button->text());
+    button->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("location_off"), 20, theme.scheme.error)));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(kActionHeight);
+    theme.text.labelLarge.withColour(theme.scheme.error).applyTo(button);
+    connect(button, &QToolButton::clicked, this, [this, sheet = QPointer<QWidget>(sheet)] {
+        if (sheet) Navigator::close(sheet);
+        mark_.reset();
+        laterRedraw();
+    });
+    return button;
 }
 
 void ZavevidMapTab::moveTo(QPointF point, double zoom) { controller_->moveTo(point, zoom); }

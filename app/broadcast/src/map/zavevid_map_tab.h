@@ -96,6 +96,10 @@ private:
     void follow();
     void searchPlaces();
     void goToPlace(const FoundPlace& place);
+    // The address sheet's "New post here" button for `point`, and for the found place's pin its
+    // "Remove this mark".
+    QWidget* newPostHere(QWidget* sheet, MapPoint point, std::optional<QString> placeName);
+    QWidget* removeMark(QWidget* sheet);
     void moveTo(QPointF point, double zoom);
     void setSwitch(bool& value, const QString& key, bool on);
 

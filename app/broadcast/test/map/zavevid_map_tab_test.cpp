@@ -3,6 +3,7 @@
 // result list's switches, and the live sheet of the member's own pin.
 #include "broadcast/src/map/live_location_sheet.h"
 #include "broadcast/src/map/map_pins.h"
+#include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/media_thumb.h"
 #include "members/src/ui/member_picture.h"
 #include "ui/src/app_theme.h"
@@ -205,6 +206,48 @@ TEST_F(ZavevidMapTabTest, EnterWithNoMatchSearchesPlacesAndMovesToTheOnlyResult)
     tab->findChild<VeltoSearchField*>()->clearButton()->click();
     settleEventLoop();
     EXPECT_FALSE(tab->mark());
+    EXPECT_FALSE(pinIds().contains("place-found"));
+}
+
+TEST_F(ZavevidMapTabTest, TheAddressSheetAndTheFoundPlacesPinOfferANewPostThere) {
+    open();
+    ScreenProbe probe(&window);
+    const auto composer = [&] { return window.findChild<BroadcastComposer*>(); };
+
+    // A tap on the map: a new post at the tapped point, with no place name.
+    tab->map()->tap(MapPoint(51.5, -0.1));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("New post here", QAccessible::Button) != nullptr; }))
+        << probe.describe().toStdString();
+    EXPECT_FALSE(probe.find("Remove this mark")) << "only a found place's pin has a mark to remove";
+    ASSERT_TRUE(probe.click("New post here", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return composer() && !probe.find("New post here"); })) << probe.describe().toStdString();
+    EXPECT_EQ(composer()->place(), (BroadcastPlace{.latitude = 51.5, .longitude = -0.1, .place = std::nullopt, .locationKm = 10}));
+    closePages();
+
+    // The found place's pin: a post named after the place, or the mark taken away.
+    type("Lisbon");
+    emit tab->findChild<VeltoSearchField*>()->input()->returnPressed();
+    ASSERT_TRUE(probe.waitFor([&] { return tab->mark().has_value(); }, 30s));
+    const FoundPlace lisbon = *tab->mark();
+    const auto tapMark = [&] {
+        for (MapPinMarker* marker : tab->map()->markers())
+            if (marker->pin().id == "place-found") marker->click();
+    };
+    tapMark();
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("New post here", QAccessible::Button) != nullptr; }))
+        << probe.describe().toStdString();
+    ASSERT_TRUE(probe.click("New post here", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return composer() != nullptr; }));
+    EXPECT_EQ(composer()->place(), (BroadcastPlace{.latitude = lisbon.point.x(), .longitude = lisbon.point.y(),
+                                                   .place = QStringLiteral("Lisbon"), .locationKm = 10}));
+    closePages();
+    EXPECT_TRUE(tab->mark()) << "a post keeps the mark";
+
+    tapMark();
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Remove this mark", QAccessible::Button) != nullptr; }));
+    ASSERT_TRUE(probe.click("Remove this mark", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return !tab->mark() && !probe.find("Remove this mark"); }));
+    settleEventLoop();
     EXPECT_FALSE(pinIds().contains("place-found"));
 }
 

@@ -1,5 +1,6 @@
 #include "contact_stores/src/ui/compare_page.h"
 
+#include "contact_stores/src/ui/contact_entry_list.h"
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "device/src/phone_normalizer.h"
 #include "toolkit/src/navigator.h"
@@ -13,7 +14,9 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
+#include "ui/src/tap_band.h"
 #include "ui/src/velto_form_controls.h"
+#include "ui/src/velto_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -32,12 +36,6 @@ QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(
 // The name a contact is shown with: a name that is one of its numbers is shown as a number.
 QString shownName(const ContactEntry& entry) {
     return entry.numbers.contains(entry.name) ? displayPhone(entry.name) : entry.name;
-}
-
-QString shownNumbers(const ContactEntry& entry) {
-    QStringList shown;
-    for (const QString& number : entry.numbers) shown.append(displayPhone(number));
-    return shown.join(QStringLiteral(", "));
 }
 
 QString differencesLine(const ContactsCompare& result) {
@@ -307,12 +305,26 @@ QWidget* ComparePage::onlyInCard(bool sideA) {
                 });
                 row->addWidget(tick, 0, Qt::AlignTop);
             }
-            auto* texts = new QVBoxLayout;
-            auto* name = textIn(body, shownName(person), theme.text.bodyLarge, colour);
+            // With ticks the row has its own Open button; without them the whole row opens.
+            QWidget* textsBox = canCopy ? new QWidget(body)
+                                        : new TapBand([this, person] { ContactEntryList::openPage(this, person); }, body);
+            auto* texts = new QVBoxLayout(textsBox);
+            texts->setContentsMargins(0, 0, 0, 0);
+            auto* name = textIn(textsBox, shownName(person), theme.text.bodyLarge, colour);
             name->setWordWrap(false);
             texts->addWidget(name);
-            texts->addWidget(textIn(body, shownNumbers(person), theme.text.bodySmall, secondaryText(s)));
-            row->addLayout(texts, 1);
+            texts->addWidget(textIn(textsBox, shownNumbers(person), theme.text.bodySmall, secondaryText(s)));
+            if (!canCopy) textsBox->setAccessibleName(shownName(person));
+            row->addWidget(textsBox, 1);
+            if (canCopy) {
+                auto* open = new QToolButton(body);
+                open->setIcon(VeltoIcons::pixmap(QStringLiteral("chevron_right"), 20, theme.mutedText()));
+                open->setAutoRaise(true);
+                open->setToolTip(QStringLiteral("Open"));
+                open->setAccessibleName(QStringLiteral("Open ") + shownName(person));
+                connect(open, &QToolButton::clicked, this, [this, person] { ContactEntryList::openPage(this, person); });
+                row->addWidget(open, 0, Qt::AlignVCenter);
+            }
             column->addLayout(row);
         }
     }

@@ -2,7 +2,9 @@
 // cards, and copying the people found only on the phone into the cloud.
 #include "contact_stores/src/ui/compare_page.h"
 
+#include "contact_stores/src/ui/contact_entry_list.h"
 #include "stores_screen.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit/src/route_registry.h"
 #include "ui/src/notification_bar.h"
 
@@ -74,6 +76,36 @@ TEST_F(ComparePageTest, PicksTheCloudThenCopiesThePeopleOnlyOnThePhoneIntoIt) {
     EXPECT_EQ(comparedPage()->b().backup()->id, newestCloud().backup()->id) << "B is the new newest backup";
     EXPECT_TRUE(probe.shows("Only in A: This phone (all places) (0)"));
     EXPECT_FALSE(comparing->done) << "pickAndOpen waits for the page to close";
+}
+
+TEST_F(ComparePageTest, ARowOpensItsContactThroughItsButtonOrWholeWhenItCannotBeTicked) {
+    QStringList opened;
+    ScopedRestore<ContactEntryList::Hooks> listHooks{ContactEntryList::hooks, [&opened](ContactEntryList::Hooks& hooks) {
+        hooks.contactPage = [&opened](QWidget*, ContactEntry entry) -> QCoro::Task<> {
+            opened << entry.name;
+            co_return;
+        };
+    }};
+    nav->push(PageRoute::of([this] {
+        return new ComparePage(*stores, ContactStore::phoneStore(), ContactStore::cloudStore(std::nullopt));
+    }));
+    ASSERT_TRUE(waitUntil([&] { return comparedPage() != nullptr; })) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.click("Only in A: This phone (all places) (2)", QAccessible::Button));
+    ASSERT_TRUE(probe.click("Only in B: Velto Rorid Cloud (1)", QAccessible::Button));
+    // Both cards open in their own time; a row can be pressed once it has its height.
+    const auto drawn = [&](const QString& name) {
+        QWidget* widget = probe.find(name) ? probe.widget(name) : nullptr;
+        return widget && !widget->visibleRegion().isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] { return drawn("Open Cid Moe") && drawn("Dan Orr"); })) << probe.describe().toStdString();
+    EXPECT_EQ(probe.find("Open Dan Orr"), nullptr) << "a row without a tick opens on a tap of its own";
+
+    ASSERT_TRUE(probe.click("Open Cid Moe", QAccessible::Button));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(probe.click("Dan Orr"));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; })) << opened.join(", ").toStdString();
+    EXPECT_EQ(opened, QStringList({"Cid Moe", "Dan Orr"}));
+    EXPECT_TRUE(probe.shows("Untick all")) << "opening a contact leaves the ticks as they were";
 }
 
 TEST_F(ComparePageTest, SignedOutTheCloudReadsAsEmpty) {

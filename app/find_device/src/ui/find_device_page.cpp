@@ -20,6 +20,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "trusted_zavevid/src/ui/trusted_zavevid_editor.h"
 #include "ui/src/friendly_error.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/open_in_maps.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
@@ -468,6 +469,7 @@ void FindDevicePage::redraw() {
                             auto* group = new FindSections(parent);
                             group->setObjectName(QStringLiteral("card-%1").arg(device.deviceId));
                             group->setAccessibleName(device.title());
+                            KitAccessible::markGroup(group);
                             group->setSpacing(theme.metrics.spacing.s);
                             group->setContentsMargins(theme.metrics.padding.card);
                             return group;

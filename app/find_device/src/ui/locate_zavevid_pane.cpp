@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -538,6 +539,18 @@ LocateZavevidPane::LocateZavevidPane(const FindDeviceServices& services, QWidget
                  }, tabs),
                  QIcon(VeltoIcons::pixmap(QStringLiteral("share_location"), kIcon, theme.scheme.onSurface)),
                  QStringLiteral("Help a friend find their phone"));
+    // The tab row in the theme's colours rather than the platform's, which stays light in dark.
+    tabs->setDocumentMode(true);
+    tabs->tabBar()->setDrawBase(false);
+    tabs->tabBar()->setExpanding(false);
+    const int line = theme.metrics.spacing.xs - 1;
+    tabs->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; }"
+                                       "QTabBar::tab { padding: %1px %2px; color: %3; border: none; }"
+                                       "QTabBar::tab:selected { color: %4; border-bottom: %5px solid %4; }")
+                            .arg(theme.metrics.spacing.s)
+                            .arg(theme.metrics.spacing.m)
+                            .arg(theme.mutedText().name(), theme.scheme.primary.name())
+                            .arg(line));
     column->addWidget(tabs);
 }
 

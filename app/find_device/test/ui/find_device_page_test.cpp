@@ -40,6 +40,7 @@ TEST_F(FindDevicePageTest, ARingIsFollowedFromCallingThroughItsCountdownToTheFin
     open();
     ASSERT_TRUE(waitShows("Robin's phone · Velto One")) << probe().describe().toStdString();
     EXPECT_TRUE(probe().shows("This device"));
+    EXPECT_TRUE(probe().find("Robin's phone", QAccessible::Grouping)) << "the ticked device's card is one group";
     ASSERT_TRUE(probe().click("Ring", QAccessible::Button));
     ASSERT_TRUE(waitShows("Calling Robin's phone...")) << probe().describe().toStdString();
     EXPECT_TRUE(probe().shows("Waiting for it to answer."));

@@ -1,0 +1,144 @@
+// The Contacts place with 10,000 contacts and 500 friends, from making the screen to its first
+// painted frame (the members panel above the list, the list as the contacts add-on builds it),
+// against making and painting a plain list of the same 10,500 rows in the same run.
+// Run by hand: `build/bench/contacts_place_bench`.
+#include "account/src/services/velto_account.h"
+#include "contact_stores/src/contact_stores.h"
+#include "contact_stores/src/contacts_backup_service.h"
+#include "contact_stores/src/contacts_settings.h"
+#include "contact_stores/src/ui/contact_entry_list.h"
+#include "contact_stores/src/ui/velto_contacts_screen.h"
+#include "device/src/contacts_cache.h"
+#include "device/src/raw_contact.h"
+#include "device_contacts/src/ui/device_contacts_list.h"
+#include "one_contacts/src/velto_one_contacts.h"
+#include "platform/src/app_folders.h"
+#include "platform/src/json.h"
+#include "ratio_reporter.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/tasks.h"
+#include "widget_bench.h"
+#include "zavevid/src/ui/members_panel.h"
+#include "zavevid/src/velto_zavevid.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QListView>
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace velto;
+
+namespace {
+
+constexpr int kContacts = 10000;
+constexpr int kFriends = 500;
+constexpr double kFrameMs = 16.7;
+
+QList<RawContact> rawContacts() {
+    QList<RawContact> raw;
+    raw.reserve(kContacts);
+    for (int i = 0; i < kContacts; ++i)
+        raw.append(RawContact{QStringLiteral("c%1").arg(i), QStringLiteral("Person %1 Surname%2").arg(i).arg(i % 97),
+                              {QStringLiteral("+1 555 %1").arg(1000000 + i)}, std::nullopt, std::nullopt, 0});
+    return raw;
+}
+
+// The friends list as the app keeps it between runs, read by the friends service when it starts.
+void keepFriends() {
+    Json list = Json::array();
+    for (int i = 0; i < kFriends; ++i)
+        list.push_back(Json{{"userId", 1000 + i}, {"mutual", true}, {"publicNickname", "Friend " + std::to_string(i)}});
+    QFile file(QDir(AppFolders::support()).filePath(VeltoZavevid::kFileName));
+    if (file.open(QIODevice::WriteOnly)) file.write(json::dump(Json{{"zavevid", list}}));
+}
+
+ContactsCache& cache() {
+    static ContactsCache* shared = [] {
+        auto* made = new ContactsCache();
+        made->useContacts(rawContacts());
+        waitForTask(made->contacts());
+        return made;
+    }();
+    return *shared;
+}
+
+void placeToFirstFrame(benchmark::State& state) {
+    ContactEntryList::hooks.deviceList = &VeltoOneContacts::deviceList;
+    ContactStores stores(cache(), VeltoAccount::instance(), ContactsBackupService::make());
+    TextController search;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        auto* panel = new MembersPanel(QStringLiteral("Velto One members"), &search);
+        VeltoContactsScreen screen({.cache = &cache(),
+                                    .stores = &stores,
+                                    .foldKey = QStringLiteral("zavevid.contacts"),
+                                    .search = &search,
+                                    .membersPanel = panel},
+                                   ContactsSettings::instance());
+        screen.resize(420, 900);
+        screen.show();
+        auto* list = screen.findChild<DeviceContactsList*>();
+        while (!list || list->isLoading()) {
+            QCoreApplication::processEvents();
+            if (!list) list = screen.findChild<DeviceContactsList*>();
+        }
+        QImage frame(screen.size(), QImage::Format_ARGB32_Premultiplied);
+        screen.render(&frame);
+        state.SetIterationTime(started.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(placeToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void plainRows(benchmark::State& state) {
+    QStringList names;
+    for (const RawContact& contact : rawContacts()) names.append(contact.displayName);
+    for (int i = 0; i < kFriends; ++i) names.append(QStringLiteral("Friend %1").arg(i));
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        QStringListModel model(names);
+        QListView view;
+        view.setModel(&model);
+        view.resize(420, 900);
+        view.show();
+        QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+        view.render(&frame);
+        state.SetIterationTime(started.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(plainRows)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The friends list and the settings are kept in a folder of this run only.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    QApplication app(argc, argv);
+    Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
+    keepFriends();
+    {
+        QListView warm;
+        warm.show();
+        warm.grab();
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ms = [&](const std::string& name) {
+        const auto found = reporter.nanoseconds.find(name);
+        return found == reporter.nanoseconds.end() ? 0.0 : found->second / 1e6;
+    };
+    printAgainstFloor("10,000 contacts and 500 friends", "place to first frame",
+                      ms("placeToFirstFrame/iterations:10/manual_time"), "plain rows",
+                      ms("plainRows/iterations:10/manual_time"), kFrameMs, "ms");
+    benchmark::Shutdown();
+    return 0;
+}
