@@ -8,20 +8,17 @@
 #include "create/test/ui/studio_sheet_fixture.h"
 #include "create/src/create_frame_paint.h"
 #include "create/src/create_studio_canvas.h"
+#include "media/src/fake_media_player.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/pop_button.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_tool_button.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyleHints>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace velto;
 using namespace velto::testing_support;
@@ -366,47 +363,31 @@ TEST_F(StudioPages, PickedFilesComeInAndTheUndoOfDeleteIsOnTheBanner) {
     EXPECT_EQ(page->project().clips.size(), 2u);
 }
 
-// While a picked file is still coming in the strip shows the busy dot, and no second add can
-// start, not even from the empty canvas.
+// While a picked video is still coming in (its length is being read) the strip shows the busy
+// dot, and no second add can start, not even from the empty canvas.
 TEST_F(StudioPages, WhileFilesComeInTheBusyDotStandsForAddAndNoSecondAddStarts) {
     QTemporaryDir picked;
-    // A pipe: its copy into the draft waits until the test writes the picture's bytes.
-    const QString arriving = QDir(picked.path()).filePath(QStringLiteral("arriving.png"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(arriving).constData(), 0600), 0);
-    const auto release = [&] {
-        // Without a reader (the copy never started) there is nothing to let go.
-        const int pipe = ::open(QFile::encodeName(arriving).constData(), O_WRONLY | O_NONBLOCK);
-        if (pipe < 0) return;
-        QImage picture(40, 60, QImage::Format_RGB32);
-        picture.fill(Qt::darkGreen);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        const int flags = ::fcntl(pipe, F_GETFL);
-        ::fcntl(pipe, F_SETFL, flags & ~O_NONBLOCK);
-        for (qsizetype sent = 0; sent < bytes.size();) {
-            const auto wrote = ::write(pipe, bytes.constData() + sent, size_t(bytes.size() - sent));
-            if (wrote <= 0) break;
-            sent += wrote;
-        }
-        ::close(pipe);
-    };
-    struct Releases {
-        std::function<void()> now;
-        ~Releases() { now(); }
-    } atTheEnd{release};
+    const QString clip = QDir(picked.path()).filePath(QStringLiteral("clip.mp4"));
+    QFile written(clip);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("not read by the fake player");
+    written.close();
+    FakeMediaPlayers players({.length = 4s, .videoSize = QSize(64, 36), .openTime = 2s});
     int picks = 0;
     CreateHooks::hooks.pickMedia = [&](QWidget*) -> QCoro::Task<QStringList> {
         ++picks;
-        co_return QStringList{arriving};
+        co_return QStringList{clip};
     };
     open();
     ASSERT_TRUE(probe.click(QStringLiteral("Add"), QAccessible::Button));
     settleEvents();
     ASSERT_TRUE(probe.click(QStringLiteral("Photos and videos")));
+    // The copy runs on a worker: wait for it on real events, with the clock standing still.
+    QEventLoop loop;
     ASSERT_TRUE(probe.waitFor([&] { return page->adding(); }));
+    while (!players.last() && page->adding()) loop.processEvents(QEventLoop::WaitForMoreEvents, 20);
     settleEvents();
+    ASSERT_TRUE(page->adding());
     EXPECT_TRUE(probe.shows(QStringLiteral("Adding")));
     EXPECT_FALSE(probe.find(QStringLiteral("Add"), QAccessible::Button));
     ASSERT_TRUE(probe.click(QStringLiteral("Add the first clip"), QAccessible::Button));
@@ -414,10 +395,10 @@ TEST_F(StudioPages, WhileFilesComeInTheBusyDotStandsForAddAndNoSecondAddStarts) 
     EXPECT_FALSE(menu());
     EXPECT_EQ(picks, 1);
 
-    release();
     ASSERT_TRUE(probe.waitFor([&] { return !page->adding(); }, 20s));
     settleEvents();
     ASSERT_EQ(page->project().clips.size(), 1u);
+    EXPECT_EQ(page->project().clips[0].kind, ClipKind::video);
     EXPECT_FALSE(probe.shows(QStringLiteral("Adding")));
     EXPECT_TRUE(probe.find(QStringLiteral("Add"), QAccessible::Button));
     EXPECT_EQ(picks, 1);
