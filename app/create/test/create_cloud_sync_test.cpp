@@ -426,6 +426,19 @@ TEST_F(CreateCloudSyncTest, AConflictIsSettledAsTheMemberChose) {
     const Json kept = service.store("post drafts")[std::to_string(member)]["drafts"][std::to_string(mineServer)];
     EXPECT_TRUE(json::text(kept, "project").contains("From here"));
 
+    // This device's copy wins over one deleted meanwhile: it goes up as a new draft.
+    cycle();  // the account's own limit, not the one assumed before its list was heard
+    CreateProject orphan = conflicted("orphan");
+    const qint64 orphanServer = serverOf(orphan.id);
+    elsewhere("DELETE", draftPath(orphanServer));
+    service.clearRequests();
+    EXPECT_FALSE(waitForTask(cloud->resolve(orphan.id, CreateConflictChoice::keepThis)));
+    ASSERT_TRUE(reaches(orphan.id, CreateCloudKind::saved));
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(calls("PUT", draftPath(orphanServer)), 0);
+    EXPECT_NE(serverOf(orphan.id), orphanServer);
+    EXPECT_FALSE(cloud->inConflict(orphan.id));
+
     // The account's copy replaces this one.
     CreateProject theirs = conflicted("theirs");
     const auto replaced = waitForTask(cloud->resolve(theirs.id, CreateConflictChoice::useOther));
