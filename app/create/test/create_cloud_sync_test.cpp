@@ -6,6 +6,7 @@
 
 #include "api_client/src/lane_client.h"
 #include "create/src/create_folder_work.h"
+#include "wait_for_calls.h"
 
 #include <QDirIterator>
 
@@ -146,6 +147,20 @@ protected:
         EXPECT_TRUE(done);
         if (error) std::rethrow_exception(error);
         return *result;
+    }
+    // Lets the engine's calls end. While nothing is on the wire and the engine still waits (a
+    // call that waits to be tried again by the client), the clock moves a second at a time,
+    // staying well short of the engine's own retry a minute later.
+    void settleOverRetries() {
+        for (int moved = 0;; ++moved) {
+            testing::waitForCalls();
+            if (waitOnEvents([&] { return cloud->idle() && SharedHttp::client().busy() == 0; }, 200ms)) return;
+            if (moved == 30) {
+                ADD_FAILURE() << "the engine did not settle";
+                return;
+            }
+            if (testing_support::callsOnTheWire() == 0) time->advance(1s);
+        }
     }
     QByteArray bytesOf(const QString& id, const QString& name) {
         QFile file(QDir(waitForTask(drafts->folderOf(id))).filePath(name));
@@ -377,6 +392,7 @@ TEST_F(CreateCloudSyncTest, EachAnswerToADeleteDecidesWhatStaysQueued) {
         {"deleted", std::nullopt, false},
         {"not there", 404, false},
         {"refused", 403, true},
+        {"service failure", 500, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -385,12 +401,18 @@ TEST_F(CreateCloudSyncTest, EachAnswerToADeleteDecidesWhatStaysQueued) {
         if (test.status == 404) elsewhere("DELETE", draftPath(server));  // gone before this device asks
         else if (test.status) service.injectFault("DELETE", draftPath(server), ServiceFault::answer(*test.status, Json{{"error", "no"}}));
         cloud->deleteRemote(server);
-        settle();
-        EXPECT_EQ(calls("DELETE", draftPath(server)), test.status == 404 ? 2 : 1);
+        settleOverRetries();
+        const int asked = test.status == 404 ? 2 : 1;
+        EXPECT_EQ(calls("DELETE", draftPath(server)), asked);
         EXPECT_FALSE(remoteIds().contains(server));
+        // Only a failure that may pass is tried again, a minute later.
+        const bool retried = test.status >= 500;
         time->advance(60s);
-        settle();
-        EXPECT_EQ(calls("DELETE", draftPath(server)), test.status == 404 ? 2 : 1);
+        settleOverRetries();
+        // (The cycle's list call beside a failed delete sometimes fails on its way too, and its
+        // own retry can bring one more try of the delete.)
+        if (retried) EXPECT_GT(calls("DELETE", draftPath(server)), asked);
+        else EXPECT_EQ(calls("DELETE", draftPath(server)), asked);
         const Json kept = KeptJson::read(prefs, KeptJson::accountKey(member, "create.cloud")).value_or(Json::object());
         EXPECT_EQ(kept["gone"].is_array() && !kept["gone"].empty(), test.stays);
         service.clearFaults();
