@@ -96,11 +96,13 @@ protected:
         return id;
     }
     // Puts bytes in the member's media store under `hash`, whatever they hash to.
-    void serviceHolds(const QString& hash, const QByteArray& bytes) {
+    // With `stall`, a fetch of it stops half-way and waits for good.
+    void serviceHolds(const QString& hash, const QByteArray& bytes, bool stall = false) {
         ApiClient open(SharedHttp::client(), service.baseUrl(), 30s);
         HttpRequest request;
         request.method = "PUT";
-        request.url = open.uri(QStringLiteral("/test/post-drafts/media/%1/%2").arg(member).arg(hash));
+        request.url = open.uri(QStringLiteral("/test/post-drafts/media/%1/%2").arg(member).arg(hash),
+                               stall ? QueryParams{{QStringLiteral("stall"), QStringLiteral("1")}} : QueryParams{});
         request.body = bytes;
         const int status = waitForTask([](HttpRequest request) -> QCoro::Task<int> {
             auto sending = SharedHttp::client().send(std::move(request));
@@ -233,6 +235,53 @@ TEST_F(CreateCloudSyncTest, TheListIsReconciledWithEachLocalDraft) {
         if (test.open) cloud->closed(project.id);
         settle();
     }
+}
+
+// A draft being brought in beside the chain (here: the account's copy chosen over this one) is
+// left alone by a list that no longer holds it, until the bringing in ends.
+TEST_F(CreateCloudSyncTest, ADraftBeingBroughtInIsLeftAloneByTheList) {
+    CreateProject project = pushed("here");
+    const qint64 server = serverOf(project.id);
+    const QByteArray held(40'000, 'h');
+    serviceHolds(hashOfBytes(held), held, true);
+    // The other device added a photo of its own.
+    CreateProject theirs = project;
+    theirs.title = "From elsewhere";
+    theirs.clips.push_back(CreateClip{.id = theirs.nextId(), .kind = ClipKind::photo, .file = "m2.jpg"});
+    const qint64 version = json::integerOr(elsewhere("GET", draftPath(server)), "version", 1);
+    elsewhere("PUT", draftPath(server),
+              createWire::draftBody(theirs, {{"m1.jpg", hashOfBytes("here")}, {"m2.jpg", hashOfBytes(held)}}, version));
+    project.title = "From here";
+    resave(project);
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::conflict));
+    settle();
+
+    bool done = false;
+    auto settling = [](CreateCloud& cloud, QString id, bool& done) -> QCoro::Task<> {
+        try {
+            co_await cloud.resolve(id, CreateConflictChoice::useOther);
+        } catch (const CreateDraftRefused&) {
+        }
+        done = true;
+    }(*cloud, project.id, done);
+    ASSERT_TRUE(waitOnEvents([&] { return mediaCalls("GET", held) == 1; }, 20s));
+
+    elsewhere("DELETE", draftPath(server));
+    service.clearRequests();
+    waitForTask(cloud->syncAll());
+    ASSERT_TRUE(waitOnEvents([&] { return cloud->idle() && calls("GET", createWire::draftsPath) == 1; }, 20s));
+    EXPECT_TRUE(drafts->infoOf(project.id));
+    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(cloud->linkOf(project.id)->server, server);
+    EXPECT_FALSE(done);
+
+    // The stalled file runs out of time: the draft stays as it was, its question still open.
+    for (int i = 0; i < 40 && !done; ++i)
+        if (!waitOnEvents([&] { return done; }, 100ms)) time->advance(30s);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(cloud->inConflict(project.id));
+    EXPECT_EQ(waitForTask(drafts->open(project.id))->title, "From here");
 }
 
 TEST_F(CreateCloudSyncTest, ABlindListDeletesNothingAndOnlyDraftsInTheAccountAreListed) {
