@@ -414,6 +414,33 @@ TEST_F(StudioLink, UsingTheOtherDevicesCopyReplacesTheStudioAndTheOldPageKeepsNo
     EXPECT_EQ(waitForTask(drafts->open(draft))->title, "From elsewhere");
 }
 
+TEST_F(StudioLink, KeepingBothAtTheLimitAsksForRoomAndTheStudioStays) {
+    CreateStudioPage* page = openLinked();
+    ASSERT_TRUE(page);
+    // The account holds no more than this one draft, and the engine has heard so.
+    service.store("post drafts")[std::to_string(member)]["limit"] = 1;
+    startTask("test", cloud.syncAll());
+    ASSERT_TRUE(probe.waitFor([&] { return cloud.idle() && cloud.limit() == 1; }, 20s));
+    changedElsewhere();
+    ASSERT_TRUE(probe.click("Save"));
+    time.advance(3s);
+    ASSERT_TRUE(conflictAsked());
+    const QPointer<CreateStudioPage> before(page);
+    bool chose = false;
+    for (VeltoMenuTile* tile : window.findChildren<VeltoMenuTile*>())
+        if (tile->isVisible() && tile->item().title == "Keep both") {
+            tile->choose();
+            chose = true;
+            break;
+        }
+    ASSERT_TRUE(chose);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No room for another draft"); }, 20s));
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->replaced());
+    EXPECT_TRUE(cloud.inConflict(draft));
+    EXPECT_EQ(drafts->drafts().size(), 1u);
+}
+
 TEST_F(StudioLink, TheTabAsksAboutAConflictAndOpeningTheDraftAsksFirst) {
     ASSERT_TRUE(linked());
     changedElsewhere();
