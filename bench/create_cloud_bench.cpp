@@ -1,9 +1,10 @@
 // Measures the media side of drafts kept in the account: hashing a 60 MiB draft file (read
 // from disk through streaming SHA-256 on a worker thread) as a ratio to bare SHA-256 of the
 // same bytes in memory, and the bytes read when the ten files of an unchanged draft are hashed
-// a second time (the size cache should read none); and a sync cycle over 500 local drafts that
-// the account already holds, against the local test service, as a ratio to loading the drafts'
-// index, with the pushes it sent (goal: none).
+// a second time (the size cache should read none); a sync cycle over 500 local drafts, all or five
+// of which the account already holds, against the local test service, as a ratio to loading the
+// drafts' index, with the pushes it sent (goal: none); and a chat call during a 60 MiB media upload, as a
+// ratio to the same call with no upload.
 // Run by hand: `build/bench/create_cloud_bench`.
 #include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"
@@ -11,6 +12,7 @@
 #include "api_client/src/shared_http.h"
 #include "create/src/create_cloud.h"
 #include "create/src/create_cloud_media.h"
+#include "create/src/create_cloud_wire.h"
 #include "create/src/create_drafts.h"
 #include "media/src/media_drafts.h"
 #include "platform/src/preferences.h"
@@ -94,8 +96,10 @@ void spinUntil(const std::function<bool()>& done) {
 
 double fastest(std::vector<double> times) { return *std::min_element(times.begin(), times.end()); }
 
-// One sync cycle over drafts the account already holds, against loading their index.
-void syncOfSavedDrafts() {
+// One sync cycle over 500 local drafts, `inAccount` of which the account holds (saved, so none
+// is pushed; the rest are empty and never sent), against loading the drafts' index. The cycle's
+// list refresh reconciles the account's list with every link.
+void syncCycle(int inAccount) {
     TestService service;
     if (!service.start()) return;
     QTemporaryDir home;
@@ -105,6 +109,8 @@ void syncOfSavedDrafts() {
     waitForTask(account.load());
     const DeviceAccount member = waitForTask(account.signUp(QStringLiteral("bench@example.com"), QStringLiteral("Bench"),
                                                             QStringLiteral("pw-bench"), QString(), QStringLiteral("bench")));
+    ApiClient api(SharedHttp::client(), service.baseUrl(), 30s);
+    waitForTask(api.post(QStringLiteral("/test/post-drafts/limits"), Json{{"userId", member.userId}, {"limit", savedDrafts + 10}}));
     MediaDrafts store(home.path());
     CreateDrafts drafts(store, home.path());
     waitForTask(drafts.load());
@@ -119,9 +125,18 @@ void syncOfSavedDrafts() {
         return true;
     });
     Json links = Json::object();
-    qint64 server = 0;
-    for (const CreateDraftInfo& info : drafts.drafts())
-        links[info.id.toStdString()] = Json{{"server", ++server}, {"version", 1}, {"synced", info.changed.toMSecsSinceEpoch()}};
+    ApiClient::PostOptions options;
+    options.token = member.deviceToken;
+    int held = 0;
+    for (const CreateDraftInfo& info : drafts.drafts()) {
+        if (held++ >= inAccount) break;
+        const std::optional<CreateProject> project = waitForTask(drafts.open(info.id));
+        if (!project) return;
+        const auto stored = createWire::DraftStored::fromJson(waitForTask(api.post(createWire::draftsPath, createWire::draftBody(*project, {}), options)));
+        if (!stored.id) return;
+        links[info.id.toStdString()] =
+            Json{{"server", *stored.id}, {"version", stored.version.value_or(1)}, {"synced", info.changed.toMSecsSinceEpoch()}};
+    }
     KeptJson::write(prefs, KeptJson::accountKey(member.userId, CreateCloud::kKept), Json{{"links", links}});
 
     std::vector<double> loads, syncs;
@@ -142,12 +157,64 @@ void syncOfSavedDrafts() {
         syncs.push_back(double(clock.nsecsElapsed()));
     }
     const auto pushes = std::count_if(service.requests().begin(), service.requests().end(), [](const LoggedRequest& request) {
-        return request.path.startsWith(createWire::draftsPath);
+        return request.path.startsWith(createWire::draftsPath) && (request.method == "POST" || request.method == "PUT");
     });
-    std::printf("a sync cycle over %d saved drafts against loading their index: %.2f (%.2f ms against %.2f ms; goal at most 2), "
-                "pushes sent: %lld (goal 0)\n",
-                savedDrafts, ratio(fastest(syncs), fastest(loads)), fastest(syncs) / 1e6, fastest(loads) / 1e6,
-                static_cast<long long>(pushes));
+    std::printf("a sync cycle over %d local drafts, %d of them in the account, against loading their index: %.2f "
+                "(%.2f ms against %.2f ms; goal at most 2), drafts left: %zu of %d, pushes sent: %lld (goal 0)\n",
+                savedDrafts, inAccount, ratio(fastest(syncs), fastest(loads)), fastest(syncs) / 1e6, fastest(loads) / 1e6,
+                drafts.drafts().size(), savedDrafts, static_cast<long long>(pushes));
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+}
+
+QCoro::Task<> upload(CreateCloudMedia& media, QString folder, QString hash, CreateSent* outcome, bool* sent) {
+    const CreateSendResult result = co_await media.sendFile(folder, QStringLiteral("big.mp4"), hash);
+    *outcome = result.outcome;
+    *sent = true;
+}
+
+// A chat call (the pins of a chat) timed alone, then while the 60 MiB draft file goes up to the
+// local test service through the engine's own client.
+void chatCallDuringUpload() {
+    TestService service;
+    if (!service.start()) return;
+    QTemporaryDir home;
+    Preferences prefs(home.filePath(QStringLiteral("preferences.json")));
+    MemorySecureStore secure;
+    VeltoAccount account(prefs, secure, std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
+    waitForTask(account.load());
+    const DeviceAccount member = waitForTask(account.signUp(QStringLiteral("upload@example.com"), QStringLiteral("Upload"),
+                                                            QStringLiteral("pw-upload"), QString(), QStringLiteral("upload")));
+    ApiClient engine(SharedHttp::client(), service.baseUrl(), 30s);
+    ApiClient chat(SharedHttp::client(), service.baseUrl(), 30s);
+    CreateCloudMedia media(engine, [&] { return member.deviceToken; });
+    Scene& on = scene();
+    const std::optional<QString> hash =
+        waitForTask(on.media.hashOf(on.folder.path(), QStringLiteral("big.mp4"), std::make_shared<CreateCloudLink>()));
+    if (!hash) return;
+
+    ApiClient::GetOptions options;
+    options.token = member.deviceToken;
+    options.query = {{QStringLiteral("with"), QStringLiteral("1")}};
+    const auto timedCall = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        waitForTask(chat.get(QStringLiteral("/api/messages/pins"), options));
+        return double(clock.nsecsElapsed());
+    };
+    std::vector<double> alone, during;
+    for (int i = 0; i < 30; ++i) alone.push_back(timedCall());
+    bool sent = false;
+    CreateSent outcome = CreateSent::offline;
+    startTask(QStringLiteral("bench upload"), upload(media, on.folder.path(), *hash, &outcome, &sent));
+    while (!sent) during.push_back(timedCall());
+    std::printf("a chat call during a 60 MiB media upload against the same call alone: %.2f (%.2f ms against %.2f ms, "
+                "%zu calls during the upload; goal at most 1.5)%s\n",
+                ratio(median(during), median(alone)), median(during) / 1e6, median(alone) / 1e6, during.size(),
+                outcome == CreateSent::ok ? "" : " (the upload failed)");
 }
 
 }  // namespace
@@ -180,6 +247,8 @@ int main(int argc, char** argv) {
         waitForTask(on.media.hashOf(on.folder.path(), QStringLiteral("m%1.jpg").arg(n), link));
     std::printf("bytes of media read when an unchanged %d-file draft is hashed again: %lld (goal 0)\n", draftFiles,
                 static_cast<long long>(bytesRead() - before - ownRead));
-    syncOfSavedDrafts();
+    syncCycle(savedDrafts);
+    syncCycle(5);
+    chatCallDuringUpload();
     return 0;
 }

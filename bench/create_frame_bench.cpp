@@ -1,5 +1,6 @@
 // Measures painting one create frame (720 × 1280) with 50 overlays against painting the bare
-// picture in the same run, and shows that changing one overlay on the on-screen frame draws the
+// picture in the same run, again (the overlays kept from the first time) and for the first time,
+// and shows that changing one overlay on the on-screen frame draws the
 // overlay layer again but not the picture. Run by hand: `build/bench/create_frame_bench`.
 #include "create/src/create_frame_paint.h"
 #include "create/src/ui/create_frame_view.h"
@@ -47,7 +48,22 @@ void paintInto(benchmark::State& state, const std::vector<CreateOverlay>& overla
 }
 
 void barePicture(benchmark::State& state) { paintInto(state, {}); }
+// A frame painted again, as the studio's overlay layer and each tick of the quick look do.
 void fiftyOverlaysOver(benchmark::State& state) { paintInto(state, fiftyOverlays()); }
+
+// A frame of 50 overlays none of which was painted before (new words every time).
+void fiftyNewOverlays(benchmark::State& state) {
+    const std::optional<QImage> picture = photo();
+    QImage image(frame, QImage::Format_ARGB32_Premultiplied);
+    int round = 0;
+    for (auto _ : state) {
+        std::vector<CreateOverlay> overlays = fiftyOverlays();
+        ++round;
+        for (CreateOverlay& overlay : overlays) overlay.text += QStringLiteral(" %1").arg(round);
+        QPainter canvas(&image);
+        paintCreateFrame(canvas, QSizeF(frame), std::nullopt, clip, overlays, picture);
+    }
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -86,12 +102,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("barePicture", barePicture)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("fiftyOverlays", fiftyOverlaysOver)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("fiftyNewOverlays", fiftyNewOverlays)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     if (t.count("barePicture") && t.count("fiftyOverlays") && t["barePicture"] > 0) {
         std::printf("\n50 overlays against the bare picture: %.2f (%.2f ms against %.2f ms; goal under 16 ms and under 10)\n",
                     t["fiftyOverlays"] / t["barePicture"], t["fiftyOverlays"] / 1e6, t["barePicture"] / 1e6);
+    }
+    if (t.count("barePicture") && t.count("fiftyNewOverlays") && t["barePicture"] > 0) {
+        std::printf("50 overlays painted for the first time against the bare picture: %.2f (%.2f ms against %.2f ms)\n",
+                    t["fiftyNewOverlays"] / t["barePicture"], t["fiftyNewOverlays"] / 1e6, t["barePicture"] / 1e6);
     }
     reportLayerDraws();
     return 0;

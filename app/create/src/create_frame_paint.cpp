@@ -1,5 +1,6 @@
 #include "create/src/create_frame_paint.h"
 
+#include <QCache>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
@@ -202,6 +203,107 @@ void paintCaption(QPainter& canvas, QSizeF size, const TimedWords& caption) {
     lines.draw(canvas, topLeft, Qt::white);
 }
 
+void paintOverlayNow(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
+    Paragraph words = overlayParagraph(size, overlay);
+    const QRectF rect = overlayRectOf(size, overlay, words.size());
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    if (isBox(overlay)) {
+        const double radius = overlay.size * size.height() * 0.3;
+        QPainterPath box;
+        box.addRoundedRect(rect, radius, radius);
+        canvas.fillPath(box, argbColour(overlay.colour));
+    }
+    const QPointF topLeft = centredTopLeft(rect.center(), words.size());
+    const double fontSize = createOverlayFontSize(size.height(), overlay);
+    if (isOutline(overlay)) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(0.12 * fontSize);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::RoundCap);
+        canvas.fillPath(stroker.createStroke(words.outline(topLeft)), createContrastColour(overlay.colour));
+    }
+    if (isShadow(overlay)) paintShadow(canvas, words, topLeft, fontSize);
+    words.draw(canvas, topLeft, isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour));
+    canvas.restore();
+}
+
+// Painted overlays, kept so that a frame painted again (a drag, a tick of the quick look, the
+// next made picture) puts each unchanged overlay down as one picture instead of laying out,
+// stroking and blurring its words again. An overlay is drawn the same wherever it stands, so a
+// kept one is found by everything but its place, and by where it falls within a device pixel
+// (in quarters). Each thread keeps its own, since frames are also made on workers.
+constexpr int keptOverlaysKilobytes = 32 * 1024;
+constexpr double pixelSteps = 4;
+
+QCache<QString, QImage>& keptOverlays() {
+    thread_local QCache<QString, QImage> kept(keptOverlaysKilobytes);
+    return kept;
+}
+
+QCache<QString, QRectF>& keptPlaces() {
+    thread_local QCache<QString, QRectF> kept(4096);
+    return kept;
+}
+
+// The rectangle an overlay can paint into: its own, with room for the outline, the shadow's
+// offset and blur, and the edge's smoothing.
+QRectF paintedRectOf(QSizeF size, const CreateOverlay& overlay, const QRectF& rect) {
+    const double reach = 0.6 * createOverlayFontSize(size.height(), overlay) + 2;
+    return rect.adjusted(-reach, -reach, reach, reach);
+}
+
+// Paints the overlay from its kept picture, painting and keeping it first when needed. False
+// when the canvas is turned, scaled unevenly, see-through or blending otherwise, where only
+// painting it directly gives the same result.
+bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
+    const QTransform device = canvas.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9 ||
+        canvas.opacity() < 1 || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const double scale = device.m11();
+    const QString look = QStringList{overlay.text, QString::number(overlay.sticker), QString::number(overlay.colour),
+                                     QString::number(int(overlay.style)), QString::number(overlay.size, 'g', 17),
+                                     QString::number(size.width(), 'g', 17), QString::number(size.height(), 'g', 17),
+                                     QGuiApplication::font().key()}
+                             .join(QChar(0x1F));
+    // Where the painted rectangle lies from the overlay's centre: laying the words out again
+    // would cost more than putting the kept picture down.
+    const QPointF centre(overlay.x * size.width(), overlay.y * size.height());
+    QRectF* around = keptPlaces().object(look);
+    if (!around) {
+        keptPlaces().insert(look, new QRectF(paintedRectOf(size, overlay, createOverlayRect(size, overlay)).translated(-centre)));
+        around = keptPlaces().object(look);
+    }
+    const QRectF painted = around->translated(centre);
+    const QPointF corner = device.map(painted.topLeft());
+    QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
+    QPointF part(std::round((corner.x() - whole.x()) * pixelSteps) / pixelSteps,
+                 std::round((corner.y() - whole.y()) * pixelSteps) / pixelSteps);
+    const QString key = look + QChar(0x1F) + QString::number(scale, 'g', 17) + QChar(0x1F) + QString::number(part.x()) +
+                        QChar(0x1F) + QString::number(part.y());
+    QImage* kept = keptOverlays().object(key);
+    if (!kept) {
+        const QSize pixels(int(std::ceil(painted.width() * scale)) + 2, int(std::ceil(painted.height() * scale)) + 2);
+        auto image = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(scale);
+        image->fill(Qt::transparent);
+        {
+            QPainter inside(image.get());
+            inside.translate(part / scale - painted.topLeft());
+            paintOverlayNow(inside, size, overlay);
+        }
+        const qsizetype kilobytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
+        if (!keptOverlays().insert(key, image.release(), kilobytes)) return false;
+        kept = keptOverlays().object(key);
+        if (!kept) return false;
+    }
+    canvas.save();
+    canvas.drawImage(device.inverted().map(whole), *kept);
+    canvas.restore();
+    return true;
+}
+
 }  // namespace
 
 double createOverlayFontSize(double height, const CreateOverlay& overlay) {
@@ -231,28 +333,7 @@ QRectF createOverlayRect(QSizeF size, const CreateOverlay& overlay) {
 
 void paintCreateOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
     if (overlay.text.trimmed().isEmpty()) return;
-    Paragraph words = overlayParagraph(size, overlay);
-    const QRectF rect = overlayRectOf(size, overlay, words.size());
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    if (isBox(overlay)) {
-        const double radius = overlay.size * size.height() * 0.3;
-        QPainterPath box;
-        box.addRoundedRect(rect, radius, radius);
-        canvas.fillPath(box, argbColour(overlay.colour));
-    }
-    const QPointF topLeft = centredTopLeft(rect.center(), words.size());
-    const double fontSize = createOverlayFontSize(size.height(), overlay);
-    if (isOutline(overlay)) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(0.12 * fontSize);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setCapStyle(Qt::RoundCap);
-        canvas.fillPath(stroker.createStroke(words.outline(topLeft)), createContrastColour(overlay.colour));
-    }
-    if (isShadow(overlay)) paintShadow(canvas, words, topLeft, fontSize);
-    words.draw(canvas, topLeft, isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour));
-    canvas.restore();
+    if (!paintKeptOverlay(canvas, size, overlay)) paintOverlayNow(canvas, size, overlay);
 }
 
 void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWords>& caption,

@@ -6,6 +6,7 @@
 
 #include "api_client/src/lane_client.h"
 #include "create/src/create_folder_work.h"
+#include "wait_for_calls.h"
 
 #include <QDirIterator>
 
@@ -95,11 +96,13 @@ protected:
         return id;
     }
     // Puts bytes in the member's media store under `hash`, whatever they hash to.
-    void serviceHolds(const QString& hash, const QByteArray& bytes) {
+    // With `stall`, a fetch of it stops half-way and waits for good.
+    void serviceHolds(const QString& hash, const QByteArray& bytes, bool stall = false) {
         ApiClient open(SharedHttp::client(), service.baseUrl(), 30s);
         HttpRequest request;
         request.method = "PUT";
-        request.url = open.uri(QStringLiteral("/test/post-drafts/media/%1/%2").arg(member).arg(hash));
+        request.url = open.uri(QStringLiteral("/test/post-drafts/media/%1/%2").arg(member).arg(hash),
+                               stall ? QueryParams{{QStringLiteral("stall"), QStringLiteral("1")}} : QueryParams{});
         request.body = bytes;
         const int status = waitForTask([](HttpRequest request) -> QCoro::Task<int> {
             auto sending = SharedHttp::client().send(std::move(request));
@@ -146,6 +149,20 @@ protected:
         EXPECT_TRUE(done);
         if (error) std::rethrow_exception(error);
         return *result;
+    }
+    // Lets the engine's calls end. While nothing is on the wire and the engine still waits (a
+    // call that waits to be tried again by the client), the clock moves a second at a time,
+    // staying well short of the engine's own retry a minute later.
+    void settleOverRetries() {
+        for (int moved = 0;; ++moved) {
+            testing::waitForCalls();
+            if (waitOnEvents([&] { return cloud->idle() && SharedHttp::client().busy() == 0; }, 200ms)) return;
+            if (moved == 30) {
+                ADD_FAILURE() << "the engine did not settle";
+                return;
+            }
+            if (testing_support::callsOnTheWire() == 0) time->advance(1s);
+        }
     }
     QByteArray bytesOf(const QString& id, const QString& name) {
         QFile file(QDir(waitForTask(drafts->folderOf(id))).filePath(name));
@@ -218,6 +235,53 @@ TEST_F(CreateCloudSyncTest, TheListIsReconciledWithEachLocalDraft) {
         if (test.open) cloud->closed(project.id);
         settle();
     }
+}
+
+// A draft being brought in beside the chain (here: the account's copy chosen over this one) is
+// left alone by a list that no longer holds it, until the bringing in ends.
+TEST_F(CreateCloudSyncTest, ADraftBeingBroughtInIsLeftAloneByTheList) {
+    CreateProject project = pushed("here");
+    const qint64 server = serverOf(project.id);
+    const QByteArray held(40'000, 'h');
+    serviceHolds(hashOfBytes(held), held, true);
+    // The other device added a photo of its own.
+    CreateProject theirs = project;
+    theirs.title = "From elsewhere";
+    theirs.clips.push_back(CreateClip{.id = theirs.nextId(), .kind = ClipKind::photo, .file = "m2.jpg"});
+    const qint64 version = json::integerOr(elsewhere("GET", draftPath(server)), "version", 1);
+    elsewhere("PUT", draftPath(server),
+              createWire::draftBody(theirs, {{"m1.jpg", hashOfBytes("here")}, {"m2.jpg", hashOfBytes(held)}}, version));
+    project.title = "From here";
+    resave(project);
+    time->advance(3s);
+    ASSERT_TRUE(reaches(project.id, CreateCloudKind::conflict));
+    settle();
+
+    bool done = false;
+    auto settling = [](CreateCloud& cloud, QString id, bool& done) -> QCoro::Task<> {
+        try {
+            co_await cloud.resolve(id, CreateConflictChoice::useOther);
+        } catch (const CreateDraftRefused&) {
+        }
+        done = true;
+    }(*cloud, project.id, done);
+    ASSERT_TRUE(waitOnEvents([&] { return mediaCalls("GET", held) == 1; }, 20s));
+
+    elsewhere("DELETE", draftPath(server));
+    service.clearRequests();
+    waitForTask(cloud->syncAll());
+    ASSERT_TRUE(waitOnEvents([&] { return cloud->idle() && calls("GET", createWire::draftsPath) == 1; }, 20s));
+    EXPECT_TRUE(drafts->infoOf(project.id));
+    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(cloud->linkOf(project.id)->server, server);
+    EXPECT_FALSE(done);
+
+    // The stalled file runs out of time: the draft stays as it was, its question still open.
+    for (int i = 0; i < 40 && !done; ++i)
+        if (!waitOnEvents([&] { return done; }, 100ms)) time->advance(30s);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(cloud->inConflict(project.id));
+    EXPECT_EQ(waitForTask(drafts->open(project.id))->title, "From here");
 }
 
 TEST_F(CreateCloudSyncTest, ABlindListDeletesNothingAndOnlyDraftsInTheAccountAreListed) {
@@ -377,6 +441,7 @@ TEST_F(CreateCloudSyncTest, EachAnswerToADeleteDecidesWhatStaysQueued) {
         {"deleted", std::nullopt, false},
         {"not there", 404, false},
         {"refused", 403, true},
+        {"service failure", 500, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -385,12 +450,18 @@ TEST_F(CreateCloudSyncTest, EachAnswerToADeleteDecidesWhatStaysQueued) {
         if (test.status == 404) elsewhere("DELETE", draftPath(server));  // gone before this device asks
         else if (test.status) service.injectFault("DELETE", draftPath(server), ServiceFault::answer(*test.status, Json{{"error", "no"}}));
         cloud->deleteRemote(server);
-        settle();
-        EXPECT_EQ(calls("DELETE", draftPath(server)), test.status == 404 ? 2 : 1);
+        settleOverRetries();
+        const int asked = test.status == 404 ? 2 : 1;
+        EXPECT_EQ(calls("DELETE", draftPath(server)), asked);
         EXPECT_FALSE(remoteIds().contains(server));
+        // Only a failure that may pass is tried again, a minute later.
+        const bool retried = test.status >= 500;
         time->advance(60s);
-        settle();
-        EXPECT_EQ(calls("DELETE", draftPath(server)), test.status == 404 ? 2 : 1);
+        settleOverRetries();
+        // (The cycle's list call beside a failed delete sometimes fails on its way too, and its
+        // own retry can bring one more try of the delete.)
+        if (retried) EXPECT_GT(calls("DELETE", draftPath(server)), asked);
+        else EXPECT_EQ(calls("DELETE", draftPath(server)), asked);
         const Json kept = KeptJson::read(prefs, KeptJson::accountKey(member, "create.cloud")).value_or(Json::object());
         EXPECT_EQ(kept["gone"].is_array() && !kept["gone"].empty(), test.stays);
         service.clearFaults();
@@ -425,6 +496,19 @@ TEST_F(CreateCloudSyncTest, AConflictIsSettledAsTheMemberChose) {
     EXPECT_EQ(cloud->linkOf(mine.id)->version, 3);
     const Json kept = service.store("post drafts")[std::to_string(member)]["drafts"][std::to_string(mineServer)];
     EXPECT_TRUE(json::text(kept, "project").contains("From here"));
+
+    // This device's copy wins over one deleted meanwhile: it goes up as a new draft.
+    cycle();  // the account's own limit, not the one assumed before its list was heard
+    CreateProject orphan = conflicted("orphan");
+    const qint64 orphanServer = serverOf(orphan.id);
+    elsewhere("DELETE", draftPath(orphanServer));
+    service.clearRequests();
+    EXPECT_FALSE(waitForTask(cloud->resolve(orphan.id, CreateConflictChoice::keepThis)));
+    ASSERT_TRUE(reaches(orphan.id, CreateCloudKind::saved));
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(calls("PUT", draftPath(orphanServer)), 0);
+    EXPECT_NE(serverOf(orphan.id), orphanServer);
+    EXPECT_FALSE(cloud->inConflict(orphan.id));
 
     // The account's copy replaces this one.
     CreateProject theirs = conflicted("theirs");

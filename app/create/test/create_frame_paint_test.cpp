@@ -269,3 +269,61 @@ TEST(CreateFramePaint, TwoSizesGiveTheSameLayoutScaled) {
     EXPECT_NEAR(small.width() * 2 / big.width(), 1, 0.06);
     EXPECT_NEAR(small.height() * 2 / big.height(), 1, 0.06);
 }
+
+// A frame painted again puts down kept pictures of its overlays: wherever an overlay stands
+// (also between pixels, and on a scaled canvas), they must land where painting it directly
+// would, with nothing cut off.
+TEST(CreateFramePaint, KeptOverlaysLandWherePaintingThemDirectlyWould) {
+    const QSize size(360, 640);
+    struct Case {
+        const char* what;
+        CreateOverlay overlay;
+        double x;
+        double y;
+        double scale;
+    };
+    const std::vector<Case> cases{
+        {"shadow between pixels", words(QStringLiteral("Hello there"), OverlayStyle::shadow), 0.4013, 0.3117, 1},
+        {"box at an edge", words(QStringLiteral("Box"), OverlayStyle::box, 0xFFFFD54F), 0.05, 0.97, 1},
+        {"outline on a scaled canvas", words(QStringLiteral("Outline"), OverlayStyle::outline, 0xFF202020), 0.5071, 0.6033, 2},
+        {"sticker", words(QStringLiteral("😂"), OverlayStyle::shadow, 0xFFFFFFFF, true), 0.7377, 0.2251, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CreateOverlay overlay = c.overlay;
+        overlay.x = c.x;
+        overlay.y = c.y;
+        const auto paint = [&](double opacity) {
+            QImage image(size * c.scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.scale);
+            image.fill(Qt::transparent);
+            QPainter canvas(&image);
+            // A canvas that is not fully opaque is always painted on directly.
+            canvas.setOpacity(opacity);
+            paintCreateOverlay(canvas, QSizeF(size), overlay);
+            return image;
+        };
+        const QImage direct = paint(0.999);
+        const QImage first = paint(1);
+        const QImage again = paint(1);
+        EXPECT_EQ(first, again);
+        const auto inkedRect = [](const QImage& image) {
+            QRect inked;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 3) inked |= QRect(x, y, 1, 1);
+            return inked;
+        };
+        const QRect expected = inkedRect(direct);
+        const QRect kept = inkedRect(again);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_LE(std::abs(kept.left() - expected.left()), 1);
+        EXPECT_LE(std::abs(kept.top() - expected.top()), 1);
+        EXPECT_LE(std::abs(kept.right() - expected.right()), 1);
+        EXPECT_LE(std::abs(kept.bottom() - expected.bottom()), 1);
+        double difference = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x) difference += std::abs(qAlpha(direct.pixel(x, y)) - qAlpha(again.pixel(x, y)));
+        EXPECT_LT(difference / double(expected.width() * expected.height()), 4.0);
+    }
+}

@@ -399,6 +399,8 @@ void CreateStudioPage::runTool(int which) {
 }
 
 QCoro::Task<> CreateStudioPage::add() {
+    // One add at a time: while files come in, the canvas may still offer the first clip.
+    if (adding_) co_return;
     std::vector<VeltoMenuItem> items;
     if (CreateHooks::hooks.pickMedia)
         items.push_back({.icon = QStringLiteral("photo_library"), .title = QStringLiteral("Photos and videos"), .value = QStringLiteral("pick")});

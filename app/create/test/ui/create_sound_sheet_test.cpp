@@ -112,7 +112,8 @@ TEST_F(SoundSheets, ASongIsCopiedInAndMeasuredAndAnotherSongResetsItsSettings) {
     EXPECT_TRUE(song.file.endsWith(QStringLiteral(".mp3")));
     EXPECT_NEAR(song.length, Tones::probed(QDir(folder).filePath(song.file)), 0.1);
     EXPECT_EQ(song, (CreateMusic{.file = song.file, .name = song.name, .length = song.length}));
-    EXPECT_TRUE(probe.shows(QStringLiteral("sea song.mp3")));
+    // The sheet shows the song once it has drawn itself again.
+    ASSERT_TRUE(spin([&] { return probe.shows(QStringLiteral("sea song.mp3")); }));
     ASSERT_EQ(sliders(QStringLiteral("Starts at")).size(), 1);
     CreateSlider* volume = sliders(QStringLiteral("Volume")).value(0);
     ASSERT_TRUE(volume);

@@ -8,6 +8,7 @@
 #include "create/test/ui/studio_sheet_fixture.h"
 #include "create/src/create_frame_paint.h"
 #include "create/src/create_studio_canvas.h"
+#include "media/src/fake_media_player.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/pop_button.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -360,6 +361,47 @@ TEST_F(StudioPages, PickedFilesComeInAndTheUndoOfDeleteIsOnTheBanner) {
     keys(again, {Qt::Key_Space});
     settleEvents();
     EXPECT_EQ(page->project().clips.size(), 2u);
+}
+
+// While a picked video is still coming in (its length is being read) the strip shows the busy
+// dot, and no second add can start, not even from the empty canvas.
+TEST_F(StudioPages, WhileFilesComeInTheBusyDotStandsForAddAndNoSecondAddStarts) {
+    QTemporaryDir picked;
+    const QString clip = QDir(picked.path()).filePath(QStringLiteral("clip.mp4"));
+    QFile written(clip);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("not read by the fake player");
+    written.close();
+    FakeMediaPlayers players({.length = 4s, .videoSize = QSize(64, 36), .openTime = 2s});
+    int picks = 0;
+    CreateHooks::hooks.pickMedia = [&](QWidget*) -> QCoro::Task<QStringList> {
+        ++picks;
+        co_return QStringList{clip};
+    };
+    open();
+    ASSERT_TRUE(probe.click(QStringLiteral("Add"), QAccessible::Button));
+    settleEvents();
+    ASSERT_TRUE(probe.click(QStringLiteral("Photos and videos")));
+    // The copy runs on a worker: wait for it on real events, with the clock standing still.
+    QEventLoop loop;
+    ASSERT_TRUE(probe.waitFor([&] { return page->adding(); }));
+    while (!players.last() && page->adding()) loop.processEvents(QEventLoop::WaitForMoreEvents, 20);
+    settleEvents();
+    ASSERT_TRUE(page->adding());
+    EXPECT_TRUE(probe.shows(QStringLiteral("Adding")));
+    EXPECT_FALSE(probe.find(QStringLiteral("Add"), QAccessible::Button));
+    ASSERT_TRUE(probe.click(QStringLiteral("Add the first clip"), QAccessible::Button));
+    settleEvents();
+    EXPECT_FALSE(menu());
+    EXPECT_EQ(picks, 1);
+
+    ASSERT_TRUE(probe.waitFor([&] { return !page->adding(); }, 20s));
+    settleEvents();
+    ASSERT_EQ(page->project().clips.size(), 1u);
+    EXPECT_EQ(page->project().clips[0].kind, ClipKind::video);
+    EXPECT_FALSE(probe.shows(QStringLiteral("Adding")));
+    EXPECT_TRUE(probe.find(QStringLiteral("Add"), QAccessible::Button));
+    EXPECT_EQ(picks, 1);
 }
 
 TEST_F(StudioPages, SplitAndTheMessagesAtThePlayHead) {

@@ -362,7 +362,18 @@ struct StudioLink : SignedInTab {
         stored()["project"] = json::dump(theirs.toJson()).toStdString();
         stored()["version"] = 2;
     }
-    bool conflictAsked() { return probe.waitFor([&] { return probe.shows("This draft was changed on another device"); }, 20s); }
+    // The push and its answer need no time of the clock (hashing runs on a worker and the
+    // service answers at once): the question is waited for on events, the clock standing still.
+    bool conflictAsked() {
+        return testing_support::waitOnEvents([&] { return probe.shows("This draft was changed on another device"); }, 60s);
+    }
+    // Presses the studio's Save and lets the draft's write end, so that its pause before the
+    // push starts now.
+    bool savedInStudio() {
+        if (!probe.click("Save")) return false;
+        return testing_support::waitOnEvents(
+            [&] { return cloud.stateOf(*drafts->infoOf(draft)).kind == CreateCloudKind::pending; }, 60s);
+    }
     // The same draft, open in the studio from the tab.
     CreateStudioPage* openLinked() {
         if (!linked()) return nullptr;
@@ -387,7 +398,8 @@ TEST_F(StudioLink, ClosingTheStudioSendsItsDraftAtOnce) {
     settle();
     // Within the 3 s a save waits before it is sent, the studio closes.
     nav->pop();
-    EXPECT_TRUE(probe.waitFor([&] { return storedVersion() == 2; }, 20s));
+    // No pause: the push needs no time of the clock.
+    EXPECT_TRUE(testing_support::waitOnEvents([&] { return storedVersion() == 2; }, 60s));
 }
 
 TEST_F(StudioLink, UsingTheOtherDevicesCopyReplacesTheStudioAndTheOldPageKeepsNothing) {
@@ -395,7 +407,7 @@ TEST_F(StudioLink, UsingTheOtherDevicesCopyReplacesTheStudioAndTheOldPageKeepsNo
     ASSERT_TRUE(old);
     changedElsewhere();
     // This device changes it too; its push finds the newer copy.
-    ASSERT_TRUE(probe.click("Save"));
+    ASSERT_TRUE(savedInStudio());
     time.advance(3s);
     ASSERT_TRUE(conflictAsked());
     const QPointer<CreateStudioPage> before(old);
@@ -412,6 +424,33 @@ TEST_F(StudioLink, UsingTheOtherDevicesCopyReplacesTheStudioAndTheOldPageKeepsNo
     EXPECT_TRUE(!before || before->replaced());
     settle();
     EXPECT_EQ(waitForTask(drafts->open(draft))->title, "From elsewhere");
+}
+
+TEST_F(StudioLink, KeepingBothAtTheLimitAsksForRoomAndTheStudioStays) {
+    CreateStudioPage* page = openLinked();
+    ASSERT_TRUE(page);
+    // The account holds no more than this one draft, and the engine has heard so.
+    service.store("post drafts")[std::to_string(member)]["limit"] = 1;
+    startTask("test", cloud.syncAll());
+    ASSERT_TRUE(probe.waitFor([&] { return cloud.idle() && cloud.limit() == 1; }, 20s));
+    changedElsewhere();
+    ASSERT_TRUE(savedInStudio());
+    time.advance(3s);
+    ASSERT_TRUE(conflictAsked());
+    const QPointer<CreateStudioPage> before(page);
+    bool chose = false;
+    for (VeltoMenuTile* tile : window.findChildren<VeltoMenuTile*>())
+        if (tile->isVisible() && tile->item().title == "Keep both") {
+            tile->choose();
+            chose = true;
+            break;
+        }
+    ASSERT_TRUE(chose);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No room for another draft"); }, 20s));
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->replaced());
+    EXPECT_TRUE(cloud.inConflict(draft));
+    EXPECT_EQ(drafts->drafts().size(), 1u);
 }
 
 TEST_F(StudioLink, TheTabAsksAboutAConflictAndOpeningTheDraftAsksFirst) {

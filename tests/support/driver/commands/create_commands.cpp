@@ -1,6 +1,7 @@
 // Driver commands of create drafts kept in the account: make and save a draft with a text
-// screen or a photo, list the drafts with their states, wait for a draft's state, and fetch
-// back from the account the media its link names.
+// screen or a photo, change its title, list the drafts with their states, wait for a draft's
+// state, fetch back from the account the media its link names, list and download the drafts
+// only in the account, settle a conflict, and read a local draft's project and media hashes.
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "create/src/create_cloud.h"
@@ -10,6 +11,7 @@
 #include "toolkit_core/src/timers.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -154,6 +156,50 @@ QCoro::Task<Json> downloadDraft(Json args) {
     throw std::runtime_error("no such draft in the account");
 }
 
+// {"id", "title"}: the draft saved again with a new title; it goes up after the usual pause.
+QCoro::Task<Json> changeDraft(Json args) {
+    auto opening = CreateDrafts::instance().open(json::text(args, "id"));
+    std::optional<CreateProject> project = co_await opening;
+    if (!project) throw std::runtime_error("no such draft here");
+    project->title = json::text(args, "title");
+    auto saving = CreateDrafts::instance().save(*project);
+    co_await saving;
+    // The driver runs without the program's start-up wiring, which tells the engine of saves.
+    if (!CreateDrafts::hooks.changed) CreateCloud::instance().changed(project->id);
+    co_return stateJson(*CreateDrafts::instance().infoOf(project->id));
+}
+
+// {"id", "choice": "keepThis" | "useOther" | "keepBoth"}: the conflict settled; {"id"} of the
+// project that replaced the draft, or {} for the other choices.
+QCoro::Task<Json> resolveConflict(Json args) {
+    const QString choice = json::text(args, "choice");
+    const CreateConflictChoice chosen = choice == QStringLiteral("useOther")   ? CreateConflictChoice::useOther
+                                        : choice == QStringLiteral("keepBoth") ? CreateConflictChoice::keepBoth
+                                                                               : CreateConflictChoice::keepThis;
+    auto resolving = CreateCloud::instance().resolve(json::text(args, "id"), chosen);
+    const std::optional<CreateProject> project = co_await resolving;
+    co_return project ? Json{{"id", project->id.toStdString()}} : Json::object();
+}
+
+// {"id"}: the local draft's name, title and the SHA-256 of each file in its folder by name.
+QCoro::Task<Json> readDraft(Json args) {
+    const QString id = json::text(args, "id");
+    auto opening = CreateDrafts::instance().open(id);
+    const std::optional<CreateProject> project = co_await opening;
+    if (!project) throw std::runtime_error("no such draft here");
+    auto finding = CreateDrafts::instance().folderOf(id);
+    const QString folder = co_await finding;
+    Json files = Json::object();
+    for (const CreateClip& clip : project->clips) {
+        if (clip.file.isEmpty()) continue;
+        QFile file(QDir(folder).filePath(clip.file));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        files[clip.file.toStdString()] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+    }
+    co_return Json{{"id", id.toStdString()}, {"name", project->name.toStdString()}, {"title", project->title.toStdString()},
+                   {"files", files}};
+}
+
 }  // namespace
 
 void addCreateCommands(ClientDriver& driver) {
@@ -167,6 +213,15 @@ void addCreateCommands(ClientDriver& driver) {
     driver.addCommand("create_list", [](ClientDriver& self, const QString&) { self.runTask("create_listed", listDrafts()); });
     driver.addCommand("create_wait", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("create_state", waitForState(*args));
+    });
+    driver.addCommand("create_change", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("create_changed", changeDraft(*args));
+    });
+    driver.addCommand("create_resolve", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("create_resolved", resolveConflict(*args));
+    });
+    driver.addCommand("create_read", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("create_read", readDraft(*args));
     });
     driver.addCommand("create_fetch", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("create_fetched", fetchMedia(*args));
