@@ -1,11 +1,16 @@
-"""Two friends in two real program windows on one local test service, with the chat add-ons:
-Anna sends Ben a link to a page served on this machine, and Ben's bubble shows its preview card;
-then Anna sends Ben a snapshot of their chat from the chat menu, and Ben opens it read-only."""
+"""Real program windows on one local test service, with the chat add-ons. Two friends: Anna sends
+Ben a link to a page served on this machine, and Ben's bubble shows its preview card; then Anna
+sends Ben a snapshot of their chat from the chat menu, and Ben opens it read-only. Alone: Anna
+records a voice note in Yourself (from a private sound server that speaks), it shows as a
+recording card, and the card's Edit opens the sound editor."""
 
 import ctypes
 import ctypes.util
 import http.server
 import os
+import shutil
+import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -68,6 +73,43 @@ def tap_bubble_of(row):
         x.XSync(display, False)
     finally:
         x.XCloseDisplay(display)
+
+
+def start_speaking_microphone(test, sentence):
+    """A private PulseAudio daemon whose default source speaks `sentence` over and over (as
+    tests/support/private_pulseaudio.sh makes one); programs started afterwards hear it."""
+    if not (shutil.which("pulseaudio") and shutil.which("espeak-ng") and shutil.which("pactl")):
+        test.skipTest("needs pulseaudio, pactl and espeak-ng")
+    folder = tempfile.mkdtemp(prefix="velto-pulse-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    run = os.path.join(folder, "run")
+    os.makedirs(run, mode=0o700)
+    env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=run, PULSE_SERVER=f"unix:{run}/native")
+    said, speech, fifo = (os.path.join(folder, name) for name in ("said.wav", "speech.wav", "speech.fifo"))
+    subprocess.run(["espeak-ng", "-v", "en-us", "-w", said, sentence], check=True, env=env)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", said, "-af", "apad=pad_dur=1", "-ar", "48000", "-ac", "1",
+                    speech], check=True, env=env)
+    daemon = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+         f"--log-target=file:{folder}/pulse.log",
+         "-L", f"module-native-protocol-unix socket={run}/native auth-anonymous=1",
+         "-L", f"module-pipe-source source_name=speech file={fifo} format=s16le rate=48000 channels=1",
+         "-L", "module-null-sink"], env=env)
+    test.addCleanup(daemon.wait)
+    test.addCleanup(daemon.terminate)
+    deadline = time.monotonic() + 60
+    while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
+        if time.monotonic() > deadline:
+            test.fail("the private sound server did not start")
+        time.sleep(0.1)
+    subprocess.run(["pactl", "set-default-source", "speech"], env=env, check=True)
+    with open(os.devnull, "rb") as nothing:
+        feeder = subprocess.Popen(f'ffmpeg -loglevel error -re -stream_loop -1 -i "{speech}" -f s16le -ar 48000 -ac 1 - > "{fifo}"',
+                                  shell=True, stdin=nothing, env=env)
+    test.addCleanup(feeder.wait)
+    test.addCleanup(feeder.terminate)
+    os.environ["PULSE_SERVER"] = env["PULSE_SERVER"]
+    test.addCleanup(os.environ.pop, "PULSE_SERVER", None)
 
 
 class ChatAddOnsTest(UiTestCase):
@@ -136,6 +178,34 @@ class ChatAddOnsTest(UiTestCase):
         wait_for_containing(ben, "Shared conversation", timeout=30)
         wait_for_containing(ben, "Look: ", timeout=15)
         self.assertIsNone(self.find_message_box(ben))
+
+    def test_an_own_voice_note_in_yourself_is_a_recording_card_whose_edit_opens_the_sound_editor(self):
+        start_speaking_microphone(self, "the weather today is cold and windy")
+        service = self.start_service()
+        start_keyring(self)
+        anna_member = register_member(service, "anna")
+        anna_app = self.start_app(service)
+        anna = self.log_in(anna_app, anna_member)
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, "Yourself", ROW, timeout=30))
+        click(wait_for_starting(anna, "To Your Other Devices", timeout=20))
+        time.sleep(2)  # the page is being built
+
+        press(wait_for(anna, "push button", "Actions", timeout=20))
+        click(wait_for(anna, "check box", "Voice note", timeout=15))
+        # A few seconds of the spoken sentence (the clock reads "Recording, 0:07").
+        clock = wait_for_starting(anna, "Recording, ", timeout=40)
+
+        def seconds_recorded():
+            minutes, _, seconds = _name(clock).removeprefix("Recording, ").partition(":")
+            return int(minutes or 0) * 60 + int(seconds or 0) if seconds.isdigit() else 0
+        _wait_until(lambda: True if seconds_recorded() >= 3 else None, "three seconds recorded", anna, 60)
+        press(wait_for(anna, "push button", "Send it, or attach it to your message", timeout=10))
+
+        # The sent note is a recording card; its Edit opens the sound editor on it.
+        press(wait_for(anna, "push button", "Edit", timeout=60))
+        wait_for(anna, "push button", "Done", timeout=60)
+        wait_for_containing(anna, "Edit sound", timeout=30)
 
     def find_message_box(self, window):
         """The snapshot page is read-only: no composer shows on it."""
