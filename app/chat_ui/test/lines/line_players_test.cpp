@@ -234,6 +234,19 @@ TEST_F(LinePlayersTest, TheirVoiceNotePlaysInItsLineAndTheirNextFollowsNeverMine
     EXPECT_EQ(played, (QStringList{QStringLiteral("a voice"), QStringLiteral("b voice")}));
 }
 
+// The bubble is as wide as the player in it: the member's own note, drawn at the right edge,
+// stays inside the list.
+TEST_F(LinePlayersTest, AVoiceNotesBubbleHoldsItsWholePlayer) {
+    putLines(*chat, QStringLiteral("u5"), {voiceLine(QStringLiteral("mine"), 20, 52, true)});
+    open();
+    InlineAudio* mine = playerOf<InlineAudio>(QStringLiteral("chat-voice-mine"));
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(mine->isVisible());
+    const QRect shown(mine->mapTo(list->view().viewport(), QPoint(0, 0)), mine->size());
+    EXPECT_TRUE(list->view().viewport()->rect().contains(shown))
+        << shown.x() << "+" << shown.width() << " in " << list->view().viewport()->width();
+}
+
 TEST_F(LinePlayersTest, APlayersButtonsAreReachedByTab) {
     putLines(*chat, QStringLiteral("u5"), {videoLine(QStringLiteral("v1"), 10, 41)});
     open();
