@@ -5,6 +5,9 @@
 #include "chat_advanced/src/addons/chat_delay_sounds.h"
 #include "chat_advanced/src/addons/dictation.h"
 #include "chat_advanced/src/addons/link_previews.h"
+#include "chat_advanced/src/addons/message_actions.h"
+#include "chat_ui/src/line_menu/message_menu.h"
+#include "chat_ui/src/line_menu/message_menu_sheet.h"
 #include "chat_advanced/src/addons/recording_cards.h"
 #include "live_transcriber/src/live_transcriber.h"
 #include "toolkit/src/text_controller.h"
@@ -154,6 +157,33 @@ QWidget* recordingCardPage(QWidget* host) {
     return page;
 }
 
+// The message menu of a friend's line with the add-ons' actions that line is offered.
+void openAddOnMessageMenu(QWidget* shown) {
+    fillSamples();
+    const QString key = Conversation::keyFor(friendId);
+    ChatHandle handle{key, std::make_shared<TextController>(), {}, {}, [](const QString&) {}};
+    ChatLine line;
+    line.id = QStringLiteral("gallery-menu-line");
+    line.serverId = 9002;
+    line.fromUserId = friendId;
+    line.text = QStringLiteral("The festival starts at ten: shall we meet by the ferry?");
+    line.at = Timestamp::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 41)));
+    MessageMenuInputs inputs;
+    inputs.info = true;
+    inputs.pin = true;
+    inputs.react = true;
+    inputs.reply = true;
+    inputs.me = 7;
+    for (const ChatMessageAction& action : advancedMessageActions())
+        if (action.offered(handle, line)) inputs.extensionActions.push_back(action);
+    startTask(QStringLiteral("gallery add-on message menu"), [](QWidget* context, ChatLine shownLine, MessageMenuInputs in) -> QCoro::Task<> {
+        co_await showMessageMenu(context, shownLine, std::move(in));
+    }(shown, line, inputs));
+    gallery::spinUntil([shown] { return shown->window()->findChild<MessageMenuSheet*>() != nullptr; });
+}
+
+QWidget* blankPage(QWidget* host) { return new QWidget(host); }
+
 }  // namespace
 
 [[maybe_unused]] const bool chatAddOnSettingsPages = gallery::addPages("chat-addons", {
@@ -169,4 +199,5 @@ QWidget* recordingCardPage(QWidget* host) {
     {"link-preview-card", previewPage, gallery::windowHeight},
     {"dictation-bar", dictationPage, gallery::windowHeight},
     {"recording-card", recordingCardPage, gallery::windowHeight},
+    {"message-menu-add-ons", blankPage, gallery::windowHeight, openAddOnMessageMenu},
 });

@@ -85,6 +85,7 @@ ChatLine video(const QString& id, int minutes, bool mine, const QString& name, q
     file.mime = QStringLiteral("video/mp4");
     file.bytes = 4'200'000;
     file.durationMs = seconds * 1000;
+    file.fileKey = QStringLiteral("key of ") + id;  // the service holds a still for it
     made.attachment = file;
     return made;
 }
@@ -140,8 +141,15 @@ ChatLineList* listOf(VeltoChat& chat, QWidget* host) {
     return list;
 }
 
+// The data saver is on while the page is built and drawn; settle puts the slot back.
+std::optional<decltype(VeltoChatHooks::hooks.dataSaverOn)>& dataSaverBefore() {
+    static std::optional<decltype(VeltoChatHooks::hooks.dataSaverOn)> before;
+    return before;
+}
+
 QWidget* videoLines(QWidget* host) {
-    ScopedRestore dataSaverOn(VeltoChatHooks::hooks, [](auto& hooks) { hooks.dataSaverOn = [] { return true; }; });
+    if (!dataSaverBefore()) dataSaverBefore() = VeltoChatHooks::hooks.dataSaverOn;
+    VeltoChatHooks::hooks.dataSaverOn = [] { return true; };
     return listOf(videoChat(), host);
 }
 
@@ -156,6 +164,7 @@ void settle(QWidget* page) {
     });
     list->view().relayout();
     page->grab();
+    if (dataSaverBefore()) VeltoChatHooks::hooks.dataSaverOn = *std::exchange(dataSaverBefore(), std::nullopt);
 }
 
 // Their first note is playing, a third of the way through.

@@ -1,6 +1,6 @@
-"""Two members in two real program windows on one local test service: Anna presses "Photos and
-videos", picks a picture in the computer's file dialog, writes a caption in the photo dialog and
-sends it, and Ben's window shows the picture with its caption."""
+"""Two members in two real program windows on one local test service: Anna presses "Attach file"
+in the composer's Actions tray, takes "Any file" in the attach sheet, picks a picture in the computer's file dialog, writes a
+caption in the photo dialog and sends it, and Ben's window shows the picture with its caption."""
 
 import os
 import tempfile
@@ -8,8 +8,8 @@ import time
 import unittest
 
 from test_chat_send import greet, png
-from velto_driver import (UiTestCase, bring_to_front, click, find, log_in, make_friends, press, register_member,
-                          start_keyring, type, wait_for, wait_for_starting)
+from velto_driver import (UiTestCase, bring_to_front, click, find, log_in, make_friends, press, pressable,
+                          register_member, start_keyring, type, wait_for, wait_for_starting)
 
 ROW = "list item"
 
@@ -45,7 +45,10 @@ class ChatAttachTest(UiTestCase):
         bring_to_front(anna_app)
         click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
         time.sleep(2)
-        press(wait_for(anna, "push button", "Photos and videos", timeout=15))
+        # "Attach file" sits in the composer's Actions tray; its sheet offers the kinds of file.
+        press(wait_for(anna, "push button", "Actions", timeout=15))
+        click(wait_for(anna, "check box", "Attach file", timeout=15))
+        click(pressable(anna, "Any file", timeout=15))
 
         # The computer's file dialog: the picture's path in its name field, then its Attach.
         name_field = wait_for(anna_app.accessible(), "text", "File name:", timeout=15)

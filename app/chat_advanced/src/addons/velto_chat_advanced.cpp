@@ -24,6 +24,7 @@
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "platform/src/public_address_guard.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -32,6 +33,15 @@ namespace velto {
 namespace {
 
 bool installedOnce = false;
+
+// VELTO_LINKS_LOOPBACK_PORT=<port> lets links reach 127.0.0.1 on that one port, for window tests
+// whose pages are served on this machine; every other loopback or private address stays refused.
+void allowLoopbackLinksForTests() {
+    bool whole = false;
+    const int port = qEnvironmentVariable("VELTO_LINKS_LOOPBACK_PORT").toInt(&whole);
+    if (whole && port > 0 && port < 65536)
+        PublicAddressGuard::allowances.push_back({QStringLiteral("127.0.0.1"), port});
+}
 
 ChatComposerTool attachTool() {
     ChatComposerTool tool;
@@ -119,6 +129,7 @@ void installLiveLocationFlows(VeltoChatExtensions::Hooks& seam) {
 void VeltoChatAdvanced::install() {
     if (installedOnce) return;
     installedOnce = true;
+    allowLoopbackLinksForTests();
     VideoSends::instance().install();
     VeltoChatExtensions::Hooks& seam = VeltoChatExtensions::hooks;
     seam.attachTool = attachTool();

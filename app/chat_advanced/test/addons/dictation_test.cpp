@@ -4,8 +4,12 @@
 #include "live_transcriber/src/live_transcriber.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
+#include "transcriber/src/english_model.h"
+#include "tests/support/spoken_sound.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -34,6 +38,33 @@ TEST(Dictation, WithoutTheModelItSaysSoAndDoesNotListen) {
     const ChatComposerTool tool = dictateTool();
     EXPECT_EQ(tool.label, "Dictate");
     EXPECT_EQ(tool.hint, "Dictate a message");
+}
+
+// Real speech from the private PulseAudio source through the on-device English model: what is
+// heard is typed after the composer's text, and the tool pressed again stops listening.
+TEST(DictationUnderPulseAudio, SpokenWordsAreTypedAfterTheComposersText) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    LiveTranscriber transcriber(&EnglishModel::folder);
+    ASSERT_TRUE(transcriber.available());
+    QStringList said;
+    ChatHandle handle{"self", std::make_shared<TextController>(QStringLiteral("Note:")), {}, {},
+                      [&said](const QString& text) { said << text; }};
+    ChatComposerBar bar;
+    handle.setComposerBar = [&bar](ChatComposerBar shown) { bar = std::move(shown); };
+    waitForTask(dictateMessage(nullptr, handle, transcriber));
+    ASSERT_TRUE(transcriber.listening()) << said.join(' ').toStdString();
+    ASSERT_TRUE(bar);
+
+    // Real speech takes real time: the sentence repeats until its first key word is heard.
+    const QDeadlineTimer patience(std::chrono::minutes(2));
+    while (!handle.composerText->text().contains(QStringLiteral("weather"), Qt::CaseInsensitive) && !patience.hasExpired())
+        QTest::qWait(100);
+    waitForTask(dictateMessage(nullptr, handle, transcriber));  // the tool again: it stops
+    EXPECT_FALSE(transcriber.listening());
+    const QString typed = handle.composerText->text();
+    EXPECT_TRUE(typed.startsWith(QStringLiteral("Note: "))) << typed.toStdString();
+    EXPECT_EQ(testing::missingWords(typed.mid(6), {QStringLiteral("weather")}), QStringList()) << typed.toStdString();
+    EXPECT_TRUE(said.isEmpty());
 }
 
 }  // namespace

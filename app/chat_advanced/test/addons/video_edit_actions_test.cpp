@@ -1,11 +1,19 @@
 // "Edit video" and "Quick edit": offered only on the member's own video lines in the own-devices chat whose file
 // is here, and an edited copy going into that chat as a new video under its edited name.
+#include "chat_advanced/src/addons/message_actions.h"
 #include "chat_advanced/src/addons/uploads.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_model.h"
+#include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/page/chat_page_view.h"
+#include "ui/src/notification_bar.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace velto::testing {
 namespace {
@@ -116,6 +124,36 @@ TEST_F(VideoEditActionsTest, AnEditedCopyIsSentAsANewVideoAndAnUnchangedOneIsNot
     EXPECT_EQ(editedVideoName("clip.mov", "/t/x.mp4"), "clip (edited).mp4");
     EXPECT_EQ(editedVideoName(".hidden", "/t/x"), ".hidden (edited).mp4");
     EXPECT_EQ(editedVideoName(" .mov", "/t/x.webm"), "Video (edited).webm");
+}
+
+// The member's own video in Yourself, through the page's real message menu with the add-ons'
+// actions installed: "Quick edit" opens the editor on its file and the edited copy goes out.
+TEST_F(VideoEditActionsTest, QuickEditFromTheMessageMenuSendsTheEditedCopy) {
+    VeltoChatExtensions::hooks.messageActions = advancedMessageActions();
+    const QString source = file("clip.mov");
+    ChatLine line = videoLine(source);
+    line.serverId = 81;
+    chat->addLine(chat->yourself().key(), line);
+    VeltoChatPage yourself;
+    yourself.yourself = true;
+    ChatPageView* view = openPage(yourself);
+    ASSERT_NE(view, nullptr);
+    auto* list = view->findChild<ChatLineList*>();
+    ASSERT_NE(list, nullptr);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return list->lines().rowOfLine(line.id) >= 0; }));
+    list->view().setFocus();
+    list->view().setCurrentIndex(list->view().model()->index(list->lines().rowOfLine(line.id), 0));
+    QTest::keyClick(&list->view(), Qt::Key_Menu);
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find(QStringLiteral("Quick edit")) != nullptr; })) << probe.describe().toStdString();
+    EXPECT_TRUE(probe.find(QStringLiteral("Edit video")));
+
+    edited = file("edited.mp4");
+    ASSERT_TRUE(probe.click(QStringLiteral("Quick edit"))) << probe.describe().toStdString();
+    ASSERT_TRUE(probe.waitFor([] { return NotificationBar::showing(QStringLiteral("Sent to Yourself as a new video.")); },
+                              std::chrono::seconds(60)));
+    EXPECT_EQ(opened, QStringList{source});
+    EXPECT_EQ(service.requestsTo("POST", "/api/messages").size(), 1);
 }
 
 }  // namespace

@@ -66,10 +66,10 @@ QString fileName(const ChatLine& line) {
     return QStringLiteral("Velto video ") + QString::number(line.at.millis()) + extension;
 }
 
-QCoro::Task<> share(QWidget* context, ChatLine line) {
+QCoro::Task<> share(QWidget* context, ChatLine line, ChatMediaStore& store) {
     QPointer<QWidget> shown(context);
     try {
-        const std::optional<QString> copy = co_await ChatFiles::videoWithCaptions(context, line);
+        const std::optional<QString> copy = co_await ChatFiles::videoWithCaptions(context, line, QStringLiteral("share"), store);
         if (!copy || !shown) co_return;
         QByteArray bytes;
         if (!copy->isEmpty()) {
@@ -77,7 +77,7 @@ QCoro::Task<> share(QWidget* context, ChatLine line) {
             if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the captioned copy cannot be read");
             bytes = file.readAll();
         } else {
-            bytes = co_await ChatMediaStore::instance().bytes(line);
+            bytes = co_await store.bytes(line);
         }
         const QString mime = line.attachment && !line.attachment->mime.isEmpty() ? line.attachment->mime : QStringLiteral("video/mp4");
         const std::optional<QString> said = co_await shareOutside(bytes, mime, fileName(line));
@@ -87,12 +87,12 @@ QCoro::Task<> share(QWidget* context, ChatLine line) {
     }
 }
 
-QCoro::Task<> save(QWidget* context, ChatLine line) {
+QCoro::Task<> save(QWidget* context, ChatLine line, ChatMediaStore& store) {
     QPointer<QWidget> shown(context);
     try {
-        std::optional<QString> path = co_await ChatFiles::videoWithCaptions(context, line, QStringLiteral("save"));
+        std::optional<QString> path = co_await ChatFiles::videoWithCaptions(context, line, QStringLiteral("save"), store);
         if (!path || !shown) co_return;
-        if (path->isEmpty()) path = co_await ChatMediaStore::instance().playable(line);
+        if (path->isEmpty()) path = co_await store.playable(line);
         const QString said = co_await saveToGallery(*path, true);
         if (!said.isEmpty() && shown) NotificationBar::show(shown, said);
     } catch (const std::exception&) {
@@ -105,12 +105,17 @@ QCoro::Task<> save(QWidget* context, ChatLine line) {
 QCoro::Task<QString> ChatFiles::file(ChatLine line, bool voice) { return ChatMediaStore::instance().file(std::move(line), voice); }
 
 QCoro::Task<std::optional<QString>> ChatFiles::videoWithCaptions(QWidget* context, ChatLine line, QString doing) {
+    return videoWithCaptions(context, std::move(line), std::move(doing), ChatMediaStore::instance());
+}
+
+QCoro::Task<std::optional<QString>> ChatFiles::videoWithCaptions(QWidget* context, ChatLine line, QString doing,
+                                                                 ChatMediaStore& store) {
     QPointer<QWidget> shown(context);
     const bool video = line.attachment && line.attachment->kind == QLatin1String("video");
     if (!MediaViewerPage::hooks.burnCaptions || !video || line.serverId == 0) co_return QString();
     const std::optional<VideoCaptions::Cues> cues = co_await VideoCaptions::instance().cuesFor(line);
     if (!cues || cues->empty() || !shown) co_return QString();
-    const QString path = co_await ChatMediaStore::instance().playable(line);
+    const QString path = co_await store.playable(line);
     if (!shown) co_return std::nullopt;
     co_return co_await MediaViewerPage::hooks.burnCaptions(shown, path, QList<TimedWords>(cues->begin(), cues->end()), doing);
 }

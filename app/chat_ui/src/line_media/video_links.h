@@ -13,6 +13,7 @@ class QWidget;
 
 namespace velto {
 
+class ChatMediaStore;
 class Preferences;
 
 class HiddenThumbnails {
@@ -35,8 +36,9 @@ namespace video_links {
 // "Velto video <milliseconds of the line>" with the attachment's extension, else ".mp4".
 QString fileName(const ChatLine& line);
 
-QCoro::Task<> share(QWidget* context, ChatLine line);
-QCoro::Task<> save(QWidget* context, ChatLine line);
+// Share and Save read the line's media from `store`, the one its player shows.
+QCoro::Task<> share(QWidget* context, ChatLine line, ChatMediaStore& store);
+QCoro::Task<> save(QWidget* context, ChatLine line, ChatMediaStore& store);
 
 }  // namespace video_links
 
@@ -46,6 +48,7 @@ struct ChatFiles {
     // A copy of the video with its captions written in; empty when no copy is to be made,
     // none when the member turned it down or the screen went away.
     static QCoro::Task<std::optional<QString>> videoWithCaptions(QWidget* context, ChatLine line, QString doing = QStringLiteral("share"));
+    static QCoro::Task<std::optional<QString>> videoWithCaptions(QWidget* context, ChatLine line, QString doing, ChatMediaStore& store);
 };
 
 }  // namespace velto

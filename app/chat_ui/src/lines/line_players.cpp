@@ -4,6 +4,7 @@
 #include "chat_services/src/transcripts/video_captions.h"
 #include "chat_ui/src/line_media/video_links.h"
 #include "chat_ui/src/lines/bubble_words.h"
+#include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "media/src/ui/inline_audio.h"
 #include "platform/src/preferences.h"
@@ -112,10 +113,10 @@ LineVideo::LineVideo(ChatLine line, QColor ink, InlineVideo::Loader load, ChatMe
         auto* save = linkButton(QStringLiteral("Save"), QStringLiteral("download"), ink_, this);
         auto* share = linkButton(QStringLiteral("Share"), QStringLiteral("share"), ink_, this);
         connect(save, &QToolButton::clicked, this, [this] {
-            startOwnedTask(this, QStringLiteral("save video"), [this] { return video_links::save(this, line_); });
+            startOwnedTask(this, QStringLiteral("save video"), [this] { return video_links::save(this, line_, store_); });
         });
         connect(share, &QToolButton::clicked, this, [this] {
-            startOwnedTask(this, QStringLiteral("share video"), [this] { return video_links::share(this, line_); });
+            startOwnedTask(this, QStringLiteral("share video"), [this] { return video_links::share(this, line_, store_); });
         });
         links->addWidget(save);
         links->addWidget(share);
@@ -173,12 +174,44 @@ void LineVideo::buildPlayer() {
         column_->insertWidget(0, fresh, 0, Qt::AlignLeft);
     }
     player_ = fresh;
+    answer_ = nullptr;
+    coverForAnswer();
     orderTabs();
+}
+
+void LineVideo::coverForAnswer() {
+    const bool theirNote = !line_.fromMe && line_.attachment && line_.attachment->name.startsWith(QLatin1String("video-message-"));
+    if (!theirNote || !LineVideoNoteOpener::answers(line_)) return;
+    answer_ = new QToolButton(player_);
+    answer_->setAccessibleName(QStringLiteral("Answer with a video note"));
+    answer_->setToolTip(answer_->accessibleName());
+    answer_->setFocusPolicy(Qt::StrongFocus);
+    answer_->setCursor(Qt::PointingHandCursor);
+    answer_->setAutoRaise(true);
+    answer_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    answer_->setGeometry(player_->rect());
+    answer_->raise();
+    connect(answer_, &QToolButton::clicked, this, [this] {
+        // The page that answered may have closed since: the video then plays as any other.
+        if (!LineVideoNoteOpener::answers(line_)) {
+            answer_->hide();
+            return;
+        }
+        LineVideoNoteOpener::open(line_);
+    });
+}
+
+bool LineVideo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == player_ && answer_ && event->type() == QEvent::Resize) {
+        answer_->setGeometry(player_->rect());
+        answer_->raise();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LineVideo::orderTabs() {
     // Tab goes from the player to its links, also after the player is made anew.
-    QWidget* before = player_->placeholderButton();
+    QWidget* before = answer_ ? static_cast<QWidget*>(answer_) : player_->placeholderButton();
     for (QToolButton* link : links_) {
         QWidget::setTabOrder(before, link);
         before = link;

@@ -46,10 +46,14 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // A fresh player: hiding the thumbnail, a poster or new captions start one anew.
     void buildPlayer();
+    // Over someone's video note while a conversation page answers them: a tap records an answer
+    // instead of playing it in the line.
+    void coverForAnswer();
     void lookForPoster();
     QCoro::Task<> look();
     void orderTabs();
@@ -62,6 +66,7 @@ private:
     QVBoxLayout* column_;
     InlineVideo* player_ = nullptr;
     QToolButton* toggle_ = nullptr;
+    QToolButton* answer_ = nullptr;
     std::vector<QToolButton*> links_;  // Save, Share and the thumbnail switch, in Tab order
     std::optional<QByteArray> poster_;
     std::optional<std::vector<TimedWords>> captions_;

@@ -1,5 +1,7 @@
 #include "chat_ui/src/lines/row_blocks.h"
 
+#include <algorithm>
+
 #include "chat_ui/src/lines/row_words.h"
 
 #include <QFontMetricsF>
@@ -152,7 +154,10 @@ RowBlock spinnerBlock(double size, const QColor& colour) {
 
 RowBlock widgetBlock(QWidget* widget, double maxWidth) {
     const QSize hint = widget->sizeHint();
-    const double width = std::min(maxWidth, double(std::max(hint.width(), 1)));
+    // A layout's hint can be below the width the widget holds to (a player of a fixed width):
+    // the block takes the width the widget will really have.
+    const int wanted = std::clamp(hint.width(), widget->minimumWidth(), std::max(widget->minimumWidth(), widget->maximumWidth()));
+    const double width = std::min(maxWidth, double(std::max(wanted, 1)));
     const double height = widget->hasHeightForWidth() ? widget->heightForWidth(int(width)) : hint.height();
     return RowBlock{QSizeF(width, std::max(0.0, height)), 0, false, [shown = QPointer<QWidget>(widget)](RowLayout& layout, const QRectF& box) {
                         RowPiece piece;

@@ -9,12 +9,17 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_players.h"
 #include "media/src/fake_media_player.h"
+#include "media/src/platform_sharing.h"
 #include "media/src/ui/inline_audio.h"
 #include "media/src/ui/inline_video.h"
 #include "tests/support/screen_probe.h"
+#include "toolkit/src/navigator.h"
+#include "ui/src/notification_bar.h"
 #include "toolkit_core/src/hooks.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 #include <QToolButton>
@@ -35,12 +40,12 @@ QByteArray posterJpeg() {
     return bytes;
 }
 
-ChatLine videoLine(const QString& id, qint64 seconds, qint64 serverId) {
+ChatLine videoLine(const QString& id, qint64 seconds, qint64 serverId, const QString& name = QStringLiteral("clip.mp4")) {
     ChatLine line = lineOf(id, seconds, serverId);
     line.text.clear();
     ChatAttachment file;
     file.kind = QStringLiteral("video");
-    file.name = QStringLiteral("clip.mp4");
+    file.name = name;
     file.mime = QStringLiteral("video/mp4");
     file.fileKey = QStringLiteral("key of ") + id;
     line.attachment = file;
@@ -122,6 +127,71 @@ TEST_F(LinePlayersTest, AVideoPlaysInItsLineUnderItsPosterWithItsLinks) {
     EXPECT_LE(video->player()->height(), LineVideo::videoMaxHeight);
 }
 
+// Save and Share under the player hand on the line's own media, from the store the player shows,
+// under the plain "Velto video" name.
+TEST_F(LinePlayersTest, SaveAndSharePressedInTheLineHandOnItsVideo) {
+    ScopedRestore<ShareSheet::Hooks> sheetHooks{ShareSheet::hooks};
+    ScopedRestore<PhotoLibrary::Hooks> libraryHooks{PhotoLibrary::hooks};
+    QStringList sharedNames;
+    QByteArray shared, saved;
+    ShareSheet::hooks.backend = [&](std::vector<SharedFile> files, QString) -> QCoro::Task<> {
+        for (const SharedFile& file : files) {
+            sharedNames << QFileInfo(file.path).fileName();
+            QFile read(file.path);
+            if (read.open(QIODevice::ReadOnly)) shared = read.readAll();
+        }
+        co_return;
+    };
+    PhotoLibrary::hooks.saveVideo = [&](QString path, QString, QString) -> QCoro::Task<> {
+        QFile read(path);
+        if (read.open(QIODevice::ReadOnly)) saved = read.readAll();
+        co_return;
+    };
+    Navigator root;  // the window whose banner tells what a save did
+    root.resize(800, 700);
+    root.show();
+    ChatLine line = videoLine(QStringLiteral("v1"), 10, 41);
+    putLines(*chat, QStringLiteral("u5"), {line});
+    open();
+    ScreenProbe probe(list.get());
+
+    ASSERT_TRUE(probe.click(QStringLiteral("Share"), QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return !shared.isEmpty(); }, 60s));
+    EXPECT_EQ(shared, QByteArray("bytes of 41"));
+    EXPECT_EQ(sharedNames, QStringList{QStringLiteral("Velto video ") + QString::number(line.at.millis()) + QStringLiteral(".mp4")});
+
+    ASSERT_TRUE(probe.click(QStringLiteral("Save"), QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return !saved.isEmpty(); }, 60s));
+    EXPECT_EQ(saved, QByteArray("bytes of 41"));
+    EXPECT_TRUE(probe.waitFor([] { return NotificationBar::showing(QStringLiteral("Saved to your photos.")); }, 60s));
+}
+
+// While a conversation page answers video notes, a tap on someone's note hands it to the page
+// instead of playing it; the member's own note plays in its line.
+TEST_F(LinePlayersTest, TheirVideoNoteIsAnsweredOnATapAndMineIsPlayed) {
+    ScopedRestore<std::function<void(const ChatLine&)>> opener{LineVideoNoteOpener::open};
+    QStringList answered;
+    LineVideoNoteOpener::open = [&](const ChatLine& line) { answered << line.id; };
+    ChatLine theirs = videoLine(QStringLiteral("theirs"), 10, 41, QStringLiteral("video-message-1700000000000-4s.mp4"));
+    ChatLine mine = videoLine(QStringLiteral("mine"), 20, 42, QStringLiteral("video-message-1700000001000-3s.mp4"));
+    mine.fromMe = true;
+    putLines(*chat, QStringLiteral("u5"), {theirs, mine});
+    open();
+    ScreenProbe probe(list.get());
+
+    ASSERT_TRUE(probe.click(QStringLiteral("Answer with a video note"), QAccessible::Button));
+    time.advance(10ms);
+    EXPECT_EQ(answered, QStringList{QStringLiteral("theirs")});
+    EXPECT_TRUE(played.isEmpty());
+
+    auto* own = list->findChild<LineVideo*>(QStringLiteral("chat-video-mine"));
+    ASSERT_NE(own, nullptr);
+    QTest::mouseClick(own->player()->placeholderButton(), Qt::LeftButton);
+    time.advance(10ms);
+    EXPECT_EQ(played, QStringList{QStringLiteral("mine")});
+    EXPECT_EQ(answered.size(), 1);
+}
+
 TEST_F(LinePlayersTest, AHiddenThumbnailStaysHiddenInTheNextRunAndTheNoteShowsWithTheSaverOn) {
     source.poster = posterJpeg();
     VeltoChatHooks::hooks.dataSaverOn = [] { return true; };
@@ -162,6 +232,19 @@ TEST_F(LinePlayersTest, TheirVoiceNotePlaysInItsLineAndTheirNextFollowsNeverMine
     EXPECT_TRUE(next->isPlaying());
     EXPECT_FALSE(mine->isPlaying());
     EXPECT_EQ(played, (QStringList{QStringLiteral("a voice"), QStringLiteral("b voice")}));
+}
+
+// The bubble is as wide as the player in it: the member's own note, drawn at the right edge,
+// stays inside the list.
+TEST_F(LinePlayersTest, AVoiceNotesBubbleHoldsItsWholePlayer) {
+    putLines(*chat, QStringLiteral("u5"), {voiceLine(QStringLiteral("mine"), 20, 52, true)});
+    open();
+    InlineAudio* mine = playerOf<InlineAudio>(QStringLiteral("chat-voice-mine"));
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(mine->isVisible());
+    const QRect shown(mine->mapTo(list->view().viewport(), QPoint(0, 0)), mine->size());
+    EXPECT_TRUE(list->view().viewport()->rect().contains(shown))
+        << shown.x() << "+" << shown.width() << " in " << list->view().viewport()->width();
 }
 
 TEST_F(LinePlayersTest, APlayersButtonsAreReachedByTab) {

@@ -1,0 +1,221 @@
+"""Real program windows on one local test service, with the chat add-ons. Two friends: Anna sends
+Ben a link to a page served on this machine, and Ben's bubble shows its preview card; then Anna
+sends Ben a snapshot of their chat from the chat menu, and Ben opens it read-only. Alone: Anna
+records a voice note in Yourself (from a private sound server that speaks), it shows as a
+recording card, and the card's Edit opens the sound editor."""
+
+import ctypes
+import ctypes.util
+import http.server
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from test_chat_send import greet
+from velto_driver import (UiTestCase, _accessibility, _name, _pump, _safe, _showing, _wait_until, _walk,
+                          bring_to_front, click,
+                          log_in, make_friends, press, pressable, register_member, start_keyring, type, wait_for,
+                          wait_for_starting)
+
+ROW = "list item"
+
+PAGE = b"""<!doctype html><html><head>
+<meta property="og:title" content="Harbour festival returns this weekend">
+<meta property="og:description" content="Boats, bands on the pier and stalls along the quay.">
+<meta property="og:site_name" content="Harbour News">
+<title>Harbour News</title></head><body>The festival.</body></html>"""
+
+
+class PageServer(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):  # noqa: N802 - the handler's own name
+        if self.path != "/festival":
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(PAGE)))
+        self.end_headers()
+        self.wfile.write(PAGE)
+
+    def log_message(self, *args):
+        pass
+
+
+def wait_for_containing(root, part, timeout):
+    """The first showing control whose accessible name holds `part`."""
+    def look():
+        _pump()
+        root.clear_cache()
+        for node, _ in _walk(root):
+            if part in _name(node) and _showing(node):
+                return node
+        return None
+    return _wait_until(look, f"control holding '{part}'", root, timeout)
+
+
+def tap_bubble_of(row):
+    """A real tap on a friend's bubble: near the row's left end, where their bubbles sit (the
+    middle of a wide row is empty space)."""
+    pyatspi = _accessibility()
+    box = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        xtest.XTestFakeMotionEvent(display, -1, box.x + min(100, box.width // 2), box.y + box.height // 2, 0)
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(display, 1, down, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
+
+
+def start_speaking_microphone(test, sentence):
+    """A private PulseAudio daemon whose default source speaks `sentence` over and over (as
+    tests/support/private_pulseaudio.sh makes one); programs started afterwards hear it."""
+    if not (shutil.which("pulseaudio") and shutil.which("espeak-ng") and shutil.which("pactl")):
+        test.skipTest("needs pulseaudio, pactl and espeak-ng")
+    folder = tempfile.mkdtemp(prefix="velto-pulse-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    run = os.path.join(folder, "run")
+    os.makedirs(run, mode=0o700)
+    env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=run, PULSE_SERVER=f"unix:{run}/native")
+    said, speech, fifo = (os.path.join(folder, name) for name in ("said.wav", "speech.wav", "speech.fifo"))
+    subprocess.run(["espeak-ng", "-v", "en-us", "-w", said, sentence], check=True, env=env)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", said, "-af", "apad=pad_dur=1", "-ar", "48000", "-ac", "1",
+                    speech], check=True, env=env)
+    daemon = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+         f"--log-target=file:{folder}/pulse.log",
+         "-L", f"module-native-protocol-unix socket={run}/native auth-anonymous=1",
+         "-L", f"module-pipe-source source_name=speech file={fifo} format=s16le rate=48000 channels=1",
+         "-L", "module-null-sink"], env=env)
+    test.addCleanup(daemon.wait)
+    test.addCleanup(daemon.terminate)
+    deadline = time.monotonic() + 60
+    while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
+        if time.monotonic() > deadline:
+            test.fail("the private sound server did not start")
+        time.sleep(0.1)
+    subprocess.run(["pactl", "set-default-source", "speech"], env=env, check=True)
+    with open(os.devnull, "rb") as nothing:
+        feeder = subprocess.Popen(f'ffmpeg -loglevel error -re -stream_loop -1 -i "{speech}" -f s16le -ar 48000 -ac 1 - > "{fifo}"',
+                                  shell=True, stdin=nothing, env=env)
+    test.addCleanup(feeder.wait)
+    test.addCleanup(feeder.terminate)
+    os.environ["PULSE_SERVER"] = env["PULSE_SERVER"]
+    test.addCleanup(os.environ.pop, "PULSE_SERVER", None)
+
+
+class ChatAddOnsTest(UiTestCase):
+    time_limit = 290
+
+    def log_in(self, app, member):
+        window = app.window()
+        log_in(window, member)
+        press(wait_for(window, "push button", "Chat", timeout=30))
+        wait_for(window, "list", "Chats", timeout=30)
+        return window
+
+    def open_chat(self, window, name):
+        click(wait_for_starting(window, name, ROW, timeout=30))
+        time.sleep(2)  # the page is being built
+        return wait_for(window, "text", "Message", timeout=20)
+
+    def test_a_link_shows_its_card_and_a_snapshot_opens_read_only(self):
+        pages = http.server.ThreadingHTTPServer(("127.0.0.1", 0), PageServer)
+        threading.Thread(target=pages.serve_forever, daemon=True).start()
+        self.addCleanup(pages.server_close)
+        self.addCleanup(pages.shutdown)
+        port = pages.server_address[1]
+        # The programs may fetch links from this one loopback port, and from no other.
+        os.environ["VELTO_LINKS_LOOPBACK_PORT"] = str(port)
+        self.addCleanup(os.environ.pop, "VELTO_LINKS_LOOPBACK_PORT", None)
+
+        service = self.start_service()
+        start_keyring(self)
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        ben_app = self.start_app(service)
+        ben = self.log_in(ben_app, ben_member)
+        anna_app = self.start_app(service)
+        anna = self.log_in(anna_app, anna_member)
+
+        # Anna sends the link; Ben's bubble of it shows the page's card.
+        bring_to_front(anna_app)
+        box = self.open_chat(anna, ben_member.pin)
+        link = f"http://127.0.0.1:{port}/festival"
+        type(box, f"Look: {link}")
+        press(wait_for_starting(anna, "Send.", "push button"))
+        wait_for_starting(anna, f"You: Look: {link}", timeout=30)
+
+        bring_to_front(ben_app)
+        self.open_chat(ben, anna_member.pin)
+        wait_for_starting(ben, f"{anna_member.pin}: Look: {link}", ROW, timeout=40)
+        title = wait_for(ben, "label", "Link title", timeout=40)
+        # A title too long for its lines is cut; its whole words are its description.
+        self.assertEqual(_safe(lambda: title.description, ""), "Harbour festival returns this weekend")
+
+        # Anna sends a snapshot of the whole chat to Ben from the chat menu.
+        bring_to_front(anna_app)
+        press(wait_for(anna, "push button", "More", timeout=15))
+        click(pressable(anna, "Share this conversation…", timeout=15))
+        click(wait_for_starting(anna, "Send to ", timeout=15))
+        click(pressable(anna, "All of it", timeout=15))
+        wait_for_starting(anna, "You: File · ", ROW, timeout=40)
+
+        # Ben taps the file in his chat and reads the conversation in its read-only page.
+        bring_to_front(ben_app)
+        snapshot = wait_for_starting(ben, f"{anna_member.pin}: File · ", ROW, timeout=40)
+        self.assertIn(".veltochat", _name(snapshot))
+        tap_bubble_of(snapshot)
+        wait_for_containing(ben, "Shared conversation", timeout=30)
+        wait_for_containing(ben, "Look: ", timeout=15)
+        self.assertIsNone(self.find_message_box(ben))
+
+    def test_an_own_voice_note_in_yourself_is_a_recording_card_whose_edit_opens_the_sound_editor(self):
+        start_speaking_microphone(self, "the weather today is cold and windy")
+        service = self.start_service()
+        start_keyring(self)
+        anna_member = register_member(service, "anna")
+        anna_app = self.start_app(service)
+        anna = self.log_in(anna_app, anna_member)
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, "Yourself", ROW, timeout=30))
+        click(wait_for_starting(anna, "To Your Other Devices", timeout=20))
+        time.sleep(2)  # the page is being built
+
+        press(wait_for(anna, "push button", "Actions", timeout=20))
+        click(wait_for(anna, "check box", "Voice note", timeout=15))
+        # A few seconds of the spoken sentence (the clock reads "Recording, 0:07").
+        clock = wait_for_starting(anna, "Recording, ", timeout=40)
+
+        def seconds_recorded():
+            minutes, _, seconds = _name(clock).removeprefix("Recording, ").partition(":")
+            return int(minutes or 0) * 60 + int(seconds or 0) if seconds.isdigit() else 0
+        _wait_until(lambda: True if seconds_recorded() >= 3 else None, "three seconds recorded", anna, 60)
+        press(wait_for(anna, "push button", "Send it, or attach it to your message", timeout=10))
+
+        # The sent note is a recording card; its Edit opens the sound editor on it.
+        press(wait_for(anna, "push button", "Edit", timeout=60))
+        wait_for(anna, "push button", "Done", timeout=60)
+        wait_for_containing(anna, "Edit sound", timeout=30)
+
+    def find_message_box(self, window):
+        """The snapshot page is read-only: no composer shows on it."""
+        _pump()
+        window.clear_cache()
+        for node, _ in _walk(window):
+            if _name(node) == "Message" and _showing(node):
+                return node
+        return None
+
+
+if __name__ == "__main__":
+    unittest.main()
