@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -95,15 +96,20 @@ TranscriberSamples& samples() {
     return held;
 }
 
+// The card scrolls as on the settings page, so that its wrapped texts keep their height.
 QWidget* transcriberCard(QWidget* host, WhisperTranscriber& transcriber) {
-    auto* page = new QWidget(host);
+    auto* scroll = new QScrollArea(host);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->addWidget(new TranscriberCard(
         samples().folds, QStringLiteral("zavevid.settings.transcriber"),
         {[](QWidget* parent) { return new QLabel(QStringLiteral("(the settings page's captions row)"), parent); }},
         samples().settings, transcriber, page));
     column->addStretch();
-    return page;
+    scroll->setWidget(page);
+    return scroll;
 }
 
 // The card with its test dialog opened over it, on a recorder that hands over a spoken sentence.
