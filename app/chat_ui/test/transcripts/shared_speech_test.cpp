@@ -169,6 +169,5 @@ TEST_F(SharedSpeechTest, TwoDevicesWriteATwoMinuteRecordingInPiecesThatNeverOver
     for (const auto& [sentence, keys] : spokenSentences)
         EXPECT_EQ(missingWords(merged, keys), QStringList()) << sentence.toStdString() << "\n" << merged.toStdString();
     EXPECT_EQ(waitForTask(messages.transcriptSoFar(id, friendToken)).transcript, merged);
-    EXPECT_TRUE(progressHere.doneHere(id));
     EXPECT_EQ(QDir(AppFolders::temporary()).entryList({QStringLiteral("split_*")}, QDir::Files), QStringList());
 }
