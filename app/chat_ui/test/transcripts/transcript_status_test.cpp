@@ -371,3 +371,14 @@ TEST_F(TranscriptStatusTest, EditSavesAChangedTranscriptWithItsBannerAndAnUnchan
                                                         std::chrono::seconds(10)));
     }
 }
+
+TEST_F(TranscriptStatusTest, AVoiceNoteRowReadsItsLengthAndThenItsWords) {
+    putLines(*chat, "u5", {shortVoiceNoteHere(), transcribed(shortVoiceNoteHere(), 80, true)});
+    open();
+    const auto spoken = [&](const QString& lineId) {
+        return list->lines().model()->index(list->lines().rowOfLine(lineId), 0).data(Qt::AccessibleTextRole).toString();
+    };
+    EXPECT_TRUE(spoken("v1").startsWith(QStringLiteral("You: Voice note · 0:20, "))) << spoken("v1").toStdString();
+    EXPECT_TRUE(spoken("s80").startsWith(QStringLiteral("You: Voice note · 0:20, see you at eight, ")))
+        << spoken("s80").toStdString();
+}
