@@ -3,7 +3,10 @@
 // in the same run, with the longest chunk (target: none holds the UI loop 1 ms); and 60 s of
 // espeak-ng speech written down by the on-device English model, as a share of the sound's
 // length (target: well under 1) with the UI loop's longest stall meanwhile (target: under
-// 16 ms). It fails (exit code 1) when a target is missed.
+// 16 ms). Beside each longest hold it prints the same measure of the bare floor in the same
+// run: the longest single append of the plain file, and the longest stall of an idle loop as
+// long as the model's run, which on a loaded machine is the scheduler's share, not ours. It
+// fails (exit code 1) when a target is missed.
 #include "loop_stall.h"
 
 #include "platform/src/preferences.h"
@@ -35,6 +38,8 @@ constexpr int chunksInAnHour = 36000;
 double tapSeconds = 0;
 double appendSeconds = 0;
 double longestChunkMs = 0;
+double longestAppendMs = 0;
+double idleStallMs = 0;
 double modelShare = 0;
 double modelStallMs = 0;
 
@@ -64,7 +69,12 @@ void appendOnly(benchmark::State& state) {
         file.open(QIODevice::WriteOnly);
         QElapsedTimer took;
         took.start();
-        for (int i = 0; i < chunksInAnHour; ++i) file.write(chunk);
+        QElapsedTimer one;
+        for (int i = 0; i < chunksInAnHour; ++i) {
+            one.start();
+            file.write(chunk);
+            longestAppendMs = std::max(longestAppendMs, one.nsecsElapsed() / 1e6);
+        }
         file.close();
         appendSeconds = took.nsecsElapsed() / 1e9;
         state.SetIterationTime(appendSeconds);
@@ -115,6 +125,9 @@ void englishModel(benchmark::State& state) {
         modelShare = timing.seconds / length;
         modelStallMs = timing.longestStallMs;
         state.SetIterationTime(timing.seconds);
+        // The floor: the loop with nothing to do for as long.
+        const auto idle = std::chrono::milliseconds(qint64(timing.seconds * 1000));
+        idleStallMs = timedOnTheLoop([&] { waitForTask(delay(idle)); }).longestStallMs;
     }
     std::printf("spoken sound: %.1f s\n", length);
 }
@@ -128,10 +141,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nan hour through the tap: %.0f ms, bare appending %.0f ms: %.2f times\n", tapSeconds * 1000,
                 appendSeconds * 1000, tapSeconds / appendSeconds);
-    std::printf("longest chunk on the UI loop: %.3f ms (target < 1 ms)\n", longestChunkMs);
+    std::printf("longest chunk on the UI loop: %.3f ms (target < 1 ms); longest bare append %.3f ms\n", longestChunkMs,
+                longestAppendMs);
     std::printf("English model: %.2f of the sound's length (target well under 1), longest UI loop stall %.1f ms "
-                "(target < 16 ms)\n",
-                modelShare, modelStallMs);
+                "(target < 16 ms); an idle loop as long stalled %.1f ms\n",
+                modelShare, modelStallMs, idleStallMs);
     bool failed = false;
     if (longestChunkMs >= 1) failed = (std::printf("FAILED: a chunk held the UI loop %.3f ms\n", longestChunkMs), true);
     if (modelShare >= 1) failed = (std::printf("FAILED: the model ran slower than real time\n"), true);

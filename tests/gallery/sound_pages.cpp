@@ -12,6 +12,7 @@
 #include "transcriber/src/english_model.h"
 #include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/ui/transcriber_card.h"
+#include "toolkit_core/src/clock.h"
 #include "transcriber/src/ui/transcriber_test_dialog.h"
 #include "transcriber/src/whisper_transcriber.h"
 #include "ui/src/velto_folds.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -94,15 +96,20 @@ TranscriberSamples& samples() {
     return held;
 }
 
+// The card scrolls as on the settings page, so that its wrapped texts keep their height.
 QWidget* transcriberCard(QWidget* host, WhisperTranscriber& transcriber) {
-    auto* page = new QWidget(host);
+    auto* scroll = new QScrollArea(host);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->addWidget(new TranscriberCard(
         samples().folds, QStringLiteral("zavevid.settings.transcriber"),
         {[](QWidget* parent) { return new QLabel(QStringLiteral("(the settings page's captions row)"), parent); }},
         samples().settings, transcriber, page));
     column->addStretch();
-    return page;
+    scroll->setWidget(page);
+    return scroll;
 }
 
 // The card with its test dialog opened over it, on a recorder that hands over a spoken sentence.
@@ -115,7 +122,8 @@ std::function<QWidget*(QWidget*)> testDialog(std::function<void(FakeAudioRecorde
     };
 }
 
-// Opens the test and waits up to `rounds` times five seconds for `until`.
+// Opens the test and waits up to `rounds` times five seconds for `until`, moving the gallery's
+// clock a second at a time so that the test's countdown runs out.
 void openTestAndWait(QWidget* page, std::function<bool(TranscriberTestDialog&)> until, int rounds = 1) {
     auto* card = page->findChild<TranscriberCard*>();
     gallery::spinUntil([&] { return card->isLoaded(); });
@@ -125,7 +133,10 @@ void openTestAndWait(QWidget* page, std::function<bool(TranscriberTestDialog&)> 
         const bool reached = gallery::spinUntil([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (!dialog) dialog = top->findChild<TranscriberTestDialog*>();
-            return dialog && until(*dialog);
+            if (dialog && until(*dialog)) return true;
+            if (dialog && dialog->step() == TranscriberTestDialog::Step::recording && VirtualTime::current())
+                VirtualTime::current()->advance(std::chrono::seconds(1));
+            return false;
         });
         if (reached) return;
     }

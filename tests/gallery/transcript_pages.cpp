@@ -218,9 +218,29 @@ QWidget* sharedTranscriptLines(QWidget* host) {
     return list;
 }
 
+// Finished transcripts with their links: the member's own voice note ("Edit") and a friend's
+// video whose pieces are all in ("Add as captions").
+QWidget* finishedTranscriptLines(QWidget* host) {
+    static VeltoChat* chat = [] {
+        ChatLine note = voiceNote(QStringLiteral("f1"), 12, 31, 24, QString());
+        note.editExtras().transcript = QStringLiteral("I’m at the station now, the train is ten minutes late.");
+        ChatLine video = friendVideo(QStringLiteral("f2"), 5, 32, QStringLiteral("picnic.mp4"), 40);
+        const QString words = QStringLiteral("Look at the ducks, they followed us all the way from the bridge.");
+        video.editExtras().transcript = words;
+        TranscriptState done = soFar({1, 2, 3, 4, 5, 6, 7, 8}, words, 8, 40);
+        done.complete = true;
+        sampleProgress().answered(video.serverId, done);
+        return gallery::engineWithAna(QStringLiteral("velto_chat_finished.json"), {note, video});
+    }();
+    auto* list = new ChatLineList(*chat, QStringLiteral("u5"), host);
+    list->useTranscripts(sampleTranscripts(), sampleSplits());
+    return list;
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool transcriptPages = gallery::addPages("transcripts", {
     {"transcribing-here-and-stopped", transcriptLines, gallery::windowHeight},
     {"shared-transcript-progress", sharedTranscriptLines, gallery::windowHeight},
+    {"finished-transcript-tools", finishedTranscriptLines, gallery::windowHeight},
 });

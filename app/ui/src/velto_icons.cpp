@@ -61,6 +61,8 @@ const QHash<QString, char16_t>& codePoints() {
         {"share", 0xe80d}, {"save_alt", 0xe171}, {"broken_image", 0xe3ad},
         {"replay_5", 0xe05b}, {"forward_5", 0xe058}, {"volume_off", 0xe04f}, {"volume_up", 0xe050},
         {"fullscreen", 0xe5d0}, {"closed_caption", 0xe01c}, {"closed_caption_disabled", 0xf1dc},
+        // The sound screens.
+        {"subtitles", 0xe048}, {"stop", 0xe047}, {"expand_less", 0xe5ce}, {"drive_file_rename_outline", 0xe9a2},
         {"chevron_left", 0xe5cb}, {"chevron_right", 0xe5cc}, {"play_circle", 0xe1c4},
         {"bookmark", 0xe866}, {"bookmark_border", 0xe867}, {"perm_media", 0xe8a7},
         // Bars, dialogs, sheets, menus and quick actions.

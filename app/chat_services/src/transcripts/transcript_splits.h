@@ -90,6 +90,7 @@ public:
     void releaseModelWhenIdle() const;
 
     TranscriptProgress& progress() { return progress_; }
+    VideoCaptions& captions() { return captions_; }
 
 private:
     struct Piece {

@@ -17,6 +17,9 @@ QString rowAccessibleText(const RowEntry& row, const Conversation* conversation,
     }
     const ChatLine& line = *row.line;
     QString words = line.text.isEmpty() ? VeltoChat::wordsFor(line) : line.text;
+    // A voice note reads as its bubble shows it: its title and length, then its words once written.
+    if (line.audio && line.text.isEmpty()) words = bubble_words::voiceLabel(*line.audio);
+    if (line.audio && !line.extras().transcript.trimmed().isEmpty()) words += QStringLiteral(", ") + line.extras().transcript.trimmed();
     if (line.hidden && !line.fromMe && !line.extras().revealedAt) words = QStringLiteral("Guarantee read. Tap to read.");
     const QString who = line.fromMe ? QStringLiteral("You") : (author.isEmpty() && conversation ? conversation->name() : author);
     QString spoken = who + QStringLiteral(": ") + words + QStringLiteral(", ") + velto_when::chatWhen(line.at);

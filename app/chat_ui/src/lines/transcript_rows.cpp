@@ -3,6 +3,7 @@
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_services/src/transcripts/transcript_progress.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
@@ -22,6 +23,7 @@ TranscriptRows::TranscriptRows(LocalTranscripts& local, SplitTranscripts& splits
     : QObject(parent), local_(local), splits_(splits) {
     connect(&local_, &LocalTranscripts::changed, this, &TranscriptRows::changed);
     connect(&splits_.progress(), &TranscriptProgress::changed, this, &TranscriptRows::changed);
+    connect(&splits_.captions(), &VideoCaptions::changed, this, &TranscriptRows::changed);
 }
 
 TranscriptRows::~TranscriptRows() {

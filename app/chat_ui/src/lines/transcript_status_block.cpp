@@ -4,6 +4,7 @@
 #include "chat_services/src/transcripts/transcript_progress.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
 #include "chat_services/src/transcripts/transcript_status_words.h"
+#include "chat_services/src/transcripts/video_captions.h"
 #include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/lines/content_layout.h"
 #include "chat_ui/src/lines/transcript_rows.h"
@@ -101,6 +102,21 @@ std::optional<RowBlock> localLine(const ChatLine& line, const RowContext& contex
     return std::nullopt;
 }
 
+// The links under a finished transcript, in a wrapping row.
+std::optional<RowBlock> toolsLine(const ChatLine& line, const RowContext& context, const QColor& ink, double width) {
+    TranscriptRows& rows = *context.transcripts;
+    const std::vector<TranscribeAction> links =
+        transcriptTools(line, context.conversation, rows.local(), rows.progress(), rows.splits().captions());
+    if (links.empty()) return std::nullopt;
+    const QFont label = rowFont(context, context.theme->text.labelMedium);
+    std::vector<RowBlock> items;
+    for (TranscribeAction link : links) {
+        items.push_back(buttonBlock(transcribeActionLabel(link), transcribeActionIcon(link), label, ink, std::nullopt,
+                                    HitArea{{}, RowAction::transcript, line.id, QString::number(int(link))}));
+    }
+    return flowBlock(std::move(items), 4, width);
+}
+
 }  // namespace
 
 bool showsTranscriptProgress(const ChatLine& line) { return line.serverId > 0 && SplitTranscripts::splits(line); }
@@ -123,8 +139,16 @@ std::optional<RowBlock> transcriptStatusBlock(const ChatLine& line, const RowCon
                                               double width) {
     if (!context.transcripts) return std::nullopt;
     if (context.conversation) context.transcripts->shown(context.conversation->key(), line);
-    if (showsTranscriptProgress(line)) return progressLine(line, context, ink, width);
-    return localLine(line, context, ink, width);
+    const std::optional<RowBlock> status =
+        showsTranscriptProgress(line) ? progressLine(line, context, ink, width) : localLine(line, context, ink, width);
+    const std::optional<RowBlock> tools = toolsLine(line, context, ink, width);
+    if (!tools) return status;
+    if (!status) return tools;
+    RowColumn both;
+    both.add(*status);
+    both.gap(4);
+    both.add(*tools);
+    return both.asBlock();
 }
 
 }  // namespace velto

@@ -4,13 +4,17 @@
 #include "account/src/ui/appear_offline_pills.h"
 #include "api_client/src/api_exception.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_progress.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
+#include "chat_services/src/transcripts/video_captions.h"
+#include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
+#include "ui/src/velto_text_dialog.h"
 
 #include <QPointer>
 #include <functional>
@@ -47,8 +51,36 @@ QString transcribeActionLabel(TranscribeAction action) {
     case TranscribeAction::cancel: return QStringLiteral("Cancel");
     case TranscribeAction::transcribe: return QStringLiteral("Transcribe");
     case TranscribeAction::transcribeAgain: return QStringLiteral("Transcribe again");
+    case TranscribeAction::edit: return QStringLiteral("Edit");
+    case TranscribeAction::addCaptions: return QStringLiteral("Add as captions");
+    case TranscribeAction::removeCaptions: return QStringLiteral("Remove captions");
     }
     return {};
+}
+
+QString transcribeActionIcon(TranscribeAction action) {
+    switch (action) {
+    case TranscribeAction::edit: return QStringLiteral("edit");
+    case TranscribeAction::transcribeAgain: return QStringLiteral("restart_alt");
+    case TranscribeAction::addCaptions: return QStringLiteral("closed_caption");
+    case TranscribeAction::removeCaptions: return QStringLiteral("closed_caption_disabled");
+    case TranscribeAction::cancel: case TranscribeAction::transcribe: break;
+    }
+    return {};
+}
+
+std::vector<TranscribeAction> transcriptTools(const ChatLine& line, const Conversation* chat, LocalTranscripts& local,
+                                              const TranscriptProgress& progress, const VideoCaptions& captions) {
+    if (line.serverId == 0 || line.extras().transcript.trimmed().isEmpty() || !isRecording(line)) return {};
+    const bool allIn = !SplitTranscripts::splits(line) || progress.doneHere(line.serverId);
+    if (!allIn) return {};
+    std::vector<TranscribeAction> links;
+    if (line.fromMe && line.serverId > 0) links.push_back(TranscribeAction::edit);
+    if (!local.rewriting(line) && !local.writing(line) && canTranscribeAgain(line, chat))
+        links.push_back(TranscribeAction::transcribeAgain);
+    if (SplitTranscripts::plainVideo(line))
+        links.push_back(captions.shows(line) ? TranscribeAction::removeCaptions : TranscribeAction::addCaptions);
+    return links;
 }
 
 std::vector<TranscribeAction> transcribeActions(const ChatLine& line, bool offer, bool busyHere, bool someWords,
@@ -159,11 +191,40 @@ void TranscriptCommands::cancelTranscribing(const ChatLine& line) {
     else transcripts_.cancel(line);
 }
 
+QCoro::Task<> TranscriptCommands::editTranscript(QWidget* context, ChatLine line) {
+    QPointer<QWidget> page(context);
+    const std::optional<QString> key = chat_.keyOf(line);
+    if (!key) co_return;
+    const QString transcript = line.extras().transcript;
+    AskTextOptions options;
+    options.label = QStringLiteral("Edit the transcript");
+    options.initial = transcript;
+    options.okLabel = QStringLiteral("Save");
+    options.kind = VeltoTextKind::message;
+    options.maxLength = 20000;
+    auto asking = askText(context, QStringLiteral("Edit the transcript"), options);
+    const std::optional<QString> answer = co_await asking;
+    if (!answer || *answer == transcript || !page) co_return;
+    try {
+        auto saving = chat_.transcripts().set(*key, line.serverId, *answer);
+        co_await saving;
+        say(page, QStringLiteral("Transcript saved."));
+    } catch (const std::exception& error) {
+        say(page, QStringLiteral("Not saved. ") + friendlyError(error));
+    }
+}
+
 QCoro::Task<> TranscriptCommands::run(QWidget* context, ChatLine line, TranscribeAction action) {
     switch (action) {
     case TranscribeAction::cancel: cancelTranscribing(line); break;
     case TranscribeAction::transcribe: co_await carryOnTranscribing(context, std::move(line)); break;
     case TranscribeAction::transcribeAgain: co_await transcribeAgain(context, std::move(line)); break;
+    case TranscribeAction::edit: co_await editTranscript(context, std::move(line)); break;
+    case TranscribeAction::addCaptions: case TranscribeAction::removeCaptions: {
+        auto switching = splits_.captions().setAdded(line.serverId, action == TranscribeAction::addCaptions);
+        co_await switching;
+        break;
+    }
     }
 }
 

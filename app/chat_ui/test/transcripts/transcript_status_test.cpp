@@ -6,13 +6,19 @@
 #include "chat_services/src/transcripts/video_captions.h"
 #include "chat_services/test/transcripts/held_transcriber.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
+#include "routes/message_store.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/transcripts/transcript_tools.h"
+#include "screen_probe.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit_core/src/deferred.h"
+#include "ui/src/notification_bar.h"
+#include "ui/src/velto_text_dialog.h"
 #include "wait_for_calls.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace velto;
@@ -41,6 +47,23 @@ ChatLine shortVoiceNoteHere() {
     ChatAudio audio;
     audio.seconds = 20;
     line.audio = audio;
+    return line;
+}
+
+// A recording on the service with its words written down.
+ChatLine transcribed(ChatLine line, qint64 serverId, bool fromMe) {
+    line.id = QStringLiteral("s%1").arg(serverId);
+    line.serverId = serverId;
+    line.fromMe = fromMe;
+    line.editExtras().transcript = QStringLiteral("see you at eight");
+    return line;
+}
+
+ChatLine plainVideo() {
+    ChatLine line = videoNoteHere();
+    ChatAttachment attachment = *line.attachment;
+    attachment.name = QStringLiteral("holiday.mp4");
+    line.attachment = attachment;
     return line;
 }
 
@@ -218,4 +241,144 @@ TEST(TranscribeActions, FollowWhatTheLineAllows) {
     EXPECT_TRUE(canTranscribeAgain(videoNoteHere()));  // the stretch transcriber writes it
     LocalTranscripts::hooks.transcribeRange = {};
     EXPECT_FALSE(canTranscribeAgain(videoNoteHere()));
+}
+
+TEST_F(TranscriptStatusTest, TheToolsRowOffersWhatEachFinishedTranscriptAllows) {
+    ConversationFields withFriend;
+    withFriend.key = QStringLiteral("u5");
+    withFriend.userId = 5;
+    ConversationFields ofGroup;
+    ofGroup.key = QStringLiteral("g9");
+    ofGroup.groupId = 9;
+    const Conversation friendChat(withFriend);
+    const Conversation group(ofGroup);
+    // Shared pieces count as all in once this device has seen every piece done.
+    for (qint64 serverId : {81, 84, 85}) {
+        TranscriptState done;
+        done.transcript = QStringLiteral("see you at eight");
+        done.minutes = {0};
+        done.of = 1;
+        done.complete = true;
+        progress.answered(serverId, done);
+    }
+    ChatLine noWords = transcribed(shortVoiceNoteHere(), 88, true);
+    noWords.editExtras().transcript = QStringLiteral("  ");
+    ChatLine text = transcribed(lineOf(QStringLiteral("t"), 0), 89, true);
+    ChatLine keptHere = transcribed(shortVoiceNoteHere(), -6, true);
+
+    using enum TranscribeAction;
+    struct Case {
+        const char* name;
+        ChatLine line;
+        const Conversation* chat;
+        std::vector<TranscribeAction> links;
+    };
+    const std::vector<Case> cases{
+        {"own short voice note, friend", transcribed(shortVoiceNoteHere(), 80, true), &friendChat, {edit, transcribeAgain}},
+        {"own short voice note, group", transcribed(shortVoiceNoteHere(), 80, true), &group, {edit, transcribeAgain}},
+        {"friend's short voice note", transcribed(shortVoiceNoteHere(), 82, false), &friendChat, {transcribeAgain}},
+        {"friend's short voice note, group", transcribed(shortVoiceNoteHere(), 82, false), &group, {}},
+        {"own plain video, all in", transcribed(plainVideo(), 81, true), &friendChat, {edit, transcribeAgain, addCaptions}},
+        {"own plain video, pieces still out", transcribed(plainVideo(), 83, true), &friendChat, {}},
+        {"own video note, all in", transcribed(videoNoteHere(), 84, true), &friendChat, {edit, transcribeAgain}},
+        {"friend's video note, group", transcribed(videoNoteHere(), 85, false), &group, {}},
+        {"friend's plain video, group", transcribed(plainVideo(), 81, false), &group, {addCaptions}},
+        {"kept only here", keptHere, &friendChat, {transcribeAgain}},
+        {"no words", noWords, &friendChat, {}},
+        {"not a recording", text, &friendChat, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(transcriptTools(c.line, c.chat, *transcripts, progress, captions), c.links) << c.name;
+
+    waitForTask(captions.setAdded(81, true));
+    EXPECT_EQ(transcriptTools(transcribed(plainVideo(), 81, false), &group, *transcripts, progress, captions),
+              std::vector{removeCaptions});
+}
+
+TEST_F(TranscriptStatusTest, CaptionLinksUnderAPlainVideoSwitchItsCaptions) {
+    TranscriptState done;
+    done.transcript = QStringLiteral("see you at eight");
+    done.minutes = {0};
+    done.of = 1;
+    done.complete = true;
+    progress.answered(81, done);
+    putLines(*chat, "u5", {transcribed(plainVideo(), 81, false)});
+    open();
+    EXPECT_TRUE(wordsOf("s81").contains(QStringLiteral("Add as captions")));
+    tap("s81", QStringLiteral("Add as captions"));
+    ASSERT_TRUE(velto::testing_support::waitOnEvents([&] { return captions.shows(lineNow("s81")); }, std::chrono::seconds(10)));
+    settle();
+    EXPECT_TRUE(wordsOf("s81").contains(QStringLiteral("Remove captions")));
+    EXPECT_FALSE(wordsOf("s81").contains(QStringLiteral("Add as captions")));
+    tap("s81", QStringLiteral("Remove captions"));
+    ASSERT_TRUE(velto::testing_support::waitOnEvents([&] { return !captions.shows(lineNow("s81")); }, std::chrono::seconds(10)));
+}
+
+TEST_F(TranscriptStatusTest, EditSavesAChangedTranscriptWithItsBannerAndAnUnchangedOneSendsNothing) {
+    const qint64 held = json::integerOr(
+        messagestore::add(service, Json{{"fromUserId", 7}, {"toUserId", 5}, {"body", "a voice note"}}), "id");
+    const ChatLine voice = transcribed(shortVoiceNoteHere(), held, true);
+    const ChatLine unknown = transcribed(shortVoiceNoteHere(), held + 100, true);
+    putLines(*chat, "u5", {unknown, voice});
+    Navigator root;
+    root.resize(460, 800);
+    root.show();
+    ScreenProbe probe(&root);
+    TranscriptCommands commands(*chat, *transcripts, splits);
+    struct Case {
+        const char* name;
+        ChatLine line;
+        QString answer;
+        qsizetype puts;
+        QString banner;
+        QString kept;
+    };
+    const std::vector<Case> cases{
+        {"unchanged", voice, QStringLiteral("see you at eight"), 0, {}, QStringLiteral("see you at eight")},
+        {"refused by the service", unknown, QStringLiteral("see you at ten"), 1,
+         QStringLiteral("Not saved. That is no longer there."), QStringLiteral("see you at eight")},
+        {"changed", voice, QStringLiteral("see you at nine"), 1, QStringLiteral("Transcript saved."),
+         QStringLiteral("see you at nine")},
+    };
+    for (const Case& c : cases) {
+        const QString path = QStringLiteral("/api/messages/%1/transcript").arg(c.line.serverId);
+        const qsizetype before = service.requestsTo("PUT", path).size();
+        bool done = false;
+        startTask("edit", [](bool* done, TranscriptCommands* commands, QWidget* context, ChatLine line) -> QCoro::Task<> {
+            co_await commands->editTranscript(context, std::move(line));
+            *done = true;
+        }(&done, &commands, &root, c.line));
+        VeltoTextDialog* dialog = nullptr;
+        ASSERT_TRUE(velto::testing_support::waitOnEvents([&] { return (dialog = root.findChild<VeltoTextDialog*>()); },
+                                                        std::chrono::seconds(10)))
+            << c.name;
+        EXPECT_TRUE(probe.shows(QStringLiteral("Edit the transcript"))) << c.name;
+        auto* field = dialog->findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(field) << c.name;
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("see you at eight")) << c.name;
+        field->setPlainText(c.answer);
+        ASSERT_TRUE(probe.click(QStringLiteral("Save"))) << c.name;
+        ASSERT_TRUE(velto::testing_support::waitOnEvents([&] { return done; }, std::chrono::seconds(60))) << c.name;
+        EXPECT_EQ(service.requestsTo("PUT", path).size() - before, c.puts) << c.name;
+        if (!c.banner.isEmpty()) {
+            EXPECT_TRUE(NotificationBar::showing(c.banner)) << c.name;
+        }
+        QString kept;
+        for (const ChatLine& line : chat->conversation("u5")->lines())
+            if (line.id == c.line.id) kept = line.extras().transcript;
+        EXPECT_EQ(kept, c.kept) << c.name;
+        ASSERT_TRUE(velto::testing_support::waitOnEvents([&] { return !root.findChild<VeltoTextDialog*>(); },
+                                                        std::chrono::seconds(10)));
+    }
+}
+
+TEST_F(TranscriptStatusTest, AVoiceNoteRowReadsItsLengthAndThenItsWords) {
+    putLines(*chat, "u5", {shortVoiceNoteHere(), transcribed(shortVoiceNoteHere(), 80, true)});
+    open();
+    const auto spoken = [&](const QString& lineId) {
+        return list->lines().model()->index(list->lines().rowOfLine(lineId), 0).data(Qt::AccessibleTextRole).toString();
+    };
+    EXPECT_TRUE(spoken("v1").startsWith(QStringLiteral("You: Voice note · 0:20, "))) << spoken("v1").toStdString();
+    EXPECT_TRUE(spoken("s80").startsWith(QStringLiteral("You: Voice note · 0:20, see you at eight, ")))
+        << spoken("s80").toStdString();
 }

@@ -31,11 +31,15 @@ namespace {
 const QString noMicrophone =
     QStringLiteral("This app needs the microphone. Allow it in this device's settings, then try again.");
 
+// Moves the virtual clock when a test runs on one; under the real clock time moves by itself.
+void advance(milliseconds by) {
+    if (VirtualTime* time = VirtualTime::current()) time->advance(by);
+}
+
 // The card, open, on the English model in a folder the test may move, inside a navigator for
 // its test dialog.
-struct CardSetup {
+struct CardParts {
     QTemporaryDir dir;
-    VirtualTime time;
     Preferences prefs{dir.filePath(QStringLiteral("preferences.json"))};
     TranscriptionSettings settings{prefs};
     VeltoFolds folds{prefs};
@@ -52,8 +56,8 @@ struct CardSetup {
         navigator.push(PageRoute::of([this, extra] {
             return card = new TranscriberCard(folds, QStringLiteral("zavevid.settings.transcriber"), extra, settings, english);
         }));
-        probe.waitFor([&] { return card && card->isLoaded(); });
-        time.advance(milliseconds(0));
+        until([&] { return card && card->isLoaded(); });
+        advance(milliseconds(0));
     }
     QPushButton* testButton() const {
         return qobject_cast<QPushButton*>(probe.widget(QStringLiteral("Test the transcriber"), QAccessible::Button));
@@ -63,12 +67,22 @@ struct CardSetup {
     // real work (FFmpeg, the model) run between them.
     bool until(const std::function<bool()>& condition, int steps = 2000) {
         for (int i = 0; i < steps && !condition(); ++i) {
-            time.advance(milliseconds(100));
+            advance(milliseconds(100));
             QTest::qWait(10);  // the model and FFmpeg take real time
         }
         return condition();
     }
+    QString heard() const {
+        for (QLabel* label : dialog()->findChildren<QLabel*>())
+            if (label->textInteractionFlags() & Qt::TextSelectableByMouse) return label->text();
+        return {};
+    }
 };
+
+struct VirtualClock {
+    VirtualTime time;
+};
+struct CardSetup : VirtualClock, CardParts {};
 
 }  // namespace
 
@@ -127,9 +141,7 @@ TEST(TranscriberTest, WalksFromRecordingToDoneWithTheWordsItHeard) {
     ASSERT_TRUE(setup.until([&] { return setup.dialog()->step() == TranscriberTestDialog::Step::done; }))
         << setup.probe.describe().toStdString();
     EXPECT_TRUE(setup.probe.shows(QStringLiteral("The transcriber heard:")));
-    QString heard;
-    for (QLabel* label : setup.dialog()->findChildren<QLabel*>())
-        if (label->textInteractionFlags() & Qt::TextSelectableByMouse) heard = label->text();
+    const QString heard = setup.heard();
     EXPECT_EQ(velto::testing::missingWords(heard, {QStringLiteral("weather"), QStringLiteral("morning")}), QStringList())
         << heard.toStdString();
     EXPECT_TRUE(setup.probe.shows(QStringLiteral("Close")));
@@ -150,4 +162,34 @@ TEST(TranscriberTest, ClosingDuringTheCountdownDeletesTheTestFile) {
     EXPECT_EQ(setup.dialog(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(testFile));
     EXPECT_EQ(recorders.next.counts->stops, 0);
+}
+
+// Run by CTest under a private PulseAudio daemon whose source speaks a sentence in a loop
+// (tests/support/private_pulseaudio.sh), on the real recorder and the real clock.
+TEST(TranscriberTestUnderPulseAudio, RecordsTheSourceAndShowsWordsOfTheSentence) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    CardParts setup;
+    setup.open();
+    ASSERT_TRUE(setup.until([&] { return setup.testButton() && setup.testButton()->isEnabled(); }))
+        << setup.probe.describe().toStdString();
+    setup.testButton()->click();
+    ASSERT_TRUE(setup.until([&] { return setup.dialog() != nullptr; }));
+    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(QStringLiteral("Say something now… 4")); }))
+        << setup.probe.describe().toStdString();
+    const QString testFile = setup.dialog()->testFile();
+    // Five seconds of real sound, then the model; no bound on how long a loaded machine takes.
+    ASSERT_TRUE(setup.until([&] { return setup.dialog()->step() == TranscriberTestDialog::Step::done ||
+                                         setup.dialog()->step() == TranscriberTestDialog::Step::failed; },
+                            1000000))
+        << setup.probe.describe().toStdString();
+    ASSERT_EQ(setup.dialog()->step(), TranscriberTestDialog::Step::done) << setup.probe.describe().toStdString();
+    EXPECT_TRUE(setup.probe.shows(QStringLiteral("The transcriber heard:")));
+    // The source says "the weather is cold" with a second's pause between; five seconds hold it
+    // whole at least once, wherever its loop stands.
+    const QStringList keyWords = {QStringLiteral("weather"), QStringLiteral("cold")};
+    const QString heard = setup.heard();
+    EXPECT_LT(velto::testing::missingWords(heard, keyWords).size(), keyWords.size()) << heard.toStdString();
+    ASSERT_TRUE(setup.probe.click(QStringLiteral("Close")));
+    EXPECT_TRUE(setup.until([&] { return setup.dialog() == nullptr; }));
+    EXPECT_FALSE(QFileInfo::exists(testFile));
 }

@@ -1,0 +1,95 @@
+"""A voice note between two real program windows on one local test service, with a microphone
+that hears speech: CTest runs this file under tests/support/private_pulseaudio.sh, whose source
+speaks a sentence over and over. Anna records a voice note in her chat with Ben through the
+composer's recording bar and sends it; Ben's window shows the voice note with its length, and
+then the words Anna's device wrote down from it."""
+
+import os
+import re
+import time
+import unittest
+
+from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, bring_to_front, call_service, click, log_in,
+                          make_friends, press, register_member, screenshot, start_keyring, tree, wait_for,
+                          wait_for_starting)
+
+ROW = "list item"
+# The source says "the weather is cold" with a second's pause between.
+SENTENCE_WORDS = {"weather", "cold"}
+
+
+def rows(window):
+    """The names of the showing rows of the open chat."""
+    _pump()
+    window.clear_cache()
+    return [_name(node) for node, _ in _walk(window) if _role(node) == ROW and _showing(node)]
+
+
+class VoiceNoteWindowsTest(UiTestCase):
+    time_limit = 290
+
+    def log_in(self, app, member):
+        window = app.window()
+        log_in(window, member)
+        # The home opens on its first place, Connect.
+        press(wait_for(window, "push button", "Chat", timeout=30))
+        wait_for(window, "list", "Chats", timeout=30)
+        return window
+
+    def open_chat(self, window, name):
+        click(wait_for_starting(window, name, ROW, timeout=30))
+        time.sleep(2)
+        return wait_for(window, "text", "Message", timeout=15)
+
+    def test_a_recorded_voice_note_reaches_the_friend_with_its_words(self):
+        if not os.environ.get("VELTO_PRIVATE_PULSE"):
+            self.skipTest("runs under private_pulseaudio.sh")
+        start_keyring(self)
+        service = self.start_service()
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        # The chats list shows chats, so Ben greets Anna first.
+        call_service(service, "/api/messages", {"to": anna_member.user_id, "body": "Hello!"}, token=ben_member.token)
+        ben_app = self.start_app(service)
+        ben = self.log_in(ben_app, ben_member)
+        anna_app = self.start_app(service)
+        anna = self.log_in(anna_app, anna_member)
+
+        bring_to_front(anna_app)
+        self.open_chat(anna, ben_member.pin)
+        # The chat bar's "Voice note" asks first, then records in the composer's bar.
+        press(wait_for(anna, "push button", "Voice note"))
+        wait_for(anna, "label", f"Record a voice note for {ben_member.pin}?")
+        press(wait_for(anna, "push button", "Record"))
+        # The bar counts while it records; a few seconds of the sentence.
+        wait_for_starting(anna, "Recording, 0:0", timeout=20)
+        wait_for_starting(anna, "Recording, 0:05", timeout=30)
+        press(wait_for(anna, "push button", "Send it, or attach it to your message"))
+
+        # Ben's chat with Anna shows her voice note with its length, then the words her device
+        # wrote down from it (the model takes its time on a loaded machine).
+        bring_to_front(ben_app)
+        self.open_chat(ben, anna_member.pin)
+        note = re.compile(r"Voice note · (\d+):(\d\d)(?:, (.*))?, ")
+        seen = None
+        deadline = time.monotonic() + 180
+        while time.monotonic() < deadline:
+            found = [note.search(name) for name in rows(ben)]
+            found = [match for match in found if match]
+            if found:
+                seen = found[-1]
+                if seen.group(3):
+                    break
+            time.sleep(1)
+        if seen is None or not seen.group(3):
+            shot = screenshot(ben, "voice note")
+            self.fail(f"no voice note with words in Ben's chat (screenshot {shot}):\n{tree(ben)}")
+        seconds = int(seen.group(1)) * 60 + int(seen.group(2))
+        self.assertGreaterEqual(seconds, 4, seen.group(0))
+        self.assertLessEqual(seconds, 30, seen.group(0))
+        words = set(re.findall(r"[a-z']+", seen.group(3).lower()))
+        self.assertTrue(words & SENTENCE_WORDS, f"the note's words: {seen.group(3)!r}")
+
+
+if __name__ == "__main__":
+    unittest.main()
