@@ -1,11 +1,15 @@
 // Sharing notes and the note editor's screens: the editor on a plain note with the touch pad off
 // and on, on blocks of every kind and on a note shared to view; its quick actions, the export
 // sheet and the encrypt and delete questions; the share page empty and with members, a member's
-// menu, and a chat line's shared-note card. Each page has a store of its own.
+// menu, and a chat line's shared-note card, alone and in a conversation with Ana. Each page has a
+// store of its own.
 #include "gallery.h"
+#include "sample_chats.h"
 
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/lines/chat_line_list.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
@@ -14,6 +18,7 @@
 #include "notes/src/ui/share_note_page.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 
@@ -126,6 +131,38 @@ QWidget* chatCard(QWidget* host) {
     return page;
 }
 
+// Ana's conversation, where her share of a note arrives between two lines of words. Lines
+// without a share link get no card, so the card stays among the chat's line cards for the run.
+QWidget* chatWithCard(QWidget* host) {
+    static VeltoChat* chat = [] {
+        Notes* notes = store().notes.get();
+        VeltoChatExtensions::hooks.lineCards.push_back(
+            [notes](QWidget* parent, const ChatHandle&, const ChatLine& line) -> QWidget* {
+                const std::optional<NoteShareCard> card = NoteShareCard::forText(line.text);
+                if (!card) return nullptr;
+                return new NoteShareCardView(*card, *notes, NoteFiles::instance(), parent);
+            });
+        const QDateTime afternoon(Clock::nowLocal().date().addDays(-1), QTime(17, 30), Qt::LocalTime);
+        const auto line = [&](const char* id, int minutes, const QString& words, bool mine) {
+            ChatLine made;
+            made.id = QString::fromLatin1(id);
+            made.text = words;
+            made.at = Timestamp::fromDateTime(afternoon).plusSeconds(-qint64(minutes) * 60);
+            made.fromMe = mine;
+            made.fromUserId = mine ? 0 : 5;
+            made.serverId = 2000 + minutes;
+            if (mine) made.deliveredAt = made.readAt = made.at;
+            return made;
+        };
+        return gallery::engineWithAna(
+            QStringLiteral("notes_card_chat.json"),
+            {line("n1", 30, QStringLiteral("Did you write down the train times?"), true),
+             line("n2", 25, NoteShareCard::message(5, "edit", "abcdefghij0123456789", "Trip to the lakes"), false),
+             line("n3", 20, QStringLiteral("Perfect, I'll add the tent list to it."), true)});
+    }();
+    return new ChatLineList(*chat, QStringLiteral("u5"), host);
+}
+
 [[maybe_unused]] const bool notesSharePages = gallery::addPages(
     "notes",
     {
@@ -149,6 +186,7 @@ QWidget* chatCard(QWidget* host) {
          gallery::windowHeight,
          [](QWidget* page) { startTask("gallery", static_cast<ShareNotePage*>(page)->memberMenu(NoteMember{12, "edit"})); }},
         {"note-share-card", chatCard, gallery::windowHeight},
+        {"note-share-card-in-chat", chatWithCard, gallery::windowHeight},
     });
 
 }  // namespace

@@ -1,8 +1,8 @@
 """Notes in the real program. Robin opens her notes from the Yourself page, makes a New List,
 types two lines and ticks one, goes back and sees the note's row with its title; her second
 device lists the note after a sync. Then she opens the note again, adds a spreadsheet with ⚡,
-types a formula and exports the note as a PDF with "Save": the saved file's text holds the
-formula's value."""
+types a formula, adds a second list with ⚡ and exports the note as a PDF with "Save": the saved
+file's text holds the formula's value and the new list's line."""
 
 import os
 import subprocess
@@ -15,6 +15,7 @@ from velto_driver import (UiTestCase, click, find_all, go_back, log_in_to_home, 
 
 TITLE = "Groceries"
 ADD_SHEET = "Cells with sums such as =A1+B1 and =SUM(A1:A10)"
+ADD_LIST = "Lines with a tick to mark them done"
 LIGHTNING = "Add a list, spreadsheet or scan; share, export and more"
 EXPORT = "Words, lists, spreadsheets and scanned pages, to share or save"
 
@@ -68,6 +69,13 @@ class NotesTest(UiTestCase):
         type(wait_for(window, "text", "B1"), "=A1*21")
         wait_for(window, "push button", "B1: 42", timeout=10)
         press(wait_for(window, "push button", LIGHTNING))
+        press(wait_for(window, "push button", ADD_LIST))
+        self.wait_for_count(window, "text", "List item", 3)
+        fresh = [item for item in find_all(window, "text", "List item") if not item.queryText().getText(0, -1)]
+        self.assertEqual(len(fresh), 1, "the new list has one empty line")
+        type(fresh[0], "Eggs")
+        wait_for(window, "check box", "Eggs")
+        press(wait_for(window, "push button", LIGHTNING))
         press(wait_for(window, "push button", EXPORT))
         press(wait_for(window, "push button", "Save"))
         # The file chooser, a window of its own: the PDF goes into a folder of the test's.
@@ -86,7 +94,7 @@ class NotesTest(UiTestCase):
             self.assertLess(time.monotonic(), deadline, "the PDF was not saved")
             time.sleep(0.5)
         words = read.stdout
-        for shown in ("Groceries", "Milk", "Bread", "42"):
+        for shown in ("Groceries", "Milk", "Bread", "42", "Eggs"):
             self.assertIn(shown, words)
         self.assertNotIn("=A1*21", words, "a sheet prints its values, not its formulas")
 

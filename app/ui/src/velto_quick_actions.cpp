@@ -84,7 +84,7 @@ private:
     QVariant value_;
 };
 
-QWidget* grid(const std::vector<VeltoQuickAction>& actions, int base, QWidget* parent) {
+QWidget* grid(const std::vector<VeltoQuickAction>& actions, int base, int columns, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* flow = new FlowLayout(box, 0, 0);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -94,6 +94,10 @@ QWidget* grid(const std::vector<VeltoQuickAction>& actions, int base, QWidget* p
         flow->addWidget(new VeltoQuickActionButton(
             actions[size_t(i)], [box, value] { Navigator::close(box, value); }, quickActions::cellWidth, box));
     }
+    // The popup's scroll asks its content for a height at the width beside a scroll bar, where
+    // one column fewer fits: held to the rows it has at the popup's own width, the grid keeps
+    // its rows together instead of spreading them over the height of the narrower wrap.
+    if (columns > 0) box->setFixedHeight(flow->heightForWidth(columns * quickActions::cellWidth));
     return box;
 }
 
@@ -157,7 +161,7 @@ int quickActions::popupWidth(int screenWidth, int firstRow, int secondRow, bool 
 }
 
 QWidget* quickActions::popupContent(const std::vector<VeltoQuickAction>& actions, const QuickActionsMore& more,
-                                    QWidget* parent) {
+                                    QWidget* parent, int columns) {
     const Theme& theme = Theme::of(parent);
     auto* content = new QWidget(parent);
     auto* column = new QVBoxLayout(content);
@@ -178,7 +182,7 @@ QWidget* quickActions::popupContent(const std::vector<VeltoQuickAction>& actions
         QObject::connect(edit, &QToolButton::clicked, edit, [edit] { Navigator::close(edit, editChosen); });
         column->addWidget(edit, 0, Qt::AlignRight);
     }
-    if (!actions.empty()) column->addWidget(grid(actions, 0, content));
+    if (!actions.empty()) column->addWidget(grid(actions, 0, columns, content));
     if (!more.secondRow.empty()) {
         if (!actions.empty()) {
             auto* divider = new QFrame(content);
@@ -186,7 +190,7 @@ QWidget* quickActions::popupContent(const std::vector<VeltoQuickAction>& actions
             divider->setFrameShape(QFrame::NoFrame);
             column->addWidget(divider);
         }
-        column->addWidget(grid(more.secondRow, secondRowBase, content));
+        column->addWidget(grid(more.secondRow, secondRowBase, columns, content));
     }
     return content;
 }
@@ -205,8 +209,9 @@ QCoro::Task<> showVeltoQuickActions(QWidget* context, std::vector<VeltoQuickActi
     const QRect control(context->mapToGlobal(QPoint(0, 0)), context->size());
     QRect anchor = control;
     anchor.moveRight(control.center().x() + anchorShift - 1);
-    VeltoPopupEntry panel{.build = [actions, more](QWidget* parent) {
-                              return quickActions::popupContent(actions, more, parent);
+    const int columns = (width - 2 * quickActions::sidePadding) / quickActions::cellWidth;
+    VeltoPopupEntry panel{.build = [actions, more, columns](QWidget* parent) {
+                              return quickActions::popupContent(actions, more, parent, columns);
                           },
                           .choosable = false};
     const VeltoMenuOptions options{.minWidth = width,

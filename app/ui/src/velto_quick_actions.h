@@ -68,8 +68,10 @@ inline constexpr int editChosen = -3;
 inline constexpr int secondRowBase = 10000;
 // The popup's width on a screen of that width.
 int popupWidth(int screenWidth, int firstRow, int secondRow, bool hasEdit);
-// The popup's content: the header, the edit button and the grids.
-QWidget* popupContent(const std::vector<VeltoQuickAction>& actions, const QuickActionsMore& more, QWidget* parent);
+// The popup's content: the header, the edit button and the grids; with `columns`, each grid is
+// as tall as its rows of that many cells.
+QWidget* popupContent(const std::vector<VeltoQuickAction>& actions, const QuickActionsMore& more, QWidget* parent,
+                      int columns = 0);
 }  // namespace quickActions
 
 // Completes once the chosen action has run, or at once when nothing was chosen.

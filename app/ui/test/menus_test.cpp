@@ -216,6 +216,23 @@ TEST_F(Menus, TheHeaderTheEditButtonAndEachRowRunTheirOwnAction) {
     EXPECT_EQ(header + edit + first + second, 4);
 }
 
+TEST_F(Menus, TheQuickActionRowsStandTogetherAtThePopupsWidth) {
+    auto* button = new QPushButton("Actions", home);
+    button->setGeometry(320, 20, 48, 48);
+    button->show();
+    const auto action = [](const char* label) { return VeltoQuickAction::icon("timer", Qt::red, label, {}); };
+    auto run = showVeltoQuickActions(button, {action("A1"), action("A2"), action("A3")},
+                                     {.secondRow = {action("B1"), action("B2"), action("B3")}});
+    ASSERT_TRUE(modal());
+    ASSERT_EQ(surface()->width(), 3 * 78 + 12);
+    QList<VeltoQuickActionButton*> cells = modal()->content()->findChildren<VeltoQuickActionButton*>();
+    ASSERT_EQ(cells.size(), 6);
+    const auto top = [&](int i) { return cells[i]->mapTo(surface(), QPoint()).y(); };
+    EXPECT_EQ(top(0), top(2)) << "three to a row";
+    EXPECT_EQ(top(3), top(0) + cells[0]->height() + 8) << "the second row follows the first past the divider";
+    EXPECT_LE(surface()->height() - (top(3) + cells[3]->height()), 2 * 8) << "and the popup ends under it";
+}
+
 TEST_F(Menus, TheChoiceRunsWhenThePageDrewItsControlAgainWhileThePopupWasUp) {
     QWidget* page = nullptr;
     nav->open(PageRoute::of([&] { return page = new QWidget; }));
