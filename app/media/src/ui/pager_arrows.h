@@ -2,7 +2,8 @@
 // A sideways pager of full-size pages with a "Previous" and a "Next" arrow at its edges (shown
 // for two pages or more): pages are built when first reached and kept, any pointer can drag
 // them, and an arrow slides to the neighbour over 250 ms. Dragging can be locked (a zoomed
-// picture pans instead).
+// picture pans instead). While it has the focus, the left and right arrow keys page as the
+// arrows do.
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* ensure(int index);
