@@ -92,9 +92,14 @@ void PagerArrows::place() {
     next_->move(width() - edgeGap - arrowSize, y);
 }
 
+void PagerArrows::setArrowsShown(bool shown) {
+    arrowsShown_ = shown;
+    updateArrows();
+}
+
 void PagerArrows::updateArrows() {
-    previous_->setVisible(count_ > 1);
-    next_->setVisible(count_ > 1);
+    previous_->setVisible(arrowsShown_ && count_ > 1);
+    next_->setVisible(arrowsShown_ && count_ > 1);
     previous_->setEnabled(index_ >= 1);
     next_->setEnabled(index_ < count_ - 1);
 }

@@ -24,6 +24,8 @@ public:
     int index() const { return index_; }
     int count() const { return count_; }
     void setDragLocked(bool locked) { dragLocked_ = locked; }
+    // For a page that draws its own previous and next controls.
+    void setArrowsShown(bool shown);
     // Slides to the page; nothing outside the list.
     void animateTo(int index);
     // Builds the page again (its item changed).
@@ -56,6 +58,7 @@ private:
     double offset_ = 0;  // pixels the strip is moved left of the current page
     std::optional<double> dragFrom_;
     bool dragLocked_ = false;
+    bool arrowsShown_ = true;
     QToolButton* previous_;
     QToolButton* next_;
     WidgetTimer* slide_;

@@ -31,7 +31,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-Q_DECLARE_METATYPE(velto::SelfieReaction)
 
 namespace velto {
 
@@ -59,8 +58,9 @@ QLabel* noticeWords(const QString& text, const TextStyle& style, QWidget* parent
     return label;
 }
 
-// Stops a recording nobody waits for any more and closes the camera, failures ignored.
-QCoro::Task<> dropRecording(std::shared_ptr<SelfieCamera> camera, bool recording) {
+}  // namespace
+
+QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool recording) {
     try {
         if (recording) {
             auto stopping = camera->stopVideo();
@@ -72,8 +72,6 @@ QCoro::Task<> dropRecording(std::shared_ptr<SelfieCamera> camera, bool recording
         debugLine(QStringLiteral("selfie reaction: ") + QString::fromUtf8(failure.what()));
     }
 }
-
-}  // namespace
 
 QWidget* reactionCameraStarting(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -155,7 +153,7 @@ SelfieVideoPage::SelfieVideoPage(QByteArray video, QWidget* parent) : QWidget(pa
 
 SelfieVideoPage::~SelfieVideoPage() {
     limit_.cancel();
-    if (camera_ && !ended_) startTask(QStringLiteral("selfie reaction"), dropRecording(camera_, recording_));
+    if (camera_ && !ended_) startTask(QStringLiteral("selfie reaction"), dropReactionCamera(camera_, recording_));
     if (!file_.isEmpty()) QFile::remove(file_);
     NoCapture::release();
 }
@@ -179,7 +177,7 @@ QCoro::Task<> SelfieVideoPage::runStart(std::shared_ptr<SelfieCamera> camera) {
     } catch (...) {
         debugLine(QStringLiteral("selfie reaction: ") + friendlyError(std::current_exception()));
         if (camera_ == camera) camera_.reset();
-        startTask(QStringLiteral("selfie reaction"), dropRecording(camera, false));
+        startTask(QStringLiteral("selfie reaction"), dropReactionCamera(camera, false));
         if (!closing_) {
             state_ = CameraState::off;
             redraw();

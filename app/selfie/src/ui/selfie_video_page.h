@@ -25,6 +25,9 @@ QWidget* reactionCameraStarting(QWidget* parent);
 QWidget* reactionCameraNeeded(std::function<void()> tryAgain, std::function<void()> close, QWidget* parent);
 // "selfie-video-<ms since the epoch>.mp4".
 QString reactionName();
+// Stops a recording nobody waits for any more (when `recording`) and closes the camera, failures
+// ignored.
+QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool recording);
 
 class SelfieVideoPage : public QWidget {
     Q_OBJECT
@@ -76,3 +79,5 @@ private:
 };
 
 }  // namespace velto
+
+Q_DECLARE_METATYPE(velto::SelfieReaction)
