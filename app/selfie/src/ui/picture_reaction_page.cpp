@@ -300,6 +300,18 @@ void PictureReactionPage::go(int step) {
     pager_->animateTo(std::clamp(index_ + step, 0, int(media_.size()) - 1));
 }
 
+// A player's size is fixed when it is made: one made before the pager had its size is made
+// again at the pager's.
+void PictureReactionPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QMetaObject::invokeMethod(this, [this] {
+        if (!pager_) return;
+        for (auto& [at, sized] : sizedFor_) {
+            if (sized != pager_->size() && pager_->page(at)) pager_->rebuild(at);
+        }
+    }, Qt::QueuedConnection);
+}
+
 void PictureReactionPage::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -316,6 +328,7 @@ QWidget* PictureReactionPage::item(int index, QWidget* parent) {
         setup.labelColour = FixedRoles::media.ink;
         setup.width = std::max(1, parent->width());
         setup.maxHeight = std::max(1, parent->height());
+        sizedFor_[index] = parent->size();
         setup.loop = true;
         setup.autoplay = true;
         auto* holder = new QWidget(parent);
@@ -345,6 +358,7 @@ void PictureReactionPage::redraw() {
         } else if (state_ == CameraState::off) {
             area = reactionCameraNeeded([this] { start(); }, [this] { close(); }, this);
         } else {
+            sizedFor_.clear();
             pager_ = new PagerArrows(int(media_.size()), index_, [this](int at, QWidget* parent) { return item(at, parent); }, this);
             pager_->setArrowsShown(false);
             pager_->setFocusPolicy(Qt::NoFocus);

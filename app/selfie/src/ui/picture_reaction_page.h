@@ -6,7 +6,9 @@
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "toolkit_core/src/timers.h"
 
+#include <QSize>
 #include <QStringList>
+#include <map>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -77,6 +79,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<> runStart();
@@ -100,6 +103,7 @@ private:
     std::optional<CameraState> drawnState_;
     Timer limit_;
     QStringList files_;
+    std::map<int, QSize> sizedFor_;  // the pager's size when each video item was made
     QVBoxLayout* column_;
     QWidget* area_ = nullptr;
     PagerArrows* pager_ = nullptr;

@@ -250,6 +250,16 @@ QCoro::Task<std::optional<QString>> SelfieVideoPage::load() {
     co_return path;
 }
 
+// The player's size is fixed when it is made: one made before the page had its size is made
+// again at the page's.
+void SelfieVideoPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (state_ == CameraState::on && sizedFor_ != size()) {
+        drawnState_.reset();
+        redraw();
+    }
+}
+
 void SelfieVideoPage::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();
@@ -272,6 +282,7 @@ void SelfieVideoPage::redraw() {
             InlineVideo::Setup setup;
             setup.load = [this]() { return load(); };
             setup.labelColour = FixedRoles::media.ink;
+            sizedFor_ = size();
             setup.width = std::max(1, width());
             setup.maxHeight = std::max(1, height() - stop_->sizeHint().height() - note_->sizeHint().height());
             setup.loop = true;

@@ -7,6 +7,7 @@
 #include "toolkit_core/src/timers.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QWidget>
 #include <chrono>
 #include <memory>
@@ -54,6 +55,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<> runStart(std::shared_ptr<SelfieCamera> camera);
@@ -72,6 +74,7 @@ private:
     CameraState state_ = CameraState::starting;
     Timer limit_;
     std::optional<CameraState> drawnState_;
+    QSize sizedFor_;  // the page's size when the player was made
     QVBoxLayout* column_;
     QWidget* media_ = nullptr;
     QWidget* note_ = nullptr;
