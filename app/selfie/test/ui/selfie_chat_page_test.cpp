@@ -1,14 +1,17 @@
 // The selfie camera and the countdown page behind a real conversation page on the test service,
 // with scripted cameras: the page offers its selfie sends once the camera makers are given, a
 // selfie send posts the camera's picture as a selfie file, and "Send a selfie" on a friend's
-// request counts down, takes the picture and posts it as the answer.
+// request counts down, takes the picture and posts it as the answer; answering their instant
+// selfie with mine shows both on the view-once page, which takes its capture hold with it.
 #include "camera/fake/fake_cameras.h"
 #include "chat_ui/src/page/cards/request_cards.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "selfie/src/live_selfie_camera.h"
+#include "selfie/src/no_capture.h"
 #include "selfie/src/ui/selfie_countdown_page.h"
+#include "selfie/src/ui/selfie_view_page.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -38,8 +41,22 @@ protected:
         VeltoChatHooks::hooks.selfieCamera = makeSelfieCamera;
         VeltoChatHooks::hooks.selfieVideoCamera = makeSelfieVideoCamera;
         VeltoChatHooks::hooks.takeSelfieCountdown = SelfieCountdownPage::take;
+        VeltoChatHooks::hooks.showSelfie = [](QWidget* context, QByteArray picture, QByteArray second) -> QCoro::Task<> {
+            std::optional<QByteArray> yours;
+            if (!second.isEmpty()) yours = std::move(second);
+            auto showing = SelfieViewPage::show(context, std::move(picture), std::move(yours));
+            co_await showing;
+        };
         VeltoChatExtensions::hooks.lineCards.push_back(
             [](QWidget* parent, const ChatHandle& handle, const ChatLine& line) { return requestCardWidget(parent, handle, line); });
+    }
+    void put(const QString& key, const ChatLine& line) {
+        chat->updateConversation(key, [&](const Conversation& conversation) {
+            ConversationChanges changes;
+            changes.lines = ChatLines(std::vector<ChatLine>{line});
+            return conversation.copyWith(changes);
+        });
+        settle();
     }
     QStringList postedNames() {
         QStringList names;
@@ -77,12 +94,7 @@ TEST_F(SelfieChatPageTest, SendASelfieCountsDownTakesOnePictureAndPostsItAsTheAn
     request.serverId = 60;
     request.text = "Selfie request";
     request.ping = true;
-    chat->updateConversation(key, [&](const Conversation& conversation) {
-        ConversationChanges changes;
-        changes.lines = ChatLines(std::vector<ChatLine>{request});
-        return conversation.copyWith(changes);
-    });
-    settle();
+    put(key, request);
     ScreenProbe probe(root.get());
     ASSERT_TRUE(probe.click("Send a selfie"));
     ASSERT_TRUE(probe.waitFor([&] {
@@ -95,6 +107,41 @@ TEST_F(SelfieChatPageTest, SendASelfieCountsDownTakesOnePictureAndPostsItAsTheAn
     EXPECT_TRUE(postedNames().front().startsWith("selfie-ping-")) << postedNames().front().toStdString();
     EXPECT_EQ(cameras.files.size(), 1) << "exactly one picture";
     EXPECT_EQ(cameras.live, 0) << "the camera is released";
+}
+
+TEST_F(SelfieChatPageTest, AnsweringTheirInstantSelfieShowsBothOnTheViewOncePageUntilClosed) {
+    ChatPageView* page = openPage(friendPage(5));
+    const QString key = page->state().key;
+    // Their instant selfie, as the service keeps it for me.
+    Json& stored = service.store("messages");
+    if (!stored.is_array()) stored = Json::array();
+    stored.push_back(Json{{"id", 61}, {"fromUserId", 5}, {"toUserId", me}, {"body", ""}});
+    Json& files = service.store("message_files");
+    if (!files.is_object()) files = Json::object();
+    files["61/attachment"] = FakeCameras::jpegWithOrientation(QSize(48, 64), 1).toBase64().toStdString();
+    ChatLine theirs;
+    theirs.id = "their-instant";
+    theirs.serverId = 61;
+    theirs.at = Clock::nowUtc();
+    ChatAttachment file;
+    file.kind = "image";
+    file.name = "selfie-instant-61.jpg";
+    theirs.attachment = file;
+    put(key, theirs);
+
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.click("Answer with my instant selfie"));
+    ASSERT_TRUE(probe.waitFor([&] { return root->findChild<SelfieViewPage*>() != nullptr; }, std::chrono::seconds(20)))
+        << NotificationBar::lastLoggedText().toStdString();
+    EXPECT_TRUE(probe.shows("Theirs is gone from this device when you close it; yours stays."));
+    EXPECT_EQ(NoCapture::count(), 1);
+    bool mineSent = false;
+    for (const QString& name : postedNames()) mineSent = mineSent || name.startsWith("selfie-instant-");
+    EXPECT_TRUE(mineSent) << "my instant selfie went first";
+    ASSERT_TRUE(probe.click("Close", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return root->findChild<SelfieViewPage*>() == nullptr; }));
+    EXPECT_EQ(NoCapture::count(), 0);
+    EXPECT_EQ(cameras.live, 0);
 }
 
 }  // namespace
