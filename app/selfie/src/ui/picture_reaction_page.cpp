@@ -82,6 +82,8 @@ private:
 QLabel* arrowWords(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
+    // On a narrow window the words wrap rather than squeeze STOP's caption.
+    label->setWordWrap(true);
     Theme::of(parent).text.bodySmall.withWeight(QFont::Bold).withSize(12).withColour(FixedRoles::media.ink).applyTo(label);
     auto* shadow = new QGraphicsDropShadowEffect(label);
     shadow->setBlurRadius(kReactionArrowShadow);
@@ -432,7 +434,9 @@ void PictureReactionPage::redrawRow() {
     const bool several = media_.size() > 1;
     if (several) layout->addWidget(arrow(-1), 0, Qt::AlignBottom);
     const bool recorded = !recording_ && kept_.has_value();
-    layout->addWidget(new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, row), 1);
+    auto* stop = new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, row);
+    stop->setMinimumWidth(stop->sizeHint().width());
+    layout->addWidget(stop, 1);
     if (several) layout->addWidget(arrow(+1), 0, Qt::AlignBottom);
     if (row_) {
         column_->replaceWidget(row_, row);
