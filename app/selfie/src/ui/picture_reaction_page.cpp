@@ -48,6 +48,7 @@ constexpr int kReactionPanelHeight = 170;
 constexpr int kReactionPanelIcon = 22;
 constexpr int kReactionSliderSteps = 100;  // slider units per whole scale step
 constexpr int kReactionArrowSide = 52;
+constexpr int kReactionArrowColumn = 72;
 constexpr int kReactionSliderHandle = 16;
 constexpr int kReactionArrowIcon = 24;
 constexpr int kReactionArrowShadow = 6;
@@ -82,7 +83,6 @@ private:
 QLabel* arrowWords(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
-    // On a narrow window the words wrap rather than squeeze STOP's caption.
     label->setWordWrap(true);
     Theme::of(parent).text.bodySmall.withWeight(QFont::Bold).withSize(12).withColour(FixedRoles::media.ink).applyTo(label);
     auto* shadow = new QGraphicsDropShadowEffect(label);
@@ -389,6 +389,8 @@ QWidget* PictureReactionPage::arrow(int step) {
     const int target = index_ + step;
     const bool enabled = target >= 0 && target < count;
     auto* control = new QWidget;
+    // Narrow columns: their words wrap, and STOP between them keeps its caption whole.
+    control->setFixedWidth(kReactionArrowColumn);
     auto* column = new QVBoxLayout(control);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme.metrics.spacing.xs);
@@ -434,9 +436,7 @@ void PictureReactionPage::redrawRow() {
     const bool several = media_.size() > 1;
     if (several) layout->addWidget(arrow(-1), 0, Qt::AlignBottom);
     const bool recorded = !recording_ && kept_.has_value();
-    auto* stop = new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, row);
-    stop->setMinimumWidth(stop->sizeHint().width());
-    layout->addWidget(stop, 1);
+    layout->addWidget(new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, row), 1);
     if (several) layout->addWidget(arrow(+1), 0, Qt::AlignBottom);
     if (row_) {
         column_->replaceWidget(row_, row);
