@@ -4,6 +4,7 @@
 // and the screen light remembered.
 #include "camera/fake/fake_cameras.h"
 #include "camera/src/ui/camera_light.h"
+#include "camera/src/ui/countdown_overlay.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -343,6 +345,35 @@ TEST(LightSliderTest, ItsWordsByModeAndTheFlashlightSwitchIsFullyOnOrOff) {
     told.clear();
     steps->setValue(2);
     EXPECT_EQ(told, std::vector<double>{0.5}) << "steps pass every moved value";
+}
+
+TEST(CountdownOverlayTest, ItSaysTheSecondsAndOnlyAStoppableOneTakesTaps) {
+    int stops = 0;
+    CountdownOverlay stoppable(3, [&] { ++stops; });
+    CountdownOverlay plain(3);
+    for (CountdownOverlay* overlay : {&stoppable, &plain}) overlay->resize(360, 400);
+    EXPECT_EQ(stoppable.accessibleName(), "Recording starts in 3");
+    EXPECT_EQ(stoppable.accessibleDescription(), "Tap to stop the countdown");
+    EXPECT_TRUE(plain.accessibleDescription().isEmpty());
+    EXPECT_TRUE(plain.testAttribute(Qt::WA_TransparentForMouseEvents)) << "touches go through";
+    EXPECT_FALSE(stoppable.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    const auto drawn = [](CountdownOverlay& overlay) {
+        QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        overlay.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage three = drawn(stoppable);
+    EXPECT_GT(qAlpha(three.pixel(180 - 70, 200)), 0) << "the disc";
+    EXPECT_EQ(qAlpha(three.pixel(5, 5)), 0) << "the picture shows around it";
+    EXPECT_NE(three.copy(0, 290, 360, 60), drawn(plain).copy(0, 290, 360, 60)) << "the hint under the disc";
+    stoppable.setSeconds(2);
+    EXPECT_EQ(stoppable.accessibleName(), "Recording starts in 2");
+    EXPECT_NE(drawn(stoppable), three) << "the new number replaces the old";
+
+    QTest::mouseClick(&stoppable, Qt::LeftButton, {}, {10, 10});
+    EXPECT_EQ(stops, 1) << "a tap anywhere stops it";
 }
 
 TEST(CameraClock, MinutesAndSecondsThenHours) {
