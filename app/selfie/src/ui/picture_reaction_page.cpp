@@ -48,7 +48,7 @@ constexpr int kReactionPanelHeight = 170;
 constexpr int kReactionPanelIcon = 22;
 constexpr int kReactionSliderSteps = 100;  // slider units per whole scale step
 constexpr int kReactionArrowSide = 52;
-constexpr int kReactionArrowColumn = 60;
+constexpr int kReactionArrowColumn = 56;
 constexpr int kReactionSliderHandle = 16;
 constexpr int kReactionArrowIcon = 24;
 constexpr int kReactionArrowShadow = 6;
@@ -431,8 +431,8 @@ void PictureReactionPage::redrawRow() {
     const Theme& theme = Theme::of(this);
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(theme.metrics.spacing.s, 0, theme.metrics.spacing.s, 0);
-    layout->setSpacing(theme.metrics.spacing.s);
+    layout->setContentsMargins(theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs, 0);
+    layout->setSpacing(theme.metrics.spacing.xs);
     const bool several = media_.size() > 1;
     if (several) layout->addWidget(arrow(-1), 0, Qt::AlignBottom);
     const bool recorded = !recording_ && kept_.has_value();
