@@ -423,6 +423,9 @@ QWidget* PictureReactionPage::arrow(int step) {
     QLabel* view = arrowWords(control);
     view->setObjectName(step > 0 ? "reactionNextWords" : "reactionPreviousWords");
     if (enabled) view->setText(QStringLiteral("View %1 of %2").arg(target + 1).arg(count));
+    // Room for two lines either way, so both controls stand level when one has no words.
+    view->setMinimumHeight(2 * view->fontMetrics().height());
+    view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(view);
     return control;
 }
