@@ -1,7 +1,8 @@
 // The camera page on scripted cameras, with a sample still as its picture: opening, no camera,
 // a camera that cannot open, photo mode with the light on, recording with its pill, the stop
-// question; and the Camera place's share sheet.
+// question; the countdown overlay over the still; and the Camera place's share sheet.
 #include "camera/fake/fake_cameras.h"
+#include "camera/src/ui/countdown_overlay.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "gallery.h"
 #include "one/src/camera_share.h"
@@ -9,6 +10,8 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QBuffer>
+#include <QGridLayout>
+#include <QLabel>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRadialGradient>
@@ -100,6 +103,18 @@ void startTaskOf(QCoro::Task<std::optional<ShareRow>> task) { startTask("gallery
          gallery::spinUntil([page] { return pageOf(page)->recording(); });
          pageOf(page)->shutterTapped();
      }},
+    {"countdown-overlay",
+     [](QWidget* host) -> QWidget* {
+         // The overlay over the sample still, as it lies over the picture.
+         auto* picture = new QLabel(host);
+         picture->setPixmap(QPixmap::fromImage(QImage::fromData(sampleStill())));
+         picture->setScaledContents(true);
+         auto* layers = new QGridLayout(picture);
+         layers->setContentsMargins(0, 0, 0, 0);
+         layers->addWidget(new CountdownOverlay(3, [] {}, picture), 0, 0);
+         return picture;
+     },
+     gallery::windowHeight},
     {"share-sheet", [](QWidget* host) { return new QWidget(host); }, gallery::windowHeight,
      [](QWidget* page) {
          const std::vector<ShareChat> chats{{"u7", "Ana Lima", 7}, {"u9", "Bo Chen", 9}};

@@ -1,10 +1,13 @@
 // The selfie pages on scripted cameras, with a sample still as their picture: the countdown
 // while the camera opens, counting, and a camera that cannot open; the view-once page with
 // their picture alone and with the member's beside it; the video note counting, recording and
-// with a camera that cannot open.
+// with a camera that cannot open; the selfie video reaction starting, asking for the camera and
+// recording; the picture reaction paging three pictures, with one, and asking for the camera.
 #include "camera/fake/fake_cameras.h"
 #include "gallery.h"
+#include "selfie/src/ui/picture_reaction_page.h"
 #include "selfie/src/ui/selfie_countdown_page.h"
+#include "selfie/src/ui/selfie_video_page.h"
 #include "selfie/src/ui/selfie_view_page.h"
 #include "selfie/src/ui/video_message_page.h"
 
@@ -71,6 +74,27 @@ std::function<QWidget*(QWidget*)> notePage(std::function<void(testing_support::F
 
 VideoMessagePage* noteOf(QWidget* page) { return qobject_cast<VideoMessagePage*>(page); }
 
+std::function<QWidget*(QWidget*)> reactionPage(std::function<void(testing_support::FakeCameras&)> script) {
+    return [script](QWidget* host) -> QWidget* {
+        scriptCameras(script);
+        return new SelfieVideoPage(QByteArray("not a video the gallery can play"), host);
+    };
+}
+
+SelfieVideoPage* reactionOf(QWidget* page) { return qobject_cast<SelfieVideoPage*>(page); }
+
+std::function<QWidget*(QWidget*)> picturesPage(int count, std::function<void(testing_support::FakeCameras&)> script) {
+    return [count, script](QWidget* host) -> QWidget* {
+        scriptCameras(script);
+        std::vector<ReactionMedia> media;
+        const QColor rooms[] = {QColor(90, 70, 110), QColor(60, 100, 90), QColor(110, 90, 60)};
+        for (int i = 0; i < count; ++i) media.push_back({portrait(rooms[i % 3], QSize(480, 640)), false});
+        return new PictureReactionPage(std::move(media), host);
+    };
+}
+
+PictureReactionPage* picturesOf(QWidget* page) { return qobject_cast<PictureReactionPage*>(page); }
+
 }  // namespace
 
 [[maybe_unused]] const bool selfiePages = gallery::addPages("selfie", {
@@ -85,6 +109,25 @@ VideoMessagePage* noteOf(QWidget* page) { return qobject_cast<VideoMessagePage*>
      [](QWidget* page) { gallery::spinUntil([page] { return noteOf(page)->step() == VideoMessagePage::Step::recording; }); }},
     {"note-cannot-open", notePage([](auto& fake) { fake.openFailure = "The device is busy."; }), gallery::windowHeight,
      [](QWidget* page) { gallery::spinUntil([page] { return noteOf(page)->error().has_value(); }); }},
+    {"reaction-starting", reactionPage([](auto& fake) { fake.openDelay = std::chrono::hours(1); }), gallery::windowHeight},
+    {"reaction-camera-needed", reactionPage([](auto& fake) { fake.openFailure = "The device is busy."; }), gallery::windowHeight,
+     [](QWidget* page) {
+         gallery::spinUntil([page] { return reactionOf(page)->cameraState() == SelfieVideoPage::CameraState::off; });
+     }},
+    {"reaction-recording", reactionPage([](auto&) {}), gallery::windowHeight,
+     [](QWidget* page) { gallery::spinUntil([page] { return reactionOf(page)->recording(); }); }},
+    {"pictures-reaction", picturesPage(3, [](auto&) {}), gallery::windowHeight,
+     [](QWidget* page) {
+         gallery::spinUntil([page] { return picturesOf(page)->recording(); });
+         picturesOf(page)->go(+1);
+     }},
+    {"pictures-reaction-one", picturesPage(1, [](auto&) {}), gallery::windowHeight,
+     [](QWidget* page) { gallery::spinUntil([page] { return picturesOf(page)->recording(); }); }},
+    {"pictures-reaction-camera-needed", picturesPage(3, [](auto& fake) { fake.openFailure = "The device is busy."; }),
+     gallery::windowHeight,
+     [](QWidget* page) {
+         gallery::spinUntil([page] { return picturesOf(page)->cameraState() == PictureReactionPage::CameraState::off; });
+     }},
     {"view-once", [](QWidget* host) { return new SelfieViewPage(portrait(QColor(90, 70, 110), QSize(480, 640)), std::nullopt, host); },
      gallery::windowHeight},
     {"view-once-swap",

@@ -14,7 +14,9 @@
 #include "toolkit/src/route_registry.h"
 #include "platform/src/preferences.h"
 #include "selfie/src/live_selfie_camera.h"
+#include "selfie/src/ui/picture_reaction_page.h"
 #include "selfie/src/ui/selfie_countdown_page.h"
+#include "selfie/src/ui/selfie_video_page.h"
 #include "selfie/src/ui/selfie_view_page.h"
 #include "selfie/src/ui/video_message_page.h"
 #include "selfie/src/video_quality.h"
@@ -105,6 +107,11 @@ SubsystemWiring cameraWiring() {
                 std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*)>(SelfieCountdownPage::take)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.showSelfie),
                 std::function<QCoro::Task<>(QWidget*, QByteArray, QByteArray)>(showSelfieOnce)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.showSelfieVideo),
+                std::function<QCoro::Task<std::optional<SelfieReaction>>(QWidget*, QByteArray)>(SelfieVideoPage::show)),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.showPictureReaction),
+                std::function<QCoro::Task<std::optional<SelfieReaction>>(QWidget*, std::vector<ReactionMedia>)>(
+                    PictureReactionPage::show)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.recordVideoMessage),
                 std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, std::optional<QByteArray>, std::optional<QString>)>(
                     recordVideoNote)),

@@ -23,6 +23,8 @@ constexpr int kIconSide = 22;
 constexpr int kToneRowHeight = 40;
 // A tone this close to white is white.
 constexpr double kWhiteBand = 0.05;
+// The crossed light's icon while the light is off.
+constexpr double kUnlitIcon = 0.54;
 
 QString percent(double value) { return QString::number(std::lround(std::abs(value) * 100)) + QStringLiteral("%"); }
 
@@ -107,15 +109,16 @@ LightSlider::LightSlider(double level, std::function<void(double)> onLevel, doub
     levelRow->setFixedHeight(kToneRowHeight);
     auto* levelLine = new QHBoxLayout(levelRow);
     levelLine->setContentsMargins(0, 0, 0, 0);
-    levelLine->addWidget(new VeltoIcon(QStringLiteral("flash_off"), kIconSide, FixedRoles::media.ink, levelRow));
+    offIcon_ = new VeltoIcon(QStringLiteral("flash_off"), kIconSide, FixedRoles::media.ink, levelRow);
+    levelLine->addWidget(offIcon_);
     levelSlider_ = makeSlider(0, kSteps, QStringLiteral("Selfie light"), levelRow);
     levelLine->addWidget(levelSlider_, 1);
     levelLine->addWidget(new VeltoIcon(QStringLiteral("flash_on"), kIconSide, FixedRoles::media.ink, levelRow));
     column->addWidget(levelRow);
 
-    connect(levelSlider_, &QSlider::valueChanged, this, [this](int value) {
-        if (onLevel_) onLevel_(double(value) / kSteps);
-    });
+    connect(levelSlider_, &QSlider::valueChanged, this, &LightSlider::levelMoved);
+    connect(levelSlider_, &QSlider::sliderPressed, this, [this] { wasOn_ = level_ > 0; });
+    connect(levelSlider_, &QSlider::sliderReleased, this, [this] { wasOn_.reset(); });
     connect(toneSlider_, &QSlider::valueChanged, this, [this](int value) {
         double tone = double(value) / kSteps;
         if (std::abs(tone) < kWhiteBand) tone = 0;
@@ -124,12 +127,34 @@ LightSlider::LightSlider(double level, std::function<void(double)> onLevel, doub
     setLight(level, tone);
 }
 
+void LightSlider::setFlashlight(int steps) {
+    flashlight_ = true;
+    steps_ = std::max(1, steps);
+    levelSlider_->setAccessibleName(QStringLiteral("Flashlight"));
+    // A flashlight of several steps moves between them; a switch's slider still moves freely.
+    levelSlider_->setRange(0, steps_ > 1 ? std::min(steps_, 100) : kSteps);
+    setLight(level_, tone_);
+}
+
+void LightSlider::levelMoved(int value) {
+    const double moved = double(value) / levelSlider_->maximum();
+    if (!flashlight_ || steps_ > 1) {
+        if (onLevel_) onLevel_(moved);
+        return;
+    }
+    // One step: a light that was off comes fully on at any value above 0; one that was on stays
+    // on only at the end of the track.
+    const bool on = wasOn_.value_or(level_ > 0);
+    const double level = on ? (value == levelSlider_->maximum() ? 1.0 : 0.0) : (value > 0 ? 1.0 : 0.0);
+    if (level != level_ && onLevel_) onLevel_(level);
+}
+
 void LightSlider::setLight(double level, double tone) {
     level_ = level;
     tone_ = tone;
     const QSignalBlocker levelQuiet(levelSlider_);
     const QSignalBlocker toneQuiet(toneSlider_);
-    levelSlider_->setValue(int(std::lround(std::clamp(level, 0.0, 1.0) * kSteps)));
+    levelSlider_->setValue(int(std::lround(std::clamp(level, 0.0, 1.0) * levelSlider_->maximum())));
     toneSlider_->setValue(int(std::lround(std::clamp(tone, -1.0, 1.0) * kSteps)));
     toneRow_->setVisible(bool(onTone_) && level > 0);
     restyle();
@@ -137,16 +162,21 @@ void LightSlider::setLight(double level, double tone) {
 }
 
 void LightSlider::restyle() {
+    QColor offInk = FixedRoles::media.ink;
+    if (level_ <= 0) offInk.setAlphaF(kUnlitIcon);
+    offIcon_->setColour(offInk);
     levelSlider_->setStyleSheet(sliderStyle(QColor(cameraColours::amber), FixedRoles::media.ink));
     const QColor tint = SelfieLight::colour(tone_);
     toneSlider_->setStyleSheet(sliderStyle(tint, tint));
-    levelSlider_->setAccessibleDescription(levelText(level_));
+    levelSlider_->setAccessibleDescription(levelText(level_, flashlight_, steps_));
     toneSlider_->setAccessibleDescription(toneText(tone_));
 }
 
-QString LightSlider::levelText(double level) {
-    if (level <= 0) return QStringLiteral("Selfie light off");
-    return QStringLiteral("Selfie light ") + percent(level);
+QString LightSlider::levelText(double level, bool flashlight, int steps) {
+    if (!flashlight) return level <= 0 ? QStringLiteral("Selfie light off") : QStringLiteral("Selfie light ") + percent(level);
+    if (level <= 0) return QStringLiteral("Flashlight off");
+    if (steps < 2) return QStringLiteral("Flashlight on");
+    return QStringLiteral("Flashlight %1 of %2").arg(std::lround(level * steps)).arg(steps);
 }
 
 QString LightSlider::toneText(double tone) {

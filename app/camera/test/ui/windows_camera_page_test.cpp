@@ -3,6 +3,8 @@
 // camera or one that cannot open, leaving while it opens, the QR scanner giving the camera up,
 // and the screen light remembered.
 #include "camera/fake/fake_cameras.h"
+#include "camera/src/ui/camera_light.h"
+#include "camera/src/ui/countdown_overlay.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
@@ -21,7 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -294,6 +298,82 @@ TEST_F(CameraPageTest, TheLightIsSavedAfterItsPauseAndComesBackAtTheNextOpening)
     probe.waitFor([] { return false; }, milliseconds(50));
     EXPECT_EQ(page()->light().level, 0) << "turned off, it stays off";
     EXPECT_EQ(page()->light().tone, 0.3);
+}
+
+TEST(LightSliderTest, ItsWordsByModeAndTheFlashlightSwitchIsFullyOnOrOff) {
+    const struct {
+        double level;
+        bool flashlight;
+        int steps;
+        QString words;
+    } words[] = {
+        {0, false, 1, "Selfie light off"},  {0.404, false, 1, "Selfie light 40%"}, {0, true, 1, "Flashlight off"},
+        {0.3, true, 1, "Flashlight on"},     {0.5, true, 4, "Flashlight 2 of 4"},  {1, true, 4, "Flashlight 4 of 4"},
+    };
+    for (const auto& c : words) EXPECT_EQ(LightSlider::levelText(c.level, c.flashlight, c.steps), c.words) << c.level;
+
+    std::vector<double> told;
+    LightSlider* slider = nullptr;
+    LightSlider torch(0, [&](double level) {
+        told.push_back(level);
+        slider->setLight(level, 0);
+    }, 0, {});
+    slider = &torch;
+    torch.setFlashlight(1);
+    const auto flashlightOf = [](LightSlider& light) {
+        for (QSlider* each : light.findChildren<QSlider*>())
+            if (each->accessibleName() == "Flashlight") return each;
+        return static_cast<QSlider*>(nullptr);
+    };
+    QSlider* track = flashlightOf(torch);
+    ASSERT_TRUE(track) << "named Flashlight";
+    const auto drag = [&](std::initializer_list<double> shares) {
+        told.clear();
+        track->setSliderDown(true);
+        for (double share : shares) track->setValue(int(std::lround(share * track->maximum())));
+        track->setSliderDown(false);
+        return told;
+    };
+    EXPECT_EQ(drag({0.3, 0.6}), std::vector<double>{1.0}) << "off, any value turns it fully on, once";
+    EXPECT_EQ(drag({0.99, 1.0}), (std::vector<double>{0.0, 1.0})) << "on, it stays on only at the end";
+    EXPECT_EQ(drag({0.5, 0.0}), (std::vector<double>{0.0})) << "and goes off once anywhere else";
+
+    LightSlider stepped(0, [&](double level) { told.push_back(level); }, 0, {});
+    stepped.setFlashlight(4);
+    QSlider* steps = flashlightOf(stepped);
+    ASSERT_TRUE(steps);
+    told.clear();
+    steps->setValue(2);
+    EXPECT_EQ(told, std::vector<double>{0.5}) << "steps pass every moved value";
+}
+
+TEST(CountdownOverlayTest, ItSaysTheSecondsAndOnlyAStoppableOneTakesTaps) {
+    int stops = 0;
+    CountdownOverlay stoppable(3, [&] { ++stops; });
+    CountdownOverlay plain(3);
+    for (CountdownOverlay* overlay : {&stoppable, &plain}) overlay->resize(360, 400);
+    EXPECT_EQ(stoppable.accessibleName(), "Recording starts in 3");
+    EXPECT_EQ(stoppable.accessibleDescription(), "Tap to stop the countdown");
+    EXPECT_TRUE(plain.accessibleDescription().isEmpty());
+    EXPECT_TRUE(plain.testAttribute(Qt::WA_TransparentForMouseEvents)) << "touches go through";
+    EXPECT_FALSE(stoppable.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    const auto drawn = [](CountdownOverlay& overlay) {
+        QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        overlay.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage three = drawn(stoppable);
+    EXPECT_GT(qAlpha(three.pixel(180 - 70, 200)), 0) << "the disc";
+    EXPECT_EQ(qAlpha(three.pixel(5, 5)), 0) << "the picture shows around it";
+    EXPECT_NE(three.copy(0, 290, 360, 60), drawn(plain).copy(0, 290, 360, 60)) << "the hint under the disc";
+    stoppable.setSeconds(2);
+    EXPECT_EQ(stoppable.accessibleName(), "Recording starts in 2");
+    EXPECT_NE(drawn(stoppable), three) << "the new number replaces the old";
+
+    QTest::mouseClick(&stoppable, Qt::LeftButton, {}, {10, 10});
+    EXPECT_EQ(stops, 1) << "a tap anywhere stops it";
 }
 
 TEST(CameraClock, MinutesAndSecondsThenHours) {

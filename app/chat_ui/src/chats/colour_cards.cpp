@@ -8,7 +8,9 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_fold_card.h"
+#include "ui/src/velto_icons.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace velto {
 
@@ -56,36 +59,80 @@ QLabel* wrapped(const QString& text) {
 }  // namespace
 
 ColourSwatch::ColourSwatch(int slot, QString tooltip, bool selected, bool tappable, QString label, QWidget* parent)
-    : QAbstractButton(parent), slot_(slot), selected_(selected), label_(std::move(label)) {
+    : QAbstractButton(parent), slot_(slot), selected_(selected), tappable_(tappable && !selected), label_(std::move(label)) {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
-    setEnabled(tappable && !selected);
+    // A disabled widget still shows its tooltip, so a swatch without taps keeps it.
+    setEnabled(tappable_);
     setFocusPolicy(Qt::StrongFocus);
     setCheckable(false);
 }
 
+QColor ColourSwatch::markColour(const QColor& fill) {
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = fill.toRgb();
+    const double luminance = 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    return (luminance + 0.05) * (luminance + 0.05) <= 0.15 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+double ColourSwatch::opacity() const { return tappable_ || selected_ ? 1.0 : 0.45; }
+
+QRectF ColourSwatch::disc() const {
+    return QRectF(QPointF(0, 0), QSizeF(diameter, diameter)).translated(QRectF(rect()).center() - QPointF(diameter / 2.0, diameter / 2.0));
+}
+
+bool ColourSwatch::hitButton(const QPoint& pos) const { return disc().contains(pos); }
+
+void ColourSwatch::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ColourSwatch::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
 void ColourSwatch::paintEvent(QPaintEvent*) {
     const Theme& theme = Theme::of(this);
-    const QColor fill = VeltoFriendPalette::of(slot_, theme.isDark());
+    const QColor fill = VeltoFriendPalette::inContext(this, slot_);
+    const QRectF circle = disc();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() || selected_ ? 1.0 : 0.45);
-    const QRectF circle = QRectF(rect()).adjusted(2, 2, -2, -2);
-    painter.setPen(selected_ ? QPen(theme.scheme.onSurface, 3) : Qt::NoPen);
+    if (tappable_ && (hovered_ || isDown())) {
+        QColor highlight = theme.scheme.onSurface;
+        highlight.setAlphaF(isDown() ? 0.12 : 0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(highlight);
+        painter.drawEllipse(circle.center(), highlightRadius, highlightRadius);
+    }
+    painter.setOpacity(opacity());
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(circle);
-    const QColor ink = fill.lightnessF() < 0.55 ? Qt::white : Qt::black;
-    painter.setPen(ink);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 0.8);
-    painter.setFont(font);
-    if (selected_) painter.drawText(circle, Qt::AlignCenter, QStringLiteral("✓"));
-    else if (!label_.isEmpty()) painter.drawText(circle, Qt::AlignCenter, label_);
+    if (selected_) {
+        // The ring lies along the inside of the edge, so a chosen swatch keeps its size.
+        constexpr double ring = 3;
+        painter.setPen(QPen(theme.scheme.onSurface, ring));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+    }
+    const QColor mark = markColour(fill);
+    if (selected_) {
+        constexpr double icon = 24;
+        VeltoIcons::paint(painter, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), QStringLiteral("check"), mark);
+    } else if (!label_.isEmpty()) {
+        painter.setFont(theme.text.bodySmall.withWeight(700).fontFor(this));
+        painter.setPen(mark);
+        painter.drawText(circle, Qt::AlignCenter, label_);
+    }
+    painter.setOpacity(1.0);
     if (hasFocus()) {
         painter.setPen(QPen(theme.scheme.primary, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.drawEllipse(circle.adjusted(-1, -1, 1, 1));
     }
 }
 

@@ -35,7 +35,9 @@
 #include "toolkit_core/src/timers.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/unread_filter.h"
+#include "ui/src/velto_colours.h"
 #include "ui/src/velto_folds.h"
+#include "ui/src/velto_icons.h"
 
 #include "screen_probe.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -377,6 +379,67 @@ TEST_F(ChatsPageTest, PickingAFriendsColourHeldByAnotherSwapsAndSaysSo) {
     EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Friend 2 is Forest now; Friend 3 has another colour."));
     EXPECT_EQ(store.placeOf(2), 5);
     EXPECT_EQ(store.placeOf(3), 4);
+}
+
+TEST(ColourSwatchTest, TheMarkIsWhiteOverADarkFillByItsLuminance) {
+    const struct {
+        int grey;
+        QColor mark;
+    } cases[] = {{255, Qt::black}, {0, Qt::white}, {157, Qt::white}, {158, Qt::black}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ColourSwatch::markColour(QColor(c.grey, c.grey, c.grey)), c.mark) << c.grey;
+}
+
+TEST_F(ChatsPageTest, ASwatchIsDimmedRingedAndMarkedByItsState) {
+    const auto drawn = [](ColourSwatch& swatch) {
+        swatch.resize(swatch.sizeHint());
+        QImage image(swatch.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        swatch.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    const QColor fill = VeltoFriendPalette::of(3, false);
+    const QColor mark = ColourSwatch::markColour(fill);
+    const int edge = ColourSwatch::highlightRadius - ColourSwatch::diameter / 2;
+    const QPoint onRing(edge + 1, ColourSwatch::highlightRadius);
+    const QPoint inFill(edge + 8, ColourSwatch::highlightRadius);
+    const auto marked = [&](const QImage& image) {
+        int count = 0;
+        for (int y = 12; y < 36; ++y)
+            for (int x = 12; x < 36; ++x) count += QColor(image.pixel(x, y)).rgb() == mark.rgb() && qAlpha(image.pixel(x, y)) == 255;
+        return count;
+    };
+
+    ColourSwatch tappable(3, "Lime", false, true, {});
+    ColourSwatch chosen(3, "Lime", true, false, {});
+    ColourSwatch chosenLabelled(3, "Lime", true, false, "You");
+    ColourSwatch dimmed(3, "Lime: your own colour", false, false, "You");
+    ColourSwatch plain(3, "Lime", false, false, {});
+
+    const QImage open = drawn(tappable);
+    EXPECT_EQ(QColor(open.pixel(onRing)).rgb(), fill.rgb()) << "no ring while not chosen";
+    EXPECT_EQ(qAlpha(open.pixel(inFill)), 255);
+    EXPECT_EQ(marked(open), 0);
+    EXPECT_TRUE(tappable.isEnabled());
+
+    const QImage ringed = drawn(chosen);
+    EXPECT_EQ(QColor(ringed.pixel(onRing)).rgb(), Theme::of(&chosen).scheme.onSurface.rgb());
+    EXPECT_EQ(qAlpha(ringed.pixel(inFill)), 255) << "a chosen swatch without taps is not dimmed";
+    EXPECT_FALSE(chosen.isEnabled());
+    if (VeltoIcons::available()) {
+        EXPECT_GT(marked(ringed), 0) << "the check mark";
+    }
+    EXPECT_EQ(drawn(chosenLabelled), ringed) << "a chosen swatch shows its check, never its label";
+
+    const QImage faint = drawn(dimmed);
+    EXPECT_NEAR(qAlpha(faint.pixel(inFill)), 0.45 * 255, 2);
+    EXPECT_NE(faint, drawn(plain)) << "the label is drawn";
+    EXPECT_FALSE(dimmed.isEnabled());
+    EXPECT_EQ(dimmed.toolTip(), "Lime: your own colour");
+    QSignalSpy clicks(&tappable, &QAbstractButton::clicked);
+    QTest::mouseClick(&tappable, Qt::LeftButton, {}, {2, 2});
+    QTest::mouseClick(&tappable, Qt::LeftButton, {}, {24, 24});
+    EXPECT_EQ(clicks.count(), 1) << "only the disc takes taps, not the highlight around it";
 }
 
 TEST_F(ChatsPageTest, PickingMyColourAwaitsItsPublishingAndSaysWhenItStaysOnThisDevice) {

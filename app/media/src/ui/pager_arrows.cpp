@@ -7,6 +7,7 @@
 #include "ui/src/velto_icons.h"
 
 #include <QEasingCurve>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <cmath>
@@ -41,6 +42,7 @@ QToolButton* makeArrow(QWidget* parent, const QString& icon, const QString& name
 PagerArrows::PagerArrows(int count, int index, PageBuilder build, QWidget* parent)
     : QWidget(parent), count_(count), index_(index), build_(std::move(build)), slide_(new WidgetTimer(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setFocusPolicy(Qt::StrongFocus);
     previous_ = makeArrow(this, QStringLiteral("chevron_left"), QStringLiteral("Previous"));
     next_ = makeArrow(this, QStringLiteral("chevron_right"), QStringLiteral("Next"));
     connect(previous_, &QToolButton::clicked, this, [this] { animateTo(index_ - 1); });
@@ -90,9 +92,14 @@ void PagerArrows::place() {
     next_->move(width() - edgeGap - arrowSize, y);
 }
 
+void PagerArrows::setArrowsShown(bool shown) {
+    arrowsShown_ = shown;
+    updateArrows();
+}
+
 void PagerArrows::updateArrows() {
-    previous_->setVisible(count_ > 1);
-    next_->setVisible(count_ > 1);
+    previous_->setVisible(arrowsShown_ && count_ > 1);
+    next_->setVisible(arrowsShown_ && count_ > 1);
     previous_->setEnabled(index_ >= 1);
     next_->setEnabled(index_ < count_ - 1);
 }
@@ -165,6 +172,15 @@ void PagerArrows::mouseReleaseEvent(QMouseEvent*) {
     const int from = index_;
     settle(target);
     slideFrom(dragged - (target - from) * width());
+}
+
+void PagerArrows::keyPressEvent(QKeyEvent* event) {
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    animateTo(index_ + step);
 }
 
 }  // namespace velto

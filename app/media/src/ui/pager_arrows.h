@@ -2,7 +2,8 @@
 // A sideways pager of full-size pages with a "Previous" and a "Next" arrow at its edges (shown
 // for two pages or more): pages are built when first reached and kept, any pointer can drag
 // them, and an arrow slides to the neighbour over 250 ms. Dragging can be locked (a zoomed
-// picture pans instead).
+// picture pans instead). While it has the focus, the left and right arrow keys page as the
+// arrows do.
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -23,6 +24,8 @@ public:
     int index() const { return index_; }
     int count() const { return count_; }
     void setDragLocked(bool locked) { dragLocked_ = locked; }
+    // For a page that draws its own previous and next controls.
+    void setArrowsShown(bool shown);
     // Slides to the page; nothing outside the list.
     void animateTo(int index);
     // Builds the page again (its item changed).
@@ -39,6 +42,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* ensure(int index);
@@ -54,6 +58,7 @@ private:
     double offset_ = 0;  // pixels the strip is moved left of the current page
     std::optional<double> dragFrom_;
     bool dragLocked_ = false;
+    bool arrowsShown_ = true;
     QToolButton* previous_;
     QToolButton* next_;
     WidgetTimer* slide_;

@@ -330,3 +330,33 @@ TEST_F(PictureViewTest, AFailingLoaderFallsBackToTheNetworkPictureWithItsHeaders
 }
 
 }  // namespace
+
+TEST(PagerArrowsTest, ArrowsAndArrowKeysFollowThePosition) {
+    const struct {
+        int count, index;
+        bool arrowsShown, previous, next;
+    } cases[] = {
+        {1, 0, false, false, false},
+        {3, 0, true, false, true},
+        {3, 1, true, true, true},
+        {3, 2, true, true, false},
+    };
+    for (const auto& c : cases) {
+        PagerArrows pager(c.count, c.index, [](int, QWidget* parent) { return new QLabel(parent); });
+        pager.resize(300, 200);
+        pager.show();
+        const std::string at = std::to_string(c.index) + " of " + std::to_string(c.count);
+        EXPECT_EQ(pager.previousArrow()->isVisible(), c.arrowsShown) << at;
+        EXPECT_EQ(pager.previousArrow()->isEnabled(), c.previous) << at;
+        EXPECT_EQ(pager.nextArrow()->isEnabled(), c.next) << at;
+        pager.setFocus();
+        QTest::keyClick(&pager, Qt::Key_Left);
+        EXPECT_EQ(pager.index(), c.previous ? c.index - 1 : c.index) << at;
+        QTest::keyClick(&pager, Qt::Key_Right);
+        QTest::keyClick(&pager, Qt::Key_Right);
+        const int furthest = std::min(c.count - 1, (c.previous ? c.index - 1 : c.index) + 2);
+        EXPECT_EQ(pager.index(), furthest) << at;
+        QTest::keyClick(&pager, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(pager.index(), furthest) << "a modified arrow is not a page step: " << at;
+    }
+}

@@ -1,0 +1,165 @@
+// The selfie video reaction on scripted cameras and the virtual clock: STOP returns what was
+// recorded under its reaction name, the minute's limit keeps the reaction, a camera that cannot
+// record asks for it and tries a fresh one, and the page's files and camera are gone by every
+// road out.
+#include "camera/fake/fake_cameras.h"
+#include "media/src/fake_media_player.h"
+#include "screen_probe.h"
+#include "selfie/src/no_capture.h"
+#include "selfie/src/ui/selfie_video_page.h"
+#include "toolkit/src/animations.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/recording_indicators.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+using testing_support::FakeCameras;
+using std::chrono::seconds;
+
+class SelfieVideoPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Still drawing: a minute on the clock is then not thousands of animation frames.
+        Animations::setEnabled(false);
+        cameras.video = QByteArray("the reaction's mp4");
+        nav = std::make_unique<Navigator>();
+        nav->resize(420, 760);
+        nav->show();
+        home = new QWidget;
+        nav->open(PageRoute::of([this] { return home; }));
+    }
+    void TearDown() override {
+        nav.reset();
+        Deferred::drain();
+        Animations::setEnabled(true);
+    }
+
+    void show() {
+        done = false;
+        result.reset();
+        startTask("selfie video test", [](SelfieVideoPageTest* test) -> QCoro::Task<> {
+            auto showing = SelfieVideoPage::show(test->home, QByteArray("their selfie video"));
+            test->result = co_await showing;
+            test->done = true;
+        }(this));
+    }
+    SelfieVideoPage* page() const { return nav->findChild<SelfieVideoPage*>(); }
+    QString caption() const {
+        auto* stop = page() ? page()->findChild<ReactionStopButton*>() : nullptr;
+        return stop ? stop->caption() : QString();
+    }
+    bool recording() const { return page() && page()->recording(); }
+    void stop() {
+        auto* button = page()->findChild<ReactionStopButton*>()->button();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    VirtualTime time;
+    FakeCameras cameras;
+    FakeMediaPlayers players;
+    std::unique_ptr<Navigator> nav;
+    QWidget* home = nullptr;
+    std::optional<SelfieReaction> result;
+    bool done = false;
+    ScreenProbe probe;
+};
+
+TEST_F(SelfieVideoPageTest, StopReturnsTheReactionSoFarUnderItsNameAndLeavesNoFile) {
+    show();
+    ASSERT_TRUE(probe.waitFor([&] { return recording(); }));
+    EXPECT_EQ(NoCapture::count(), 1);
+    EXPECT_EQ(caption(), "Selfie camera recording");
+    EXPECT_TRUE(cameras.settingsMade.front().audio) << "a reaction records with sound";
+    ASSERT_TRUE(probe.waitFor([&] { return !page()->videoFile().isEmpty(); })) << "the video plays while recording";
+    const QString file = page()->videoFile();
+    EXPECT_TRUE(QFile::exists(file));
+    const qint64 before = Clock::nowUtc().millis();
+    stop();
+    stop();
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->bytes, cameras.video);
+    EXPECT_TRUE(result->name.startsWith("selfie-video-") && result->name.endsWith(".mp4")) << result->name.toStdString();
+    EXPECT_GE(result->name.mid(13).chopped(4).toLongLong(), before);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(cameras.live, 0);
+    EXPECT_EQ(NoCapture::count(), 0);
+    for (const QString& written : cameras.files) EXPECT_FALSE(QFile::exists(written)) << written.toStdString();
+}
+
+TEST_F(SelfieVideoPageTest, TheMinutesLimitKeepsTheReactionOrSaysRecordingAgainWhenItGaveNothing) {
+    for (const bool stopFails : {false, true}) {
+        cameras.stopFailure = stopFails ? std::optional<QString>("no file") : std::nullopt;
+        show();
+        ASSERT_TRUE(probe.waitFor([&] { return recording(); }));
+        time.advance(SelfieVideoPage::limit);
+        ASSERT_TRUE(probe.waitFor([&] { return !recording(); }));
+        EXPECT_EQ(page()->cameraState(), SelfieVideoPage::CameraState::on) << "the video stays on screen";
+        EXPECT_EQ(caption(), stopFails ? "Selfie camera recording" : "Reaction recorded");
+        stop();
+        ASSERT_TRUE(probe.waitFor([&] { return done; }));
+        EXPECT_EQ(result.has_value(), !stopFails);
+        if (result) {
+            EXPECT_EQ(result->bytes, cameras.video);
+        }
+        EXPECT_EQ(cameras.live, 0);
+    }
+}
+
+TEST_F(SelfieVideoPageTest, ACameraThatCannotRecordAsksForItAndTryAgainUsesAFreshOne) {
+    cameras.devices.clear();
+    show();
+    ASSERT_TRUE(probe.waitFor([&] { return page() && page()->cameraState() == SelfieVideoPage::CameraState::off; }));
+    EXPECT_TRUE(probe.shows("Turn on your camera to see this"));
+    EXPECT_TRUE(page()->videoFile().isEmpty()) << "no video without the camera";
+
+    cameras.devices = {{"front", "Front camera", CameraLens::front}};
+    cameras.openDelay = seconds(1);
+    probe.click("Try again");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Starting your camera…"); }));
+    stop();
+    ASSERT_TRUE(probe.waitFor([&] { return done; })) << "STOP while starting leaves with nothing";
+    EXPECT_FALSE(result.has_value());
+    time.advance(seconds(2));
+    ASSERT_TRUE(probe.waitFor([&] { return cameras.live == 0; })) << "the camera that opened late is released";
+    EXPECT_EQ(cameras.made, 1);
+
+    cameras.devices.clear();
+    cameras.openDelay = {};
+    show();
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Turn on your camera to see this"); }));
+    probe.click("Close");
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    EXPECT_FALSE(result.has_value());
+}
+
+TEST_F(SelfieVideoPageTest, EscapeEndsTheReactionAsStopDoesAndAnyOtherWayOutDropsIt) {
+    show();
+    ASSERT_TRUE(probe.waitFor([&] { return recording() && !page()->videoFile().isEmpty(); }));
+    EXPECT_FALSE(nav->maybePop()) << "back does not leave the page directly";
+    QTest::keyClick(page(), Qt::Key_Escape);
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    EXPECT_TRUE(result.has_value());
+
+    show();
+    ASSERT_TRUE(probe.waitFor([&] { return recording() && !page()->videoFile().isEmpty(); }));
+    const QString file = page()->videoFile();
+    nav->popUntilFirst();
+    ASSERT_TRUE(probe.waitFor([&] { return done && cameras.live == 0; }));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(NoCapture::count(), 0);
+    for (const QString& written : cameras.files) EXPECT_FALSE(QFile::exists(written)) << written.toStdString();
+}
+
+}  // namespace
+}  // namespace velto
