@@ -379,14 +379,14 @@ constexpr qint64 kMessageFileBytes = 5 << 20;
 double messagesPeak = -1;
 
 // Ten 5 MB files sent to three people through the chat engine, on the test service program so
-// that what the service keeps is not counted here.
+// that what the service keeps is not counted here; each call may take as long as an upload.
 void postAsMessages(benchmark::State& state) {
     SignedIn at(true);
     PlainKeys keys;
     VeltoChat::Setup setup;
     setup.account = [&at] { return at.account->account(); };
     setup.storePath = at.dir.filePath("velto_chat.json");
-    setup.api = at.client();
+    setup.api = std::make_unique<ApiClient>(SharedHttp::client(), at.baseUrl, std::chrono::milliseconds(Uploads::kUploadWaitMs));
     setup.keys = &keys;
     VeltoChat chat(std::move(setup));
     chat.fileLocks = [](QString, qint64) -> QCoro::Task<bool> { co_return false; };
@@ -410,7 +410,10 @@ void postAsMessages(benchmark::State& state) {
             into = co_await sending;
         };
         SignedIn::finish(send(services, files, people, result), Uploads::kUploadWaitMs);
-        if (result.sent.size() != people.size()) state.SkipWithError("not every person got the post");
+        if (result.sent.size() != people.size()) {
+            std::fprintf(stderr, "%s\n", qPrintable(result.words()));
+            state.SkipWithError("not every person got the post");
+        }
     }
     messagesPeak = peakMegabytes() - before;
 }
@@ -457,11 +460,6 @@ int main(int argc, char** argv) {
     ratio("videoFileDownload/iterations:3/real_time", "floorBareGet/iterations:3/real_time");
     if (madeUploads)
         for (const auto& [name, megabytes] : madeUploads->peaks) std::printf("  peak memory added by %-18s %6.1f MB\n", name.c_str(), megabytes);
-    if (messagesPeak >= 0) {
-        const double total = double(kMessageFiles * kMessageFileBytes) / (1 << 20);
-        std::printf("  peak memory added by postAsMessages     %6.1f MB against the files' %.0f MB: %.2f\n", messagesPeak,
-                    total, messagesPeak / total);
-    }
     if (messagesPeak >= 0) {
         const double total = double(kMessageFiles * kMessageFileBytes) / (1 << 20);
         std::printf("  peak memory added by postAsMessages     %6.1f MB against the files' %.0f MB: %.2f\n", messagesPeak,
