@@ -460,6 +460,8 @@ int main(int argc, char** argv) {
     ratio("videoFileDownload/iterations:3/real_time", "floorBareGet/iterations:3/real_time");
     if (madeUploads)
         for (const auto& [name, megabytes] : madeUploads->peaks) std::printf("  peak memory added by %-18s %6.1f MB\n", name.c_str(), megabytes);
+    // Its test service program stops with it.
+    delete madeUploads;
     if (messagesPeak >= 0) {
         const double total = double(kMessageFiles * kMessageFileBytes) / (1 << 20);
         std::printf("  peak memory added by postAsMessages     %6.1f MB against the files' %.0f MB: %.2f\n", messagesPeak,
