@@ -1,14 +1,18 @@
 // Measures the posts service against floors measured in the same run, and prints each as a
-// ratio: keeping and restoring 100, 1,000 and 5,000 posts of three items each against writing and
+// ratio: a refresh with 8, 40 and 200 mutual friends while every call is held 20 ms, against
+// one friend's list fetched ceil(F/4) times in a row under the same delay, with the largest
+// number of friend calls in flight at once; keeping and restoring 100, 1,000 and 5,000 posts of three items each against writing and
 // reading the same JSON through the preferences store, and the ring and badge tests of 300 member
 // pictures against a 2,000-post feed against 300 hash look-ups; against the test service program,
 // sending a post of nine 5 MB pictures and a 50 MB video against reading the same files (with
 // the UI loop's longest stall), and fetching the 50 MB video through videoFile against a bare
-// GET of it (with the peak memory each adds).
+// GET of it (with the peak memory each adds), and sending a post of ten 5 MB files to three
+// people as chat messages, with the peak memory it adds against the files' total.
 // Run by hand: `build/bench/broadcasts_bench`.
 #include "loop_stall.h"
 #include "ratio_reporter.h"
 #include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/services/post_messages.h"
 
 #include "account/src/services/friend_requests.h"
 #include "account/src/services/kept_json.h"
@@ -18,8 +22,12 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/lane_client.h"
 #include "api_client/src/shared_http.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/message_keys.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
+#include "routes/account_book.h"
+#include "routes/broadcast_book.h"
 #include "service_process.h"
 #include "test_service.h"
 #include "toolkit_core/src/app_lifecycle.h"
@@ -29,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -175,6 +184,74 @@ void ringAndBadge(benchmark::State& state) {
     }
 }
 
+constexpr auto kCallDelay = std::chrono::milliseconds(20);
+
+// Robin with `count` mutual friends, each with one post, on an in-process test service of its
+// own, the friends list read. Counts the friend calls in flight while the service holds them.
+struct WithFriends {
+    SignedIn at;
+    std::unique_ptr<Broadcasts> posts;
+    qint64 oneFriend = 0;
+    QSet<int> friendCallsOpen;
+    int mostFriendCallsAtOnce = 0;
+
+    explicit WithFriends(int count) {
+        AccountBook& book = *AccountBook::of(at.service);
+        for (int i = 0; i < count; ++i) {
+            BookAccount& made = book.create();
+            made.handle = QStringLiteral("friend%1").arg(i);
+            const QString token = book.signInDevice(made, QStringLiteral("bench-device-%1").arg(i)).token;
+            ask(token, at.userId);
+            ask(at.account->account()->deviceToken, made.userId);
+            broadcast_book::add(at.service, made.userId, Json{{"title", "post " + std::to_string(i)}, {"audience", "zavevid"}});
+            if (!oneFriend) oneFriend = made.userId;
+        }
+        SignedIn::finish(at.friends->refresh(true));
+        posts = at.posts();
+        QObject::connect(&at.service, &TestService::requestLogged, [this](int index) {
+            if (!isFriendCall(index)) return;
+            friendCallsOpen.insert(index);
+            mostFriendCallsAtOnce = std::max(mostFriendCallsAtOnce, int(friendCallsOpen.size()));
+        });
+        QObject::connect(&at.service, &TestService::requestAnswered, [this](int index) { friendCallsOpen.remove(index); });
+        for (const char* path : {"/api/statuses/:list", "/api/users/:id/statuses"})
+            at.service.injectFault("GET", path, ServiceFault::delayed(kCallDelay));
+    }
+    bool isFriendCall(int index) const {
+        const QString path = at.service.requests().value(index).path;
+        return path.startsWith("/api/users/") && path.endsWith("/statuses");
+    }
+    void ask(const QString& token, qint64 to) {
+        ApiClient::PostOptions options;
+        options.token = token;
+        auto api = at.client();
+        SignedIn::finish(api->post("/api/friendrequests", Json{{"userId", to}}, options));
+    }
+};
+
+std::map<int, WithFriends*> withFriends;
+WithFriends& friendsOfRobin(int count) {
+    if (!withFriends.count(count)) withFriends[count] = new WithFriends(count);
+    return *withFriends[count];
+}
+
+void floorDelayedCalls(benchmark::State& state) {
+    WithFriends& at = friendsOfRobin(int(state.range(0)));
+    const int calls = (int(state.range(0)) + 3) / 4;
+    auto api = at.at.client();
+    ApiClient::GetOptions options;
+    options.token = at.at.account->account()->deviceToken;
+    const QString path = QStringLiteral("/api/users/%1/statuses").arg(at.oneFriend);
+    for (auto _ : state)
+        for (int i = 0; i < calls; ++i) SignedIn::finish(api->get(path, options));
+}
+
+void refreshWithFriends(benchmark::State& state) {
+    WithFriends& at = friendsOfRobin(int(state.range(0)));
+    for (auto _ : state) SignedIn::finish(at.posts->refresh());
+    if (at.posts->feed().size() != state.range(0)) state.SkipWithError("the feed does not hold every friend's post");
+}
+
 // The peak resident memory since the last reset, in MB; the reset starts a new peak.
 double peakMegabytes() {
     QFile status("/proc/self/status");
@@ -287,6 +364,60 @@ void videoFileDownload(benchmark::State& state) {
     at.peaks["videoFileDownload"] = peakMegabytes() - before;
 }
 
+// Bodies go as they are: the service here stands for the far side and opens nothing.
+class PlainKeys : public MessageKeys {
+public:
+    QCoro::Task<QString> lockFor(qint64, QString text) override { co_return text; }
+    QCoro::Task<QString> lockForGroup(qint64, QString text) override { co_return text; }
+    QString open(const QString& text, std::optional<qint64> = std::nullopt) const override { return text; }
+    QString openWithin(const QString& line, std::optional<qint64> = std::nullopt) const override { return line; }
+    bool isUnreadable(const QString&) const override { return false; }
+};
+
+constexpr int kMessageFiles = 10;
+constexpr qint64 kMessageFileBytes = 5 << 20;
+double messagesPeak = -1;
+
+// Ten 5 MB files sent to three people through the chat engine, on the test service program so
+// that what the service keeps is not counted here; each call may take as long as an upload.
+void postAsMessages(benchmark::State& state) {
+    SignedIn at(true);
+    PlainKeys keys;
+    VeltoChat::Setup setup;
+    setup.account = [&at] { return at.account->account(); };
+    setup.storePath = at.dir.filePath("velto_chat.json");
+    setup.api = std::make_unique<ApiClient>(SharedHttp::client(), at.baseUrl, std::chrono::milliseconds(Uploads::kUploadWaitMs));
+    setup.keys = &keys;
+    VeltoChat chat(std::move(setup));
+    chat.fileLocks = [](QString, qint64) -> QCoro::Task<bool> { co_return false; };
+    QStringList files;
+    QByteArray block(1 << 20, '\0');
+    for (int i = 0; i < block.size(); ++i) block[i] = char(i * 31 % 251);
+    for (int i = 0; i < kMessageFiles; ++i) {
+        files.append(at.dir.filePath(QStringLiteral("clip%1.mp4").arg(i)));
+        QFile file(files.last());
+        file.open(QIODevice::WriteOnly);
+        for (qint64 written = 0; written < kMessageFileBytes; written += block.size()) file.write(block);
+    }
+    const QList<qint64> people{at.userId + 101, at.userId + 102, at.userId + 103};
+    PostMessageServices services{chat, {}, {}, {}, {}};
+    resetPeak();
+    const double before = peakMegabytes();
+    for (auto _ : state) {
+        PostMessagesResult result;
+        auto send = [](PostMessageServices with, QStringList paths, QList<qint64> to, PostMessagesResult& into) -> QCoro::Task<> {
+            auto sending = sendPostAsMessages(std::move(with), std::move(paths), std::move(to), "at the lake", "Day one");
+            into = co_await sending;
+        };
+        SignedIn::finish(send(services, files, people, result), Uploads::kUploadWaitMs);
+        if (result.sent.size() != people.size()) {
+            std::fprintf(stderr, "%s\n", qPrintable(result.words()));
+            state.SkipWithError("not every person got the post");
+        }
+    }
+    messagesPeak = peakMegabytes() - before;
+}
+
 // Keeps each benchmark's mean processor time per iteration (ns) for the ratios.
 }  // namespace
 
@@ -298,12 +429,17 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("floorReadWrite", floorReadWrite)->Arg(count)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("keepAndRestore", keepAndRestore)->Arg(count)->Unit(benchmark::kMillisecond);
     }
+    for (const int count : {8, 40, 200}) {
+        benchmark::RegisterBenchmark("floorDelayedCalls", floorDelayedCalls)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("refreshWithFriends", refreshWithFriends)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("floorLookups", floorLookups)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ringAndBadge", ringAndBadge)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floorReadFiles", floorReadFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("postLargeFiles", postLargeFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floorBareGet", floorBareGet)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("videoFileDownload", videoFileDownload)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("postAsMessages", postAsMessages)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
@@ -313,6 +449,10 @@ int main(int argc, char** argv) {
                         t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
     };
     std::printf("\nratio to the floor measured in this run:\n");
+    for (const char* count : {"8", "40", "200"})
+        ratio(std::string("refreshWithFriends/") + count + "/real_time", std::string("floorDelayedCalls/") + count + "/real_time");
+    for (const auto& [count, at] : withFriends)
+        std::printf("  friend calls in flight at once with %d friends: at most %d\n", count, at->mostFriendCallsAtOnce);
     for (const char* count : {"100", "1000", "5000"})
         ratio(std::string("keepAndRestore/") + count, std::string("floorReadWrite/") + count);
     ratio("ringAndBadge", "floorLookups");
@@ -320,5 +460,12 @@ int main(int argc, char** argv) {
     ratio("videoFileDownload/iterations:3/real_time", "floorBareGet/iterations:3/real_time");
     if (madeUploads)
         for (const auto& [name, megabytes] : madeUploads->peaks) std::printf("  peak memory added by %-18s %6.1f MB\n", name.c_str(), megabytes);
+    // Its test service program stops with it.
+    delete madeUploads;
+    if (messagesPeak >= 0) {
+        const double total = double(kMessageFiles * kMessageFileBytes) / (1 << 20);
+        std::printf("  peak memory added by postAsMessages     %6.1f MB against the files' %.0f MB: %.2f\n", messagesPeak,
+                    total, messagesPeak / total);
+    }
     return 0;
 }

@@ -436,6 +436,7 @@ struct OwnPostsOfTheGallery {
     std::unique_ptr<Broadcasts> posts;
     std::unique_ptr<NearbyBroadcasts> nearby;
     VeltoFolds folds{prefs};
+    qint64 miaId = 0;
 
     std::unique_ptr<ApiClient> client() const {
         return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(2));
@@ -477,7 +478,7 @@ struct OwnPostsOfTheGallery {
         // Mia, a mutual friend: each asks the other.
         const Json mia = waitForTask(client()->post(
             "/api/device/register", Json{{"androidId", "gallery-mia"}, {"publicHandle", "mia"}, {"password", "pw-mia"}}));
-        const qint64 miaId = json::integerOr(mia, "userId");
+        miaId = json::integerOr(mia, "userId");
         ApiClient::PostOptions asMia;
         asMia.token = QString::fromStdString(mia.value("deviceToken", std::string()));
         ApiClient::PostOptions asRobin;
@@ -485,6 +486,12 @@ struct OwnPostsOfTheGallery {
         waitForTask(client()->post("/api/friendrequests", Json{{"userId", me}}, asMia));
         waitForTask(client()->post("/api/friendrequests", Json{{"userId", miaId}}, asRobin));
         waitForTask(friends->refresh(true));
+        // Two of Mia's, one of them seen.
+        broadcast_book::add(service, miaId, Json{{"title", "Lake at noon"}, {"text", "Bring a towel, the water is cold."},
+                                                 {"audience", "zavevid"}, {"durationHours", 24}});
+        const qint64 seen = broadcast_book::add(service, miaId, Json{{"title", "Found a kitten"}, {"audience", "zavevid"},
+                                                                     {"durationHours", 24}});
+        broadcast_book::markViewed(service, seen, me);
         waitForTask(posts->refresh());
     }
     PostPageServices services() { return {*posts, *offline, *account, *friends}; }
@@ -573,13 +580,6 @@ PostsFilters palettesOnly() {
     {"post-viewers-sheet", postsPage, gallery::windowHeight,
      [](QWidget* page) { opening(showBroadcastViewers(page, ownPost())); }},
     {"post-bubbles", bubblesPage, gallery::windowHeight},
-    {"member-posts-card", [](QWidget* host) -> QWidget* {
-         auto* page = new PageFrame("Mia", host);
-         VeltoFolds::instance().set(MemberBroadcastsCard::kFoldKey, true);
-         page->bodyLayout()->addWidget(new MemberBroadcastsCard(7, page->body()));
-         page->bodyLayout()->addStretch();
-         return page;
-     }, gallery::windowHeight},
     {"reactions-row", reactionsPage, gallery::windowHeight},
     {"pass-on-choices", passOnPage, gallery::windowHeight},
     {"palette-card", paletteCardPage, gallery::windowHeight},
@@ -665,6 +665,16 @@ PostsFilters palettesOnly() {
          gallery::spinUntil([page] { return pressStarting(page, "Friend menu: "); });
          chooseMenuRow("Unfriend");
      }},
+    {"member-posts-card",
+     [](QWidget* host) -> QWidget* {
+         OwnPostsOfTheGallery& own = ownPosts();
+         auto* page = new PageFrame("Mia", host);
+         own.folds.set(MemberBroadcastsCard::kFoldKey, true);
+         page->bodyLayout()->addWidget(new MemberBroadcastsCard(own.miaId, own.services(), own.folds, page->body()));
+         page->bodyLayout()->addStretch();
+         return page;
+     },
+     gallery::windowHeight},
     {"member-posts-card-own",
      [](QWidget* host) -> QWidget* {
          OwnPostsOfTheGallery& own = ownPosts();

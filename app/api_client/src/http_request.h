@@ -28,6 +28,9 @@ struct HttpRequest {
     // A streamed body, sent instead of `body` (multipart uploads). The lane keeps it alive
     // until the request is over; it must know its size.
     std::shared_ptr<QIODevice> bodyDevice;
+    // At most this many bytes of the answer wait in memory for the reader (0: no limit). Set
+    // before the request goes out, so that nothing more arrives in the meantime.
+    qint64 readBufferBytes = 0;
 
     // The first header of that name, in any letter case; empty when absent.
     QString header(const QString& name) const;

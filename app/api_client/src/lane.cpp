@@ -84,10 +84,13 @@ QNetworkReply* Lane::issue(const HttpRequest& request) {
     for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
         wire.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     const QByteArray& method = request.method;
-    if (request.bodyDevice) return manager_->sendCustomRequest(wire, method, request.bodyDevice.get());
-    if (method == "HEAD") return manager_->head(wire);
-    if (method == "GET" && request.body.isEmpty()) return manager_->get(wire);
-    return manager_->sendCustomRequest(wire, method, request.body);
+    QNetworkReply* reply = nullptr;
+    if (request.bodyDevice) reply = manager_->sendCustomRequest(wire, method, request.bodyDevice.get());
+    else if (method == "HEAD") reply = manager_->head(wire);
+    else if (method == "GET" && request.body.isEmpty()) reply = manager_->get(wire);
+    else reply = manager_->sendCustomRequest(wire, method, request.body);
+    if (request.readBufferBytes > 0) reply->setReadBufferSize(request.readBufferBytes);
+    return reply;
 }
 
 void Lane::releaseTurn() {

@@ -21,7 +21,7 @@ namespace {
 const QString kSources = QStringLiteral("sources.json");
 
 // How much of a download may wait in memory for the disk.
-constexpr qint64 kBufferedBytes = 256 << 10;
+constexpr qint64 kBufferedBytes = 1 << 20;
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
@@ -29,8 +29,9 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 }
 
 // The answer once it has started, shared so that a time limit can hand it over.
-QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, QUrl url, HttpHeaders headers) {
-    auto sending = lanes.get(url, headers);
+// `buffered`: how much of the answer may wait in memory (0: all of it).
+QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, QUrl url, HttpHeaders headers, qint64 buffered = 0) {
+    auto sending = lanes.send(HttpRequest{"GET", url, headers, {}, {}, buffered});
     std::shared_ptr<LaneStream> stream = co_await sending;
     co_return stream;
 }
@@ -156,16 +157,14 @@ QCoro::Task<std::optional<QString>> BroadcastMediaFiles::keepMedia(BroadcastMedi
     }
     const std::weak_ptr<const int> alive = life_;
     const int generation = generation_;
-    auto starting = withTimeLimit(started(lanes_, *url, mediaHeaders(*url)), kTimeout);
+    // The body goes to disk piece by piece as it arrives, and waits on the wire while the disk
+    // is behind, so a large video never sits in memory. The limit holds from the first byte.
+    auto starting = withTimeLimit(started(lanes_, *url, mediaHeaders(*url), kBufferedBytes), kTimeout);
     const std::shared_ptr<LaneStream> stream = co_await starting;
     if (stream->status() != 200) {
         stream->cancel();
         co_return std::nullopt;
     }
-
-    // The body goes to disk piece by piece as it arrives, and waits on the wire while the disk
-    // is behind, so a large video never sits in memory.
-    stream->limitBuffer(kBufferedBytes);
     QFile part(path + QStringLiteral(".part"));
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         stream->cancel();

@@ -219,7 +219,7 @@ void BroadcastViewPage::setPost(Broadcast post) {
 
 void BroadcastViewPage::buildBar() {
     std::vector<QWidget*> actions;
-    if (QWidget* steps = stepControls()) actions.push_back(steps);
+    for (QWidget* step : stepControls()) actions.push_back(step);
     actions.push_back(new BarAction(QStringLiteral("share"), QStringLiteral("Share"), [this] { share(); }));
     if (mine()) {
         actions.push_back(new BarAction(QStringLiteral("edit"), QStringLiteral("Edit"), [this] { edit(); }));
@@ -246,7 +246,9 @@ void BroadcastViewPage::buildBar() {
     frame_->setTitleBar(new VeltoAppBar({.title = title, .actions = std::move(actions)}, frame_));
 }
 
-QWidget* BroadcastViewPage::stepControls() {
+// Three bar actions of their own, so that in a narrow bar the chevrons move into "More" as any
+// icon action does and the position is never cut.
+std::vector<QWidget*> BroadcastViewPage::stepControls() {
     const QList<Broadcast> thread = broadcastStepThread(post_, mine(), services_.posts);
     int index = -1;
     for (int i = 0; i < thread.size(); ++i)
@@ -254,22 +256,18 @@ QWidget* BroadcastViewPage::stepControls() {
             index = i;
             break;
         }
-    if (index < 0 || thread.size() < 2) return nullptr;
-    auto* steps = new QWidget;
-    auto* row = new QHBoxLayout(steps);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(new BarAction(QStringLiteral("chevron_left"), QStringLiteral("Newer post"),
-                                 index >= 1 ? std::function<void()>([this, thread, index] { step(thread, index - 1); })
-                                            : std::function<void()>()));
-    QLabel* where = plainLabel(QString::number(index + 1) + QStringLiteral(" of ") + QString::number(thread.size()), steps);
+    if (index < 0 || thread.size() < 2) return {};
+    auto* newer = new BarAction(QStringLiteral("chevron_left"), QStringLiteral("Newer post"),
+                                index >= 1 ? std::function<void()>([this, thread, index] { step(thread, index - 1); })
+                                           : std::function<void()>());
+    QLabel* where = plainLabel(QString::number(index + 1) + QStringLiteral(" of ") + QString::number(thread.size()), nullptr);
     where->setObjectName(QStringLiteral("stepPosition"));
-    row->addWidget(where);
-    row->addWidget(new BarAction(QStringLiteral("chevron_right"), QStringLiteral("Older post"),
-                                 index < thread.size() - 1
-                                     ? std::function<void()>([this, thread, index] { step(thread, index + 1); })
-                                     : std::function<void()>()));
-    return steps;
+    where->setMinimumWidth(where->sizeHint().width());
+    auto* older = new BarAction(QStringLiteral("chevron_right"), QStringLiteral("Older post"),
+                                index < thread.size() - 1
+                                    ? std::function<void()>([this, thread, index] { step(thread, index + 1); })
+                                    : std::function<void()>());
+    return {newer, where, older};
 }
 
 void BroadcastViewPage::step(const QList<Broadcast>& thread, int index) {

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -54,7 +55,7 @@ private:
     void setPost(Broadcast post);
     void buildBar();
     void buildBody();
-    QWidget* stepControls();
+    std::vector<QWidget*> stepControls();
     QWidget* mediaPager(QWidget* parent);
     QWidget* placeCard(const BroadcastPlace& place, QWidget* parent);
     void step(const QList<Broadcast>& thread, int index);

@@ -163,7 +163,14 @@ void MemberBroadcastsCard::redraw() {
         for (const Broadcast& post : posts) rows->addWidget(ownRow(post, body));
     } else {
         const QString name = services_.friends.labelOf(userId_);
-        for (const Broadcast& post : posts) rows->addWidget(new BroadcastBubble(post, name, services_, body), 0, Qt::AlignLeft);
+        // Each in a row of its own that gives it its width before its height is asked: a bubble
+        // placed with an alignment would get the height its words need at the card's full width.
+        for (const Broadcast& post : posts) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(new BroadcastBubble(post, name, services_, body));
+            line->addStretch(1);
+            rows->addLayout(line);
+        }
     }
     VeltoPanelContent content{.icon = QStringLiteral("campaign"),
                               .title = QStringLiteral("Posts (") + QString::number(posts.size()) + QStringLiteral(")"),

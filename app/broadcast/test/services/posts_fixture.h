@@ -21,6 +21,10 @@ protected:
     void TearDown() override {
         service.clearFaults();
         service.answerDelayed();
+        // A refresh a test left running (a decision starts one) ends before its service goes.
+        if (posts) {
+            EXPECT_TRUE(waitUntil([&] { return !posts->busy(); }));
+        }
         posts.reset();
         friends.reset();
         FriendsTest::TearDown();

@@ -3,9 +3,13 @@
 // probe.
 #include "broadcast/src/ui/broadcast_composer.h"
 
+#include "account/src/services/appear_offline.h"
 #include "app/places/test/fake_geolocation.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/media_thumb.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/server/message_keys.h"
+#include "routes/message_form.h"
 #include "post_screen_fixture.h"
 #include "services/upload_files.h"
 #include "toolkit/src/text_controller.h"
@@ -92,6 +96,16 @@ protected:
     QString fieldsOf(const LoggedRequest& call) const { return QString::fromUtf8(call.body); }
 
     UploadFiles files{dir.path()};
+};
+
+// Chat bodies go as they are, so that the service's record of a send can be read back.
+class PlainKeys : public MessageKeys {
+public:
+    QCoro::Task<QString> lockFor(qint64, QString text) override { co_return text; }
+    QCoro::Task<QString> lockForGroup(qint64, QString text) override { co_return text; }
+    QString open(const QString& text, std::optional<qint64> = std::nullopt) const override { return text; }
+    QString openWithin(const QString& line, std::optional<qint64> = std::nullopt) const override { return line; }
+    bool isUnreadable(const QString&) const override { return false; }
 };
 
 }  // namespace
@@ -496,4 +510,52 @@ TEST_F(ComposerTest, TheCameraAddsItsCaptureAndCtrlEnterPublishes) {
     const QList<LoggedRequest> calls = service.requestsTo("POST", "/api/statuses");
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(fieldsOf(calls[0]).contains("shot.png"));
+}
+
+TEST_F(ComposerTest, ADirectSendReachesTwoFriendsAndSkipsTheOneTheMemberAppearsOfflineTo) {
+    const qint64 sam = friendOfRobin("sal"), kim = friendOfRobin("kim"), lee = friendOfRobin("lee");
+    loadFriends();
+    AppearOffline offline(*account, prefs);
+    finish(offline.load());
+    finish(offline.setToPeer(lee, true));
+    ASSERT_TRUE(offline.hidesFrom(lee));
+
+    PlainKeys keys;
+    VeltoChat::Setup setup;
+    setup.account = [this] { return account->account(); };
+    setup.storePath = dir.filePath("velto_chat.json");
+    setup.api = newClient();
+    setup.keys = &keys;
+    VeltoChat chat(std::move(setup));
+    chat.fileLocks = [](QString, qint64) -> QCoro::Task<bool> { co_return false; };
+
+    ComposerServices services = composerServices(*posts);
+    services.chooseFeedOrPeople = [=](QWidget*, std::shared_ptr<FeedOptions>, QList<qint64>)
+        -> QCoro::Task<std::optional<FeedOrPeoplePick>> { co_return FeedOrPeoplePick{nullptr, {sam, kim, lee}}; };
+    services.sendMessages = [&](QStringList paths, QList<qint64> people, QString text, QString title) {
+        PostMessageServices with{chat, [&](qint64 id) { return offline.hidesFrom(id); },
+                                 [&](qint64 id) { return offline.refusedBy(id); },
+                                 [&](qint64 id) { return friends->labelOf(id); }, {}};
+        return sendPostAsMessages(std::move(with), std::move(paths), std::move(people), std::move(text), std::move(title));
+    };
+    const QString picture = files.smallPng("lake.png");
+    auto shown = watch(showBroadcastComposer(window->home, {.media = {picture}, .text = "at the lake"}, services));
+    ASSERT_TRUE(waitUntil([&] { return composer() != nullptr; }));
+    choose("Who sees it", "Send as a message");
+    press("Send to 3");
+    ASSERT_TRUE(waitUntil([&] { return shown->done; }));
+    EXPECT_TRUE(said("Sent to 2 people, each in your own chat with them. 1 skipped: you appear offline to that person."));
+    EXPECT_EQ(postCalls(), 0);
+
+    QStringList reached;
+    for (const LoggedRequest& call : service.requestsTo("POST", "/api/messages")) {
+        QByteArray type;
+        for (const auto& [name, value] : call.headers)
+            if (name.toLower() == "content-type") type = value;
+        const auto form = parseForm(type, call.body);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->value("file").fileName, "lake.png");
+        reached.append(QString::fromUtf8(form->value("to").value));
+    }
+    EXPECT_EQ(reached, (QStringList{QString::number(sam), QString::number(kim)}));
 }

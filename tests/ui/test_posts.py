@@ -1,0 +1,89 @@
+"""A friend's post reached from the posts badge of his picture in the real program: Anna and Ben
+are friends; Ben posts from his other device (the client driver) and, once she is in, writes to
+her; in Anna's chats list his row's quick actions show his picture with the posts badge, which
+opens his page on its posts card, open; she opens the post from the card, reacts and replies, and
+the service holds her reaction and reply for Ben."""
+
+import ctypes
+import ctypes.util
+import time
+import unittest
+
+from velto_driver import (UiTestCase, _accessibility, bring_to_front, call_service, log_in_to_home, make_friends,
+                          press, pressable, register_member, start_keyring, type, wait_for, wait_for_alert,
+                          wait_for_any, wait_for_description, wait_for_starting)
+
+TITLE, TEXT, REPLY = "Sunday bike ride", "Meet at the bridge at ten.", "I will bring snacks"
+QUICK_ACTIONS = "Chat, call, video message, voice note"
+
+
+def tap_posts_badge(header):
+    """A real mouse tap on the posts badge of the picture at the left of a quick-actions header:
+    the badge is painted on the picture, which the header's button announces as a whole. The
+    header row has 4 px around it (8 px below); the 48 px picture stands 3 px inside its
+    element at the top and its badge's disc is centred 42 px right of and 45 px below the
+    element's corner."""
+    pyatspi = _accessibility()
+    box = header.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    picture_top = box.y + 4 + max(0, box.height - 12 - 54) // 2
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        xtest.XTestFakeMotionEvent(display, -1, box.x + 4 + 42, picture_top + 45, 0)
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(display, 1, down, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
+
+
+class PostsTest(UiTestCase):
+    time_limit = 280
+
+    def test_the_posts_badge_opens_the_friend_s_posts_card_and_the_post_takes_a_reaction_and_a_reply(self):
+        start_keyring(self)
+        service = self.start_service()
+        anna_member, ben_member = (register_member(service, name) for name in ("anna", "ben"))
+        make_friends(service, anna_member, ben_member)
+        ben = self.start_client_driver(service)
+        ben.start()
+        ben.sign_in(ben_member.number, ben_member.handle, ben_member.password)
+        posted = ben.run("post", {"title": TITLE, "text": TEXT}, "posted")["post"]
+
+        anna_app = self.start_app(service)
+        anna = log_in_to_home(anna_app, anna_member)
+        bring_to_front(anna_app)
+        # Written once her window's device has its keys, so that the line opens there.
+        ben.chat_start()
+        ben.chat_send(anna_member.user_id, "see my post")
+        # Once her posts have synced his post waits for her, and his picture carries the badge.
+        wait_for_description(pressable(anna, "Feed", timeout=30), "1 new", timeout=60)
+        # His chat's row carries the quick actions; their header shows his picture.
+        press(wait_for(anna, "push button", QUICK_ACTIONS, timeout=60))
+        tap_posts_badge(wait_for(anna, "push button", ben_member.pin, timeout=30))
+        wait_for_starting(anna, "Posts (1)", timeout=30)
+
+        # The card is open on his post; the post's page takes her reaction and her reply.
+        press(wait_for_starting(anna, f"New, {TITLE}", timeout=30))
+        press(wait_for(anna, "push button", "React \U0001F44D", timeout=30))
+        press(wait_for(anna, "push button", "Reply", timeout=30))
+        _, field = wait_for_any(anna, [("text", "Write a public reply"), ("text", f"Write to {ben_member.pin}")],
+                                timeout=30)
+        type(field, REPLY)
+        press(wait_for(anna, "push button", "Send"))
+        wait_for_alert(anna, "Sent", timeout=30)
+
+        # The service holds both for Ben, the author.
+        replies = call_service(service, f"/api/statuses/{posted['id']}/replies", token=ben_member.token)
+        self.assertIn(REPLY, str(replies["replies"]))
+        # The reaction went first, on its own call.
+        deadline = time.monotonic() + 30
+        while not call_service(service, "/api/statuses/mine", token=ben_member.token)["statuses"][0].get("reactions"):
+            self.assertLess(time.monotonic(), deadline, "Anna's reaction did not reach the service")
+            time.sleep(0.5)
+
+
+if __name__ == "__main__":
+    unittest.main()
