@@ -101,7 +101,9 @@ class MediaEditorTest(UiTestCase):
         self.choose_file(app, video, "Attach")
         wait_for(window, "label", "Attach clip.mp4?", timeout=20)
         press(wait_for(window, "push button", "Attach"))
-        press(wait_for_starting(window, "Send", "push button", timeout=20))
+        # The video waits above the composer, with its own Send.
+        wait_for(window, "push button", "Remove clip.mp4", timeout=20)
+        press(wait_for(window, "push button", "Send"))
         line = wait_for_videos(window, 1, timeout=60)[0]
 
         # The line's menu opens the media editor on the video.
