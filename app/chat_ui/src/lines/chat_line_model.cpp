@@ -9,7 +9,8 @@
 
 namespace velto {
 
-QString rowAccessibleText(const RowEntry& row, const Conversation* conversation, const QString& author) {
+QString rowAccessibleText(const RowEntry& row, const Conversation* conversation, const QString& author,
+                          const std::vector<ChatLine>& album) {
     switch (row.kind) {
     case RowEntry::Kind::day: return velto_when::chatDay(Timestamp::fromDateTime(row.day.startOfDay()));
     case RowEntry::Kind::earlier: return QStringLiteral("Load earlier messages");
@@ -20,7 +21,18 @@ QString rowAccessibleText(const RowEntry& row, const Conversation* conversation,
     // A voice note reads as its bubble shows it: its title and length, then its words once written.
     if (line.audio && line.text.isEmpty()) words = bubble_words::voiceLabel(*line.audio);
     if (line.audio && !line.extras().transcript.trimmed().isEmpty()) words += QStringLiteral(", ") + line.extras().transcript.trimmed();
-    if (line.hidden && !line.fromMe && !line.extras().revealedAt) words = QStringLiteral("Guarantee read. Tap to read.");
+    const bool sealed = line.hidden && !line.fromMe && !line.extras().revealedAt;
+    if (sealed) words = QStringLiteral("Guarantee read. Tap to read.");
+    // An album's row stands for every file in it, so it reads each of them, not just the first.
+    if (album.size() > 1 && !sealed) {
+        QStringList items;
+        for (const ChatLine& member : album) {
+            QString item = member.attachment ? member.attachment->label() : VeltoChat::wordsFor(member);
+            if (member.attachment && !member.text.isEmpty()) item += QStringLiteral(" · ") + member.text;
+            items << item;
+        }
+        words = QStringLiteral("Album of %1: ").arg(album.size()) + items.join(QStringLiteral(", "));
+    }
     const QString who = line.fromMe ? QStringLiteral("You") : (author.isEmpty() && conversation ? conversation->name() : author);
     QString spoken = who + QStringLiteral(": ") + words + QStringLiteral(", ") + velto_when::chatWhen(line.at);
     // The flame mark of a self-destructing line, as its bubble shows it.
@@ -95,7 +107,9 @@ ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state,
               const bool severalWriters = shown_->groupId() >= 1 || shown_->isSelf();
               author = severalWriters ? chat_.authorOf(*shown_, *item.entry.line) : chat_.nameOf(*shown_);
           }
-          return rowAccessibleText(item.entry, conversation(), author);
+          const std::vector<ChatLine> album =
+              item.albumSize > 1 && item.entry.line ? albums_.albums.value(item.entry.line->id) : std::vector<ChatLine>{};
+          return rowAccessibleText(item.entry, conversation(), author, album);
       }) {
     rows_.hasOlder = [this] { return hasOlder(); };
     rows_.arrangeOlder = [this] { arrangeOlder(); };

@@ -107,8 +107,10 @@ private:
     bool rowsIndexed_ = false;
 };
 
-// The text a screen reader reads for a row: who, what, when and, for my lines, how far it got.
-QString rowAccessibleText(const RowEntry& row, const Conversation* conversation, const QString& author);
+// The text a screen reader reads for a row: who, what (every file of an album), when and, for my
+// lines, how far it got.
+QString rowAccessibleText(const RowEntry& row, const Conversation* conversation, const QString& author,
+                          const std::vector<ChatLine>& album = {});
 // How far one of my lines got, in the words its bubble shows; empty for their lines.
 QString lineStateWords(const ChatLine& line);
 

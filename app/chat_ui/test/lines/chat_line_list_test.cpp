@@ -488,6 +488,10 @@ TEST_F(ChatLinesTest, AlbumIsOneRowWithItsGridAndCaptions) {
     EXPECT_TRUE(words.contains("+2"));
     EXPECT_TRUE(words.contains("👍 3"));
     EXPECT_TRUE(words.contains("last caption"));
+    // A screen reader hears every file of the album, not only the first.
+    const QString spoken =
+        list->lines().model()->index(list->lines().rowOfLine(QStringLiteral("p0")), 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(spoken.contains(": Album of 5: Photo, Photo, Photo, Photo, Photo · last caption, ")) << spoken.toStdString();
 }
 
 TEST_F(ChatLinesTest, AScreenReaderReadsTheRowsOnScreenAndActsOnThem) {
