@@ -48,7 +48,8 @@ std::optional<Json> askUntil(DriverProcess& driver, const QString& command, cons
     clock.start();
     while (clock.elapsed() < limit.count()) {
         driver.send(command);
-        const auto answer = driver.waitForEvent(name);
+        // A read that failed is asked again.
+        const auto answer = driver.waitForAnswer(name);
         if (!answer) return std::nullopt;
         if (wanted(*answer)) return answer;
         QTest::qWait(100);
@@ -118,6 +119,12 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     const qint64 buildsBefore = json::integerOr(*beforeRestart, "builds");
     a.send("call_restart");
     ASSERT_TRUE(a.waitForEvent("call_restarted"));
+    // Each side tells when its part of the restart is done: the callee once its answer went out,
+    // the caller once that answer is set.
+    for (DriverProcess* side : {&b, &a}) {
+        EXPECT_TRUE(side->waitForEvent("call_restart_done", 120s))
+            << "a side did not complete the restart" << side->eventLog() << side->standardError().constData();
+    }
     const auto rebuilt = askUntil(b, "call_stats", "call_stats",
                                   [&](const Json& read) { return json::integerOr(read, "builds") > buildsBefore; });
     EXPECT_TRUE(rebuilt) << "the callee's connection was not rebuilt" << b.standardError().constData();

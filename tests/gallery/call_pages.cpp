@@ -103,8 +103,10 @@ VideoFrame samplePicture(int width, int height, int shift) {
 }
 
 // Bea's connected call on her page, 47 s in, with Ada's picture arriving; `screen`: Ada shares
-// her screen. Bea's calls come back too, for her own camera.
-std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen) {
+// her screen; `throughServer`: Bea's connection then turns out to run through a relay, and the
+// page tells that her video goes down to Super data saver. Bea's calls come back too, for her
+// own camera.
+std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, bool throughServer = false) {
     test::CallNetwork& network = freshNetwork();
     network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
     VeltoCalls& a = network.add(ada);
@@ -127,6 +129,13 @@ std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen) {
     }
     VirtualTime::current()->advance(std::chrono::seconds(47));
     track->deliverFrame(screen ? samplePicture(640, 400, 30) : samplePicture(320, 240, 0));
+    if (throughServer) {
+        RtcStatsReport relayed;
+        relayed.add(Json{{"id", "L1"}, {"type", "local-candidate"}, {"candidateType", "relay"}});
+        relayed.add(Json{{"id", "P1"}, {"type", "candidate-pair"}, {"nominated", true}, {"state", "succeeded"}, {"localCandidateId", "L1"}});
+        network.device(b).rtc.connections.at(0)->stats = relayed;
+        until([&] { return b.state().serverSaver; });
+    }
     return {page, &b};
 }
 
@@ -205,6 +214,15 @@ QWidget* floatingOverChat(QWidget* host) {
         {"call-compact-calling", compactCalling, gallery::windowHeight},
         {"call-more-sheet", connectedWith([](QWidget* page) { return showCallMore(page); }), gallery::windowHeight},
         {"call-audio-chooser", connectedWith([](QWidget* page) { return chooseAudioQuality(page); }), gallery::windowHeight},
+        {"call-video-chooser",
+         [](QWidget* host) -> QWidget* {
+             CallPage* page = withTheirPicture(host, false).first;
+             opening(chooseVideoQuality(page));
+             return page;
+         },
+         gallery::windowHeight},
+        {"call-server-route", [](QWidget* host) -> QWidget* { return withTheirPicture(host, false, true).first; },
+         gallery::windowHeight},
         {"call-floating-window", floatingOverChat, gallery::windowHeight},
         {"call-question", chatBehind, gallery::windowHeight,
          [](QWidget* page) {

@@ -33,6 +33,8 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -122,6 +124,23 @@ QWidget* settingsOpened(QWidget* host) {
     return new SettingsPage(folds, prefs, ChatMediaStore::instance(), VeltoProfile::instance(), host);
 }
 
+// The settings page scrolled to the open call sound card.
+QWidget* settingsCallSound(QWidget* host) {
+    static Preferences prefs(folder().filePath("gallery-call-sound-preferences.json"));
+    static VeltoFolds folds(prefs);
+    folds.load();
+    folds.set("zavevid.settings.call_volume", true);
+    return new SettingsPage(folds, prefs, ChatMediaStore::instance(), VeltoProfile::instance(), host);
+}
+
+void scrollToCallSound(QWidget* page) {
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->text() != QLatin1String("Call sound")) continue;
+        for (QScrollArea* area : page->findChildren<QScrollArea*>())
+            if (area->widget() && area->widget()->isAncestorOf(label)) area->ensureWidgetVisible(label, 0, 40);
+    }
+}
+
 // The chats page's unseen filter with its menu open.
 QWidget* unseenFilter(QWidget* host) {
     auto* page = new PageFrame("Chats", host);
@@ -168,6 +187,7 @@ void openAndComeBack(QWidget* page) {
     {"settings", [](QWidget* host) -> QWidget* { return new SettingsPage(VeltoFolds::instance(), samplePrefs(), ChatMediaStore::instance(), VeltoProfile::instance(), host); },
      gallery::windowHeight},
     {"settings-opened", settingsOpened, gallery::windowHeight},
+    {"settings-call-sound", settingsCallSound, gallery::windowHeight, scrollToCallSound},
     {"bottom-bar", bottomBars, 0},
     {"unseen-filter-menu", unseenFilter, gallery::windowHeight, openUnseenMenu},
     {"back-and-forward", backAndForward, 300, openAndComeBack},

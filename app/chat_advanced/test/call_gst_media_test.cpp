@@ -1,6 +1,9 @@
-// Even volume on real webrtcbin connections over 127.0.0.1: the far side's loudness of a quiet
-// and of a loud test tone, and the leveler moving the playback volume toward its bounds.
+// Calls on real webrtcbin connections over 127.0.0.1: even volume (the far side's loudness of a
+// quiet and of a loud test tone, and the leveler moving the playback volume toward its bounds),
+// and both parties turning video on at once between two engines.
+#include "call_test_support.h"
 #include "chat_advanced/src/services/calls/call_leveler.h"
+#include "webrtc/src/gst/gst_peer_connection.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
@@ -79,6 +82,64 @@ TEST(EvenVolumeOnWebrtcbin, AQuietToneIsRaisedAndALoudOneLowered) {
         EXPECT_EQ(pair.heard->volume(), 1.0);
     }
     CallLeveler::set(false);
+}
+
+// Both turn video on in the same moment, so their offers cross. The caller's offer wins. Taking
+// the callee's own back would build its element again under the caller's session, so the callee
+// restarts the connection instead, and the restart carries both pictures. The call stays up with
+// its clock, and each side gets the other's test pattern.
+TEST(VideoOnWebrtcbin, BothTurningVideoOnAtOnceSettleIntoOneCallThatKeepsItsClock) {
+    ScopedRestore<VeltoCalls::Hooks> hooks{VeltoCalls::hooks};
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    const auto onWebrtcbin = [&rtc](VeltoCalls::Setup& setup) {
+        setup.openMedia = [&rtc](MediaConstraints constraints) { return rtc.getUserMedia(constraints); };
+        setup.openConnection = [&rtc](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
+        setup.stunServers = {};
+    };
+    CallNetwork network;
+    network.names = {{ada, "Ada"}, {bea, "Bea"}};
+    VeltoCalls& a = network.add(ada, onWebrtcbin);
+    VeltoCalls& b = network.add(bea, onWebrtcbin);
+    startTask("test call", a.call(bea, QString(), false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.state().phase == CallPhase::ringing; }, kToneWaitMs));
+    startTask("test accept", b.accept());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.state().phase == CallPhase::connected && b.state().phase == CallPhase::connected &&
+                                             a.control().open() && b.control().open(); },
+                                kToneWaitMs));
+    const std::optional<Timestamp> since = a.state().connectedAt;
+    const std::optional<Timestamp> sinceThere = b.state().connectedAt;
+    const auto builds = [](VeltoCalls& calls) { return static_cast<GstPeerConnection&>(*calls.connection().peerConnection()).builds(); };
+    const int calleeBuilds = builds(b);
+
+    std::optional<QString> adaAnswer = QStringLiteral("not yet"), beaAnswer = QStringLiteral("not yet");
+    startTask("ada video", [&]() -> QCoro::Task<> { adaAnswer = co_await a.setVideo(true); }());
+    startTask("bea video", [&]() -> QCoro::Task<> { beaAnswer = co_await b.setVideo(true); }());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !adaAnswer && !beaAnswer; }, kToneWaitMs)) << adaAnswer.value_or("").toStdString() << beaAnswer.value_or("").toStdString();
+    const auto framesFrom = [](VeltoCalls& calls) {
+        const std::shared_ptr<MediaStream> far = calls.connection().theirStream();
+        if (!far) return 0;
+        int frames = 0;
+        for (const auto& track : far->getVideoTracks()) frames += track->framesDelivered();
+        return frames;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesFrom(a) >= 3 && framesFrom(b) >= 3; }, kToneWaitMs))
+        << framesFrom(a) << " " << framesFrom(b);
+    EXPECT_GT(builds(b), calleeBuilds);
+    EXPECT_GE(a.restarts(), 1);
+    EXPECT_GE(b.restarts(), 1);
+    const auto settled = [](VeltoCalls& calls) {
+        return calls.connection().peerConnection()->signalingState() == RtcSignalingState::stable;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settled(a) && settled(b); }, kToneWaitMs));
+    EXPECT_TRUE(a.connection().videoOn() && b.connection().videoOn());
+    EXPECT_TRUE(a.state().theirVideoOn && b.state().theirVideoOn);
+    EXPECT_EQ(a.state().phase, CallPhase::connected);
+    EXPECT_EQ(b.state().phase, CallPhase::connected);
+    EXPECT_EQ(a.state().connectedAt, since);
+    EXPECT_EQ(b.state().connectedAt, sinceThere);
+    a.hangUp();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.state().phase == CallPhase::ended; }, kToneWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return network.inFlight == 0; }, kToneWaitMs));
 }
 
 }  // namespace

@@ -138,6 +138,8 @@ public:
     bool chatDown = false;     // no chat text can be posted
     QList<QString> posted;  // every text, in the order it was posted
     QList<qint64> postedFrom;
+    // Texts on their way; a test on the real clock lets them land before the network goes.
+    int inFlight = 0;
     std::vector<std::unique_ptr<Device>> devices;
 
     // A signal the member's app posts that their engine has no operation for (a screen that a
@@ -160,7 +162,9 @@ private:
         if (chatDown) throw std::runtime_error("the chat cannot be reached");
         posted.append(body);
         postedFrom.append(from);
+        ++inFlight;
         co_await delay(latency);
+        --inFlight;
         const ServerMessage sent = message(from, body, Clock::nowUtc());
         for (auto& device : devices) {
             if (device->userId == to) {

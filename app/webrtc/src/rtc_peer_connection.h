@@ -35,6 +35,9 @@ public:
     virtual QCoro::Task<RtcSessionDescription> createAnswer() = 0;
     // A description of type "rollback" drops the local offer that is out.
     virtual QCoro::Task<> setLocalDescription(RtcSessionDescription description) = 0;
+    // Whether that rollback keeps the ICE and DTLS session; a connection that can only start
+    // afresh gives false, and the far side must then restart with it.
+    virtual bool rollbackKeepsSession() const { return true; }
     virtual QCoro::Task<> setRemoteDescription(RtcSessionDescription description) = 0;
     virtual QCoro::Task<> addIceCandidate(RtcIceCandidate candidate) = 0;
     // The local description with the candidates gathered so far.

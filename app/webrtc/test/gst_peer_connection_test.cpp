@@ -136,7 +136,15 @@ TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
     a.connection->restartIce();
     RtcOfferOptions restart;
     restart.iceRestart = true;
-    negotiate(a, b, restart);
+    const RtcSessionDescription offer = waitForTask(a.connection->createOffer(restart));
+    waitForTask(a.connection->setLocalDescription(offer));
+    // A read of the statistics still out when the restart rebuilds b answers from the new build.
+    auto reading = b.connection->getStats();
+    waitForTask(b.connection->setRemoteDescription(offer));
+    EXPECT_NO_THROW(waitForTask(std::move(reading)));
+    const RtcSessionDescription answer = waitForTask(b.connection->createAnswer());
+    waitForTask(b.connection->setLocalDescription(answer));
+    waitForTask(a.connection->setRemoteDescription(answer));
     EXPECT_NE(gst::iceUfrag(a.connection->localDescription()->sdp), oldUfrag);
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 2 && b.opened == 2 && a.connected() && b.connected(); }, kMediaWaitMs))
         << a.opened << " " << b.opened;
@@ -392,7 +400,15 @@ TEST(GstPeerConnection, RecordingsOfBothSoundsOutliveARestartAndEndAsPlayableFil
     a.connection->restartIce();
     RtcOfferOptions restart;
     restart.iceRestart = true;
-    negotiate(a, b, restart);
+    const RtcSessionDescription offer = waitForTask(a.connection->createOffer(restart));
+    waitForTask(a.connection->setLocalDescription(offer));
+    // A read of the statistics still out when the restart rebuilds b answers from the new build.
+    auto reading = b.connection->getStats();
+    waitForTask(b.connection->setRemoteDescription(offer));
+    EXPECT_NO_THROW(waitForTask(std::move(reading)));
+    const RtcSessionDescription answer = waitForTask(b.connection->createAnswer());
+    waitForTask(b.connection->setLocalDescription(answer));
+    waitForTask(a.connection->setRemoteDescription(answer));
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.opened == 2 && b.opened == 2 && a.connected() && b.connected(); }, kMediaWaitMs));
     const qint64 before = audioBytesReceived(waitForTask(b.connection->getStats()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return audioBytesReceived(waitForTask(b.connection->getStats())) > before + 4000; }, kMediaWaitMs));

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainterPath>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@ CallSelfView::CallSelfView(QWidget* page) : CallVideoView(true, page) {
     setAccessibleName(QStringLiteral("Your camera"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     place();
 }
 
@@ -115,7 +117,44 @@ void CallSelfView::wheelEvent(QWheelEvent* event) {
     resizeTo(diameter() + event->angleDelta().y() / 4.0);
 }
 
+bool CallSelfView::touched(QTouchEvent* event) {
+    const QList<QEventPoint>& points = event->points();
+    if (event->type() == QEvent::TouchBegin && (points.isEmpty() || !inside(points.first().position()))) {
+        event->ignore();
+        return false;
+    }
+    if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel || points.isEmpty()) {
+        fingerAt_.reset();
+        pinchFrom_.reset();
+        return true;
+    }
+    if (points.size() >= 2) {
+        // Two fingers: the circle follows how far apart they are.
+        fingerAt_.reset();
+        const double apart = QLineF(points[0].globalPosition(), points[1].globalPosition()).length();
+        if (!pinchFrom_ || pinchFrom_->first <= 0) pinchFrom_ = {apart, diameter()};
+        else resizeTo(pinchFrom_->second * apart / pinchFrom_->first);
+        return true;
+    }
+    // One finger moves it.
+    pinchFrom_.reset();
+    const QPointF now = points.first().globalPosition();
+    if (fingerAt_) {
+        corner_ = geometry().topLeft() + (now - *fingerAt_).toPoint();
+        place();
+    }
+    fingerAt_ = now;
+    return true;
+}
+
 bool CallSelfView::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: return touched(static_cast<QTouchEvent*>(event));
+        default: break;
+    }
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {

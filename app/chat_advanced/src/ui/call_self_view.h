@@ -1,11 +1,14 @@
 #pragma once
-// The member's own camera on the call page: a round, mirrored picture that the mouse moves
-// and resizes (by its rim, the wheel or a trackpad pinch), held inside the page at every size
-// of it; a double click steps through its sizes.
+// The member's own camera on the call page: a round, mirrored picture that the mouse or a finger
+// moves and resizes (by its rim, the wheel, a trackpad pinch or two fingers), held inside the
+// page at every size of it; a double click steps through its sizes.
 #include "chat_advanced/src/ui/call_video_view.h"
 
 #include <QPoint>
 #include <optional>
+#include <utility>
+
+class QTouchEvent;
 
 namespace velto {
 
@@ -42,12 +45,16 @@ private:
     QPointF centre() const;
     bool onRim(QPointF at) const;
     bool inside(QPointF at) const;
+    bool touched(QTouchEvent* event);
 
     int kept_ = startDiameter;
     std::optional<QPoint> corner_;
     std::optional<QPointF> last_;
     bool rimResize_ = false;
     double rimDifference_ = 0;
+    std::optional<QPointF> fingerAt_;
+    // How far apart two fingers started, and the diameter then.
+    std::optional<std::pair<double, int>> pinchFrom_;
 };
 
 }  // namespace velto

@@ -100,5 +100,37 @@ TEST(CallSelfView, DoubleClicksStepThroughItsSizesAndTheWheelResizesItAboutItsCe
     EXPECT_TRUE(page.rect().contains(self.geometry()));
 }
 
+TEST(CallSelfView, AFingerMovesItAndTwoFingersResizeItWithinItsBounds) {
+    QWidget page;
+    page.resize(360, 640);
+    CallSelfView self(&page);
+    page.show();
+    QPointingDevice* screen = QTest::createTouchDevice();
+    const QPoint start = self.geometry().topLeft();
+    const QPoint middle(self.width() / 2, self.height() / 2);
+    QTest::touchEvent(&self, screen).press(0, middle);
+    QTest::touchEvent(&self, screen).move(0, middle + QPoint(-60, 40));
+    QTest::touchEvent(&self, screen).release(0, middle + QPoint(-60, 40));
+    EXPECT_EQ(self.geometry().topLeft(), start + QPoint(-60, 40));
+    EXPECT_EQ(self.diameter(), CallSelfView::startDiameter);
+
+    // Fingers twice as far apart double it; spread wide, it stops at the most the page allows.
+    const QPoint centre(self.width() / 2, self.height() / 2);
+    QTest::touchEvent(&self, screen).press(0, centre - QPoint(20, 0)).press(1, centre + QPoint(20, 0));
+    QTest::touchEvent(&self, screen).move(0, centre - QPoint(40, 0)).move(1, centre + QPoint(40, 0));
+    EXPECT_EQ(self.diameter(), 2 * CallSelfView::startDiameter);
+    QTest::touchEvent(&self, screen).move(0, centre - QPoint(400, 0)).move(1, centre + QPoint(400, 0));
+    EXPECT_EQ(self.diameter(), CallSelfView::mostOn(page.size()));
+    QTest::touchEvent(&self, screen).release(0, centre - QPoint(400, 0)).release(1, centre + QPoint(400, 0));
+    EXPECT_TRUE(page.rect().contains(self.geometry()));
+
+    // A touch that starts outside the circle is not its own.
+    const QRect before = self.geometry();
+    QTest::touchEvent(&self, screen).press(0, QPoint(1, 1));
+    QTest::touchEvent(&self, screen).move(0, QPoint(100, 100));
+    QTest::touchEvent(&self, screen).release(0, QPoint(100, 100));
+    EXPECT_EQ(self.geometry(), before);
+}
+
 }  // namespace
 }  // namespace velto::test

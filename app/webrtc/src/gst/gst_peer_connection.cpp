@@ -277,7 +277,6 @@ void GstPeerConnection::build() {
 void GstPeerConnection::teardown() {
     if (!pipeline_) return;
     mailbox_->shut();
-    failPending(QStringLiteral("the connection was closed"));
     for (const auto& weak : made_)
         if (auto channel = weak.lock()) channel->detach();
     for (const auto& channel : announced_) channel->detach();
@@ -303,6 +302,9 @@ void GstPeerConnection::rebuild() {
     rebuildDue_ = false;
     teardown();
     build();
+    // What was asked of the old element fails once the new one stands, so a caller that asks
+    // again finds a whole connection.
+    failPending(QStringLiteral("the connection was rebuilt"));
 }
 
 void GstPeerConnection::close() {
@@ -315,6 +317,7 @@ void GstPeerConnection::close() {
     signaling_ = RtcSignalingState::closed;
     connection_ = RtcPeerConnectionState::closed;
     ice_ = RtcIceConnectionState::closed;
+    failPending(QStringLiteral("the connection was closed"));
 }
 
 void GstPeerConnection::failPending(const QString& why) {

@@ -69,6 +69,8 @@ public:
     RtcConfiguration getConfiguration() const override { return configuration_; }
     void setConfiguration(RtcConfiguration configuration) override { configuration_ = std::move(configuration); }
     void restartIce() override { rebuildDue_ = true; }
+    // webrtcbin refuses a local rollback in have-local-offer, so a rollback builds the element again.
+    bool rollbackKeepsSession() const override { return false; }
     void close() override;
     std::unique_ptr<RtcRecorder> record(const QString& path, RtcRecordedSound sound,
                                         std::shared_ptr<MediaStreamTrack> video) override;

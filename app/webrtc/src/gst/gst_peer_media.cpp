@@ -387,14 +387,27 @@ void GstPeerConnection::remoteTrack(const QString& kind) {
 }
 
 QCoro::Task<RtcStatsReport> GstPeerConnection::getStats() {
-    GstElement* webrtc = webrtc_;
-    const Reply reply = co_await ask(
-        "get-stats", [webrtc](GstPromise* promise) { g_signal_emit_by_name(webrtc, "get-stats", nullptr, promise); },
-        [](const GstStructure* answer) {
-            Reply stats;
-            stats.stats = gst::statsReport(answer);
-            return stats;
-        });
+    Reply reply;
+    // A restart rebuilds the element under a read in flight; the read is asked again of the new
+    // build, since the connection itself goes on. Only a closed connection fails it.
+    for (bool answered = false; !answered;) {
+        const int build = builds_;
+        std::exception_ptr failure;
+        try {
+            GstElement* webrtc = webrtc_;
+            reply = co_await ask(
+                "get-stats", [webrtc](GstPromise* promise) { g_signal_emit_by_name(webrtc, "get-stats", nullptr, promise); },
+                [](const GstStructure* answer) {
+                    Reply stats;
+                    stats.stats = gst::statsReport(answer);
+                    return stats;
+                });
+            answered = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && (closed_ || builds_ == build)) std::rethrow_exception(failure);
+    }
     RtcStatsReport report = reply.stats;
     completeSelectedPair(report);
     if (!farLevel_) co_return report;

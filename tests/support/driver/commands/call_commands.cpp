@@ -1,5 +1,6 @@
 // Driver commands of the call engine: place, answer, decline and hang up a call, read its
-// state, its received audio and its call line, restart its connection, and record it. The driver's calls
+// state, its received audio and its call line, restart its connection (each completed restart
+// is told), and record it. The driver's calls
 // run over the scriptable fake connections unless "call_media" switches them to GStreamer
 // (test sources, ICE on 127.0.0.1 only, no STUN, recordings mixed by ffmpeg); their signals go
 // through the real chat.
@@ -13,6 +14,8 @@
 #include "ffmpeg/src/audio_operations.h"
 #include "webrtc/src/gst/gst_peer_connection.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
+
+#include <QPointer>
 
 namespace velto {
 
@@ -135,6 +138,16 @@ void useGstreamer(const Json& args) {
     CallRecording::hooks.mixAudio = mixCallRecording;
 }
 
+// Each completed restart of the engine's connection is told as the event "call_restart_done".
+void tellRestarts(ClientDriver& driver) {
+    static QPointer<VeltoCalls> told;
+    VeltoCalls& calls = VeltoCalls::instance();
+    if (told == &calls) return;
+    told = &calls;
+    QObject::connect(&calls, &VeltoCalls::restartDone, &calls,
+                     [&driver, &calls] { driver.emitEvent("call_restart_done", Json{{"restarts", calls.restarts()}}); });
+}
+
 }  // namespace
 
 void addCallCommands(ClientDriver& driver) {
@@ -148,12 +161,16 @@ void addCallCommands(ClientDriver& driver) {
         self.emitEvent("call_media", Json{{"gstreamer", true}});
     });
     driver.addCommand("call_place", [](ClientDriver& self, const QString& arguments) {
+        tellRestarts(self);
         if (auto args = self.jsonArguments(arguments)) self.runTask("call_placed", place(*args));
     });
     driver.addCommand("call_state", [](ClientDriver& self, const QString&) {
         self.emitEvent("call_state", stateOf(VeltoCalls::instance()));
     });
-    driver.addCommand("call_accept", [](ClientDriver& self, const QString&) { self.runTask("call_accepted", accepted()); });
+    driver.addCommand("call_accept", [](ClientDriver& self, const QString&) {
+        tellRestarts(self);
+        self.runTask("call_accepted", accepted());
+    });
     driver.addCommand("call_decline", [](ClientDriver& self, const QString&) {
         VeltoCalls::instance().decline();
         self.emitEvent("call_declined", stateOf(VeltoCalls::instance()));

@@ -160,6 +160,12 @@ QCoro::Task<std::optional<QString>> CallConnection::answerVideoOffer(QString sdp
     if (!connection) co_return std::nullopt;
     if (connection->signalingState() == RtcSignalingState::haveLocalOffer) {
         if (outgoing) co_return std::nullopt;  // the caller's own video offer wins
+        if (!connection->rollbackKeepsSession()) {
+            // Taking our offer back would start this side afresh under the caller's session:
+            // the crossing is settled by a restart from here, which carries both pictures.
+            startOwnedTask(owner_, QStringLiteral("call restart"), [this] { return restart(false, false); });
+            co_return std::nullopt;
+        }
         auto rolling = guarded(owner_, connection->setLocalDescription(RtcSessionDescription{QStringLiteral("rollback"), {}}));
         co_await rolling;
     }
@@ -198,7 +204,14 @@ void CallConnection::watchConnection(RtcPeerConnection& connection, const QStrin
 
 void CallConnection::theirTrack(const RtcTrackEvent& event) {
     if (event.streams.empty() || event.streams.front()->id() == QLatin1String("bw-bubble")) return;
-    theirStream_ = event.streams.front();
+    // Their sound and picture stay in one stream whichever of them came last, as they come
+    // again after a restart in either order: a new track takes the place of the one of its kind.
+    auto joined = std::make_shared<MediaStream>(event.streams.front()->id());
+    if (theirStream_)
+        for (const auto& track : theirStream_->getTracks())
+            if (track->kind() != event.track->kind()) joined->addTrack(track);
+    joined->addTrack(event.track);
+    theirStream_ = std::move(joined);
     engine_.theirTrack(event);
 }
 

@@ -1,0 +1,156 @@
+"""Two friends call each other in two real program windows on one local test service, the call
+kept on this machine (127.0.0.1 only, no public STUN server), each program hearing a spoken
+sentence through a private sound server as its microphone.
+
+Anna presses "Velto call" in her chat with Ben and confirms; Ben's window rings and he accepts;
+both call pages count the talk time. Anna shrinks her call page: the floating call window stands
+over her chat, counts on, and a click on it leads back to the page. Anna hangs up, and both chats
+show the call's line."""
+
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+from test_chat_send import greet
+from velto_driver import (UiTestCase, _name, _wait_until, _pump, _role, _showing, _walk, bring_to_front, click, find, log_in,
+                          make_friends, open_chat_row, press, register_member, start_keyring, wait_for,
+                          wait_for_line, wait_for_starting)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PRIVATE_SOUND = os.path.join(HERE, "..", "support", "private_pulseaudio.sh")
+# The talk time, alone or before the route words ("0:07 · Connected directly").
+TALK_TIME = re.compile(r"^(\d+:\d\d)( · .+)?$")
+CALL_PAGE = "Velto call"
+
+
+def start_private_sound(test, sentence):
+    """A private sound server whose microphone speaks the sentence, for every program the test
+    starts from now on; it ends with the test."""
+    holder = subprocess.Popen(
+        ["sh", PRIVATE_SOUND, sentence, sys.executable, "-c",
+         "import os, sys; print(os.environ['PULSE_SERVER'], flush=True); sys.stdin.read()"],
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def stop():
+        holder.stdin.close()
+        try:
+            holder.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            holder.kill()
+            holder.wait()
+    test.addCleanup(stop)
+    server = holder.stdout.readline().strip()
+    if not server:
+        raise AssertionError("the private sound server did not start")
+    before = os.environ.get("PULSE_SERVER")
+    os.environ["PULSE_SERVER"] = server
+    test.addCleanup(lambda: os.environ.pop("PULSE_SERVER") if before is None
+                    else os.environ.__setitem__("PULSE_SERVER", before))
+
+
+def recording_clients():
+    """The sound server's recording streams, one line each."""
+    listed = subprocess.run(["pactl", "list", "short", "source-outputs"], capture_output=True, text=True, timeout=20)
+    return [line for line in listed.stdout.splitlines() if line.strip()]
+
+
+def talk_time(root, timeout):
+    """The first talk time ("0:07") that shows under root, once one does."""
+    def look():
+        _pump()
+        root.clear_cache()
+        for node, _ in _walk(root):
+            found = TALK_TIME.match(_name(node))
+            if _role(node) == "label" and found and _showing(node):
+                return found.group(1)
+        return None
+    return _wait_until(look, "talk time", root, timeout)
+
+
+def seconds(words):
+    minutes, rest = words.split(":")
+    return int(minutes) * 60 + int(rest)
+
+
+def counts_on(root, timeout):
+    """The talk time under root moves on; the later reading."""
+    first = seconds(talk_time(root, timeout))
+    deadline = time.monotonic() + timeout
+    while True:
+        now = seconds(talk_time(root, timeout))
+        if now > first:
+            return now
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the talk time stays at {first} s")
+        time.sleep(0.5)
+
+
+class CallTest(UiTestCase):
+    time_limit = 290
+
+    def setUp(self):
+        super().setUp()
+        before = os.environ.get("VELTO_CALLS_LOOPBACK")
+        os.environ["VELTO_CALLS_LOOPBACK"] = "1"
+        self.addCleanup(lambda: os.environ.pop("VELTO_CALLS_LOOPBACK") if before is None
+                        else os.environ.__setitem__("VELTO_CALLS_LOOPBACK", before))
+
+    def log_in(self, app, member):
+        window = app.window()
+        log_in(window, member)
+        # The home opens on its first place, Connect.
+        press(wait_for(window, "push button", "Chat", timeout=30))
+        wait_for(window, "list", "Chats", timeout=30)
+        return window
+
+    def test_a_call_rings_is_answered_counts_and_leaves_its_line(self):
+        service = self.start_service()
+        start_keyring(self)
+        start_private_sound(self, "The lake is calm at noon.")
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        greet(service, anna_member, ben_member)
+        ben_app = self.start_app(service)
+        ben = self.log_in(ben_app, ben_member)
+        anna_app = self.start_app(service)
+        anna = self.log_in(anna_app, anna_member)
+
+        # Anna calls from her chat with Ben and confirms the call.
+        bring_to_front(anna_app)
+        open_chat_row(anna, ben_member.pin)
+        press(wait_for(anna, "push button", "Velto call", timeout=20))
+        press(wait_for_starting(anna, "Velto call ", "push button", timeout=20))
+
+        # Ben's window rings; he accepts.
+        bring_to_front(ben_app)
+        press(wait_for(ben, "push button", "Accept", timeout=60))
+        counts_on(wait_for(ben, "filler", CALL_PAGE, timeout=20), 60)
+        counts_on(wait_for(anna, "filler", CALL_PAGE, timeout=20), 60)
+        # Both programs take their sound from the private server's microphone.
+        self.assertEqual(len(recording_clients()), 2, recording_clients())
+
+        # Anna shrinks her page: the floating window counts on over her chat and leads back.
+        bring_to_front(anna_app)
+        press(wait_for(anna, "push button", "Shrink the call", timeout=20))
+        floating = wait_for(anna, "filler", "Return to the call", timeout=20)
+        wait_for(anna, "text", "Message", timeout=20)
+        counts_on(floating, 30)
+        click(floating)
+        wait_for(anna, "push button", "Shrink the call", timeout=20)
+        self.assertIsNone(find(anna, "filler", "Return to the call"), "the floating window stays over the page")
+
+        # Anna hangs up; both chats show the call's line.
+        press(wait_for(anna, "push button", "Hang up", timeout=20))
+        wait_for_line(anna, lambda row: row.startswith("You: Outgoing Velto call, "), "for the call", timeout=60)
+        bring_to_front(ben_app)
+        if find(ben, "text", "Message") is None:
+            open_chat_row(ben, anna_member.pin)
+        wait_for_line(ben, lambda row: ": Incoming Velto call, " in row, "for the call", timeout=60)
+
+
+if __name__ == "__main__":
+    unittest.main()
