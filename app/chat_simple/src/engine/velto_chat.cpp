@@ -55,6 +55,26 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     reactions_ = std::make_unique<LineReactions>(book_, *setup_.calls, *receiver_, reactionsEngine(), this);
     threads_ = std::make_unique<ChatThreads>(book_, *setup_.calls, threadsEngine());
     memberGroups_ = std::make_unique<MemberGroups>(book_, *setup_.calls, *setup_.api, *seals_, groupsEngine(), this);
+    voice_ = std::make_unique<VoiceAndLocations>(book_, *messageService_, *setup_.calls, *fileSender_, voiceEngine());
+}
+
+VoiceAndLocations::Engine VeltoChat::voiceEngine() {
+    VoiceAndLocations::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.me = [this] { return me(); };
+    engine.token = [this] { return token(); };
+    engine.localId = [this] { return localId(); };
+    engine.localServerId = [this] { return localServerId(); };
+    engine.keepHere = [this](const Conversation& conversation, const ChatLine& line) { return keepHere(conversation, line); };
+    engine.tellSent = [this](const SentFile& file) { tellSent(file); };
+    engine.selfThreadRef = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
+    engine.updateLine = [this](const QString& key, const QString& lineId,
+                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
+    engine.claimOwn = [this](qint64 serverId) { receiver_->claimOwn(serverId); };
+    engine.poll = [this] { return sync_->poll(); };
+    engine.followScheduled = [this] { return followScheduled(); };
+    engine.freshLocationHook = [](qint64 serverId) { return hooks.freshLocationHook && hooks.freshLocationHook(serverId); };
+    return engine;
 }
 
 MemberGroups::Engine VeltoChat::groupsEngine() {
