@@ -16,8 +16,8 @@
 // (chat_settings.h); the live-location watch of the open chat (live_location_watch.h); the system
 // messages and this device's name (system_messages.h); the member's groups (member_groups.h);
 // edits, deletes and pins of lines (line_edits.h); reactions, reveal and pokes (line_reactions.h);
-// threads and voice-note titles (chat_threads.h); voice notes and locations
-// (voice_and_locations.h); and the seen marks and the open chat (seen_marks.h). Screens and other subsystems reach them
+// threads and voice-note titles (chat_threads.h); voice notes and locations (voice_and_locations.h);
+// and the seen marks and the open chat (seen_marks.h). Screens and other subsystems reach them
 // through the accessors below (`chat.files()`, `chat.edits()`, ...). The chats list's order
 // (chats_order.h) and the hold of changed() while a backlog is taken (notify_hold.h) too.
 //
