@@ -30,7 +30,7 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_services/src/transcripts/transcript_splits.cpp
   app/chat_services/src/transcripts/video_captions.cpp
   app/chat_simple/src/engine/facade/velto_chat_views.cpp
-  app/chat_simple/src/engine/facade/velto_chat_voice.cpp
+  app/chat_simple/src/engine/voice_and_locations.cpp
   app/chat_simple/src/engine/line_receiver_own.cpp
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp

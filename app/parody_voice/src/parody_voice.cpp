@@ -110,7 +110,7 @@ void ParodyVoice::install(ParodyVoiceSettings settings) {
     };
     parts.chat.sendVoiceNote = [&chat](QString key, QByteArray bytes, QString fileName, qint64 seconds,
                                        QString title) -> QCoro::Task<qint64> {
-        auto sending = chat.sendVoiceNote(key, bytes, fileName, seconds, title, QString());
+        auto sending = chat.voiceAndLocations().sendVoiceNote(key, bytes, fileName, seconds, title, QString());
         co_return co_await sending;
     };
     parts.launch = launchDetached;

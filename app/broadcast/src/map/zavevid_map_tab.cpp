@@ -591,7 +591,7 @@ QCoro::Task<> ZavevidMapTab::freshen() {
     if (!noteSight()) co_return;
     const std::vector<LiveEntry> entries = allLive_;
     for (const LiveEntry& entry : entries) {
-        auto asking = guarded(this, sources_.chat->freshLocation(entry.key, entry.line));
+        auto asking = guarded(this, sources_.chat->voiceAndLocations().freshLocation(entry.key, entry.line));
         co_await asking;
     }
 }
@@ -610,7 +610,7 @@ QCoro::Task<> ZavevidMapTab::refresh() {
             continue;
         }
         ++asked;
-        asking.push_back(sources_.chat->freshLocation(entry.key, entry.line, [failed](std::exception_ptr) { ++*failed; }));
+        asking.push_back(sources_.chat->voiceAndLocations().freshLocation(entry.key, entry.line, [failed](std::exception_ptr) { ++*failed; }));
     }
     for (auto& task : asking) {
         auto waiting = guarded(this, std::move(task));

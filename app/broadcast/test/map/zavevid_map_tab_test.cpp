@@ -77,7 +77,7 @@ protected:
     }
     void shareWith(qint64 userId) {
         chat->conversationWith(userId);
-        ASSERT_TRUE(waitForTask(chat->sendLocation(Conversation::keyFor(userId), 51.4, -0.2, 10.0, QString(), 60)));
+        ASSERT_TRUE(waitForTask(chat->voiceAndLocations().sendLocation(Conversation::keyFor(userId), 51.4, -0.2, 10.0, QString(), 60)));
         waitForCalls();
         // The next share is stamped at a later millisecond, so "the newest" is never a tie.
         const qint64 sent = QDateTime::currentMSecsSinceEpoch();

@@ -155,8 +155,8 @@ QCoro::Task<> sendNote(ChatHandle handle, VoiceNote note) {
     qint64 serverId = 0;
     std::exception_ptr failure;
     try {
-        auto sending = engineOf(handle).sendVoiceNote(handle.key, note.bytes, QStringLiteral("voice-note.") + note.extension,
-                                                      note.seconds, note.title, note.text, replyTo);
+        auto sending = engineOf(handle).voiceAndLocations().sendVoiceNote(
+            handle.key, note.bytes, QStringLiteral("voice-note.") + note.extension, note.seconds, note.title, note.text, replyTo);
         serverId = co_await sending;
     } catch (...) {
         failure = std::current_exception();

@@ -37,7 +37,7 @@ protected:
 
     // A live location line sent to `key`, as the chat holds it once the service has it.
     ChatLine sendLive(const QString& key = QStringLiteral("u5"), qint64 minutes = 15) {
-        const auto sent = waitForTask(chat->sendLocation(key, 51.5, -0.1, 8.0, QString(), minutes));
+        const auto sent = waitForTask(chat->voiceAndLocations().sendLocation(key, 51.5, -0.1, 8.0, QString(), minutes));
         waitForCalls();
         EXPECT_TRUE(sent && sent->serverId > 0);
         return sent ? *lineOf(key, sent->id) : ChatLine();

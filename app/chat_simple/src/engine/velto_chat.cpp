@@ -50,11 +50,45 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     transcripts_ = std::make_unique<ChatTranscripts>(book_, *setup_.calls, transcriptsEngine(), this);
     settings_ = std::make_unique<ChatSettings>(book_, *setup_.calls, setup_.notifications, settingsEngine(), this);
     live_ = std::make_unique<LiveLocationWatch>(book_, *setup_.calls, liveEngine(), this);
+    seen_ = std::make_unique<SeenMarks>(book_, *setup_.calls, setup_.notifications, *live_, seenEngine());
     system_ = std::make_unique<SystemMessages>(book_, *setup_.calls, systemEngine(), this);
     edits_ = std::make_unique<LineEdits>(book_, *setup_.calls, *receiver_, editsEngine());
     reactions_ = std::make_unique<LineReactions>(book_, *setup_.calls, *receiver_, reactionsEngine(), this);
     threads_ = std::make_unique<ChatThreads>(book_, *setup_.calls, threadsEngine());
     memberGroups_ = std::make_unique<MemberGroups>(book_, *setup_.calls, *setup_.api, *seals_, groupsEngine(), this);
+    voice_ = std::make_unique<VoiceAndLocations>(book_, *messageService_, *setup_.calls, *fileSender_, voiceEngine());
+}
+
+SeenMarks::Engine VeltoChat::seenEngine() {
+    SeenMarks::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.me = [this] { return me(); };
+    engine.token = [this] { return token(); };
+    engine.hidesFrom = [](qint64 userId) { return hooks.hidesFrom && hooks.hidesFrom(userId); };
+    engine.hiddenFromEveryone = [] { return hooks.hiddenFromEveryone && hooks.hiddenFromEveryone(); };
+    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await loadEarlier(std::move(key)); };
+    engine.notify = [this] { notifyListeners(); };
+    engine.keep = [this] { keep(); };
+    return engine;
+}
+
+VoiceAndLocations::Engine VeltoChat::voiceEngine() {
+    VoiceAndLocations::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.me = [this] { return me(); };
+    engine.token = [this] { return token(); };
+    engine.localId = [this] { return localId(); };
+    engine.localServerId = [this] { return localServerId(); };
+    engine.keepHere = [this](const Conversation& conversation, const ChatLine& line) { return keepHere(conversation, line); };
+    engine.tellSent = [this](const SentFile& file) { tellSent(file); };
+    engine.selfThreadRef = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
+    engine.updateLine = [this](const QString& key, const QString& lineId,
+                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
+    engine.claimOwn = [this](qint64 serverId) { receiver_->claimOwn(serverId); };
+    engine.poll = [this] { return sync_->poll(); };
+    engine.followScheduled = [this] { return followScheduled(); };
+    engine.freshLocationHook = [](qint64 serverId) { return hooks.freshLocationHook && hooks.freshLocationHook(serverId); };
+    return engine;
 }
 
 MemberGroups::Engine VeltoChat::groupsEngine() {
@@ -87,8 +121,8 @@ LineReactions::Engine VeltoChat::reactionsEngine() {
     engine.me = [this] { return me(); };
     engine.token = [this] { return token(); };
     engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
-    engine.openKey = [this] { return openKey_; };
-    engine.markSeen = [this](QString key) { return markSeen(std::move(key)); };
+    engine.openKey = [this] { return seen_->openKey(); };
+    engine.markSeen = [this](QString key) { return seen_->markSeen(std::move(key)); };
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
     return engine;
@@ -129,7 +163,7 @@ LiveLocationWatch::Engine VeltoChat::liveEngine() {
     LiveLocationWatch::Engine engine;
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
-    engine.openKey = [this] { return openKey_; };
+    engine.openKey = [this] { return seen_->openKey(); };
     engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
     engine.updateLine = [this](const QString& key, const QString& lineId,
                                const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
@@ -180,7 +214,7 @@ LineReceiver::Engine VeltoChat::receiverEngine() {
     engine.me = [this] { return me(); };
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
-    engine.openKey = [this] { return openKey_; };
+    engine.openKey = [this] { return seen_->openKey(); };
     engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
     engine.noticesOn = [this] { return VeltoNotifications::hooks.available && setup_.notifications; };
     engine.showNotice = [this](qint64 userId, qint64 messageId, const QString& words) {
@@ -201,7 +235,7 @@ LineReceiver::Engine VeltoChat::receiverEngine() {
     engine.deviceName = [this] { return system_->deviceName(); };
     engine.forget = [this](const QString& key) { forget(key); };
     engine.cancelRetry = [this](const QString& lineId) { cancelRetry(lineId); };
-    engine.markSeen = [this](const QString& key) { startTask(QStringLiteral("chat seen"), markSeen(key)); };
+    engine.markSeen = [this](const QString& key) { startTask(QStringLiteral("chat seen"), seen_->markSeen(key)); };
     engine.syncScheduled = [this] {
         if (syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
     };

@@ -16,16 +16,16 @@
 // (chat_settings.h); the live-location watch of the open chat (live_location_watch.h); the system
 // messages and this device's name (system_messages.h); the member's groups (member_groups.h);
 // edits, deletes and pins of lines (line_edits.h); reactions, reveal and pokes (line_reactions.h);
-// and threads and voice-note titles (chat_threads.h). Screens and other subsystems reach them
+// threads and voice-note titles (chat_threads.h); voice notes and locations (voice_and_locations.h);
+// and the seen marks and the open chat (seen_marks.h). Screens and other subsystems reach them
 // through the accessors below (`chat.files()`, `chat.edits()`, ...). The chats list's order
 // (chats_order.h) and the hold of changed() while a backlog is taken (notify_hold.h) too.
 //
 // The facade's own work is split by theme: lifecycle and the wiring of the parts in
 // velto_chat.cpp beside this header, the rest in facade/: the store's head (velto_chat_store.cpp),
 // views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending
-// (velto_chat_send.cpp), preview words (velto_chat_words.cpp), seen marks and the open chat
-// (velto_chat_seen.cpp), history paging (velto_chat_history.cpp) and voice notes and locations
-// (velto_chat_voice.cpp).
+// (velto_chat_send.cpp), preview words (velto_chat_words.cpp) and history paging
+// (velto_chat_history.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_downloads.h"
 #include "chat_simple/src/engine/chat_files.h"
@@ -50,8 +50,10 @@
 #include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/engine/seal_watch.h"
+#include "chat_simple/src/engine/seen_marks.h"
 #include "chat_simple/src/engine/store_keeper.h"
 #include "chat_simple/src/engine/system_messages.h"
+#include "chat_simple/src/engine/voice_and_locations.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_service.h"
@@ -175,7 +177,6 @@ public:
     // State other subsystems read or set.
     bool syncing() const { return sync_->running(); }
     bool holding() const { return hold_.holding(); }
-    const std::optional<QString>& openKey() const { return openKey_; }
     std::optional<std::chrono::milliseconds> pollEvery;
     std::function<bool()> keepRunningWhilePaused;
     qint64 cursor() const { return sync_->cursor(); }
@@ -261,11 +262,7 @@ public:
     bool keepPending() const;
 
     // Seen marks and the open chat
-    QCoro::Task<> markSeen(QString key, bool tell = true);
-    // How many chats were marked.
-    QCoro::Task<int> markAllSeen();
-    QCoro::Task<> openChat(QString key);
-    void closeChat(const QString& key);
+    SeenMarks& seenMarks() { return *seen_; }
     // The live locations the screens show, and the open chat's watch of them.
     LiveLocationWatch& liveLocations() { return *live_; }
 
@@ -294,17 +291,7 @@ public:
     ChatDownloads& downloads() { return *downloads_; }
 
     // Voice notes and locations
-    // The new message's server id: 0 when none, negative for a line kept here only.
-    QCoro::Task<qint64> sendVoiceNote(QString key, QByteArray bytes, QString fileName, std::optional<qint64> seconds,
-                                      QString title, QString text, std::optional<ChatLine> replyTo = {});
-    QCoro::Task<std::optional<ChatLine>> sendLocation(QString key, double latitude, double longitude,
-                                                      std::optional<double> accuracy, QString caption = {},
-                                                      qint64 liveMinutes = 0);
-    QCoro::Task<std::optional<ChatLocation>> freshLocation(QString key, ChatLine line,
-                                                           std::function<void(std::exception_ptr)> failed = {});
-    QCoro::Task<std::optional<ChatLocation>> locationUnable(QString key, ChatLine line, qint64 tries);
-    QCoro::Task<> seeWithheld(QString key);
-    static QString soundMime(const QString& fileName);
+    VoiceAndLocations& voiceAndLocations() { return *voice_; }
 
     // Scheduled and delayed lines, pulled by a start run and a refresh and followed every 30 s.
     ScheduledLines& scheduled() { return *scheduled_; }
@@ -381,7 +368,6 @@ private:
     // `guarded(accountScope_.get(), ...)` ends quietly when the member signed out meanwhile.
     std::unique_ptr<QObject> accountScope_ = std::make_unique<QObject>();
     bool dedupes_ = false;
-    std::optional<QString> openKey_;
     NotifyHold hold_{[this] { emit changed(); }, [this] { sync_->markSynced(); }, this};
     ChatsOrder chatsOrder_;
     CoalescedRun startRun_{[this] { return runStart(); }};
@@ -391,6 +377,10 @@ private:
     // The open chat's live locations
     LiveLocationWatch::Engine liveEngine();
     std::unique_ptr<LiveLocationWatch> live_;
+
+    // Seen marks and the open chat
+    SeenMarks::Engine seenEngine();
+    std::unique_ptr<SeenMarks> seen_;
 
     // Chat settings and mutes
     ChatSettings::Engine settingsEngine();
@@ -415,6 +405,10 @@ private:
     // Groups
     MemberGroups::Engine groupsEngine();
     std::unique_ptr<MemberGroups> memberGroups_;
+
+    // Voice notes and locations
+    VoiceAndLocations::Engine voiceEngine();
+    std::unique_ptr<VoiceAndLocations> voice_;
 
     // Threads, transcripts and voice-note titles
     MessageTarget lockTo(const QString& key) const;

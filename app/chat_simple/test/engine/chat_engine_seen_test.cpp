@@ -47,7 +47,7 @@ protected:
 TEST_F(ChatSeenServiceTest, HiddenLinesStayUnseenAndTheReportCoversThePlainOnes) {
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r3", 1, 3), hiddenLine("r9", 2, 9), lineOf("r5", 3, 5)});
-    waitForTask(chat->markSeen("u5"));
+    waitForTask(chat->seenMarks().markSeen("u5"));
     EXPECT_TRUE(seen("u5", "r3"));
     EXPECT_FALSE(seen("u5", "r9"));
     EXPECT_TRUE(seen("u5", "r5"));
@@ -57,13 +57,13 @@ TEST_F(ChatSeenServiceTest, HiddenLinesStayUnseenAndTheReportCoversThePlainOnes)
 TEST_F(ChatSeenTest, TheSelfChatReportsWithTheMembersOwnIdAndQuietMarksReportNothing) {
     chat->yourself();
     putLines(*chat, "self", {lineOf("r4", 1, 4)});
-    waitForTask(chat->markSeen("self"));
+    waitForTask(chat->seenMarks().markSeen("self"));
     EXPECT_EQ(readReport(), Json({{"from", 7}, {"upTo", 4}}));
 
     fake.calls.clear();
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r6", 1, 6)});
-    waitForTask(chat->markSeen("u5", false));
+    waitForTask(chat->seenMarks().markSeen("u5", false));
     EXPECT_TRUE(seen("u5", "r6"));
     EXPECT_TRUE(fake.callsTo("markRead").isEmpty());
 }
@@ -84,21 +84,21 @@ TEST_F(ChatSeenTest, MarkingAllWhileHiddenFromEveryoneKeepsGroupsQuiet) {
     chat->here();
     putLines(*chat, "here", {lineOf("m1", 1, -1)});
 
-    EXPECT_EQ(waitForTask(chat->markAllSeen()), 4);
+    EXPECT_EQ(waitForTask(chat->seenMarks().markAllSeen()), 4);
     EXPECT_TRUE(seen("g3", "r20"));
     EXPECT_TRUE(fake.callsTo("markGroupRead").isEmpty());
     QList<Json> reports;
     for (const auto& call : fake.callsTo("markRead")) reports.append(call.args);
     EXPECT_EQ(reports, QList<Json>({Json({{"from", 5}, {"upTo", 5}}), Json({{"from", 7}, {"upTo", 8}})}));
     EXPECT_FALSE(seen("here", "m1"));
-    EXPECT_EQ(waitForTask(chat->markAllSeen()), 0);
+    EXPECT_EQ(waitForTask(chat->seenMarks().markAllSeen()), 0);
 }
 
 TEST_F(ChatSeenTest, OpeningAChatMarksItSeenAndLoadsItsFirstHistoryPage) {
     chat->conversationWith(5);
     putLines(*chat, "u5", {lineOf("r3", 1, 3)});
-    waitForTask(chat->openChat("u5"));
-    EXPECT_EQ(chat->openKey(), "u5");
+    waitForTask(chat->seenMarks().openChat("u5"));
+    EXPECT_EQ(chat->seenMarks().openKey(), "u5");
     EXPECT_TRUE(seen("u5", "r3"));
     settle();
     EXPECT_EQ(fake.callsTo("markRead").size(), 1);
@@ -107,10 +107,10 @@ TEST_F(ChatSeenTest, OpeningAChatMarksItSeenAndLoadsItsFirstHistoryPage) {
     EXPECT_FALSE(pages[0].args.contains("before"));
     EXPECT_EQ(chat->liveLocations().shownKeys().value(), QSet<QString>({"u5"}));
 
-    chat->closeChat("u9");  // a page that lost the race with a newer one
-    EXPECT_EQ(chat->openKey(), "u5");
-    chat->closeChat("u5");
-    EXPECT_FALSE(chat->openKey());
+    chat->seenMarks().closeChat("u9");  // a page that lost the race with a newer one
+    EXPECT_EQ(chat->seenMarks().openKey(), "u5");
+    chat->seenMarks().closeChat("u5");
+    EXPECT_FALSE(chat->seenMarks().openKey());
     EXPECT_TRUE(chat->liveLocations().shownKeys().value().isEmpty());
 }
 

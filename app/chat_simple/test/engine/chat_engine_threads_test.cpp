@@ -110,7 +110,7 @@ TEST_F(ChatThreadsTest, TranscriptsAreSealedForTheChatAndResetIsAnnounced) {
 }
 
 TEST_F(ChatThreadsServiceTest, VoiceNoteTitlesAreCutAndKeptAsTheServiceAnswers) {
-    const qint64 id = waitForTask(chat->sendVoiceNote("u5", "sound", "note.m4a", 3, "first", ""));
+    const qint64 id = waitForTask(chat->voiceAndLocations().sendVoiceNote("u5", "sound", "note.m4a", 3, "first", ""));
     ASSERT_GT(id, 0);
     ChatLine note = lineOf("s" + QString::number(id), 1, id, true);
     ChatAudio audio;

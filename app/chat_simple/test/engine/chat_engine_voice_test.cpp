@@ -32,13 +32,13 @@ TEST(ChatVoice, SoundMimeFollowsTheEnding) {
         {"voice-note.m4a", "audio/mp4"}, {"voice", "audio/mp4"},   {"A.OPUS", "audio/ogg"},
         {"b.webm", "audio/webm"},        {"c.wav", "audio/wav"},   {"d.mp3", "audio/mpeg"},
     };
-    for (const auto& [name, mime] : cases) EXPECT_EQ(VeltoChat::soundMime(name), mime) << name.toStdString();
+    for (const auto& [name, mime] : cases) EXPECT_EQ(VoiceAndLocations::soundMime(name), mime) << name.toStdString();
 }
 
 TEST_F(ChatVoiceServiceTest, VoiceNoteIsSealedUnderItsTitleAndItsLineComesFromTheService) {
     const QString title = QString(150, QLatin1Char('x'));
     const int lines = int(chat->conversation("u5")->lines().size());
-    const qint64 id = waitForTask(chat->sendVoiceNote("u5", "the sound", "voice.ogg", 4, title, "listen"));
+    const qint64 id = waitForTask(chat->voiceAndLocations().sendVoiceNote("u5", "the sound", "voice.ogg", 4, title, "listen"));
     ASSERT_GT(id, 0);
     const auto form = lastForm();
     EXPECT_EQ(form["audio"].fileName, "locked.bin");
@@ -54,7 +54,7 @@ TEST_F(ChatVoiceServiceTest, VoiceNoteIsSealedUnderItsTitleAndItsLineComesFromTh
     EXPECT_TRUE(sent[0].voiceNote);
     EXPECT_EQ(sent[0].bytes, QByteArray("the sound"));
 
-    waitForTask(chat->sendVoiceNote("u5", "again", "voice.m4a", std::nullopt, "   ", ""));
+    waitForTask(chat->voiceAndLocations().sendVoiceNote("u5", "again", "voice.m4a", std::nullopt, "   ", ""));
     EXPECT_FALSE(lastForm().contains("title"));
 }
 
@@ -72,23 +72,23 @@ TEST_F(ChatVoiceTest, PlacesAreSentAndLiveOnesRereadWithheldLocations) {
         return times;
     };
 
-    const auto place = waitForTask(chat->sendLocation("u5", 51.5, -0.1, 12.6, "here I am"));
+    const auto place = waitForTask(chat->voiceAndLocations().sendLocation("u5", 51.5, -0.1, 12.6, "here I am"));
     ASSERT_TRUE(place && place->location);
     EXPECT_EQ(place->text, "here I am");
     EXPECT_DOUBLE_EQ(place->location->latitude, 51.5);
     EXPECT_EQ(rereads(), 0);
     EXPECT_EQ(lastCall("sendLocation")["location"], (Json{{"latitude", 51.5}, {"longitude", -0.1}, {"accuracy", 13}}));
 
-    const auto live = waitForTask(chat->sendLocation("u5", 51.5, -0.1, std::nullopt, "", 15));
+    const auto live = waitForTask(chat->voiceAndLocations().sendLocation("u5", 51.5, -0.1, std::nullopt, "", 15));
     ASSERT_TRUE(live);
     EXPECT_EQ(rereads(), 1);
 
     chat->here();
-    const auto local = waitForTask(chat->sendLocation("here", 1, 2, 12.6));
+    const auto local = waitForTask(chat->voiceAndLocations().sendLocation("here", 1, 2, 12.6));
     EXPECT_LT(local->serverId, 0);
     EXPECT_EQ(local->location->accuracy, 13);
-    EXPECT_FALSE(waitForTask(chat->sendLocation("u99", 1, 2, std::nullopt)));
+    EXPECT_FALSE(waitForTask(chat->voiceAndLocations().sendLocation("u99", 1, 2, std::nullopt)));
 
     // A single place is never re-read.
-    EXPECT_EQ(waitForTask(chat->freshLocation("u5", *place)), *place->location);
+    EXPECT_EQ(waitForTask(chat->voiceAndLocations().freshLocation("u5", *place)), *place->location);
 }

@@ -223,12 +223,12 @@ QCoro::Task<std::optional<qint64>> sendCopyTo(VeltoChat& chat, ChatLine line, Pi
         std::optional<double> accuracy;
         if (place.accuracy) accuracy = double(*place.accuracy);
         // A live location goes as the place it showed last.
-        const std::optional<ChatLine> copy = co_await chat.sendLocation(key, place.latitude, place.longitude, accuracy, line.text);
+        const std::optional<ChatLine> copy = co_await chat.voiceAndLocations().sendLocation(key, place.latitude, place.longitude, accuracy, line.text);
         if (!copy) co_return std::nullopt;
         copyId = copy->serverId;
     } else {
         const ChatAudio voice = *line.audio;
-        copyId = co_await chat.sendVoiceNote(key, *bytes, QStringLiteral("voice-note.m4a"), voice.seconds, voice.title, line.text);
+        copyId = co_await chat.voiceAndLocations().sendVoiceNote(key, *bytes, QStringLiteral("voice-note.m4a"), voice.seconds, voice.title, line.text);
         // The engine answers 0 when it had no such chat: nothing went.
         if (copyId == 0) co_return std::nullopt;
         carry(key, line, copyId);

@@ -259,7 +259,7 @@ void ChatsPage::redrawUnreadButton() {
 }
 
 QCoro::Task<> ChatsPage::clearAllUnseen() {
-    auto marking = guarded(this, VeltoChat::instance().markAllSeen());
+    auto marking = guarded(this, VeltoChat::instance().seenMarks().markAllSeen());
     const int marked = co_await marking;
     NotificationBar::show(this, clearedBanner(marked));
 }

@@ -66,7 +66,7 @@ QCoro::Task<> openChatLocation(QWidget* context, ChatLine line, VeltoChat& chat)
     ChatLocation location = *line.location;
     if (location.withheld) {
         if (!key) co_return;
-        const std::optional<ChatLocation> fresh = co_await chat.freshLocation(*key, line);
+        const std::optional<ChatLocation> fresh = co_await chat.voiceAndLocations().freshLocation(*key, line);
         location = fresh.value_or(location);
         if (location.withheld) {
             if (!shown) co_return;
@@ -89,7 +89,7 @@ QCoro::Task<> openChatLocation(QWidget* context, ChatLine line, VeltoChat& chat)
     }
     const bool live = location.isLive(Clock::nowUtc());
     if (live && key) {
-        const std::optional<ChatLocation> fresh = co_await chat.freshLocation(*key, line);
+        const std::optional<ChatLocation> fresh = co_await chat.voiceAndLocations().freshLocation(*key, line);
         location = fresh.value_or(location);
     }
     if (!shown) co_return;

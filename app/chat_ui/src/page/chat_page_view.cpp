@@ -238,7 +238,7 @@ void ChatPageView::open() {
     syncListState();
     redrawFrame();
 
-    startTask(QStringLiteral("open chat"), chat.openChat(state_->key));
+    startTask(QStringLiteral("open chat"), chat.seenMarks().openChat(state_->key));
     startTask(QStringLiteral("chat pins"), chat.edits().refreshPins(state_->key));
     startTask(QStringLiteral("chat style"), ChatStyle::instance().load());
 
@@ -313,7 +313,7 @@ void ChatPageView::close() {
     // A newer page has written its own value: keep it.
     if (!state_->page.isCircle() && prefs_.getText(VeltoChatPage::openKey) == state_->page.openValue())
         prefs_.remove(VeltoChatPage::openKey);
-    chat.closeChat(state_->key);
+    chat.seenMarks().closeChat(state_->key);
     chat.selfieChats.remove(state_->key);
     state_->selfieCamera.reset();
     state_->selfieVideoCamera.reset();

@@ -78,7 +78,7 @@ QCoro::Task<Json> sent(Json args) {
 QCoro::Task<Json> locationSent(Json args) {
     const qint64 to = json::integerOr(args, "to");
     const QString key = Conversation::keyFor(to);
-    auto sending = VeltoChat::instance().sendLocation(key, json::numberOr(args, "latitude"), json::numberOr(args, "longitude"),
+    auto sending = VeltoChat::instance().voiceAndLocations().sendLocation(key, json::numberOr(args, "latitude"), json::numberOr(args, "longitude"),
                                                       json::number(args, "accuracy"));
     const std::optional<ChatLine> line = co_await sending;
     if (!line) throw std::runtime_error("no location was sent");

@@ -28,7 +28,7 @@ Json linesOf(const QString& key) {
 }
 
 QCoro::Task<Json> openChat(Json args) {
-    co_await VeltoChat::instance().openChat(keyOf(args));
+    co_await VeltoChat::instance().seenMarks().openChat(keyOf(args));
     co_return linesOf(keyOf(args));
 }
 

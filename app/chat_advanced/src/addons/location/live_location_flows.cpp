@@ -85,7 +85,7 @@ QCoro::Task<bool> askForTheirs(QWidget* context, ChatHandle handle, VeltoChat& c
 void preciseFirst() {}
 
 QCoro::Task<std::optional<ChatLocation>> reportUnable(QString key, ChatLine line, qint64 count, VeltoChat& chat) {
-    auto reporting = chat.locationUnable(key, line, count);
+    auto reporting = chat.voiceAndLocations().locationUnable(key, line, count);
     co_return co_await reporting;
 }
 
@@ -158,7 +158,7 @@ QCoro::Task<> shareMyLocation(QWidget* context, ChatHandle handle) {
         auto locating = guarded(context, DeviceLocation::current());
         const LocationFix fix = co_await locating;
         const QString caption = handle.composerText ? handle.composerText->text().trimmed() : QString();
-        auto sending = guarded(context, chat.sendLocation(handle.key, fix.latitude, fix.longitude, fix.accuracy, caption, *minutes));
+        auto sending = guarded(context, chat.voiceAndLocations().sendLocation(handle.key, fix.latitude, fix.longitude, fix.accuracy, caption, *minutes));
         const std::optional<ChatLine> sent = co_await sending;
         if (!caption.isEmpty() && handle.composerText) handle.composerText->setText(QString());
         if (live && sent) {
@@ -236,12 +236,12 @@ QCoro::Task<bool> shareLocationBack(QWidget* context, QString key, ChatLine line
     try {
         auto locating = guarded(context, DeviceLocation::current());
         const LocationFix fix = co_await locating;
-        auto sending = guarded(context, chat.sendLocation(key, fix.latitude, fix.longitude, fix.accuracy, QString(), *minutes));
+        auto sending = guarded(context, chat.voiceAndLocations().sendLocation(key, fix.latitude, fix.longitude, fix.accuracy, QString(), *minutes));
         const std::optional<ChatLine> sent = co_await sending;
         if (!sent) co_return false;
         LiveLocationSharer::instance().start(key, *sent, fix);
         tryCounts().remove(line.id);
-        auto rereading = guarded(context, chat.freshLocation(key, line));
+        auto rereading = guarded(context, chat.voiceAndLocations().freshLocation(key, line));
         const std::optional<ChatLocation> fresh = co_await rereading;
         co_return fresh && !fresh->withheld;
     } catch (const OwnerGone&) {
@@ -292,7 +292,7 @@ QCoro::Task<std::optional<QString>> startLiveForMutual(QObject* context, qint64 
         if (context) preciseFirst();
         auto locating = DeviceLocation::current();
         const LocationFix fix = co_await locating;
-        auto sending = chat.sendLocation(key, fix.latitude, fix.longitude, fix.accuracy, QString(), -1);
+        auto sending = chat.voiceAndLocations().sendLocation(key, fix.latitude, fix.longitude, fix.accuracy, QString(), -1);
         const std::optional<ChatLine> sent = co_await sending;
         if (!sent) co_return opening + QStringLiteral(" yet.");
         sharer.start(key, *sent, fix);
@@ -333,7 +333,7 @@ QCoro::Task<bool> shareLiveLocationWith(QWidget* context, QSet<qint64> leave, Ve
         const LocationFix fix = co_await locating;
         for (const PickableChat& person : picked) {
             const QString key = chat.conversationWith(person.userId).key();
-            auto sending = guarded(context, chat.sendLocation(key, fix.latitude, fix.longitude, fix.accuracy, QString(), *minutes));
+            auto sending = guarded(context, chat.voiceAndLocations().sendLocation(key, fix.latitude, fix.longitude, fix.accuracy, QString(), *minutes));
             const std::optional<ChatLine> sent = co_await sending;
             if (!sent) continue;
             LiveLocationSharer::instance().start(key, *sent, fix);

@@ -52,7 +52,7 @@ QString nameOfMember(qint64 userId) {
 void addReceived(qint64 fromUserId, ChatLine line) {
     VeltoChat& chat = VeltoChat::instance();
     const QString key = chat.conversationWith(fromUserId).key();
-    if (chat.openKey() == key) line.readAt = Clock::nowUtc();
+    if (chat.seenMarks().openKey() == key) line.readAt = Clock::nowUtc();
     chat.addLine(key, line);
 }
 

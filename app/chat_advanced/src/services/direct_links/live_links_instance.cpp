@@ -37,7 +37,7 @@ LiveLinks& LiveLinks::instance() {
         setup.fetch = DirectSignals::fetch;
         // The chat open on screen shows its live locations.
         setup.shownChats = [] {
-            const std::optional<QString>& open = VeltoChat::instance().openKey();
+            const std::optional<QString>& open = VeltoChat::instance().seenMarks().openKey();
             return open ? QStringList{*open} : QStringList();
         };
         setup.chat = chatOf;

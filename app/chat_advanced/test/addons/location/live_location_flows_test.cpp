@@ -82,7 +82,7 @@ protected:
 
 TEST_F(LiveLocationFlowsTest, TheMessageActionStopsTheShareAndOnlyShowsForOwnLiveLines) {
     chat->conversationWith(5);
-    const auto sent = waitForTask(chat->sendLocation("u5", 51.5, -0.1, 8.0, QString(), 60));
+    const auto sent = waitForTask(chat->voiceAndLocations().sendLocation("u5", 51.5, -0.1, 8.0, QString(), 60));
     ASSERT_TRUE(sent);
     waitForCalls();
     const ChatLine line = *lineOf("u5", sent->serverId);

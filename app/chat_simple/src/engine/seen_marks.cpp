@@ -1,10 +1,11 @@
 // Seen marks and the open chat: marking lines read and telling the service and the senders,
 // and the chat open on screen, whose live locations the live-location watch keeps fresh.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/seen_marks.h"
 
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <algorithm>
 
@@ -17,9 +18,9 @@ bool unrevealed(const ChatLine& line) { return line.hidden && !line.fromMe && !l
 
 }  // namespace
 
-QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
+QCoro::Task<> SeenMarks::markSeen(QString key, bool tell) {
     const Conversation* found = book_.find(key);
-    if (!found || !signedIn()) co_return;
+    if (!found || !engine_.signedIn()) co_return;
     const Conversation conversation = *found;
     std::vector<ChatLine> unseen;
     for (const ChatLine& line : conversation.lines()) {
@@ -34,11 +35,11 @@ QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
             seen.readAt = now;
             return seen;
         });
-    notifyListeners();
-    keep();
+    engine_.notify();
+    engine_.keep();
     const bool oneToOne = conversation.groupId() < 1 && !conversation.isSelf();
-    if (oneToOne && conversation.userId() >= 1 && setup_.notifications) {
-        startTask(QStringLiteral("chat notices"), setup_.notifications->clearFor(conversation.userId()));
+    if (oneToOne && conversation.userId() >= 1 && notifications_) {
+        startTask(QStringLiteral("chat notices"), notifications_->clearFor(conversation.userId()));
     }
     if (!tell) co_return;
     qint64 upTo = 0;
@@ -48,10 +49,10 @@ QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
     if (upTo == 0) co_return;
     try {
         if (conversation.groupId() >= 1) {
-            co_await setup_.calls->markGroupRead(conversation.groupId(), upTo, token());
+            co_await calls_.markGroupRead(conversation.groupId(), upTo, engine_.token());
         } else {
-            const qint64 from = conversation.isSelf() ? me() : conversation.userId();
-            co_await setup_.calls->markRead(from, upTo, token());
+            const qint64 from = conversation.isSelf() ? engine_.me() : conversation.userId();
+            co_await calls_.markRead(from, upTo, engine_.token());
         }
     } catch (const OwnerGone&) {
         throw;
@@ -60,21 +61,21 @@ QCoro::Task<> VeltoChat::markSeen(QString key, bool tell) {
     }
 }
 
-QCoro::Task<int> VeltoChat::markAllSeen() {
+QCoro::Task<int> SeenMarks::markAllSeen() {
     int marked = 0;
     for (const Conversation& conversation : std::vector<Conversation>(book_.all())) {
         if (conversation.isHere() || conversation.unseen() == 0) continue;
         bool tell = true;
         if (conversation.groupId() >= 1) {
-            if (hooks.hiddenFromEveryone && hooks.hiddenFromEveryone()) {
+            if (engine_.hiddenFromEveryone()) {
                 tell = false;
-            } else if (hooks.hidesFrom) {
+            } else {
                 for (const ChatLine& line : conversation.lines()) {
-                    if (Conversation::isUnseen(line) && hooks.hidesFrom(line.fromUserId)) tell = false;
+                    if (Conversation::isUnseen(line) && engine_.hidesFrom(line.fromUserId)) tell = false;
                 }
             }
         } else if (!conversation.isSelf()) {
-            tell = !(hooks.hidesFrom && hooks.hidesFrom(conversation.userId()));
+            tell = !engine_.hidesFrom(conversation.userId());
         }
         try {
             co_await markSeen(conversation.key(), tell);
@@ -88,20 +89,20 @@ QCoro::Task<int> VeltoChat::markAllSeen() {
     co_return marked;
 }
 
-QCoro::Task<> VeltoChat::openChat(QString key) {
+QCoro::Task<> SeenMarks::openChat(QString key) {
     openKey_ = key;
     const Conversation* conversation = book_.find(key);
     if (!conversation) co_return;
     startTask(QStringLiteral("chat seen"), markSeen(key));
-    if (conversation->fields().historyBefore == 0 && !conversation->fields().historyDone) co_await loadEarlier(key);
-    notifyListeners();
-    live_->opened(key);
+    if (conversation->fields().historyBefore == 0 && !conversation->fields().historyDone) co_await engine_.loadEarlier(key);
+    engine_.notify();
+    live_.opened(key);
 }
 
-void VeltoChat::closeChat(const QString& key) {
+void SeenMarks::closeChat(const QString& key) {
     if (openKey_ != key) return;
     openKey_.reset();
-    live_->closed();
+    live_.closed();
 }
 
 }  // namespace velto

@@ -1,6 +1,6 @@
 // Voice notes and locations: sending them, re-reading a live location from the service,
 // telling that a location could not be given, and re-reading the locations a friend withheld.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/voice_and_locations.h"
 
 #include "api_client/src/device_id.h"
 #include "chat_simple/src/engine/lock_target.h"
@@ -8,6 +8,7 @@
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ bool liveKind(const ChatLocation& location) { return location.liveMinutes != 0 |
 
 }  // namespace
 
-QString VeltoChat::soundMime(const QString& fileName) {
+QString VoiceAndLocations::soundMime(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString ending = dot < 0 ? QStringLiteral("m4a") : fileName.mid(dot + 1).toLower();
     if (ending == QLatin1String("ogg") || ending == QLatin1String("opus")) return QStringLiteral("audio/ogg");
@@ -47,7 +48,7 @@ QString VeltoChat::soundMime(const QString& fileName) {
     return QStringLiteral("audio/mp4");
 }
 
-QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QString fileName, std::optional<qint64> seconds,
+QCoro::Task<qint64> VoiceAndLocations::sendVoiceNote(QString key, QByteArray bytes, QString fileName, std::optional<qint64> seconds,
                                              QString title, QString text, std::optional<ChatLine> replyTo) {
     const Conversation* found = book_.find(key);
     if (!found) co_return 0;
@@ -57,19 +58,19 @@ QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QStr
 
     if (conversation.isHere()) {
         ChatLine line;
-        line.id = localId();
+        line.id = engine_.localId();
         line.text = text.trimmed();
         line.at = Clock::nowUtc();
         line.fromMe = true;
-        line.serverId = localServerId();
+        line.serverId = engine_.localServerId();
         line.audio = audioOf(mime, bytes.size(), seconds, fittedTitle.value_or(QString()));
         if (replyTo) line.replyTo = ChatReply::of(*replyTo);
-        keepHere(conversation, line);
-        tellSent(SentFile{key, line.serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
+        engine_.keepHere(conversation, line);
+        engine_.tellSent(SentFile{key, line.serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
         co_return line.serverId;
     }
 
-    const MessageTarget to = lockTargetOf(conversation, me());
+    const MessageTarget to = lockTargetOf(conversation, engine_.me());
     QByteArray upload = bytes;
     QString uploadName = fileName;
     QString body = text;
@@ -90,21 +91,21 @@ QCoro::Task<qint64> VeltoChat::sendVoiceNote(QString key, QByteArray bytes, QStr
     options.seconds = seconds;
     options.title = fittedTitle.value_or(QString());
     if (replyTo && replyTo->serverId != 0) options.replyTo = replyTo->serverId;
-    options.thread = selfThreadRef(conversation);
-    auto sending = messageService_->sendVoiceNote(to, body, upload, uploadName, DeviceId::generate(), token(), options);
+    options.thread = engine_.selfThreadRef(conversation);
+    auto sending = service_.sendVoiceNote(to, body, upload, uploadName, DeviceId::generate(), engine_.token(), options);
     const Json answer = co_await sending;
 
     const std::optional<qint64> id = json::integer(answer, "id");
-    if (!id && json::integer(answer, "scheduledId")) startTask(QStringLiteral("scheduled lines"), followScheduled());
+    if (!id && json::integer(answer, "scheduledId")) startTask(QStringLiteral("scheduled lines"), engine_.followScheduled());
     const qint64 serverId = id.value_or(0);
-    if (serverId > 0 && conversation.isSelf()) receiver_->claimOwn(serverId);
-    if (serverId > 0) tellSent(SentFile{key, serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
+    if (serverId > 0 && conversation.isSelf()) engine_.claimOwn(serverId);
+    if (serverId > 0) engine_.tellSent(SentFile{key, serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
     // The note's line comes in through the receiving side.
-    startTask(QStringLiteral("chat poll"), sync_->poll());
+    startTask(QStringLiteral("chat poll"), engine_.poll());
     co_return serverId;
 }
 
-QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double latitude, double longitude,
+QCoro::Task<std::optional<ChatLine>> VoiceAndLocations::sendLocation(QString key, double latitude, double longitude,
                                                             std::optional<double> accuracy, QString caption,
                                                             qint64 liveMinutes) {
     const Conversation* found = book_.find(key);
@@ -113,28 +114,28 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double
 
     if (conversation.isHere()) {
         ChatLine line;
-        line.id = localId();
+        line.id = engine_.localId();
         line.text = caption.trimmed();
         line.at = Clock::nowUtc();
         line.fromMe = true;
-        line.serverId = localServerId();
+        line.serverId = engine_.localServerId();
         ChatLocation place;
         place.latitude = latitude;
         place.longitude = longitude;
         if (accuracy) place.accuracy = qint64(std::llround(*accuracy));
         place.updatedAt = line.at;
         line.location = place;
-        co_return keepHere(conversation, line);
+        co_return engine_.keepHere(conversation, line);
     }
 
     LocationSendOptions options;
     options.accuracy = accuracy;
     options.liveMinutes = liveMinutes;
-    options.thread = selfThreadRef(conversation);
-    auto sending = setup_.calls->sendLocation(lockTargetOf(conversation, me()), caption, latitude, longitude,
-                                        DeviceId::generate(), token(), options);
+    options.thread = engine_.selfThreadRef(conversation);
+    auto sending = calls_.sendLocation(lockTargetOf(conversation, engine_.me()), caption, latitude, longitude,
+                                        DeviceId::generate(), engine_.token(), options);
     const SentMessage answer = co_await sending;
-    std::optional<ChatLine> line = fileSender_->fileSent(key, answer, caption, 0, false, {}, std::nullopt);
+    std::optional<ChatLine> line = files_.fileSent(key, answer, caption, 0, false, {}, std::nullopt);
     if (liveMinutes != 0) {
         auto rereading = seeWithheld(key);
         co_await rereading;
@@ -142,16 +143,16 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendLocation(QString key, double
     co_return line;
 }
 
-QCoro::Task<std::optional<ChatLocation>> VeltoChat::freshLocation(QString key, ChatLine line,
+QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::freshLocation(QString key, ChatLine line,
                                                                   std::function<void(std::exception_ptr)> failed) {
     if (!line.location) co_return std::nullopt;
     const ChatLocation location = *line.location;
-    if (line.serverId <= 0 || !liveKind(location) || !signedIn()) co_return location;
+    if (line.serverId <= 0 || !liveKind(location) || !engine_.signedIn()) co_return location;
     try {
-        auto asking = setup_.calls->location(line.serverId, token());
+        auto asking = calls_.location(line.serverId, engine_.token());
         const MessageLocation part = co_await asking;
-        const bool keepPlace = hooks.freshLocationHook ? hooks.freshLocationHook(line.serverId) : false;
-        updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+        const bool keepPlace = engine_.freshLocationHook(line.serverId);
+        engine_.updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;
             ChatLine merged = held;
             merged.location = held.location->withServer(part, keepPlace);
@@ -167,14 +168,14 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::freshLocation(QString key, C
     co_return location;
 }
 
-QCoro::Task<std::optional<ChatLocation>> VeltoChat::locationUnable(QString key, ChatLine line, qint64 tries) {
+QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::locationUnable(QString key, ChatLine line, qint64 tries) {
     if (!line.location) co_return std::nullopt;
     const ChatLocation location = *line.location;
-    if (line.serverId <= 0 || !signedIn()) co_return location;
+    if (line.serverId <= 0 || !engine_.signedIn()) co_return location;
     try {
-        auto telling = setup_.calls->locationUnable(line.serverId, tries, token());
+        auto telling = calls_.locationUnable(line.serverId, tries, engine_.token());
         const MessageLocation part = co_await telling;
-        updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+        engine_.updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;
             ChatLine merged = held;
             merged.location = held.location->withServer(part);
@@ -189,7 +190,7 @@ QCoro::Task<std::optional<ChatLocation>> VeltoChat::locationUnable(QString key, 
     co_return std::nullopt;
 }
 
-QCoro::Task<> VeltoChat::seeWithheld(QString key) {
+QCoro::Task<> VoiceAndLocations::seeWithheld(QString key) {
     const Conversation* found = book_.find(key);
     if (!found) co_return;
     const ChatLines lines = found->lines();
