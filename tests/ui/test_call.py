@@ -15,9 +15,9 @@ import time
 import unittest
 
 from test_chat_send import greet
-from velto_driver import (UiTestCase, _name, _wait_until, _pump, _role, _showing, _walk, bring_to_front, click, find, log_in,
-                          make_friends, open_chat_row, press, register_member, start_keyring, wait_for,
-                          wait_for_line, wait_for_starting)
+from velto_driver import (_name, _pump, _role, _showing, _wait_until, _walk, bring_to_front, click, find,
+                          log_in_at_chats, make_friends, open_chat_row, press, register_member, set_environment,
+                          start_keyring, UiTestCase, wait_for, wait_for_line, wait_for_starting)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PRIVATE_SOUND = os.path.join(HERE, "..", "support", "private_pulseaudio.sh")
@@ -45,10 +45,7 @@ def start_private_sound(test, sentence):
     server = holder.stdout.readline().strip()
     if not server:
         raise AssertionError("the private sound server did not start")
-    before = os.environ.get("PULSE_SERVER")
-    os.environ["PULSE_SERVER"] = server
-    test.addCleanup(lambda: os.environ.pop("PULSE_SERVER") if before is None
-                    else os.environ.__setitem__("PULSE_SERVER", before))
+    set_environment(test, "PULSE_SERVER", server)
 
 
 def recording_clients():
@@ -93,18 +90,7 @@ class CallTest(UiTestCase):
 
     def setUp(self):
         super().setUp()
-        before = os.environ.get("VELTO_CALLS_LOOPBACK")
-        os.environ["VELTO_CALLS_LOOPBACK"] = "1"
-        self.addCleanup(lambda: os.environ.pop("VELTO_CALLS_LOOPBACK") if before is None
-                        else os.environ.__setitem__("VELTO_CALLS_LOOPBACK", before))
-
-    def log_in(self, app, member):
-        window = app.window()
-        log_in(window, member)
-        # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "list", "Chats", timeout=30)
-        return window
+        set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
 
     def test_a_call_rings_is_answered_counts_and_leaves_its_line(self):
         service = self.start_service()
@@ -115,9 +101,9 @@ class CallTest(UiTestCase):
         greet(service, ben_member, anna_member)
         greet(service, anna_member, ben_member)
         ben_app = self.start_app(service)
-        ben = self.log_in(ben_app, ben_member)
+        ben = log_in_at_chats(ben_app, ben_member)
         anna_app = self.start_app(service)
-        anna = self.log_in(anna_app, anna_member)
+        anna = log_in_at_chats(anna_app, anna_member)
 
         # Anna calls from her chat with Ben and confirms the call.
         bring_to_front(anna_app)

@@ -16,10 +16,9 @@ import time
 import unittest
 
 from test_chat_send import greet
-from velto_driver import (UiTestCase, _accessibility, _name, _pump, _safe, _showing, _wait_until, _walk,
-                          bring_to_front, click,
-                          log_in, make_friends, press, pressable, register_member, start_keyring, type, wait_for,
-                          wait_for_starting)
+from velto_driver import (_accessibility, _name, _pump, _safe, _showing, _wait_until, _walk, bring_to_front, click,
+                          log_in_at_chats, make_friends, open_chat, press, pressable, register_member,
+                          set_environment, start_keyring, type, UiTestCase, wait_for, wait_for_starting)
 
 ROW = "list item"
 
@@ -108,24 +107,11 @@ def start_speaking_microphone(test, sentence):
                                   shell=True, stdin=nothing, env=env)
     test.addCleanup(feeder.wait)
     test.addCleanup(feeder.terminate)
-    os.environ["PULSE_SERVER"] = env["PULSE_SERVER"]
-    test.addCleanup(os.environ.pop, "PULSE_SERVER", None)
+    set_environment(test, "PULSE_SERVER", env["PULSE_SERVER"])
 
 
 class ChatAddOnsTest(UiTestCase):
     time_limit = 290
-
-    def log_in(self, app, member):
-        window = app.window()
-        log_in(window, member)
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "list", "Chats", timeout=30)
-        return window
-
-    def open_chat(self, window, name):
-        click(wait_for_starting(window, name, ROW, timeout=30))
-        time.sleep(2)  # the page is being built
-        return wait_for(window, "text", "Message", timeout=20)
 
     def test_a_link_shows_its_card_and_a_snapshot_opens_read_only(self):
         pages = http.server.ThreadingHTTPServer(("127.0.0.1", 0), PageServer)
@@ -134,8 +120,7 @@ class ChatAddOnsTest(UiTestCase):
         self.addCleanup(pages.shutdown)
         port = pages.server_address[1]
         # The programs may fetch links from this one loopback port, and from no other.
-        os.environ["VELTO_LINKS_LOOPBACK_PORT"] = str(port)
-        self.addCleanup(os.environ.pop, "VELTO_LINKS_LOOPBACK_PORT", None)
+        set_environment(self, "VELTO_LINKS_LOOPBACK_PORT", str(port))
 
         service = self.start_service()
         start_keyring(self)
@@ -143,20 +128,20 @@ class ChatAddOnsTest(UiTestCase):
         make_friends(service, anna_member, ben_member)
         greet(service, ben_member, anna_member)
         ben_app = self.start_app(service)
-        ben = self.log_in(ben_app, ben_member)
+        ben = log_in_at_chats(ben_app, ben_member)
         anna_app = self.start_app(service)
-        anna = self.log_in(anna_app, anna_member)
+        anna = log_in_at_chats(anna_app, anna_member)
 
         # Anna sends the link; Ben's bubble of it shows the page's card.
         bring_to_front(anna_app)
-        box = self.open_chat(anna, ben_member.pin)
+        box = open_chat(anna, ben_member.pin)
         link = f"http://127.0.0.1:{port}/festival"
         type(box, f"Look: {link}")
         press(wait_for_starting(anna, "Send.", "push button"))
         wait_for_starting(anna, f"You: Look: {link}", timeout=30)
 
         bring_to_front(ben_app)
-        self.open_chat(ben, anna_member.pin)
+        open_chat(ben, anna_member.pin)
         wait_for_starting(ben, f"{anna_member.pin}: Look: {link}", ROW, timeout=40)
         title = wait_for(ben, "label", "Link title", timeout=40)
         # A title too long for its lines is cut; its whole words are its description.
@@ -185,7 +170,7 @@ class ChatAddOnsTest(UiTestCase):
         start_keyring(self)
         anna_member = register_member(service, "anna")
         anna_app = self.start_app(service)
-        anna = self.log_in(anna_app, anna_member)
+        anna = log_in_at_chats(anna_app, anna_member)
         bring_to_front(anna_app)
         click(wait_for_starting(anna, "Yourself", ROW, timeout=30))
         click(wait_for_starting(anna, "To Your Other Devices", timeout=20))

@@ -8,22 +8,14 @@ import time
 import unittest
 
 from test_chat_send import greet, png
-from velto_driver import (UiTestCase, bring_to_front, click, find, log_in, make_friends, press, pressable,
-                          register_member, start_keyring, type, wait_for, wait_for_starting)
+from velto_driver import (bring_to_front, click, log_in_at_chats, make_friends, press, pressable, register_member,
+                          start_keyring, type, UiTestCase, wait_for, wait_for_starting)
 
 ROW = "list item"
 
 
 class ChatAttachTest(UiTestCase):
     time_limit = 280
-
-    def log_in(self, app, member):
-        window = app.window()
-        log_in(window, member)
-        # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "list", "Chats", timeout=30)
-        return window
 
     def test_a_picked_picture_with_its_caption_reaches_the_friend(self):
         folder = tempfile.TemporaryDirectory(prefix="velto-attach-")
@@ -38,9 +30,9 @@ class ChatAttachTest(UiTestCase):
         make_friends(service, anna_member, ben_member)
         greet(service, ben_member, anna_member)
         ben_app = self.start_app(service)
-        ben = self.log_in(ben_app, ben_member)
+        ben = log_in_at_chats(ben_app, ben_member)
         anna_app = self.start_app(service)
-        anna = self.log_in(anna_app, anna_member)
+        anna = log_in_at_chats(anna_app, anna_member)
 
         bring_to_front(anna_app)
         click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))

@@ -6,17 +6,13 @@ no longer be edited once read, nor deleted for both."""
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _walk, bring_to_front, click, log_in_to_home, make_friends, press,
-                          register_member, start_keyring, type, wait_for, wait_for_home, wait_for_starting)
+from velto_driver import (_name, _pump, _walk, bring_to_front, click, log_in_to_home, make_friends, open_chat, press,
+                          register_member, start_keyring, type, UiTestCase, wait_for, wait_for_home,
+                          wait_for_starting)
 
 
 class ChatMenuTest(UiTestCase):
     time_limit = 280
-
-    def open_chat(self, window, name):
-        click(wait_for_starting(window, name, "list item", timeout=30))
-        time.sleep(2)  # the page is being built
-        return wait_for(window, "text", "Message", timeout=20)
 
     def send(self, window, box, text):
         type(box, text)
@@ -37,7 +33,7 @@ class ChatMenuTest(UiTestCase):
         anna_app = self.start_app(service)
         anna = log_in_to_home(anna_app, anna_member)
         bring_to_front(anna_app)
-        box = self.open_chat(anna, ben_member.pin)
+        box = open_chat(anna, ben_member.pin)
         self.send(anna, box, "Lake at noon")
         self.send(anna, box, "Wrong chat, sorry")
 
@@ -63,7 +59,7 @@ class ChatMenuTest(UiTestCase):
         ben = ben_app.window()
         wait_for_home(ben, timeout=30)
         bring_to_front(ben_app)
-        self.open_chat(ben, anna_member.pin)
+        open_chat(ben, anna_member.pin)
         wait_for_starting(ben, f"{anna_member.pin}: Lake at one", "list item", timeout=40)
         time.sleep(1)
         _pump()

@@ -10,8 +10,9 @@ import time
 import unittest
 import zlib
 
-from velto_driver import (BUILD_DIR, UiTestCase, _accessibility, bring_to_front, call_service, click, log_in, make_friends, press,
-                          register_member, start_keyring, type, wait_for, wait_for_starting)
+from velto_driver import (_accessibility, bring_to_front, BUILD_DIR, call_service, log_in_at_chats, make_friends,
+                          open_chat, press, register_member, start_keyring, type, UiTestCase, wait_for,
+                          wait_for_starting)
 
 CLIPBOARD = os.path.join(BUILD_DIR, "tests", "ui", "velto_clipboard_picture")
 # X keycodes of the virtual display's keyboard.
@@ -58,19 +59,6 @@ def focus(control):
 class ChatSendTest(UiTestCase):
     time_limit = 280
 
-    def log_in(self, app, member):
-        window = app.window()
-        log_in(window, member)
-        # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "list", "Chats", timeout=30)
-        return window
-
-    def open_chat(self, window, name):
-        click(wait_for_starting(window, name, ROW, timeout=30))
-        time.sleep(2)
-        return wait_for(window, "text", "Message", timeout=15)
-
     def picture_on_clipboard(self):
         folder = tempfile.TemporaryDirectory(prefix="velto-picture-")
         self.addCleanup(folder.cleanup)
@@ -90,14 +78,14 @@ class ChatSendTest(UiTestCase):
         make_friends(service, anna_member, ben_member)
         greet(service, ben_member, anna_member)
         ben_app = self.start_app(service)
-        ben = self.log_in(ben_app, ben_member)
+        ben = log_in_at_chats(ben_app, ben_member)
         anna_app = self.start_app(service)
-        anna = self.log_in(anna_app, anna_member)
+        anna = log_in_at_chats(anna_app, anna_member)
 
         # Anna writes to Ben and presses Enter.
         bring_to_front(anna_app)
         # Neither has a nickname: each row is named by the other's pin.
-        box = self.open_chat(anna, ben_member.pin)
+        box = open_chat(anna, ben_member.pin)
         type(box, "Lunch at noon?")
         focus(box)
         press_key(RETURN)

@@ -4,12 +4,11 @@ see the contacts they have in common (each from the contacts backup they keep on
 and the people section names the other; Anna ends it, Ben sees it over, and Anna's past
 connections keep the numbers Ben allowed to be remembered."""
 
-import os
 import time
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, call_service, click, log_in_to_home, press, register_member,
-                          start_keyring, type, wait_for, wait_for_alert, wait_for_starting)
+from velto_driver import (bring_to_front, call_service, log_in_to_home, press, register_member, set_environment,
+                          start_keyring, type, UiTestCase, wait_for, wait_for_alert, wait_for_starting)
 
 LINK_COPIED = "Session link copied: "
 
@@ -44,10 +43,7 @@ class ConnectSessionTest(UiTestCase):
     def test_two_members_share_a_session_from_the_connect_tab(self):
         service = self.start_service()
         # The session's short links are made on the test service's web side too.
-        before = os.environ.get("VELTO_WEB_URL")
-        os.environ["VELTO_WEB_URL"] = service.url
-        self.addCleanup(lambda: os.environ.pop("VELTO_WEB_URL") if before is None
-                        else os.environ.__setitem__("VELTO_WEB_URL", before))
+        set_environment(self, "VELTO_WEB_URL", service.url)
         start_keyring(self)
         anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
         seed_backup(service, anna_member, [("Zed Moreno", "+15550000000"), ("Amy Lindqvist", "+15550000001"),

@@ -11,8 +11,9 @@ import time
 import unittest
 
 from test_chat_send import greet
-from velto_driver import (UiTestCase, _name, _pump, _showing, _walk, bring_to_front, click, log_in, make_friends,
-                          press, register_member, start_keyring, type, wait_for, wait_for_starting)
+from velto_driver import (_name, _pump, _showing, _walk, bring_to_front, click, log_in_at_chats, make_friends, press,
+                          register_member, set_environment, start_keyring, type, UiTestCase, wait_for,
+                          wait_for_starting)
 
 ROW = "list item"
 SIZE = 60 * 1024 * 1024
@@ -56,18 +57,7 @@ class FileBeamTest(UiTestCase):
     def setUp(self):
         super().setUp()
         # Both programs offer only 127.0.0.1 and ask no public STUN server.
-        before = os.environ.get("VELTO_CALLS_LOOPBACK")
-        os.environ["VELTO_CALLS_LOOPBACK"] = "1"
-        self.addCleanup(lambda: os.environ.pop("VELTO_CALLS_LOOPBACK") if before is None
-                        else os.environ.__setitem__("VELTO_CALLS_LOOPBACK", before))
-
-    def log_in(self, app, member):
-        window = app.window()
-        log_in(window, member)
-        # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "list", "Chats", timeout=30)
-        return window
+        set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
 
     def test_a_file_too_big_for_a_chat_goes_directly_to_the_friend(self):
         folder = tempfile.TemporaryDirectory(prefix="velto-beam-")
@@ -84,9 +74,9 @@ class FileBeamTest(UiTestCase):
         make_friends(service, anna_member, ben_member)
         greet(service, ben_member, anna_member)
         ben_app = self.start_app(service)
-        ben = self.log_in(ben_app, ben_member)
+        ben = log_in_at_chats(ben_app, ben_member)
         anna_app = self.start_app(service)
-        anna = self.log_in(anna_app, anna_member)
+        anna = log_in_at_chats(anna_app, anna_member)
 
         bring_to_front(anna_app)
         click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))

@@ -9,9 +9,9 @@ import time
 import unittest
 
 from test_chat_send import greet
-from velto_driver import (UiTestCase, _pump, _role, _name, _showing, _wait_until, _walk, bring_to_front, click,
-                          log_in, make_friends, press, register_member, start_keyring, wait_for, wait_for_any,
-                          wait_for_starting)
+from velto_driver import (_name, _pump, _role, _showing, _wait_until, _walk, bring_to_front, click, log_in_at_chats,
+                          make_friends, press, register_member, set_environment, start_keyring, UiTestCase, wait_for,
+                          wait_for_any, wait_for_starting)
 
 ROW = "list item"
 
@@ -79,38 +79,28 @@ def open_map(window):
 class LiveLocationTest(UiTestCase):
     time_limit = 295
 
-    def log_in(self, app, member):
-        window = app.window()
-        log_in(window, member)
-        # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "list", "Chats", timeout=30)
-        return window
-
     def app_walking(self, service, latitude):
         folder = tempfile.TemporaryDirectory(prefix="velto-track-")
         self.addCleanup(folder.cleanup)
         path = os.path.join(folder.name, "walk.nmea")
         with open(path, "w") as out:
             out.write(walk_track(latitude))
-        self.addCleanup(os.environ.pop, "VELTO_LOCATION_NMEA", None)
-        os.environ["VELTO_LOCATION_NMEA"] = path
+        set_environment(self, "VELTO_LOCATION_NMEA", path)
         return self.start_app(service)
 
     def test_a_live_share_shows_on_the_friends_map_and_goes_when_it_stops(self):
         service = self.start_service()
         start_keyring(self)
         for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            self.addCleanup(os.environ.pop, name, None)
-            os.environ[name] = service.url + path
+            set_environment(self, name, service.url + path)
         anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
         make_friends(service, anna_member, ben_member)
         greet(service, ben_member, anna_member)
         greet(service, anna_member, ben_member)
         ben_app = self.app_walking(service, 0.0)
-        ben = self.log_in(ben_app, ben_member)
+        ben = log_in_at_chats(ben_app, ben_member)
         anna_app = self.app_walking(service, 0.5)
-        anna = self.log_in(anna_app, anna_member)
+        anna = log_in_at_chats(anna_app, anna_member)
 
         # Anna shares live for a quarter of an hour from the chat bar.
         bring_to_front(anna_app)

@@ -6,12 +6,11 @@ dialog, which shows the place's address with its copy button."""
 import ctypes
 import ctypes.util
 import json
-import os
 import time
 import unittest
 import urllib.request
 
-from velto_driver import UiTestCase, click, find_all, start_keyring, wait_for
+from velto_driver import UiTestCase, click, find_all, start_keyring, wait_for, set_environment
 from test_chat_lines import wait_for_row
 
 LATITUDE, LONGITUDE = 51.3811, -2.3590
@@ -47,8 +46,7 @@ class MapLocationTest(UiTestCase):
         start_keyring(self)
         service = self.start_service()
         for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            self.addCleanup(os.environ.pop, name, None)
-            os.environ[name] = service.url + path
+            set_environment(self, name, service.url + path)
         anna, window = self.member_at_chats(service, "anna")
 
         ben, _ = self.chat_member(service, "ben")

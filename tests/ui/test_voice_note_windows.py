@@ -9,9 +9,9 @@ import re
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, bring_to_front, call_service, click, log_in,
-                          make_friends, press, register_member, screenshot, start_keyring, tree, wait_for,
-                          wait_for_starting)
+from velto_driver import (_name, _pump, _role, _showing, _walk, bring_to_front, call_service, log_in_at_chats,
+                          make_friends, open_chat, press, register_member, screenshot, start_keyring, tree,
+                          UiTestCase, wait_for, wait_for_starting)
 
 ROW = "list item"
 # The source says "the weather is cold" with a second's pause between.
@@ -28,19 +28,6 @@ def rows(window):
 class VoiceNoteWindowsTest(UiTestCase):
     time_limit = 290
 
-    def log_in(self, app, member):
-        window = app.window()
-        log_in(window, member)
-        # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "list", "Chats", timeout=30)
-        return window
-
-    def open_chat(self, window, name):
-        click(wait_for_starting(window, name, ROW, timeout=30))
-        time.sleep(2)
-        return wait_for(window, "text", "Message", timeout=15)
-
     def test_a_recorded_voice_note_reaches_the_friend_with_its_words(self):
         if not os.environ.get("VELTO_PRIVATE_PULSE"):
             self.skipTest("runs under private_pulseaudio.sh")
@@ -51,12 +38,12 @@ class VoiceNoteWindowsTest(UiTestCase):
         # The chats list shows chats, so Ben greets Anna first.
         call_service(service, "/api/messages", {"to": anna_member.user_id, "body": "Hello!"}, token=ben_member.token)
         ben_app = self.start_app(service)
-        ben = self.log_in(ben_app, ben_member)
+        ben = log_in_at_chats(ben_app, ben_member)
         anna_app = self.start_app(service)
-        anna = self.log_in(anna_app, anna_member)
+        anna = log_in_at_chats(anna_app, anna_member)
 
         bring_to_front(anna_app)
-        self.open_chat(anna, ben_member.pin)
+        open_chat(anna, ben_member.pin)
         # The chat bar's "Voice note" asks first, then records in the composer's bar.
         press(wait_for(anna, "push button", "Voice note"))
         wait_for(anna, "label", f"Record a voice note for {ben_member.pin}?")
@@ -69,7 +56,7 @@ class VoiceNoteWindowsTest(UiTestCase):
         # Ben's chat with Anna shows her voice note with its length, then the words her device
         # wrote down from it (the model takes its time on a loaded machine).
         bring_to_front(ben_app)
-        self.open_chat(ben, anna_member.pin)
+        open_chat(ben, anna_member.pin)
         note = re.compile(r"Voice note · (\d+):(\d\d)(?:, (.*))?, ")
         seen = None
         deadline = time.monotonic() + 180

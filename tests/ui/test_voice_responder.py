@@ -11,7 +11,7 @@ import time
 import unittest
 
 import velto_driver
-from velto_driver import UiTestCase, log_in_to_home, press, register_member, start_keyring, wait_for, wait_for_alert
+from velto_driver import UiTestCase, log_in_to_home, press, register_member, start_keyring, wait_for, wait_for_alert, set_environment
 
 STAND_IN = os.path.join(velto_driver.BUILD_DIR, "tests", "support", "voice_service", "velto_voice_stand_in")
 DOWN = "The local voice API is closed and requires manual intervention: run start_voice_api.sh"
@@ -45,8 +45,7 @@ class VoiceResponderTest(UiTestCase):
         port = free_port()
         for name, value in (("VELTO_VOICE_ACCOUNT", str(voice.user_id)),
                             ("VELTO_VOICE_URL", f"http://127.0.0.1:{port}")):
-            os.environ[name] = value
-            self.addCleanup(os.environ.pop, name)
+            set_environment(self, name, value)
 
         home = self.make_home()
         folder = os.path.join(home, "support", "parody_voice")

@@ -605,6 +605,32 @@ def log_in_to_home(app, member):
     return window
 
 
+def set_environment(test, name, value):
+    """Sets an environment variable for the programs the test starts from now on; it is as it
+    was once the test ends."""
+    before = os.environ.get(name)
+    os.environ[name] = value
+    test.addCleanup(lambda: os.environ.pop(name, None) if before is None else os.environ.__setitem__(name, before))
+
+
+def log_in_at_chats(app, member):
+    """Logs the member in on the program's window and opens the chats list; the window."""
+    window = app.window()
+    log_in(window, member)
+    # The home opens on its first place, Connect.
+    press(wait_for(window, "push button", "Chat", timeout=30))
+    wait_for(window, "list", "Chats", timeout=30)
+    return window
+
+
+def open_chat(window, name):
+    """Opens the chat whose row starts with `name` (a nickname, or the pin of a member without
+    one); the conversation's message box."""
+    click(wait_for_starting(window, name, "list item", timeout=30))
+    time.sleep(PAGE_SETTLE)  # the page is being built
+    return wait_for(window, "text", "Message", timeout=20)
+
+
 # The home's profile icon: its name starts so, followed by any badge it reads out.
 PROFILE_ICON = "Profile and more"
 
