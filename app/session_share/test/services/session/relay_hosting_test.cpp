@@ -48,6 +48,14 @@ struct RelayHost : RelayService {
                     host->phase() == SessionPhase::failed);
     }
 
+    // The controllers leave as they go; their leaving ends here, while the service and the
+    // clock it runs on still stand, not in the program's teardown.
+    ~RelayHost() {
+        guests.clear();
+        host.reset();
+        advance(1s, 100ms);
+    }
+
     std::unique_ptr<SessionController> make(const QString& name, const QString& address,
                                             const std::function<void(SessionControllerSetup&)>& prepare = {}) {
         SessionControllerSetup setup;
