@@ -350,8 +350,14 @@ struct StudioLink : SignedInTab {
         if (member <= 0) return false;
         open();
         if (!probe.waitFor([&] { return cloud.heard(); }, 20s)) return false;
-        draft = saved("Trip", 1, 1).id;
-        if (!probe.waitFor([&] { return cloud.idle() && cloud.linkOf(draft) && cloud.linkOf(draft)->server; }, 20s)) return false;
+        draft = saved("Trip", 0, 1).id;
+        // The push goes 3 s after the save. Its hashing runs on a worker and its calls take no
+        // time of the clock, so it is waited for on events with the clock standing: a clock
+        // moving on meanwhile would time the push's call out on a loaded machine.
+        time.advance(3s);
+        if (!testing_support::waitOnEvents(
+                [&] { return cloud.idle() && cloud.linkOf(draft) && cloud.linkOf(draft)->server; }, 60s))
+            return false;
         server = *cloud.linkOf(draft)->server;
         return true;
     }
