@@ -16,6 +16,13 @@ namespace {
 
 constexpr int kToneWaitMs = 30000;
 
+// Turns a side's video on and keeps its answer. A coroutine of its own, not a lambda made on
+// the spot: such a lambda is gone before the call answers, and with it what it captured.
+QCoro::Task<> turnVideoOn(VeltoCalls& calls, std::optional<QString>& answer) {
+    auto turning = calls.setVideo(true);
+    answer = co_await turning;
+}
+
 // Ada sends a sine tone of `amplitude` as Music mode does (unprocessed); Bea hears it.
 struct TonePair {
     explicit TonePair(double amplitude) {
@@ -112,8 +119,8 @@ TEST(VideoOnWebrtcbin, BothTurningVideoOnAtOnceSettleIntoOneCallThatKeepsItsCloc
     const int calleeBuilds = builds(b);
 
     std::optional<QString> adaAnswer = QStringLiteral("not yet"), beaAnswer = QStringLiteral("not yet");
-    startTask("ada video", [&]() -> QCoro::Task<> { adaAnswer = co_await a.setVideo(true); }());
-    startTask("bea video", [&]() -> QCoro::Task<> { beaAnswer = co_await b.setVideo(true); }());
+    startTask("ada video", turnVideoOn(a, adaAnswer));
+    startTask("bea video", turnVideoOn(b, beaAnswer));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !adaAnswer && !beaAnswer; }, kToneWaitMs)) << adaAnswer.value_or("").toStdString() << beaAnswer.value_or("").toStdString();
     const auto framesFrom = [](VeltoCalls& calls) {
         const std::shared_ptr<MediaStream> far = calls.connection().theirStream();
