@@ -260,23 +260,8 @@ void PictureReactionPage::close() {
 }
 
 QCoro::Task<> PictureReactionPage::runClose() {
-    std::optional<QByteArray> reaction;
-    if (recording_) {
-        recording_ = false;
-        auto stopping = guarded(this, camera_->stopVideo());
-        reaction = co_await stopping;
-    } else {
-        reaction = kept_;
-    }
-    ended_ = true;
-    try {
-        auto closing = guarded(this, camera_->close());
-        co_await closing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const std::exception& failure) {
-        debugLine(QStringLiteral("picture reaction: ") + QString::fromUtf8(failure.what()));
-    }
+    auto ending = endReaction(this, *camera_, recording_, ended_, kept_, QStringLiteral("picture reaction"));
+    const std::optional<QByteArray> reaction = co_await ending;
     if (reaction) {
         Navigator::close(this, QVariant::fromValue(SelfieReaction{*reaction, reactionName()}));
     } else {

@@ -73,6 +73,26 @@ QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool reco
     }
 }
 
+QCoro::Task<std::optional<QByteArray>> endReaction(const QObject* page, SelfieCamera& camera, bool& recording,
+                                                   bool& ended, std::optional<QByteArray> kept, QString what) {
+    std::optional<QByteArray> reaction = std::move(kept);
+    if (recording) {
+        recording = false;
+        auto stopping = guarded(page, camera.stopVideo());
+        reaction = co_await stopping;
+    }
+    ended = true;
+    try {
+        auto closing = guarded(page, camera.close());
+        co_await closing;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (const std::exception& failure) {
+        debugLine(what + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
+    }
+    co_return reaction;
+}
+
 QWidget* reactionCameraStarting(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* notice = new QWidget(parent);
@@ -213,22 +233,8 @@ QCoro::Task<> SelfieVideoPage::runClose() {
     limit_.cancel();
     std::optional<QByteArray> reaction;
     if (std::shared_ptr<SelfieCamera> camera = camera_) {
-        if (recording_) {
-            recording_ = false;
-            auto stopping = guarded(this, camera->stopVideo());
-            reaction = co_await stopping;
-        } else {
-            reaction = kept_;
-        }
-        ended_ = true;
-        try {
-            auto closing = guarded(this, camera->close());
-            co_await closing;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (const std::exception& failure) {
-            debugLine(QStringLiteral("selfie reaction: ") + QString::fromUtf8(failure.what()));
-        }
+        auto ending = endReaction(this, *camera, recording_, ended_, kept_, QStringLiteral("selfie reaction"));
+        reaction = co_await ending;
     }
     if (reaction) {
         Navigator::close(this, QVariant::fromValue(SelfieReaction{*reaction, reactionName()}));

@@ -29,6 +29,11 @@ QString reactionName();
 // Stops a recording nobody waits for any more (when `recording`) and closes the camera, failures
 // ignored.
 QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool recording);
+// How a reaction page ends: the recording under way is stopped and is the reaction (else the
+// one kept before), `ended` is set, and the camera is closed, a failure to close only logged
+// under `what`. Answers the reaction; throws OwnerGone when `page` went meanwhile.
+QCoro::Task<std::optional<QByteArray>> endReaction(const QObject* page, SelfieCamera& camera, bool& recording,
+                                                   bool& ended, std::optional<QByteArray> kept, QString what);
 
 class SelfieVideoPage : public QWidget {
     Q_OBJECT
