@@ -12,6 +12,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A coroutine of its own, so the call and the answer's place live in its frame: a lambda made on the
+// spot would be gone before the call answers.
+QCoro::Task<> turnVideo(VeltoCalls& call, bool on, std::optional<QString>* answer = nullptr) {
+    const std::optional<QString> said = co_await call.setVideo(on);
+    if (answer) *answer = said;
+}
+
 RtcStatsReport pairStats(bool relay) {
     RtcStatsReport report;
     report.add(Json{{"id", "L1"}, {"type", "local-candidate"}, {"candidateType", relay ? "relay" : "host"}});
@@ -145,7 +152,7 @@ TEST_F(CallMedia, VideoTurnedOnInAVoiceCallRenegotiatesAndACameraThatFailsAnswer
     connect(false);
     EXPECT_FALSE(a.state().speakerOn);
     std::optional<QString> answer = QStringLiteral("not yet");
-    startTask("video on", [&]() -> QCoro::Task<> { answer = co_await a.setVideo(true); }());
+    startTask("video on", turnVideo(a, true, &answer));
     time.advance(1s);
     EXPECT_EQ(answer, std::nullopt);
     EXPECT_TRUE(a.connection().videoOn());
@@ -156,7 +163,7 @@ TEST_F(CallMedia, VideoTurnedOnInAVoiceCallRenegotiatesAndACameraThatFailsAnswer
     EXPECT_EQ(connectionOf(a).remoteTypes.last(), "answer");
     EXPECT_TRUE(b.state().theirVideoOn);
 
-    startTask("video off", [&]() -> QCoro::Task<> { answer = co_await a.setVideo(false); }());
+    startTask("video off", turnVideo(a, false, &answer));
     time.advance(1s);
     EXPECT_FALSE(a.connection().videoOn());
     EXPECT_FALSE(a.connection().videoTrack()->enabled());
@@ -168,7 +175,7 @@ TEST_F(CallMedia, VideoTurnedOnInAVoiceCallRenegotiatesAndACameraThatFailsAnswer
     };
     for (const auto& [refusal, sentence] : refusals) {
         network.device(b).rtc.mediaRefusal = refusal;
-        startTask("video on", [&]() -> QCoro::Task<> { answer = co_await b.setVideo(true); }());
+        startTask("video on", turnVideo(b, true, &answer));
         time.advance(1s);
         EXPECT_EQ(answer, sentence);
         EXPECT_FALSE(b.connection().videoOn());
@@ -182,8 +189,8 @@ TEST_F(CallMedia, VideoTurnedOnInAVoiceCallRenegotiatesAndACameraThatFailsAnswer
 TEST_F(CallMedia, BothTurningVideoOnAtOnceSettleIntoOneCallThatKeepsItsClock) {
     connect(false);
     const std::optional<Timestamp> since = a.state().connectedAt;
-    startTask("ada video", [&]() -> QCoro::Task<> { co_await a.setVideo(true); }());
-    startTask("bea video", [&]() -> QCoro::Task<> { co_await b.setVideo(true); }());
+    startTask("ada video", turnVideo(a, true));
+    startTask("bea video", turnVideo(b, true));
     time.advance(2s);
     // The caller's offer wins: the callee rolls its own back and answers.
     EXPECT_EQ(connectionOf(b).rollbacks, 1);

@@ -59,6 +59,8 @@ protected:
                                offerBeam(window.home, false, text, "u2", std::nullopt, "plan.bin", pair.makeFile("plan.bin", size),
                                          std::nullopt, size)));
     }
+    // Its own coroutine, so the answer's place lives in its frame rather than in a lambda gone once started.
+    static QCoro::Task<> answerInto(QCoro::Task<bool> asking, bool& answer) { answer = co_await std::move(asking); }
     QCoro::Task<bool> ask(qint64 size) {
         return offerBeam(window.home, true, "for you", "u2", std::nullopt, "plan.bin", pair.makeFile("plan.bin", size),
                          std::nullopt, size);
@@ -87,7 +89,7 @@ protected:
 
 TEST_F(BeamScreensTest, TheQuestionStartsNothingUntilConfirmed) {
     bool answer = true;
-    startTask("ask", [&]() -> QCoro::Task<> { answer = co_await ask(62914560); }());
+    startTask("ask", answerInto(ask(62914560), answer));
     time.advance(0ms);
     ASSERT_TRUE(mine.shows("Too big to send the usual way")) << mine.describe().toStdString();
     EXPECT_TRUE(mine.shows("\"plan.bin\" (60.0 MB) is over 50 MB, too big for a chat. Send it directly to their phone "
@@ -99,7 +101,7 @@ TEST_F(BeamScreensTest, TheQuestionStartsNothingUntilConfirmed) {
     EXPECT_TRUE(pair.ada.sent.empty());
     EXPECT_FALSE(FileBeamScreens::dialogShowing());
 
-    startTask("ask", [&]() -> QCoro::Task<> { answer = co_await ask(62914560); }());
+    startTask("ask", answerInto(ask(62914560), answer));
     time.advance(0ms);
     ASSERT_TRUE(click(mine, "Connect and send"));
     EXPECT_TRUE(answer);

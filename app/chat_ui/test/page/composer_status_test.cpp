@@ -128,6 +128,8 @@ TEST_F(ChatPageTest, TheGuaranteeReadChipShowsOnlyWhereItCountsAndTurnsItOff) {
 class DraftsSheetTest : public ChatPageTest {
 protected:
     ChatDraft savedDraft(const QString& text, bool secure) { return drafts.saveAside("u42", text, secure); }
+    // Its own coroutine, so the answer's place lives in its frame rather than in a lambda gone once started.
+    static QCoro::Task<> openedInto(QCoro::Task<bool> opening, bool& opened) { opened = co_await std::move(opening); }
 };
 
 TEST_F(DraftsSheetTest, TheChipCountsSavedDraftsAndGoesWithTheLast) {
@@ -154,9 +156,7 @@ TEST_F(DraftsSheetTest, OpeningADraftOverTheSameOrBlankWordsAsksNothing) {
         const ChatDraft draft = savedDraft("same words", true);
         state.composerText->setText(typed);
         bool opened = false;
-        startTask("open", [&]() -> QCoro::Task<> {
-            opened = co_await openChatDraft(page, page->handle(), state.composer, draft);
-        }());
+        startTask("open", openedInto(openChatDraft(page, page->handle(), state.composer, draft), opened));
         settle();
         EXPECT_TRUE(opened);
         EXPECT_EQ(state.composerText->text(), "same words");
