@@ -4,39 +4,30 @@ her; in Anna's chats list his row's quick actions show his picture with the post
 opens his page on its posts card, open; she opens the post from the card, reacts and replies, and
 the service holds her reaction and reply for Ben."""
 
-import ctypes
-import ctypes.util
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _accessibility, bring_to_front, call_service, log_in_to_home, make_friends,
-                          press, pressable, register_member, start_keyring, type, wait_for, wait_for_alert,
+from velto_driver import (UiTestCase, _role, _walk, bring_to_front, call_service, log_in_to_home, make_friends,
+                          press, pressable, register_member, start_keyring, tree, type, wait_for, wait_for_alert,
                           wait_for_any, wait_for_description, wait_for_starting)
 
 TITLE, TEXT, REPLY = "Sunday bike ride", "Meet at the bridge at ten.", "I will bring snacks"
 QUICK_ACTIONS = "Chat, call, video message, voice note"
+POSTS_BADGE = "New post: press to see their posts"
 
 
-def tap_posts_badge(header):
-    """A real mouse tap on the posts badge of the picture at the left of a quick-actions header:
-    the badge is painted on the picture, which the header's button announces as a whole. The
-    header row has 4 px around it (8 px below); the 48 px picture stands 3 px inside its
-    element at the top and its badge's disc is centred 42 px right of and 45 px below the
-    element's corner."""
-    pyatspi = _accessibility()
-    box = header.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    picture_top = box.y + 4 + max(0, box.height - 12 - 54) // 2
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    display = ctypes.c_void_p(x.XOpenDisplay(None))
-    try:
-        xtest.XTestFakeMotionEvent(display, -1, box.x + 4 + 42, picture_top + 45, 0)
-        for down in (True, False):
-            xtest.XTestFakeButtonEvent(display, 1, down, 0)
-        x.XSync(display, False)
-    finally:
-        x.XCloseDisplay(display)
+def posts_badge(header, timeout=30):
+    """The picture inside a quick-actions header whose post badge opens the member's posts card:
+    it reads as a push button that says so."""
+    deadline = time.monotonic() + timeout
+    while True:
+        header.clear_cache()
+        for node, _ in _walk(header):
+            if _role(node) == "push button" and POSTS_BADGE in (node.description or ""):
+                return node
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no posts badge in the header:\n{tree(header)}")
+        time.sleep(0.2)
 
 
 class PostsTest(UiTestCase):
@@ -62,7 +53,7 @@ class PostsTest(UiTestCase):
         wait_for_description(pressable(anna, "Feed", timeout=30), "1 new", timeout=60)
         # His chat's row carries the quick actions; their header shows his picture.
         press(wait_for(anna, "push button", QUICK_ACTIONS, timeout=60))
-        tap_posts_badge(wait_for(anna, "push button", ben_member.pin, timeout=30))
+        press(posts_badge(wait_for(anna, "push button", ben_member.pin, timeout=30)))
         wait_for_starting(anna, "Posts (1)", timeout=30)
 
         # The card is open on his post; the post's page takes her reaction and her reply.

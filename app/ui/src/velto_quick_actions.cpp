@@ -55,7 +55,9 @@ QWidget* headerRow(const VeltoQuickHeader& header, QWidget* parent) {
     line->addWidget(new VeltoIcon("chevron_right", 24, s.primary, row), 0, Qt::AlignVCenter);
     row->setCursor(Qt::PointingHandCursor);
     row->setAccessibleName(header.name);
-    KitAccessible::markButton(row);
+    // The picture may hold a part of its own to press (a post badge): a screen reader reaches it
+    // inside the header as a mouse does.
+    KitAccessible::markButton(row, true, header.picture ? KitAccessible::Inside::shown : KitAccessible::Inside::hidden);
     column->addWidget(row);
     auto* divider = new QFrame(box);
     divider->setFixedHeight(1);

@@ -9,6 +9,8 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_icons.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +25,39 @@ constexpr double kPostShrink = 1.6;     // post ring widths the picture gives up
 constexpr double kBadgeOut = 0.2;       // of the post badge's size, past the corner
 constexpr double kBatteryOut = 0.12;    // of the radius, up and right of the corner
 constexpr double kBatteryFullFrom = 22;  // radius from which the battery badge shows its percent
+
+// A picture whose post badge opens the posts card reads as a button that presses the badge, so a
+// screen reader reaches the posts as a mouse does; otherwise it reads as before.
+class MemberPictureAccessible : public QAccessibleWidget {
+public:
+    explicit MemberPictureAccessible(MemberPicture* picture) : QAccessibleWidget(picture) {}
+
+    QAccessible::Role role() const override { return picture()->opensPosts() ? QAccessible::Button : QAccessibleWidget::role(); }
+    QString text(QAccessible::Text t) const override {
+        QString said = QAccessibleWidget::text(t);
+        if (t != QAccessible::Description || !picture()->opensPosts()) return said;
+        const QString posts = QStringLiteral("New post: press to see their posts");
+        return said.isEmpty() ? posts : said + QStringLiteral("; ") + posts;
+    }
+    QStringList actionNames() const override {
+        return picture()->opensPosts() ? QStringList{pressAction()} : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && picture()->opensPosts()) {
+            picture()->openPosts();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    MemberPicture* picture() const { return static_cast<MemberPicture*>(widget()); }
+};
+
+QAccessibleInterface* pictureAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("velto::MemberPicture") || !object->isWidgetType()) return nullptr;
+    return new MemberPictureAccessible(static_cast<MemberPicture*>(object));
+}
 
 bool sameObject(const PictureBytes& a, const PictureBytes& b) {
     if (!a || !b) return !a && !b;
@@ -98,6 +133,8 @@ MemberPicture::MemberPicture(MemberPictureOptions options, MemberPictureSources 
       options_(std::move(options)),
       sources_(std::move(sources)),
       routes_(MemberPictureRoutes::of(sources_.pictures)) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(pictureAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     routes_->show(options_.userId, this);
     connect(sources_.chosen, &ChosenPictures::changed, this, [this] {
@@ -325,9 +362,13 @@ void MemberPicture::paintBattery(QPainter& painter) {
 
 // ---- The post badge's tap
 
+void MemberPicture::openPosts() {
+    if (opensPosts()) hooks.openCard(this, options_.userId, options_.name);
+}
+
 void MemberPicture::mouseReleaseEvent(QMouseEvent* event) {
-    if (hasPostBadge() && badgeOpens() && postBadgeBox().contains(event->position())) {
-        hooks.openCard(this, options_.userId, options_.name);
+    if (opensPosts() && postBadgeBox().contains(event->position())) {
+        openPosts();
         event->accept();
         return;
     }
@@ -336,8 +377,8 @@ void MemberPicture::mouseReleaseEvent(QMouseEvent* event) {
 
 void MemberPicture::keyPressEvent(QKeyEvent* event) {
     const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (activates && hasPostBadge() && badgeOpens()) {
-        hooks.openCard(this, options_.userId, options_.name);
+    if (activates && opensPosts()) {
+        openPosts();
         return;
     }
     QWidget::keyPressEvent(event);

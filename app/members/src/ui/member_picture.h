@@ -85,6 +85,9 @@ public:
     QRectF square() const;
     // Whether a picture (not the initials) is drawn now.
     bool showsPicture() const { return drewPicture_; }
+    // Whether the post badge shows and takes a tap, and that tap: the member page's posts card.
+    bool opensPosts() const { return hasPostBadge() && badgeOpens(); }
+    void openPosts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,7 +7,10 @@
 #include "members_test_support.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
+#include "ui/src/app_theme.h"
+#include "ui/src/velto_quick_actions.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
@@ -264,6 +267,49 @@ TEST_F(MemberPictureTest, PostMarksNeedThePostsHook) {
     const QPointF past = with->square().bottomRight() + QPointF(1, 1);
     EXPECT_TRUE(near(image.pixelColor(past.toPoint()), primary, 30) ||
                 near(image.pixelColor(past.toPoint() - QPoint(3, 3)), primary, 30));
+}
+
+// A screen reader reaches the post badge inside a quick-actions header: the picture reads as a
+// button that opens the posts card, and only while the badge takes taps.
+TEST_F(MemberPictureTest, APostBadgeThatOpensThePostsIsPressedOverTheAccessibilityBus) {
+    MemberPresences feed;  // any notifier of changed()
+    MemberPicture::hooks.posts = &feed;
+    MemberPicture::hooks.badgeWhen = [](qint64 userId) { return userId == 81; };
+    std::vector<qint64> opened;
+    MemberPicture::hooks.openCard = [&](QWidget*, qint64 userId, std::optional<QString>) { opened.push_back(userId); };
+    const auto header = [this](qint64 userId) {
+        VeltoQuickHeader made{.name = "Ben"};
+        made.picture = [this, userId](QWidget* parent) -> QWidget* {
+            return new MemberPicture({.userId = userId, .name = "Ben", .radius = 24, .withStatus = true}, sources(), parent);
+        };
+        return made;
+    };
+    const auto pictureIn = [](QWidget& content) {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(content.findChild<MemberPicture*>()->parentWidget());
+        for (int i = 0; i < row->childCount(); ++i)
+            if (row->child(i)->object()->inherits("velto::MemberPicture")) return row->child(i);
+        return static_cast<QAccessibleInterface*>(nullptr);
+    };
+
+    for (const bool cardSet : {false, true}) {
+        MemberPicture::hooks.postsCard = cardSet ? QStringLiteral("profile.broadcasts") : QString();
+        for (const qint64 userId : {81, 82}) {  // with a badge, without
+            QWidget host;
+            Theme::provide(&host, AppTheme::light());
+            std::unique_ptr<QWidget> content{quickActions::popupContent({}, {.header = header(userId)}, &host)};
+            QAccessibleInterface* picture = pictureIn(*content);
+            ASSERT_TRUE(picture) << "the picture is inside the header's button";
+            const bool opens = cardSet && userId == 81;
+            EXPECT_EQ(picture->role() == QAccessible::Button, opens) << cardSet << userId;
+            EXPECT_EQ(picture->text(QAccessible::Description).contains("New post: press to see their posts"), opens);
+            QAccessibleActionInterface* actions = picture->actionInterface();
+            ASSERT_TRUE(actions);
+            EXPECT_EQ(actions->actionNames().contains(QAccessibleActionInterface::pressAction()), opens);
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(opened, opens ? std::vector<qint64>{81} : std::vector<qint64>{}) << cardSet << userId;
+            opened.clear();
+        }
+    }
 }
 
 // Many pictures asked for at once are decoded a few at a time: every one still comes, each
