@@ -127,9 +127,11 @@ TEST_F(FeedOptionsCardTest, ThePickerHandsBackTheOptionsAsLeftWithoutChangingThe
     ASSERT_TRUE(waitUntil([&] { return probe->shows("Your Feed"); }));
     EXPECT_TRUE(probe->shows("Zavevid only · 1 day"));
     ASSERT_TRUE(probe->click("Your Feed"));
-    // The options button sits in the list as a row's widget, out of the list's accessible rows.
-    ASSERT_TRUE(waitUntil([&] { return button("Options of Your Feed") != nullptr; }));
-    button("Options of Your Feed")->click();
+    // The options button stands over the list's rows; a screen reader reaches it after the list.
+    ASSERT_TRUE(waitUntil([&] { return probe->find("Options of Your Feed", QAccessible::Button) != nullptr; }));
+    QAccessibleInterface* options = probe->find("Options of Your Feed", QAccessible::Button);
+    EXPECT_EQ(options->parent()->parent()->object()->metaObject()->className(), QStringLiteral("velto::PeoplePickerList"));
+    options->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitUntil([&] { return button("Save as my default") != nullptr; }));
     choose("Who sees it", broadcast_audience::label(BroadcastAudience::me));
     const QString changed = broadcast_audience::label(BroadcastAudience::me) + " · 1 day";

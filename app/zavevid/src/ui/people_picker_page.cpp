@@ -14,6 +14,8 @@
 #include "ui/src/velto_search_field.h"
 #include "zavevid/src/ui/listed_pictures.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,6 +111,53 @@ void paintRow(const RowPaint& paint, const PickListModel& model) {
     ListedPictures::paintSecondLine(painter, box, textLeft, width, *line, scheme);
 }
 
+const char* const kOptionLineOf = "veltoOptionLineOf";  // the property: the list an option line stands in
+
+// Qt's list announces only its cells, not the widgets that stand over its rows: the list's holder
+// announces the option lines after the list itself, and each line names the holder as its
+// parent, so a screen reader reaches a row's options as a mouse does.
+class PickerListAccessible : public QAccessibleWidget {
+public:
+    explicit PickerListAccessible(PeoplePickerList* list) : QAccessibleWidget(list) {}
+
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList list = parts();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child || !child->object()) return -1;
+        return int(parts().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+private:
+    QWidgetList parts() const {
+        auto* list = static_cast<PeoplePickerList*>(widget());
+        QWidgetList shown;
+        for (QWidget* part : {static_cast<QWidget*>(list->view()), static_cast<QWidget*>(list->emptyLabel())})
+            if (part && part->isVisible()) shown.append(part);
+        if (list->view()->isVisible()) shown.append(list->optionLines());
+        return shown;
+    }
+};
+
+class OptionLineAccessible : public QAccessibleWidget {
+public:
+    explicit OptionLineAccessible(QWidget* line) : QAccessibleWidget(line, QAccessible::Grouping) {}
+    QAccessibleInterface* parent() const override {
+        auto* list = widget()->property(kOptionLineOf).value<QObject*>();
+        return list ? QAccessible::queryAccessibleInterface(list) : QAccessibleWidget::parent();
+    }
+};
+
+QAccessibleInterface* pickerAccessible(const QString& className, QObject* object) {
+    if (!object->isWidgetType()) return nullptr;
+    if (className == QLatin1String("velto::PeoplePickerList"))
+        return new PickerListAccessible(static_cast<PeoplePickerList*>(object));
+    if (object->property(kOptionLineOf).isValid()) return new OptionLineAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 // The options line of a row: its summary, the button that opens or closes it, and the options.
 QWidget* optionLine(PeoplePicker& picker, const PickRow& row, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -155,6 +204,8 @@ QWidget* optionLine(PeoplePicker& picker, const PickRow& row, QWidget* parent) {
 PeoplePickerList::PeoplePickerList(PeoplePicker& picker, QString emptyText, std::function<void(const PickRow&)> onPick,
                                    QWidget* parent)
     : QWidget(parent), picker_(picker), model_(picker), emptyText_(std::move(emptyText)), onPick_(std::move(onPick)) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(pickerAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     const Theme& theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -212,9 +263,20 @@ void PeoplePickerList::placeOptionLines() {
     for (int i = 0; i < model_.rowCount(); ++i) {
         if (!model_.entryAt(i).options) continue;
         const QModelIndex at = model_.index(i);
-        view_->setIndexWidget(at, optionLine(picker_, model_.rowAt(i), view_->viewport()));
+        QWidget* line = optionLine(picker_, model_.rowAt(i), view_->viewport());
+        line->setProperty(kOptionLineOf, QVariant::fromValue<QObject*>(this));
+        view_->setIndexWidget(at, line);
     }
     view_->doItemsLayout();
+}
+
+QWidgetList PeoplePickerList::optionLines() const {
+    QWidgetList lines;
+    for (int i = 0; i < model_.rowCount(); ++i) {
+        if (!model_.entryAt(i).options) continue;
+        if (QWidget* line = view_->indexWidget(model_.index(i)); line && line->isVisible()) lines.append(line);
+    }
+    return lines;
 }
 
 void PeoplePickerList::activate(int index) {

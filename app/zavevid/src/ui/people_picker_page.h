@@ -32,6 +32,8 @@ public:
                      QWidget* parent = nullptr);
     QListView* view() const { return view_; }
     QLabel* emptyLabel() const { return empty_; }
+    // The option lines standing over their rows, shown ones only, top to bottom.
+    QWidgetList optionLines() const;
     void setEmptyText(QString text);
 
 protected:
