@@ -120,6 +120,19 @@ private:
     FloatingCall* window_;
 };
 
+// Answers the call that was ringing when the member tapped, once they appear online. The state is
+// the coroutine's own argument: it is still read after the question has been answered.
+QCoro::Task<> answerRinging(CallState state) {
+    if (QWidget* root = Navigator::root()) {
+        auto asking = CallScreens::sources().appearOnlineFirst(root, state.peerUserId, QStringLiteral("answer"),
+                                                               state.peerName.isEmpty() ? QStringLiteral("Velto call") : state.peerName);
+        if (!co_await asking) co_return;
+    }
+    if (!state.callId || !CallScreens::calls().state().still(*state.callId, CallPhase::ringing)) co_return;
+    auto accepting = CallScreens::calls().accept();
+    co_await accepting;
+}
+
 }  // namespace
 
 QWidget* CallFloat::wrap(QWidget* child, QWidget* parent) { return new CallFloatLayer(child, parent); }
@@ -230,17 +243,7 @@ void FloatingCall::redraw() {
 }
 
 void FloatingCall::answer() {
-    const CallState state = CallScreens::calls().state();
-    startTask(QStringLiteral("call answer"), [state]() -> QCoro::Task<> {
-        if (QWidget* root = Navigator::root()) {
-            auto asking = CallScreens::sources().appearOnlineFirst(root, state.peerUserId, QStringLiteral("answer"),
-                                                                   state.peerName.isEmpty() ? QStringLiteral("Velto call") : state.peerName);
-            if (!co_await asking) co_return;
-        }
-        if (!state.callId || !CallScreens::calls().state().still(*state.callId, CallPhase::ringing)) co_return;
-        auto accepting = CallScreens::calls().accept();
-        co_await accepting;
-    }());
+    startTask(QStringLiteral("call answer"), answerRinging(CallScreens::calls().state()));
 }
 
 void FloatingCall::place() {

@@ -6,7 +6,9 @@
 #include "chat_advanced/src/ui/call_float.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_screens.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,6 +81,22 @@ TEST_F(CallFloatTest, ItShowsWhileTheCallRunsAndItsPageIsClosed) {
     EXPECT_FALSE(window()->isVisible());
     time.advance(2s);
     EXPECT_EQ(window()->stateText(), "0:04");  // stopped with the call
+}
+
+// The call is answered only once the member has said they appear online, a question that takes
+// its time: what the answer needs of the ringing call is still there when it comes.
+TEST_F(CallFloatTest, AnswerWaitsForTheAppearOnlineQuestion) {
+    CallScreens::sources().appearOnlineFirst = [](const QWidget*, qint64, QString, QString) -> QCoro::Task<bool> {
+        co_await delay(2s);
+        co_return true;
+    };
+    Navigator root;  // the question is asked over the program's root
+    ring();
+    ASSERT_TRUE(probe.click("Answer"));
+    time.advance(1s);
+    EXPECT_EQ(b.state().phase, CallPhase::ringing);
+    time.advance(2s);
+    EXPECT_EQ(b.state().phase, CallPhase::connected);
 }
 
 TEST_F(CallFloatTest, ADraggedWindowSnapsToTheNearerSideAndTheNextCallStartsThere) {
