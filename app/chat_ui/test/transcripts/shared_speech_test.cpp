@@ -233,12 +233,12 @@ TEST_F(SharedSpeechTest, TwoDevicesWriteATwoMinuteRecordingInPiecesAndTheSlowOne
 
     // The held piece was uploaded by the friend's device only; this device uploaded the rest of its own.
     const qint64 heldStart = qint64(std::llround(*heldFrom / 5)) + 1;
-    const QList<qint64> here_ = uploadedBy(id, QStringLiteral("token-7"));
+    const QList<qint64> fromHere = uploadedBy(id, QStringLiteral("token-7"));
     const QList<qint64> there = uploadedBy(id, QStringLiteral("token-7"), true);
-    EXPECT_FALSE(here_.contains(heldStart)) << "nothing is uploaded for a piece another device wrote first";
+    EXPECT_FALSE(fromHere.contains(heldStart)) << "nothing is uploaded for a piece another device wrote first";
     EXPECT_TRUE(there.contains(heldStart));
-    EXPECT_EQ(here_.size(), 1);
-    EXPECT_EQ(qsizetype(here_.size() + there.size()), qsizetype(runs.size())) << "each piece was uploaded once";
+    EXPECT_EQ(fromHere.size(), 1);
+    EXPECT_EQ(qsizetype(fromHere.size() + there.size()), qsizetype(runs.size())) << "each piece was uploaded once";
     // The beaten device took the answer that beat it.
     EXPECT_TRUE(progressHere.doneHere(id));
 
