@@ -17,6 +17,7 @@ constexpr int margin = 12;
 PhotoCanvas::PhotoCanvas(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(120, 120);
+    setAccessibleName(QStringLiteral("Photo being edited"));
     // Touch comes as touch, not as a mouse made from its first finger: one finger is the
     // tool's, two pinch the view.
     setAttribute(Qt::WA_AcceptTouchEvents);
