@@ -221,6 +221,31 @@ QRectF reachOf(const Layer& layer, double scale) {
     return QRectF(box.topLeft() * scale, box.bottomRight() * scale).adjusted(-2, -2, 2, 2);
 }
 
+// The part of a stroke that can paint inside `area` (picture pixels): the segments that come
+// within its reach, the runs between them left out as breaks. A cut end lies outside the reach,
+// so its cap never shows inside the area. A filled stroke is kept whole, since its fill spans it.
+PaintedStroke cutTo(const PaintedStroke& stroke, const QRectF& area) {
+    if (stroke.fill || stroke.points.size() < 3) return stroke;
+    const QRectF reach = area.adjusted(-stroke.width / 2, -stroke.width / 2, stroke.width / 2, stroke.width / 2);
+    const auto near = [&](const std::optional<QPointF>& a, const std::optional<QPointF>& b) {
+        if (!a || !b) return false;
+        return QRectF(*a, *b).normalized().adjusted(-0.5, -0.5, 0.5, 0.5).intersects(reach);
+    };
+    PaintedStroke cut = stroke;
+    cut.points.clear();
+    const auto& points = stroke.points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const bool before = i > 0 && near(points[i - 1], points[i]);
+        const bool after = i + 1 < points.size() && near(points[i], points[i + 1]);
+        if (points[i] && (before || after)) {
+            cut.points.push_back(points[i]);
+        } else if (!cut.points.empty() && cut.points.back()) {
+            cut.points.push_back(std::nullopt);
+        }
+    }
+    return cut;
+}
+
 // Rows of at least this many pixels are painted side by side, each band with the layers that
 // reach it; a small picture is painted in one go.
 constexpr int bandRows = 128;
@@ -255,8 +280,16 @@ QImage render(const QImage& base, QSizeF picture, const PhotoDocument& document,
         painter.setTransform(toOutput * QTransform::fromTranslate(0, -rows.first));
         painter.drawImage(QPointF(0, 0), base);
         const QRectF area(0, rows.first, size.width(), rows.second - rows.first);
-        for (size_t i = 0; i < document.layers.size(); ++i)
-            if (reach[i].intersects(area)) paintLayer(painter, *document.layers[i], paint, scale);
+        // The band in picture pixels, with two output pixels to spare for the antialiasing.
+        const QRectF inPicture = toOutput.inverted().mapRect(area.adjusted(-2, -2, 2, 2));
+        const QRectF bandInPicture(inPicture.topLeft() / scale, inPicture.bottomRight() / scale);
+        for (size_t i = 0; i < document.layers.size(); ++i) {
+            if (!reach[i].intersects(area)) continue;
+            const Layer& layer = *document.layers[i];
+            const auto* stroke = std::get_if<PaintedStroke>(&layer.content);
+            if (stroke && rows.second - rows.first < size.height()) paintStroke(painter, cutTo(*stroke, bandInPicture), paint, scale);
+            else paintLayer(painter, layer, paint, scale);
+        }
     };
     const int bands = std::clamp(std::min(QThread::idealThreadCount(), size.height() / bandRows), 1, mostBands);
     std::vector<std::pair<int, int>> rows;
