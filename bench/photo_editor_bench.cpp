@@ -148,8 +148,10 @@ size_t historyBytes(const PhotoHistory& history) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("floorScaleAndEncode", floorScaleAndEncode)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("renderOutput", renderOutput)->Unit(benchmark::kMillisecond);
+    // Qt scales a large picture on several threads and the output paints its bands side by
+    // side, so these two are timed on the wall clock.
+    benchmark::RegisterBenchmark("floorScaleAndEncode", floorScaleAndEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("renderOutput", renderOutput)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("floorScreenPicture", floorScreenPicture)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("strokeSegment", strokeSegment)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
@@ -157,11 +159,11 @@ int main(int argc, char** argv) {
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const char* floor) {
         if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-14s %-20s %6.1f  (%.2f ms against %.2f ms)\n", name, floor, t[name] / t[floor], t[name] / 1e6,
+            std::printf("  %-24s %-30s %6.1f  (%.2f ms against %.2f ms)\n", name, floor, t[name] / t[floor], t[name] / 1e6,
                         t[floor] / 1e6);
     };
     std::printf("\nratio to the floor measured in this run:\n");
-    ratio("renderOutput", "floorScaleAndEncode");
+    ratio("renderOutput/real_time", "floorScaleAndEncode/real_time");
     ratio("strokeSegment", "floorScreenPicture");
     if (t.count("strokeSegment"))
         std::printf("  one stroke segment's redraw: %.2f ms (goal: under 16 ms)\n", t["strokeSegment"] / 1e6);

@@ -223,6 +223,8 @@ public:
 
     // ---- Files and groups
     Json chatSendFile(qint64 to, const QString& name, const QString& caption, const QByteArray& bytes);
+    // Asks that member for a countdown selfie, as the chat's "Ask for a selfie" does.
+    void chatAskSelfie(qint64 to);
     // {"path", "sha256"} of the saved file.
     Json chatOpenFile(const QString& key, qint64 serverId);
     qint64 chatMakeGroup(const QString& name, const QList<qint64>& members);  // the group's id

@@ -99,6 +99,8 @@ Json DeviceDriver::chatSendFile(qint64 to, const QString& name, const QString& c
     return ask("chat_send_file", args, "file_sent");
 }
 
+void DeviceDriver::chatAskSelfie(qint64 to) { ask("chat_ask_selfie", Json{{"to", to}}, "selfie_asked"); }
+
 Json DeviceDriver::chatOpenFile(const QString& key, qint64 serverId) {
     return ask("chat_open_file", Json{{"key", text(key)}, {"serverId", serverId}}, "file_opened");
 }

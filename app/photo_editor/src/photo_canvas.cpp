@@ -2,10 +2,10 @@
 
 #include "toolkit/src/fixed_roles.h"
 
-#include <QGestureEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
-#include <QPinchGesture>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 namespace velto {
@@ -17,7 +17,10 @@ constexpr int margin = 12;
 PhotoCanvas::PhotoCanvas(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(120, 120);
-    grabGesture(Qt::PinchGesture);
+    setAccessibleName(QStringLiteral("Photo being edited"));
+    // Touch comes as touch, not as a mouse made from its first finger: one finger is the
+    // tool's, two pinch the view.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -88,15 +91,58 @@ void PhotoCanvas::wheelEvent(QWheelEvent* event) {
 }
 
 bool PhotoCanvas::event(QEvent* event) {
-    if (event->type() == QEvent::Gesture && input_.zoom) {
-        auto* gestures = static_cast<QGestureEvent*>(event);
-        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
-            if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
-                input_.zoom(pinch->scaleFactor(), mapFromGlobal(pinch->centerPoint()));
+    switch (event->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: touch(static_cast<QTouchEvent*>(event)); return true;
+        case QEvent::NativeGesture: {
+            // A touchpad's pinch: its value is the change of scale since the last event.
+            auto* gesture = static_cast<QNativeGestureEvent*>(event);
+            if (gesture->gestureType() != Qt::ZoomNativeGesture) break;
+            if (input_.zoom && gesture->value() > -1) input_.zoom(1 + gesture->value(), gesture->position());
             return true;
         }
+        default: break;
     }
     return QWidget::event(event);
+}
+
+void PhotoCanvas::touch(QTouchEvent* event) {
+    event->accept();
+    const QList<QEventPoint>& points = event->points();
+    const bool ended = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+    if (points.size() >= 2 && !ended) {
+        // A second finger: the line the first one began is taken back, and the two pinch.
+        if (touchPressed_ && input_.cancel) input_.cancel();
+        touchPressed_ = false;
+        pinching_ = true;
+        const QPointF a = points[0].position(), b = points[1].position();
+        const double spread = QLineF(a, b).length();
+        if (pinchSpread_ > 0 && spread > 0 && input_.zoom) input_.zoom(spread / pinchSpread_, (a + b) / 2);
+        pinchSpread_ = spread;
+        return;
+    }
+    pinchSpread_ = 0;
+    if (pinching_) {
+        // The fingers of a pinch that lift one by one draw nothing.
+        if (ended) pinching_ = false;
+        return;
+    }
+    if (points.isEmpty()) return;
+    const QPointF at = toPhoto(points.front().position());
+    if (event->type() == QEvent::TouchCancel) {
+        if (touchPressed_ && input_.cancel) input_.cancel();
+        touchPressed_ = false;
+    } else if (!touchPressed_ && !ended) {
+        touchPressed_ = true;
+        if (input_.press) input_.press(at);
+    } else if (touchPressed_ && ended) {
+        touchPressed_ = false;
+        if (input_.release) input_.release(at);
+    } else if (touchPressed_ && input_.move) {
+        input_.move(at);
+    }
 }
 
 }  // namespace velto

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+class QTouchEvent;
+
 namespace velto {
 
 class PhotoCanvas : public QWidget {
@@ -16,7 +18,9 @@ public:
         std::function<void(QPointF)> press;
         std::function<void(QPointF)> move;
         std::function<void(QPointF)> release;
-        std::function<void(double factor, QPointF widgetAt)> zoom;  // wheel and pinch
+        // A press that ends without a change: a second finger landed on a line being drawn.
+        std::function<void()> cancel;
+        std::function<void(double factor, QPointF widgetAt)> zoom;  // wheel, pinch and touchpad
     };
 
     explicit PhotoCanvas(QWidget* parent = nullptr);
@@ -43,6 +47,7 @@ protected:
 
 private:
     QPointF toPhoto(QPointF widgetAt) const;
+    void touch(QTouchEvent* event);
 
     QImage shown_;
     QTransform photoToShown_;
@@ -51,6 +56,9 @@ private:
     double zoom_ = 1;
     QPointF pan_;
     bool pressed_ = false;
+    bool touchPressed_ = false;
+    bool pinching_ = false;
+    double pinchSpread_ = 0;  // the fingers' distance at the last step of a pinch
 };
 
 }  // namespace velto

@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QPainter>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
 
@@ -184,11 +186,75 @@ void paintText(QPainter& painter, const TextLayer& text, double scale) {
     painter.restore();
 }
 
-void paintLayers(QPainter& painter, const PhotoDocument& document, const PaintEditorConfigs& paint, double scale) {
-    for (const auto& layer : document.layers) {
-        if (const auto* stroke = std::get_if<PaintedStroke>(&layer->content)) paintStroke(painter, *stroke, paint, scale);
-        else paintText(painter, std::get<TextLayer>(layer->content), scale);
+namespace {
+
+void paintLayer(QPainter& painter, const Layer& layer, const PaintEditorConfigs& paint, double scale) {
+    if (const auto* stroke = std::get_if<PaintedStroke>(&layer.content)) paintStroke(painter, *stroke, paint, scale);
+    else paintText(painter, std::get<TextLayer>(layer.content), scale);
+}
+
+// What a layer can paint, in the scaled picture's pixels (with a pixel to spare for the
+// antialiasing); empty for a stroke without points.
+QRectF reachOf(const Layer& layer, double scale) {
+    if (const auto* stroke = std::get_if<PaintedStroke>(&layer.content)) {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool any = false;
+        for (const auto& point : stroke->points) {
+            if (!point) continue;
+            left = any ? std::min(left, point->x()) : point->x();
+            right = any ? std::max(right, point->x()) : point->x();
+            top = any ? std::min(top, point->y()) : point->y();
+            bottom = any ? std::max(bottom, point->y()) : point->y();
+            any = true;
+        }
+        if (!any) return {};
+        const double pen = stroke->width / 2;
+        return QRectF(QPointF(left - pen, top - pen) * scale, QPointF(right + pen, bottom + pen) * scale).adjusted(-2, -2, 2, 2);
     }
+    const TextLayer& text = std::get<TextLayer>(layer.content);
+    QTransform local;
+    local.translate(text.centre.x(), text.centre.y());
+    local.rotate(text.rotation);
+    local.scale(text.scale, text.scale);
+    local.translate(-text.centre.x(), -text.centre.y());
+    const QRectF box = local.mapRect(textBox(text));
+    return QRectF(box.topLeft() * scale, box.bottomRight() * scale).adjusted(-2, -2, 2, 2);
+}
+
+// The part of a stroke that can paint inside `area` (picture pixels): the segments that come
+// within its reach, the runs between them left out as breaks. A cut end lies outside the reach,
+// so its cap never shows inside the area. A filled stroke is kept whole, since its fill spans it.
+PaintedStroke cutTo(const PaintedStroke& stroke, const QRectF& area) {
+    if (stroke.fill || stroke.points.size() < 3) return stroke;
+    const QRectF reach = area.adjusted(-stroke.width / 2, -stroke.width / 2, stroke.width / 2, stroke.width / 2);
+    const auto near = [&](const std::optional<QPointF>& a, const std::optional<QPointF>& b) {
+        if (!a || !b) return false;
+        return QRectF(*a, *b).normalized().adjusted(-0.5, -0.5, 0.5, 0.5).intersects(reach);
+    };
+    PaintedStroke cut = stroke;
+    cut.points.clear();
+    const auto& points = stroke.points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const bool before = i > 0 && near(points[i - 1], points[i]);
+        const bool after = i + 1 < points.size() && near(points[i], points[i + 1]);
+        if (points[i] && (before || after)) {
+            cut.points.push_back(points[i]);
+        } else if (!cut.points.empty() && cut.points.back()) {
+            cut.points.push_back(std::nullopt);
+        }
+    }
+    return cut;
+}
+
+// Rows of at least this many pixels are painted side by side, each band with the layers that
+// reach it; a small picture is painted in one go.
+constexpr int bandRows = 128;
+constexpr int mostBands = 8;
+
+}  // namespace
+
+void paintLayers(QPainter& painter, const PhotoDocument& document, const PaintEditorConfigs& paint, double scale) {
+    for (const auto& layer : document.layers) paintLayer(painter, *layer, paint, scale);
 }
 
 QImage render(const QImage& base, QSizeF picture, const PhotoDocument& document, const PaintEditorConfigs& paint) {
@@ -197,15 +263,39 @@ QImage render(const QImage& base, QSizeF picture, const PhotoDocument& document,
     const QSize size(std::max(1, qRound(crop.width() * scale)), std::max(1, qRound(crop.height() * scale)));
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
-    QPainter painter(&out);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     // Scaled picture space to scaled output space.
     const QTransform toOutput = QTransform::fromScale(1 / scale, 1 / scale) * turning(picture, document.geometry) *
                                 QTransform::fromTranslate(-crop.left(), -crop.top()) * QTransform::fromScale(scale, scale);
-    painter.setTransform(toOutput);
-    painter.drawImage(QPointF(0, 0), base);
-    paintLayers(painter, document, paint, scale);
-    painter.end();
+    std::vector<QRectF> reach;
+    reach.reserve(document.layers.size());
+    for (const auto& layer : document.layers) reach.push_back(toOutput.mapRect(reachOf(*layer, scale)));
+
+    // Each band paints straight into its own rows of the picture.
+    uchar* pixels = out.bits();
+    const qsizetype line = out.bytesPerLine();
+    const auto paintRows = [&](const std::pair<int, int>& rows) {
+        QImage band(pixels + rows.first * line, size.width(), rows.second - rows.first, line, out.format());
+        QPainter painter(&band);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        painter.setTransform(toOutput * QTransform::fromTranslate(0, -rows.first));
+        painter.drawImage(QPointF(0, 0), base);
+        const QRectF area(0, rows.first, size.width(), rows.second - rows.first);
+        // The band in picture pixels, with two output pixels to spare for the antialiasing.
+        const QRectF inPicture = toOutput.inverted().mapRect(area.adjusted(-2, -2, 2, 2));
+        const QRectF bandInPicture(inPicture.topLeft() / scale, inPicture.bottomRight() / scale);
+        for (size_t i = 0; i < document.layers.size(); ++i) {
+            if (!reach[i].intersects(area)) continue;
+            const Layer& layer = *document.layers[i];
+            const auto* stroke = std::get_if<PaintedStroke>(&layer.content);
+            if (stroke && rows.second - rows.first < size.height()) paintStroke(painter, cutTo(*stroke, bandInPicture), paint, scale);
+            else paintLayer(painter, layer, paint, scale);
+        }
+    };
+    const int bands = std::clamp(std::min(QThread::idealThreadCount(), size.height() / bandRows), 1, mostBands);
+    std::vector<std::pair<int, int>> rows;
+    for (int band = 0; band < bands; ++band) rows.emplace_back(size.height() * band / bands, size.height() * (band + 1) / bands);
+    if (rows.size() == 1) paintRows(rows.front());
+    else QtConcurrent::blockingMap(rows, paintRows);
     return out;
 }
 

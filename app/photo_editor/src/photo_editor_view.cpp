@@ -75,6 +75,7 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
     canvas_->setInput({.press = [this](QPointF at) { press(at); },
                        .move = [this](QPointF at) { move(at); },
                        .release = [this](QPointF at) { release(at); },
+                       .cancel = [this] { cancelPress(); },
                        .zoom = [this](double factor, QPointF at) { zoomBy(factor, at); }});
     canvas_->setOverlay([this](QPainter& painter, const QTransform& toWidget) { paintOverlay(painter, toWidget); });
     column->addWidget(canvas_, 1);
@@ -569,6 +570,16 @@ void PhotoEditorView::release(QPointF at) {
         case Screen::tune:
         case Screen::loading: break;
     }
+}
+
+// What the press began is dropped: the document stays as it was before it.
+void PhotoEditorView::cancelPress() {
+    drawing_.reset();
+    dragged_.reset();
+    draggedText_.reset();
+    cropHandle_ = -1;
+    redrawCanvas();
+    canvas_->update();
 }
 
 void PhotoEditorView::zoomBy(double factor, QPointF widgetAt) {

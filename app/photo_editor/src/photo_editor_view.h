@@ -104,6 +104,7 @@ private:
     void press(QPointF at);
     void move(QPointF at);
     void release(QPointF at);
+    void cancelPress();
     void zoomBy(double factor, QPointF widgetAt);
     std::optional<int> textAt(QPointF at) const;
     double photoPixelsPerScreenPixel() const;

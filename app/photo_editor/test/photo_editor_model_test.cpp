@@ -1,5 +1,6 @@
 // The editor's pieces without widgets: the highlighter's path and paint, the configurations,
-// the document's erasing and geometry, the history's limit, and the JPEG the editor writes.
+// the document's erasing and geometry, its painting in bands, the history's limit, and the JPEG
+// the editor writes.
 #include "photo_editor/src/highlighter_path_builder.h"
 #include "photo_editor/src/photo_document.h"
 #include "photo_editor/src/photo_editor_configs.h"
@@ -9,7 +10,9 @@
 #include "jpeg_frame.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -187,4 +190,62 @@ TEST(PhotoTune, BrightnessLightensAndNoTuneLeavesThePictureAlone) {
     red.fill(qRgb(255, 0, 0));
     const QRgb desaturated = tunedNow(red, grey0).pixel(0, 0);
     EXPECT_NEAR(qRed(desaturated), qGreen(desaturated), 2);
+}
+
+// The picture is painted in bands of rows side by side, each with the layers that reach it: the
+// result is the one painting in one go gives, across the bands' seams, for pens, highlighters,
+// a filled stroke, a single dot, a turned boxed text and a turned, tilted crop.
+TEST(PhotoRender, BandsPaintWhatOnePassPaints) {
+    QImage base(600, 900, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x) base.setPixel(x, y, qRgb(x % 256, y % 256, 120));
+    PhotoDocument doc;
+    for (int n = 0; n < 12; ++n) {
+        PaintedStroke stroke;
+        stroke.mode = n % 3 == 0 ? PaintMode::highlighter : PaintMode::pen;
+        stroke.colour = QColor::fromHsv(n * 40 % 360, 220, 230, n % 2 ? 255 : 160);
+        stroke.width = 6 + n * 3;
+        stroke.fill = n == 4;
+        for (int i = 0; i < 40; ++i) stroke.points.push_back(QPointF(30 + n * 45 + 20 * std::sin(i / 5.0), 20 + i * 21));
+        doc.add(stroke);
+    }
+    // Flat strokes every few rows: wherever the seams fall, some lie within their half width of one.
+    for (int y = 10; y < 900; y += 23)
+        doc.add(PaintedStroke{.mode = y % 2 ? PaintMode::highlighter : PaintMode::pen, .points = {QPointF(420, y), QPointF(580, y)},
+                              .colour = Qt::darkGreen, .width = 24});
+    doc.add(PaintedStroke{.mode = PaintMode::pen, .points = {QPointF(300, 256)}, .colour = Qt::blue, .width = 30});
+    TextLayer text;
+    text.text = "Across the seams";
+    text.colour = Qt::white;
+    text.background = QColor(0xE5, 0x39, 0x35);
+    text.backgroundMode = TextBackground::backgroundAndColour;
+    text.pixelSize = 48;
+    text.rotation = 70;
+    text.centre = QPointF(300, 450);
+    doc.add(text);
+    const PaintEditorConfigs& paint = photoEditorConfigs().paint;
+
+    for (const PhotoGeometry& geometry : {PhotoGeometry{}, PhotoGeometry{.turns = 1, .tilt = 7, .crop = QRectF(0.1, 0.2, 0.7, 0.6)}}) {
+        PhotoDocument shaped = doc;
+        shaped.geometry = geometry;
+        const QImage banded = photoRender::render(base, QSizeF(base.size()), shaped, paint);
+        QImage whole(banded.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            const QRectF crop = photoRender::cropRect(QSizeF(base.size()), geometry);
+            QPainter painter(&whole);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+            painter.setTransform(photoRender::turning(QSizeF(base.size()), geometry) * QTransform::fromTranslate(-crop.left(), -crop.top()));
+            painter.drawImage(QPointF(0, 0), base);
+            photoRender::paintLayers(painter, shaped, paint, 1);
+        }
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = banded.pixel(x, y), b = whole.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 2) << "turns " << geometry.turns;
+    }
 }

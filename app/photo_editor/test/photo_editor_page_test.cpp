@@ -19,6 +19,7 @@
 #include "ui/src/overlays/overlay_text_sheet.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QSlider>
 #include <QTest>
@@ -411,4 +412,49 @@ TEST(PhotoEditorPage, KeysAnswerUndoRedoCancelAndDone) {
     EXPECT_EQ(editor->screen(), PhotoEditorView::Screen::main);
     EXPECT_EQ(editor->document().layers.size(), 1u) << "Enter is its Done";
     EXPECT_EQ(editor->history().size(), 2);
+}
+
+// Touch as a phone or a touch screen gives it: one finger draws, two fingers pinch the view in
+// move and zoom (the point between them stays put), a second finger that lands on a line being
+// drawn takes that line back, and a touchpad's pinch zooms as well.
+TEST(PhotoEditorPage, OneFingerDrawsAndTwoFingersOrATouchpadPinchZoomAroundTheirMiddle) {
+    EditorSetup setup;
+    ASSERT_TRUE(setup.openAndWait(plainPhoto()));
+    PhotoEditorView* editor = setup.editor();
+    PhotoCanvas* canvas = editor->canvas();
+    QPointingDevice* screen = QTest::createTouchDevice();
+    auto at = [&](QPointF photo) { return canvas->photoToWidget().map(photo).toPoint(); };
+
+    ASSERT_TRUE(setup.press("Paint"));
+    QTest::touchEvent(canvas, screen).press(0, at(QPointF(50, 150)));
+    for (int x = 100; x <= 350; x += 50) QTest::touchEvent(canvas, screen).move(0, at(QPointF(x, 150)));
+    QTest::touchEvent(canvas, screen).release(0, at(QPointF(350, 150)));
+    ASSERT_EQ(editor->document().layers.size(), 1u) << "one finger draws";
+    const auto* stroke = std::get_if<PaintedStroke>(&editor->document().layers.front()->content);
+    ASSERT_TRUE(stroke);
+    EXPECT_NEAR(stroke->points.back()->x(), 350, 2);
+
+    QTest::touchEvent(canvas, screen).press(0, at(QPointF(100, 220)));
+    QTest::touchEvent(canvas, screen).move(0, at(QPointF(150, 220)));
+    QTest::touchEvent(canvas, screen).stationary(0).press(1, at(QPointF(300, 220)));
+    QTest::touchEvent(canvas, screen).release(0, at(QPointF(150, 220))).release(1, at(QPointF(300, 220)));
+    EXPECT_EQ(editor->document().layers.size(), 1u) << "the second finger took the line back";
+    EXPECT_EQ(canvas->zoom(), 1) << "pen mode does not zoom";
+
+    ASSERT_TRUE(setup.press("Move and zoom"));
+    const QPointF middle(200, 150);
+    const QPoint widgetMiddle = at(middle);
+    QTest::touchEvent(canvas, screen).press(0, widgetMiddle - QPoint(40, 0)).press(1, widgetMiddle + QPoint(40, 0));
+    for (int spread = 50; spread <= 80; spread += 10)
+        QTest::touchEvent(canvas, screen).move(0, widgetMiddle - QPoint(spread, 0)).move(1, widgetMiddle + QPoint(spread, 0));
+    QTest::touchEvent(canvas, screen).release(0, widgetMiddle - QPoint(80, 0)).release(1, widgetMiddle + QPoint(80, 0));
+    EXPECT_NEAR(canvas->zoom(), 2, 0.05) << "the fingers spread to twice their distance";
+    EXPECT_NEAR(QLineF(canvas->photoToWidget().map(middle), widgetMiddle).length(), 0, 1.5) << "the middle stays put";
+    EXPECT_EQ(editor->document().layers.size(), 1u) << "a pinch draws nothing";
+
+    const double before = canvas->zoom();
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(widgetMiddle),
+                              QPointF(widgetMiddle), canvas->mapToGlobal(QPointF(widgetMiddle)), 0.5, QPointF(), 0);
+    QApplication::sendEvent(canvas, &pinch);
+    EXPECT_NEAR(canvas->zoom(), before * 1.5, 0.05) << "a touchpad's pinch";
 }

@@ -84,6 +84,10 @@ std::function<void()> editOf(const QWidget* context, const ChatLine& line, std::
     };
 }
 
+std::function<void()> editOfFile(const QWidget* context, const ChatLine& line, QString path) {
+    return editOf(context, line, [path] { return readFile(path); });
+}
+
 QCoro::Task<std::optional<ViewerList>> listFor(const QWidget* context, std::vector<ChatLine> albumLines, ChatLine line,
                                                ViewableMedia media, Sources sources) {
     QPointer<QWidget> shown(const_cast<QWidget*>(context));
@@ -115,7 +119,7 @@ QCoro::Task<std::optional<ViewerList>> listFor(const QWidget* context, std::vect
                 const QString path = co_await sources.file(item);
                 if (path.isEmpty()) continue;
                 picture.path = path;
-                picture.onEdit = editOf(context, item, [path] { return readFile(path); });
+                picture.onEdit = editOfFile(context, item, path);
             }
         } catch (const std::exception&) {
             // Its media cannot be had: the others still show.

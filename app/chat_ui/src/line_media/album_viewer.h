@@ -45,6 +45,8 @@ QCoro::Task<> viewInAlbum(const QWidget* context, std::vector<ChatLine> albumLin
 
 // The viewer's edit action for a picture while a conversation page edits pictures; empty otherwise.
 std::function<void()> editOf(const QWidget* context, const ChatLine& line, std::function<QCoro::Task<QByteArray>()> source);
+// The same for a picture held in a file, read when the member presses Edit.
+std::function<void()> editOfFile(const QWidget* context, const ChatLine& line, QString path);
 
 }  // namespace album_viewer
 

@@ -256,6 +256,7 @@ void ChatLineList::openPictures(const ChatLine& line) {
         item.onEdit = album_viewer::editOf(this, line, [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; });
     } else if (picture && !picture->path.isEmpty()) {
         item.path = picture->path;
+        item.onEdit = album_viewer::editOfFile(this, line, picture->path);
     } else {
         item.pictureFile = [line]() -> QCoro::Task<std::optional<QString>> {
             const QString path = co_await ChatMediaStore::instance().file(line);

@@ -421,11 +421,14 @@ void PictureReactionPage::redrawRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs, 0);
     layout->setSpacing(theme.metrics.spacing.xs);
-    const bool several = media_.size() > 1;
-    if (several) layout->addWidget(arrow(-1), 0, Qt::AlignBottom);
-    const bool recorded = !recording_ && kept_.has_value();
-    layout->addWidget(new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, row), 1);
-    if (several) layout->addWidget(arrow(+1), 0, Qt::AlignBottom);
+    // Under the camera notice nothing records and no item shows: its own Close is the way out.
+    if (state_ != CameraState::off) {
+        const bool several = media_.size() > 1;
+        if (several) layout->addWidget(arrow(-1), 0, Qt::AlignBottom);
+        const bool recorded = !recording_ && kept_.has_value();
+        layout->addWidget(new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, row), 1);
+        if (several) layout->addWidget(arrow(+1), 0, Qt::AlignBottom);
+    }
     if (row_) {
         column_->replaceWidget(row_, row);
         row_->hide();

@@ -305,6 +305,8 @@ void SelfieVideoPage::redraw() {
     }
     const bool recorded = !recording_ && kept_.has_value();
     auto* stop = new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, this);
+    // Under the camera notice nothing records: its own Close is the way out.
+    stop->setVisible(state_ != CameraState::off);
     if (stop_) {
         column_->replaceWidget(stop_, stop);
         stop_->hide();

@@ -169,14 +169,18 @@ TEST_F(PictureReactionTest, TheSliderZoomsAroundTheCentreAndHoldsThePagerUntilTh
 
 TEST_F(PictureReactionTest, TheNoticeTriesTheSameCameraAgainAndTheLimitKeepsTheReaction) {
     cameras.devices.clear();
-    show({{png(Qt::red), false}});
+    show({{png(Qt::red), false}, {png(Qt::blue), false}});
     ASSERT_TRUE(probe.waitFor([&] { return page() && page()->cameraState() == PictureReactionPage::CameraState::off; }));
     EXPECT_TRUE(probe.shows("Turn on your camera to see this"));
     EXPECT_FALSE(page()->pager()) << "the notice replaces the pager";
+    EXPECT_FALSE(probe.shows("STOP")) << "nothing records, so no recording bar under the notice";
+    EXPECT_FALSE(probe.shows("Selfie camera recording"));
     cameras.devices = {{"front", "Front camera", CameraLens::front}};
     probe.click("Try again");
     ASSERT_TRUE(probe.waitFor([&] { return recording(); }));
     EXPECT_EQ(caption(), "Selfie camera recording");
+    EXPECT_TRUE(probe.shows("STOP"));
+    EXPECT_TRUE(probe.shows("Next")) << "the row comes back with the pager";
     time.advance(seconds(60));
     ASSERT_TRUE(probe.waitFor([&] { return !recording(); }));
     EXPECT_EQ(caption(), "Reaction recorded");

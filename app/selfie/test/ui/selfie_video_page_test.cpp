@@ -121,6 +121,8 @@ TEST_F(SelfieVideoPageTest, ACameraThatCannotRecordAsksForItAndTryAgainUsesAFres
     ASSERT_TRUE(probe.waitFor([&] { return page() && page()->cameraState() == SelfieVideoPage::CameraState::off; }));
     EXPECT_TRUE(probe.shows("Turn on your camera to see this"));
     EXPECT_TRUE(page()->videoFile().isEmpty()) << "no video without the camera";
+    EXPECT_FALSE(probe.shows("STOP")) << "nothing records, so no recording bar under the notice";
+    EXPECT_FALSE(probe.shows("Selfie camera recording"));
 
     cameras.devices = {{"front", "Front camera", CameraLens::front}};
     cameras.openDelay = seconds(1);

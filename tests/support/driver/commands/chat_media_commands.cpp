@@ -1,7 +1,8 @@
-// Driver commands of the chat engine's files and groups: start the engine, send a file, make,
-// accept and write to a group, list what a chat holds, and save a received file. They run on
-// the app's own engine and device keys, as the app would.
+// Driver commands of the chat engine's files and groups: start the engine, send a file, ask for
+// a selfie, make, accept and write to a group, list what a chat holds, and save a received
+// file. They run on the app's own engine and device keys, as the app would.
 #include "account/src/services/velto_account.h"
+#include "chat_simple/src/engine/line_reactions.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
@@ -29,6 +30,7 @@ Json lineJson(const ChatLine& line) {
         entry["attachment"] = Json{{"name", text(line.attachment->name)}, {"kind", text(line.attachment->kind)},
                                    {"bytes", line.attachment->bytes}, {"sealed", !line.attachment->fileKey.isEmpty()}};
     }
+    if (line.replyTo) entry["replyTo"] = line.replyTo->serverId;
     return entry;
 }
 
@@ -49,6 +51,14 @@ QCoro::Task<Json> sendFile(Json args) {
     const std::optional<ChatLine> line = co_await sending;
     if (!line) throw std::runtime_error("no line was made");
     co_return lineJson(*line);
+}
+
+// The request the chat's "Ask for a selfie" sends: a ping with its words.
+QCoro::Task<Json> askForSelfie(Json args) {
+    const qint64 to = json::integerOr(args, "to");
+    auto asking = VeltoChat::instance().reactions().ping(to, QStringLiteral("Selfie request"));
+    co_await asking;
+    co_return Json{{"to", to}};
 }
 
 QCoro::Task<Json> makeGroup(Json args) {
@@ -130,6 +140,7 @@ void jsonCommand(ClientDriver& driver, const QString& name, const QString& event
 void addChatMediaCommands(ClientDriver& driver) {
     driver.addCommand("chat_start", [](ClientDriver& self, const QString&) { self.runTask("chat_started", startChat()); });
     jsonCommand(driver, "chat_send_file", "file_sent", sendFile);
+    jsonCommand(driver, "chat_ask_selfie", "selfie_asked", askForSelfie);
     jsonCommand(driver, "chat_make_group", "group_made", makeGroup);
     jsonCommand(driver, "chat_accept_group", "group_accepted", acceptGroup);
     jsonCommand(driver, "chat_send_group", "group_sent", sendToGroup);

@@ -1,0 +1,257 @@
+"""The photo editor in the real program. Anna sends Ben a picture, opens it in the viewer from her
+chat and presses "Edit"; she draws a red line across it, presses Done and picks "Send in this
+chat", and Ben's window shows the edited picture with the line. On her own profile "Choose a
+photo" picks a generated picture through the computer's file dialog and opens the profile
+editor, whose crop stands on the square ratio; Done makes it her profile picture, and the test
+service keeps a square JPEG."""
+
+import ctypes
+import ctypes.util
+import os
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.request
+
+from test_chat_send import greet, png
+from velto_driver import (UiTestCase, _accessibility, _name, _pump, _role, _showing, _wait_until, _walk,
+                          bring_to_front, choose_in_profile_menu, click, log_in_at_chats, log_in_to_home,
+                          make_friends, open_chat, press, pressable, register_member, screenshot, start_keyring,
+                          tree, type, wait_for, wait_for_alert)
+
+ROW = "list item"
+PHOTO_COLOUR = (30, 140, 120)
+
+
+def wait_named(window, wanted, what, timeout=20):
+    """The first showing control whose role and accessible name pass `wanted`."""
+    def look():
+        _pump()
+        window.clear_cache()
+        for node, _ in _walk(window):
+            if wanted(_role(node), _name(node)) and _showing(node):
+                return node
+        return None
+    return _wait_until(look, what, window, timeout)
+
+
+def rows_from(window, prefix):
+    """The showing rows of the open chat whose name starts with the prefix, top to bottom."""
+    _pump()
+    window.clear_cache()
+    return [node for node, _ in _walk(window) if _role(node) == ROW and _name(node).startswith(prefix) and _showing(node)]
+
+
+def wait_for_rows(window, prefix, count, timeout=60):
+    """The showing rows starting with the prefix, once there are `count` of them."""
+    def look():
+        found = rows_from(window, prefix)
+        return found if len(found) >= count else None
+    return _wait_until(look, f"{count} rows starting {prefix!r}", window, timeout)
+
+
+def photos_in(words):
+    """The photos a row's words name: "Photo, …", or for an album "Album of 2: Photo, Photo, …"."""
+    words = words.split(", ")
+    if words[0].startswith("Album of "):
+        return int(words[0].split(":")[0][len("Album of "):])
+    return 1 if words[0] == "Photo" else 0
+
+
+def box_of(control):
+    pyatspi = _accessibility()
+    return control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+
+def tap(x_at, y_at):
+    """A real mouse click at a point of the screen."""
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        xtest.XTestFakeMotionEvent(display, -1, int(x_at), int(y_at), 0)
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(display, 1, down, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
+
+
+def drag(start, end, steps=12):
+    """A real mouse drag through the display's test extension, from one screen point to another."""
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        xtest.XTestFakeMotionEvent(display, -1, int(start[0]), int(start[1]), 0)
+        x.XSync(display, False)
+        xtest.XTestFakeButtonEvent(display, 1, True, 0)
+        x.XSync(display, False)
+        for step in range(1, steps + 1):
+            at = [start[i] + (end[i] - start[i]) * step / steps for i in (0, 1)]
+            time.sleep(0.03)
+            xtest.XTestFakeMotionEvent(display, -1, int(at[0]), int(at[1]), 0)
+            x.XSync(display, False)
+        xtest.XTestFakeButtonEvent(display, 1, False, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
+
+
+def red_pixels(box):
+    """How many pixels of the screen within the box are the pen's red, however scaled and encoded."""
+    shot = subprocess.run(["import", "-window", "root", "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}", "+repage",
+                           "-depth", "8", "rgb:-"], capture_output=True, timeout=30, check=True).stdout
+    count = 0
+    for at in range(0, len(shot) - 2, 3):
+        r, g, b = shot[at], shot[at + 1], shot[at + 2]
+        if r > 180 and g < 120 and b < 110 and r - g > 90:
+            count += 1
+    return count
+
+
+def jpeg_frame(data):
+    """(width, height, [sampling byte of each component]) of a baseline or progressive JPEG."""
+    if data[:2] != b"\xff\xd8":
+        return None
+    at = 2
+    while at + 4 <= len(data):
+        if data[at] != 0xFF:
+            return None
+        marker = data[at + 1]
+        length = struct.unpack(">H", data[at + 2:at + 4])[0]
+        if marker in (0xC0, 0xC1, 0xC2):
+            height, width, count = struct.unpack(">HHB", data[at + 5:at + 10])
+            sampling = [data[at + 10 + 3 * i + 1] for i in range(count)]
+            return width, height, sampling
+        at += 2 + length
+    return None
+
+
+class PhotoEditorTest(UiTestCase):
+    time_limit = 290
+
+    def choose_file(self, app, path, confirm):
+        # The computer's file dialog is a window of its own.
+        chooser = app.accessible()
+        type(wait_for(chooser, "text", "File name:", timeout=20), path)
+        press(wait_for(chooser, "push button", confirm))
+
+    def test_a_picture_edited_from_the_viewer_reaches_the_friend_with_its_line(self):
+        folder = tempfile.TemporaryDirectory(prefix="velto-photo-")
+        self.addCleanup(folder.cleanup)
+        picture = os.path.join(folder.name, "harbour.png")
+        with open(picture, "wb") as out:
+            out.write(png(640, 480, PHOTO_COLOUR))
+
+        service = self.start_service()
+        start_keyring(self)
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        ben_app = self.start_app(service)
+        ben = log_in_at_chats(ben_app, ben_member)
+        anna_app = self.start_app(service)
+        anna = log_in_at_chats(anna_app, anna_member)
+
+        # Anna sends the picture, as the attach flow does.
+        bring_to_front(anna_app)
+        open_chat(anna, ben_member.pin)
+        press(wait_for(anna, "push button", "Actions", timeout=15))
+        click(wait_for(anna, "check box", "Attach file", timeout=15))
+        click(pressable(anna, "Any file", timeout=15))
+        self.choose_file(anna_app, picture, "Attach")
+        wait_for(anna, "label", "Attach this photo?", timeout=15)
+        press(wait_for(anna, "push button", "Attach"))
+        press(wait_for(anna, "push button", "Send", timeout=15))
+        wait_for_rows(anna, "You: Photo", 1)
+
+        # A tap on her picture, at the right of its line, opens the viewer once the picture shows
+        # (the line's own press opens its menu); the viewer's Edit opens the editor on it.
+        time.sleep(3)
+        line = box_of(rows_from(anna, "You: Photo")[-1])
+        tap(line.x + line.width - 100, line.y + line.height // 2)
+        press(wait_for(anna, "push button", "Edit", timeout=30))
+        press(wait_for(anna, "push button", "Paint", timeout=30))
+        canvas = wait_named(anna, lambda role, name: name == "Photo being edited", "the editor's photo")
+        area = box_of(canvas)
+        middle_y = area.y + area.height / 2
+        for offset in (-6, 0, 6):
+            drag((area.x + area.width * 0.25, middle_y + offset), (area.x + area.width * 0.75, middle_y + offset))
+            time.sleep(0.3)
+        # The paint sub-editor's Done, then the editor's own.
+        press(wait_for(anna, "push button", "Done"))
+        wait_for(anna, "push button", "Paint", timeout=15)
+        press(wait_for(anna, "push button", "Done"))
+        wait_for(anna, "label", "Edited picture", timeout=60)
+        press(pressable(anna, "Send in this chat"))
+        wait_for_alert(anna, "Edited picture sent.", timeout=60)
+
+        # Ben's chat with Anna shows both pictures (one after the other, or as an album of two)
+        # with the red line in them.
+        bring_to_front(ben_app)
+        open_chat(ben, anna_member.pin)
+        mine = f"{anna_member.pin}: "
+
+        def both():
+            found = rows_from(ben, mine)
+            return found if sum(photos_in(_name(row)[len(mine):]) for row in found) >= 2 else None
+        _wait_until(both, "both of Anna's pictures", ben, 60)
+        time.sleep(3)  # the pictures download and draw
+        bring_to_front(ben_app)
+        time.sleep(1)
+        red = sum(red_pixels(box_of(row)) for row in rows_from(ben, mine) if photos_in(_name(row)[len(mine):]))
+        shot = screenshot(ben, "edited picture")
+        self.assertGreater(red, 150, f"no red line in Ben's pictures (screenshot {shot}):\n{tree(ben)}")
+
+    def test_choose_a_photo_makes_a_square_profile_picture_through_the_profile_editor(self):
+        folder = tempfile.TemporaryDirectory(prefix="velto-profile-photo-")
+        self.addCleanup(folder.cleanup)
+        picture = os.path.join(folder.name, "portrait.png")
+        with open(picture, "wb") as out:
+            out.write(png(640, 400, PHOTO_COLOUR))
+
+        service = self.start_service()
+        start_keyring(self)
+        anna_member = register_member(service, "anna")
+        app = self.start_app(service)
+        window = log_in_to_home(app, anna_member)
+        bring_to_front(app)
+
+        choose_in_profile_menu(window, "Velto One Settings")
+        press(wait_named(window, lambda role, name: role == "push button" and name.endswith("Profile, privacy and login"),
+                         "the profile card", timeout=30))
+        press(wait_for(window, "push button", "Change picture", timeout=30))
+        press(pressable(window, "Choose a photo", timeout=15))
+        self.choose_file(app, picture, "Choose")
+
+        # The profile editor: crop and rotate, then tune, and no paint; its crop opens square.
+        crop = wait_for(window, "push button", "Crop/ Rotate", timeout=60)
+        wait_for(window, "push button", "Tune")
+        self.assertFalse([node for node, _ in _walk(window) if _name(node) == "Paint" and _showing(node)],
+                         "the profile editor offers no paint")
+        press(crop)
+        wait_named(window, lambda role, name: name == "1*1", "the square ratio", timeout=15)
+        # The crop's Done, then the editor's own.
+        press(wait_for(window, "push button", "Done"))
+        wait_for(window, "push button", "Tune", timeout=15)
+        press(wait_for(window, "push button", "Done"))
+        wait_for_alert(window, "Picture saved", timeout=60)
+
+        asking = urllib.request.Request(f"{service.url}/api/users/{anna_member.user_id}/picture",
+                                        headers={"Authorization": f"Bearer {anna_member.token}"})
+        with urllib.request.urlopen(asking, timeout=10) as answer:
+            stored = answer.read()
+        frame = jpeg_frame(stored)
+        self.assertIsNotNone(frame, "the stored picture is a JPEG")
+        width, height, sampling = frame
+        self.assertEqual((width, height), (400, 400), "the centred square of the 640 × 400 picture")
+        self.assertEqual(sampling, [0x11, 0x11, 0x11], "no chroma subsampling")
+
+
+if __name__ == "__main__":
+    unittest.main()
