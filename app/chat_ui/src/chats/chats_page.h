@@ -59,8 +59,11 @@ protected:
 
 private:
     ChatsListInput input() const;
+    // A change of the chat engine: taken in place when it is one chat changed, else a rebuild.
+    void engineChanged();
+    bool takeOneChange();
     void showEmpty(const ChatsList& list);
-    void redrawUnreadButton();
+    void redrawUnreadButton(int unseen);
     void startServices();
     void loadOpenThreads();
     QCoro::Task<> newGroup(bool circle);
@@ -78,6 +81,10 @@ private:
     TextController* search_;
     UnreadFilter* filter_;
     QSet<QString> openThreads_;
+    // What the last rebuild read besides the chats, which a change taken in place leaves as it was:
+    // the friends with a chat (as a sum over their ids and a count) and whether friends were loading.
+    std::pair<qint64, qsizetype> friendChats_{};
+    bool friendsLoading_ = false;
     PageFrame* frame_;
     QWidget* banner_;
     QWidget* unreadHolder_;
