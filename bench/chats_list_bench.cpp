@@ -12,6 +12,7 @@
 #include "chat_ui/src/chats/new_chat_sheet.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -212,6 +213,10 @@ BENCHMARK(plainRowsToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The engine's store lives in a folder of the run's own, and its reading back (of nothing)
+    // ends before the chats are filled in, so it replaces none of them.
+    qputenv("VELTO_HOME", dir().path().toLocal8Bit());
+    waitForTask(VeltoChat::instance().start());
     fillEngine();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -127,8 +127,10 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
     }
     const Conversation before = shown[from];  // a copy: the shown chats are replaced below
     const Conversation& after = listed[to];
-    // Yourself leads only while it is first, and a chat's threads hang under its row.
+    // Yourself leads only while it is first, and a chat's threads hang under its row. The same
+    // chats stand in the list, so the same friends have a chat and go without a row of their own.
     if (after.isSelf() || shown.first().isSelf() != listed.first().isSelf()) return std::nullopt;
+    if (before.userId() != after.userId() || before.groupId() != after.groupId()) return std::nullopt;
     if (!before.madeThreads().isEmpty() || !after.madeThreads().isEmpty()) return std::nullopt;
 
     const auto chatRow = [](const ChatsRow& row) {

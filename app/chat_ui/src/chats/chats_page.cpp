@@ -216,23 +216,8 @@ ChatsListInput ChatsPage::input() const {
     return input;
 }
 
-namespace {
-
-std::pair<qint64, qsizetype> friendChatsOf(const QList<Conversation>& chats) {
-    std::pair<qint64, qsizetype> sum{};
-    for (const Conversation& chat : chats)
-        if (chat.groupId() < 1 && chat.userId() > 0) {
-            sum.first += chat.userId();
-            ++sum.second;
-        }
-    return sum;
-}
-
-}  // namespace
-
 void ChatsPage::rebuild() {
     ChatsListInput made = input();
-    friendChats_ = friendChatsOf(VeltoChat::instance().conversations());
     friendsLoading_ = made.friendsLoading;
     ChatsList list = buildChatsList(made);
     showEmpty(list);
@@ -255,8 +240,6 @@ bool ChatsPage::takeOneChange() {
     if ((sources.friends && !sources.watchFriends) || (sources.circles && !sources.watchCircles)) return false;
     if ((sources.friendsLoading && sources.friendsLoading()) != friendsLoading_) return false;
     VeltoChat& engine = VeltoChat::instance();
-    // A friend whose chat came or went gains or loses their row at the end.
-    if (friendChatsOf(engine.conversations()) != friendChats_) return false;
     const ChatPins& pins = ChatPins::instance();
     const std::optional<int> moreUnseen =
         model_.takeOneChange(engine.listed(), [&pins](const QString& key) { return pins.contains(key); });

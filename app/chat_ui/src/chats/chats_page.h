@@ -81,9 +81,7 @@ private:
     TextController* search_;
     UnreadFilter* filter_;
     QSet<QString> openThreads_;
-    // What the last rebuild read besides the chats, which a change taken in place leaves as it was:
-    // the friends with a chat (as a sum over their ids and a count) and whether friends were loading.
-    std::pair<qint64, qsizetype> friendChats_{};
+    // Whether friends were loading at the last rebuild; a change taken in place leaves it so.
     bool friendsLoading_ = false;
     PageFrame* frame_;
     QWidget* banner_;
