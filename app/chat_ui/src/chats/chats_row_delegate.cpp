@@ -112,7 +112,10 @@ QRect ChatsRowDelegate::pictureBox(const QRect& box, ChatsRowKind kind) {
 ChatsRowDelegate::ChatsRowDelegate(const ChatsListModel& model, QWidget* view)
     : QStyledItemDelegate(view), model_(model), view_(view) {
     // Blocks change the pill: the rows are painted again.
-    connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, [this] { painted_.clear(); });
+    connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, [this] {
+        painted_.clear();
+        paintedOnce_.clear();
+    });
 }
 
 QRect ChatsRowDelegate::menuButton(const QRect& box, int row) const {
@@ -203,6 +206,14 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QString key = paintedKey(row, words, option, quick, Theme::of(view_), base, pixelRatio);
     const QPixmap* kept = painted_.object(key);
     if (!kept) {
+        // A row is kept from its second paint on: the rows of a search that passes by are not.
+        const size_t hash = qHash(key);
+        if (!paintedOnce_.contains(hash)) {
+            if (paintedOnce_.size() > 4096) paintedOnce_.clear();
+            paintedOnce_.insert(hash);
+            paintRow(painter, option, index.row(), words, quick, true);
+            return;
+        }
         auto* picture = new QPixmap(option.rect.size() * pixelRatio);
         picture->setDevicePixelRatio(pixelRatio);
         picture->fill(base);
@@ -214,8 +225,7 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QSize sight = view_->size() * pixelRatio;
         painted_.setMaxCost(std::max(1, sight.width() * sight.height() * 3 / 2));
         kept = picture;
-        if (!painted_.insert(key, picture, picture->width() * picture->height())) kept = nullptr;
-        if (!kept) {
+        if (!painted_.insert(key, picture, picture->width() * picture->height())) {
             paintRow(painter, option, index.row(), words, quick, true);
             return;
         }

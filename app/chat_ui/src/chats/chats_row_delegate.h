@@ -9,6 +9,7 @@
 
 #include <QCache>
 #include <QPixmap>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <optional>
 
@@ -62,6 +63,7 @@ private:
     // repaint of rows that did not change (a row moving among them, a scroll back) draws no text
     // again. About a screenful and a half.
     mutable QCache<QString, QPixmap> painted_;
+    mutable QSet<size_t> paintedOnce_;
 };
 
 }  // namespace velto
