@@ -1,9 +1,9 @@
 // The Chat place with 10,000 chats of one line each, 50 of them pinned, 200 circles and 1,000
 // friends without a chat: building the page to its first painted frame, one typed search
-// filtering the list, and the rebuild after one arriving line, against painting 10,000 plain rows
-// of a list view in the same run (goals: the first frame within 100 ms, the search within 16 ms,
-// the arriving line within 2 ms); and the New chat sheet of
-// 2,000 friends against a bare list of them. The engine is the app's, signed out, filled in
+// filtering the list, and the shown window's redraw after one arriving line, against painting
+// 10,000 plain rows of a list view in the same run (goals: the first frame within 100 ms, the
+// search within 16 ms, the arriving line within 2 ms); and the New chat sheet of 2,000 friends
+// against a bare list of them. The engine is the app's, signed out, filled in
 // memory. Run by hand: `build/bench/chats_list_bench`.
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/synced/chat_pins.h"
@@ -12,6 +12,7 @@
 #include "chat_ui/src/chats/new_chat_sheet.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/tasks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,6 +61,9 @@ void fillEngine() {
     };
     // Friends with whom no chat exists yet.
     ChatsListSources::hooks.friends = [] { return friendsFrom(kChats + 1, kFriends); };
+    // The circles and friends stay as they are for the run; the app tells the list of their changes.
+    ChatsListSources::hooks.watchCircles = [](QObject*, std::function<void()>) {};
+    ChatsListSources::hooks.watchFriends = [](QObject*, std::function<void()>) {};
 }
 
 // Paints the widget once, as the first frame does; the seconds from `started`.
@@ -78,6 +82,8 @@ double firstFrameSeconds = 0;
 double searchSeconds = 0;
 double plainRowsSeconds = 0;
 double arrivingLineSeconds = 0;
+int arrivingLinePaints = 0;
+double wholePageSeconds = 0;
 double sheetSeconds = 0;
 double bareSheetSeconds = 0;
 
@@ -109,13 +115,29 @@ void typedSearch(benchmark::State& state) {
 }
 BENCHMARK(typedSearch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A line arriving in one chat, to the shown window's redraw: from adding the line until the
+// event loop has handled what it set going and the list has painted its rows in sight again.
+// The whole page painted again after them is printed beside it.
 void arrivingLine(benchmark::State& state) {
     Preferences prefs(dir().filePath("preferences.json"));
     ChatsPage page(nullptr, {}, prefs);
     page.resize(420, 900);
-    QElapsedTimer warming;
-    warming.start();
-    paintedAfter(page, warming);
+    page.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    Paints paints;
+    page.list()->viewport()->installEventFilter(&paints);
     qint64 minute = 100000;
     int chat = kPins + 1;
     for (auto _ : state) {
@@ -124,12 +146,20 @@ void arrivingLine(benchmark::State& state) {
         line.text = QStringLiteral("Just now");
         line.serverId = minute;
         line.at = Timestamp::fromMillis(1704067200000 + ++minute * 60000);
+        const int paintsBefore = paints.count;
         QElapsedTimer started;
         started.start();
         VeltoChat::instance().addLine(Conversation::keyFor(chat++), line);
-        arrivingLineSeconds = paintedAfter(page, started);
+        // What the line set going (the list's layout, the button's count), then the list painted.
+        QCoreApplication::processEvents();
+        page.list()->viewport()->repaint();
+        arrivingLineSeconds = started.nsecsElapsed() / 1e9;
+        arrivingLinePaints = paints.count - paintsBefore;
         state.SetIterationTime(arrivingLineSeconds);
     }
+    QElapsedTimer whole;
+    whole.start();
+    wholePageSeconds = paintedAfter(page, whole);
 }
 BENCHMARK(arrivingLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -183,13 +213,19 @@ BENCHMARK(plainRowsToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The engine's store lives in a folder of the run's own, and its reading back (of nothing)
+    // ends before the chats are filled in, so it replaces none of them.
+    qputenv("VELTO_HOME", dir().path().toLocal8Bit());
+    waitForTask(VeltoChat::instance().start());
     fillEngine();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%d chats, %d pinned, %d circles and %d friends to the first frame: %.1f ms; a typed search to its frame: "
-                "%.1f ms; one arriving line to its frame: %.1f ms; %d plain rows: %.1f ms\n",
+                "%.1f ms; one arriving line to the window's redraw: %.1f ms; %d plain rows: %.1f ms\n",
                 kChats, kPins, kCircles, kFriends, firstFrameSeconds * 1000, searchSeconds * 1000, arrivingLineSeconds * 1000, kChats,
                 plainRowsSeconds * 1000);
+    std::printf("after the arriving line the list was painted %d time(s); the whole page painted again: %.1f ms\n",
+                arrivingLinePaints, wholePageSeconds * 1000);
     std::printf("first frame / goal 100 ms = %.2f, typed search / goal 16 ms = %.2f, arriving line / goal 2 ms = %.2f, "
                 "first frame / plain rows = %.2f\n",
                 firstFrameSeconds * 10, searchSeconds * 1000 / 16, arrivingLineSeconds * 500,

@@ -97,6 +97,120 @@ void ChatsListModel::setList(ChatsList list, QList<ListedCircle> circles, QList<
     if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }
 
+std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& listed,
+                                                 const std::function<bool(const QString& key)>& pinned) {
+    const QList<Conversation>& shown = std::as_const(list_.conversations);
+    const qsizetype n = shown.size();
+    if (n == 0 || listed.size() != n || rows_.empty()) return std::nullopt;
+    // A changed chat is a new object; the others are the same objects, shared with the engine.
+    const auto same = [&](qsizetype before, qsizetype after) { return &shown[before].fields() == &listed[after].fields(); };
+    qsizetype first = 0;
+    while (first < n && same(first, first)) ++first;
+    if (first == n) return std::nullopt;
+    qsizetype last = n - 1;
+    while (last > first && same(last, last)) --last;
+    const auto shifted = [&](qsizetype from, qsizetype to, qsizetype by) {
+        for (qsizetype i = from; i < to; ++i)
+            if (!same(i, i + by)) return false;
+        return true;
+    };
+    qsizetype from = first;
+    qsizetype to = first;
+    if (first == last) {
+        if (shown[first].key() != listed[first].key()) return std::nullopt;
+    } else if (listed[first].key() == shown[last].key() && shifted(first, last, 1)) {
+        from = last;  // moved up
+    } else if (shown[first].key() == listed[last].key() && shifted(first + 1, last + 1, -1)) {
+        to = last;  // moved down
+    } else {
+        return std::nullopt;
+    }
+    const Conversation before = shown[from];  // a copy: the shown chats are replaced below
+    const Conversation& after = listed[to];
+    // Yourself leads only while it is first, and a chat's threads hang under its row. The same
+    // chats stand in the list, so the same friends have a chat and go without a row of their own.
+    if (after.isSelf() || shown.first().isSelf() != listed.first().isSelf()) return std::nullopt;
+    if (before.userId() != after.userId() || before.groupId() != after.groupId()) return std::nullopt;
+    if (!before.madeThreads().isEmpty() || !after.madeThreads().isEmpty()) return std::nullopt;
+
+    const auto chatRow = [](const ChatsRow& row) {
+        return row.kind == ChatsRowKind::chat || row.kind == ChatsRowKind::yourself || row.kind == ChatsRowKind::threadsLink ||
+               row.kind == ChatsRowKind::thread;
+    };
+    qsizetype at = -1;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].conversation == from && chatRow(rows_[i])) {
+            if (at >= 0 || rows_[i].kind != ChatsRowKind::chat) return std::nullopt;
+            at = qsizetype(i);
+        }
+    if (at < 0) return std::nullopt;
+
+    // Where the row goes among the others, the chats being in the engine's order with the
+    // circles slotted in by their last event (a circle as new as a chat before it). Pinned
+    // chats keep their places.
+    qsizetype place = at;
+    if (!pinned(after.key())) {
+        const auto unpinned = [&](const QList<Conversation>& chats, qsizetype i) {
+            return !(i == 0 && chats[i].isSelf()) && !pinned(chats[i].key());
+        };
+        // The circles between the old neighbours were slotted by the later one only while the
+        // chat was no older than it.
+        qsizetype oldNext = from + 1;
+        while (oldNext < n && !unpinned(shown, oldNext)) ++oldNext;
+        if (oldNext < n && before.latestAt() < shown[oldNext].latestAt()) return std::nullopt;
+        qsizetype next = to + 1;
+        while (next < n && !unpinned(listed, next)) ++next;
+        // The row it goes in front of: the row of the chat now after it, else the end of the
+        // chats and circles; then in front of the circles before that are older than it.
+        qsizetype front = qsizetype(rows_.size());
+        if (next < n) {
+            const qsizetype nextShown = from > to && next <= from ? next - 1 : next;
+            front = -1;
+            for (size_t i = 0; i < rows_.size(); ++i)
+                if ((rows_[i].kind == ChatsRowKind::chat || rows_[i].kind == ChatsRowKind::yourself) && rows_[i].conversation == nextShown) {
+                    front = qsizetype(i);
+                    break;
+                }
+            if (front < 0) return std::nullopt;
+        } else {
+            while (front > 0 && (rows_[size_t(front - 1)].kind == ChatsRowKind::friendRow ||
+                                 rows_[size_t(front - 1)].kind == ChatsRowKind::startHeading))
+                --front;
+        }
+        const Timestamp newest = after.latestAt();
+        for (qsizetype k = front - 1; k >= 0; --k) {
+            if (k == at) continue;
+            if (rows_[size_t(k)].kind != ChatsRowKind::circle) break;
+            const ListedCircle* circle = circleOf(rows_[size_t(k)]);
+            if (!circle || !(circle->lastAt < newest)) break;
+            front = k;
+        }
+        place = front;
+    }
+
+    // The view hears of the move while the rows still point into the chats shown.
+    const bool moves = place != at && place != at + 1;
+    if (moves) beginMoveRows({}, int(at), int(at), {}, int(place));
+    list_.conversations = listed;
+    for (ChatsRow& row : rows_) {
+        if (!chatRow(row) || row.conversation < 0) continue;
+        if (row.conversation == from) row.conversation = int(to);
+        else if (from > to && row.conversation >= to && row.conversation < from) ++row.conversation;
+        else if (from < to && row.conversation > from && row.conversation <= to) --row.conversation;
+    }
+    qsizetype now = at;
+    if (moves && place > at) {
+        std::rotate(rows_.begin() + at, rows_.begin() + at + 1, rows_.begin() + place);
+        now = place - 1;
+    } else if (moves) {
+        std::rotate(rows_.begin() + place, rows_.begin() + at, rows_.begin() + at + 1);
+        now = place;
+    }
+    if (moves) endMoveRows();
+    emit dataChanged(index(int(now)), index(int(now)));
+    return after.unseen() - before.unseen();
+}
+
 const Conversation* ChatsListModel::conversationOf(const ChatsRow& row) const {
     if (row.conversation < 0 || row.conversation >= list_.conversations.size()) return nullptr;
     return &list_.conversations[row.conversation];

@@ -5,6 +5,9 @@
 #include "chat_services/src/chats/chats_order.h"
 #include "toolkit/src/snapshot_model.h"
 
+#include <functional>
+#include <optional>
+
 namespace velto {
 
 class ChatsListModel : public SnapshotRows<ChatsRow> {
@@ -13,6 +16,12 @@ public:
     explicit ChatsListModel(QObject* parent = nullptr);
 
     void setList(ChatsList list, QList<ListedCircle> circles, QList<ListedFriend> friends);
+    // Takes the engine's new list of chats when it differs from the one shown only in one chat
+    // without threads of its own, changed in its place or moved (a line arrived, or the newest
+    // went): that chat's row is updated and moved among the others, which are kept as they are.
+    // Only for a list shown without a search or the unread filter. Answers how many more lines
+    // the chat has unseen; nothing, with nothing changed, when the change is any other.
+    std::optional<int> takeOneChange(const QList<Conversation>& listed, const std::function<bool(const QString& key)>& pinned);
     const ChatsRow& rowAt(int row) const { return rows_[size_t(row)]; }
     const Conversation* conversationOf(const ChatsRow& row) const;
     const ListedCircle* circleOf(const ChatsRow& row) const;

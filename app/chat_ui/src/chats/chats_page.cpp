@@ -153,7 +153,7 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     });
 
     VeltoChat& engine = VeltoChat::instance();
-    connect(&engine, &VeltoChat::changed, this, &ChatsPage::rebuild);
+    connect(&engine, &VeltoChat::changed, this, &ChatsPage::engineChanged);
     connect(&ChatPins::instance(), &ChatPins::changed, this, &ChatsPage::rebuild);
     connect(&ChatDrafts::instance(), &ChatDrafts::changed, this, &ChatsPage::rebuild);
     connect(&ChatStyle::instance(), &ChatStyle::changed, this, &ChatsPage::rebuild);
@@ -218,11 +218,34 @@ ChatsListInput ChatsPage::input() const {
 
 void ChatsPage::rebuild() {
     ChatsListInput made = input();
+    friendsLoading_ = made.friendsLoading;
     ChatsList list = buildChatsList(made);
     showEmpty(list);
     model_.setList(std::move(list), std::move(made.circles), std::move(made.friends));
     if (banner_) banner_->setVisible(chatsQuery(search_->text()).isEmpty());
-    redrawUnreadButton();
+    int unseen = 0;
+    for (const Conversation& chat : std::as_const(made.listed)) unseen += chat.unseen();
+    redrawUnreadButton(unseen);
+}
+
+void ChatsPage::engineChanged() {
+    if (!takeOneChange()) rebuild();
+}
+
+bool ChatsPage::takeOneChange() {
+    // A search or the unread filter picks chats by what changed; the empty states have no rows.
+    if (!chatsQuery(search_->text()).isEmpty() || filter_->value() || stack_->currentWidget() != list_) return false;
+    // Friends and circles are kept from the last rebuild only while their changes are told.
+    const ChatsListSources::Hooks& sources = ChatsListSources::hooks;
+    if ((sources.friends && !sources.watchFriends) || (sources.circles && !sources.watchCircles)) return false;
+    if ((sources.friendsLoading && sources.friendsLoading()) != friendsLoading_) return false;
+    VeltoChat& engine = VeltoChat::instance();
+    const ChatPins& pins = ChatPins::instance();
+    const std::optional<int> moreUnseen =
+        model_.takeOneChange(engine.listed(), [&pins](const QString& key) { return pins.contains(key); });
+    if (!moreUnseen) return false;
+    redrawUnreadButton(shownUnread_ + *moreUnseen);
+    return true;
 }
 
 void ChatsPage::showEmpty(const ChatsList& list) {
@@ -242,10 +265,7 @@ QString ChatsPage::emptyText() const {
     return !noFriends_->isHidden() ? QStringLiteral("No friends yet.") : emptyLabel_->text();
 }
 
-void ChatsPage::redrawUnreadButton() {
-    int unseen = 0;
-    const QList<Conversation> listed = VeltoChat::instance().listed();
-    for (const Conversation& chat : listed) unseen += chat.unseen();
+void ChatsPage::redrawUnreadButton(int unseen) {
     if (unseen == shownUnread_) return;
     shownUnread_ = unseen;
     QLayoutItem* old = unreadHolder_->layout()->takeAt(0);

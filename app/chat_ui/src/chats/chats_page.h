@@ -59,8 +59,11 @@ protected:
 
 private:
     ChatsListInput input() const;
+    // A change of the chat engine: taken in place when it is one chat changed, else a rebuild.
+    void engineChanged();
+    bool takeOneChange();
     void showEmpty(const ChatsList& list);
-    void redrawUnreadButton();
+    void redrawUnreadButton(int unseen);
     void startServices();
     void loadOpenThreads();
     QCoro::Task<> newGroup(bool circle);
@@ -78,6 +81,8 @@ private:
     TextController* search_;
     UnreadFilter* filter_;
     QSet<QString> openThreads_;
+    // Whether friends were loading at the last rebuild; a change taken in place leaves it so.
+    bool friendsLoading_ = false;
     PageFrame* frame_;
     QWidget* banner_;
     QWidget* unreadHolder_;

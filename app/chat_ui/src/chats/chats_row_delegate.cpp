@@ -4,6 +4,7 @@
 #include "chat_ui/src/chats/chats_colours.h"
 #include "chat_ui/src/chats/chats_row_quick_actions.h"
 #include "chat_ui/src/chats/chats_row_words.h"
+#include "account/src/services/blocked_members.h"
 #include "members/src/member_initials.h"
 #include "members/src/ui/avatar_painting.h"
 #include "toolkit/src/theme.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextStream>
 
 namespace velto {
 
@@ -108,7 +110,13 @@ QRect ChatsRowDelegate::pictureBox(const QRect& box, ChatsRowKind kind) {
 }
 
 ChatsRowDelegate::ChatsRowDelegate(const ChatsListModel& model, QWidget* view)
-    : QStyledItemDelegate(view), model_(model), view_(view) {}
+    : QStyledItemDelegate(view), model_(model), view_(view) {
+    // Blocks change the pill: the rows are painted again.
+    connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, [this] {
+        painted_.clear();
+        paintedOnce_.clear();
+    });
+}
 
 QRect ChatsRowDelegate::menuButton(const QRect& box, int row) const {
     const ChatsRowKind kind = model_.rowAt(row).kind;
@@ -158,12 +166,83 @@ QSize ChatsRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return {option.rect.width(), height};
 }
 
+namespace {
+
+// Everything a row's picture is drawn from, besides the pictures of people and circles.
+QString paintedKey(const ChatsRow& row, const ChatsRowWords& words, const QStyleOptionViewItem& option,
+                   const std::optional<QSize>& quick, const Theme& theme, const QColor& base, double pixelRatio) {
+    const QChar gap(0x1f);
+    QString key;
+    QTextStream out(&key);
+    out << int(row.kind) << gap << words.title << gap << words.subtitle << gap << words.draft << words.bold << gap
+        << words.when << gap << words.unseen << gap << words.userId << gap << words.initialsOf << gap
+        << (words.colour ? qint64(words.colour->rgba()) : -1) << gap << words.blocked << gap << words.titleNote << gap
+        << words.circleId << words.group << words.chatIcon << words.open << gap;
+    for (const ChatsRowMark& mark : words.marks) out << mark.icon << gap << mark.colour.rgba() << gap;
+    out << gap;
+    for (const ChatsRowRun& run : words.draftRuns) out << run.text << gap << run.marked << gap;
+    out << gap << option.rect.width() << 'x' << option.rect.height() << gap
+        << int(option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) << gap
+        << (quick ? quick->width() : -1) << 'x' << (quick ? quick->height() : -1) << gap << pixelRatio << gap
+        << base.rgba() << gap << reinterpret_cast<quintptr>(&theme) << gap << theme.scheme.onSurface.rgba() << gap
+        << theme.scheme.primary.rgba() << gap << option.font.key();
+    return key;
+}
+
+}  // namespace
+
 void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const ChatsRow& row = model_.rowAt(index.row());
+    const ChatsRowWords words = chatsRowWords(model_, row, view_);
+    const std::optional<QSize> quick = quickActions_ ? quickActions_->buttonOn(index.row()) : std::nullopt;
+    const double pixelRatio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QColor base = option.palette.color(QPalette::Base);
+    if (option.rect.isEmpty() || !base.isValid() || base.alpha() < 255) {
+        paintRow(painter, option, index.row(), words, quick, true);
+        return;
+    }
+    // The row is drawn once on the list's own ground, which it covers whole, and kept; what leads
+    // it is drawn each time, as a picture may come in meanwhile.
+    const QString key = paintedKey(row, words, option, quick, Theme::of(view_), base, pixelRatio);
+    const QPixmap* kept = painted_.object(key);
+    if (!kept) {
+        // A row is kept from its second paint on: the rows of a search that passes by are not.
+        const size_t hash = qHash(key);
+        if (!paintedOnce_.contains(hash)) {
+            if (paintedOnce_.size() > 4096) paintedOnce_.clear();
+            paintedOnce_.insert(hash);
+            paintRow(painter, option, index.row(), words, quick, true);
+            return;
+        }
+        auto* picture = new QPixmap(option.rect.size() * pixelRatio);
+        picture->setDevicePixelRatio(pixelRatio);
+        picture->fill(base);
+        {
+            QPainter onPicture(picture);
+            onPicture.translate(-option.rect.topLeft());
+            paintRow(&onPicture, option, index.row(), words, quick, false);
+        }
+        const QSize sight = view_->size() * pixelRatio;
+        painted_.setMaxCost(std::max(1, sight.width() * sight.height() * 3 / 2));
+        kept = picture;
+        if (!painted_.insert(key, picture, picture->width() * picture->height())) {
+            paintRow(painter, option, index.row(), words, quick, true);
+            return;
+        }
+    }
+    painter->drawPixmap(option.rect.topLeft(), *kept);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    paintLeading(*painter, pictureBox(option.rect, row.kind), row.kind, words, Theme::of(view_).scheme);
+    painter->restore();
+}
+
+void ChatsRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option, int rowIndex, const ChatsRowWords& words,
+                                const std::optional<QSize>& quick, bool leading) const {
     const Theme& theme = Theme::of(view_);
     const ColorScheme& scheme = theme.scheme;
     const QColor muted = theme.mutedText();
-    const ChatsRow& row = model_.rowAt(index.row());
-    const ChatsRowWords words = chatsRowWords(model_, row, view_);
+    const ChatsRow& row = model_.rowAt(rowIndex);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QRect box = option.rect;
@@ -189,12 +268,12 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         left += kPad;
     }
     const QRect disc = pictureBox(box, row.kind);
-    paintLeading(*painter, disc, row.kind, words, scheme);
+    if (leading) paintLeading(*painter, disc, row.kind, words, scheme);
     left = disc.right() + kPad;
 
     // The row-menu button ends the row; the time and the badge stand before it; the words take
     // what is left.
-    const QRect menu = menuButton(box, index.row());
+    const QRect menu = menuButton(box, rowIndex);
     if (!menu.isNull()) {
         const double inset = menu.width() * 0.2;
         VeltoIcons::paint(*painter, QRectF(menu).adjusted(inset, inset, -inset, -inset),
@@ -209,10 +288,9 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     int right = (menu.isNull() ? box.right() : menu.left()) - kPad;
     if (words.chatIcon) right -= kChatIcon + kPad;
     int trailing = 0;
-    const std::optional<QSize> quick = quickActions_ ? quickActions_->buttonOn(index.row()) : std::nullopt;
     if (quick) {
         // The button carries the badge; the time stands under it, or before it on a thread row.
-        const QRect button = quickActionsButton(box, index.row(), *quick);
+        const QRect button = quickActionsButton(box, rowIndex, *quick);
         right = button.left() - 4;
         if (row.kind == ChatsRowKind::thread) {
             trailing = whenWidth;

@@ -7,12 +7,17 @@
 // right-to-left text are elided within the row.
 #include "chat_services/src/chats/chats_order.h"
 
+#include <QCache>
+#include <QPixmap>
+#include <QSet>
 #include <QStyledItemDelegate>
+#include <optional>
 
 namespace velto {
 
 class ChatsListModel;
 class ChatsRowQuickActions;
+struct ChatsRowWords;
 
 class ChatsRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -46,11 +51,19 @@ protected:
                      const QModelIndex& index) override;
 
 private:
+    void paintRow(QPainter* painter, const QStyleOptionViewItem& option, int row, const ChatsRowWords& words,
+                  const std::optional<QSize>& quick, bool leading) const;
+
     const ChatsListModel& model_;
     QWidget* view_;
     const ChatsRowQuickActions* quickActions_ = nullptr;
     bool pressOnButton_ = false;
     bool pressOnPicture_ = false;
+    // The rows last painted, by what they show, without the picture that leads them, so that a
+    // repaint of rows that did not change (a row moving among them, a scroll back) draws no text
+    // again. About a screenful and a half.
+    mutable QCache<QString, QPixmap> painted_;
+    mutable QSet<size_t> paintedOnce_;
 };
 
 }  // namespace velto

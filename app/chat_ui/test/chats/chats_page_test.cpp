@@ -155,6 +155,71 @@ TEST_F(ChatsPageTest, OneChatMovingPastOthersIsOneMovedRow) {
     EXPECT_EQ(rows(page)[1], QStringLiteral("Friend 2, You: words of m2c"));
 }
 
+// A change to one chat is taken into the rows in place; after each, the rows are those a page
+// built afresh shows, among pins, circles slotted in by time and friends without a chat.
+TEST_F(ChatsPageTest, AChangeToOneChatLeavesTheRowsOfAFreshBuild) {
+    for (int peer = 4; peer <= 7; ++peer) {
+        engine().conversationWith(peer);
+        engine().addLine(Conversation::keyFor(peer), lineAt(QStringLiteral("m%1").arg(peer), peer * 10, false));
+    }
+    engine().addLine(QStringLiteral("u6"), lineAt(QStringLiteral("m6b"), 65, false));
+    const auto at = [](qint64 minute) { return Timestamp::fromMillis(1704067200000 + minute * 60000); };
+    ChatsListSources::hooks.circles = [at] {
+        return QList<ListedCircle>{{1, QStringLiteral("Early"), at(15), 3}, {2, QStringLiteral("Middle"), at(35), 3},
+                                   {3, QStringLiteral("Late"), at(55), 3}};
+    };
+    ChatsListSources::hooks.watchCircles = [](QObject*, std::function<void()>) {};
+    ChatsListSources::hooks.friends = [] {
+        return QList<ListedFriend>{{50, QStringLiteral("Friend 50")}, {51, QStringLiteral("Friend 51")}};
+    };
+    ChatsListSources::hooks.watchFriends = [](QObject*, std::function<void()>) {};
+    ChatPins& pins = ChatPins::instance();
+    const bool wasPinned = pins.contains(QStringLiteral("u5"));
+    if (!wasPinned) pins.toggle(QStringLiteral("u5"));
+    const auto unpin = qScopeGuard([&] {
+        if (!wasPinned && pins.contains(QStringLiteral("u5"))) pins.toggle(QStringLiteral("u5"));
+    });
+    const auto rowsOf = [](const ChatsListModel& model) {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const ChatsRow& row = model.rowAt(i);
+            const Conversation* chat = model.conversationOf(row);
+            const ListedCircle* circle = model.circleOf(row);
+            const ListedFriend* person = model.friendOf(row);
+            out << row.identity + QLatin1Char('=') +
+                       (chat ? chat->key() + QLatin1Char('/') + QString::number(chat->lines().size())
+                        : circle ? QString::number(circle->id)
+                        : person ? QString::number(person->userId)
+                                 : QString());
+        }
+        return out;
+    };
+    ChatsPage page(nullptr, {}, prefs);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"up past a circle and two chats", [&] { engine().addLine("u3", lineAt("m3b", 50, true)); }},
+        {"as new as a circle: the circle stays first", [&] { engine().addLine("u2", lineAt("m2b", 55, true)); }},
+        {"to the top", [&] { engine().addLine("u4", lineAt("m4b", 90, false)); }},
+        {"the pinned chat, in its place", [&] { engine().addLine("u5", lineAt("m5b", 95, true)); }},
+        {"in its place at the top", [&] { engine().addLine("u4", lineAt("m4c", 91, true)); }},
+        {"down to the last chat, past the circles", [&] { engine().removeHere("u6", {"m6b", "m6"}); }},
+        {"down past one", [&] { engine().removeHere("u4", {"m4b", "m4c"}); }},
+    };
+    for (const Step& step : steps) {
+        QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy moved(&page.model(), &QAbstractItemModel::rowsMoved);
+        step.change();
+        ChatsPage fresh(nullptr, {}, prefs);
+        EXPECT_EQ(rowsOf(page.model()).join(" | ").toStdString(), rowsOf(fresh.model()).join(" | ").toStdString()) << step.what;
+        EXPECT_EQ(rows(page).join(" | ").toStdString(), rows(fresh).join(" | ").toStdString()) << step.what;
+        EXPECT_EQ(reset.count(), 0) << step.what;
+        EXPECT_LE(moved.count(), 1) << step.what;
+    }
+}
+
 TEST_F(ChatsPageTest, TheCurrentRowAndTheFocusStayWhenAnotherChatComesIn) {
     ChatsPage page(nullptr, {}, prefs);
     page.resize(420, 760);
