@@ -128,6 +128,9 @@ void blurAlpha(QImage& image, int radius) {
     }
     std::vector<int> line(size_t(std::max(w, h)));
     const int box = std::max(1, radius / 3);
+    // Dividing by the box's width as a multiplication: exact for these sums (at most 255 times
+    // the width), and several times faster than a division per pixel.
+    const quint64 reciprocal = (quint64(1) << 32) / quint64(2 * box + 1) + 1;
     const auto pass = [&](int count, int stride, int lines, int lineStride) {
         for (int l = 0; l < lines; ++l) {
             int* base = alpha.data() + size_t(l) * size_t(lineStride);
@@ -135,7 +138,7 @@ void blurAlpha(QImage& image, int radius) {
             int sum = 0;
             for (int i = -box; i <= box; ++i) sum += line[size_t(std::clamp(i, 0, count - 1))];
             for (int i = 0; i < count; ++i) {
-                base[size_t(i) * size_t(stride)] = sum / (2 * box + 1);
+                base[size_t(i) * size_t(stride)] = int((quint64(sum) * reciprocal) >> 32);
                 sum += line[size_t(std::min(i + box + 1, count - 1))] - line[size_t(std::max(i - box, 0))];
             }
         }
