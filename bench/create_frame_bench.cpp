@@ -1,9 +1,10 @@
 // Measures painting one create frame (720 × 1280) with 50 overlays against painting the bare
-// picture in the same run, again (the overlays kept from the first time) and for the first time,
-// and shows that changing one overlay on the on-screen frame draws the
+// picture in the same run, again (the overlays kept from the first time) and for the first time
+// (the three styles by turns, and each style alone), and shows that changing one overlay on the on-screen frame draws the
 // overlay layer again but not the picture. Run by hand: `build/bench/create_frame_bench`.
 #include "create/src/create_frame_paint.h"
 #include "create/src/ui/create_frame_view.h"
+#include "ratio_reporter.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -51,7 +52,8 @@ void barePicture(benchmark::State& state) { paintInto(state, {}); }
 // A frame painted again, as the studio's overlay layer and each tick of the quick look do.
 void fiftyOverlaysOver(benchmark::State& state) { paintInto(state, fiftyOverlays()); }
 
-// A frame of 50 overlays none of which was painted before (new words every time).
+// A frame of 50 overlays none of which was painted before (new words every time), in the three
+// styles by turns (argument 3) or all in one style (the argument is its place in overlayStyles).
 void fiftyNewOverlays(benchmark::State& state) {
     const std::optional<QImage> picture = photo();
     QImage image(frame, QImage::Format_ARGB32_Premultiplied);
@@ -59,21 +61,14 @@ void fiftyNewOverlays(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<CreateOverlay> overlays = fiftyOverlays();
         ++round;
-        for (CreateOverlay& overlay : overlays) overlay.text += QStringLiteral(" %1").arg(round);
+        for (CreateOverlay& overlay : overlays) {
+            overlay.text += QStringLiteral(" %1").arg(round);
+            if (state.range(0) < int(overlayStyles.size())) overlay.style = overlayStyles[size_t(state.range(0))];
+        }
         QPainter canvas(&image);
         paintCreateFrame(canvas, QSizeF(frame), std::nullopt, clip, overlays, picture);
     }
 }
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            nanoseconds[run.run_name.function_name] = run.real_accumulated_time * 1e9 / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 // The layers' draw counts after one overlay moved on a shown frame.
 void reportLayerDraws() {
@@ -100,19 +95,32 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("barePicture", barePicture)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("fiftyOverlays", fiftyOverlaysOver)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("fiftyNewOverlays", fiftyNewOverlays)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("barePicture", barePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("fiftyOverlays", fiftyOverlaysOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("fiftyNewOverlays", fiftyNewOverlays)
+        ->Arg(3)
+        ->Arg(0)
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
-    if (t.count("barePicture") && t.count("fiftyOverlays") && t["barePicture"] > 0) {
-        std::printf("\n50 overlays against the bare picture: %.2f (%.2f ms against %.2f ms; goal under 16 ms and under 10)\n",
-                    t["fiftyOverlays"] / t["barePicture"], t["fiftyOverlays"] / 1e6, t["barePicture"] / 1e6);
-    }
-    if (t.count("barePicture") && t.count("fiftyNewOverlays") && t["barePicture"] > 0) {
-        std::printf("50 overlays painted for the first time against the bare picture: %.2f (%.2f ms against %.2f ms)\n",
-                    t["fiftyNewOverlays"] / t["barePicture"], t["fiftyNewOverlays"] / 1e6, t["barePicture"] / 1e6);
+    const double bare = t["barePicture/real_time"];
+    if (bare > 0) {
+        const auto report = [&](const QString& what, const std::string& name, const char* goal) {
+            if (!t.count(name)) return;
+            std::printf("%s against the bare picture: %.2f (%.2f ms against %.2f ms%s)\n", qPrintable(what),
+                        ratio(t[name], bare), t[name] / 1e6, bare / 1e6, goal);
+        };
+        std::printf("\n");
+        report(QStringLiteral("50 overlays"), "fiftyOverlays/real_time", "; goal under 16 ms and under 10");
+        report(QStringLiteral("50 overlays painted for the first time"), "fiftyNewOverlays/3/real_time",
+               "; goal under 16 ms");
+        for (size_t style = 0; style < overlayStyles.size(); ++style)
+            report(QStringLiteral("  50 of them all %1").arg(nameOf(overlayStyles[style])),
+                   "fiftyNewOverlays/" + std::to_string(style) + "/real_time", "");
     }
     reportLayerDraws();
     return 0;

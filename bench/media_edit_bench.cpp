@@ -1,6 +1,7 @@
 // Measures the media editor: exporting a 1080p video (60 s; MEDIA_EDIT_BENCH_SECONDS shortens
 // it) with 0, 5 and 20 photo layers of 4000×3000, each against a plain re-encode of the same
-// video in the same run (goal: 20 layers at most 3 times); the peak resident memory of exports
+// video in the same run (goal: 20 layers at most 3 times), in wall time and in FFmpeg's processor
+// time, which a loaded machine changes less; the peak resident memory of exports
 // whose sound is looped to 30, 300 and 1,800 s, against the sound's natural 10 s (reported, no
 // goal: the in-graph loop holds the decoded sound); and one playback tick with 100 tracks and
 // 50 cuts against a tick with one track (goal: at most 5 times), counting what a steady pass
@@ -29,6 +30,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -79,14 +81,27 @@ const QString& photo() {
 
 double plainSeconds = 0;
 std::map<int, double> layeredSeconds;
+// The processor time FFmpeg spent, which a loaded machine changes far less than the wall time.
+double plainWork = 0;
+std::map<int, double> layeredWork;
+
+// Processor seconds (user and system) of the ended child processes so far.
+double childSeconds() {
+    rusage used{};
+    getrusage(RUSAGE_CHILDREN, &used);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(used.ru_utime) + seconds(used.ru_stime);
+}
 
 void plainReencode(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer took;
         took.start();
+        const double workBefore = childSeconds();
         const QStringList arguments{"-y", "-i", video(), "-c:v", "mpeg4", "-q:v", "2", folder().filePath("plain.mp4")};
         FFmpegSession session = waitForTask(FFmpegRunner::instance().run(arguments));
         plainSeconds = took.nsecsElapsed() / 1e9;
+        plainWork = childSeconds() - workBefore;
         state.SetIterationTime(plainSeconds);
         if (!session.succeeded()) state.SkipWithError("the plain re-encode failed");
     }
@@ -113,6 +128,7 @@ void exportWithLayers(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer took;
         took.start();
+        const double workBefore = childSeconds();
         try {
             benchmark::DoNotOptimize(waitForTask(exportProject(project, std::make_shared<MediaExport>())));
         } catch (const std::exception& failure) {
@@ -120,6 +136,7 @@ void exportWithLayers(benchmark::State& state) {
             return;
         }
         layeredSeconds[layers] = took.nsecsElapsed() / 1e9;
+        layeredWork[layers] = childSeconds() - workBefore;
         state.SetIterationTime(layeredSeconds[layers]);
     }
 }
@@ -407,10 +424,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\nexport of a %d s 1080p video, against a plain re-encode of %.1f s:\n", videoSeconds(), plainSeconds);
+    std::printf("\nexport of a %d s 1080p video, against a plain re-encode of %.1f s (FFmpeg's processor time %.1f s):\n",
+                videoSeconds(), plainSeconds, plainWork);
     for (const auto& [layers, seconds] : layeredSeconds)
-        std::printf("  %2d photo layers of 4000x3000: %.1f s, %.2f times%s\n", layers, seconds, seconds / plainSeconds,
-                    layers == 20 ? " (goal <= 3)" : "");
+        std::printf("  %2d photo layers of 4000x3000: %.1f s, %.2f times%s; processor time %.1f s, %.2f times\n", layers,
+                    seconds, seconds / plainSeconds, layers == 20 ? " (goal <= 3)" : "", layeredWork[layers],
+                    plainWork > 0 ? layeredWork[layers] / plainWork : 0.0);
     std::printf("peak resident memory of an export with a 10 s sound looped to:\n");
     for (double seconds : {30.0, 300.0, 1800.0}) {
         const long peak = loopedSoundPeak(seconds);

@@ -128,6 +128,9 @@ void blurAlpha(QImage& image, int radius) {
     }
     std::vector<int> line(size_t(std::max(w, h)));
     const int box = std::max(1, radius / 3);
+    // Dividing by the box's width as a multiplication: exact for these sums (at most 255 times
+    // the width), and several times faster than a division per pixel.
+    const quint64 reciprocal = (quint64(1) << 32) / quint64(2 * box + 1) + 1;
     const auto pass = [&](int count, int stride, int lines, int lineStride) {
         for (int l = 0; l < lines; ++l) {
             int* base = alpha.data() + size_t(l) * size_t(lineStride);
@@ -135,7 +138,7 @@ void blurAlpha(QImage& image, int radius) {
             int sum = 0;
             for (int i = -box; i <= box; ++i) sum += line[size_t(std::clamp(i, 0, count - 1))];
             for (int i = 0; i < count; ++i) {
-                base[size_t(i) * size_t(stride)] = sum / (2 * box + 1);
+                base[size_t(i) * size_t(stride)] = int((quint64(sum) * reciprocal) >> 32);
                 sum += line[size_t(std::min(i + box + 1, count - 1))] - line[size_t(std::max(i - box, 0))];
             }
         }
@@ -174,6 +177,102 @@ void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fon
                             QSizeF(pixels) / ratio),
                      shadow);
     canvas.restore();
+}
+
+// Each of `count` bytes of `to` becomes the larger of itself and the one of `from` raised by
+// `lift` (inked ones only, up to 255) or lowered by `-lift` (down to 0). In runs of 16 that the
+// compiler turns into vector instructions.
+void keepMostRaised(quint8* __restrict to, const quint8* __restrict from, int count, quint8 lift) {
+    const auto raised = [lift](quint8 v) {
+        const quint8 sum = quint8(v + lift);
+        return v == 0 ? quint8(0) : sum < v ? quint8(255) : sum;
+    };
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; ++k) to[x + k] = std::max(to[x + k], raised(from[x + k]));
+    for (; x < count; ++x) to[x] = std::max(to[x], raised(from[x]));
+}
+
+void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int count, quint8 drop) {
+    const auto lowered = [drop](quint8 v) { return v > drop ? quint8(v - drop) : quint8(0); };
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; ++k) to[x + k] = std::max(to[x + k], lowered(from[x + k]));
+    for (; x < count; ++x) to[x] = std::max(to[x], lowered(from[x]));
+}
+
+// The words' outline as their own drawn pixels widened by `reach` in every direction, which is
+// what a round-joined stroke of twice that width around their glyphs gives, at a fraction of
+// the cost of stroking and filling the glyph paths. The words are drawn once, in device pixels,
+// and each pixel takes the ink its inked neighbours within the reach give it.
+// False on a turned or unevenly scaled canvas, where only the stroke gives the same result.
+bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, double reach, const QColor& colour) {
+    const QTransform device = canvas.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
+        return false;
+    const double scale = device.m11();
+    const double pixelReach = reach * scale;
+    const int span = int(std::ceil(pixelReach + 1));
+    // Glyphs may stand a little outside their laid-out lines.
+    const double spill = 0.25 * words.font().pixelSize() * scale + span + 2;
+    const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
+    const QPoint corner(int(std::floor(laid.left())), int(std::floor(laid.top())));
+    const QSize pixels(int(std::ceil(laid.right())) - corner.x(), int(std::ceil(laid.bottom())) - corner.y());
+    if (pixels.isEmpty()) return true;
+
+    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter inside(&drawn);
+        inside.setRenderHints(canvas.renderHints());
+        // Whole pixels apart from the canvas, so the glyphs fall on the same fractions of a pixel.
+        inside.setTransform(device * QTransform::fromTranslate(-corner.x(), -corner.y()));
+        words.draw(inside, topLeft, Qt::black);
+    }
+    const int w = pixels.width();
+    const int h = pixels.height();
+    std::vector<quint8> ink(size_t(w) * size_t(h));
+    int inkTop = h;
+    int inkBottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        quint8* out = ink.data() + size_t(y) * size_t(w);
+        quint8 any = 0;
+        for (int x = 0; x < w; ++x) any |= out[x] = quint8(qAlpha(row[x]));
+        if (any) inkTop = std::min(inkTop, y), inkBottom = y;
+    }
+    std::vector<quint8> widened(ink.size(), 0);
+    // A pixel's ink tells how far inside the words' edge it lies (255: a whole pixel), so a pixel
+    // d away from an inked one is covered as far as that edge, moved out by the reach, covers it.
+    for (int dy = -span; dy <= span; ++dy) {
+        for (int dx = -span; dx <= span; ++dx) {
+            const int lift = int(std::lround(255 * (pixelReach - std::hypot(double(dx), double(dy)))));
+            if (lift <= -255) continue;
+            const int x0 = std::max(0, dx);
+            const int x1 = std::min(w, w + dx);
+            // Only rows that reach an inked one.
+            for (int y = std::max({0, dy, inkTop + dy}); y < std::min({h, h + dy, inkBottom + dy + 1}); ++y) {
+                const quint8* from = ink.data() + size_t(y - dy) * size_t(w) + size_t(x0 - dx);
+                quint8* to = widened.data() + size_t(y) * size_t(w) + size_t(x0);
+                if (lift >= 0) keepMostRaised(to, from, x1 - x0, quint8(std::min(lift, 255)));
+                else keepMostLowered(to, from, x1 - x0, quint8(-lift));
+            }
+        }
+    }
+    QRgb shades[256];
+    const QRgb solid = colour.rgba();
+    for (int ink = 0; ink < 256; ++ink) {
+        const int a = ink * qAlpha(solid) / 255;
+        shades[ink] = qRgba(qRed(solid) * a / 255, qGreen(solid) * a / 255, qBlue(solid) * a / 255, a);
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(drawn.scanLine(y));
+        const quint8* from = widened.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
+    }
+    drawn.setDevicePixelRatio(scale);
+    canvas.drawImage(device.inverted().map(QPointF(corner)), drawn);
+    return true;
 }
 
 void paintTextScreen(QPainter& canvas, QSizeF size, const CreateClip& clip) {
@@ -217,11 +316,14 @@ void paintOverlayNow(QPainter& canvas, QSizeF size, const CreateOverlay& overlay
     const QPointF topLeft = centredTopLeft(rect.center(), words.size());
     const double fontSize = createOverlayFontSize(size.height(), overlay);
     if (isOutline(overlay)) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(0.12 * fontSize);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setCapStyle(Qt::RoundCap);
-        canvas.fillPath(stroker.createStroke(words.outline(topLeft)), createContrastColour(overlay.colour));
+        const QColor edge = createContrastColour(overlay.colour);
+        if (!paintWidenedWords(canvas, words, topLeft, 0.06 * fontSize, edge)) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(0.12 * fontSize);
+            stroker.setJoinStyle(Qt::RoundJoin);
+            stroker.setCapStyle(Qt::RoundCap);
+            canvas.fillPath(stroker.createStroke(words.outline(topLeft)), edge);
+        }
     }
     if (isShadow(overlay)) paintShadow(canvas, words, topLeft, fontSize);
     words.draw(canvas, topLeft, isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour));

@@ -177,6 +177,74 @@ TEST(CreateFramePaint, OutlineStrokesAndShadowOnlyForWords) {
     EXPECT_EQ(inkOf(paintOverlay(size, words(QStringLiteral("   "), OverlayStyle::box))).light, 0);
 }
 
+// On a straight canvas the outline is the words' pixels widened; on a turned one it is their
+// stroked glyph paths. Both must put the same ring around the words: a frame turned half round
+// and turned back shows the stroke where the widened outline is.
+TEST(CreateFramePaint, WidenedOutlineMatchesTheStroke) {
+    const QSize size(360, 640);
+    struct Case {
+        const char* what;
+        double fraction;  // of the frame height
+        double scale;
+    };
+    const Case cases[] = {{"words", CreateOverlay::wordsSize, 1}, {"small words", 0.02, 1},
+                          {"large words on a scaled canvas", 0.09, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CreateOverlay overlay = words(QStringLiteral("Outlined words"), OverlayStyle::outline, 0xFFFFEB3B);
+        overlay.size = c.fraction;
+        overlay.x = 0.5013;
+        overlay.y = 0.4021;
+        const auto paint = [&](bool turned) {
+            QImage image(size * c.scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.scale);
+            image.fill(Qt::transparent);
+            QPainter canvas(&image);
+            if (turned) {
+                canvas.translate(size.width(), size.height());
+                canvas.rotate(180);
+            }
+            paintCreateOverlay(canvas, QSizeF(size), overlay);
+            canvas.end();
+            return turned ? image.mirrored(true, true) : image;
+        };
+        const QImage widened = paint(false);
+        const QImage stroked = paint(true);
+        // How much is inked, and how much of it dark: the ring.
+        const auto inked = [](const QImage& image) {
+            std::pair<double, double> sums;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor colour = image.pixelColor(x, y);
+                    sums.first += colour.alphaF();
+                    sums.second += colour.alphaF() * (1 - colour.redF());
+                }
+            return sums;
+        };
+        const auto [widenedInk, widenedRing] = inked(widened);
+        const auto [strokedInk, strokedRing] = inked(stroked);
+        ASSERT_GT(strokedRing, 0);
+        EXPECT_NEAR(widenedInk / strokedInk, 1, 0.1) << widenedInk << " against " << strokedInk;
+        EXPECT_NEAR(widenedRing / strokedRing, 1, 0.2) << widenedRing << " against " << strokedRing;
+        const Ink a = inkOf(widened);
+        int differing = 0;
+        for (int y = 1; y + 1 < widened.height(); ++y)
+            for (int x = 1; x + 1 < widened.width(); ++x) {
+                // Dark in one, and nothing darkish within a pixel of it in the other.
+                const auto dark = [](const QImage& image, int px, int py, int alpha, int red) {
+                    const QColor colour = image.pixelColor(px, py);
+                    return colour.alpha() >= alpha && colour.red() < red;
+                };
+                if (!dark(widened, x, y, 200, 40)) continue;
+                bool near = false;
+                for (int ny = -1; ny <= 1 && !near; ++ny)
+                    for (int nx = -1; nx <= 1 && !near; ++nx) near = dark(stroked, x + nx, y + ny, 100, 128);
+                differing += !near;
+            }
+        EXPECT_LT(double(differing) / a.dark, 0.02) << differing << " of " << a.dark;
+    }
+}
+
 TEST(CreateFramePaint, PictureCoversOrFitsEveryShape) {
     struct Case {
         const char* name;

@@ -142,6 +142,30 @@ std::vector<GraphCase> graphCases() {
                       "[b1][p1]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='between(t,1.000,3.000)',format=yuv420p[o1]"},
                      {"-map", "[o1]", "-c:v", "mpeg4", "-q:v", "2"}});
 
+    // Stretches: the lower photo alone from 1 s, both from 2 s to 4 s (its end included), the
+    // upper one alone after 4 s to 5 s.
+    EditProject overlapping;
+    overlapping.video = timedTrack(TrackKind::video, "v.mp4", 0, 6);
+    overlapping.overlays.push_back(still("low.png", 1, 3, 1));
+    EditTrack high = still("high.png", 2, 3, 2);
+    high.opacity = 0.5;
+    overlapping.overlays.push_back(high);
+    const QString stack = "overlay=x=(W-w)/2:y=(H-h)/2";
+    const QString timed = "settb=1/1000000,setpts=PTS-STARTPTS+";
+    cases.push_back({"overlapping layers are stacked once per stretch and laid over the video by one overlay", overlapping,
+                     {"-i", "v.mp4", "-i", "low.png", "-i", "high.png"},
+                     {"[0:v]setpts=PTS-STARTPTS,format=yuv420p[v0]", "[1:v][v0]" + kFit + "[p0r][b0]",
+                      "[p0r]format=yuva420p,split=2[p0c0][p0c1]", "[2:v][b0]" + kFit + "[p1r][b1]",
+                      "[p1r]format=rgba,colorchannelmixer=aa=0.500,format=yuva420p,split=2[p1c0][p1c1]",
+                      "color=c=black@0:s=16x16:r=1:d=1,format=yuva420p[cv]", "[cv][b1]scale2ref=w=iw:h=ih[cvr][bcv]",
+                      "[cvr]split=3[cv0][cv1][cv2]", "[cv0][p0c0]" + stack + "," + timed + "1.000/TB[q0]",
+                      "[cv1][p0c1]" + stack + "[s1n0]", "[s1n0][p1c0]" + stack + "," + timed + "2.000/TB[q1]",
+                      "[cv2][p1c1]" + stack + "," + timed + "4.000/TB+1[q2]", "[q0][q1][q2]interleave=n=3[lay]",
+                      "[bcv][lay]" + stack +
+                          ":eof_action=repeat:enable='gte(t,1.000)*lt(t,2.000)+between(t,2.000,4.000)+gt(t,4.000)*lte(t,5.000)'"
+                          ",format=yuv420p[ol]"},
+                     {"-map", "[ol]", "-c:v", "mpeg4", "-q:v", "2"}});
+
     EditProject sounds;
     sounds.video = timedTrack(TrackKind::video, "v.mp4", 0, 30);
     EditTrack looped = timedTrack(TrackKind::audio, "loop.wav", 0, 10);

@@ -219,3 +219,37 @@ TEST(MediaExport, APhotoLayerShowsForItsSpanOnly) {
         EXPECT_EQ(qGray(frame.pixel(80, 60)) > 200, shows) << at;
     }
 }
+
+// Where layers overlap, each shows over the ones under it, a see-through one letting them show;
+// before, between and after their spans the video shows.
+TEST(MediaExport, OverlappingLayersStackInTheirOrder) {
+    GeneratedMedia media;
+    const QString black = media.make("stack black.mp4", {"-f", "lavfi", "-i", "color=c=black:s=640x360:r=10:d=4", "-c:v", "mpeg4", "-q:v", "2"});
+    EditProject project;
+    project.video = videoTrack(black, 4);
+    // Fitted to 180 × 360 in the middle, and to 480 × 360 from x = 80.
+    project.overlays.push_back(photoLayer(picture(media, "stack red.png", QSize(300, 600), Qt::red), 0.5, 2));
+    EditTrack blue = photoLayer(picture(media, "stack blue.png", QSize(400, 300), Qt::blue), 1.5, 2);
+    blue.layer = 2;
+    blue.opacity = 0.5;
+    project.overlays.push_back(blue);
+    const QString saved = waitForTask(exportProject(project, std::make_shared<MediaExport>()));
+    EXPECT_NEAR(durationOf(saved), 4, 0.15);
+    const QColor none(0, 0, 0), red(255, 0, 0), halfBlue(0, 0, 128), blueOverRed(128, 0, 128);
+    struct Case {
+        double at;
+        QColor middle;  // inside both photos
+        QColor side;    // inside the blue one only
+    };
+    const Case cases[] = {{0.2, none, none}, {1.0, red, none}, {2.0, blueOverRed, halfBlue}, {3.0, halfBlue, halfBlue}, {3.8, none, none}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const QImage frame = frameAt(media, saved, c.at, QStringLiteral("stack-%1.png").arg(c.at));
+        ASSERT_EQ(frame.size(), QSize(640, 360));
+        for (const auto& [place, colour] : {std::pair{QPoint(320, 180), c.middle}, std::pair{QPoint(120, 180), c.side}}) {
+            const QColor seen = frame.pixelColor(place);
+            EXPECT_LE(std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) + std::abs(seen.blue() - colour.blue()), 60)
+                << place.x() << ": " << seen.name().toStdString() << " against " << colour.name().toStdString();
+        }
+    }
+}
