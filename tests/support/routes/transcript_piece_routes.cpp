@@ -3,7 +3,8 @@
 // The service plans a recording in units once a device tells it the length, hands out runs of
 // consecutive units one claim at a time, and merges the uploaded runs in unit order. A sealed
 // piece is kept as sent; the service never opens it, so it counts a run done once a piece for
-// it arrives. A run that is done already is refused as "ignored" and changes nothing.
+// it arrives. A run that is done already is refused as "ignored" and changes nothing. Each
+// claimed run keeps the device token that claimed it ("by").
 #include "routes/feature_routes.h"
 #include "routes/message_store.h"
 #include "test_service.h"
@@ -124,14 +125,28 @@ void addTranscriptPieceRoutes(TestService& service) {
             kept["of"] = (*seconds + unit - 1) / unit;
         }
         const qint64 of = json::integerOr(kept, "of");
+        const QString by = request.bearerToken();
+        const auto handed = [&kept, of, unit](const Json& run) {
+            return ServiceResponse::json(Json{{"minute", run["minute"]}, {"units", run["units"]},
+                                              {"unit", json::integerOr(kept, "unit", unit)}, {"of", of}, {"seconds", kept["seconds"]}});
+        };
         qint64 next = 1;
         for (const Json& run : kept["claimed"])
             next = std::max(next, json::integerOr(run, "minute") + json::integerOr(run, "units", 1));
+        if (of > 0 && next > of && json::flag(service.store("transcriptHandAgain"), "on")) {
+            // Nothing new is left: a run another device claimed and has not sent yet goes to
+            // this one as well (the store "transcriptHandAgain": {"on": true} switches it on).
+            for (Json& run : kept["claimed"])
+                if (!json::flag(run, "done") && json::text(run, "by") != by) {
+                    run["by"] = by.toStdString();
+                    run["again"] = true;
+                    return handed(run);
+                }
+        }
         if (of == 0 || next > of) return ServiceResponse::json(Json::object());
         const qint64 units = std::min(std::max<qint64>(1, json::integerOr(request.json, "units", 1)), of - next + 1);
-        kept["claimed"].push_back(Json{{"minute", next}, {"units", units}, {"done", false}});
-        return ServiceResponse::json(
-            Json{{"minute", next}, {"units", units}, {"unit", json::integerOr(kept, "unit", unit)}, {"of", of}, {"seconds", kept["seconds"]}});
+        kept["claimed"].push_back(Json{{"minute", next}, {"units", units}, {"done", false}, {"by", by.toStdString()}});
+        return handed(kept["claimed"].back());
     });
     service.addRoute("POST", "/api/messages/:id/transcript/reset", [&service, message](ServiceRequest& request) {
         if (!message(request)) return ServiceResponse::error(404, "There is no such message.");

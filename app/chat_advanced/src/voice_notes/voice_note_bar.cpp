@@ -1,6 +1,7 @@
 #include "chat_advanced/src/voice_notes/voice_note_bar.h"
 
 #include "sound_recorder/src/mic_recording.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -53,8 +54,32 @@ int VoiceNoteMeter::litFor(double level) {
 void VoiceNoteMeter::setLevel(double level) {
     const int lit = litFor(level);
     if (lit == lit_) return;
+    // A fade under way starts again from where each bar is now.
+    for (int i = 0; i < bars; ++i) from_[size_t(i)] = glow(i);
     lit_ = lit;
+    fadeStart_ = Clock::nowUtc();
+    if (!Animations::enabled()) {
+        for (int i = 0; i < bars; ++i) from_[size_t(i)] = i < lit_ ? 1.0 : 0.0;
+        frames_.cancel();
+    } else if (!frames_.isActive()) {
+        frames_ = Timer::periodic(std::chrono::milliseconds(16), [this] { step(); }, this);
+    }
     update();
+}
+
+double VoiceNoteMeter::glow(int i) const {
+    const double target = i < lit_ ? 1.0 : 0.0;
+    const double from = from_[size_t(std::clamp(i, 0, bars - 1))];
+    const double elapsed = double(Clock::nowUtc().micros() - fadeStart_.micros()) / 1000.0;
+    const double done = std::clamp(elapsed / double(fade.count()), 0.0, 1.0);
+    return from + (target - from) * done;
+}
+
+void VoiceNoteMeter::step() {
+    update();
+    if (Clock::nowUtc().micros() - fadeStart_.micros() < fade.count() * 1000) return;
+    for (int i = 0; i < bars; ++i) from_[size_t(i)] = i < lit_ ? 1.0 : 0.0;
+    frames_.cancel();
 }
 
 void VoiceNoteMeter::paintEvent(QPaintEvent*) {
@@ -67,8 +92,15 @@ void VoiceNoteMeter::paintEvent(QPaintEvent*) {
     const double barWidth = std::max(2.0, slot * 0.6);
     for (int i = 0; i < bars; ++i) {
         const double high = 4.0 + 12.0 * (i + 1) / bars;
-        painter.setBrush(i < lit_ ? s.primary : muted);
-        painter.drawRoundedRect(QRectF(i * slot + (slot - barWidth) / 2, (height() - high) / 2, barWidth, high), 1.5, 1.5);
+        const QRectF bar(i * slot + (slot - barWidth) / 2, (height() - high) / 2, barWidth, high);
+        // The lit colour is laid over the muted one as far as the bar is lit.
+        const double on = glow(i);
+        painter.setOpacity(1.0);
+        painter.setBrush(muted);
+        if (on < 1.0) painter.drawRoundedRect(bar, 1.5, 1.5);
+        painter.setOpacity(on);
+        painter.setBrush(s.primary);
+        if (on > 0.0) painter.drawRoundedRect(bar, 1.5, 1.5);
     }
 }
 

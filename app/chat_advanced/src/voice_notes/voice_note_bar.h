@@ -7,6 +7,8 @@
 #include "toolkit_core/src/timestamp.h"
 
 #include <QIcon>
+#include <array>
+#include <chrono>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -25,22 +27,33 @@ QIcon sendOrAttachIcons(const QColor& colour);
 // 0:07, 1:05, 12:30.
 QString voiceNoteClock(qint64 seconds);
 
+// A bar's colour moves between muted and lit over `fade` on the project clock; with animations
+// off it jumps.
 class VoiceNoteMeter : public QWidget {
     Q_OBJECT
 public:
     static constexpr int bars = 16;
+    static constexpr std::chrono::milliseconds fade{150};
 
     explicit VoiceNoteMeter(QWidget* parent = nullptr);
     // Decibels relative to full scale: -45 and below light nothing, 0 lights every bar.
     void setLevel(double level);
     static int litFor(double level);
+    // The bars the level lights (where the fade is heading).
     int lit() const { return lit_; }
+    // How far bar i is lit now: 0 muted, 1 lit.
+    double glow(int i) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void step();
+
     int lit_ = 0;
+    std::array<double, bars> from_{};  // each bar's glow when the fade began
+    Timestamp fadeStart_{};
+    Timer frames_;
 };
 
 class VoiceNoteBar : public QWidget {

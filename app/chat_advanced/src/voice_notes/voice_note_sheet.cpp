@@ -10,7 +10,10 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QTextCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -24,7 +27,43 @@ namespace {
 
 const QString sendTip = QStringLiteral("Send it, or attach it to your message");
 
+// Typed letters that begin a sentence come out as capitals: the first of the field, and the
+// first after a full stop, a question or exclamation mark, or a line break. Pasted and filled
+// words are left as they are.
+class SentenceCapitals : public QObject {
+public:
+    explicit SentenceCapitals(QPlainTextEdit* field) : QObject(field), field_(field) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != field_ || event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        if (typed.size() != 1 || !typed[0].isLower() || !startsSentence()) return false;
+        QKeyEvent capital(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ShiftModifier, typed.toUpper(),
+                          key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(field_, &capital);
+        return true;
+    }
+
+private:
+    bool startsSentence() const {
+        const QTextCursor cursor = field_->textCursor();
+        const QString before = field_->toPlainText().left(cursor.selectionStart());
+        for (qsizetype i = before.size() - 1; i >= 0; --i) {
+            const QChar c = before[i];
+            if (c == u'\n' || c == QChar::ParagraphSeparator) return true;
+            if (c.isSpace()) continue;
+            return c == u'.' || c == u'?' || c == u'!';
+        }
+        return true;
+    }
+
+    QPlainTextEdit* field_;
+};
+
 }  // namespace
+
 
 VoiceNoteSheet::VoiceNoteSheet(QString path, qint64 seconds, std::shared_ptr<VoiceNoteWords> words, QWidget* parent)
     : QWidget(parent), words_(std::move(words)) {
@@ -54,6 +93,7 @@ VoiceNoteSheet::VoiceNoteSheet(QString path, qint64 seconds, std::shared_ptr<Voi
     field_ = new QPlainTextEdit(this);
     field_->setAccessibleName(QStringLiteral("Words"));
     field_->setPlaceholderText(QStringLiteral("Words"));
+    new SentenceCapitals(field_);
     const int line = QFontMetrics(field_->font()).lineSpacing();
     field_->setMinimumHeight(line * 2 + 16);
     field_->setMaximumHeight(line * 6 + 16);

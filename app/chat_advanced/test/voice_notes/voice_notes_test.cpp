@@ -9,6 +9,7 @@
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "routes/message_form.h"
 #include "sound_recorder/src/fake_audio_recorder.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -16,7 +17,9 @@
 #include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace velto::testing {
 namespace {
@@ -160,6 +163,43 @@ TEST(VoiceNoteBarParts, MeterLightsBarsForTheLevelAndTheClockCountsMinutes) {
     for (const auto& [seconds, shown] : clocks) EXPECT_EQ(voiceNoteClock(seconds), shown) << seconds;
 }
 
+TEST(VoiceNoteBarParts, MeterBarsFadeBetweenMutedAndLitOnTheClock) {
+    VirtualTime time;
+    const bool animated = Animations::enabled();
+    Animations::setEnabled(true);
+    VoiceNoteMeter meter;
+    meter.resize(160, 16);
+    const auto near = [](double a, double b) { return std::abs(a - b) < 0.02; };
+
+    meter.setLevel(0);
+    EXPECT_EQ(meter.lit(), 16);
+    EXPECT_TRUE(near(meter.glow(0), 0));
+    time.advance(75ms);
+    EXPECT_TRUE(near(meter.glow(0), 0.5)) << meter.glow(0);
+    EXPECT_TRUE(near(meter.glow(15), 0.5)) << meter.glow(15);
+    time.advance(75ms);
+    EXPECT_TRUE(near(meter.glow(15), 1));
+
+    // Half the bars go out; turned back partway, a bar goes on from where it was.
+    meter.setLevel(-22.5);
+    EXPECT_EQ(meter.lit(), 8);
+    time.advance(30ms);
+    EXPECT_TRUE(near(meter.glow(7), 1));
+    EXPECT_TRUE(near(meter.glow(15), 0.8)) << meter.glow(15);
+    meter.setLevel(0);
+    time.advance(75ms);
+    EXPECT_TRUE(near(meter.glow(15), 0.9)) << meter.glow(15);
+    time.advance(75ms);
+    EXPECT_TRUE(near(meter.glow(15), 1));
+    EXPECT_FALSE(meter.grab().isNull());
+
+    // Without animations the bars jump.
+    Animations::setEnabled(false);
+    meter.setLevel(-60);
+    EXPECT_EQ(meter.glow(0), 0);
+    Animations::setEnabled(animated);
+}
+
 TEST_F(VoiceNotesTest, TheComposerBarShowsTheClockAndLevelAndSendsTheNoteAtOnce) {
     composer->setText("half a thought");
     ChatHandle handle = composerHandle();
@@ -238,6 +278,20 @@ TEST_F(VoiceNotesTest, ANoteOfAMinuteGetsItsWordsHereAndOneOverItIsShared) {
     ASSERT_TRUE(waitFor([this] { return !shared.empty(); }));
     EXPECT_EQ(marks.size(), 2u);
     EXPECT_EQ(transcriptWrites(), 1);
+}
+
+TEST_F(VoiceNotesTest, TypedWordsBeginTheirSentencesWithCapitals) {
+    record(composerHandle(), 4s, "Review");
+    VoiceNoteSheet* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = root->findChild<VoiceNoteSheet*>()) != nullptr; }));
+    sheet->field()->setFocus();
+    QTest::keyClicks(sheet->field(), "call me. it is late");
+    QTest::keyClick(sheet->field(), Qt::Key_Return);
+    QTest::keyClicks(sheet->field(), "bring bread? yes!   ok, fine");
+    EXPECT_EQ(sheet->field()->toPlainText(), "Call me. It is late\nBring bread? Yes!   Ok, fine");
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return posted().size() == 1; }));
+    EXPECT_EQ(sentText(), "Call me. It is late\nBring bread? Yes!   Ok, fine");
 }
 
 TEST_F(VoiceNotesTest, AReviewedNoteTakesTheWordsWrittenOrTyped) {

@@ -18,6 +18,7 @@ void addDriverCommands(ClientDriver& driver) {
     addSessionCommands(driver);
     addVoiceCommands(driver);
     addCreateCommands(driver);
+    addTranscriptCommands(driver);
 }
 
 }  // namespace velto

@@ -27,5 +27,6 @@ void addReportCommands(ClientDriver& driver);     // members' reports to the sta
 void addPostCommands(ClientDriver& driver);       // the posts service: post, sync, fetch, reply, react
 void addSessionCommands(ClientDriver& driver);    // sessions: contacts from a file, host, join, state, leave
 void addVoiceCommands(ClientDriver& driver);      // the voice auto-responder: install, wait for a voice note
+void addTranscriptCommands(ClientDriver& driver); // shared transcription: take part as one more device
 
 }  // namespace velto
