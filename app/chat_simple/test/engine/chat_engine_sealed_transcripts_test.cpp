@@ -18,6 +18,8 @@ protected:
         // As the app's start-up wires it: sealed texts in every service answer are opened before
         // their reader sees them, with this device's keys.
         ApiClient::hooks.bodyHook = [this](Json& answer) { return mine.keys.prepare(answer); };
+        realKeys = &mySeal;
+        prepare = [this](Json value) { return mine.keys.prepare(std::move(value)); };
     }
     ~ChatSealedTranscriptsTest() override {
         if (chat) waitForTask(chat->stop());
@@ -25,20 +27,6 @@ protected:
         mine.settle();
         theirs.settle();
         ApiClient::hooks.bodyHook = {};
-    }
-
-    // The engine with this device's real keys.
-    std::unique_ptr<VeltoChat> realKeysEngine() {
-        VeltoChat::Setup setup;
-        setup.account = [this] { return account; };
-        setup.storePath = storePath();
-        setup.notifications = &notifications;
-        setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
-        setup.keys = &mySeal;
-        DeviceKeys* manager = &mine.keys;
-        setup.prepare = [manager](Json value) { return manager->prepare(std::move(value)); };
-        setup.showNotice = [](QString, QString) -> QCoro::Task<> { co_return; };
-        return std::make_unique<VeltoChat>(std::move(setup));
     }
 
     ScopedRestore<ApiClient::Hooks> apiHooks{ApiClient::hooks};
@@ -57,7 +45,7 @@ using sealed_transcripts::friendId;
 
 TEST_F(ChatSealedTranscriptsTest, PiecesSealedOnBothDevicesReadBackIntoTheMergedTranscript) {
     ASSERT_TRUE(mine.settled && theirs.settled);
-    chat = realKeysEngine();
+    chat = makeEngine();
     const QString key = QStringLiteral("u%1").arg(friendId);
     const qint64 id =
         waitForTask(chat->messageService().sendText(MessageTarget(friendId), QStringLiteral("voice"), QStringLiteral("token-7"))).id;
