@@ -57,7 +57,7 @@ protected:
         setup.storePath = storePath();
         setup.notifications = &notifications;
         setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
-        setup.keys = &keys;
+        setup.keys = realKeys ? realKeys : &keys;
         setup.transport = transport;
         setup.calls = calls;
         setup.inFront = [this] { return inFront; };
@@ -119,6 +119,8 @@ protected:
     ScopedRestore<VeltoChat::Hooks> hookScope{VeltoChat::hooks};
     TestService service;
     test::FakeMessageKeys keys;
+    // The keys the engine seals and opens with instead of the fake's, when set.
+    MessageKeys* realKeys = nullptr;
     // Where the sync and the sender meet the service, and where the engine's other calls do;
     // the message service over `service` when none.
     MessageTransport* transport = nullptr;

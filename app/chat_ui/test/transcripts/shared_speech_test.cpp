@@ -8,10 +8,12 @@
 #include "chat_services/src/transcripts/transcript_progress.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
 #include "chat_services/src/transcripts/video_captions.h"
+#include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "device_driver.h"
 #include "device_transcriber/src/device_transcriber.h"
+#include "e2e/test/service_device_keys.h"
 #include "tests/support/spoken_sound.h"
 #include "toolkit_core/src/platform_channels.h"
 #include "transcriber/src/english_model.h"
@@ -80,6 +82,7 @@ protected:
     }
     void TearDown() override {
         held->complete();
+        friendClaimed->complete();
         waitForCalls();
         if (friendDevice) friendDevice->quit();
         if (chat) waitForTask(chat->stop());
@@ -89,7 +92,12 @@ protected:
     // The engine's pieces go through the model, except the one `holdPiece` names: that one
     // waits until the test ends and then gives nothing, as a device too slow for its piece.
     QCoro::Task<std::optional<LocalTranscripts::Cues>> transcribeHere(QString path, double start, double length) {
-        if (++piecesHere == holdPiece) {
+        ++piecesHere;
+        if (piecesHere == waitPiece) {
+            auto waiting = friendClaimed->wait();
+            co_await waiting;
+        }
+        if (piecesHere == holdPiece) {
             heldFrom = start;
             auto waiting = held->wait();
             co_await waiting;
@@ -150,14 +158,39 @@ protected:
     ScopedRestore<SplitTranscripts::Hooks> splitHooks{SplitTranscripts::hooks};
     int piecesHere = 0;
     int holdPiece = 0;
+    // The piece `waitPiece` names is written once `friendClaimed` completes.
+    int waitPiece = 0;
+    std::shared_ptr<Completion<>> friendClaimed = std::make_shared<Completion<>>();
     std::optional<double> heldFrom;
     std::shared_ptr<Completion<>> held = std::make_shared<Completion<>>();
     std::unique_ptr<DeviceDriver> friendDevice;
     std::unique_ptr<VeltoChat> chat;
 };
 
+// Both devices with real device keys: this engine's, registered with the test service, and the
+// driver's own; the driver syncs the chat first, so each device seals its pieces for the other.
+class SealedSpeechTest : public SharedSpeechTest {
+protected:
+    SealedSpeechTest() {
+        // As the app's start-up wires it: sealed texts in every answer open with this device's keys.
+        ApiClient::hooks.bodyHook = [this](Json& answer) { return mine.keys.prepare(answer); };
+        realKeys = &seal;
+        prepare = [this](Json value) { return mine.keys.prepare(std::move(value)); };
+    }
+    void TearDown() override {
+        SharedSpeechTest::TearDown();
+        mine.settle();
+        ApiClient::hooks.bodyHook = {};
+    }
+
+    ScopedRestore<ApiClient::Hooks> apiHooks{ApiClient::hooks};
+    testing_support::ServiceDeviceKeys mine{service, 7, QStringLiteral("70")};
+    DeviceKeysSeal seal{mine.keys};
+};
+
 }  // namespace shared_speech
 
+using shared_speech::SealedSpeechTest;
 using shared_speech::SharedSpeechTest;
 using shared_speech::spokenSentences;
 
@@ -273,4 +306,81 @@ TEST_F(SharedSpeechTest, ADeviceWhoseTranscriberHasAProblemClaimsNothing) {
     EXPECT_EQ(json::text(*answer, "transcript"), "");
     friendDevice->quit();
     EXPECT_EQ(shared_speech::splitCopiesUnder(friendDevice->home()), QStringList());
+}
+
+TEST_F(SealedSpeechTest, EachDeviceSealsItsPiecesForTheOtherAndBothReadTheWholeTranscript) {
+    const std::vector<std::pair<QString, QStringList>> said(spokenSentences.begin(), spokenSentences.begin() + 2);
+    QString text;
+    for (const auto& [sentence, keys] : said) text += sentence.repeated(11);
+    const QString recording = dir.filePath(QStringLiteral("spoken.wav"));
+    ASSERT_TRUE(speak(text, recording));
+    const std::optional<WavFacts> spoken = readWavFacts(recording);
+    ASSERT_TRUE(spoken);
+    ASSERT_GT(spoken->seconds(), 35);
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto bytes = std::make_shared<const QByteArray>(file.readAll());
+    const qint64 seconds = qint64(std::ceil(spoken->seconds()));
+
+    ASSERT_TRUE(mine.settled);
+    const qint64 friendId = startFriendDevice();
+    ASSERT_GT(friendId, 0);
+    ASSERT_TRUE(friendDevice->messageKeysSettled()) << friendDevice->log();
+    const qint64 id =
+        waitForTask(chat->messageService().sendText(MessageTarget(friendId), QStringLiteral("voice"), QStringLiteral("token-7"))).id;
+    // The friend's device has the chat, and the voice note in it opened.
+    ASSERT_TRUE(friendDevice->chatStart()) << friendDevice->log();
+    friendDevice->chatWait(chatWith(7), QStringLiteral("voice"));
+    chat->conversationWith(friendId);
+    ChatLine note = lineOf(QStringLiteral("v1"), 10, id, true);
+    note.text.clear();
+    ChatAudio audio;
+    audio.seconds = seconds;
+    note.audio = audio;
+    putLines(*chat, chatWith(friendId), {note});
+
+    // This device's first piece is written once the friend's device has claimed one of its own.
+    waitPiece = 1;
+    VideoCaptions captionsHere{prefs, [this](qint64 serverId) { return chat->transcripts().soFar(serverId); }};
+    TranscriptProgress progressHere{prefs, captionsHere, [this](qint64 serverId) { return chat->transcripts().soFar(serverId); }};
+    SplitTranscripts here(progressHere, captionsHere,
+                          SplitTranscripts::Chat::ofEngine(
+                              [this]() -> VeltoChat& { return *chat; }, [] { return QStringLiteral("token-7"); },
+                              [bytes](ChatLine, bool) -> QCoro::Task<QByteArray> { co_return *bytes; }, {}));
+    bool senderDone = false;
+    startTask("sender", shared_speech::sendersPart(&here, chatWith(friendId), id, bytes, &senderDone));
+    ASSERT_TRUE(waitOnEvents([&] { return claimedRuns(id).size() >= 1; }, shared_speech::modelLimit));
+    friendTakesPart(id, recording, seconds);
+    ASSERT_TRUE(waitOnEvents([&] { return claimedRuns(id).size() >= 2; }, shared_speech::modelLimit)) << friendDevice->log();
+    friendClaimed->complete();
+    ASSERT_TRUE(waitOnEvents([&] { return senderDone; }, shared_speech::modelLimit));
+    const std::optional<Json> answer = friendsAnswer();
+    ASSERT_TRUE(answer) << friendDevice->log();
+    waitForCalls();
+
+    // Each device uploaded pieces, every one of them sealed: no words travel in the clear.
+    EXPECT_FALSE(uploadedBy(id, QStringLiteral("token-7")).isEmpty());
+    EXPECT_FALSE(uploadedBy(id, QStringLiteral("token-7"), true).isEmpty());
+    for (const LoggedRequest& upload : service.requestsTo("PUT", QStringLiteral("/api/messages/%1/transcript").arg(id))) {
+        const auto body = json::parse(upload.body);
+        ASSERT_TRUE(body) << upload.body.toStdString();
+        EXPECT_TRUE(json::text(*body, "text").startsWith(QStringLiteral("BWE2E1 "))) << upload.body.toStdString();
+        EXPECT_FALSE(body->contains("cues")) << upload.body.toStdString();
+    }
+
+    // Both devices open every piece: the merged transcript holds words of every sentence here,
+    // and there once every piece is written (the friend's device, asked again, claims nothing).
+    const QString merged = waitForTask(chat->transcripts().soFar(id)).transcript;
+    const size_t runs = claimedRuns(id).size();
+    friendTakesPart(id, recording, seconds);
+    const std::optional<Json> again = friendsAnswer();
+    ASSERT_TRUE(again) << friendDevice->log();
+    EXPECT_EQ(claimedRuns(id).size(), runs);
+    EXPECT_TRUE(json::flag(*again, "complete"));
+    const QString theirs = json::text(*again, "transcript");
+    for (const auto& [sentence, keys] : said) {
+        EXPECT_EQ(missingWords(merged, keys), QStringList()) << sentence.toStdString() << "\n" << merged.toStdString();
+        EXPECT_EQ(missingWords(theirs, keys), QStringList()) << sentence.toStdString() << "\n" << theirs.toStdString();
+    }
+    friendDevice->quit();
 }
