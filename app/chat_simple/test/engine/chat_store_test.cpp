@@ -179,14 +179,23 @@ TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
 TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
     auto chat = makeEngine();
     chat->conversationWith(5);
-    ChatLine tricky = lineOf("r1", 1, 1);
-    tricky.text = QStringLiteral("he said \"}],{[\" \\ \"conversations\":[ ok \U0001F600\n");
-    putLines(*chat, "u5", {tricky});
+    // Quotes inside texts, and backslashes before a text's closing quote (one, two, three).
+    const QStringList texts{QStringLiteral("he said \"}],{[\" \\ \"conversations\":[ ok \U0001F600\n"), QStringLiteral("ends in \\"),
+                            QStringLiteral("ends in \\\\"), QStringLiteral("\\\\\\\"],\"x\":{")};
+    std::vector<ChatLine> tricky;
+    for (const QString& words : texts) {
+        tricky.push_back(lineOf(QStringLiteral("r%1").arg(tricky.size() + 1), int(tricky.size()) + 1, qint64(tricky.size()) + 1));
+        tricky.back().text = words;
+    }
+    putLines(*chat, "u5", tricky);
+    chat->conversationWith(6);
+    putLines(*chat, "u6", {lineOf("r9", 9, 9)});
     waitForTask(chat->keepNow());
     const QByteArray text = storeText();
     auto again = restoredEngine();
-    ASSERT_TRUE(again->conversation("u5"));
-    EXPECT_EQ(again->conversation("u5")->lines()[0].text, tricky.text);
+    ASSERT_TRUE(again->conversation("u5") && again->conversation("u6"));
+    EXPECT_EQ(again->conversation("u5")->lines().toVector(), tricky);
+    EXPECT_EQ(again->conversation("u6")->lines().size(), 1);
 
     DebugLineCapture lines;
     writeStore(text.left(text.size() - 3));
