@@ -189,8 +189,9 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
             else fresh.push_back(i);
         }
         // Conversations are encoded side by side; a write after a few changes encodes only those.
-        if (fresh.size() > 1) QtConcurrent::blockingMap(&storeWorkers(), fresh, [&](size_t i) { texts[i] = encode(conversations[i]); });
-        else if (fresh.size() == 1) texts[fresh[0]] = encode(conversations[fresh[0]]);
+        const auto encodeOne = [&](size_t i) { texts[i] = encode(conversations[i]); };
+        if (fresh.size() > 1) QtConcurrent::blockingMap(&storeWorkers(), fresh, encodeOne);
+        else if (fresh.size() == 1) encodeOne(fresh[0]);
         writeFile(path, head, texts);
         return texts;
     };

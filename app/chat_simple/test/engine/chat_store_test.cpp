@@ -29,10 +29,10 @@ TEST_F(ChatStoreTest, WrittenStoreReadsBackWithItsHeadInOrder) {
     EXPECT_EQ(chat->cursor(), 41);
     EXPECT_TRUE(chat->dedupes());
     ChatLine pinned = lineOf("r12", 1, 12);
-    EXPECT_EQ(chat->pinnedBy(pinned), 7);
-    EXPECT_EQ(chat->pinnedBy(lineOf("r13", 1, 13)), 0);
-    EXPECT_TRUE(chat->isEdited(lineOf("r5", 1, 5)));
-    EXPECT_FALSE(chat->isEdited(lineOf("r6", 1, 6)));
+    EXPECT_EQ(chat->marks().pinnedBy(pinned.serverId), 7);
+    EXPECT_EQ(chat->marks().pinnedBy(lineOf("r13", 1, 13).serverId), 0);
+    EXPECT_TRUE(chat->marks().isEdited(lineOf("r5", 1, 5).serverId));
+    EXPECT_FALSE(chat->marks().isEdited(lineOf("r6", 1, 6).serverId));
     ASSERT_TRUE(chat->conversation("u5"));
     ASSERT_TRUE(chat->conversation("self"));
 
@@ -180,8 +180,9 @@ TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
     auto chat = makeEngine();
     chat->conversationWith(5);
     // Quotes inside texts, and backslashes before a text's closing quote (one, two, three).
-    const QStringList texts{QStringLiteral("he said \"}],{[\" \\ \"conversations\":[ ok \U0001F600\n"), QStringLiteral("ends in \\"),
-                            QStringLiteral("ends in \\\\"), QStringLiteral("\\\\\\\"],\"x\":{")};
+    const QStringList texts{QStringLiteral("he said \"}],{[\" \\ \"conversations\":[ ok \U0001F600\n"),
+                            QStringLiteral("ends in \\"), QStringLiteral("ends in \\\\"),
+                            QStringLiteral("\\\\\\\"],\"x\":{")};
     std::vector<ChatLine> tricky;
     for (const QString& words : texts) {
         tricky.push_back(lineOf(QStringLiteral("r%1").arg(tricky.size() + 1), int(tricky.size()) + 1, qint64(tricky.size()) + 1));
