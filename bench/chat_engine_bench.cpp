@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
@@ -81,11 +82,12 @@ std::unique_ptr<VeltoChat> filledEngine() {
     return chat;
 }
 
-// An engine going frees its million lines partly through deferred deletes (the finished store
-// tasks hold the last shares of what they read and wrote); they run here, before the next timed
-// work, so its loop stalls are its own.
+// An engine going frees its million lines partly elsewhere: finished store tasks on the thread
+// pool and their deferred deletes hold the last shares of what they read and wrote. Both end here,
+// before the next timed work, so that its loop stalls are its own.
 void drop(std::unique_ptr<VeltoChat>& chat) {
     chat.reset();
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
