@@ -9,10 +9,17 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <stdexcept>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace velto {
 
@@ -74,15 +81,33 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at) {
     return depth == 0 ? size : -1;
 }
 
-// The threads that parse and encode conversations side by side: one core fewer than the machine
-// has, so the UI loop keeps a core of its own while a large store is read or written.
+// The threads that parse and encode conversations side by side: one fewer than the machine has
+// cores, at low priority, so the UI loop keeps a core while a large store is read or written.
 QThreadPool& storeWorkers() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
         made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        made->setThreadPriority(QThread::LowPriority);
         return made;
     }();
     return *pool;
+}
+
+// The store's workers give way to the UI loop: a large read or write keeps every core busy, and
+// the loop must still get a core within a frame. Linux ignores Qt's priorities for normal threads,
+// so there a thread of the store's pool (started at low priority) lowers its own niceness once,
+// at its first task; the thread that waits for a map and runs tasks beside the pool keeps its own.
+void giveWayToTheLoop() {
+#ifdef Q_OS_LINUX
+    thread_local const bool lowered = [] {
+        if (QThread::currentThread()->priority() != QThread::LowPriority) return false;
+        const auto thread = id_t(syscall(SYS_gettid));
+        errno = 0;
+        const int now = getpriority(PRIO_PROCESS, thread);
+        return errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(19, now + 5)) == 0;
+    }();
+    (void)lowered;
+#endif
 }
 
 qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
@@ -189,9 +214,12 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
             else fresh.push_back(i);
         }
         // Conversations are encoded side by side; a write after a few changes encodes only those.
-        const auto encodeOne = [&](size_t i) { texts[i] = encode(conversations[i]); };
+        const auto encodeOne = [&](size_t i) {
+            giveWayToTheLoop();
+            texts[i] = encode(conversations[i]);
+        };
         if (fresh.size() > 1) QtConcurrent::blockingMap(&storeWorkers(), fresh, encodeOne);
-        else if (fresh.size() == 1) encodeOne(fresh[0]);
+        else if (fresh.size() == 1) texts[fresh[0]] = encode(conversations[fresh[0]]);
         writeFile(path, head, texts);
         return texts;
     };
@@ -254,6 +282,7 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     std::vector<size_t> indexes(ranges.size());
     std::iota(indexes.begin(), indexes.end(), size_t(0));
     QtConcurrent::blockingMap(&storeWorkers(), indexes, [&](size_t i) {
+        giveWayToTheLoop();
         QByteArray stored = text.mid(ranges[i].first, ranges[i].second - ranges[i].first);
         const std::optional<Json> entry = json::parse(stored);
         if (!entry) {
