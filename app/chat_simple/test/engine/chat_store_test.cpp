@@ -250,3 +250,24 @@ TEST_F(ChatStoreTest, StoreWrittenBeforeLoadsWithEveryLineAndMark) {
     EXPECT_EQ(after, json::dump(*parsed));
     EXPECT_EQ((*parsed)["conversations"][1]["lines"].size(), 2u);
 }
+
+// A save after one change encodes that conversation only: the others are written with the text
+// they were read from, here spaced and ordered as this app would not encode them.
+TEST_F(ChatStoreTest, ASaveAfterOneChangeWritesTheOtherChatsAsTheyWereRead) {
+    const QByteArray u5 =
+        R"({"key": "u5", "userId": 5, "name": "", "lines": [{"id": "r1", "text": "text of r1", "fromMe": false,)"
+        R"( "at": "2024-01-01T00:01:00.000Z", "serverId": 1}]})";
+    writeStore(R"({"version":2,"me":7,"cursor":0,"conversations":[)" + u5 +
+               R"(,{"key":"u6","name":"","userId":6,"lines":[{"id":"r4","text":"text of r4",)"
+               R"("at":"2024-01-01T00:04:00.000Z","fromMe":false,"serverId":4}]}]})");
+    auto chat = restoredEngine();
+    ASSERT_TRUE(chat->conversation("u5") && chat->conversation("u6"));
+
+    chat->addLine("u6", lineOf("r5", 300, 5));
+    waitForTask(chat->keepNow());
+    EXPECT_TRUE(storeText().contains(u5)) << storeText().constData();
+    auto again = restoredEngine();
+    ASSERT_TRUE(again->conversation("u5") && again->conversation("u6"));
+    EXPECT_EQ(again->conversation("u5")->lines().toVector(), chat->conversation("u5")->lines().toVector());
+    EXPECT_EQ(again->conversation("u6")->lines().size(), 2);
+}
