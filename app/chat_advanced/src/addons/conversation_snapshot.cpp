@@ -214,7 +214,7 @@ ConversationSnapshot snapshotOf(VeltoChat& chat, const Conversation& conversatio
         if (!line.fromMe && group) entry.who = chat.authorOf(conversation, line);
         entry.kind = kindOf(line);
         if (line.fromMe) entry.status = statusOf(line);
-        entry.edited = line.serverId != 0 && chat.isEdited(line);
+        entry.edited = line.serverId != 0 && chat.marks().isEdited(line.serverId);
         for (const ChatReaction& reaction : line.reactions) entry.reactions.append({reaction.emoji, reaction.userId == me});
         taken.push_back(std::move(entry));
     }
@@ -238,7 +238,7 @@ QCoro::Task<> readBack(VeltoChat& chat, QString key, std::optional<QDateTime> si
         const Conversation* conversation = chat.conversation(key);
         if (since && conversation && !conversation->lines().empty() && conversation->lines()[0].at.toLocal() < *since)
             co_return;
-        auto loading = chat.loadEarlier(key, 200);
+        auto loading = chat.history().loadEarlier(key, 200);
         if (!co_await loading) co_return;
     }
 }

@@ -4,11 +4,22 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <stdexcept>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace velto {
 
@@ -28,6 +39,23 @@ bool writeStoreText(QFile& file, const Json& head, const std::vector<QByteArray>
     return file.write("]}", 2) == 2 && file.flush();
 }
 
+// The end of the string whose opening quote is at `at`: just after its closing quote, or -1 when
+// the text breaks off. Strings are most of a store's bytes, so their quotes are found by memchr;
+// a quote preceded by an odd run of backslashes is escaped.
+qsizetype stringEnd(const char* data, qsizetype size, qsizetype at) {
+    qsizetype from = at + 1;
+    while (from < size) {
+        const void* found = std::memchr(data + from, '"', size_t(size - from));
+        if (!found) return -1;
+        const qsizetype quote = static_cast<const char*>(found) - data;
+        qsizetype backslashes = 0;
+        while (quote - 1 - backslashes > at && data[quote - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return quote + 1;
+        from = quote + 1;
+    }
+    return -1;
+}
+
 // The byte range just after the JSON value that starts at `at` (after white space), or -1
 // when the text breaks off. Only brackets and strings are followed; the parser checks the rest.
 qsizetype valueEnd(const QByteArray& text, qsizetype at) {
@@ -37,11 +65,10 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at) {
     for (qsizetype i = at; i < size; ++i) {
         const char c = data[i];
         if (c == '"') {
-            for (++i; i < size && data[i] != '"'; ++i) {
-                if (data[i] == '\\') ++i;
-            }
-            if (i >= size) return -1;
-            if (depth == 0) return i + 1;
+            const qsizetype end = stringEnd(data, size, i);
+            if (end < 0) return -1;
+            if (depth == 0) return end;
+            i = end - 1;
         } else if (c == '{' || c == '[') {
             ++depth;
         } else if (c == '}' || c == ']') {
@@ -52,6 +79,35 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at) {
         }
     }
     return depth == 0 ? size : -1;
+}
+
+// The threads that parse and encode conversations side by side: one fewer than the machine has
+// cores, at low priority, so the UI loop keeps a core while a large store is read or written.
+QThreadPool& storeWorkers() {
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        made->setThreadPriority(QThread::LowPriority);
+        return made;
+    }();
+    return *pool;
+}
+
+// The store's workers give way to the UI loop: a large read or write keeps every core busy, and
+// the loop must still get a core within a frame. Linux ignores Qt's priorities for normal threads,
+// so there a thread of the store's pool (started at low priority) lowers its own niceness once,
+// at its first task; the thread that waits for a map and runs tasks beside the pool keeps its own.
+void giveWayToTheLoop() {
+#ifdef Q_OS_LINUX
+    thread_local const bool lowered = [] {
+        if (QThread::currentThread()->priority() != QThread::LowPriority) return false;
+        const auto thread = id_t(syscall(SYS_gettid));
+        errno = 0;
+        const int now = getpriority(PRIO_PROCESS, thread);
+        return errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(19, now + 5)) == 0;
+    }();
+    (void)lowered;
+#endif
 }
 
 qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
@@ -79,22 +135,27 @@ std::optional<TopLevel> splitTopLevel(const QByteArray& text) {
         at = skipBlanks(text, keyEnd);
         if (!key || !key->is_string() || at >= text.size() || text[at] != ':') return std::nullopt;
         const qsizetype begin = skipBlanks(text, at + 1);
-        const qsizetype end = begin < text.size() ? valueEnd(text, begin) : -1;
-        if (end < 0 || end == begin) return std::nullopt;
+        if (begin >= text.size()) return std::nullopt;
         const std::string name = key->get<std::string>();
+        qsizetype end = -1;
         if (name == "conversations" && text[begin] == '[') {
+            // The list is walked element by element, once: its end is just after its last one.
             std::vector<std::pair<qsizetype, qsizetype>> elements;
             qsizetype inner = skipBlanks(text, begin + 1);
-            while (inner < end - 1) {
+            while (inner < text.size() && text[inner] != ']') {
                 const qsizetype elementEnd = valueEnd(text, inner);
                 if (elementEnd < 0 || elementEnd == inner) return std::nullopt;
                 elements.emplace_back(inner, elementEnd);
                 inner = skipBlanks(text, elementEnd);
-                if (inner < end - 1 && text[inner] != ',') return std::nullopt;
-                if (inner < end - 1) inner = skipBlanks(text, inner + 1);
+                if (inner < text.size() && text[inner] == ',') inner = skipBlanks(text, inner + 1);
+                else if (inner >= text.size() || text[inner] != ']') return std::nullopt;
             }
+            if (inner >= text.size()) return std::nullopt;
+            end = inner + 1;
             parts.conversations = std::move(elements);
         } else {
+            end = valueEnd(text, begin);
+            if (end < 0 || end == begin) return std::nullopt;
             std::erase_if(parts.head, [&](const auto& member) { return member.first == name; });
             parts.head.emplace_back(name, std::make_pair(begin, end));
         }
@@ -146,9 +207,19 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
     }
     // The conversations are immutable values, so the worker may encode them while the UI goes on.
     auto work = [path = path_, head = std::move(head), conversations, known]() {
-        std::vector<QByteArray> texts;
-        texts.reserve(conversations.size());
-        for (size_t i = 0; i < conversations.size(); ++i) texts.push_back(known[i] ? *known[i] : encode(conversations[i]));
+        std::vector<QByteArray> texts(conversations.size());
+        std::vector<size_t> fresh;
+        for (size_t i = 0; i < conversations.size(); ++i) {
+            if (known[i]) texts[i] = *known[i];
+            else fresh.push_back(i);
+        }
+        // Conversations are encoded side by side; a write after a few changes encodes only those.
+        const auto encodeOne = [&](size_t i) {
+            giveWayToTheLoop();
+            texts[i] = encode(conversations[i]);
+        };
+        if (fresh.size() > 1) QtConcurrent::blockingMap(&storeWorkers(), fresh, encodeOne);
+        else if (fresh.size() == 1) texts[fresh[0]] = encode(conversations[fresh[0]]);
         writeFile(path, head, texts);
         return texts;
     };
@@ -210,8 +281,10 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     std::atomic<bool> broken = false;
     std::vector<size_t> indexes(ranges.size());
     std::iota(indexes.begin(), indexes.end(), size_t(0));
-    QtConcurrent::blockingMap(indexes, [&](size_t i) {
-        const std::optional<Json> entry = json::parse(text.mid(ranges[i].first, ranges[i].second - ranges[i].first));
+    QtConcurrent::blockingMap(&storeWorkers(), indexes, [&](size_t i) {
+        giveWayToTheLoop();
+        QByteArray stored = text.mid(ranges[i].first, ranges[i].second - ranges[i].first);
+        const std::optional<Json> entry = json::parse(stored);
         if (!entry) {
             broken = true;
             return;
@@ -219,10 +292,10 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         if (!entry->is_object()) return;
         std::optional<Conversation> conversation = Conversation::fromJson(*entry);
         if (!conversation) return;
-        // The canonical text of what was read, not the file's own, so a reused text always
-        // matches what a fresh encoding would write.
-        QByteArray canonical = json::dump(conversation->toJson());
-        made[i].emplace(std::move(*conversation), std::move(canonical));
+        // The file's own text is what the next write reuses while the conversation stays as read:
+        // it reads back as the same conversation, and encoding every one again would cost a load
+        // as much as its parse.
+        made[i].emplace(std::move(*conversation), std::move(stored));
     });
     if (broken) throw std::runtime_error("the chat store is not a JSON object");
     read.conversations.reserve(made.size());

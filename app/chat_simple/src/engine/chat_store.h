@@ -2,8 +2,9 @@
 // The chat store file, velto_chat.json: a small head of engine fields followed by every
 // conversation. The chat engine hands it the head and its conversations; the text of each
 // conversation is kept per conversation object (conversations never change in place), so a
-// write encodes only the ones that changed. Encoding, writing and reading all run on a
-// background worker, so even a store of a hundred thousand lines never stalls the UI loop.
+// write encodes only the ones that changed; a restored conversation keeps the text it was read
+// from. Encoding, writing and reading run on background workers (the conversations are encoded
+// and parsed side by side), so even a store of a million lines never stalls the UI loop.
 #include "chat_simple/src/models/conversation.h"
 #include "platform/src/json.h"
 

@@ -57,6 +57,18 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     threads_ = std::make_unique<ChatThreads>(book_, *setup_.calls, threadsEngine());
     memberGroups_ = std::make_unique<MemberGroups>(book_, *setup_.calls, *setup_.api, *seals_, groupsEngine(), this);
     voice_ = std::make_unique<VoiceAndLocations>(book_, *messageService_, *setup_.calls, *fileSender_, voiceEngine());
+    history_ = std::make_unique<HistoryPages>(book_, *setup_.calls, *receiver_, *transcripts_, historyEngine());
+}
+
+HistoryPages::Engine VeltoChat::historyEngine() {
+    HistoryPages::Engine engine;
+    engine.signedIn = [this] { return signedIn(); };
+    engine.me = [this] { return me(); };
+    engine.token = [this] { return token(); };
+    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.changed = [this] { emit changed(); };
+    engine.keep = [this] { keep(); };
+    return engine;
 }
 
 SeenMarks::Engine VeltoChat::seenEngine() {
@@ -66,7 +78,7 @@ SeenMarks::Engine VeltoChat::seenEngine() {
     engine.token = [this] { return token(); };
     engine.hidesFrom = [](qint64 userId) { return hooks.hidesFrom && hooks.hidesFrom(userId); };
     engine.hiddenFromEveryone = [] { return hooks.hiddenFromEveryone && hooks.hiddenFromEveryone(); };
-    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await loadEarlier(std::move(key)); };
+    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history_->loadEarlier(std::move(key)); };
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
     return engine;
@@ -97,7 +109,7 @@ MemberGroups::Engine VeltoChat::groupsEngine() {
     engine.me = [this] { return me(); };
     engine.token = [this] { return token(); };
     engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
-    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await loadEarlier(std::move(key)); };
+    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history_->loadEarlier(std::move(key)); };
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
     return engine;

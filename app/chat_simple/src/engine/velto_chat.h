@@ -17,15 +17,14 @@
 // messages and this device's name (system_messages.h); the member's groups (member_groups.h);
 // edits, deletes and pins of lines (line_edits.h); reactions, reveal and pokes (line_reactions.h);
 // threads and voice-note titles (chat_threads.h); voice notes and locations (voice_and_locations.h);
-// and the seen marks and the open chat (seen_marks.h). Screens and other subsystems reach them
+// the seen marks and the open chat (seen_marks.h); and history paging (history_pages.h). Screens and other subsystems reach them
 // through the accessors below (`chat.files()`, `chat.edits()`, ...). The chats list's order
 // (chats_order.h) and the hold of changed() while a backlog is taken (notify_hold.h) too.
 //
 // The facade's own work is split by theme: lifecycle and the wiring of the parts in
 // velto_chat.cpp beside this header, the rest in facade/: the store's head (velto_chat_store.cpp),
 // views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending
-// (velto_chat_send.cpp), preview words (velto_chat_words.cpp) and history paging
-// (velto_chat_history.cpp).
+// (velto_chat_send.cpp) and preview words (velto_chat_words.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/chat_downloads.h"
 #include "chat_simple/src/engine/chat_files.h"
@@ -37,6 +36,7 @@
 #include "chat_simple/src/engine/chat_threads.h"
 #include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/history_pages.h"
 #include "chat_simple/src/engine/line_edits.h"
 #include "chat_simple/src/engine/line_reactions.h"
 #include "chat_simple/src/engine/line_receiver.h"
@@ -181,7 +181,6 @@ public:
     std::function<bool()> keepRunningWhilePaused;
     qint64 cursor() const { return sync_->cursor(); }
     bool dedupes() const { return dedupes_; }
-    const QString& deviceName() const { return system_->deviceName(); }
 
     // Lifecycle.
     QCoro::Task<> start();
@@ -233,8 +232,8 @@ public:
     // The delivery info of a sent line, and the per-member info of a group line.
     QCoro::Task<MessageInfo> info(ChatLine line);
     QCoro::Task<GroupMessageInfo> groupInfo(ChatLine line);
-    qint64 pinnedBy(const ChatLine& line) const;
-    bool isEdited(const ChatLine& line) const;
+    // Who pinned a line and which lines were edited, by server id.
+    const LineMarks& marks() const { return receiver_->marks(); }
 
     // Line bookkeeping.
     void addLine(const QString& key, const ChatLine& line);
@@ -276,8 +275,7 @@ public:
     LineReactions& reactions() { return *reactions_; }
 
     // History paging
-    // True when the service has earlier pages still.
-    QCoro::Task<bool> loadEarlier(QString key, qint64 limit = 50);
+    HistoryPages& history() { return *history_; }
 
     // Files and albums
     FileSender& files() { return *fileSender_; }
@@ -409,6 +407,10 @@ private:
     // Voice notes and locations
     VoiceAndLocations::Engine voiceEngine();
     std::unique_ptr<VoiceAndLocations> voice_;
+
+    // History paging
+    HistoryPages::Engine historyEngine();
+    std::unique_ptr<HistoryPages> history_;
 
     // Threads, transcripts and voice-note titles
     MessageTarget lockTo(const QString& key) const;

@@ -39,7 +39,7 @@ TEST_F(ChatEditsServiceTest, AnEditIsTrimmedCutAndSealedForTheFriend) {
     const QString long4000 = QStringLiteral("  ") + QString(4000, u'a');
     EXPECT_TRUE(waitForTask(chat->edits().edit("u5", "s12", long4000)));
     EXPECT_EQ(line("u5", "s12")->text, QString(3968, u'a'));
-    EXPECT_TRUE(chat->isEdited(*line("u5", "s12")));
+    EXPECT_TRUE(chat->marks().isEdited(line("u5", "s12")->serverId));
     const auto calls = service.requestsTo("PUT", "/api/messages/12");
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(json::text(*json::parse(calls[0].body), "body"), QStringLiteral("BWE2E1 u5:") + QString(3968, u'a'));
@@ -52,7 +52,7 @@ TEST_F(ChatEditsTest, EditsThatChangeNothing) {
     EXPECT_FALSE(waitForTask(chat->edits().edit("u5", "l1", "not sent yet")));
     EXPECT_FALSE(waitForTask(chat->edits().edit("u5", "gone", "no such line")));
     EXPECT_EQ(line("u5", "s12")->text, "text of s12");
-    EXPECT_FALSE(chat->isEdited(*line("u5", "s12")));
+    EXPECT_FALSE(chat->marks().isEdited(line("u5", "s12")->serverId));
     EXPECT_EQ(fake.callsTo("editSent").size(), 1);
     EXPECT_EQ(lastCall("editSent"), (Json{{"id", 12}, {"body", "new"}, {"to", "5"}}));
 }
@@ -62,7 +62,7 @@ TEST_F(ChatEditsTest, LocalLinesChangeHereOnly) {
     putLines(*chat, "here", {lineOf("m1", 1, -4, true)});
     EXPECT_TRUE(waitForTask(chat->edits().edit("here", "m1", "changed")));
     EXPECT_EQ(line("here", "m1")->text, "changed");
-    EXPECT_TRUE(chat->isEdited(*line("here", "m1")));
+    EXPECT_TRUE(chat->marks().isEdited(line("here", "m1")->serverId));
     EXPECT_EQ(waitForTask(chat->edits().pin("here", "m1", true)), std::nullopt);
     EXPECT_TRUE(line("here", "m1")->pinned);
     EXPECT_TRUE(waitForTask(chat->edits().deleteLine("here", "m1")));
@@ -96,7 +96,7 @@ TEST_F(ChatEditsTest, PinAnswers) {
     EXPECT_FALSE(line("u5", "s12")->pinned);
     EXPECT_EQ(waitForTask(chat->edits().pin("u5", "s12", true)), std::nullopt);
     EXPECT_TRUE(line("u5", "s12")->pinned);
-    EXPECT_EQ(chat->pinnedBy(*line("u5", "s12")), 7);
+    EXPECT_EQ(chat->marks().pinnedBy(line("u5", "s12")->serverId), 7);
     EXPECT_EQ(lastCall("setPinned"), (Json{{"id", 12}, {"pinned", true}}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(ChatEditsTest, ReloadedPinsFollowTheService) {
     waitForTask(chat->edits().refreshPins("u5"));
     EXPECT_FALSE(line("u5", "s12")->pinned);
     EXPECT_TRUE(line("u5", "r13")->pinned);
-    EXPECT_EQ(chat->pinnedBy(*line("u5", "r13")), 5);
+    EXPECT_EQ(chat->marks().pinnedBy(line("u5", "r13")->serverId), 5);
     EXPECT_EQ(lastCall("pins"), Json({{"with", 5}}));
 
     chat->yourself();

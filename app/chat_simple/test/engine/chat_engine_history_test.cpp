@@ -56,7 +56,7 @@ TEST_F(ChatHistoryServiceTest, APageIsMergedInTimeOrderAndFromOthersCountsAsRead
     answerPage(Json::array({message(22, 5, "BWPIN1 {\"id\":21,\"pinned\":true}", "2024-01-01T00:00:25Z"), own,
                             message(20, 5, "theirs", "2024-01-01T00:00:10Z"), message(30, 5, "again", "2024-01-01T00:01:40Z")}),
                true);
-    EXPECT_TRUE(waitForTask(chat->loadEarlier("u5")));
+    EXPECT_TRUE(waitForTask(chat->history().loadEarlier("u5")));
 
     const auto call = service.requestsTo("GET", "/api/messages/history").last();
     EXPECT_EQ(call.query.queryItemValue("with"), "5");
@@ -74,30 +74,30 @@ TEST_F(ChatHistoryServiceTest, APageIsMergedInTimeOrderAndFromOthersCountsAsRead
 
 TEST_F(ChatHistoryTest, TheServicesCursorAndTheLastPage) {
     answerPage(Json::array({message(20, 5, "theirs", "2024-01-01T00:00:10Z")}), true, 15);
-    waitForTask(chat->loadEarlier("u5"));
+    waitForTask(chat->history().loadEarlier("u5"));
     EXPECT_EQ(fields().historyBefore, 15);
 
     answerPage(Json::array({message(20, 5, "theirs", "2024-01-01T00:00:10Z")}), false);
-    EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
+    EXPECT_FALSE(waitForTask(chat->history().loadEarlier("u5")));
     EXPECT_EQ(lastCall("history"), (Json{{"with", 5}, {"limit", 50}, {"before", 15}}));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
     EXPECT_EQ(fields().historyBefore, 20);
     EXPECT_TRUE(fields().historyDone);
 
-    EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
+    EXPECT_FALSE(waitForTask(chat->history().loadEarlier("u5")));
     EXPECT_EQ(fake.callsTo("history").size(), 2);
 }
 
 TEST_F(ChatHistoryTest, NothingIsAskedForLocalChatsAndFailuresKeepTheCursor) {
     chat->yourself();
     chat->here();
-    EXPECT_FALSE(waitForTask(chat->loadEarlier("self")));
-    EXPECT_FALSE(waitForTask(chat->loadEarlier("here")));
+    EXPECT_FALSE(waitForTask(chat->history().loadEarlier("self")));
+    EXPECT_FALSE(waitForTask(chat->history().loadEarlier("here")));
     EXPECT_TRUE(fake.callsTo("history").isEmpty());
 
     fake.answerNext("history", FakeMessageTransport::Outcome::refused(400, Json{{"error", "No."}}));
     DebugLineCapture debug;
-    EXPECT_FALSE(waitForTask(chat->loadEarlier("u5")));
+    EXPECT_FALSE(waitForTask(chat->history().loadEarlier("u5")));
     EXPECT_TRUE(debug.contains("chat history: No."));
     EXPECT_EQ(fields().historyBefore, 0);
     EXPECT_FALSE(fields().historyDone);
@@ -107,7 +107,7 @@ TEST_F(ChatHistoryTest, ALineRemovedHereStaysRemovedWhenHistoryBringsItBack) {
     putLines(*chat, "u5", {lineOf("r20", 10, 20), lineOf("r21", 11, 21)});
     chat->removeHere("u5", {"r20"});
     answerPage(Json::array({message(20, 5, "removed here", "2024-01-01T00:00:10Z"), message(19, 5, "older", "2024-01-01T00:00:05Z")}), false);
-    waitForTask(chat->loadEarlier("u5"));
+    waitForTask(chat->history().loadEarlier("u5"));
     QStringList ids;
     for (const ChatLine& line : chat->conversation("u5")->lines()) ids << line.id;
     EXPECT_EQ(ids, QStringList({"r19", "r21"}));
@@ -123,7 +123,7 @@ TEST_F(ChatHistoryTest, VoiceNotesFromHistoryOfAFriendChatGetTheirTranscriptFetc
     note["audio"] = Json{{"mime", "application/octet-stream"}, {"bytes", 100}};
     fake.transcripts[40] = Json{{"transcript", "said in the note"}, {"cues", Json::array()}, {"lockedPieces", Json::array()}, {"claimed", Json::array()}};
     answerPage(Json::array({note, message(39, 5, "plain words", "2024-01-01T00:00:05Z")}), true);
-    waitForTask(chat->loadEarlier("u5"));
+    waitForTask(chat->history().loadEarlier("u5"));
     ASSERT_TRUE(test::waitUntil([&] { return chat->conversation("u5")->lines().back().extras().transcript == "said in the note"; }));
     ASSERT_EQ(fake.callsTo("transcriptSoFar").size(), 1);
     EXPECT_EQ(fake.callsTo("transcriptSoFar")[0].args, Json({{"id", 40}}));

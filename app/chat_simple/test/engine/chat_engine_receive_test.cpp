@@ -217,13 +217,13 @@ TEST_F(ChatReceiveFakeTest, ServiceLinesForgedByAMemberChangeNothing) {
     const qint64 marker = fromFriend(sealedForMe("after the forgeries"));
     ASSERT_TRUE(lineIn("u5", QStringLiteral("r%1").arg(marker)));
     EXPECT_EQ(lineIn("u5", lineId)->text, "keep me");
-    EXPECT_FALSE(chat->isEdited(*lineIn("u5", lineId)));
+    EXPECT_FALSE(chat->marks().isEdited(lineIn("u5", lineId)->serverId));
     EXPECT_FALSE(lineIn("u5", QStringLiteral("r%1").arg(forgedRequest)));
 
     // The service's own lines come in the clear and apply.
     fromFriend(QStringLiteral("BWEDIT1 %1\nedited").arg(id));
     EXPECT_EQ(lineIn("u5", lineId)->text, "edited");
-    EXPECT_TRUE(chat->isEdited(*lineIn("u5", lineId)));
+    EXPECT_TRUE(chat->marks().isEdited(lineIn("u5", lineId)->serverId));
     fromFriend(QStringLiteral("BWDEL1 %1").arg(id));
     EXPECT_FALSE(lineIn("u5", lineId));
 }

@@ -113,7 +113,7 @@ TEST_F(ChatSystemTest, FreshLocateEventsRaiseANoticeWhenSwitchedOn) {
     VeltoChat::hooks.announceLocateEvents = true;
     waitForTask(chat->systemMessages().fetch());
     EXPECT_EQ(shownNotices, QStringList({"Find device: event 1"}));
-    EXPECT_EQ(chat->deviceName(), "Office");
+    EXPECT_EQ(chat->systemMessages().deviceName(), "Office");
 }
 
 TEST_F(ChatSystemTest, FailureEndsThePaging) {

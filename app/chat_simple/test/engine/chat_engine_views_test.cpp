@@ -172,7 +172,7 @@ TEST_F(ChatViewsTest, DeviceNameIsLearnedFromTheDeviceList) {
     fake.devices[7] = Json::array({Json{{"deviceId", 69}, {"name", "Phone"}}, Json{{"deviceId", 70}, {"name", "  Office  "}}});
     auto chat = makeEngine();
     startOnFake(*chat);
-    EXPECT_EQ(chat->deviceName(), "Office");
+    EXPECT_EQ(chat->systemMessages().deviceName(), "Office");
     EXPECT_EQ(lastCall("devicesOf"), Json({{"userId", 7}}));
     waitForTask(chat->stop());
     settle();

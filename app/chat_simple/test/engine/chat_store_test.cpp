@@ -29,10 +29,10 @@ TEST_F(ChatStoreTest, WrittenStoreReadsBackWithItsHeadInOrder) {
     EXPECT_EQ(chat->cursor(), 41);
     EXPECT_TRUE(chat->dedupes());
     ChatLine pinned = lineOf("r12", 1, 12);
-    EXPECT_EQ(chat->pinnedBy(pinned), 7);
-    EXPECT_EQ(chat->pinnedBy(lineOf("r13", 1, 13)), 0);
-    EXPECT_TRUE(chat->isEdited(lineOf("r5", 1, 5)));
-    EXPECT_FALSE(chat->isEdited(lineOf("r6", 1, 6)));
+    EXPECT_EQ(chat->marks().pinnedBy(pinned.serverId), 7);
+    EXPECT_EQ(chat->marks().pinnedBy(lineOf("r13", 1, 13).serverId), 0);
+    EXPECT_TRUE(chat->marks().isEdited(lineOf("r5", 1, 5).serverId));
+    EXPECT_FALSE(chat->marks().isEdited(lineOf("r6", 1, 6).serverId));
     ASSERT_TRUE(chat->conversation("u5"));
     ASSERT_TRUE(chat->conversation("self"));
 
@@ -179,14 +179,24 @@ TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
 TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
     auto chat = makeEngine();
     chat->conversationWith(5);
-    ChatLine tricky = lineOf("r1", 1, 1);
-    tricky.text = QStringLiteral("he said \"}],{[\" \\ \"conversations\":[ ok \U0001F600\n");
-    putLines(*chat, "u5", {tricky});
+    // Quotes inside texts, and backslashes before a text's closing quote (one, two, three).
+    const QStringList texts{QStringLiteral("he said \"}],{[\" \\ \"conversations\":[ ok \U0001F600\n"),
+                            QStringLiteral("ends in \\"), QStringLiteral("ends in \\\\"),
+                            QStringLiteral("\\\\\\\"],\"x\":{")};
+    std::vector<ChatLine> tricky;
+    for (const QString& words : texts) {
+        tricky.push_back(lineOf(QStringLiteral("r%1").arg(tricky.size() + 1), int(tricky.size()) + 1, qint64(tricky.size()) + 1));
+        tricky.back().text = words;
+    }
+    putLines(*chat, "u5", tricky);
+    chat->conversationWith(6);
+    putLines(*chat, "u6", {lineOf("r9", 9, 9)});
     waitForTask(chat->keepNow());
     const QByteArray text = storeText();
     auto again = restoredEngine();
-    ASSERT_TRUE(again->conversation("u5"));
-    EXPECT_EQ(again->conversation("u5")->lines()[0].text, tricky.text);
+    ASSERT_TRUE(again->conversation("u5") && again->conversation("u6"));
+    EXPECT_EQ(again->conversation("u5")->lines().toVector(), tricky);
+    EXPECT_EQ(again->conversation("u6")->lines().size(), 1);
 
     DebugLineCapture lines;
     writeStore(text.left(text.size() - 3));
@@ -239,4 +249,25 @@ TEST_F(ChatStoreTest, StoreWrittenBeforeLoadsWithEveryLineAndMark) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(after, json::dump(*parsed));
     EXPECT_EQ((*parsed)["conversations"][1]["lines"].size(), 2u);
+}
+
+// A save after one change encodes that conversation only: the others are written with the text
+// they were read from, here spaced and ordered as this app would not encode them.
+TEST_F(ChatStoreTest, ASaveAfterOneChangeWritesTheOtherChatsAsTheyWereRead) {
+    const QByteArray u5 =
+        R"({"key": "u5", "userId": 5, "name": "", "lines": [{"id": "r1", "text": "text of r1", "fromMe": false,)"
+        R"( "at": "2024-01-01T00:01:00.000Z", "serverId": 1}]})";
+    writeStore(R"({"version":2,"me":7,"cursor":0,"conversations":[)" + u5 +
+               R"(,{"key":"u6","name":"","userId":6,"lines":[{"id":"r4","text":"text of r4",)"
+               R"("at":"2024-01-01T00:04:00.000Z","fromMe":false,"serverId":4}]}]})");
+    auto chat = restoredEngine();
+    ASSERT_TRUE(chat->conversation("u5") && chat->conversation("u6"));
+
+    chat->addLine("u6", lineOf("r5", 300, 5));
+    waitForTask(chat->keepNow());
+    EXPECT_TRUE(storeText().contains(u5)) << storeText().constData();
+    auto again = restoredEngine();
+    ASSERT_TRUE(again->conversation("u5") && again->conversation("u6"));
+    EXPECT_EQ(again->conversation("u5")->lines().toVector(), chat->conversation("u5")->lines().toVector());
+    EXPECT_EQ(again->conversation("u6")->lines().size(), 2);
 }

@@ -118,7 +118,7 @@ void LineInfoSheet::showGroupInfo(const GroupMessageInfo& info, const std::funct
 
 std::optional<QString> pinWords(const VeltoChat& chat, const Conversation& conversation, const ChatLine& line) {
     if (!line.pinned) return std::nullopt;
-    const qint64 by = chat.pinnedBy(line);
+    const qint64 by = chat.marks().pinnedBy(line.serverId);
     if (by == 0) return QStringLiteral("Pinned");
     if (by == chat.me()) return QStringLiteral("Pinned by you");
     ChatLine pinner;

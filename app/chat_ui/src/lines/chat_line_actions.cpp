@@ -320,7 +320,7 @@ QCoro::Task<> ChatLineList::loadEarlier() {
     state_.loadingEarlier = true;
     view_->relayout();
     try {
-        auto reading = guarded(this, chat_.loadEarlier(key_));
+        auto reading = guarded(this, chat_.history().loadEarlier(key_));
         co_await reading;
     } catch (const std::exception&) {
         say(problem(std::current_exception()));

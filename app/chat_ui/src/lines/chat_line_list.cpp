@@ -226,7 +226,7 @@ RowContext ChatLineList::rowContext() {
     };
     if (ChatLineHooks::hooks.personColour)
         context.friendColour = [this](qint64 userId) { return ChatLineHooks::hooks.personColour(this, userId); };
-    context.isEdited = [this](const ChatLine& line) { return chat_.isEdited(line); };
+    context.isEdited = [this](const ChatLine& line) { return chat_.marks().isEdited(line.serverId); };
     context.chatName = model_->conversation() ? chat_.nameOf(*model_->conversation()) : QString();
     context.pictures = pictures_;
     context.now = Clock::nowUtc();

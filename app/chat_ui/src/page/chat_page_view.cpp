@@ -406,7 +406,7 @@ void ChatPageView::loadEarlier() {
     startOwnedTask(this, QStringLiteral("load earlier"), [this]() -> QCoro::Task<> {
         // A failed load only ends the spinner; a page gone meanwhile ends here.
         try {
-            auto loading = guarded(this, state_->chat.loadEarlier(state_->key));
+            auto loading = guarded(this, state_->chat.history().loadEarlier(state_->key));
             co_await loading;
         } catch (const OwnerGone&) {
             throw;

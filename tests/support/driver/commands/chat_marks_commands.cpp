@@ -50,7 +50,7 @@ QCoro::Task<Json> deleteLine(Json args) {
 }
 
 QCoro::Task<Json> pageHistory(Json args) {
-    const bool more = co_await VeltoChat::instance().loadEarlier(keyOf(args), json::integerOr(args, "limit", 50));
+    const bool more = co_await VeltoChat::instance().history().loadEarlier(keyOf(args), json::integerOr(args, "limit", 50));
     Json page = linesOf(keyOf(args));
     page["more"] = more;
     co_return page;

@@ -149,10 +149,6 @@ QCoro::Task<GroupMessageInfo> VeltoChat::groupInfo(ChatLine line) {
     co_return co_await asking;
 }
 
-qint64 VeltoChat::pinnedBy(const ChatLine& line) const { return receiver_->marks().pinnedBy(line.serverId); }
-
-bool VeltoChat::isEdited(const ChatLine& line) const { return receiver_->marks().isEdited(line.serverId); }
-
 MessageTarget VeltoChat::lockTo(const QString& key) const {
     const Conversation* conversation = book_.find(key);
     if (!conversation) return QString();

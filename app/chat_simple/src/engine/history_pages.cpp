@@ -1,6 +1,4 @@
-// History paging: one earlier page of a friend or group chat from the service, merged into the
-// conversation as it stands when the page arrives.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/history_pages.h"
 
 #include "chat_simple/src/models/chat_signals.h"
 #include "toolkit_core/src/debug_line.h"
@@ -10,16 +8,16 @@
 
 namespace velto {
 
-QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
+QCoro::Task<bool> HistoryPages::loadEarlier(QString key, qint64 limit) {
     const Conversation* found = book_.find(key);
-    if (!found || found->fields().historyDone || !signedIn() || found->isSelf() || found->isHere()) co_return false;
+    if (!found || found->fields().historyDone || !engine_.signedIn() || found->isSelf() || found->isHere()) co_return false;
     const qint64 groupId = found->groupId();
     const qint64 friendId = found->userId();
     const qint64 cursor = found->fields().historyBefore;
     const std::optional<qint64> before = cursor > 0 ? std::optional<qint64>(cursor) : std::nullopt;
     try {
-        auto asking = guarded(accountScope_.get(), groupId >= 1 ? setup_.calls->groupHistory(groupId, before, limit, token())
-                                                                : setup_.calls->history(before, limit, friendId, token()));
+        auto asking = guarded(engine_.accountScope(), groupId >= 1 ? calls_.groupHistory(groupId, before, limit, engine_.token())
+                                                                   : calls_.history(before, limit, friendId, engine_.token()));
         const HistoryPage page = co_await asking;
         const Conversation* now = book_.find(key);
         if (!now) throw std::runtime_error("the chat is gone");
@@ -28,16 +26,16 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
         for (const ChatLine& line : conversation.lines()) known.insert(line.serverId);
         std::vector<ChatLine> lines = conversation.lines().toVector();
         std::optional<qint64> lowest;
-        const qint64 mine = me();
+        const qint64 mine = engine_.me();
         std::vector<qint64> untranscribed;
         for (const ServerMessage& message : page.messages) {
             lowest = std::min(lowest.value_or(message.id), message.id);
-            if (message.pinned) receiver_->marks().pinned(message.id, message.pinnedBy);
+            if (message.pinned) receiver_.marks().pinned(message.id, message.pinnedBy);
             if (ChatSignals::isControl(message.body) || !known.insert(message.id).second) continue;
             // A line the member removed on this device stays removed, as on every other path.
             if (book_.isRemovedHere(key, message.id)) continue;
             const bool own = message.fromUserId == mine;
-            ChatLine line = receiver_->lineFrom(conversation, message, own, message.fromName());
+            ChatLine line = receiver_.lineFrom(conversation, message, own, message.fromName());
             // History from others counts as read.
             if (!own) line.readAt = message.sentAt;
             const bool recorded = (line.audio && !line.audio->fileKey.isEmpty()) ||
@@ -51,9 +49,9 @@ QCoro::Task<bool> VeltoChat::loadEarlier(QString key, qint64 limit) {
         changes.historyBefore = page.before ? *page.before : lowest.value_or(cursor);
         changes.historyDone = !page.more;
         book_.put(conversation.copyWith(changes));
-        for (const qint64 serverId : untranscribed) transcripts_->startJoinPieces(key, serverId);
-        emit changed();  // also while a backlog holds other notices: the member asked for it
-        keep();
+        for (const qint64 serverId : untranscribed) transcripts_.startJoinPieces(key, serverId);
+        engine_.changed();
+        engine_.keep();
         co_return page.more;
     } catch (const OwnerGone&) {
         throw;
