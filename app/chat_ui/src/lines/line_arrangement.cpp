@@ -156,6 +156,7 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
             result.nextExpiry = *line.extras().expiresAt;
         }
         if (!shownBeforeSearch(conversation, line, now, threadId)) continue;
+        if (line.attachment && line.extras().addTo != 0) result.addsToAlbums = true;
         shown.push_back(&line);
         positions.push_back(i);
     }
@@ -216,7 +217,9 @@ std::vector<RowEntry> arrangeStretch(const std::vector<const ChatLine*>& lines, 
     const bool checkAlbums = !albums.headOf.isEmpty();
     for (size_t i = 0; i < lines.size(); ++i) {
         const ChatLine* line = lines[i];
-        if ((checkAlbums || !sentIds.isEmpty()) && !hasOwnRow(*line, albums, sentIds)) continue;
+        // Only lines with a file are ever album members.
+        if (checkAlbums && line->attachment && albums.headOf.contains(line->id)) continue;
+        if (!sentIds.isEmpty() && sentIds.contains(line->id)) continue;
         const qsizetype position = i < positions.size() ? positions[i] : -1;
         const QDate day = days.of(line->at);
         if (!prev || day != prevDay) rows.push_back(RowEntry{RowEntry::Kind::day, day, true, nullptr, position});

@@ -110,6 +110,9 @@ struct VisibleLines {
     // Each line's place in the conversation.
     std::vector<qsizetype> positions;
     std::optional<Timestamp> nextExpiry;
+    // Some line with a file is added to an album elsewhere in the chat, so albums can reach
+    // across any stretch of the lines.
+    bool addsToAlbums = false;
 };
 VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
                           const std::optional<QString>& threadId, SearchView view, SearchTexts* texts = nullptr);
