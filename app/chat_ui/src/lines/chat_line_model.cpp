@@ -304,13 +304,19 @@ std::vector<LineRowItem> ChatLineModel::itemsOf(std::vector<RowEntry> rows) cons
     return items;
 }
 
-void ChatLineModel::takeAlbums(const ChatAlbums& stretch, const std::vector<QString>& goneHeads) {
+void ChatLineModel::takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads) {
     for (const QString& head : goneHeads) {
         for (const ChatLine& member : albums_.albums.value(head)) albums_.headOf.remove(member.id);
         albums_.albums.remove(head);
     }
-    for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) albums_.albums.insert(it.key(), it.value());
-    for (auto it = stretch.headOf.begin(); it != stretch.headOf.end(); ++it) albums_.headOf.insert(it.key(), it.value());
+    if (albums_.albums.isEmpty() && albums_.headOf.isEmpty()) {
+        albums_ = std::move(stretch);
+        return;
+    }
+    albums_.albums.reserve(albums_.albums.size() + stretch.albums.size());
+    albums_.headOf.reserve(albums_.headOf.size() + stretch.headOf.size());
+    for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) albums_.albums.insert(it.key(), std::move(it.value()));
+    for (auto it = stretch.headOf.cbegin(); it != stretch.headOf.cend(); ++it) albums_.headOf.insert(it.key(), it.value());
 }
 
 void ChatLineModel::changedRows() { emit arranged(); }

@@ -78,7 +78,7 @@ private:
     // The line's place in the shown conversation.
     std::optional<qsizetype> positionOf(const QString& lineId) const;
     std::vector<LineRowItem> itemsOf(std::vector<RowEntry> rows) const;
-    void takeAlbums(const ChatAlbums& stretch, const std::vector<QString>& goneHeads);
+    void takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads);
     void scheduleOlder();
     void changedRows();
 

@@ -95,12 +95,26 @@ bool narrows(const QStringList& before, const QStringList& now) {
 }  // namespace
 
 SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line) {
-    Entry& entry = entries_[&line];
+    qsizetype at = next_;
+    if (at >= qsizetype(entries_.size()) || entries_[size_t(at)].line != &line) {
+        const auto found = index_.constFind(&line);
+        if (found != index_.cend()) {
+            at = *found;
+        } else {
+            at = qsizetype(entries_.size());
+            entries_.emplace_back().line = &line;
+            index_.insert(&line, at);
+        }
+    }
+    next_ = at + 1;
+    Entry& entry = entries_[size_t(at)];
     const QString& transcript = line.extras().transcript;
     if (!sameStorage(entry.text, line.text) || !sameStorage(entry.transcript, transcript) || entry.lowered.isNull()) {
         entry.text = line.text;
         entry.transcript = transcript;
-        entry.lowered = (line.text + QLatin1Char('\n') + transcript).toLower();
+        entry.lowered = transcript.isEmpty() ? line.text.toLower() : (line.text + QLatin1Char('\n') + transcript).toLower();
+        // Never empty once made, so a line without words is not lowered again.
+        if (entry.lowered.isNull()) entry.lowered = QStringLiteral("");
         entry.search = 0;
     }
     return entry;
@@ -110,9 +124,12 @@ void SearchTexts::startSearch(const QStringList& terms) {
     narrowing_ = narrows(terms_, terms);
     terms_ = terms;
     // Entries of lines the last search did not reach are of lines no longer stored, mostly.
-    if (entries_.size() > 2 * seen_ + 4096) {
-        entries_.removeIf([&](const auto& entry) { return entry.value().search != search_; });
+    if (qsizetype(entries_.size()) > 2 * seen_ + 4096) {
+        std::erase_if(entries_, [&](const Entry& entry) { return entry.search != search_; });
+        index_.clear();
+        for (size_t i = 0; i < entries_.size(); ++i) index_.insert(entries_[i].line, qsizetype(i));
     }
+    next_ = 0;
     ++search_;
     seen_ = 0;
 }
@@ -187,11 +204,18 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
 
 ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
     // Only lines with a file can be in an album, so only those are copied; a blank line stands
-    // for the lines between them, which end a run.
+    // for the lines between them, which end a run. Unless a file is added to an album, an album
+    // is a run of pictures next to each other, so a file with no such neighbour is left out too.
+    const bool addsTo = std::any_of(lines.begin(), lines.end(), [](const ChatLine* line) {
+        return line->attachment && line->extras().addTo != 0;
+    });
+    const auto groups = [&](size_t i) { return i < lines.size() && groupsAsMedia(*lines[i]); };
     std::vector<ChatLine> copies;
     bool gap = false;
-    for (const ChatLine* line : lines) {
-        if (!line->attachment) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ChatLine* line = lines[i];
+        const bool copied = line->attachment && (addsTo || (groups(i) && ((i > 0 && groups(i - 1)) || groups(i + 1))));
+        if (!copied) {
             gap = true;
             continue;
         }

@@ -72,8 +72,9 @@ bool matchesTerms(const ChatLine& line, const QStringList& terms);
 // and what the last search found, so a term that grows by a key only rechecks the lines that
 // matched before. Lines are known by where they are stored: the conversations of one chat share
 // the storage of lines that did not change, and a changed line is stored anew (or, edited in
-// place, has words of other storage), so it is lowered again. The line model keeps one for its
-// chat.
+// place, has words of other storage), so it is lowered again. Entries are kept in the order the
+// lines were first looked at, so a search that goes through the lines in the same order as the
+// last one finds each entry next to the one before. The line model keeps one for its chat.
 class SearchTexts {
 public:
     // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
@@ -81,6 +82,7 @@ public:
 
 private:
     struct Entry {
+        const ChatLine* line = nullptr;
         // The words the lowered copy was made from: held, so their storage stays theirs, and
         // compared by storage to tell a changed line at once.
         QString text;
@@ -92,7 +94,10 @@ private:
     Entry& entryOf(const ChatLine& line);
     void startSearch(const QStringList& terms);
 
-    QHash<const ChatLine*, Entry> entries_;
+    std::vector<Entry> entries_;
+    QHash<const ChatLine*, qsizetype> index_;
+    // The entry after the one looked at last: where the next line is looked for first.
+    qsizetype next_ = 0;
     QStringList terms_;
     quint64 search_ = 0;
     // The lines the current search went through, to drop the entries of lines long gone.
