@@ -13,6 +13,8 @@ namespace {
 
 // The longest gap between two lines of one run, in milliseconds (strictly less).
 constexpr qint64 runGapMillis = 300 * 1000;
+// The longest gap between two pictures of one album, in microseconds.
+constexpr qint64 albumGapMicros = 60 * 1000000LL;
 
 // The local calendar day of instants that mostly come in order: the bounds of the last day
 // found are kept, so a long history asks the time zone once per day rather than once per line.
@@ -203,27 +205,53 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
 }
 
 ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
-    // Only lines with a file can be in an album, so only those are copied; a blank line stands
-    // for the lines between them, which end a run. Unless a file is added to an album, an album
-    // is a run of pictures next to each other, so a file with no such neighbour is left out too.
     const bool addsTo = std::any_of(lines.begin(), lines.end(), [](const ChatLine* line) {
         return line->attachment && line->extras().addTo != 0;
     });
-    const auto groups = [&](size_t i) { return i < lines.size() && groupsAsMedia(*lines[i]); };
-    std::vector<ChatLine> copies;
-    bool gap = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const ChatLine* line = lines[i];
-        const bool copied = line->attachment && (addsTo || (groups(i) && ((i > 0 && groups(i - 1)) || groups(i + 1))));
-        if (!copied) {
-            gap = true;
+    if (addsTo) {
+        // A file added to an album may reach one anywhere: the chat's own grouping over every
+        // line with a file, a blank line standing for the lines between them, which end a run.
+        std::vector<ChatLine> copies;
+        bool gap = false;
+        for (const ChatLine* line : lines) {
+            if (!line->attachment) {
+                gap = true;
+                continue;
+            }
+            if (gap && !copies.empty()) copies.emplace_back();
+            gap = false;
+            copies.push_back(*line);
+        }
+        return copies.empty() ? ChatAlbums{} : chatAlbums(copies);
+    }
+    // Otherwise an album is a run of at least two pictures next to each other, from one sender,
+    // each within a minute of the one before, which has no caption; only its lines are copied.
+    const auto continuesAlbum = [](const ChatLine& last, const ChatLine& line) {
+        return last.fromMe == line.fromMe && last.fromUserId == line.fromUserId && last.text.trimmed().isEmpty() &&
+               std::llabs(line.at.micros() - last.at.micros()) <= albumGapMicros;
+    };
+    ChatAlbums albums;
+    size_t start = 0;
+    while (start < lines.size()) {
+        if (!groupsAsMedia(*lines[start])) {
+            ++start;
             continue;
         }
-        if (gap && !copies.empty()) copies.emplace_back();
-        gap = false;
-        copies.push_back(*line);
+        size_t end = start + 1;
+        while (end < lines.size() && groupsAsMedia(*lines[end]) && continuesAlbum(*lines[end - 1], *lines[end])) ++end;
+        if (end - start >= 2) {
+            const QString& head = lines[start]->id;
+            std::vector<ChatLine> album;
+            album.reserve(end - start);
+            for (size_t i = start; i < end; ++i) {
+                album.push_back(*lines[i]);
+                if (i != start) albums.headOf.insert(lines[i]->id, head);
+            }
+            albums.albums.insert(head, std::move(album));
+        }
+        start = end;
     }
-    return copies.empty() ? ChatAlbums{} : chatAlbums(copies);
+    return albums;
 }
 
 bool hasOwnRow(const ChatLine& line, const ChatAlbums& albums, const QSet<QString>& sentIds) {

@@ -109,12 +109,16 @@ TEST(LineArrangement, AlbumRunIsBrokenByALineBetween) {
 }
 
 // The albums of the shown lines are the chat's own albums: a file with no picture next to it, a
-// picture beside a file that does not group, a caption that ends a run and a file added to an
-// album far back.
+// picture beside a file that does not group, a caption, a gap of minutes or another sender that
+// ends a run, and a file added to an album far back.
 TEST(LineArrangement, AlbumsOfTheShownLinesAreTheChatsOwn) {
     const auto withServerId = [](ChatLine line, qint64 serverId, qint64 addTo = 0) {
         line.serverId = serverId;
         if (addTo != 0) line.editExtras().addTo = addTo;
+        return line;
+    };
+    const auto mine = [](ChatLine line) {
+        line.fromMe = true;
         return line;
     };
     ChatLine selfie = picture("s1", noonPlus(31));
@@ -129,7 +133,8 @@ TEST(LineArrangement, AlbumsOfTheShownLinesAreTheChatsOwn) {
         lineAt("a", noonPlus(0)), picture("lone", noonPlus(10)), lineAt("b", noonPlus(20)),
         picture("p1", noonPlus(30)), selfie, picture("p2", noonPlus(33)), reply, picture("p3", noonPlus(34)),
         picture("p4", noonPlus(35)), lineAt("c", noonPlus(40)), picture("p5", noonPlus(60)), picture("p6", noonPlus(61)),
-        captioned, picture("p7", noonPlus(63)), picture("p8", noonPlus(64)),
+        captioned, picture("p7", noonPlus(63)), picture("p8", noonPlus(64)), picture("p9", noonPlus(200)),
+        picture("p10", noonPlus(201)), mine(picture("p11", noonPlus(202))), mine(picture("p12", noonPlus(203))),
     };
     std::vector<ChatLine> added = mixed;
     added[1] = withServerId(added[1], 41);
