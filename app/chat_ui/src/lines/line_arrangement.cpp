@@ -122,6 +122,12 @@ SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line) {
     return entry;
 }
 
+void SearchTexts::expect(qsizetype lines) {
+    if (qsizetype(entries_.capacity()) >= lines) return;
+    entries_.reserve(size_t(lines));
+    index_.reserve(lines);
+}
+
 void SearchTexts::startSearch(const QStringList& terms) {
     narrowing_ = narrows(terms_, terms);
     terms_ = terms;
@@ -184,6 +190,7 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
         result.positions = std::move(positions);
         return result;
     }
+    if (texts) texts->expect(qsizetype(shown.size()));
     std::vector<bool> marked(shown.size(), false);
     for (size_t i = 0; i < shown.size(); ++i) {
         if (!(texts ? texts->matches(*shown[i], terms) : matchesTerms(*shown[i], terms))) continue;

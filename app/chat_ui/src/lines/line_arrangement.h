@@ -79,6 +79,8 @@ class SearchTexts {
 public:
     // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
     bool matches(const ChatLine& line, const QStringList& terms);
+    // Makes room for the words of that many lines at once, before a search reads them.
+    void expect(qsizetype lines);
 
 private:
     struct Entry {
