@@ -6,6 +6,7 @@
 #include "words/src/velto_when.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velto {
 
@@ -267,12 +268,20 @@ void ChatLineModel::arrangeOlderLines(qsizetype most) {
     const qsizetype end = qsizetype(older_.lines.size());
     const qsizetype cut = stretchStart(older_.lines, std::max<qsizetype>(0, end - most), {}).value_or(0);
     const ChatLine* before = cut > 0 ? older_.lines[size_t(cut - 1)] : nullptr;
-    const std::vector<const ChatLine*> stretch(older_.lines.begin() + cut, older_.lines.end());
-    const std::vector<qsizetype> positions(older_.positions.begin() + cut, older_.positions.end());
+    // The last stretch takes the rest whole.
+    std::vector<const ChatLine*> stretch;
+    std::vector<qsizetype> positions;
+    if (cut == 0) {
+        stretch = std::exchange(older_.lines, {});
+        positions = std::exchange(older_.positions, {});
+    } else {
+        stretch.assign(older_.lines.begin() + cut, older_.lines.end());
+        positions.assign(older_.positions.begin() + cut, older_.positions.end());
+        older_.lines.resize(size_t(cut));
+        older_.positions.resize(size_t(cut));
+    }
     if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
     std::vector<LineRowItem> items = itemsOf(arrangeStretch(stretch, albums_, inputs_.sentIds, before, positions));
-    older_.lines.resize(size_t(cut));
-    older_.positions.resize(size_t(cut));
     if (older_.lines.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
     rows_.append(std::move(items));
 }
