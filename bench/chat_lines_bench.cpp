@@ -278,8 +278,9 @@ int main(int argc, char** argv) {
         report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");
         std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f\n", lines.jumpMs, lines.jumpMs / 150);
         for (const SearchFigures& search : searches) {
-            std::printf("search typed in %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms (goal: at most 16)\n",
-                        search.count, search.slowestKeyMs, search.bareRowsMs, search.slowestKeyMs - search.bareRowsMs);
+            const double over = search.slowestKeyMs - search.bareRowsMs;
+            std::printf("search typed in %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms; / goal 16 ms = %.2f\n",
+                        search.count, search.slowestKeyMs, search.bareRowsMs, over, over / 16);
         }
     });
 }

@@ -57,7 +57,9 @@ QWidget* selfieModeBanner(QWidget* host) {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    for (const SelfieMode mode : {SelfieMode::picture, SelfieMode::video}) {
+    // The two modes with a banner: the selfie (light look) and the reaction video (dark look);
+    // the selfie video mode has none.
+    for (const SelfieMode mode : {SelfieMode::picture, SelfieMode::media}) {
         composer.setSelfieMode(mode);
         if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(composer))
             layout->addWidget(new SelfieModeBannerView(*banner, &composer, column));

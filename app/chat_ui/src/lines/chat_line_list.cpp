@@ -53,6 +53,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
         [this](int row) { return model_->row(row).key(); }, this);
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
+    model_->followsNewest = [this] { return view_->atBottom(); };
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
     players_ = new LinePlayers(view_->viewport(), [this](ChatLine line, bool voice) {
         return MediaFetch::playable(std::move(line), voice, MediaFetch::storePlayable(), [this](const QString& text) { say(text); });
@@ -316,8 +317,8 @@ void ChatLineList::closeSearch() {
 
 void ChatLineList::highlight(const QString& lineId) {
     state_.highlighted = lineId;
-    view_->relayout();
     const int row = model_->rowOfLine(lineId);
+    view_->relayout();
     if (row >= 0) view_->scrollTo(model_->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
 }
 

@@ -6,6 +6,7 @@
 #include "words/src/velto_when.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velto {
 
@@ -141,8 +142,11 @@ void ChatLineModel::refresh() {
     if (const auto from = changedFrom(next, inputs, now)) {
         rearrangeFrom(*from, std::move(next), now);
     } else {
+        const bool searchMoved = inputs.searching != inputs_.searching || inputs.threadId != inputs_.threadId ||
+                                 inputs.view != inputs_.view || inputs.terms != inputs_.terms;
+        const bool afresh = shown_ && searchMoved && followsNewest && followsNewest();
         inputs_ = inputs;
-        arrangeAll(std::move(next), now);
+        arrangeAll(std::move(next), now, afresh);
     }
     changedRows();
 }
@@ -215,21 +219,25 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     rows_.setFront(replaced, std::move(front));
 }
 
-void ChatLineModel::arrangeAll(Conversation next, Timestamp now) {
+void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     VisibleLines visible = visibleLines(next, now, inputs_.terms, inputs_.threadId, inputs_.view, &searchTexts_);
     nextExpiry_ = visible.nextExpiry;
-    albums_ = albumsOf(visible.lines);
     earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
     older_ = {};
-    // An opening chat arranges its newest lines only; rows shown before are compared whole so
-    // the view keeps its place.
+    // An opening chat (or a new search over the newest rows) arranges its newest lines only;
+    // rows shown before are otherwise compared whole so the view keeps its place.
+    const bool opening = rows_.items().empty() || afresh;
     qsizetype cut = 0;
-    if (rows_.items().empty()) {
-        cut = stretchStart(visible.lines, std::max<qsizetype>(0, qsizetype(visible.lines.size()) - openingLines), albums_).value_or(0);
+    if (opening) {
+        cut = stretchStart(visible.lines, std::max<qsizetype>(0, qsizetype(visible.lines.size()) - openingLines), {}).value_or(0);
     }
     std::vector<const ChatLine*> newest(visible.lines.begin() + cut, visible.lines.end());
     std::vector<qsizetype> positions(visible.positions.begin() + cut, visible.positions.end());
     const ChatLine* before = cut > 0 ? visible.lines[size_t(cut - 1)] : nullptr;
+    // A stretch starts after a line without a file, which ends any run of pictures, so its
+    // albums are its own unless a file is added to an album elsewhere.
+    albumsByStretch_ = cut > 0 && !visible.addsToAlbums;
+    albums_ = albumsOf(albumsByStretch_ ? newest : visible.lines);
     std::vector<LineRowItem> items = itemsOf(arrangeStretch(newest, albums_, inputs_.sentIds, before, positions));
     if (cut > 0) {
         visible.lines.resize(size_t(cut));
@@ -243,27 +251,39 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now) {
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
     if (!old) reindex();
-    rows_.setRows(std::move(items));
+    if (afresh) {
+        rows_.resetRows(std::move(items));
+    } else {
+        rows_.setRows(std::move(items));
+    }
     scheduleOlder();
 }
 
-void ChatLineModel::arrangeOlder() {
+void ChatLineModel::arrangeOlder() { arrangeOlderLines(olderStretch); }
+
+void ChatLineModel::arrangeAllOlder() { arrangeOlderLines(qsizetype(older_.lines.size())); }
+
+void ChatLineModel::arrangeOlderLines(qsizetype most) {
     if (older_.lines.empty()) return;
     const qsizetype end = qsizetype(older_.lines.size());
-    const qsizetype cut = stretchStart(older_.lines, std::max<qsizetype>(0, end - olderStretch), albums_).value_or(0);
+    const qsizetype cut = stretchStart(older_.lines, std::max<qsizetype>(0, end - most), {}).value_or(0);
     const ChatLine* before = cut > 0 ? older_.lines[size_t(cut - 1)] : nullptr;
-    const std::vector<const ChatLine*> stretch(older_.lines.begin() + cut, older_.lines.end());
-    const std::vector<qsizetype> positions(older_.positions.begin() + cut, older_.positions.end());
+    // The last stretch takes the rest whole.
+    std::vector<const ChatLine*> stretch;
+    std::vector<qsizetype> positions;
+    if (cut == 0) {
+        stretch = std::exchange(older_.lines, {});
+        positions = std::exchange(older_.positions, {});
+    } else {
+        stretch.assign(older_.lines.begin() + cut, older_.lines.end());
+        positions.assign(older_.positions.begin() + cut, older_.positions.end());
+        older_.lines.resize(size_t(cut));
+        older_.positions.resize(size_t(cut));
+    }
+    if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
     std::vector<LineRowItem> items = itemsOf(arrangeStretch(stretch, albums_, inputs_.sentIds, before, positions));
-    older_.lines.resize(size_t(cut));
-    older_.positions.resize(size_t(cut));
     if (older_.lines.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    rowsIndexed_ = false;
     rows_.append(std::move(items));
-}
-
-void ChatLineModel::arrangeAllOlder() {
-    while (!older_.lines.empty()) arrangeOlder();
 }
 
 void ChatLineModel::scheduleOlder() {
@@ -282,26 +302,33 @@ std::vector<LineRowItem> ChatLineModel::itemsOf(std::vector<RowEntry> rows) cons
     items.reserve(rows.size());
     const bool anyAlbum = !albums_.albums.isEmpty();
     for (RowEntry& entry : rows) {
-        const int albumSize = anyAlbum && entry.line ? int(albums_.albums.value(entry.line->id).size()) : 0;
+        int albumSize = 0;
+        // Albums are headed by lines with a file.
+        if (anyAlbum && entry.line && entry.line->attachment) {
+            const auto album = albums_.albums.constFind(entry.line->id);
+            if (album != albums_.albums.cend()) albumSize = int(album->size());
+        }
         items.push_back(LineRowItem{std::move(entry), albumSize});
     }
     return items;
 }
 
-void ChatLineModel::takeAlbums(const ChatAlbums& stretch, const std::vector<QString>& goneHeads) {
+void ChatLineModel::takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads) {
     for (const QString& head : goneHeads) {
         for (const ChatLine& member : albums_.albums.value(head)) albums_.headOf.remove(member.id);
         albums_.albums.remove(head);
     }
-    for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) albums_.albums.insert(it.key(), it.value());
-    for (auto it = stretch.headOf.begin(); it != stretch.headOf.end(); ++it) albums_.headOf.insert(it.key(), it.value());
+    if (albums_.albums.isEmpty() && albums_.headOf.isEmpty()) {
+        albums_ = std::move(stretch);
+        return;
+    }
+    albums_.albums.reserve(albums_.albums.size() + stretch.albums.size());
+    albums_.headOf.reserve(albums_.headOf.size() + stretch.headOf.size());
+    for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) albums_.albums.insert(it.key(), std::move(it.value()));
+    for (auto it = stretch.headOf.cbegin(); it != stretch.headOf.cend(); ++it) albums_.headOf.insert(it.key(), it.value());
 }
 
-void ChatLineModel::changedRows() {
-    rowIndex_.clear();
-    rowsIndexed_ = false;
-    emit arranged();
-}
+void ChatLineModel::changedRows() { emit arranged(); }
 
 void ChatLineModel::indexNewLines() const {
     if (!shown_) return;
@@ -370,23 +397,39 @@ const ChatLine* ChatLineModel::original(const ChatReply& reply) const {
                     [&](const ChatLine& line) { return line.serverId == reply.serverId; });
 }
 
+std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const {
+    if (!shown_) return std::nullopt;
+    indexNewLines();
+    const ChatLines& lines = shown_->lines();
+    if (const auto found = byId_.constFind(lineId); found != byId_.cend()) {
+        if (*found < lines.size() && lines[*found].id == lineId) return *found;
+        reindex();
+    }
+    // Lines not indexed yet are read newest first, and left out of the index: a jump far back
+    // would otherwise index the whole chat on the way.
+    for (qsizetype i = indexedFrom_ - 1; i >= 0; --i) {
+        if (lines[i].id == lineId) return i;
+    }
+    return std::nullopt;
+}
+
 int ChatLineModel::rowOfLine(const QString& lineId) {
+    std::optional<qsizetype> position = positionOf(albums_.shownIn(lineId));
+    if (!position) return -1;
+    if (!older_.lines.empty() && *position <= older_.positions.back()) {
+        // The line's row is among the older ones, which come in first; its album is known then.
+        arrangeAllOlder();
+        position = positionOf(albums_.shownIn(lineId));
+        if (!position) return -1;
+    }
     const QString shownIn = albums_.shownIn(lineId);
-    const ChatLine* line = lineById(shownIn);
-    if (!line) return -1;
-    if (!older_.lines.empty()) {
-        // The line's row may be among the older ones, which come in first.
-        const qsizetype position = byId_.value(line->id, -1);
-        if (position >= 0 && position <= older_.positions.back()) arrangeAllOlder();
+    // Rows are in the order of their lines' places, newest first.
+    const std::vector<LineRowItem>& items = rows_.items();
+    auto row = std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > *position; });
+    for (; row != items.end() && row->entry.position == *position; ++row) {
+        if (row->entry.line && row->entry.line->id == shownIn) return int(row - items.begin());
     }
-    if (!rowsIndexed_) {
-        rowsIndexed_ = true;
-        rowIndex_.clear();
-        for (int row = 0; row < rows_.rowCount(); ++row) {
-            if (const ChatLine* shown = rows_.at(row).entry.line) rowIndex_.insert(shown->id, row);
-        }
-    }
-    return rowIndex_.value(shownIn, -1);
+    return -1;
 }
 
 }  // namespace velto

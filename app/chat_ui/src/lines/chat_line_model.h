@@ -6,7 +6,9 @@
 // changes a recent line), so the model finds the first line that differs from the rows shown
 // and arranges again only from there: the newest rows are compared and announced, and the
 // older ones are kept as they are. A chat opens with its newest rows only; the older ones are
-// arranged a stretch at a time, when the view reaches them or the loop is idle.
+// arranged a stretch at a time, when the view reaches them or the loop is idle, and their
+// albums are found with them. Rows keep their lines' places in the conversation, newest first,
+// so a line's row is found by its place.
 #include "chat_ui/src/lines/line_rows_model.h"
 
 #include <QObject>
@@ -47,6 +49,10 @@ public:
     bool hasOlder() const { return !older_.lines.empty(); }
     void arrangeOlder();
     void arrangeAllOlder();
+    // Set by the list: whether its view shows the newest rows. A new search or thread then
+    // starts its rows afresh, as a chat opens, rather than comparing them with every row shown
+    // before.
+    std::function<bool()> followsNewest;
 
 signals:
     void arranged();
@@ -67,9 +73,12 @@ private:
     // Whether a line is shown under the inputs the rows were arranged with (no context view).
     bool shownNow(const Conversation& conversation, const ChatLine& line, Timestamp now) const;
     void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
-    void arrangeAll(Conversation next, Timestamp now);
+    void arrangeAll(Conversation next, Timestamp now, bool afresh);
+    void arrangeOlderLines(qsizetype most);
+    // The line's place in the shown conversation.
+    std::optional<qsizetype> positionOf(const QString& lineId) const;
     std::vector<LineRowItem> itemsOf(std::vector<RowEntry> rows) const;
-    void takeAlbums(const ChatAlbums& stretch, const std::vector<QString>& goneHeads);
+    void takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads);
     void scheduleOlder();
     void changedRows();
 
@@ -86,6 +95,8 @@ private:
     VisibleLines older_;
     bool olderScheduled_ = false;
     bool earlierRow_ = false;
+    // The albums of the older lines are found as their stretches are arranged.
+    bool albumsByStretch_ = false;
 
     // Where each line sits in the conversation, by id and by server id, filled from the newest
     // line back as far as lookups needed and kept across changes: a position is checked when
@@ -102,9 +113,6 @@ private:
     // The lines [indexedFrom_, indexedTo_) are in the indexes.
     mutable qsizetype indexedFrom_ = 0;
     mutable qsizetype indexedTo_ = 0;
-    // Line id → its row, built on first use after each change (jumping and pictures ask).
-    QHash<QString, int> rowIndex_;
-    bool rowsIndexed_ = false;
 };
 
 // The text a screen reader reads for a row: who, what (every file of an album), when and, for my

@@ -13,6 +13,8 @@ namespace {
 
 // The longest gap between two lines of one run, in milliseconds (strictly less).
 constexpr qint64 runGapMillis = 300 * 1000;
+// The longest gap between two pictures of one album, in microseconds.
+constexpr qint64 albumGapMicros = 60 * 1000000LL;
 
 // The local calendar day of instants that mostly come in order: the bounds of the last day
 // found are kept, so a long history asks the time zone once per day rather than once per line.
@@ -95,24 +97,47 @@ bool narrows(const QStringList& before, const QStringList& now) {
 }  // namespace
 
 SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line) {
-    Entry& entry = entries_[&line];
+    qsizetype at = next_;
+    if (at >= qsizetype(entries_.size()) || entries_[size_t(at)].line != &line) {
+        const auto found = index_.constFind(&line);
+        if (found != index_.cend()) {
+            at = *found;
+        } else {
+            at = qsizetype(entries_.size());
+            entries_.emplace_back().line = &line;
+            index_.insert(&line, at);
+        }
+    }
+    next_ = at + 1;
+    Entry& entry = entries_[size_t(at)];
     const QString& transcript = line.extras().transcript;
     if (!sameStorage(entry.text, line.text) || !sameStorage(entry.transcript, transcript) || entry.lowered.isNull()) {
         entry.text = line.text;
         entry.transcript = transcript;
-        entry.lowered = (line.text + QLatin1Char('\n') + transcript).toLower();
+        entry.lowered = transcript.isEmpty() ? line.text.toLower() : (line.text + QLatin1Char('\n') + transcript).toLower();
+        // Never empty once made, so a line without words is not lowered again.
+        if (entry.lowered.isNull()) entry.lowered = QStringLiteral("");
         entry.search = 0;
     }
     return entry;
+}
+
+void SearchTexts::expect(qsizetype lines) {
+    if (qsizetype(entries_.capacity()) >= lines) return;
+    entries_.reserve(size_t(lines));
+    index_.reserve(lines);
 }
 
 void SearchTexts::startSearch(const QStringList& terms) {
     narrowing_ = narrows(terms_, terms);
     terms_ = terms;
     // Entries of lines the last search did not reach are of lines no longer stored, mostly.
-    if (entries_.size() > 2 * seen_ + 4096) {
-        entries_.removeIf([&](const auto& entry) { return entry.value().search != search_; });
+    if (qsizetype(entries_.size()) > 2 * seen_ + 4096) {
+        std::erase_if(entries_, [&](const Entry& entry) { return entry.search != search_; });
+        index_.clear();
+        for (size_t i = 0; i < entries_.size(); ++i) index_.insert(entries_[i].line, qsizetype(i));
     }
+    next_ = 0;
     ++search_;
     seen_ = 0;
 }
@@ -156,6 +181,7 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
             result.nextExpiry = *line.extras().expiresAt;
         }
         if (!shownBeforeSearch(conversation, line, now, threadId)) continue;
+        if (line.attachment && line.extras().addTo != 0) result.addsToAlbums = true;
         shown.push_back(&line);
         positions.push_back(i);
     }
@@ -164,6 +190,7 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
         result.positions = std::move(positions);
         return result;
     }
+    if (texts) texts->expect(qsizetype(shown.size()));
     std::vector<bool> marked(shown.size(), false);
     for (size_t i = 0; i < shown.size(); ++i) {
         if (!(texts ? texts->matches(*shown[i], terms) : matchesTerms(*shown[i], terms))) continue;
@@ -185,20 +212,53 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
 }
 
 ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
-    // Only lines with a file can be in an album, so only those are copied; a blank line stands
-    // for the lines between them, which end a run.
-    std::vector<ChatLine> copies;
-    bool gap = false;
-    for (const ChatLine* line : lines) {
-        if (!line->attachment) {
-            gap = true;
+    const bool addsTo = std::any_of(lines.begin(), lines.end(), [](const ChatLine* line) {
+        return line->attachment && line->extras().addTo != 0;
+    });
+    if (addsTo) {
+        // A file added to an album may reach one anywhere: the chat's own grouping over every
+        // line with a file, a blank line standing for the lines between them, which end a run.
+        std::vector<ChatLine> copies;
+        bool gap = false;
+        for (const ChatLine* line : lines) {
+            if (!line->attachment) {
+                gap = true;
+                continue;
+            }
+            if (gap && !copies.empty()) copies.emplace_back();
+            gap = false;
+            copies.push_back(*line);
+        }
+        return copies.empty() ? ChatAlbums{} : chatAlbums(copies);
+    }
+    // Otherwise an album is a run of at least two pictures next to each other, from one sender,
+    // each within a minute of the one before, which has no caption; only its lines are copied.
+    const auto continuesAlbum = [](const ChatLine& last, const ChatLine& line) {
+        return last.fromMe == line.fromMe && last.fromUserId == line.fromUserId && last.text.trimmed().isEmpty() &&
+               std::llabs(line.at.micros() - last.at.micros()) <= albumGapMicros;
+    };
+    ChatAlbums albums;
+    size_t start = 0;
+    while (start < lines.size()) {
+        if (!groupsAsMedia(*lines[start])) {
+            ++start;
             continue;
         }
-        if (gap && !copies.empty()) copies.emplace_back();
-        gap = false;
-        copies.push_back(*line);
+        size_t end = start + 1;
+        while (end < lines.size() && groupsAsMedia(*lines[end]) && continuesAlbum(*lines[end - 1], *lines[end])) ++end;
+        if (end - start >= 2) {
+            const QString& head = lines[start]->id;
+            std::vector<ChatLine> album;
+            album.reserve(end - start);
+            for (size_t i = start; i < end; ++i) {
+                album.push_back(*lines[i]);
+                if (i != start) albums.headOf.insert(lines[i]->id, head);
+            }
+            albums.albums.insert(head, std::move(album));
+        }
+        start = end;
     }
-    return copies.empty() ? ChatAlbums{} : chatAlbums(copies);
+    return albums;
 }
 
 bool hasOwnRow(const ChatLine& line, const ChatAlbums& albums, const QSet<QString>& sentIds) {
@@ -216,7 +276,9 @@ std::vector<RowEntry> arrangeStretch(const std::vector<const ChatLine*>& lines, 
     const bool checkAlbums = !albums.headOf.isEmpty();
     for (size_t i = 0; i < lines.size(); ++i) {
         const ChatLine* line = lines[i];
-        if ((checkAlbums || !sentIds.isEmpty()) && !hasOwnRow(*line, albums, sentIds)) continue;
+        // Only lines with a file are ever album members.
+        if (checkAlbums && line->attachment && albums.headOf.contains(line->id)) continue;
+        if (!sentIds.isEmpty() && sentIds.contains(line->id)) continue;
         const qsizetype position = i < positions.size() ? positions[i] : -1;
         const QDate day = days.of(line->at);
         if (!prev || day != prevDay) rows.push_back(RowEntry{RowEntry::Kind::day, day, true, nullptr, position});

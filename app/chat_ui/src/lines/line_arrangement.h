@@ -72,15 +72,19 @@ bool matchesTerms(const ChatLine& line, const QStringList& terms);
 // and what the last search found, so a term that grows by a key only rechecks the lines that
 // matched before. Lines are known by where they are stored: the conversations of one chat share
 // the storage of lines that did not change, and a changed line is stored anew (or, edited in
-// place, has words of other storage), so it is lowered again. The line model keeps one for its
-// chat.
+// place, has words of other storage), so it is lowered again. Entries are kept in the order the
+// lines were first looked at, so a search that goes through the lines in the same order as the
+// last one finds each entry next to the one before. The line model keeps one for its chat.
 class SearchTexts {
 public:
     // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
     bool matches(const ChatLine& line, const QStringList& terms);
+    // Makes room for the words of that many lines at once, before a search reads them.
+    void expect(qsizetype lines);
 
 private:
     struct Entry {
+        const ChatLine* line = nullptr;
         // The words the lowered copy was made from: held, so their storage stays theirs, and
         // compared by storage to tell a changed line at once.
         QString text;
@@ -92,7 +96,10 @@ private:
     Entry& entryOf(const ChatLine& line);
     void startSearch(const QStringList& terms);
 
-    QHash<const ChatLine*, Entry> entries_;
+    std::vector<Entry> entries_;
+    QHash<const ChatLine*, qsizetype> index_;
+    // The entry after the one looked at last: where the next line is looked for first.
+    qsizetype next_ = 0;
     QStringList terms_;
     quint64 search_ = 0;
     // The lines the current search went through, to drop the entries of lines long gone.
@@ -110,6 +117,9 @@ struct VisibleLines {
     // Each line's place in the conversation.
     std::vector<qsizetype> positions;
     std::optional<Timestamp> nextExpiry;
+    // Some line with a file is added to an album elsewhere in the chat, so albums can reach
+    // across any stretch of the lines.
+    bool addsToAlbums = false;
 };
 VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
                           const std::optional<QString>& threadId, SearchView view, SearchTexts* texts = nullptr);

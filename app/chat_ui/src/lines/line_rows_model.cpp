@@ -32,13 +32,14 @@ QVariant LineRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 void LineRowsModel::setRows(std::vector<LineRowItem> rows) {
-    if (rows_.empty()) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
-        return;
-    }
+    if (rows_.empty()) return resetRows(std::move(rows));
     setFront(qsizetype(rows_.size()), std::move(rows));
+}
+
+void LineRowsModel::resetRows(std::vector<LineRowItem> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
 }
 
 void LineRowsModel::setFront(qsizetype count, std::vector<LineRowItem> front) {

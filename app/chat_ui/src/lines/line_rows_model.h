@@ -31,6 +31,8 @@ public:
 
     // Replaces every row: compared row by row, or, from no rows, told as a reset.
     void setRows(std::vector<LineRowItem> rows);
+    // Replaces every row without comparing them, told as a reset.
+    void resetRows(std::vector<LineRowItem> rows);
     // Replaces the first `count` rows with `front`, comparing only those.
     void setFront(qsizetype count, std::vector<LineRowItem> front);
     // Adds older rows at the back.

@@ -229,6 +229,99 @@ TEST_F(ChatLinesTest, ALongChatOpensOnItsNewestRowsAndAnArrivingLineIsOneRow) {
     EXPECT_EQ(list->view().indexAt(QPoint(10, 10)).data().toString(), top);
 }
 
+// A long chat opens on its newest rows; the older ones, and the albums among them, come in as
+// the view or a jump needs them, as a whole arrangement would have them.
+TEST_F(ChatLinesTest, OlderRowsAndTheirAlbumsComeInAsAWholeArrangementHasThem) {
+    // Runs of three pictures every 300 lines; `addTo` adds a file to the album of that picture.
+    const auto chatOf = [](qint64 addTo) {
+        std::vector<ChatLine> lines;
+        for (int i = 0; i < 3000; ++i) {
+            ChatLine line = lineOf(QStringLiteral("r%1").arg(i), i * 100, i + 1);
+            if (i % 300 >= 10 && i % 300 <= 12) {
+                line = withFile(line);
+                line.at = at(i / 300 * 300 * 100 + 1000 + i % 300);
+            }
+            lines.push_back(line);
+        }
+        if (addTo != 0) {
+            ChatLine more = withFile(lineOf(QStringLiteral("added"), 3000 * 100, 5000));
+            more.editExtras().addTo = addTo;
+            lines.push_back(more);
+        }
+        return lines;
+    };
+    const struct {
+        const char* what;
+        qint64 addTo;
+        QStringList looked;
+    } cases[] = {
+        {"albums in their stretches", 0, {"r11", "r12", "r2", "r2711", "r2999", "r1500"}},
+        {"a file added to the oldest album", 11, {"added", "r12", "r2", "r2999"}},
+    };
+    for (const auto& step : cases) {
+        putLines(*chat, "u5", chatOf(step.addTo));
+        // Opened without an idle loop, which would bring the older rows in.
+        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+        list->usePictures(pictures);
+        list->resize(1000, 700);
+        list->show();
+        list->grab();
+        ASSERT_TRUE(list->lines().hasOlder()) << step.what;
+        const Conversation& now = *chat->conversation(QStringLiteral("u5"));
+        const VisibleLines visible = visibleLines(now, Clock::nowUtc(), {}, std::nullopt, SearchView::only);
+        const ArrangedRows whole = arrangeRows(now, visible.lines, false, std::nullopt);
+        for (const QString& id : step.looked) {
+            const QString head = whole.albums.shownIn(id);
+            int expected = -1;
+            for (size_t row = 0; row < whole.rows.size(); ++row) {
+                if (whole.rows[row].line && whole.rows[row].line->id == head) expected = int(row);
+            }
+            EXPECT_EQ(rowOf(id), expected) << step.what << ": " << id.toStdString();
+            EXPECT_EQ(list->lines().albums().shownIn(id), head) << step.what << ": " << id.toStdString();
+        }
+        list->lines().arrangeAllOlder();
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums)) << step.what;
+        // A line no row shows has none.
+        EXPECT_EQ(rowOf(QStringLiteral("nowhere")), -1);
+    }
+}
+
+// Typed at the newest rows, a search starts its rows afresh and brings the older ones in as the
+// chat's opening does, and the newest match stays at the bottom.
+TEST_F(ChatLinesTest, ASearchOverALongChatShowsTheRowsOfAWholeArrangement) {
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 3000; ++i) lines.push_back(lineOf(QStringLiteral("r%1").arg(i), i * 100, i + 1));
+    putLines(*chat, "u5", lines);
+    open();
+    list->openSearch();
+    auto* field = list->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    const auto wholeShape = [&](const QString& typed) {
+        const Conversation& now = *chat->conversation(QStringLiteral("u5"));
+        const QStringList terms = searchTerms(true, typed);
+        const VisibleLines visible = visibleLines(now, Clock::nowUtc(), terms, std::nullopt, SearchView::only);
+        const ArrangedRows whole = arrangeRows(now, visible.lines, true, std::nullopt);
+        return shapeOf(whole.rows, whole.albums);
+    };
+    for (const char* typed : {"r", "r1", "r12", "r1"}) {
+        field->setText(QString::fromLatin1(typed));
+        list->view().grab();
+        EXPECT_TRUE(list->view().atBottom()) << typed;
+        list->lines().arrangeAllOlder();
+        EXPECT_EQ(shapeOf(list->lines()), wholeShape(QString::fromLatin1(typed))) << typed;
+    }
+
+    // Read further up, the rows are compared with those shown.
+    list->view().scrollBy(1500);
+    list->view().grab();
+    QSignalSpy resets(list->lines().model(), &QAbstractItemModel::modelReset);
+    field->setText(QStringLiteral("r12"));
+    list->view().grab();
+    EXPECT_EQ(resets.size(), 0);
+    list->lines().arrangeAllOlder();
+    EXPECT_EQ(shapeOf(list->lines()), wholeShape(QStringLiteral("r12")));
+}
+
 TEST_F(ChatLinesTest, BubbleWidthsFollowTheWindow) {
     ChatLine words = lineOf("words", 0, 1);
     words.text = QString(2000, QLatin1Char('w'));

@@ -108,6 +108,54 @@ TEST(LineArrangement, AlbumRunIsBrokenByALineBetween) {
     EXPECT_EQ(shape(arranged), QStringList({"day", "+p1", "t", "p2"}));
 }
 
+// The albums of the shown lines are the chat's own albums: a file with no picture next to it, a
+// picture beside a file that does not group, a caption, a gap of minutes or another sender that
+// ends a run, and a file added to an album far back.
+TEST(LineArrangement, AlbumsOfTheShownLinesAreTheChatsOwn) {
+    const auto withServerId = [](ChatLine line, qint64 serverId, qint64 addTo = 0) {
+        line.serverId = serverId;
+        if (addTo != 0) line.editExtras().addTo = addTo;
+        return line;
+    };
+    const auto mine = [](ChatLine line) {
+        line.fromMe = true;
+        return line;
+    };
+    ChatLine selfie = picture("s1", noonPlus(31));
+    ChatAttachment selfieFile = *selfie.attachment;
+    selfieFile.kind = QStringLiteral("selfie");
+    selfie.attachment = selfieFile;
+    ChatLine captioned = picture("c1", noonPlus(62));
+    captioned.text = QStringLiteral("from the lake");
+    ChatLine reply = picture("q1", noonPlus(32));
+    reply.replyTo = ChatReply::of(lineAt("a", noonPlus(0)));
+    const std::vector<ChatLine> mixed = {
+        lineAt("a", noonPlus(0)), picture("lone", noonPlus(10)), lineAt("b", noonPlus(20)),
+        picture("p1", noonPlus(30)), selfie, picture("p2", noonPlus(33)), reply, picture("p3", noonPlus(34)),
+        picture("p4", noonPlus(35)), lineAt("c", noonPlus(40)), picture("p5", noonPlus(60)), picture("p6", noonPlus(61)),
+        captioned, picture("p7", noonPlus(63)), picture("p8", noonPlus(64)), picture("p9", noonPlus(200)),
+        picture("p10", noonPlus(201)), mine(picture("p11", noonPlus(202))), mine(picture("p12", noonPlus(203))),
+    };
+    std::vector<ChatLine> added = mixed;
+    added[1] = withServerId(added[1], 41);
+    added.push_back(lineAt("d", noonPlus(70)));
+    added.push_back(withServerId(picture("more", noonPlus(80)), 42, 41));
+    for (const std::vector<ChatLine>& lines : {mixed, added}) {
+        const Conversation chat = chatOf(lines);
+        const ChatAlbums shown = albumsOf(all(chat));
+        const ChatAlbums own = chatAlbums(chat.lines());
+        EXPECT_EQ(shown.headOf, own.headOf);
+        ASSERT_EQ(shown.albums.keys().size(), own.albums.keys().size());
+        for (auto it = own.albums.cbegin(); it != own.albums.cend(); ++it) {
+            QStringList want, got;
+            for (const ChatLine& line : it.value()) want << line.id;
+            for (const ChatLine& line : shown.albums.value(it.key())) got << line.id;
+            EXPECT_EQ(got, want) << it.key().toStdString();
+        }
+        EXPECT_FALSE(own.albums.isEmpty());
+    }
+}
+
 TEST(LineArrangement, EarlierRowOnlyForTheWholeMainLine) {
     const Conversation chat = chatOf({lineAt("a", noonPlus(0))}, false);
     EXPECT_EQ(shape(arrangeRows(chat, all(chat), false, std::nullopt)).first(), "earlier");

@@ -59,6 +59,8 @@ void LineJump::seek(const QString& id, int attempt, int jump) {
     const int row = lines.rowOfLine(id);
     // A line that is not shown (it expired, or the search hides it) is not scrolled to.
     if (row < 0) return;
+    // The albums of older rows are known once they are arranged: the album's row is marked.
+    if (const QString head = lines.albums().shownIn(id); head != id && highlighted() == id) setHighlighted(head);
     ChatLineView& view = list->view();
     const QModelIndex index = lines.model()->index(row, 0);
     const QRect rect = view.visualRect(index);
