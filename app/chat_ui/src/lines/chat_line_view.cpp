@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
+#include <array>
 
 namespace velto {
 
@@ -348,7 +350,15 @@ void ChatLineView::activateRow(int row) {
     if (row < 0 || row >= rows()) return;
     const RowLayout& layout = layoutOf(row);
     if (layout.hits.empty()) return;
-    const HitArea hit = layout.hits.front();
+    // Pressed from the keyboard or a screen reader, a row does what a tap on its content does: a
+    // picture opens, a voice note plays, a file or a map opens. A row of words has no such
+    // content, and its bubble's tap stands.
+    static constexpr std::array content{RowAction::openPicture, RowAction::playVoice, RowAction::playSound,
+                                        RowAction::openFile, RowAction::openMap};
+    const auto main = std::find_if(layout.hits.begin(), layout.hits.end(), [](const HitArea& hit) {
+        return std::find(content.begin(), content.end(), hit.action) != content.end();
+    });
+    const HitArea hit = main != layout.hits.end() ? *main : layout.hits.front();
     emit touched(row, hit, false);
 }
 

@@ -653,6 +653,32 @@ TEST_F(ChatLinesTest, AScreenReaderReadsTheRowsOnScreenAndActsOnThem) {
     for (QAccessibleInterface* row : items()) EXPECT_FALSE(row->text(QAccessible::Name).contains("Bring towels"));
 }
 
+// Pressed from a screen reader or with Enter, a picture's row opens the picture as a tap on it
+// does; a row of words keeps its bubble's tap, and the menu stays the row's second action.
+TEST_F(ChatLinesTest, APressedPictureRowOpensThePictureAndAWordsRowItsTap) {
+    ChatLine words = lineOf("w1", 0, 100);
+    words.text = QStringLiteral("Look at this");
+    putLines(*chat, "u5", {words, pictureLine(QStringLiteral("p1"), QSize(40, 30), 10)});
+    open();
+    waitForPictures();
+    list->view().grab();
+    std::vector<RowAction> touched;
+    QObject::connect(&list->view(), &ChatLineView::touched, list.get(),
+                     [&](int, const HitArea& hit, bool) { touched.push_back(hit.action); });
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list->view());
+    const auto rowNamed = [&](const QString& start) -> QAccessibleInterface* {
+        for (int i = 0; i < view->childCount(); ++i)
+            if (QAccessibleInterface* row = view->child(i); row && row->text(QAccessible::Name).contains(start)) return row;
+        return nullptr;
+    };
+    QAccessibleInterface* picture = rowNamed(QStringLiteral("Photo"));
+    QAccessibleInterface* said = rowNamed(QStringLiteral("Look at this"));
+    ASSERT_TRUE(picture && said);
+    picture->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    said->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(touched, (std::vector<RowAction>{RowAction::openPicture, RowAction::tap}));
+}
+
 TEST_F(ChatLinesTest, ALocationRequestIsACardThatFollowsTheAnswer) {
     ScopedRestore veltoChatHooksHooks(VeltoChatHooks::hooks);
     QStringList shared;
