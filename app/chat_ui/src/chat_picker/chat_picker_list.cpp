@@ -7,9 +7,12 @@
 #include "zavevid/src/ui/listed_pictures.h"
 
 #include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWindow>
 
 namespace velto {
@@ -18,7 +21,6 @@ namespace {
 
 constexpr int kPicture = 36;
 constexpr int kIcon = 26;
-constexpr int kTick = 20;
 
 QString iconOf(const PickableChat& chat) {
     if (chat.thread) return QStringLiteral("sell");
@@ -141,11 +143,12 @@ QAccessibleInterface* pickerListFactory(const QString& className, QObject* objec
     return list ? new PickerListAccessible(list) : nullptr;
 }
 
-void paintRow(const RowPaint& paint, const PickableChat& chat, bool ticked) {
+void paintRow(const RowPaint& paint, const PickableChat& chat, bool ticked, const QCheckBox* tick) {
     const Theme& theme = paint.theme;
     const Spacing& spacing = theme.metrics.spacing;
     QPainter& painter = paint.painter;
-    const QRect box = paint.rect.adjusted(chat.thread ? spacing.xxl : spacing.xs, spacing.xs, -spacing.xs, -spacing.xs);
+    // Rows stand a small gap apart: the last part of each row's height.
+    const QRect box = paint.rect.adjusted(chat.thread ? spacing.xxl : spacing.xs, spacing.xs, -spacing.xs, -2 * spacing.xs);
     // The picture, the chat's mark in its colour where it has none.
     const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     int left = box.left();
@@ -164,32 +167,36 @@ void paintRow(const RowPaint& paint, const PickableChat& chat, bool ticked) {
     }
     left += spacing.m;
 
-    // The tick and the name; a circle's line under them.
-    const QFont nameFont = theme.text.bodyLarge.font();
-    const QFontMetrics nameMetrics(nameFont);
-    const int nameHeight = std::max(kTick, nameMetrics.height());
+    // The tick and the name as the kit's check box draws them; a circle's line under them.
+    const int nameHeight = tick->sizeHint().height();
     QFont lineFont = theme.text.bodySmall.font();
     const QFontMetrics lineMetrics(lineFont);
     const int wordsHeight = nameHeight + (chat.isCircle() ? lineMetrics.height() : 0);
     const int top = box.center().y() - wordsHeight / 2;
-    const QRect tick(left, top + (nameHeight - kTick) / 2, kTick, kTick);
-    VeltoIcons::paint(painter, tick, ticked ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
-                      ticked ? theme.scheme.primary : theme.mutedText());
-    const int textLeft = tick.right() + 1 + spacing.s;
-    const int width = std::max(0, box.right() - textLeft);
+    QStyleOptionButton option;
+    option.initFrom(tick);
+    option.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
+    option.text = chat.title;
+    option.rect = QRect(left, top, std::max(0, box.right() - left), nameHeight);
+    const QStyle* style = tick->style();
+    QStyleOptionButton indicator = option;
+    indicator.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, tick);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &indicator, &painter, tick);
+    const QRect words = style->subElementRect(QStyle::SE_CheckBoxContents, &option, tick);
     std::optional<QColor> colour;
     if (isPerson(chat) && MemberPicture::hooks.personColour) colour = MemberPicture::hooks.personColour(chat.userId);
+    const QFont nameFont = tick->font();
+    const QFontMetrics nameMetrics(nameFont);
     painter.setFont(nameFont);
     painter.setPen(colour.value_or(theme.scheme.onSurface));
     // A long name is cut at a narrow width rather than widening the page.
-    painter.drawText(QRect(textLeft, top, width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(chat.title, Qt::ElideRight, width));
+    painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter, nameMetrics.elidedText(chat.title, Qt::ElideRight, words.width()));
     if (!chat.isCircle()) return;
     painter.setFont(lineFont);
     painter.setPen(theme.mutedText());
-    painter.drawText(QRect(tick.left(), top + nameHeight, box.right() - tick.left(), lineMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     lineMetrics.elidedText(circleLine(chat), Qt::ElideRight, box.right() - tick.left()));
+    const int lineWidth = std::max(0, box.right() - left);
+    painter.drawText(QRect(left, top + nameHeight, lineWidth, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     lineMetrics.elidedText(circleLine(chat), Qt::ElideRight, lineWidth));
 }
 
 }  // namespace
@@ -212,16 +219,20 @@ ChatPickerList::ChatPickerList(Parts parts, QWidget* parent)
     static const bool factoryInstalled = (QAccessible::installFactory(pickerListFactory), true);
     (void)factoryInstalled;
     setAccessibleName(QStringLiteral("Chats"));
+    // Never shown: the rows' ticks are drawn and measured as this check box would be.
+    tick_ = new QCheckBox(QStringLiteral("Mg"), this);
+    tick_->hide();
     setModel(&model_);
     setMouseTracking(true);
     const Theme& theme = Theme::of(parent);
+    theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(tick_);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, theme.scheme.surface);
     setPalette(colours);
     setItemDelegate(new PaintingDelegate(
         [this](const RowPaint& paint) {
             const PickableChat& chat = model_.at(paint.index.row());
-            paintRow(paint, chat, parts_.ticked && parts_.ticked(chat));
+            paintRow(paint, chat, parts_.ticked && parts_.ticked(chat), tick_);
         },
         [this](const QModelIndex& index, int) { return rowHeight(model_.at(index.row())); }, this));
     // Pictures come in and are decoded after the rows first paint.
@@ -239,10 +250,10 @@ void ChatPickerList::setChats(std::vector<PickableChat> chats) { model_.setSnaps
 
 int ChatPickerList::rowHeight(const PickableChat& chat) const {
     const Theme& theme = Theme::of(this);
-    const int name = std::max(kTick, QFontMetrics(theme.text.bodyLarge.font()).height());
+    const int name = tick_->sizeHint().height();
     const int words = name + (chat.isCircle() ? QFontMetrics(theme.text.bodySmall.font()).height() : 0);
     const int picture = isPerson(chat) || chat.isCircle() ? kPicture : kIcon;
-    return std::max(picture, words) + 2 * theme.metrics.spacing.xs;
+    return std::max(picture, words) + 3 * theme.metrics.spacing.xs;
 }
 
 bool ChatPickerList::isTicked(int row) const {

@@ -8,9 +8,12 @@
 #include "toolkit/src/ui/list_view.h"
 
 #include <QAccessible>
+
 #include <QHash>
 #include <functional>
 #include <vector>
+
+class QCheckBox;
 
 namespace velto {
 
@@ -48,6 +51,7 @@ private:
 
     Parts parts_;
     SnapshotModel<PickableChat> model_;
+    QCheckBox* tick_ = nullptr;
     mutable QHash<int, QAccessible::Id> accessibleRows_;
 };
 
