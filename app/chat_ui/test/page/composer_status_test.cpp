@@ -13,7 +13,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPointer>
 
 namespace velto::testing {
 namespace {
@@ -146,33 +145,6 @@ TEST_F(DraftsSheetTest, TheChipCountsSavedDraftsAndGoesWithTheLast) {
     settle();
     EXPECT_FALSE(probe.shows("1 draft saved"));
     EXPECT_FALSE(page->composerArea()->findChild<ChatComposerStatus*>()->isVisible()) << "nothing left to show";
-}
-
-TEST_F(DraftsSheetTest, AFirstDraftSavedMeanwhileLeavesTheGuaranteeReadChipAndItsFocus) {
-    ChatPageView* page = openPage(friendPage(42));
-    page->state().composer->setSecure(true);
-    settle();
-    ScreenProbe probe(root.get());
-    QPointer<QWidget> turnOff = probe.widget("Turn Guarantee read off");
-    ASSERT_TRUE(turnOff);
-    turnOff->setFocus();
-    ASSERT_TRUE(turnOff->hasFocus());
-
-    // Saved on another device, say: the drafts chip comes beside it.
-    savedDraft("for later", false);
-    settle();
-    EXPECT_TRUE(probe.shows("1 draft saved"));
-    ASSERT_TRUE(turnOff) << "the chip was made anew";
-    EXPECT_TRUE(turnOff->hasFocus());
-    const QStringList chips = page->composerArea()->findChild<ChatComposerStatus*>()->chipTexts();
-    EXPECT_EQ(chips, (QStringList{"1 draft saved", "Guarantee read"}));
-
-    // Its close still turns it off, and the drafts chip stays.
-    ASSERT_TRUE(probe.click("Turn Guarantee read off"));
-    settle();
-    EXPECT_FALSE(page->state().composer->secure());
-    EXPECT_FALSE(probe.shows("Turn Guarantee read off"));
-    EXPECT_TRUE(probe.shows("1 draft saved"));
 }
 
 TEST_F(DraftsSheetTest, OpeningADraftOverTheSameOrBlankWordsAsksNothing) {

@@ -10,7 +10,6 @@
 #include "chat_ui/src/page/composer/selfie_mode_banner.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -83,13 +82,9 @@ void ComposerChip::paintEvent(QPaintEvent*) {
 ChatComposerStatus::ChatComposerStatus(ChatHandle handle, ChatComposerState* composer, std::function<void()> onSend,
                                        QWidget* parent)
     : QWidget(parent), handle_(std::move(handle)), composer_(composer), onSend_(std::move(onSend)),
-      parts_(new KeyedRowList(this)), pictures_(new PendingPictures(this)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(parts_);
-    parts_->setSpacing(Theme::of(parent).metrics.spacing.xs);
-    // A part whose own control changes the row (a chip's close) is deleted after its handler.
-    parts_->setRemovedLater(true);
+      column_(new QVBoxLayout(this)), pictures_(new PendingPictures(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(Theme::of(parent).metrics.spacing.xs);
     connect(composer_, &Listenable::changed, this, &ChatComposerStatus::rebuild);
     connect(&ChatPageServices::current().draftStore(), &ChatDrafts::changed, this, &ChatComposerStatus::rebuild);
     if (handle_.chat) connect(handle_.chat, &VeltoChat::changed, this, &ChatComposerStatus::rebuild);
@@ -120,115 +115,77 @@ void ChatComposerStatus::rebuild() {
     if (shownNow_ == shown) return;
     shownNow_ = shown;
 
+    PendingAttachmentsTray* kept = pending_ && pending_->ids() == waiting ? pending_ : nullptr;
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* widget = item->widget(); widget && widget != kept) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    chipTexts_.clear();
+    pending_ = nullptr;
+    pictures_->keepOnly(composer_->pending());
+
     shows_ = banner || !composer_->pending().empty() || secure || drafts || !toolsOn.empty();
     setVisible(shows_);
+    if (!shows_) return;
 
-    // Each part is known by what it shows: a change keeps the parts it leaves, with their focus,
-    // and makes only the parts that are new.
-    std::vector<Part> parts;
     if (banner) {
-        parts.push_back({QStringLiteral("banner ") + *shown.banner, {},
-                         [this, banner = *banner] { return new SelfieModeBannerView(banner, composer_, this); }});
+        auto* view = new SelfieModeBannerView(*banner, composer_, this);
+        column_->addWidget(view);
+        view->show();
     }
     const ChatHandle handle = handle_;
     if (!composer_->pending().empty()) {
-        QStringList ids;
-        for (const quint64 id : waiting) ids << QString::number(id);
-        parts.push_back({QStringLiteral("pending ") + ids.join(QLatin1Char(' ')), {}, [this, handle] {
-                             std::function<void()> attachMore;
-                             if (const std::optional<ChatComposerTool> attach = VeltoChatExtensions::activeAttach()) {
-                                 attachMore = guardedCallback(this, [this, handle, run = attach->run] {
-                                     startTask(QStringLiteral("attach more"), run(this, handle));
-                                 });
-                             }
-                             return new PendingAttachmentsTray(composer_, onSend_, attachMore, this, pictures_);
-                         }});
+        std::function<void()> attachMore;
+        if (const std::optional<ChatComposerTool> attach = VeltoChatExtensions::activeAttach()) {
+            attachMore = guardedCallback(
+                this, [this, handle, run = attach->run] { startTask(QStringLiteral("attach more"), run(this, handle)); });
+        }
+        pending_ = kept ? kept : new PendingAttachmentsTray(composer_, onSend_, attachMore, this, pictures_);
+        column_->addWidget(pending_);
+        pending_->show();
     }
-    std::vector<Part> chips;
-    if (drafts) chips.push_back({QStringLiteral("drafts"), {}, [this] { return new ChatDraftsChip(handle_, composer_, this); }});
+    if (!drafts && !secure && toolsOn.empty()) return;
+
+    auto* chips = new QWidget(this);
+    auto* flow = new FlowLayout(chips, 6, 4);
+    flow->setContentsMargins(0, 0, 0, 0);
+    if (drafts) {
+        auto* chip = new ChatDraftsChip(handle_, composer_, chips);
+        flow->addWidget(chip);
+        chipTexts_ << chip->text();
+    }
     QPointer<ChatComposerState> composer(composer_);
     if (secure) {
-        chips.push_back({QStringLiteral("secure"), QStringLiteral("Guarantee read"), [this, composer] {
-                             return new ComposerChip(
-                                 QStringLiteral("lock"), QStringLiteral("Guarantee read"), QStringLiteral("Turn Guarantee read off"),
-                                 guardedCallback(this,
-                                                 [this] {
-                                                     NotificationBar::show(this, QStringLiteral("Guarantee read on: they tap to read each message."));
-                                                 }),
-                                 guardedCallback(this,
-                                                 [this, composer] {
-                                                     if (!composer) return;
-                                                     composer->setSecure(false);
-                                                     NotificationBar::show(this, QStringLiteral("Guarantee read off."));
-                                                 }),
-                                 this);
-                         }});
+        const QString text = QStringLiteral("Guarantee read");
+        flow->addWidget(new ComposerChip(
+            QStringLiteral("lock"), text, QStringLiteral("Turn Guarantee read off"),
+            guardedCallback(this,
+                            [this] { NotificationBar::show(this, QStringLiteral("Guarantee read on: they tap to read each message.")); }),
+            guardedCallback(this,
+                            [this, composer] {
+                                if (!composer) return;
+                                composer->setSecure(false);
+                                NotificationBar::show(this, QStringLiteral("Guarantee read off."));
+                            }),
+            chips));
+        chipTexts_ << text;
     }
-    for (qsizetype i = 0; i < qsizetype(toolsOn.size()); ++i) {
-        const ChatComposerTool& tool = toolsOn[size_t(i)];
+    for (const ChatComposerTool& tool : toolsOn) {
         const QString text = tool.onLabel ? tool.onLabel(handle_) : tool.label;
-        const QString icon = tool.onIcon.isEmpty() ? tool.icon : tool.onIcon;
         const QString hint = tool.hint;
         const ChatRun run = tool.run;
-        chips.push_back({QStringLiteral("tool ") + shown.tools[i], text, [this, icon, text, hint, run, handle] {
-                             return new ComposerChip(
-                                 icon, text, QStringLiteral("Turn it off"),
-                                 guardedCallback(this, [this, hint] { NotificationBar::show(this, hint); }),
-                                 guardedCallback(this, [this, run, handle] { startTask(QStringLiteral("composer tool"), run(this, handle)); }),
-                                 this);
-                         }});
+        flow->addWidget(new ComposerChip(
+            tool.onIcon.isEmpty() ? tool.icon : tool.onIcon, text, QStringLiteral("Turn it off"),
+            guardedCallback(this, [this, hint] { NotificationBar::show(this, hint); }),
+            guardedCallback(this, [this, run, handle] { startTask(QStringLiteral("composer tool"), run(this, handle)); }),
+            chips));
+        chipTexts_ << text;
     }
-    if (!chips.empty()) parts.push_back({QStringLiteral("chips"), {}, [this] { return new QWidget(this); }});
-    parts_->setItems(
-        parts, [](const Part& part) { return part.key; }, [](const Part& part) { return part.make(); }, [](QWidget*, const Part&) {});
-    pictures_->keepOnly(composer_->pending());
-    pending_ = nullptr;
-    for (const QString& key : parts_->keys())
-        if (key.startsWith(QLatin1String("pending "))) pending_ = qobject_cast<PendingAttachmentsTray*>(parts_->row(key));
-    placeChips(chips);
-}
-
-void ChatComposerStatus::placeChips(const std::vector<Part>& chips) {
-    QWidget* row = parts_->row(QStringLiteral("chips"));
-    if (row != chipRow_) {
-        // A new row: the chips of the last one went with it.
-        chipRow_ = row;
-        chips_.clear();
-        if (row) {
-            auto* flow = new FlowLayout(row, 6, 4);
-            flow->setContentsMargins(0, 0, 0, 0);
-        }
-    }
-    chipTexts_.clear();
-    if (!chipRow_) return;
-    QLayout* flow = chipRow_->layout();
-    std::vector<std::pair<QString, QWidget*>> next;
-    for (const Part& chip : chips) {
-        QWidget* widget = chips_.take(chip.key);
-        if (!widget) {
-            widget = chip.make();
-            widget->setParent(chipRow_);
-            widget->show();
-        }
-        next.emplace_back(chip.key, widget);
-    }
-    // A chip whose control is being handled may go: it is hidden now and deleted after.
-    for (QWidget* gone : std::as_const(chips_)) {
-        flow->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    chips_.clear();
-    for (const auto& [key, widget] : next) flow->removeWidget(widget);
-    for (size_t i = 0; i < next.size(); ++i) {
-        const auto& [key, widget] = next[i];
-        flow->addWidget(widget);
-        widget->raise();
-        chips_.insert(key, widget);
-        // The drafts chip counts on its own.
-        auto* drafts = qobject_cast<ChatDraftsChip*>(widget);
-        chipTexts_ << (drafts ? drafts->text() : chips[i].text);
-    }
+    column_->addWidget(chips);
+    chips->show();
 }
 
 ChatDraftStatus::ChatDraftStatus(ChatHandle handle, QWidget* parent)

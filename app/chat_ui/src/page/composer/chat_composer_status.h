@@ -6,7 +6,6 @@
 // note under the reply editor's box that says where the draft is kept.
 #include "chat_ui/src/extensions/chat_handle.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -19,7 +18,6 @@ class QVBoxLayout;
 namespace velto {
 
 class ChatComposerState;
-class KeyedRowList;
 class PendingAttachmentsTray;
 class PendingPictures;
 class VeltoIcon;
@@ -47,14 +45,7 @@ public:
     PendingAttachmentsTray* pendingTray() const { return pending_; }
 
 private:
-    // A part of the row, or a chip, by what it shows, and how to make it.
-    struct Part {
-        QString key;
-        QString text;  // a chip's words
-        std::function<QWidget*()> make;
-    };
     void rebuild();
-    void placeChips(const std::vector<Part>& chips);
 
     // What the row shows, as far as its inputs tell: the row stays while they are the same.
     struct Shown {
@@ -69,9 +60,7 @@ private:
     ChatHandle handle_;
     ChatComposerState* composer_;
     std::function<void()> onSend_;
-    KeyedRowList* parts_;
-    QWidget* chipRow_ = nullptr;
-    QHash<QString, QWidget*> chips_;
+    QVBoxLayout* column_;
     QStringList chipTexts_;
     PendingAttachmentsTray* pending_ = nullptr;
     PendingPictures* pictures_;
