@@ -182,9 +182,7 @@ BroadcastViewPage::BroadcastViewPage(Broadcast post, QString name, PostPageServi
     frame_->bodyLayout()->addWidget(content_);
     reactions_ = new BroadcastReactionsRow(
         post_, name_,
-        [page = QPointer<BroadcastViewPage>(this)](const Broadcast& changed) {
-            if (page) page->setPost(changed);
-        },
+        guardedCallback(this, [this](const Broadcast& changed) { setPost(changed); }),
         false, ReactionServices{services_.posts, services_.offline, services_.account}, frame_->body());
     frame_->bodyLayout()->addWidget(reactions_);
     replies_ = new BroadcastRepliesSection(post_, name_, services_, frame_->body());

@@ -87,9 +87,7 @@ void MemberBroadcastsCard::showEvent(QShowEvent* event) {
     if (started_) return;
     started_ = true;
     connect(&MemberProfilePage::focusCard(), &MemberCardFocus::changed, this, [this] { focusCheck(); });
-    AppLifecycle::instance().afterFirstFrame([card = QPointer<MemberBroadcastsCard>(this)] {
-        if (card) card->focusCheck();
-    });
+    AppLifecycle::instance().afterFirstFrame(guardedCallback(this, [this] { focusCheck(); }));
     if (services_.posts.feed().isEmpty() && services_.posts.mine().isEmpty()) startTask(kArea, services_.posts.refresh());
     const std::optional<VeltoFriend> friendOf = services_.friends.byId(userId_);
     if (!own() && !(friendOf && friendOf->mutual)) {
@@ -108,9 +106,7 @@ void MemberBroadcastsCard::focusCheck() {
     MemberProfilePage::focusCard().set({0, QString()});
     ++focuses_;
     redraw();
-    AppLifecycle::instance().afterFirstFrame([card = QPointer<MemberBroadcastsCard>(this)] {
-        if (card) card->scrollIntoView();
-    });
+    AppLifecycle::instance().afterFirstFrame(guardedCallback(this, [this] { scrollIntoView(); }));
 }
 
 void MemberBroadcastsCard::scrollIntoView() {

@@ -3,6 +3,7 @@
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -36,31 +37,32 @@ void ChatMediaButton::redraw() {
     const QString words = subtitle();
     if (shownSubtitle_ == words) return;
     shownSubtitle_ = words;
-    while (QLayoutItem* old = layout()->takeAt(0)) {
-        delete old->widget();
-        delete old;
+    // The row is made once; a new count only rewrites its subtitle, so its focus stays.
+    if (panel_) {
+        if (auto* panel = qobject_cast<VeltoPanel*>(row_)) return panel->setSubtitle(words);
+    } else if (auto* row = qobject_cast<ListRow*>(row_)) {
+        if (auto* line = qobject_cast<ElidedText*>(row->subtitleWidget())) return line->setText(words);
     }
     const auto open = guardedCallback(this, [this] {
         startTask(QStringLiteral("chat media"), ChatMediaPage::open(this, key_, title_));
     });
     const QString title = QStringLiteral("View media");
     const QColor ink = Theme::of(this).scheme.onSurface;
-    QWidget* row = nullptr;
     if (panel_) {
         auto* chevron = new VeltoIcon(QStringLiteral("chevron_right"), 24, ink);
-        row = new VeltoPanel({.icon = QStringLiteral("photo_library"), .title = title, .subtitle = words, .trailing = chevron},
-                             false, open, this);
+        row_ = new VeltoPanel({.icon = QStringLiteral("photo_library"), .title = title, .subtitle = words, .trailing = chevron},
+                              false, open, this);
     } else {
-        row = new ListRow({.leading = new VeltoIcon(QStringLiteral("photo_library"), 24, ink),
-                           .title = title,
-                           .subtitle = words,
-                           .trailing = new VeltoIcon(QStringLiteral("chevron_right"), 24, ink),
-                           .onTap = open},
-                          this);
-        row->setFocusPolicy(Qt::StrongFocus);
+        row_ = new ListRow({.leading = new VeltoIcon(QStringLiteral("photo_library"), 24, ink),
+                            .title = title,
+                            .subtitle = words,
+                            .trailing = new VeltoIcon(QStringLiteral("chevron_right"), 24, ink),
+                            .onTap = open},
+                           this);
+        row_->setFocusPolicy(Qt::StrongFocus);
     }
-    row->setAccessibleName(title);
-    layout()->addWidget(row);
+    row_->setAccessibleName(title);
+    layout()->addWidget(row_);
 }
 
 }  // namespace velto

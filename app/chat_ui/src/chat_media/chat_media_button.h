@@ -27,6 +27,7 @@ private:
     ChatMediaStore& store_;
     // The subtitle the row shows: a change of the store that leaves it is no reason to make the row anew.
     std::optional<QString> shownSubtitle_;
+    QWidget* row_ = nullptr;
 };
 
 }  // namespace velto

@@ -1,7 +1,7 @@
 #include "chat_ui/src/chat_picker/chat_picker_page.h"
 
 #include "chat_simple/src/models/conversation.h"
-#include "members/src/ui/member_picture.h"
+#include "chat_ui/src/chat_picker/chat_picker_list.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
@@ -10,39 +10,14 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_search_field.h"
-#include "zavevid/src/ui/circle_picture.h"
-#include "zavevid/src/velto_circles.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velto {
 
 namespace {
-
-QString iconOf(const PickableChat& chat) {
-    if (chat.thread) return QStringLiteral("sell");
-    if (chat.isSelf()) return QStringLiteral("devices");
-    if (chat.isHere()) return QStringLiteral("phonelink_lock");
-    if (chat.isGroup()) return QStringLiteral("groups");
-    return QStringLiteral("bubble_chart");
-}
-
-// The circle a "circle:" row stands for.
-std::optional<qint64> circleIdOf(const PickableChat& chat) {
-    if (!chat.isCircle()) return std::nullopt;
-    bool ok = false;
-    const qint64 id = chat.key.mid(int(QStringLiteral("circle:").size())).toLongLong(&ok);
-    if (!ok || id < 1) return std::nullopt;
-    return id;
-}
-
-QString circleLine(const PickableChat& chat) {
-    const qsizetype count = chat.members.size();
-    return QStringLiteral("Circle \u00B7 picks each of its %1 %2").arg(count).arg(count == 1 ? "person" : "people");
-}
 
 // Runs the extra entry's maker and keeps what it made.
 QCoro::Task<std::optional<PickableChat>> keepMade(std::function<QCoro::Task<std::optional<PickableChat>>(QWidget*)> make,
@@ -57,6 +32,8 @@ QCoro::Task<std::optional<PickableChat>> keepMade(std::function<QCoro::Task<std:
 ChatPickerPage::ChatPickerPage(Parts parts, QWidget* parent)
     : PageFrame(parts.title, parent), parts_(std::move(parts)), search_(std::make_shared<TextController>()) {
     const Theme& theme = Theme::of(parent);
+    // The search and the extra entry stay on top; the rows scroll in their own list.
+    setFillsHeight(true);
     QVBoxLayout* column = bodyLayout();
     column->setSpacing(theme.metrics.spacing.xs);
     column->addWidget(new VeltoSearchField(search_.get(), QStringLiteral("Search"), body()));
@@ -72,17 +49,18 @@ ChatPickerPage::ChatPickerPage(Parts parts, QWidget* parent)
         });
         column->addWidget(extra);
     }
-    if (parts_.chats.empty()) {
-        auto* none = new QLabel(QStringLiteral("No chats to pick."), body());
-        theme.text.bodyLarge.withColour(theme.mutedText()).applyTo(none);
-        column->addWidget(none);
-    }
-    for (const PickableChat& chat : parts_.chats) {
-        QWidget* row = rowOf(chat, body());
-        rows_.insert(chat.id(), row);
-        column->addWidget(row);
-    }
-    column->addStretch();
+    none_ = new QLabel(QStringLiteral("No chats to pick."), body());
+    theme.text.bodyLarge.withColour(theme.mutedText()).applyTo(none_);
+    none_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    none_->setVisible(parts_.chats.empty());
+    column->addWidget(none_);
+    list_ = new ChatPickerList({.ticked = [this](const PickableChat& chat) { return ticked_.contains(chat.id()); },
+                                .toggle = [this](const PickableChat& chat) { tapped(chat); }},
+                               body());
+    list_->setChats(parts_.chats);
+    list_->setVisible(!parts_.chats.empty());
+    column->addWidget(list_, 1);
+    if (parts_.chats.empty()) column->addStretch();
     if (!parts_.single) {
         confirm_ = new VeltoButton(VeltoButton::Kind::filled, parts_.action, QString(), this);
         confirm_->setEnabled(false);
@@ -94,67 +72,17 @@ ChatPickerPage::ChatPickerPage(Parts parts, QWidget* parent)
 
 ChatPickerPage::~ChatPickerPage() = default;
 
-QWidget* ChatPickerPage::rowOf(const PickableChat& chat, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    const Spacing& spacing = theme.metrics.spacing;
-    // A thread sits under its chat, indented.
-    layout->setContentsMargins(chat.thread ? spacing.xxl : spacing.xs, spacing.xs, spacing.xs, spacing.xs);
-    layout->setSpacing(theme.metrics.spacing.m);
-    const bool person = chat.userId > 0 && !chat.thread;
-    if (person) {
-        MemberPictureOptions picture;
-        picture.userId = chat.userId;
-        picture.name = chat.title;
-        picture.radius = 18;
-        layout->addWidget(new MemberPicture(picture, row));
-    } else if (const std::optional<qint64> circle = circleIdOf(chat)) {
-        layout->addWidget(new CirclePicture(VeltoCircles::instance(), *circle, 18, row));
-    } else {
-        const QColor tint = chat.thread ? chat.thread->colour() : theme.scheme.primary;
-        layout->addWidget(new VeltoIcon(iconOf(chat), 26, tint, row));
-    }
-    auto* words = new QVBoxLayout;
-    words->setSpacing(0);
-    auto* tick = new QCheckBox(chat.title, row);
-    tick->setAccessibleName(chat.title);
-    // Only the box and its words take a click; the row's rest stays empty.
-    tick->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    // A long name is cut at a narrow width rather than widening the page.
-    tick->setMinimumWidth(1);
-    // A person's name in their colour, as every list draws it.
-    std::optional<QColor> colour;
-    if (person && MemberPicture::hooks.personColour) colour = MemberPicture::hooks.personColour(chat.userId);
-    theme.text.bodyLarge.withColour(colour.value_or(theme.scheme.onSurface)).applyTo(tick);
-    words->addWidget(tick, 0, Qt::AlignLeft);
-    if (chat.isCircle()) {
-        auto* line = new QLabel(circleLine(chat), row);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(line);
-        words->addWidget(line);
-    }
-    layout->addLayout(words, 1);
-    ticks_.insert(chat.id(), tick);
-    connect(tick, &QCheckBox::toggled, this, [this, chat](bool on) { tapped(chat, on); });
-    return row;
-}
-
-void ChatPickerPage::tapped(const PickableChat& chat, bool on) {
+void ChatPickerPage::tapped(const PickableChat& chat) {
     if (parts_.single) {
-        if (on) answer({chat});
+        answer({chat});
         return;
     }
     if (chat.isCircle()) {
         // A circle stands for its people: they are ticked, never the circle.
-        if (QCheckBox* tick = ticks_.value(chat.id())) {
-            const QSignalBlocker quiet(tick);
-            tick->setChecked(false);
-        }
-        if (!on) return;
         for (const qint64 member : chat.members) setTicked(Conversation::keyFor(member), true);
         return;
     }
-    setTicked(chat.id(), on);
+    setTicked(chat.id(), !ticked_.contains(chat.id()));
 }
 
 void ChatPickerPage::setTicked(const QString& id, bool on) {
@@ -162,10 +90,7 @@ void ChatPickerPage::setTicked(const QString& id, bool on) {
         ticked_.insert(id);
     else
         ticked_.remove(id);
-    if (QCheckBox* tick = ticks_.value(id); tick && tick->isChecked() != on) {
-        const QSignalBlocker quiet(tick);
-        tick->setChecked(on);
-    }
+    list_->ticksChanged();
     if (confirm_) confirm_->setEnabled(!ticked_.isEmpty());
 }
 
@@ -178,8 +103,10 @@ std::vector<PickableChat> ChatPickerPage::picked() const {
 
 void ChatPickerPage::filter() {
     const QString wanted = search_->text().trimmed();
+    std::vector<PickableChat> shown;
     for (const PickableChat& chat : parts_.chats)
-        if (QWidget* row = rows_.value(chat.id())) row->setVisible(wanted.isEmpty() || chat.title.contains(wanted, Qt::CaseInsensitive));
+        if (wanted.isEmpty() || chat.title.contains(wanted, Qt::CaseInsensitive)) shown.push_back(chat);
+    list_->setChats(std::move(shown));
 }
 
 void ChatPickerPage::answer(std::vector<PickableChat> chats) {

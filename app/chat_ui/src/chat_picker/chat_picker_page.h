@@ -7,7 +7,6 @@
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "ui/src/page_frame.h"
 
-#include <QHash>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -15,11 +14,11 @@
 #include <qcoro/qcorotask.h>
 #include <vector>
 
-class QCheckBox;
-class QVBoxLayout;
+class QLabel;
 
 namespace velto {
 
+class ChatPickerList;
 class TextController;
 class VeltoButton;
 
@@ -45,10 +44,10 @@ public:
     // The ticked chats in the offered order.
     std::vector<PickableChat> picked() const;
     void setTicked(const QString& id, bool on);
+    ChatPickerList* list() const { return list_; }
 
 private:
-    QWidget* rowOf(const PickableChat& chat, QWidget* parent);
-    void tapped(const PickableChat& chat, bool on);
+    void tapped(const PickableChat& chat);
     void filter();
     void answer(std::vector<PickableChat> chats);
     QCoro::Task<> runNewThread();
@@ -56,8 +55,8 @@ private:
     Parts parts_;
     std::shared_ptr<TextController> search_;
     QSet<QString> ticked_;
-    QHash<QString, QCheckBox*> ticks_;
-    QHash<QString, QWidget*> rows_;
+    ChatPickerList* list_ = nullptr;
+    QLabel* none_ = nullptr;
     VeltoButton* confirm_ = nullptr;
     bool making_ = false;
 };

@@ -164,9 +164,25 @@ void ConversationSettingsPage::redraw() {
     cards.push_back({QStringLiteral("name ") + label + QLatin1Char(' ') + nickname, [this] { return nameCard(cards_); }});
     if (friendRecord)
         cards.push_back({QStringLiteral("colour"), [this] { return new FriendColourCard(userId_, folds_, std::nullopt, cards_); }});
-    cards.push_back({QStringLiteral("limits ") + answers, [this] { return limitsCard(cards_); }});
-    cards.push_back({QStringLiteral("refusals ") + answers, [this] { return refusalsCard(cards_); }});
-    cards.push_back({QStringLiteral("disappear ") + answers + QLatin1Char(' ') + QString::number(drawn_.disappearHours),
+    // A card is made anew when what it shows changes, or when the service answered a change
+    // made on it (its controls then show the service's settings, also where nothing changed).
+    const auto stamp = [this, &answers](const QString& card) {
+        return QLatin1Char(' ') + answers + QLatin1Char('.') + QString::number(answered_.value(card));
+    };
+    const auto value = [](const std::optional<qint64>& limit) { return limit ? QString::number(*limit) : QStringLiteral("-"); };
+    const auto until = [](const std::optional<Timestamp>& end) { return end ? QString::number(end->millis()) : QStringLiteral("-"); };
+    QString limitsShown = QStringLiteral("loading");
+    QString refusalsShown = limitsShown;
+    if (limits_) {
+        limitsShown = QStringList{value(limits_->maxPerMinute), value(limits_->unreadLimit), QString::number(limits_->unread)}.join(' ');
+        refusalsShown = QStringList{QString::number(int(limits_->noMessages)), until(limits_->noMessagesUntil),
+                                    QString::number(int(limits_->noCalls)), until(limits_->noCallsUntil),
+                                    QString::number(int(limits_->noPings)), until(limits_->noPingsUntil)}
+                            .join(' ');
+    }
+    cards.push_back({QStringLiteral("limits ") + limitsShown + stamp(limitsCardKey), [this] { return limitsCard(cards_); }});
+    cards.push_back({QStringLiteral("refusals ") + refusalsShown + stamp(refusalsCardKey), [this] { return refusalsCard(cards_); }});
+    cards.push_back({QStringLiteral("disappear ") + QString::number(drawn_.disappearHours) + stamp(disappearCardKey),
                      [this] { return disappearCard(cards_); }});
     // Other features' cards are theirs to keep up to date: each is made once.
     const auto extensions = VeltoChatExtensions::activeSettingsCards();
@@ -214,16 +230,29 @@ QCoro::Task<> ConversationSettingsPage::change(Json changes, std::optional<QStri
         auto saving = guarded(this, chat_.chatSettings().setSettings(userId_, std::move(changes)));
         const ConversationLimits answer = co_await saving;
         limits_ = answer;
-        ++settingsShown_;
+        answeredOn(changes);
         redraw();
         if (done) say(*done);
     } catch (const std::exception&) {
         // The controls go back to what the service holds.
-        ++settingsShown_;
+        answeredOn(changes);
         say(problemOf(std::current_exception()));
     }
     busy_ = false;
     redraw();
+}
+
+void ConversationSettingsPage::answeredOn(const Json& changes) {
+    if (!changes.is_object()) return;
+    for (auto field = changes.begin(); field != changes.end(); ++field) {
+        const QString name = QString::fromStdString(field.key());
+        if (name == QLatin1String("maxPerMinute") || name == QLatin1String("unreadLimit"))
+            ++answered_[limitsCardKey];
+        else if (name.startsWith(QLatin1String("no")))
+            ++answered_[refusalsCardKey];
+        else if (name == QLatin1String("disappearHours"))
+            ++answered_[disappearCardKey];
+    }
 }
 
 QString ConversationSettingsPage::problemOf(std::exception_ptr error) const {

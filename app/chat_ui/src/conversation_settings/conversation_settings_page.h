@@ -8,6 +8,7 @@
 #include "platform/src/json.h"
 #include "zavevid/src/velto_friend.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -79,6 +80,8 @@ private:
         return control;
     }
     void applyBusy();
+    // Counts an answer (or a failure) for each card the changes were made on.
+    void answeredOn(const Json& changes);
     QString problemOf(std::exception_ptr error) const;
     void say(const QString& text);
 
@@ -91,9 +94,14 @@ private:
     bool busy_ = false;
     std::unique_ptr<TextController> name_;
     Drawn drawn_;
-    // Counts the times the settings cards are to show the service's settings again (an answer,
-    // a failure, a dismissed question): each makes them anew, their controls as the service has them.
+    // Counts the times the settings cards are to show the service's settings again: each read
+    // makes them all anew; an answer, a failure or a dismissed question remakes the card it was
+    // made on, its controls as the service has them.
     int settingsShown_ = 0;
+    static constexpr const char* limitsCardKey = "limits";
+    static constexpr const char* refusalsCardKey = "refusals";
+    static constexpr const char* disappearCardKey = "disappear";
+    QHash<QString, int> answered_;
     std::vector<QPointer<QWidget>> lockedWhileBusy_;
     QScrollArea* scroll_;
     KeyedRowList* cards_;

@@ -211,7 +211,7 @@ QCoro::Task<> ConversationSettingsPage::refuse(QString label, QString key, bool 
     const std::optional<qint64> hours = co_await asking;
     if (!hours) {
         // Nothing changes: the switch goes back to what the service said.
-        ++settingsShown_;
+        ++answered_[refusalsCardKey];
         redraw();
         co_return;
     }

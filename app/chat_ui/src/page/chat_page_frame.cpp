@@ -40,6 +40,7 @@
 #include "ui/src/overlays/velto_hints.h"
 #include "ui/src/velto_dialog.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_action.h"
@@ -74,12 +75,11 @@ void ChatPageView::buildFrame() {
     rowsLayout->setSpacing(0);
     addRowsAboveLines(rowsLayout);
     column->addWidget(rows);
-    auto* bands = new QWidget(body());
-    bands->setObjectName(QStringLiteral("pinsAndThread"));
-    bands_ = new QVBoxLayout(bands);
-    bands_->setContentsMargins(0, 0, 0, 0);
-    bands_->setSpacing(0);
-    column->addWidget(bands);
+    bands_ = new KeyedRowList(body());
+    bands_->setObjectName(QStringLiteral("pinsAndThread"));
+    // The strip's tap may redraw the page while it is being handled.
+    bands_->setRemovedLater(true);
+    column->addWidget(bands_);
     auto* catchingUp = new LinearProgress(std::nullopt, body());
     catchingUp->setFixedHeight(2);
     catchingUp->setAccessibleName(QStringLiteral("Loading history…"));
@@ -135,17 +135,24 @@ void ChatPageView::redrawFrame() {
 
 void ChatPageView::redrawBands() {
     if (!bands_) return;
-    while (QLayoutItem* item = bands_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
-        delete item;
-    }
+    // Each band is known by what it shows, so a new line elsewhere in the chat leaves them (and
+    // the focus on them) as they are.
+    struct Band {
+        QString key;
+        std::function<QWidget*()> make;
+    };
+    std::vector<Band> bands;
     const VeltoChatPage& page = state_->page;
     const Conversation* conversation = state_->chat.conversation(state_->key);
-    QWidget* parent = bands_->parentWidget();
-    if (conversation)
-        if (QWidget* strip = pinnedStrip(*this, *conversation, parent)) bands_->addWidget(strip);
+    if (conversation) {
+        if (const QString key = pinnedStripKey(*conversation); !key.isEmpty())
+            bands.push_back({key, [this, conversation] { return pinnedStrip(*this, *conversation, bands_); }});
+    }
     // A circle's box brings its own parts.
-    if (!page.isCircle() && (page.here || state_->threadId)) bands_->addWidget(threadRow(*this, conversation, parent));
+    if (!page.isCircle() && (page.here || state_->threadId))
+        bands.push_back({threadRowKey(*this, conversation, bands_), [this, conversation] { return threadRow(*this, conversation, bands_); }});
+    bands_->setItems(
+        bands, [](const Band& band) { return band.key; }, [](const Band& band) { return band.make(); }, [](QWidget*, const Band&) {});
 }
 
 void ChatPageView::setPicking(bool picking) {

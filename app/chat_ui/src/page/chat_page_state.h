@@ -61,6 +61,8 @@ public:
 
     // An extension's bar in place of the composer box; empty for the box.
     ChatComposerBar composerBar;
+    // Counts the bars set, so a bar set anew is made anew and the same one is kept.
+    int composerBarSet = 0;
     bool boxFocused = false;
     Timestamp lastScrollAt{};
     std::shared_ptr<SelfieCamera> selfieCamera;

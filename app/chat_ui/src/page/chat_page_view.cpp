@@ -154,6 +154,7 @@ const ChatHandle& ChatPageView::handle() {
     };
     handle.setComposerBar = [state](ChatComposerBar bar) {
         state->composerBar = std::move(bar);
+        ++state->composerBarSet;
         state->redraw();
     };
     handle.composer = state->composer;

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace velto {
 
 class ChatComposerArea;
+class KeyedRowList;
 class ChatLineList;
 class LineJump;
 class ChatPageState;
@@ -113,7 +114,7 @@ private:
     ChatComposerArea* composer_ = nullptr;
     QWidget* topBar_ = nullptr;
     QWidget* catchingUp_ = nullptr;
-    QVBoxLayout* bands_ = nullptr;
+    KeyedRowList* bands_ = nullptr;
     LineJump* jump_ = nullptr;
     QString lastAnswer_;  // the newest answering line the line cards were made after
 };

@@ -10,11 +10,14 @@
 #include "chat_ui/src/chat_media/media_tile_grid.h"
 #include "media/src/ui/inline_audio.h"
 #include "screen_probe.h"
+#include "tests/support/wait_on_events.h"
 #include "ui/src/velto_app_bar.h"
 #include "words/src/velto_when.h"
 
 #include <QEvent>
 #include <QLabel>
+#include <QVBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -340,6 +343,28 @@ TEST_F(ChatMediaPageTest, AudioEntriesNameWhoSentThemAndTheButtonCountsKeptMedia
     ChatMediaButton button(QStringLiteral("u5"), QStringLiteral("Ann"), false, *store);
     EXPECT_EQ(button.subtitle(), QStringLiteral("Photos, videos and audio in the chat"));
     EXPECT_EQ(ChatMediaButton::subtitleFor(3), QStringLiteral("Photos, videos and audio in the chat · 3 on this device"));
+}
+
+TEST_F(ChatMediaPageTest, AKeptPictureRewritesTheButtonsCountAndLeavesItsFocus) {
+    QWidget root;
+    auto* column = new QVBoxLayout(&root);
+    auto* other = new QLineEdit(&root);
+    column->addWidget(other);
+    column->addWidget(new ChatMediaButton(QStringLiteral("u5"), QStringLiteral("Ann"), false, *store, &root));
+    root.show();
+    ScreenProbe probe(&root);
+    QPointer<QWidget> row = probe.widget(QStringLiteral("View media"));
+    ASSERT_TRUE(row);
+    row->setFocus();
+    ASSERT_EQ(root.focusWidget(), row.data());
+
+    store->install();
+    source.sentListener(SentFile{QStringLiteral("u5"), 41, "sent bytes", QStringLiteral("photo.png"), QStringLiteral("image/png"),
+                                 QStringLiteral("image"), false, false});
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return store->has(41); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(probe.shows(QStringLiteral("Photos, videos and audio in the chat · 1 on this device"))) << probe.describe().toStdString();
+    ASSERT_TRUE(row) << "the row was made anew";
+    EXPECT_EQ(root.focusWidget(), row.data());
 }
 
 TEST_F(ChatMediaPageTest, ANewSoundLeavesTheFocusedPlayerAsItWas) {

@@ -135,6 +135,38 @@ TEST_F(ConversationSettingsTest, RefusingCallsUntilTurnedOffSendsZeroHoursAndSay
     EXPECT_TRUE(probe.shows(QStringLiteral("Their pokes reach you")));
 }
 
+TEST_F(ConversationSettingsTest, AnAnsweredRefusalLeavesTheOtherCardsAndTheNameBeingTyped) {
+    openFolds();
+    open();
+    ScreenProbe probe(root.get());
+    const auto choice = [&](const QString& name) {
+        QPointer<QComboBox> found;
+        for (QComboBox* box : page->findChildren<QComboBox*>())
+            if (box->accessibleName() == name && box->isVisibleTo(page)) found = box;
+        return found;
+    };
+    const QPointer<QComboBox> perMinute = choice(QStringLiteral("Messages a minute"));
+    const QPointer<QComboBox> disappearing = choice(QStringLiteral("Disappearing after"));
+    ASSERT_TRUE(perMinute && disappearing);
+    ASSERT_TRUE(probe.type(QStringLiteral("Display name"), QStringLiteral("bel")));
+    QPointer<QLineEdit> field = page->findChild<QLineEdit*>(QStringLiteral("displayNameField"));
+    ASSERT_TRUE(field);
+
+    ASSERT_TRUE(probe.click(QStringLiteral("No calls"), QAccessible::CheckBox));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows(QStringLiteral("No calls for how long?")); }));
+    ASSERT_TRUE(probe.click(QStringLiteral("Until I turn it off")));
+    settle();
+    ASSERT_EQ(changesSent().size(), 1u);
+    EXPECT_TRUE(probe.shows(QStringLiteral("Refused until you turn it off")));
+    EXPECT_TRUE(perMinute) << "the limits card was made anew";
+    EXPECT_TRUE(disappearing) << "the disappearing card was made anew";
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("Annbel"));
+    // Back in the field, the member types on.
+    ASSERT_TRUE(probe.type(QStringLiteral("Display name"), QStringLiteral("e")));
+    EXPECT_EQ(field->text(), QStringLiteral("Annbele"));
+}
+
 TEST_F(ConversationSettingsTest, ALineInAnotherChatLeavesAnOpenChoiceAndTheNameBeingTypedAlone) {
     openFolds();
     open();

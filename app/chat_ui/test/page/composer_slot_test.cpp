@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace velto::testing {
 namespace {
@@ -81,6 +84,60 @@ TEST_F(ComposerSlotTest, TheBarTakesTheBoxFocusAndTheBoxComesBackWhenItsStateEnd
     AppearOffline::instance().remember(friendUserId, false);
     QApplication::processEvents();
     EXPECT_TRUE(area->boxRow()->isVisible());
+}
+
+TEST_F(ComposerSlotTest, AnExtensionsBarKeepsWhatIsTypedAndItsFocusWhileTheChatAndOthersChange) {
+    constexpr qint64 otherUserId = 6;
+    const auto forgetOther = qScopeGuard([] {
+        BlockedMembers::instance().remember(otherUserId, Timestamp::fromMillis(Clock::nowUtc().millis() - 1000));
+        AppearOffline::instance().remember(otherUserId, false);
+    });
+    chat->conversationWith(friendUserId);
+    ChatPageView* view = openPage(friendPage(friendUserId));
+    int made = 0;
+    view->handle().setComposerBar([&made](QWidget* parent) -> QWidget* {
+        ++made;
+        auto* field = new QLineEdit(parent);
+        field->setAccessibleName(QStringLiteral("Poll question"));
+        return field;
+    });
+    QApplication::processEvents();
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.type(QStringLiteral("Poll question"), QStringLiteral("Lunch?")));
+    QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(probe.widget(QStringLiteral("Poll question")));
+    ASSERT_TRUE(field && field->hasFocus());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"another member blocked",
+         [] { BlockedMembers::instance().remember(otherUserId, Timestamp::fromMillis(Clock::nowUtc().millis() + 3600000)); }},
+        {"the member appears offline to another",
+         [] { AppearOffline::instance().remember(otherUserId, true); }},
+        {"the chat changes",
+         [&] {
+             chat->updateConversation(QStringLiteral("u5"), [](const Conversation& shown) { return shown.copyWith({.disappearHours = 8}); });
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        settle();
+        ASSERT_TRUE(field) << "the bar was made anew";
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(field->text(), QStringLiteral("Lunch?"));
+        EXPECT_TRUE(field->hasFocus());
+    }
+
+    // A bar set anew is made anew, and an empty one brings the box back.
+    view->handle().setComposerBar([&made](QWidget* parent) -> QWidget* {
+        ++made;
+        return new QLineEdit(parent);
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(view->composerArea()->boxRow()->isVisible());
+    view->handle().setComposerBar({});
+    QApplication::processEvents();
+    EXPECT_TRUE(view->composerArea()->boxRow()->isVisible());
 }
 
 }  // namespace

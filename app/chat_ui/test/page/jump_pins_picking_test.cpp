@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QClipboard>
@@ -226,6 +227,32 @@ TEST_F(ChatPageJumpTest, PinnedLinesAreCountedNewestFirstWhateverTheThread) {
     EXPECT_EQ(pinned[0].id, "c");
     ScreenProbe probe(root.get());
     EXPECT_TRUE(probe.shows(QStringLiteral("Pinned: Pinned message, 2 pinned")));
+}
+
+TEST_F(ChatPageJumpTest, ANewLineLeavesThePinnedStripAndItsFocusAndANewPinRewritesIt) {
+    VeltoChatPage page = friendPage(5);
+    std::vector<ChatLine> lines{lineAt("a", 1), lineAt("b", 2)};
+    lines[0].pinned = true;
+    ChatPageView* view = openPage(page);
+    putLines(view->state().key, lines);
+    settle();
+    ScreenProbe probe(root.get());
+    QPointer<QWidget> strip = probe.widget(QStringLiteral("Pinned: text of a"));
+    ASSERT_TRUE(strip) << probe.describe().toStdString();
+    strip->setFocus();
+    ASSERT_TRUE(strip->hasFocus());
+
+    lines.push_back(lineAt("c", 3));
+    putLines(view->state().key, lines);
+    settle();
+    ASSERT_TRUE(strip) << "the strip was made anew";
+    EXPECT_TRUE(strip->hasFocus());
+
+    lines[2].pinned = true;
+    putLines(view->state().key, lines);
+    settle();
+    EXPECT_TRUE(probe.shows(QStringLiteral("Pinned: text of c, 2 pinned")));
+    EXPECT_FALSE(probe.shows(QStringLiteral("Pinned: text of a")));
 }
 
 TEST_F(ChatPageJumpTest, AThreadNarrowsTheListAndAJumpOutsideItLeavesIt) {

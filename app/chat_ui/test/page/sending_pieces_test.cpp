@@ -7,10 +7,13 @@
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "chat_ui/src/page/tray/pick_delay.h"
 #include "ui/src/velto_action.h"
+#include "screen_probe.h"
 #include "tests/support/wait_on_events.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QPointer>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -137,6 +140,38 @@ TEST(ChatSendingBubble, ASentAlbumPartShowsTheLineItBecame) {
     EXPECT_TRUE(asked.contains("second"));
     ChatSending::instance().done(album);
     EXPECT_TRUE(testing_support::waitOnEvents([&pictures] { return !pictures.busy(); }, std::chrono::seconds(30))) << "the fetches end before their loader goes";
+}
+
+TEST(ChatSendingColumn, ASendStartingOrEndingLeavesTheOtherBubblesAndAFocusedCancel) {
+    ChatSending& sending = ChatSending::instance();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bubbles = new ChatSendingColumn(QStringLiteral("u7"), &window);
+    column->addWidget(bubbles);
+    window.resize(420, 700);
+    window.show();
+    int cancelled = 0;
+    const SendingItem video = sending.startVideo("u7", [&cancelled] { ++cancelled; }, [](bool) {}, ChatSendingStage::sending);
+    QCoreApplication::processEvents();
+    ScreenProbe probe(&window);
+    QPointer<QWidget> cancel = probe.widget("Cancel: stop sending");
+    ASSERT_TRUE(cancel) << probe.describe().toStdString();
+    cancel->setFocus();
+    ASSERT_EQ(window.focusWidget(), cancel.data());
+
+    const SendingItem note = sending.start("u7");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bubbles->bubbleCount(), 2);
+    sending.done(note);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bubbles->bubbleCount(), 1);
+    ASSERT_TRUE(cancel) << "the bubble was made anew";
+    EXPECT_EQ(window.focusWidget(), cancel.data());
+    ASSERT_TRUE(probe.click("Cancel: stop sending"));
+    EXPECT_EQ(cancelled, 1);
+    sending.done(video);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(bubbles->isVisibleTo(&window));
 }
 
 TEST(ChatSending, TellsVideoPartsByTheirName) {

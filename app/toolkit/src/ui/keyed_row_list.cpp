@@ -44,7 +44,15 @@ void KeyedRowList::place(const QStringList& keys, const std::function<QWidget*(q
     }
     // What went is deleted; the rest is laid out again in the new order. Taking a widget out of
     // the layout and putting it back keeps its parent, so it keeps its focus and state.
-    for (QWidget* gone : std::as_const(shown)) delete gone;
+    for (QWidget* gone : std::as_const(shown)) {
+        if (!removedLater_) {
+            delete gone;
+            continue;
+        }
+        layout_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
     for (const Row& row : next) layout_->removeWidget(row.widget);
     // Raised in order, the rows are children in the order shown: a screen reader reads them so.
     for (const Row& row : next) {

@@ -37,6 +37,9 @@ public:
 
     // The gap between neighbouring rows; none unless given.
     void setSpacing(int gap);
+    // Rows that go are hidden at once and deleted once the event loop runs again, for lists that
+    // change from inside a handler of one of their own rows (its Cancel button); else at once.
+    void setRemovedLater(bool later) { removedLater_ = later; }
     QWidget* row(const QString& key) const;
     QStringList keys() const;
 
@@ -50,6 +53,7 @@ private:
     };
     QVBoxLayout* layout_;
     std::vector<Row> rows_;
+    bool removedLater_ = false;
 };
 
 }  // namespace velto

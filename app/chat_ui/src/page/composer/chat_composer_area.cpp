@@ -11,6 +11,7 @@
 #include "chat_ui/src/page/composer/composer_banners.h"
 #include "chat_ui/src/page/composer/selfie_mode_banner.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_colours.h"
@@ -42,9 +43,11 @@ ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, Acti
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Theme::of(parent).metrics.spacing.s, 0, Theme::of(parent).metrics.spacing.s, 0);
     column->setSpacing(Theme::of(parent).metrics.spacing.xs);
-    banners_ = new QVBoxLayout;
+    banners_ = new KeyedRowList(this);
+    banners_->setRemovedLater(true);
     banners_->setSpacing(Theme::of(parent).metrics.spacing.xs);
-    column->addLayout(banners_);
+    banners_->hide();
+    column->addWidget(banners_);
     status_ = new ChatComposerStatus(handle_, state_.composer, actions_.send, this);
     column->addWidget(status_);
     boxRow_ = new ChatComposerBox(handle_, state_.composer, composerHint(state_), state_.page.isHere(),
@@ -69,54 +72,73 @@ void ChatComposerArea::leave() {
 void ChatComposerArea::rebuild() {
     // A bar that takes the box's place takes its focus too, so the keyboard stays in the slot.
     const QWidget* focused = window()->focusWidget();
-    const bool slotFocused = focused && (boxRow_->isAncestorOf(focused) || (notice_ && notice_->isAncestorOf(focused)));
-    while (QLayoutItem* item = banners_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    notice_ = bar_ = barBanner_ = nullptr;
+    const QWidget* notice = noticeKey_.isEmpty() ? nullptr : banners_->row(noticeKey_);
+    const bool slotFocused = focused && (boxRow_->isAncestorOf(focused) || (notice && notice->isAncestorOf(focused)));
 
+    // Each banner is known by what it shows: one that stays is kept with its focus and whatever
+    // was typed into it, and only a banner that changed is made anew.
+    std::vector<Banner> banners;
     const Conversation* conversation = state_.chat.conversation(state_.key);
+    std::optional<Banner> closed;
     if (conversation && conversation->groupId() > 0 && !conversation->canWriteGroup())
-        notice_ = groupClosed();
+        closed = Banner{QStringLiteral("group ") + conversation->fields().groupStatus, [this] { return groupClosed(); }};
     else if (conversation && conversation->readOnlyGroup())
-        notice_ = closedNotice(QStringLiteral("Only admins post here."), QStringLiteral("campaign"));
-    if (!notice_) notice_ = friendBar();
-    if (notice_) {
-        addBanner(notice_);
+        closed = Banner{QStringLiteral("admins only"), [this] {
+                            return closedNotice(QStringLiteral("Only admins post here."), QStringLiteral("campaign"));
+                        }};
+    if (!closed) closed = friendBar();
+    if (closed) {
+        noticeKey_ = closed->key;
+        const bool made = !banners_->row(noticeKey_);
+        banners.push_back(*std::move(closed));
+        place(banners);
         status_->hide();
         boxRow_->hide();
-        if (slotFocused) {
-            if (auto* button = notice_->findChild<QPushButton*>()) button->setFocus();
+        if (slotFocused && made) {
+            if (auto* button = banners_->row(noticeKey_)->findChild<QPushButton*>()) button->setFocus();
         }
         return;
     }
+    noticeKey_.clear();
 
     if (state_.editing) {
-        addBanner(new EditBanner(*state_.editing, actions_.stopEdit, this));
+        const ChatLine& line = *state_.editing;
+        banners.push_back({QStringLiteral("edit %1 %2 ").arg(line.id).arg(int(line.status)) + line.text,
+                           [this] { return new EditBanner(*state_.editing, actions_.stopEdit, this); }});
     }
-    if (state_.replyTo) addBanner(replyBanner(*state_.replyTo));
+    if (state_.replyTo) {
+        ReplyBanner::Parts parts = replyParts(*state_.replyTo);
+        const QString key = QStringList{QStringLiteral("reply"), parts.line.id, parts.words.title, parts.words.note.value_or(QString()),
+                                        parts.words.words,
+                                        parts.selfDestructs ? QString::number(int(*parts.selfDestructs)) : QString()}
+                                .join(QLatin1Char('\n'));
+        banners.push_back({key, [this, parts = std::move(parts)]() mutable { return new ReplyBanner(std::move(parts), this); }});
+    }
     if (state_.composerBar) {
         if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*state_.composer)) {
-            barBanner_ = new SelfieModeBannerView(*banner, state_.composer, this);
-            addBanner(barBanner_);
+            banners.push_back({QStringLiteral("selfie %1 %2 %3").arg(banner->icon, banner->text).arg(int(banner->dark)),
+                               [this, banner = *banner] { return new SelfieModeBannerView(banner, state_.composer, this); }});
         }
-        bar_ = state_.composerBar(this);
-        if (bar_) addBanner(bar_);
+        // An extension's bar is its own to keep up to date: it is made once for each bar set.
+        const QString barKey = QStringLiteral("bar ") + QString::number(state_.composerBarSet);
+        QWidget* bar = banners_->row(barKey) ? nullptr : state_.composerBar(this);
+        if (bar || banners_->row(barKey)) banners.push_back({barKey, [bar] { return bar; }});
+        place(banners);
         status_->hide();
         boxRow_->hide();
         return;
     }
+    place(banners);
     status_->setVisible(status_->showsSomething());
     boxRow_->show();
 }
 
-void ChatComposerArea::addBanner(QWidget* banner) {
-    banners_->addWidget(banner);
-    banner->show();
+void ChatComposerArea::place(const std::vector<Banner>& banners) {
+    banners_->setItems(
+        banners, [](const Banner& banner) { return banner.key; }, [](const Banner& banner) { return banner.make(); },
+        [](QWidget*, const Banner&) {});
+    // No gap above the status row while no banner stands.
+    banners_->setVisible(!banners.empty());
 }
 
 QWidget* ChatComposerArea::closedNotice(const QString& text, const QString& icon) {
@@ -137,18 +159,21 @@ QWidget* ChatComposerArea::closedNotice(const QString& text, const QString& icon
     return notice;
 }
 
-QWidget* ChatComposerArea::friendBar() {
+std::optional<ChatComposerArea::Banner> ChatComposerArea::friendBar() {
     const VeltoChatPage& page = state_.page;
-    if (!page.isFriend() || page.userId < 1) return nullptr;
+    if (!page.isFriend() || page.userId < 1) return std::nullopt;
     const Conversation* conversation = state_.chat.conversation(state_.key);
     const QString name = conversation ? state_.chat.nameOf(*conversation)
                          : VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(page.userId)
                                                     : QString();
-    if (BlockedMembers::instance().isBlocked(page.userId))
-        return new BlockedBar(BlockedMembers::instance(), page.userId, name, true, this);
-    if (AppearOffline::instance().hidesFrom(page.userId))
-        return new AppearOfflineBar(AppearOffline::instance(), page.userId, name, this);
-    return nullptr;
+    const qint64 userId = page.userId;
+    if (BlockedMembers::instance().isBlocked(userId))
+        return Banner{QStringLiteral("blocked ") + name,
+                      [this, userId, name] { return new BlockedBar(BlockedMembers::instance(), userId, name, true, this); }};
+    if (AppearOffline::instance().hidesFrom(userId))
+        return Banner{QStringLiteral("offline ") + name,
+                      [this, userId, name] { return new AppearOfflineBar(AppearOffline::instance(), userId, name, this); }};
+    return std::nullopt;
 }
 
 QWidget* ChatComposerArea::groupClosed() {
@@ -179,7 +204,7 @@ QWidget* ChatComposerArea::groupClosed() {
     return closedNotice(text, {});
 }
 
-QWidget* ChatComposerArea::replyBanner(const ChatLine& line) {
+ReplyBanner::Parts ChatComposerArea::replyParts(const ChatLine& line) {
     const Theme& theme = Theme::of(this);
     const Conversation* conversation = state_.chat.conversation(state_.key);
     ReplyBannerFacts facts;
@@ -207,7 +232,7 @@ QWidget* ChatComposerArea::replyBanner(const ChatLine& line) {
         state_.replyTo.reset();
         state_.redraw();
     };
-    return new ReplyBanner(std::move(parts), this);
+    return parts;
 }
 
 }  // namespace velto

@@ -5,13 +5,16 @@
 // above the status row and the box row, or above an extension's bar when one stands in place
 // of the box. The box row stays while the rest follows the page state.
 #include "chat_ui/src/extensions/chat_handle.h"
+#include "chat_ui/src/page/composer/composer_banners.h"
 
 #include <QWidget>
 #include <functional>
-
-class QVBoxLayout;
+#include <optional>
+#include <vector>
 
 namespace velto {
+
+class KeyedRowList;
 
 class ChatComposerBox;
 class ChatComposerStatus;
@@ -33,23 +36,27 @@ public:
     void rebuild();
 
 private:
+    // A banner by what it shows, and how to make it.
+    struct Banner {
+        QString key;
+        std::function<QWidget*()> make;
+    };
     QWidget* closedNotice(const QString& text, const QString& icon);
     QWidget* groupClosed();
     // The blocked or appear-offline bar that stands in place of the composer for a friend, or none.
-    QWidget* friendBar();
-    QWidget* replyBanner(const ChatLine& line);
+    std::optional<Banner> friendBar();
+    ReplyBanner::Parts replyParts(const ChatLine& line);
     void leave();
-    void addBanner(QWidget* banner);
+    void place(const std::vector<Banner>& banners);
 
     ChatPageState& state_;
     ChatHandle handle_;
     Actions actions_;
-    QVBoxLayout* banners_;
+    KeyedRowList* banners_;
     ChatComposerStatus* status_;
     ChatComposerBox* boxRow_;
-    QWidget* notice_ = nullptr;
-    QWidget* bar_ = nullptr;
-    QWidget* barBanner_ = nullptr;
+    // The key of the notice or bar that stands in place of the composer, while one does.
+    QString noticeKey_;
 };
 
 // The hint of the composer box for the kind of chat.

@@ -86,6 +86,12 @@ QWidget* pinnedStrip(ChatPageView& page, const Conversation& conversation, QWidg
     return band;
 }
 
+QString pinnedStripKey(const Conversation& conversation) {
+    const std::vector<ChatLine> pinned = pinnedLines(conversation);
+    if (pinned.empty()) return {};
+    return QStringLiteral("pins %1 ").arg(pinned.size()) + lineWords(pinned.front(), QStringLiteral("Pinned message"));
+}
+
 QCoro::Task<> showPins(QPointer<ChatPageView> page) {
     if (!page) co_return;
     ChatPageState& state = page->state();
@@ -113,19 +119,40 @@ QCoro::Task<> showPins(QPointer<ChatPageView> page) {
         if (line.id == *chosen) page->jumpTo(line);
 }
 
+namespace {
+
+// The thread the row names (On This Device: its fixed one), if it is known.
+std::optional<ChatThread> shownThread(const ChatPageState& state, const Conversation* conversation) {
+    if (state.page.isHere()) {
+        ChatThread device;
+        device.id = QStringLiteral("this-device");
+        device.name = QStringLiteral("On This Device");
+        return device;
+    }
+    if (conversation && state.threadId) return conversation->threadById(*state.threadId);
+    return std::nullopt;
+}
+
+QColor threadColour(const ChatPageState& state, const std::optional<ChatThread>& thread, const QWidget* context) {
+    return ownChat(state) ? FriendColours::mine(context) : thread ? thread->colour() : Theme::of(context).scheme.secondary;
+}
+
+}  // namespace
+
+QString threadRowKey(ChatPageView& page, const Conversation* conversation, const QWidget* context) {
+    const ChatPageState& state = page.state();
+    const std::optional<ChatThread> thread = shownThread(state, conversation);
+    return QStringList{QStringLiteral("thread"), thread ? thread->id : QString(), thread ? thread->name : QString(),
+                       threadColour(state, thread, context).name(QColor::HexArgb), QString::number(int(state.page.yourself))}
+        .join(QLatin1Char('\n'));
+}
+
 QWidget* threadRow(ChatPageView& page, const Conversation* conversation, QWidget* parent) {
     const ChatPageState& state = page.state();
     const bool device = state.page.isHere();
-    std::optional<ChatThread> thread;
-    if (device) {
-        thread = ChatThread{};
-        thread->id = QStringLiteral("this-device");
-        thread->name = QStringLiteral("On This Device");
-    } else if (conversation && state.threadId) {
-        thread = conversation->threadById(*state.threadId);
-    }
+    const std::optional<ChatThread> thread = shownThread(state, conversation);
     const Theme& theme = Theme::of(parent);
-    const QColor colour = ownChat(state) ? FriendColours::mine(parent) : thread ? thread->colour() : theme.scheme.secondary;
+    const QColor colour = threadColour(state, thread, parent);
     auto* band = new QWidget(parent);
     band->setObjectName(QStringLiteral("threadRow"));
     band->setAttribute(Qt::WA_StyledBackground);

@@ -20,11 +20,15 @@ std::vector<ChatLine> pinnedLines(const Conversation& conversation);
 
 // The strip, or none when nothing is pinned.
 QWidget* pinnedStrip(ChatPageView& page, const Conversation& conversation, QWidget* parent);
+// What the strip shows, to know it by; empty when nothing is pinned.
+QString pinnedStripKey(const Conversation& conversation);
 // Nothing pinned: a banner; one: a jump to it; several: the "Pinned" sheet.
 QCoro::Task<> showPins(QPointer<ChatPageView> page);
 
 // The row naming the open thread (On This Device: its fixed thread).
 QWidget* threadRow(ChatPageView& page, const Conversation* conversation, QWidget* parent);
+// What the row shows, to know it by.
+QString threadRowKey(ChatPageView& page, const Conversation* conversation, const QWidget* context);
 // The threads sheet, and what the choice leads to: another thread, a new one, a new name.
 QCoro::Task<> showThreads(QPointer<ChatPageView> page);
 

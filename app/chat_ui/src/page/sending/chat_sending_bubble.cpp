@@ -7,6 +7,7 @@
 #include "chat_ui/src/page/sending/chat_status_line.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_colours.h"
@@ -339,9 +340,13 @@ ChatSendingColumn::ChatSendingColumn(QString key, QWidget* parent)
     : QWidget(parent), key_(std::move(key)),
       colour_(VeltoChatLook{QStringLiteral("trusted"), std::nullopt, std::nullopt, Theme::of(parent).scheme.primary}.mine(
           Theme::of(parent))),
-      column_(new QVBoxLayout(this)) {
-    column_->setContentsMargins(Theme::of(parent).metrics.spacing.m, 0, Theme::of(parent).metrics.spacing.m, 0);
-    column_->setSpacing(Theme::of(parent).metrics.spacing.xs);
+      bubbles_(new KeyedRowList(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Theme::of(parent).metrics.spacing.m, 0, Theme::of(parent).metrics.spacing.m, 0);
+    column->addWidget(bubbles_);
+    bubbles_->setSpacing(Theme::of(parent).metrics.spacing.xs);
+    // A bubble's Cancel may end its own send while it is being handled.
+    bubbles_->setRemovedLater(true);
     connect(&ChatSending::instance(), &Listenable::changed, this, &ChatSendingColumn::follow);
     follow();
 }
@@ -352,18 +357,19 @@ void ChatSendingColumn::follow() {
     const std::vector<SendingItem> now = ChatSending::instance().inChat(key_);
     if (now == shown_) return;
     shown_ = now;
-    while (QLayoutItem* old = column_->takeAt(0)) {
-        if (QWidget* widget = old->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete old;
-    }
-    for (const SendingItem& item : shown_) {
-        auto* bubble = new ChatSendingBubble(item, colour_, this);
-        column_->addWidget(bubble, 0, Qt::AlignRight);
-        bubble->show();
-    }
+    // A bubble follows its own send: a send that starts or ends leaves the others (and a focused
+    // Cancel) as they are.
+    bubbles_->setItems(
+        shown_, [](const SendingItem& item) { return QString::number(quintptr(item.get()), 16); },
+        [this](const SendingItem& item) -> QWidget* {
+            auto* holder = new QWidget(this);
+            auto* row = new QHBoxLayout(holder);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addStretch();
+            row->addWidget(new ChatSendingBubble(item, colour_, holder));
+            return holder;
+        },
+        [](QWidget*, const SendingItem&) {});
     setVisible(!shown_.empty());
 }
 

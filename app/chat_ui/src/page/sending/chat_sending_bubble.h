@@ -12,6 +12,8 @@ class QVBoxLayout;
 
 namespace velto {
 
+class KeyedRowList;
+
 class PictureLoader;
 
 class ChatSendingBubble : public QWidget {
@@ -49,7 +51,7 @@ private:
 
     QString key_;
     QColor colour_;
-    QVBoxLayout* column_;
+    KeyedRowList* bubbles_;
     std::vector<SendingItem> shown_;
 };
 
