@@ -1,7 +1,8 @@
-# Package sources compiled on their own rather than in a batch with the others of their library
-# (velto_batch_library_files): each defines a name at file scope (a constant, a helper) that
-# another file of its package defines too, so the two cannot share a batch. Paths are relative
-# to the top of the checkout.
+# Sources compiled on their own rather than in a batch with the others of their target
+# (velto_batch_files in VeltoPackage.cmake): each defines a name at file scope (a constant, a
+# helper) that another file of its target defines too, so the two cannot share a batch. A batch
+# that fails on such a clash names the two files (scripts/batch_compile); list the newer one
+# here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
   app/account/src/services/velto_account.cpp
   app/account/src/ui/sign_in_page.cpp
@@ -97,4 +98,5 @@ set(VELTO_UNBATCHED_SOURCES
   app/zavevid/src/ui/location_shares_page.cpp
   app/zavevid/src/velto_friend.cpp
   app/zavevid/src/velto_zavevid.cpp
+  tests/support/routes/locate_routes.cpp
 )
