@@ -53,43 +53,54 @@ function(velto_test_program target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0> -g1)
 endfunction()
 
-# Compiles a test program's files six to a batch, so the heavy headers they share are read once
-# a batch. The files of one program must then share no name at file scope (anonymous namespaces
-# included), and a file inside namespace velto names GoogleTest's namespace as `::testing`, since
-# another file's `velto::testing` would hide it. Configuring with VELTO_BATCH_TESTS off compiles
-# every file on its own, which shows a file that builds only beside the others of its batch.
-# A test class in an anonymous namespace is in an included file in a batch, which GCC's
-# subobject-linkage warning mistakes for a header.
-function(velto_batch_test_files target)
-  if(NOT VELTO_BATCH_TESTS)
-    return()
-  endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-endfunction()
-
-# Compiles a package library's files six to a batch. Each file alone spends most of its time on
-# the headers it shares with the others and on the same templates (JSON, coroutine tasks,
-# Qt's containers), instantiated and optimised once per file; a batch does that once, in about
-# a third of the time of its files one by one. The files of one package must then share no
-# name at file scope, as for the test programs below; a file that clashes with another of its
-# package is listed in cmake/unbatched_sources.cmake and compiled on its own. Configuring with
-# VELTO_BATCH_SOURCES off compiles every file on its own, which shows a file that builds only
-# beside the others of its batch (a missing include); the sanitizer build of scripts/test does.
-# A batch step's object is named after the batch: scripts/build_figures lists its files.
-function(velto_batch_library_files target)
-  if(NOT VELTO_BATCH_SOURCES)
-    return()
-  endif()
+# Turns on batches for a target: six of its files compiled as one. Each file alone spends most
+# of its time on the headers it shares with the others and on the same templates (JSON,
+# coroutine tasks, Qt's containers), instantiated once per file; a batch does that once. The
+# files of one target must then share no name at file scope (anonymous namespaces included): a
+# file that clashes with another of its target is listed in cmake/unbatched_sources.cmake and
+# compiled on its own. A batch that fails on such a clash says so, through
+# scripts/batch_compile, and names the two files and the list. A batch step's object is named
+# after the batch: scripts/build_figures lists its files. A class in an anonymous namespace is
+# in an included file in a batch, which GCC's subobject-linkage warning mistakes for a header.
+function(velto_batch_files target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
     if(relative IN_LIST VELTO_UNBATCHED_SOURCES)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+  if(NOT CMAKE_HOST_WIN32)
+    get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
+    if(NOT launcher)
+      set(launcher "")
+    endif()
+    set_target_properties(${target} PROPERTIES
+      CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/scripts/batch_compile;${launcher}")
+  endif()
+endfunction()
+
+# A test program's files in batches. A file inside namespace velto names GoogleTest's namespace
+# as `::testing`, since another file's `velto::testing` would hide it. Configuring with
+# VELTO_BATCH_TESTS off compiles every file on its own, which shows a file that builds only
+# beside the others of its batch.
+function(velto_batch_test_files target)
+  if(VELTO_BATCH_TESTS)
+    velto_batch_files(${target})
+  endif()
+endfunction()
+
+# A package library's files in batches, about a third of the time of its files one by one.
+# Configuring with VELTO_BATCH_SOURCES off compiles every file on its own, which shows a file
+# that builds only beside the others of its batch (a missing include); the sanitizer build of
+# scripts/test does.
+function(velto_batch_library_files target)
+  if(VELTO_BATCH_SOURCES)
+    velto_batch_files(${target})
+  endif()
 endfunction()
 
 function(velto_package)

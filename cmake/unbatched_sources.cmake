@@ -1,7 +1,8 @@
-# Package sources compiled on their own rather than in a batch with the others of their library
-# (velto_batch_library_files): each defines a name at file scope (a constant, a helper) that
-# another file of its package defines too, so the two cannot share a batch. Paths are relative
-# to the top of the checkout.
+# Sources compiled on their own rather than in a batch with the others of their target
+# (velto_batch_files in VeltoPackage.cmake): each defines a name at file scope (a constant, a
+# helper) that another file of its target defines too, so the two cannot share a batch. A batch
+# that fails on such a clash names the two files (scripts/batch_compile); list the newer one
+# here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
   app/account/src/services/velto_account.cpp
   app/account/src/ui/sign_in_page.cpp
@@ -97,4 +98,30 @@ set(VELTO_UNBATCHED_SOURCES
   app/zavevid/src/ui/location_shares_page.cpp
   app/zavevid/src/velto_friend.cpp
   app/zavevid/src/velto_zavevid.cpp
+  tests/gallery/approval_pages.cpp
+  tests/gallery/broadcast_pages.cpp
+  tests/gallery/call_pages.cpp
+  tests/gallery/chat_addons_pages.cpp
+  tests/gallery/chat_addons_settings_pages.cpp
+  tests/gallery/chat_composer_pages.cpp
+  tests/gallery/chat_line_media_pages.cpp
+  tests/gallery/chat_lines_pages.cpp
+  tests/gallery/chat_page_more_pages.cpp
+  tests/gallery/chat_pins_pages.cpp
+  tests/gallery/chats_pages.cpp
+  tests/gallery/circles_pages.cpp
+  tests/gallery/contact_stores_pages.cpp
+  tests/gallery/device_contacts_pages.cpp
+  tests/gallery/face_filters_pages.cpp
+  tests/gallery/map_pages.cpp
+  tests/gallery/members_pages.cpp
+  tests/gallery/notes_list_pages.cpp
+  tests/gallery/own_profile_pages.cpp
+  tests/gallery/session_flows_pages.cpp
+  tests/gallery/session_share_pages.cpp
+  tests/gallery/video_editor_pages.cpp
+  tests/support/device_driver_chat.cpp
+  tests/support/device_driver_session.cpp
+  tests/support/driver/commands/member_commands.cpp
+  tests/support/routes/locate_routes.cpp
 )
