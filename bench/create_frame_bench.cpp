@@ -123,10 +123,9 @@ int main(int argc, char** argv) {
             report(QStringLiteral("  50 of them all %1").arg(nameOf(overlayStyles[style])),
                    "fiftyNewOverlays/" + std::to_string(style) + "/real_time", "");
     }
-    // Overlays painted for the first time are made side by side on the thread pool, with this
-    // thread taking part.
-    std::printf("overlays made on at most %d threads (the pool's %d and this one)\n",
-                QThreadPool::globalInstance()->maxThreadCount() + 1, QThreadPool::globalInstance()->maxThreadCount());
+    // Overlays painted for the first time are made side by side on the thread pool; this thread
+    // waits for them and then puts them down.
+    std::printf("overlays made on the thread pool's %d threads\n", QThreadPool::globalInstance()->maxThreadCount());
     reportLayerDraws();
     return 0;
 }
