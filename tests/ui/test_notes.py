@@ -14,10 +14,10 @@ from velto_driver import (UiTestCase, click, find_all, go_back, log_in_to_home, 
                           type, wait_for, wait_for_starting)
 
 TITLE = "Groceries"
-ADD_SHEET = "Add a spreadsheet"
-ADD_LIST = "Add a list"
+ADD_SHEET = "Cells with sums such as =A1+B1 and =SUM(A1:A10)"
+ADD_LIST = "Lines with a tick to mark them done"
 LIGHTNING = "Add a list, spreadsheet or scan; share, export and more"
-EXPORT = "Export PDF"
+EXPORT = "Words, lists, spreadsheets and scanned pages, to share or save"
 
 
 class NotesTest(UiTestCase):

@@ -141,10 +141,9 @@ VeltoQuickActionButton::VeltoQuickActionButton(VeltoQuickAction action, std::fun
     label->setColour(theme.scheme.onSurface);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(label);
-    // A screen reader hears the label it shows, as a sighted member reads it, and the tooltip after.
-    Tooltip::attach(this, action_.tooltip.value_or(action_.label));
-    setAccessibleName(action_.label);
-    if (action_.tooltip && *action_.tooltip != action_.label) setAccessibleDescription(*action_.tooltip);
+    const QString name = action_.tooltip.value_or(action_.label);
+    Tooltip::attach(this, name);
+    setAccessibleName(name);
     KitAccessible::markButton(this);
 }
 

@@ -22,7 +22,7 @@ struct VeltoQuickAction {
     QString label;
     std::function<QWidget*(double size, QWidget* parent)> iconBuilder;
     Run onTap;
-    std::optional<QString> tooltip{};  // also its accessible description; the label when absent
+    std::optional<QString> tooltip{};  // also its accessible name; the label when absent
 
     static VeltoQuickAction of(VeltoAction action, Run onTap, std::optional<QString> label = std::nullopt,
                                std::optional<QString> tooltip = std::nullopt);

@@ -473,7 +473,7 @@ TEST_F(EditorScreens, ACancelledScanAddsNothingAndADocumentRemovedOnItsPageGoes)
     NoteEditorPage* page = open(id);
     ASSERT_TRUE(page);
     quickRows(page);
-    ASSERT_TRUE(probe.click("Scan / sign", QAccessible::Button));
+    ASSERT_TRUE(probe.click("Pages from the camera, to keep, sign and share as a PDF", QAccessible::Button));
     settle([&] { return shown<VeltoQuickActionButton>() == nullptr; });
     time.advance(std::chrono::seconds(1));
     EXPECT_EQ(shape(*page), "w");
