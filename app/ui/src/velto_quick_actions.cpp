@@ -144,6 +144,8 @@ VeltoQuickActionButton::VeltoQuickActionButton(VeltoQuickAction action, std::fun
     const QString name = action_.tooltip.value_or(action_.label);
     Tooltip::attach(this, name);
     setAccessibleName(name);
+    // A longer tooltip names the button; the label shown under it is still heard after it.
+    if (name != action_.label) setAccessibleDescription(action_.label);
     KitAccessible::markButton(this);
 }
 

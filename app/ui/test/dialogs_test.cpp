@@ -363,7 +363,9 @@ TEST_F(Dialogs, TheCallConfirmationNamesTheCalleeAndAnswersFalseWhenDismissed) {
     EXPECT_EQ(callConfirmName("   "), "this number");
     Answer<bool> call{false, true};
     auto a = ask(veltoCallConfirm(home, {.kindWords = "Velto video call", .video = true, .name = "  Ada Lovelace "}), call);
-    EXPECT_TRUE(probe.find("Velto video call Ada Lovelace", QAccessible::Button)) << "the Call button's name";
+    QAccessibleInterface* callButton = probe.find("Velto video call Ada Lovelace", QAccessible::Button);
+    ASSERT_TRUE(callButton) << "the Call button's name";
+    EXPECT_EQ(callButton->text(QAccessible::Description), "Call") << "the label shown under it, heard after the name";
     tapOutside();
     ASSERT_TRUE(call.done);
     EXPECT_FALSE(call.value);
