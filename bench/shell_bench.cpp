@@ -116,13 +116,22 @@ void say(const QByteArray& line) {
 int child(int argc, char** argv) {
     QApplication app(argc, argv);
     const QByteArray mode = argv[1];
-    AppLifecycle::instance();
+    std::unique_ptr<VeltoChat> chat;
+    // Told first, before the work the program itself puts off until after the first frame.
+    AppLifecycle::instance().afterFirstFrame([&chat] {
+        say("frame");
+        const int idle = chat ? idleMs + int(ZavevidHome::firstSyncWait.count()) * 1000 : idleMs;
+        QTimer::singleShot(idle, [&chat] {
+            if (chat && chat->conversations().size() != chats) say("error: the store did not load");
+            say("rss " + QByteArray::number(residentMb(), 'f', 1));
+            QCoreApplication::quit();
+        });
+    });
     // The host's main window, as the host program makes it.
     QMainWindow window;
     window.setObjectName(QLatin1String(kHostWindowName));
     window.setWindowTitle(QStringLiteral("Velto One"));
     window.resize(1280, 720);
-    std::unique_ptr<VeltoChat> chat;
     std::unique_ptr<Preferences> prefs;
     if (mode == emptyWindowFlag) {
         window.setCentralWidget(new QWidget);
@@ -139,15 +148,6 @@ int child(int argc, char** argv) {
         return 2;
     }
     window.show();
-    AppLifecycle::instance().afterFirstFrame([chat = chat.get()] {
-        say("frame");
-        const int idle = chat ? idleMs + int(ZavevidHome::firstSyncWait.count()) * 1000 : idleMs;
-        QTimer::singleShot(idle, [chat] {
-            if (chat && chat->conversations().size() != chats) say("error: the store did not load");
-            say("rss " + QByteArray::number(residentMb(), 'f', 1));
-            QCoreApplication::quit();
-        });
-    });
     return app.exec();
 }
 

@@ -53,7 +53,10 @@ void runVeltoOne() {
     TextSize::load();
 
     startTask(QStringLiteral("notifications start"), startNotifications());
-    startTask(QStringLiteral("notes: load"), Notes::instance().load());
+    // No page of the first screen shows notes: they are read once it is painted (the notes
+    // page asks for them itself if it opens first).
+    AppLifecycle::instance().afterFirstFrame(
+        [] { startTask(QStringLiteral("notes: load"), Notes::instance().load()); });
     AccountListener::follow(VeltoAccount::instance());
     VeltoShareIn::start();
     for (const auto& addOn : std::vector(VeltoOne::hooks.addOns)) addOn();

@@ -10,6 +10,11 @@ const QString fontPath = "/usr/share/fonts/truetype/material-design-icons-iconfo
 
 QString& family() {
     static QString name = [] {
+        // The system's fonts are read first: the file added after them is the one the family
+        // then resolves to. Added before them, the family resolves to the system's compressed
+        // copy of the same font (woff2), which is unpacked whole on its first use, about 10 ms
+        // of the first frame.
+        QFontDatabase::families();
         int id = QFontDatabase::addApplicationFont(fontPath);
         QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         if (!families.isEmpty()) return families.first();
