@@ -14,10 +14,9 @@ import sys
 import time
 import unittest
 
-from test_chat_send import greet
-from velto_driver import (_name, _pump, _role, _showing, _wait_until, _walk, bring_to_front, click, find,
-                          log_in_at_chats, make_friends, open_chat_row, press, register_member, set_environment,
-                          start_keyring, UiTestCase, wait_for, wait_for_line, wait_for_starting)
+from velto_driver import (bring_to_front, click, find, greet, log_in_at_chats, make_friends, _name, open_chat_row,
+                          press, _pump, register_member, _role, set_environment, _showing, start_keyring, UiTestCase,
+                          wait_for, wait_for_line, wait_for_starting, _wait_until, _walk)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PRIVATE_SOUND = os.path.join(HERE, "..", "support", "private_pulseaudio.sh")

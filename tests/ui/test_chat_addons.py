@@ -15,10 +15,9 @@ import threading
 import time
 import unittest
 
-from test_chat_send import greet
-from velto_driver import (_accessibility, _name, _pump, _safe, _showing, _wait_until, _walk, bring_to_front, click,
-                          log_in_at_chats, make_friends, open_chat, press, pressable, register_member,
-                          set_environment, start_keyring, type, UiTestCase, wait_for, wait_for_starting)
+from velto_driver import (_accessibility, bring_to_front, click, log_in_at_chats, _name, open_chat, press, pressable,
+                          _pump, register_member, _safe, set_environment, _showing, start_keyring, type, UiTestCase,
+                          wait_for, wait_for_starting, _wait_until, _walk)
 
 ROW = "list item"
 
@@ -123,14 +122,7 @@ class ChatAddOnsTest(UiTestCase):
         set_environment(self, "VELTO_LINKS_LOOPBACK_PORT", str(port))
 
         service = self.start_service()
-        start_keyring(self)
-        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
-        make_friends(service, anna_member, ben_member)
-        greet(service, ben_member, anna_member)
-        ben_app = self.start_app(service)
-        ben = log_in_at_chats(ben_app, ben_member)
-        anna_app = self.start_app(service)
-        anna = log_in_at_chats(anna_app, anna_member)
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
 
         # Anna sends the link; Ben's bubble of it shows the page's card.
         bring_to_front(anna_app)

@@ -7,9 +7,8 @@ import tempfile
 import time
 import unittest
 
-from test_chat_send import greet, png
-from velto_driver import (bring_to_front, click, log_in_at_chats, make_friends, press, pressable, register_member,
-                          start_keyring, type, UiTestCase, wait_for, wait_for_starting)
+from test_chat_send import png
+from velto_driver import (bring_to_front, click, press, pressable, type, UiTestCase, wait_for, wait_for_starting)
 
 ROW = "list item"
 
@@ -25,14 +24,7 @@ class ChatAttachTest(UiTestCase):
             out.write(png(64, 48, (30, 140, 120)))
 
         service = self.start_service()
-        start_keyring(self)
-        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
-        make_friends(service, anna_member, ben_member)
-        greet(service, ben_member, anna_member)
-        ben_app = self.start_app(service)
-        ben = log_in_at_chats(ben_app, ben_member)
-        anna_app = self.start_app(service)
-        anna = log_in_at_chats(anna_app, anna_member)
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
 
         bring_to_front(anna_app)
         click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))

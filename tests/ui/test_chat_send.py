@@ -10,20 +10,13 @@ import time
 import unittest
 import zlib
 
-from velto_driver import (_accessibility, bring_to_front, BUILD_DIR, call_service, log_in_at_chats, make_friends,
-                          open_chat, press, register_member, start_keyring, type, UiTestCase, wait_for,
+from velto_driver import (_accessibility, bring_to_front, BUILD_DIR, open_chat, press, type, UiTestCase, wait_for,
                           wait_for_starting)
 
 CLIPBOARD = os.path.join(BUILD_DIR, "tests", "ui", "velto_clipboard_picture")
 # X keycodes of the virtual display's keyboard.
 CONTROL, RETURN, V = 37, 36, 55
 ROW = "list item"
-
-
-def greet(service, writer, reader):
-    """The chats list shows chats, so the writer greets the reader from the device that made
-    the writer."""
-    call_service(service, "/api/messages", {"to": reader.user_id, "body": "Hello!"}, token=writer.token)
 
 
 def png(width, height, colour):
@@ -73,14 +66,7 @@ class ChatSendTest(UiTestCase):
 
     def test_a_typed_line_and_a_pasted_picture_reach_the_friend(self):
         service = self.start_service()
-        start_keyring(self)
-        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
-        make_friends(service, anna_member, ben_member)
-        greet(service, ben_member, anna_member)
-        ben_app = self.start_app(service)
-        ben = log_in_at_chats(ben_app, ben_member)
-        anna_app = self.start_app(service)
-        anna = log_in_at_chats(anna_app, anna_member)
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
 
         # Anna writes to Ben and presses Enter.
         bring_to_front(anna_app)

@@ -10,10 +10,8 @@ import tempfile
 import time
 import unittest
 
-from test_chat_send import greet
-from velto_driver import (_name, _pump, _showing, _walk, bring_to_front, click, log_in_at_chats, make_friends, press,
-                          register_member, set_environment, start_keyring, type, UiTestCase, wait_for,
-                          wait_for_starting)
+from velto_driver import (bring_to_front, click, _name, press, _pump, set_environment, _showing, type, UiTestCase,
+                          wait_for, wait_for_starting, _walk)
 
 ROW = "list item"
 SIZE = 60 * 1024 * 1024
@@ -69,14 +67,7 @@ class FileBeamTest(UiTestCase):
                 out.write(block[:min(len(block), SIZE - at)])
 
         service = self.start_service()
-        start_keyring(self)
-        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
-        make_friends(service, anna_member, ben_member)
-        greet(service, ben_member, anna_member)
-        ben_app = self.start_app(service)
-        ben = log_in_at_chats(ben_app, ben_member)
-        anna_app = self.start_app(service)
-        anna = log_in_at_chats(anna_app, anna_member)
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
 
         bring_to_front(anna_app)
         click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))

@@ -8,10 +8,9 @@ import tempfile
 import time
 import unittest
 
-from test_chat_send import greet
-from velto_driver import (_name, _pump, _role, _showing, _wait_until, _walk, bring_to_front, click, log_in_at_chats,
-                          make_friends, press, register_member, set_environment, start_keyring, UiTestCase, wait_for,
-                          wait_for_any, wait_for_starting)
+from velto_driver import (bring_to_front, click, greet, log_in_at_chats, make_friends, _name, press, _pump,
+                          register_member, _role, set_environment, _showing, start_keyring, UiTestCase, wait_for,
+                          wait_for_any, wait_for_starting, _wait_until, _walk)
 
 ROW = "list item"
 

@@ -10,9 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _wait_until, _walk, bring_to_front, click,
-                          find_all, log_in_to_home, press, register_member, start_keyring, type, wait_for,
-                          wait_for_alert, wait_for_starting)
+from velto_driver import (bring_to_front, choose_file, click, find_all, log_in_to_home, _name, press, _pump,
+                          register_member, _role, _showing, start_keyring, type, UiTestCase, wait_for, wait_for_alert,
+                          wait_for_starting, _wait_until, _walk)
 
 VIDEO_SECONDS = 2
 TONE_SECONDS = 6
@@ -72,12 +72,6 @@ def wait_for_block(window, kind, end, timeout=20):
 class MediaEditorTest(UiTestCase):
     time_limit = 290
 
-    def choose_file(self, app, path, confirm):
-        # The computer's file dialog is a window of its own.
-        chooser = app.accessible()
-        type(wait_for(chooser, "text", "File name:", timeout=20), path)
-        press(wait_for(chooser, "push button", confirm))
-
     def test_a_video_with_an_added_tone_extended_and_trimmed_is_saved_back_to_the_chat(self):
         holder = tempfile.TemporaryDirectory(prefix="velto-editor-")
         self.addCleanup(holder.cleanup)
@@ -98,7 +92,7 @@ class MediaEditorTest(UiTestCase):
         click(wait_for_starting(window, "Yourself", role="list item", timeout=30))
         press(wait_for(window, "push button", "To Your Other Devices", timeout=20))
         press(wait_for(window, "push button", "Photos and videos", timeout=20))
-        self.choose_file(app, video, "Attach")
+        choose_file(app, video, "Attach")
         wait_for(window, "label", "Attach clip.mp4?", timeout=20)
         press(wait_for(window, "push button", "Attach"))
         # The video waits above the composer, with its own Send.
@@ -113,7 +107,7 @@ class MediaEditorTest(UiTestCase):
 
         # A tone three times the video's length: the video is extended to it.
         press(wait_for(window, "push button", "Add sound", timeout=20))
-        self.choose_file(app, tone, "Add")
+        choose_file(app, tone, "Add")
         wait_for(window, "label", "The lengths differ", timeout=30)
         press(wait_for(window, "push button", "Extend the video (hold the last frame)"))
         wait_for_block(window, "Video ", TONE_SECONDS)

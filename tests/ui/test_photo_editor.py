@@ -15,11 +15,10 @@ import time
 import unittest
 import urllib.request
 
-from test_chat_send import greet, png
-from velto_driver import (UiTestCase, _accessibility, _name, _pump, _role, _showing, _wait_until, _walk,
-                          bring_to_front, choose_in_profile_menu, click, log_in_at_chats, log_in_to_home,
-                          make_friends, open_chat, press, pressable, register_member, screenshot, start_keyring,
-                          tree, type, wait_for, wait_for_alert)
+from test_chat_send import png
+from velto_driver import (_accessibility, bring_to_front, choose_file, choose_in_profile_menu, click, log_in_to_home,
+                          _name, open_chat, press, pressable, _pump, register_member, _role, screenshot, _showing,
+                          start_keyring, tree, UiTestCase, wait_for, wait_for_alert, _wait_until, _walk)
 
 ROW = "list item"
 PHOTO_COLOUR = (30, 140, 120)
@@ -135,12 +134,6 @@ def jpeg_frame(data):
 class PhotoEditorTest(UiTestCase):
     time_limit = 290
 
-    def choose_file(self, app, path, confirm):
-        # The computer's file dialog is a window of its own.
-        chooser = app.accessible()
-        type(wait_for(chooser, "text", "File name:", timeout=20), path)
-        press(wait_for(chooser, "push button", confirm))
-
     def test_a_picture_edited_from_the_viewer_reaches_the_friend_with_its_line(self):
         folder = tempfile.TemporaryDirectory(prefix="velto-photo-")
         self.addCleanup(folder.cleanup)
@@ -149,14 +142,7 @@ class PhotoEditorTest(UiTestCase):
             out.write(png(640, 480, PHOTO_COLOUR))
 
         service = self.start_service()
-        start_keyring(self)
-        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
-        make_friends(service, anna_member, ben_member)
-        greet(service, ben_member, anna_member)
-        ben_app = self.start_app(service)
-        ben = log_in_at_chats(ben_app, ben_member)
-        anna_app = self.start_app(service)
-        anna = log_in_at_chats(anna_app, anna_member)
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
 
         # Anna sends the picture, as the attach flow does.
         bring_to_front(anna_app)
@@ -164,7 +150,7 @@ class PhotoEditorTest(UiTestCase):
         press(wait_for(anna, "push button", "Actions", timeout=15))
         click(wait_for(anna, "check box", "Attach file", timeout=15))
         click(pressable(anna, "Any file", timeout=15))
-        self.choose_file(anna_app, picture, "Attach")
+        choose_file(anna_app, picture, "Attach")
         wait_for(anna, "label", "Attach this photo?", timeout=15)
         press(wait_for(anna, "push button", "Attach"))
         press(wait_for(anna, "push button", "Send", timeout=15))
@@ -227,7 +213,7 @@ class PhotoEditorTest(UiTestCase):
                          "the profile card", timeout=30))
         press(wait_for(window, "push button", "Change picture", timeout=30))
         press(pressable(window, "Choose a photo", timeout=15))
-        self.choose_file(app, picture, "Choose")
+        choose_file(app, picture, "Choose")
 
         # The profile editor: crop and rotate, then tune, and no paint; its crop opens square.
         crop = wait_for(window, "push button", "Crop/ Rotate", timeout=60)

@@ -7,9 +7,8 @@ import json
 import time
 import unittest
 
-from test_chat_send import greet
-from velto_driver import (UiTestCase, call_service, click, log_in, make_friends, press, register_member, start_keyring,
-                          type, wait_for, wait_for_starting)
+from velto_driver import (call_service, click, greet, log_in, make_friends, press, register_member, start_keyring, type,
+                          UiTestCase, wait_for, wait_for_starting)
 
 ROW = "list item"
 CARD = "Click to join sharing session"

@@ -698,6 +698,23 @@ def use_default_recovery_pin(window, timeout=12):
 
 # --- the test case ---------------------------------------------------------------------------
 
+# Two friends at their chats lists: each member, their program and its window.
+Friends = collections.namedtuple("Friends", "anna_member ben_member anna_app anna ben_app ben")
+
+
+def greet(service, writer, reader):
+    """The chats list shows chats, so the writer greets the reader from the device that made
+    the writer."""
+    call_service(service, "/api/messages", {"to": reader.user_id, "body": "Hello!"}, token=writer.token)
+
+
+def choose_file(app, path, confirm):
+    """Types a path into the computer's file dialog, a window of its own, and confirms it."""
+    chooser = app.accessible()
+    type(wait_for(chooser, "text", "File name:", timeout=20), path)
+    press(wait_for(chooser, "push button", confirm))
+
+
 class UiTestCase(unittest.TestCase):
     """A test that starts the service and the program; each test has a time limit and stops
     everything it started, in reverse order, however it ends."""
@@ -744,6 +761,19 @@ class UiTestCase(unittest.TestCase):
         press(wait_for(window, "push button", "Chat", timeout=30))
         wait_for(window, "push button", "New chat", timeout=30)
         return member, window
+
+    def friends_at_chats(self, service):
+        """Anna and Ben, friends on the service, Ben having greeted Anna so that their chat is
+        listed, each logged in at the chats list of a program of their own (Ben's first)."""
+        start_keyring(self)
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        ben_app = self.start_app(service)
+        ben = log_in_at_chats(ben_app, ben_member)
+        anna_app = self.start_app(service)
+        anna = log_in_at_chats(anna_app, anna_member)
+        return Friends(anna_member, ben_member, anna_app, anna, ben_app, ben)
 
     def chat_member(self, service, handle):
         """A member signed up on a device without a window, its chat started: (the device, the
