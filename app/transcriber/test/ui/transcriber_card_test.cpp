@@ -140,7 +140,8 @@ TEST(TranscriberTest, WalksFromRecordingToDoneWithTheWordsItHeard) {
 
     ASSERT_TRUE(setup.until([&] { return setup.dialog()->step() == TranscriberTestDialog::Step::done; }))
         << setup.probe.describe().toStdString();
-    EXPECT_TRUE(setup.probe.shows(QStringLiteral("The transcriber heard:")));
+    // The done step's frame is shown on the next turn of the loop.
+    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(QStringLiteral("The transcriber heard:")); }, 300));
     const QString heard = setup.heard();
     EXPECT_EQ(velto::testing::missingWords(heard, {QStringLiteral("weather"), QStringLiteral("morning")}), QStringList())
         << heard.toStdString();
@@ -183,7 +184,9 @@ TEST(TranscriberTestUnderPulseAudio, RecordsTheSourceAndShowsWordsOfTheSentence)
                             1000000))
         << setup.probe.describe().toStdString();
     ASSERT_EQ(setup.dialog()->step(), TranscriberTestDialog::Step::done) << setup.probe.describe().toStdString();
-    EXPECT_TRUE(setup.probe.shows(QStringLiteral("The transcriber heard:")));
+    // The done step's frame is shown on the next turn of the loop, which a loaded machine can hold up.
+    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(QStringLiteral("The transcriber heard:")); }, 300))
+        << setup.probe.describe().toStdString();
     // The source says "the weather is cold" with a second's pause between; five seconds hold it
     // whole at least once, wherever its loop stands.
     const QStringList keyWords = {QStringLiteral("weather"), QStringLiteral("cold")};
