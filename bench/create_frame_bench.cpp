@@ -1,6 +1,6 @@
 // Measures painting one create frame (720 × 1280) with 50 overlays against painting the bare
 // picture in the same run, again (the overlays kept from the first time) and for the first time
-// (the three styles by turns, and each style alone; made side by side on the thread pool), and shows that changing one overlay on the on-screen frame draws the
+// (the three styles by turns, and each style alone), and shows that changing one overlay on the on-screen frame draws the
 // overlay layer again but not the picture. Run by hand: `build/bench/create_frame_bench`.
 #include "create/src/create_frame_paint.h"
 #include "create/src/ui/create_frame_view.h"
@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -123,9 +122,6 @@ int main(int argc, char** argv) {
             report(QStringLiteral("  50 of them all %1").arg(nameOf(overlayStyles[style])),
                    "fiftyNewOverlays/" + std::to_string(style) + "/real_time", "");
     }
-    // Overlays painted for the first time are made side by side on the thread pool; this thread
-    // waits for them and then puts them down.
-    std::printf("overlays made on the thread pool's %d threads\n", QThreadPool::globalInstance()->maxThreadCount());
     reportLayerDraws();
     return 0;
 }

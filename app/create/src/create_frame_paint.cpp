@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QTextLayout>
-#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 
@@ -356,147 +355,54 @@ QRectF paintedRectOf(QSizeF size, const CreateOverlay& overlay, const QRectF& re
     return rect.adjusted(-reach, -reach, reach, reach);
 }
 
-// Whether overlays can be put down as kept pictures on this canvas: not on a turned, unevenly
-// scaled, see-through or otherwise blending one, where only painting them directly gives the
-// same result.
-bool keepsOverlays(const QPainter& canvas) {
-    const QTransform device = canvas.deviceTransform();
-    return device.type() <= QTransform::TxScale && device.m11() > 0 && std::abs(device.m11() - device.m22()) <= 1e-9 &&
-           canvas.opacity() >= 1 && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
-}
-
-// Everything but its place that an overlay's painting depends on.
-QString lookOf(QSizeF size, const CreateOverlay& overlay) {
-    return QStringList{overlay.text, QString::number(overlay.sticker), QString::number(overlay.colour),
-                       QString::number(int(overlay.style)), QString::number(overlay.size, 'g', 17),
-                       QString::number(size.width(), 'g', 17), QString::number(size.height(), 'g', 17),
-                       QGuiApplication::font().key()}
-        .join(QChar(0x1F));
-}
-
-// Where an overlay's kept picture goes on the canvas: the device pixel its corner lies in, the
-// fraction of a pixel it is painted at, and the key it is kept under.
-struct KeptPlace {
-    QRectF painted;
-    QPointF whole;
-    QPointF part;
-    QString key;
-};
-
-KeptPlace keptPlaceOf(const QTransform& device, QSizeF size, const CreateOverlay& overlay, const QString& look,
-                      const QRectF& around) {
-    const QPointF centre(overlay.x * size.width(), overlay.y * size.height());
-    KeptPlace place;
-    place.painted = around.translated(centre);
-    const QPointF corner = device.map(place.painted.topLeft());
-    place.whole = QPointF(std::floor(corner.x()), std::floor(corner.y()));
-    place.part = QPointF(std::round((corner.x() - place.whole.x()) * pixelSteps) / pixelSteps,
-                         std::round((corner.y() - place.whole.y()) * pixelSteps) / pixelSteps);
-    place.key = look + QChar(0x1F) + QString::number(device.m11(), 'g', 17) + QChar(0x1F) +
-                QString::number(place.part.x()) + QChar(0x1F) + QString::number(place.part.y());
-    return place;
-}
-
-// The painted rectangle around the overlay's centre; laying the words out again would cost more
-// than putting the kept picture down.
-QRectF aroundCentre(QSizeF size, const CreateOverlay& overlay) {
-    const QPointF centre(overlay.x * size.width(), overlay.y * size.height());
-    return paintedRectOf(size, overlay, createOverlayRect(size, overlay)).translated(-centre);
-}
-
-// Paints an overlay's picture to keep. Touches nothing shared, so pictures can be made on
-// several threads at once.
-QImage makeKeptPicture(double scale, QSizeF size, const CreateOverlay& overlay, const KeptPlace& place) {
-    const QSize pixels(int(std::ceil(place.painted.width() * scale)) + 2,
-                       int(std::ceil(place.painted.height() * scale)) + 2);
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    QPainter inside(&image);
-    inside.translate(place.part / scale - place.painted.topLeft());
-    paintOverlayNow(inside, size, overlay);
-    return image;
-}
-
-void putDown(QPainter& canvas, const KeptPlace& place, const QImage& kept) {
-    canvas.save();
-    canvas.drawImage(canvas.deviceTransform().inverted().map(place.whole), kept);
-    canvas.restore();
-}
-
-// Keeps a made picture; false when it does not fit.
-bool keep(const QString& key, const QImage& image) {
-    const qsizetype kilobytes = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-    return keptOverlays().insert(key, new QImage(image), kilobytes);
-}
-
 // Paints the overlay from its kept picture, painting and keeping it first when needed. False
-// when the canvas does not take kept pictures.
+// when the canvas is turned, scaled unevenly, see-through or blending otherwise, where only
+// painting it directly gives the same result.
 bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
-    if (!keepsOverlays(canvas)) return false;
     const QTransform device = canvas.deviceTransform();
-    const QString look = lookOf(size, overlay);
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9 ||
+        canvas.opacity() < 1 || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const double scale = device.m11();
+    const QString look = QStringList{overlay.text, QString::number(overlay.sticker), QString::number(overlay.colour),
+                                     QString::number(int(overlay.style)), QString::number(overlay.size, 'g', 17),
+                                     QString::number(size.width(), 'g', 17), QString::number(size.height(), 'g', 17),
+                                     QGuiApplication::font().key()}
+                             .join(QChar(0x1F));
+    // Where the painted rectangle lies from the overlay's centre: laying the words out again
+    // would cost more than putting the kept picture down.
+    const QPointF centre(overlay.x * size.width(), overlay.y * size.height());
     QRectF* around = keptPlaces().object(look);
     if (!around) {
-        keptPlaces().insert(look, new QRectF(aroundCentre(size, overlay)));
+        keptPlaces().insert(look, new QRectF(paintedRectOf(size, overlay, createOverlayRect(size, overlay)).translated(-centre)));
         around = keptPlaces().object(look);
     }
-    const KeptPlace place = keptPlaceOf(device, size, overlay, look, *around);
-    if (const QImage* kept = keptOverlays().object(place.key)) {
-        putDown(canvas, place, *kept);
-        return true;
-    }
-    const QImage made = makeKeptPicture(device.m11(), size, overlay, place);
-    if (!keep(place.key, made)) return false;
-    putDown(canvas, place, made);
-    return true;
-}
-
-// Overlays painted for the first time, made side by side on the thread pool and then put down
-// in order. An overlay whose picture is already kept is put down from it; one that is made here
-// is kept as well.
-bool paintOverlaysSideBySide(QPainter& canvas, QSizeF size, const std::vector<CreateOverlay>& overlays) {
-    if (!keepsOverlays(canvas)) return false;
-    const QTransform device = canvas.deviceTransform();
-    struct Job {
-        const CreateOverlay* overlay;
-        QString look;
-        std::optional<QRectF> around;
-        KeptPlace place;
-        QImage made;
-    };
-    std::vector<Job> jobs;
-    jobs.reserve(overlays.size());
-    for (const CreateOverlay& overlay : overlays) {
-        if (overlay.text.trimmed().isEmpty()) continue;
-        Job job{&overlay, lookOf(size, overlay), std::nullopt, {}, {}};
-        if (const QRectF* around = keptPlaces().object(job.look)) {
-            job.around = *around;
-            job.place = keptPlaceOf(device, size, overlay, job.look, *around);
-            if (keptOverlays().contains(job.place.key)) continue;
+    const QRectF painted = around->translated(centre);
+    const QPointF corner = device.map(painted.topLeft());
+    QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
+    QPointF part(std::round((corner.x() - whole.x()) * pixelSteps) / pixelSteps,
+                 std::round((corner.y() - whole.y()) * pixelSteps) / pixelSteps);
+    const QString key = look + QChar(0x1F) + QString::number(scale, 'g', 17) + QChar(0x1F) + QString::number(part.x()) +
+                        QChar(0x1F) + QString::number(part.y());
+    QImage* kept = keptOverlays().object(key);
+    if (!kept) {
+        const QSize pixels(int(std::ceil(painted.width() * scale)) + 2, int(std::ceil(painted.height() * scale)) + 2);
+        auto image = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(scale);
+        image->fill(Qt::transparent);
+        {
+            QPainter inside(image.get());
+            inside.translate(part / scale - painted.topLeft());
+            paintOverlayNow(inside, size, overlay);
         }
-        jobs.push_back(std::move(job));
+        const qsizetype kilobytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
+        if (!keptOverlays().insert(key, image.release(), kilobytes)) return false;
+        kept = keptOverlays().object(key);
+        if (!kept) return false;
     }
-    if (jobs.size() < 2) return false;
-    QtConcurrent::blockingMap(jobs, [&](Job& job) {
-        if (!job.around) {
-            job.around = aroundCentre(size, *job.overlay);
-            job.place = keptPlaceOf(device, size, *job.overlay, job.look, *job.around);
-        }
-        job.made = makeKeptPicture(device.m11(), size, *job.overlay, job.place);
-    });
-    size_t next = 0;
-    for (const CreateOverlay& overlay : overlays) {
-        if (next < jobs.size() && jobs[next].overlay == &overlay) {
-            Job& job = jobs[next++];
-            if (!keptPlaces().contains(job.look)) keptPlaces().insert(job.look, new QRectF(*job.around));
-            // One too large to keep is painted directly, as it would be one by one.
-            if (keep(job.place.key, job.made)) putDown(canvas, job.place, job.made);
-            else paintOverlayNow(canvas, size, overlay);
-        } else {
-            paintCreateOverlay(canvas, size, overlay);
-        }
-    }
+    canvas.save();
+    canvas.drawImage(device.inverted().map(whole), *kept);
+    canvas.restore();
     return true;
 }
 
@@ -532,12 +438,6 @@ void paintCreateOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& over
     if (!paintKeptOverlay(canvas, size, overlay)) paintOverlayNow(canvas, size, overlay);
 }
 
-void paintCreateOverlays(QPainter& canvas, QSizeF size, const std::vector<CreateOverlay>& overlays,
-                         CreateOverlayPainting painting) {
-    if (painting == CreateOverlayPainting::sideBySide && paintOverlaysSideBySide(canvas, size, overlays)) return;
-    for (const CreateOverlay& overlay : overlays) paintCreateOverlay(canvas, size, overlay);
-}
-
 void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWords>& caption,
                       const std::optional<CreateClip>& clip, const std::vector<CreateOverlay>& overlays,
                       const std::optional<QImage>& picture) {
@@ -545,7 +445,7 @@ void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWo
         if (clip->kind == ClipKind::text) paintTextScreen(canvas, size, *clip);
         else paintPicture(canvas, size, *clip, picture);
     }
-    paintCreateOverlays(canvas, size, overlays, CreateOverlayPainting::sideBySide);
+    for (const CreateOverlay& overlay : overlays) paintCreateOverlay(canvas, size, overlay);
     if (caption) paintCaption(canvas, size, *caption);
 }
 

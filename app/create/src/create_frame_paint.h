@@ -26,12 +26,6 @@ void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWo
 // Paints one overlay's words or sticker; nothing for blank words.
 void paintCreateOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay);
 
-// Paints overlays in order. Side by side, those not painted before are made at the same time
-// on the thread pool and then put down in order, with the same pixels as one by one.
-enum class CreateOverlayPainting { oneByOne, sideBySide };
-void paintCreateOverlays(QPainter& canvas, QSizeF size, const std::vector<CreateOverlay>& overlays,
-                         CreateOverlayPainting painting);
-
 // Where an overlay lies on a frame of `size`, a box's margin included.
 QRectF createOverlayRect(QSizeF size, const CreateOverlay& overlay);
 

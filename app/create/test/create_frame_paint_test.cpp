@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace velto;
 
@@ -394,47 +393,5 @@ TEST(CreateFramePaint, KeptOverlaysLandWherePaintingThemDirectlyWould) {
         for (int y = 0; y < direct.height(); ++y)
             for (int x = 0; x < direct.width(); ++x) difference += std::abs(qAlpha(direct.pixel(x, y)) - qAlpha(again.pixel(x, y)));
         EXPECT_LT(difference / double(expected.width() * expected.height()), 4.0);
-    }
-}
-
-// Overlays not painted before are made side by side on the thread pool and put down in order:
-// the frame must be the one that painting them one by one gives, with overlays that cover each
-// other, a repeated one, blank words, one kept from before and a scaled canvas. Each road runs
-// on its own thread, so each starts with nothing kept.
-TEST(CreateFramePaint, OverlaysMadeSideBySideGiveTheFrameOfOneByOne) {
-    const QSize size(360, 640);
-    std::vector<CreateOverlay> overlays;
-    for (int n = 0; n < 12; ++n) {
-        CreateOverlay overlay = words(QStringLiteral("Overlay words %1").arg(n), overlayStyles[size_t(n % 3)],
-                                      n % 2 ? 0xFFFFD54F : 0xFF202080);
-        overlay.x = 0.3 + 0.0371 * n;
-        overlay.y = 0.2 + 0.0413 * n;
-        overlays.push_back(overlay);
-    }
-    overlays.push_back(overlays[4]);
-    overlays.push_back(words(QStringLiteral("  "), OverlayStyle::box));
-    overlays.push_back(words(QStringLiteral("😂"), OverlayStyle::shadow, 0xFFFFFFFF, true));
-    for (const double scale : {1.0, 2.0}) {
-        SCOPED_TRACE(scale);
-        const auto paint = [&](CreateOverlayPainting painting) {
-            QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(scale);
-            std::thread road([&] {
-                image.fill(Qt::transparent);
-                QPainter canvas(&image);
-                paintCreateOverlays(canvas, QSizeF(size), {overlays[7]}, painting);
-                canvas.fillRect(QRectF(QPointF(), QSizeF(size)), QColor(0x30, 0x60, 0xA0));
-                paintCreateOverlays(canvas, QSizeF(size), overlays, painting);
-            });
-            road.join();
-            return image;
-        };
-        const QImage oneByOne = paint(CreateOverlayPainting::oneByOne);
-        const QImage sideBySide = paint(CreateOverlayPainting::sideBySide);
-        int overlaid = 0;
-        for (int y = 0; y < oneByOne.height(); ++y)
-            for (int x = 0; x < oneByOne.width(); ++x) overlaid += oneByOne.pixel(x, y) != qRgb(0x30, 0x60, 0xA0);
-        EXPECT_GT(overlaid, 1000);
-        EXPECT_EQ(sideBySide, oneByOne);
     }
 }
