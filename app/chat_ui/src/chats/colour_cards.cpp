@@ -1,5 +1,7 @@
 #include "chat_ui/src/chats/colour_cards.h"
 
+#include "chat_ui/src/chats/chats_colours.h"
+
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_ui/src/chats/friend_colours.h"
@@ -72,7 +74,7 @@ QColor ColourSwatch::markColour(const QColor& fill) {
     const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     const QColor rgb = fill.toRgb();
     const double luminance = 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-    return (luminance + 0.05) * (luminance + 0.05) <= 0.15 ? QColor(Qt::white) : QColor(Qt::black);
+    return (luminance + 0.05) * (luminance + 0.05) <= 0.15 ? chats_colours::markOnDark : chats_colours::markOnLight;
 }
 
 double ColourSwatch::opacity() const { return tappable_ || selected_ ? 1.0 : 0.45; }

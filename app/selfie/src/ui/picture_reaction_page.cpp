@@ -440,19 +440,10 @@ void PictureReactionPage::redrawRow() {
 }
 
 QCoro::Task<std::optional<SelfieReaction>> PictureReactionPage::show(QWidget* context, std::vector<ReactionMedia> media) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator || media.empty()) co_return std::nullopt;
-    auto route = PageRoute::of(
-        [media = std::move(media)] {
-            return RouteRegistry::wrap([media](QWidget* parent) -> QWidget* {
-                return new VeltoSelfieFrame(new PictureReactionPage(media), std::nullopt, std::nullopt, parent);
-            });
-        },
-        RouteSettings{QStringLiteral("picture reaction"), {}});
-    route->setFullScreen(true);
-    route->setRefusesBack(true);
-    auto pushing = navigator->push<SelfieReaction>(std::move(route));
-    co_return co_await pushing;
+    if (media.empty()) co_return std::nullopt;
+    auto showing = showReactionPage(context, QStringLiteral("picture reaction"),
+                                    [media = std::move(media)] { return new PictureReactionPage(media); });
+    co_return co_await showing;
 }
 
 }  // namespace velto

@@ -317,20 +317,26 @@ void SelfieVideoPage::redraw() {
     stop_ = stop;
 }
 
-QCoro::Task<std::optional<SelfieReaction>> SelfieVideoPage::show(QWidget* context, QByteArray video) {
+QCoro::Task<std::optional<SelfieReaction>> showReactionPage(QWidget* context, QString routeName,
+                                                            std::function<QWidget*()> makePage) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return std::nullopt;
     auto route = PageRoute::of(
-        [video = std::move(video)] {
-            return RouteRegistry::wrap([video](QWidget* parent) -> QWidget* {
-                return new VeltoSelfieFrame(new SelfieVideoPage(video), std::nullopt, std::nullopt, parent);
+        [makePage = std::move(makePage)] {
+            return RouteRegistry::wrap([makePage](QWidget* parent) -> QWidget* {
+                return new VeltoSelfieFrame(makePage(), std::nullopt, std::nullopt, parent);
             });
         },
-        RouteSettings{QStringLiteral("selfie video reaction"), {}});
+        RouteSettings{std::move(routeName), {}});
     route->setFullScreen(true);
     route->setRefusesBack(true);
     auto pushing = navigator->push<SelfieReaction>(std::move(route));
     co_return co_await pushing;
+}
+
+QCoro::Task<std::optional<SelfieReaction>> SelfieVideoPage::show(QWidget* context, QByteArray video) {
+    return showReactionPage(context, QStringLiteral("selfie video reaction"),
+                            [video = std::move(video)] { return new SelfieVideoPage(video); });
 }
 
 }  // namespace velto

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -34,6 +35,10 @@ QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool reco
 // under `what`. Answers the reaction; throws OwnerGone when `page` went meanwhile.
 QCoro::Task<std::optional<QByteArray>> endReaction(const QObject* page, SelfieCamera& camera, bool& recording,
                                                    bool& ended, std::optional<QByteArray> kept, QString what);
+// Opens a reaction page full screen in the selfie frame, without a way back but its own, and
+// answers what it closes with. `makePage` builds the page each time the route is shown.
+QCoro::Task<std::optional<SelfieReaction>> showReactionPage(QWidget* context, QString routeName,
+                                                            std::function<QWidget*()> makePage);
 
 class SelfieVideoPage : public QWidget {
     Q_OBJECT
