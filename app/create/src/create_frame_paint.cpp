@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace velto {
 
@@ -101,8 +102,14 @@ private:
     double height_ = 0;
 };
 
+// The words of an overlay: bold, 1.2 lines apart, at most 92 % of the frame wide.
+constexpr int overlayWeight = 700;
+constexpr double overlayLineHeight = 1.2;
+constexpr double overlayWidth = 0.92;
+
 Paragraph overlayParagraph(QSizeF size, const CreateOverlay& overlay) {
-    return Paragraph(overlay.text, createOverlayFontSize(size.height(), overlay), 700, 1.2, 0.92 * size.width());
+    return Paragraph(overlay.text, createOverlayFontSize(size.height(), overlay), overlayWeight, overlayLineHeight,
+                     overlayWidth * size.width());
 }
 
 QPointF centredTopLeft(QPointF centre, QSizeF laidOut) {
@@ -302,8 +309,8 @@ void paintCaption(QPainter& canvas, QSizeF size, const TimedWords& caption) {
     lines.draw(canvas, topLeft, Qt::white);
 }
 
-void paintOverlayNow(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
-    Paragraph words = overlayParagraph(size, overlay);
+// Paints the overlay with its words already laid out.
+void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words) {
     const QRectF rect = overlayRectOf(size, overlay, words.size());
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -330,6 +337,11 @@ void paintOverlayNow(QPainter& canvas, QSizeF size, const CreateOverlay& overlay
     canvas.restore();
 }
 
+void paintOverlayNow(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
+    Paragraph words = overlayParagraph(size, overlay);
+    paintOverlayWords(canvas, size, overlay, words);
+}
+
 // Painted overlays, kept so that a frame painted again (a drag, a tick of the quick look, the
 // next made picture) puts each unchanged overlay down as one picture instead of laying out,
 // stroking and blurring its words again. An overlay is drawn the same wherever it stands, so a
@@ -348,10 +360,16 @@ QCache<QString, QRectF>& keptPlaces() {
     return kept;
 }
 
-// The rectangle an overlay can paint into: its own, with room for the outline, the shadow's
-// offset and blur, and the edge's smoothing.
+// The rectangle an overlay can paint into: its own, with room for glyphs standing a little
+// outside their laid-out lines, the outline, the shadow's offset and blur, and the edge's
+// smoothing. A box keeps its words inside its margin; a sticker's picture may stand further out.
 QRectF paintedRectOf(QSizeF size, const CreateOverlay& overlay, const QRectF& rect) {
-    const double reach = 0.6 * createOverlayFontSize(size.height(), overlay) + 2;
+    const double fontSize = createOverlayFontSize(size.height(), overlay);
+    const double glyphs = 0.25 * fontSize;
+    double reach = 0.6 * fontSize;
+    if (isOutline(overlay)) reach = glyphs + 0.06 * fontSize;
+    else if (isBox(overlay)) reach = std::max(0.0, glyphs - overlay.size * size.height() * 0.35);
+    reach += 2;
     return rect.adjusted(-reach, -reach, reach, reach);
 }
 
@@ -372,9 +390,14 @@ bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overla
     // Where the painted rectangle lies from the overlay's centre: laying the words out again
     // would cost more than putting the kept picture down.
     const QPointF centre(overlay.x * size.width(), overlay.y * size.height());
+    // Laid out at most once here: for the place when it is not known yet, and for the painting.
+    std::unique_ptr<Paragraph> words;
     QRectF* around = keptPlaces().object(look);
     if (!around) {
-        keptPlaces().insert(look, new QRectF(paintedRectOf(size, overlay, createOverlayRect(size, overlay)).translated(-centre)));
+        words = std::make_unique<Paragraph>(overlay.text, createOverlayFontSize(size.height(), overlay), overlayWeight,
+                                            overlayLineHeight, overlayWidth * size.width());
+        const QRectF rect = overlayRectOf(size, overlay, words->size());
+        keptPlaces().insert(look, new QRectF(paintedRectOf(size, overlay, rect).translated(-centre)));
         around = keptPlaces().object(look);
     }
     const QRectF painted = around->translated(centre);
@@ -393,7 +416,8 @@ bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overla
         {
             QPainter inside(image.get());
             inside.translate(part / scale - painted.topLeft());
-            paintOverlayNow(inside, size, overlay);
+            if (words) paintOverlayWords(inside, size, overlay, *words);
+            else paintOverlayNow(inside, size, overlay);
         }
         const qsizetype kilobytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
         if (!keptOverlays().insert(key, image.release(), kilobytes)) return false;

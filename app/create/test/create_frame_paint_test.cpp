@@ -338,6 +338,11 @@ TEST(CreateFramePaint, TwoSizesGiveTheSameLayoutScaled) {
     EXPECT_NEAR(small.height() * 2 / big.height(), 1, 0.06);
 }
 
+CreateOverlay tiny(CreateOverlay overlay) {
+    overlay.size = 0.002;
+    return overlay;
+}
+
 // A frame painted again puts down kept pictures of its overlays: wherever an overlay stands
 // (also between pixels, and on a scaled canvas), they must land where painting it directly
 // would, with nothing cut off.
@@ -355,6 +360,10 @@ TEST(CreateFramePaint, KeptOverlaysLandWherePaintingThemDirectlyWould) {
         {"box at an edge", words(QStringLiteral("Box"), OverlayStyle::box, 0xFFFFD54F), 0.05, 0.97, 1},
         {"outline on a scaled canvas", words(QStringLiteral("Outline"), OverlayStyle::outline, 0xFF202020), 0.5071, 0.6033, 2},
         {"sticker", words(QStringLiteral("😂"), OverlayStyle::shadow, 0xFFFFFFFF, true), 0.7377, 0.2251, 1},
+        // Accents and descenders stand outside the laid-out lines; the kept picture must hold them.
+        {"outline with accents and descenders", words(QStringLiteral("ÅÉÎ gjpqy"), OverlayStyle::outline, 0xFFFFFFFF), 0.3531, 0.4417, 1},
+        {"box of two lines with accents", words(QStringLiteral("ÅÉÎ gjpqy ÅÉÎ gjpqy ÅÉÎ gjpqy"), OverlayStyle::box, 0xFF202080), 0.5, 0.5, 1},
+        {"box at the font-size floor", tiny(words(QStringLiteral("Åg"), OverlayStyle::box, 0xFFFFD54F)), 0.2519, 0.1533, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
