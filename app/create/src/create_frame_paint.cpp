@@ -150,9 +150,30 @@ void blurAlpha(QImage& image, int radius) {
             }
         }
     };
+    // Down the columns, all of a row at once: the same sums as along each column, without
+    // walking the picture across its rows for every column.
+    std::vector<int> before(alpha.size());
+    std::vector<quint32> sums(static_cast<size_t>(w));
+    const auto passDown = [&] {
+        before = alpha;
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int i = -box; i <= box; ++i) {
+            const int* row = before.data() + size_t(std::clamp(i, 0, h - 1)) * size_t(w);
+            for (int x = 0; x < w; ++x) sums[size_t(x)] += quint32(row[x]);
+        }
+        for (int i = 0; i < h; ++i) {
+            int* out = alpha.data() + size_t(i) * size_t(w);
+            const int* entering = before.data() + size_t(std::min(i + box + 1, h - 1)) * size_t(w);
+            const int* leaving = before.data() + size_t(std::max(i - box, 0)) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                out[x] = int((quint64(sums[size_t(x)]) * reciprocal) >> 32);
+                sums[size_t(x)] += quint32(entering[x] - leaving[x]);
+            }
+        }
+    };
     for (int round = 0; round < 3; ++round) {
         pass(w, 1, h, w);
-        pass(h, w, w, 1);
+        passDown();
     }
     for (int y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -198,6 +219,13 @@ void keepMostRaised(quint8* __restrict to, const quint8* __restrict from, int co
     for (; x + 16 <= count; x += 16)
         for (int k = 0; k < 16; ++k) to[x + k] = std::max(to[x + k], raised(from[x + k]));
     for (; x < count; ++x) to[x] = std::max(to[x], raised(from[x]));
+}
+
+void keepMost(quint8* __restrict to, const quint8* __restrict from, int count) {
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; ++k) to[x + k] = std::max(to[x + k], from[x + k]);
+    for (; x < count; ++x) to[x] = std::max(to[x], from[x]);
 }
 
 void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int count, quint8 drop) {
@@ -251,19 +279,31 @@ bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, doub
     std::vector<quint8> widened(ink.size(), 0);
     // A pixel's ink tells how far inside the words' edge it lies (255: a whole pixel), so a pixel
     // d away from an inked one is covered as far as that edge, moved out by the reach, covers it.
-    for (int dy = -span; dy <= span; ++dy) {
+    // The offsets `dy` rows up and down give the same ink, so each inked row is first widened
+    // along itself for that distance, and the widened rows are then taken up and down.
+    std::vector<quint8> across(ink.size());
+    for (int rows = 0; rows <= span && inkTop <= inkBottom; ++rows) {
+        bool reaches = false;
         for (int dx = -span; dx <= span; ++dx) {
-            const int lift = int(std::lround(255 * (pixelReach - std::hypot(double(dx), double(dy)))));
+            const int lift = int(std::lround(255 * (pixelReach - std::hypot(double(dx), double(rows)))));
             if (lift <= -255) continue;
+            if (!reaches) std::fill(across.begin() + inkTop * w, across.begin() + (inkBottom + 1) * w, quint8(0));
+            reaches = true;
             const int x0 = std::max(0, dx);
             const int x1 = std::min(w, w + dx);
-            // Only rows that reach an inked one.
-            for (int y = std::max({0, dy, inkTop + dy}); y < std::min({h, h + dy, inkBottom + dy + 1}); ++y) {
-                const quint8* from = ink.data() + size_t(y - dy) * size_t(w) + size_t(x0 - dx);
-                quint8* to = widened.data() + size_t(y) * size_t(w) + size_t(x0);
+            for (int y = inkTop; y <= inkBottom; ++y) {
+                const quint8* from = ink.data() + size_t(y) * size_t(w) + size_t(x0 - dx);
+                quint8* to = across.data() + size_t(y) * size_t(w) + size_t(x0);
                 if (lift >= 0) keepMostRaised(to, from, x1 - x0, quint8(std::min(lift, 255)));
                 else keepMostLowered(to, from, x1 - x0, quint8(-lift));
             }
+        }
+        if (!reaches) continue;
+        for (const int dy : {-rows, rows}) {
+            // Only rows that reach an inked one.
+            for (int y = std::max({0, dy, inkTop + dy}); y < std::min({h, h + dy, inkBottom + dy + 1}); ++y)
+                keepMost(widened.data() + size_t(y) * size_t(w), across.data() + size_t(y - dy) * size_t(w), w);
+            if (rows == 0) break;
         }
     }
     QRgb shades[256];
