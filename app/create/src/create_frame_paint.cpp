@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace velto {
@@ -400,6 +401,16 @@ QCache<QString, QRectF>& keptPlaces() {
     return kept;
 }
 
+// A see-through picture of `pixels`. Its memory comes cleared from the allocator, which for a
+// picture this large is often fresh pages already cleared, so it is not filled a second time.
+QImage clearPicture(QSize pixels) {
+    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+    void* bytes = std::calloc(size_t(pixels.height()), size_t(bytesPerLine));
+    if (!bytes) return {};
+    return QImage(static_cast<uchar*>(bytes), pixels.width(), pixels.height(), bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, [](void* cleared) { std::free(cleared); }, bytes);
+}
+
 // The rectangle an overlay can paint into: its own, with room for glyphs standing a little
 // outside their laid-out lines, the outline, the shadow's offset and blur, and the edge's
 // smoothing. A box keeps its words inside its margin; a sticker's picture may stand further out.
@@ -450,9 +461,9 @@ bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overla
     QImage* kept = keptOverlays().object(key);
     if (!kept) {
         const QSize pixels(int(std::ceil(painted.width() * scale)) + 2, int(std::ceil(painted.height() * scale)) + 2);
-        auto image = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
+        auto image = std::make_unique<QImage>(clearPicture(pixels));
+        if (image->isNull()) return false;
         image->setDevicePixelRatio(scale);
-        image->fill(Qt::transparent);
         {
             QPainter inside(image.get());
             inside.translate(part / scale - painted.topLeft());
