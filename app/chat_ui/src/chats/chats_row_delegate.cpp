@@ -158,12 +158,12 @@ bool ChatsRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+int ChatsRowDelegate::heightOf(ChatsRowKind kind) {
+    return kind == ChatsRowKind::startHeading ? headingHeight : indented(kind) ? subRowHeight : rowHeight;
+}
+
 QSize ChatsRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const ChatsRowKind kind = model_.rowAt(index.row()).kind;
-    const int height = kind == ChatsRowKind::startHeading ? headingHeight
-                       : indented(kind)                  ? subRowHeight
-                                                         : rowHeight;
-    return {option.rect.width(), height};
+    return {option.rect.width(), heightOf(model_.rowAt(index.row()).kind)};
 }
 
 namespace {

@@ -26,6 +26,9 @@ public:
     static constexpr int headingHeight = 36;
     static constexpr int subRowHeight = 48;
 
+    // The height of a row of that kind; rows are no taller or shorter for what they show.
+    static int heightOf(ChatsRowKind kind);
+
     ChatsRowDelegate(const ChatsListModel& model, QWidget* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

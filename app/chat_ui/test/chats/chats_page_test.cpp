@@ -220,6 +220,51 @@ TEST_F(ChatsPageTest, AChangeToOneChatLeavesTheRowsOfAFreshBuild) {
     }
 }
 
+// The list keeps the places it laid out while a row moves among rows as tall as it, and lays
+// the rows out again when it passes a shorter one: either way every row stands where a page
+// laid out afresh puts it, and the row the member is on follows its chat.
+TEST_F(ChatsPageTest, AMovedRowStandsWhereAFreshLayoutPutsEveryRow) {
+    const ChatThread trip = engine().threads().add(QStringLiteral("u2"), QStringLiteral("Trip"));
+    engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("t1"), 25, true, {trip.id}));
+    engine().conversationWith(4);
+    engine().addLine(QStringLiteral("u4"), lineAt(QStringLiteral("m4"), 5, false));
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    QListView* list = page.list();
+    const auto places = [](ChatsPage& shown) {
+        QStringList out;
+        for (int i = 0; i < shown.model().rowCount(); ++i) {
+            const QRect at = shown.list()->visualRect(shown.model().index(i));
+            out << shown.model().rowAt(i).identity + QStringLiteral("@%1+%2").arg(at.top()).arg(at.height());
+        }
+        return out;
+    };
+    list->setCurrentIndex(page.model().index(page.model().rowCount() - 1));
+    const QString current = page.model().rowAt(list->currentIndex().row()).identity;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"up past a chat and its threads link", [&] { engine().addLine("u4", lineAt("m4b", 30, false)); }},
+        {"up past the threads link again", [&] { engine().addLine("u3", lineAt("m3b", 40, false)); }},
+        {"up past one as tall", [&] { engine().addLine("u4", lineAt("m4c", 50, false)); }},
+        {"down past the threads link", [&] { engine().removeHere("u4", {"m4b", "m4c"}); }},
+    };
+    for (const Step& step : steps) {
+        QSignalSpy moved(&page.model(), &QAbstractItemModel::rowsMoved);
+        step.change();
+        QCoreApplication::processEvents();
+        ChatsPage fresh(nullptr, {}, prefs);
+        fresh.resize(420, 760);
+        fresh.show();
+        EXPECT_EQ(moved.count(), 1) << step.what;
+        EXPECT_EQ(places(page).join(" | ").toStdString(), places(fresh).join(" | ").toStdString()) << step.what;
+        EXPECT_EQ(page.model().rowAt(list->currentIndex().row()).identity, current) << step.what;
+    }
+}
+
 TEST_F(ChatsPageTest, TheCurrentRowAndTheFocusStayWhenAnotherChatComesIn) {
     ChatsPage page(nullptr, {}, prefs);
     page.resize(420, 760);
