@@ -65,8 +65,9 @@ public:
         std::vector<quint8> heights = rowHeights();
         const QSize room = maximumViewportSize();
         if (laidOut_ && heights == laidHeights_ && room == laidRoom_) {
-            // The view's own step: the scroll bars and a repaint, without laying the rows out.
-            QAbstractItemView::doItemsLayout();
+            // The rows stand where they stood and the scroll bars stay as they are (setting their
+            // steps again would repaint them): only the rows are painted again.
+            viewport()->update();
             return;
         }
         QListView::doItemsLayout();

@@ -8,6 +8,7 @@
 #include "chat_services/src/chats/chats_order.h"
 
 #include <QCache>
+#include <QFont>
 #include <QPixmap>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -65,8 +66,11 @@ private:
     // The rows last painted, by what they show, without the picture that leads them, so that a
     // repaint of rows that did not change (a row moving among them, a scroll back) draws no text
     // again. About a screenful and a half.
-    mutable QCache<QString, QPixmap> painted_;
+    mutable QCache<QByteArray, QPixmap> painted_;
     mutable QSet<size_t> paintedOnce_;
+    // The key of the font the rows were last painted in, which is slow to make.
+    mutable std::optional<QFont> keyedFont_;
+    mutable QString fontKey_;
 };
 
 }  // namespace velto
