@@ -20,6 +20,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/badge.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -317,6 +318,16 @@ QString ChatsPage::emptyText() const {
 
 void ChatsPage::redrawUnreadButton(int unseen) {
     if (unseen == shownUnread_) return;
+    // A count that stays above nothing changes only the badge's words: the button, its menu and
+    // its place stay, which a new button would set going again (most of an arriving line's redraw).
+    auto* shown = unreadHolder_->layout()->count() > 0
+                      ? qobject_cast<UnreadFilterButton*>(unreadHolder_->layout()->itemAt(0)->widget())
+                      : nullptr;
+    if (shown && unseen > 0 && shownUnread_ > 0) {
+        shownUnread_ = unseen;
+        shown->badge()->setLabel(Badge::countText(unseen));
+        return;
+    }
     shownUnread_ = unseen;
     QLayoutItem* old = unreadHolder_->layout()->takeAt(0);
     if (old) {

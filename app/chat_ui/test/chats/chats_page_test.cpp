@@ -34,6 +34,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/notification_bar.h"
+#include "toolkit/src/ui/badge.h"
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_folds.h"
@@ -262,6 +263,36 @@ TEST_F(ChatsPageTest, AMovedRowStandsWhereAFreshLayoutPutsEveryRow) {
         EXPECT_EQ(moved.count(), 1) << step.what;
         EXPECT_EQ(places(page).join(" | ").toStdString(), places(fresh).join(" | ").toStdString()) << step.what;
         EXPECT_EQ(page.model().rowAt(list->currentIndex().row()).identity, current) << step.what;
+    }
+}
+
+// The unread button's badge counts the unseen lines as they come and go, and hides at none.
+TEST_F(ChatsPageTest, TheUnreadButtonsBadgeFollowsTheUnseenCount) {
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    const auto badge = [&]() -> std::optional<QString> {
+        const QList<UnreadFilterButton*> buttons = page.findChildren<UnreadFilterButton*>();
+        if (buttons.size() != 1) return QStringLiteral("%1 buttons").arg(buttons.size());
+        return buttons.first()->badge()->isShown() ? buttons.first()->badge()->label() : std::nullopt;
+    };
+    EXPECT_EQ(badge(), std::optional<QString>("1"));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::optional<QString> shown;
+    };
+    const std::vector<Step> steps{
+        {"one more, in a chat that moves", [&] { engine().addLine("u3", lineAt("m3b", 30, true)); }, "2"},
+        {"one more, in place", [&] { engine().addLine("u3", lineAt("m3c", 31, true)); }, "3"},
+        {"two gone", [&] { engine().removeHere("u3", {"m3b", "m3c"}); }, "1"},
+        {"none left", [&] { engine().removeHere("u2", {"m2"}); }, std::nullopt},
+        {"one again", [&] { engine().addLine("u3", lineAt("m3d", 32, true)); }, "1"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(badge(), step.shown) << step.what;
     }
 }
 
