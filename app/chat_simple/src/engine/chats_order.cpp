@@ -16,19 +16,25 @@ bool sameObject(const std::weak_ptr<const void>& a, const std::weak_ptr<const vo
 
 const QList<Conversation>& ChatsOrder::withYourself(const Conversation& self, bool atTop) {
     const std::weak_ptr<const void> selfNow = self.identity();
-    if (listedMade_ && listedAtTop_ == atTop && listedFrom_.isSharedWith(order_) && sameObject(listedSelf_, selfNow))
-        return listed_;
-    QList<Conversation> order = order_;
-    if (atTop) {
-        order.prepend(self);
-    } else {
-        const Timestamp selfAt = latestAt(self);
-        const auto before = std::find_if(order.begin(), order.end(),
-                                         [&](const Conversation& other) { return latestAt(other) < selfAt; });
-        order.insert(before, self);
+    if (listedMade_ && listedAtTop_ == atTop && listedFrom_ == made_ && sameObject(listedSelf_, selfNow)) return listed_;
+    // Made in one pass: the chats are copied once, and the order is not held, so that a change
+    // to one chat moves it there in place.
+    qsizetype selfAt = 0;
+    if (!atTop) {
+        const Timestamp at = latestAt(self);
+        // The places hold the order's times: it goes in front of the first older chat.
+        selfAt = qsizetype(std::partition_point(places_.begin(), places_.end(),
+                                                [&](const auto& place) { return !(place.first < at); }) -
+                           places_.begin());
+    }
+    QList<Conversation> order;
+    order.reserve(order_.size() + 1);
+    for (qsizetype i = 0; i <= order_.size(); ++i) {
+        if (i == selfAt) order.append(self);
+        if (i < order_.size()) order.append(order_.at(i));
     }
     listed_ = std::move(order);
-    listedFrom_ = order_;
+    listedFrom_ = made_;
     listedSelf_ = selfNow;
     listedAtTop_ = atTop;
     listedMade_ = true;
@@ -54,18 +60,55 @@ bool ChatsOrder::moved(const std::vector<Conversation>& all, size_t changed) {
     const auto old = std::find_if(places_.begin(), places_.end(), [&](const auto& place) { return place.second == changed; });
     const Conversation& now = all[changed];
     const bool listed = listable(now);
-    if (old != places_.end()) {
-        const auto at = qsizetype(old - places_.begin());
-        places_.erase(old);
-        order_.removeAt(at);
-    }
-    if (listed) {
-        const std::pair<Timestamp, size_t> place{latestAt(now), changed};
-        const auto to = std::lower_bound(places_.begin(), places_.end(), place, ahead);
-        order_.insert(qsizetype(to - places_.begin()), now);
-        places_.insert(to, place);
+    const qsizetype n = order_.size();
+    const qsizetype at = old == places_.end() ? -1 : qsizetype(old - places_.begin());
+    const std::pair<Timestamp, size_t> place{latestAt(now), changed};
+    // Where it goes: the others keep their order, which is sorted without it.
+    qsizetype to = -1;
+    if (listed && at < 0) {
+        to = qsizetype(std::lower_bound(places_.begin(), places_.end(), place, ahead) - places_.begin());
+    } else if (listed && at > 0 && ahead(place, places_[size_t(at - 1)])) {
+        to = qsizetype(std::lower_bound(places_.begin(), old, place, ahead) - places_.begin());
+    } else if (listed && at + 1 < n && ahead(places_[size_t(at + 1)], place)) {
+        to = qsizetype(std::lower_bound(old + 1, places_.end(), place, ahead) - places_.begin()) - 1;
+    } else if (listed) {
+        to = at;
     }
     seen_[changed] = now.identity();
+    if (at < 0 && to < 0) return true;
+    ++made_;
+    // The conversations are copied, never moved: each copy touches the shared handles of the
+    // chat. So a held order is left alone and the new one made in one pass, and one held by
+    // nobody else shifts only the chats between the old place and the new.
+    if (!order_.isDetached()) {
+        QList<Conversation> made;
+        made.reserve(at < 0 ? n + 1 : to < 0 ? n - 1 : n);
+        for (qsizetype i = 0; i <= n; ++i) {
+            if (i == to && (at < 0 || to <= at)) made.append(now);
+            if (i == n) break;
+            if (i != at) made.append(order_.at(i));
+            if (i == to && at >= 0 && to > at) made.append(now);
+        }
+        order_ = std::move(made);
+    } else if (at < 0) {
+        order_.insert(to, now);
+    } else if (to < 0) {
+        order_.removeAt(at);
+    } else {
+        const auto chats = order_.begin();
+        if (to < at) std::move_backward(chats + to, chats + at, chats + at + 1);
+        else std::move(chats + at + 1, chats + to + 1, chats + at);
+        order_[to] = now;
+    }
+    if (at < 0) {
+        places_.insert(places_.begin() + to, place);
+    } else if (to < 0) {
+        places_.erase(old);
+    } else {
+        if (to < at) std::move_backward(places_.begin() + to, old, old + 1);
+        else std::move(old + 1, places_.begin() + to + 1, old);
+        places_[size_t(to)] = place;
+    }
     return true;
 }
 
@@ -99,6 +142,7 @@ const QList<Conversation>& ChatsOrder::of(const std::vector<Conversation>& all) 
     for (const auto& [at, index] : listed) order.append(all[index]);
     order_ = std::move(order);
     places_ = std::move(listed);
+    ++made_;
     return order_;
 }
 

@@ -31,9 +31,10 @@ private:
     QList<Conversation> order_;
     // Beside each of order_: its newest line's time and its place in `all`, the order's sort key.
     std::vector<std::pair<Timestamp, size_t>> places_;
-    // The order and self chat the listed one was made from; held, so neither is ever mistaken
-    // for a later one at the same address.
-    QList<Conversation> listedFrom_;
+    // Counts the orders made; the listed one tells which it was made from, and the self chat it
+    // holds is never mistaken for a later one at the same address.
+    quint64 made_ = 0;
+    quint64 listedFrom_ = 0;
     std::weak_ptr<const void> listedSelf_;
     bool listedAtTop_ = false;
     bool listedMade_ = false;

@@ -50,37 +50,44 @@ TEST_F(ChatViewsTest, ConversationsAreNewestFirstAndBuiltAgainOnlyAfterAChange) 
 
 // Each step changes one chat, which the order moves alone; the order must stay what a sort of
 // every chat gives: newest line first, a tie in the order the chats came, the empty ones out.
+// An order held by a caller (as a list on screen holds it) stays as it was when taken.
 TEST_F(ChatViewsTest, OneChangedChatTakesItsPlaceInTheOrder) {
-    auto chat = engineWithGroup();
-    for (int peer = 1; peer <= 5; ++peer) {
-        chat->conversationWith(peer);
-        putLines(*chat, Conversation::keyFor(peer), {lineOf(QStringLiteral("r%1").arg(peer), peer * 10, peer)});
-    }
-    EXPECT_EQ(keysOf(chat->conversations()), QStringList({"u5", "u4", "u3", "u2", "u1", "g3"}));
-    struct Step {
-        std::function<void(VeltoChat&)> change;
-        QStringList keys;
-    };
-    const std::vector<Step> steps{
-        {[](VeltoChat& c) { c.addLine("u1", lineOf("r6", 60, 6)); }, {"u1", "u5", "u4", "u3", "u2", "g3"}},
-        // an older line leaves the chat where it was
-        {[](VeltoChat& c) { c.addLine("u4", lineOf("r7", 35, 7)); }, {"u1", "u5", "u4", "u3", "u2", "g3"}},
-        // as new as u4: the chat that came first goes first
-        {[](VeltoChat& c) { c.addLine("u3", lineOf("r8", 40, 8)); }, {"u1", "u5", "u3", "u4", "u2", "g3"}},
-        {[](VeltoChat& c) { c.addLine("u2", lineOf("r9", 70, 9)); }, {"u2", "u1", "u5", "u3", "u4", "g3"}},
-        {[](VeltoChat&) {}, {"u2", "u1", "u5", "u3", "u4", "g3"}},
-        {[](VeltoChat& c) { putLines(c, "u5", {}); }, {"u2", "u1", "u3", "u4", "g3"}},
-        {[](VeltoChat& c) { putLines(c, "u5", {lineOf("r10", 1, 10)}); }, {"u2", "u1", "u3", "u4", "u5", "g3"}},
-        {[](VeltoChat& c) {
-             c.conversationWith(8);
-             c.addLine("u8", lineOf("r11", 65, 11));
-         },
-         {"u2", "u8", "u1", "u3", "u4", "u5", "g3"}},
-    };
-    for (size_t i = 0; i < steps.size(); ++i) {
-        steps[i].change(*chat);
-        EXPECT_EQ(keysOf(chat->conversations()), steps[i].keys) << "step " << i;
-        EXPECT_EQ(keysOf(chat->listed()), QStringList{"self"} + steps[i].keys) << "step " << i;
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding ? "an order held" : "no order held");
+        auto chat = engineWithGroup();
+        for (int peer = 1; peer <= 5; ++peer) {
+            chat->conversationWith(peer);
+            putLines(*chat, Conversation::keyFor(peer), {lineOf(QStringLiteral("r%1").arg(peer), peer * 10, peer)});
+        }
+        EXPECT_EQ(keysOf(chat->conversations()), QStringList({"u5", "u4", "u3", "u2", "u1", "g3"}));
+        struct Step {
+            std::function<void(VeltoChat&)> change;
+            QStringList keys;
+        };
+        const std::vector<Step> steps{
+            {[](VeltoChat& c) { c.addLine("u1", lineOf("r6", 60, 6)); }, {"u1", "u5", "u4", "u3", "u2", "g3"}},
+            // an older line leaves the chat where it was
+            {[](VeltoChat& c) { c.addLine("u4", lineOf("r7", 35, 7)); }, {"u1", "u5", "u4", "u3", "u2", "g3"}},
+            // as new as u4: the chat that came first goes first
+            {[](VeltoChat& c) { c.addLine("u3", lineOf("r8", 40, 8)); }, {"u1", "u5", "u3", "u4", "u2", "g3"}},
+            {[](VeltoChat& c) { c.addLine("u2", lineOf("r9", 70, 9)); }, {"u2", "u1", "u5", "u3", "u4", "g3"}},
+            {[](VeltoChat&) {}, {"u2", "u1", "u5", "u3", "u4", "g3"}},
+            {[](VeltoChat& c) { putLines(c, "u5", {}); }, {"u2", "u1", "u3", "u4", "g3"}},
+            {[](VeltoChat& c) { putLines(c, "u5", {lineOf("r10", 1, 10)}); }, {"u2", "u1", "u3", "u4", "u5", "g3"}},
+            {[](VeltoChat& c) {
+                 c.conversationWith(8);
+                 c.addLine("u8", lineOf("r11", 65, 11));
+             },
+             {"u2", "u8", "u1", "u3", "u4", "u5", "g3"}},
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const QList<Conversation> held = holding ? chat->conversations() : QList<Conversation>();
+            const QStringList before = keysOf(held);
+            steps[i].change(*chat);
+            EXPECT_EQ(keysOf(chat->conversations()), steps[i].keys) << "step " << i;
+            EXPECT_EQ(keysOf(chat->listed()), QStringList{"self"} + steps[i].keys) << "step " << i;
+            EXPECT_EQ(keysOf(held), before) << "step " << i;
+        }
     }
 }
 
@@ -105,9 +112,14 @@ TEST_F(ChatViewsTest, SelfChatIsPlacedAtTheTopOrByItsLatestLine) {
     }
     putLines(*chat, "self", {lineOf("s3", 15, 3, true)});
     EXPECT_EQ(keysOf(chat->listed()), QStringList({"u6", "self", "u5"}));
+    // a chat passing the self chat
+    chat->addLine("u5", lineOf("r4", 18, 4));
+    EXPECT_EQ(keysOf(chat->listed()), QStringList({"u6", "u5", "self"}));
+    putLines(*chat, "u6", {lineOf("r2", 11, 2)});
+    EXPECT_EQ(keysOf(chat->listed()), QStringList({"u5", "self", "u6"}));
 
     account.reset();
-    EXPECT_EQ(keysOf(chat->listed()), QStringList({"u6", "u5"}));
+    EXPECT_EQ(keysOf(chat->listed()), QStringList({"u5", "u6"}));
 }
 
 TEST_F(ChatViewsTest, NamesAndAuthors) {

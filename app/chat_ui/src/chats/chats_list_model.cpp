@@ -199,12 +199,14 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
         else if (from < to && row.conversation > from && row.conversation <= to) --row.conversation;
     }
     qsizetype now = at;
-    if (moves && place > at) {
-        std::rotate(rows_.begin() + at, rows_.begin() + at + 1, rows_.begin() + place);
-        now = place - 1;
-    } else if (moves) {
-        std::rotate(rows_.begin() + place, rows_.begin() + at, rows_.begin() + at + 1);
-        now = place;
+    if (moves) {
+        // One move per row it passes, not the swaps of a rotation.
+        const auto rows = rows_.begin();
+        ChatsRow moving = std::move(rows_[size_t(at)]);
+        now = place > at ? place - 1 : place;
+        if (now > at) std::move(rows + at + 1, rows + now + 1, rows + at);
+        else std::move_backward(rows + now, rows + at, rows + at + 1);
+        rows_[size_t(now)] = std::move(moving);
     }
     if (moves) endMoveRows();
     emit dataChanged(index(int(now)), index(int(now)));

@@ -20,6 +20,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/badge.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -48,13 +49,51 @@ namespace {
 constexpr int kRoomBelow = 88;
 
 // Enter and Space open the current row; a click opens the row it is on (see ChatsPage).
+//
+// A row moving among rows as tall as it leaves every row where it stood, so the view keeps the
+// places it laid out then rather than laying out all the rows again: the list's own layout
+// passes every row through the delegate, which for 10,000 chats is most of a moved row's
+// redraw. The places are kept only while the rows' heights, one by one, and the room are those
+// they were laid out for, and never across rows coming or going, which drop them.
 class ChatsListView : public QListView {
 public:
-    explicit ChatsListView(std::function<void(int row)> open, QWidget* parent) : QListView(parent), open_(std::move(open)) {
+    ChatsListView(const ChatsListModel& model, std::function<void(int row)> open, QWidget* parent)
+        : QListView(parent), model_(model), open_(std::move(open)) {
         setViewportMargins(0, 0, 0, kRoomBelow);
     }
 
+    void doItemsLayout() override {
+        std::vector<quint8> heights = rowHeights();
+        const QSize room = maximumViewportSize();
+        if (laidOut_ && heights == laidHeights_ && room == laidRoom_) {
+            // The rows stand where they stood and the scroll bars stay as they are (setting their
+            // steps again would repaint them): only the rows are painted again.
+            viewport()->update();
+            return;
+        }
+        QListView::doItemsLayout();
+        laidHeights_ = std::move(heights);
+        laidRoom_ = room;
+        laidOut_ = true;
+    }
+    void reset() override {
+        laidOut_ = false;
+        QListView::reset();
+    }
+    void setRootIndex(const QModelIndex& index) override {
+        laidOut_ = false;
+        QListView::setRootIndex(index);
+    }
+
 protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        laidOut_ = false;
+        QListView::rowsInserted(parent, start, end);
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+        laidOut_ = false;
+        QListView::rowsAboutToBeRemoved(parent, start, end);
+    }
     void keyPressEvent(QKeyEvent* event) override {
         const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
         if (opens && currentIndex().isValid()) {
@@ -65,7 +104,19 @@ protected:
     }
 
 private:
+    static_assert(ChatsRowDelegate::rowHeight < 256 && ChatsRowDelegate::headingHeight < 256 &&
+                  ChatsRowDelegate::subRowHeight < 256);
+    std::vector<quint8> rowHeights() const {
+        std::vector<quint8> heights(size_t(model_.rowCount()));
+        for (size_t i = 0; i < heights.size(); ++i) heights[i] = quint8(ChatsRowDelegate::heightOf(model_.rowAt(int(i)).kind));
+        return heights;
+    }
+
+    const ChatsListModel& model_;
     std::function<void(int row)> open_;
+    bool laidOut_ = false;
+    std::vector<quint8> laidHeights_;
+    QSize laidRoom_;
 };
 
 }  // namespace
@@ -80,7 +131,7 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     auto* field = new VeltoSearchField(search_, QStringLiteral("Search chats"));
     bar_ = new VeltoAppBar(AppBarParts{.title = QStringLiteral("Chat"), .below = field, .actions = actions}, this);
 
-    list_ = new ChatsListView([this](int row) { activate(row); }, this);
+    list_ = new ChatsListView(model_, [this](int row) { activate(row); }, this);
     list_->setAccessibleName(QStringLiteral("Chats"));
     list_->setModel(&model_);
     auto* rows = new ChatsRowDelegate(model_, list_);
@@ -267,6 +318,16 @@ QString ChatsPage::emptyText() const {
 
 void ChatsPage::redrawUnreadButton(int unseen) {
     if (unseen == shownUnread_) return;
+    // A count that stays above nothing changes only the badge's words: the button, its menu and
+    // its place stay, which a new button would set going again (most of an arriving line's redraw).
+    auto* shown = unreadHolder_->layout()->count() > 0
+                      ? qobject_cast<UnreadFilterButton*>(unreadHolder_->layout()->itemAt(0)->widget())
+                      : nullptr;
+    if (shown && unseen > 0 && shownUnread_ > 0) {
+        shownUnread_ = unseen;
+        shown->badge()->setLabel(Badge::countText(unseen));
+        return;
+    }
     shownUnread_ = unseen;
     QLayoutItem* old = unreadHolder_->layout()->takeAt(0);
     if (old) {

@@ -15,7 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextStream>
+
+#include <type_traits>
 
 namespace velto {
 
@@ -158,34 +159,54 @@ bool ChatsRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+int ChatsRowDelegate::heightOf(ChatsRowKind kind) {
+    return kind == ChatsRowKind::startHeading ? headingHeight : indented(kind) ? subRowHeight : rowHeight;
+}
+
 QSize ChatsRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const ChatsRowKind kind = model_.rowAt(index.row()).kind;
-    const int height = kind == ChatsRowKind::startHeading ? headingHeight
-                       : indented(kind)                  ? subRowHeight
-                                                         : rowHeight;
-    return {option.rect.width(), height};
+    return {option.rect.width(), heightOf(model_.rowAt(index.row()).kind)};
 }
 
 namespace {
 
+// Writes the parts of a key one after another, none mistakable for another: numbers at their
+// full width, texts after their length.
+class KeyWriter {
+public:
+    explicit KeyWriter(QByteArray& out) : out_(out) {}
+    template <typename Number>
+        requires std::is_arithmetic_v<Number>
+    KeyWriter& operator<<(Number value) {
+        out_.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    KeyWriter& operator<<(const QString& text) {
+        *this << qint64(text.size());
+        out_.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        return *this;
+    }
+
+private:
+    QByteArray& out_;
+};
+
 // Everything a row's picture is drawn from, besides the pictures of people and circles.
-QString paintedKey(const ChatsRow& row, const ChatsRowWords& words, const QStyleOptionViewItem& option,
-                   const std::optional<QSize>& quick, const Theme& theme, const QColor& base, double pixelRatio) {
-    const QChar gap(0x1f);
-    QString key;
-    QTextStream out(&key);
-    out << int(row.kind) << gap << words.title << gap << words.subtitle << gap << words.draft << words.bold << gap
-        << words.when << gap << words.unseen << gap << words.userId << gap << words.initialsOf << gap
-        << (words.colour ? qint64(words.colour->rgba()) : -1) << gap << words.blocked << gap << words.titleNote << gap
-        << words.circleId << words.group << words.chatIcon << words.open << gap;
-    for (const ChatsRowMark& mark : words.marks) out << mark.icon << gap << mark.colour.rgba() << gap;
-    out << gap;
-    for (const ChatsRowRun& run : words.draftRuns) out << run.text << gap << run.marked << gap;
-    out << gap << option.rect.width() << 'x' << option.rect.height() << gap
-        << int(option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) << gap
-        << (quick ? quick->width() : -1) << 'x' << (quick ? quick->height() : -1) << gap << pixelRatio << gap
-        << base.rgba() << gap << reinterpret_cast<quintptr>(&theme) << gap << theme.scheme.onSurface.rgba() << gap
-        << theme.scheme.primary.rgba() << gap << option.font.key();
+QByteArray paintedKey(const ChatsRow& row, const ChatsRowWords& words, const QStyleOptionViewItem& option,
+                      const std::optional<QSize>& quick, const Theme& theme, const QColor& base, double pixelRatio,
+                      const QString& fontKey) {
+    QByteArray key;
+    key.reserve(512);
+    KeyWriter out(key);
+    out << int(row.kind) << words.title << words.subtitle << words.draft << words.bold << words.when << words.unseen
+        << words.userId << words.initialsOf << (words.colour ? qint64(words.colour->rgba()) : qint64(-1)) << words.blocked
+        << words.titleNote << words.circleId << words.group << words.chatIcon << words.open;
+    out << qint64(words.marks.size());
+    for (const ChatsRowMark& mark : words.marks) out << mark.icon << mark.colour.rgba();
+    out << qint64(words.draftRuns.size());
+    for (const ChatsRowRun& run : words.draftRuns) out << run.text << run.marked;
+    out << option.rect.width() << option.rect.height() << int(option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+        << (quick ? quick->width() : -1) << (quick ? quick->height() : -1) << pixelRatio << base.rgba()
+        << reinterpret_cast<quintptr>(&theme) << theme.scheme.onSurface.rgba() << theme.scheme.primary.rgba() << fontKey;
     return key;
 }
 
@@ -197,13 +218,18 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const std::optional<QSize> quick = quickActions_ ? quickActions_->buttonOn(index.row()) : std::nullopt;
     const double pixelRatio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QColor base = option.palette.color(QPalette::Base);
+    const Theme& theme = Theme::of(view_);
     if (option.rect.isEmpty() || !base.isValid() || base.alpha() < 255) {
         paintRow(painter, option, index.row(), words, quick, true);
         return;
     }
     // The row is drawn once on the list's own ground, which it covers whole, and kept; what leads
     // it is drawn each time, as a picture may come in meanwhile.
-    const QString key = paintedKey(row, words, option, quick, Theme::of(view_), base, pixelRatio);
+    if (!keyedFont_ || !(*keyedFont_ == option.font)) {
+        keyedFont_ = option.font;
+        fontKey_ = option.font.key();
+    }
+    const QByteArray key = paintedKey(row, words, option, quick, theme, base, pixelRatio, fontKey_);
     const QPixmap* kept = painted_.object(key);
     if (!kept) {
         // A row is kept from its second paint on: the rows of a search that passes by are not.
@@ -233,7 +259,7 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawPixmap(option.rect.topLeft(), *kept);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintLeading(*painter, pictureBox(option.rect, row.kind), row.kind, words, Theme::of(view_).scheme);
+    paintLeading(*painter, pictureBox(option.rect, row.kind), row.kind, words, theme.scheme);
     painter->restore();
 }
 

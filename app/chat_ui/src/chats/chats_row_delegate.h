@@ -8,6 +8,7 @@
 #include "chat_services/src/chats/chats_order.h"
 
 #include <QCache>
+#include <QFont>
 #include <QPixmap>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -25,6 +26,9 @@ public:
     static constexpr int rowHeight = 68;
     static constexpr int headingHeight = 36;
     static constexpr int subRowHeight = 48;
+
+    // The height of a row of that kind; rows are no taller or shorter for what they show.
+    static int heightOf(ChatsRowKind kind);
 
     ChatsRowDelegate(const ChatsListModel& model, QWidget* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -62,8 +66,11 @@ private:
     // The rows last painted, by what they show, without the picture that leads them, so that a
     // repaint of rows that did not change (a row moving among them, a scroll back) draws no text
     // again. About a screenful and a half.
-    mutable QCache<QString, QPixmap> painted_;
+    mutable QCache<QByteArray, QPixmap> painted_;
     mutable QSet<size_t> paintedOnce_;
+    // The key of the font the rows were last painted in, which is slow to make.
+    mutable std::optional<QFont> keyedFont_;
+    mutable QString fontKey_;
 };
 
 }  // namespace velto

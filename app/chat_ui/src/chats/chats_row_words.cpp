@@ -139,11 +139,10 @@ std::vector<ChatsRowMark> chatsRowMarks(const Conversation& chat) {
 }
 
 QString chatsWhen(Timestamp at, Timestamp now) {
-    const QDateTime local = at.toLocal();
-    const QDateTime today = now.toLocal();
     const qint64 hours = (now.millis() - at.millis()) / (3600 * 1000);
     const bool within = now.millis() - at.millis() < kDayMs && hours < 24;
-    if (within && local.date().day() == today.date().day()) return chatClock(at);
+    // Local times are slow to work out: a line older than a day needs none for the test.
+    if (within && at.toLocal().date().day() == now.toLocal().date().day()) return chatClock(at);
     return chatDate(at, now);
 }
 

@@ -34,6 +34,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/notification_bar.h"
+#include "toolkit/src/ui/badge.h"
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_folds.h"
@@ -217,6 +218,81 @@ TEST_F(ChatsPageTest, AChangeToOneChatLeavesTheRowsOfAFreshBuild) {
         EXPECT_EQ(rows(page).join(" | ").toStdString(), rows(fresh).join(" | ").toStdString()) << step.what;
         EXPECT_EQ(reset.count(), 0) << step.what;
         EXPECT_LE(moved.count(), 1) << step.what;
+    }
+}
+
+// The list keeps the places it laid out while a row moves among rows as tall as it, and lays
+// the rows out again when it passes a shorter one: either way every row stands where a page
+// laid out afresh puts it, and the row the member is on follows its chat.
+TEST_F(ChatsPageTest, AMovedRowStandsWhereAFreshLayoutPutsEveryRow) {
+    const ChatThread trip = engine().threads().add(QStringLiteral("u2"), QStringLiteral("Trip"));
+    engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("t1"), 25, true, {trip.id}));
+    engine().conversationWith(4);
+    engine().addLine(QStringLiteral("u4"), lineAt(QStringLiteral("m4"), 5, false));
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    QListView* list = page.list();
+    const auto places = [](ChatsPage& shown) {
+        QStringList out;
+        for (int i = 0; i < shown.model().rowCount(); ++i) {
+            const QRect at = shown.list()->visualRect(shown.model().index(i));
+            out << shown.model().rowAt(i).identity + QStringLiteral("@%1+%2").arg(at.top()).arg(at.height());
+        }
+        return out;
+    };
+    list->setCurrentIndex(page.model().index(page.model().rowCount() - 1));
+    const QString current = page.model().rowAt(list->currentIndex().row()).identity;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"up past a chat and its threads link", [&] { engine().addLine("u4", lineAt("m4b", 30, false)); }},
+        {"up past the threads link again", [&] { engine().addLine("u3", lineAt("m3b", 40, false)); }},
+        {"up past one as tall", [&] { engine().addLine("u4", lineAt("m4c", 50, false)); }},
+        {"down past the threads link", [&] { engine().removeHere("u4", {"m4b", "m4c"}); }},
+    };
+    for (const Step& step : steps) {
+        QSignalSpy moved(&page.model(), &QAbstractItemModel::rowsMoved);
+        step.change();
+        QCoreApplication::processEvents();
+        ChatsPage fresh(nullptr, {}, prefs);
+        fresh.resize(420, 760);
+        fresh.show();
+        EXPECT_EQ(moved.count(), 1) << step.what;
+        EXPECT_EQ(places(page).join(" | ").toStdString(), places(fresh).join(" | ").toStdString()) << step.what;
+        EXPECT_EQ(page.model().rowAt(list->currentIndex().row()).identity, current) << step.what;
+    }
+}
+
+// The unread button's badge counts the unseen lines as they come and go, and hides at none.
+TEST_F(ChatsPageTest, TheUnreadButtonsBadgeFollowsTheUnseenCount) {
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    const auto badge = [&]() -> std::optional<QString> {
+        const QList<UnreadFilterButton*> buttons = page.findChildren<UnreadFilterButton*>();
+        if (buttons.size() != 1) return QStringLiteral("%1 buttons").arg(buttons.size());
+        return buttons.first()->badge()->isShown() ? buttons.first()->badge()->label() : std::nullopt;
+    };
+    EXPECT_EQ(badge(), std::optional<QString>("1"));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::optional<QString> shown;
+    };
+    const std::vector<Step> steps{
+        {"one more, in a chat that moves", [&] { engine().addLine("u3", lineAt("m3b", 30, true)); }, "2"},
+        {"one more, in place", [&] { engine().addLine("u3", lineAt("m3c", 31, true)); }, "3"},
+        {"two gone", [&] { engine().removeHere("u3", {"m3b", "m3c"}); }, "1"},
+        {"none left", [&] { engine().removeHere("u2", {"m2"}); }, std::nullopt},
+        {"one again", [&] { engine().addLine("u3", lineAt("m3d", 32, true)); }, "1"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(badge(), step.shown) << step.what;
     }
 }
 
