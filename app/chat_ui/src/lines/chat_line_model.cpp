@@ -72,15 +72,6 @@ bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
            a.memberNames == b.memberNames && a.threads == b.threads;
 }
 
-// The first line that is not the very same stored line in both: lines the engine did not
-// touch stay in the blocks both copies share.
-qsizetype firstUnshared(const ChatLines& a, const ChatLines& b) {
-    const qsizetype common = std::min(a.size(), b.size());
-    qsizetype i = 0;
-    while (i < common && &a[i] == &b[i]) ++i;
-    return i;
-}
-
 // Where a stretch arranged on its own must start, at or before `from`: right after a line
 // that has a row and no file, so no run of album pictures reaches across the start.
 std::optional<qsizetype> stretchStart(const std::vector<const ChatLine*>& lines, qsizetype from, const ChatAlbums& albums) {
@@ -161,12 +152,14 @@ std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, co
     if (nextExpiry_ && !(now < *nextExpiry_)) return std::nullopt;
     const ChatLines& before = shown_->lines();
     const ChatLines& after = next.lines();
-    const qsizetype changed = firstUnshared(before, after);
+    // The first line that is not the very same stored line in both: lines the engine did not
+    // touch stay in the blocks both copies share.
+    const qsizetype changed = before.sharedPrefix(after);
     // Back to a shown line with a row of its own and no file, which ends any album run.
     qsizetype start = changed;
     while (start > 0) {
         const ChatLine& line = after[start - 1];
-        if (!line.attachment && shownNow(next, line, now) && hasOwnRow(line, albums_, {})) break;
+        if (!line.attachment && shownNow(next, line, start - 1, now) && hasOwnRow(line, albums_, {})) break;
         if (changed - start >= longestLookBack) return std::nullopt;
         --start;
     }
@@ -185,9 +178,9 @@ std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, co
     return start;
 }
 
-bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& line, Timestamp now) const {
+bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& line, qsizetype position, Timestamp now) const {
     if (!shownBeforeSearch(conversation, line, now, inputs_.threadId)) return false;
-    return inputs_.terms.isEmpty() || inputs_.view != SearchView::only || searchTexts_.matches(line, inputs_.terms);
+    return inputs_.terms.isEmpty() || inputs_.view != SearchView::only || searchTexts_.matches(line, position, inputs_.terms);
 }
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
@@ -199,7 +192,7 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
         const ChatLine& line = after[i];
         const std::optional<Timestamp>& expiresAt = line.extras().expiresAt;
         if (expiresAt && now < *expiresAt && (!nextExpiry_ || *expiresAt < *nextExpiry_)) nextExpiry_ = expiresAt;
-        if (!shownNow(next, line, now)) continue;
+        if (!shownNow(next, line, i, now)) continue;
         stretch.lines.push_back(&line);
         stretch.positions.push_back(i);
     }
