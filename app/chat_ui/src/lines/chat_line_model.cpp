@@ -205,7 +205,7 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     }
     takeAlbums(albumsOf(stretch.lines), goneHeads);
     const ChatLine* before = start > 0 ? &after[start - 1] : nullptr;
-    std::vector<LineRowItem> front = itemsOf(arrangeStretch(stretch.lines, albums_, inputs_.sentIds, before, stretch.positions));
+    std::vector<LineRowItem> front = rowsOf(stretch.lines, before, stretch.positions);
     // The old copy stays until its rows have been compared with the new ones.
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
@@ -231,7 +231,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     // albums are its own unless a file is added to an album elsewhere.
     albumsByStretch_ = cut > 0 && !visible.addsToAlbums;
     albums_ = albumsOf(albumsByStretch_ ? newest : visible.lines);
-    std::vector<LineRowItem> items = itemsOf(arrangeStretch(newest, albums_, inputs_.sentIds, before, positions));
+    std::vector<LineRowItem> items = rowsOf(newest, before, positions);
     if (cut > 0) {
         visible.lines.resize(size_t(cut));
         visible.positions.resize(size_t(cut));
@@ -274,7 +274,7 @@ void ChatLineModel::arrangeOlderLines(qsizetype most) {
         older_.positions.resize(size_t(cut));
     }
     if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
-    std::vector<LineRowItem> items = itemsOf(arrangeStretch(stretch, albums_, inputs_.sentIds, before, positions));
+    std::vector<LineRowItem> items = rowsOf(stretch, before, positions);
     if (older_.lines.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
     rows_.append(std::move(items));
 }
@@ -290,19 +290,20 @@ void ChatLineModel::scheduleOlder() {
     }, Qt::QueuedConnection);
 }
 
-std::vector<LineRowItem> ChatLineModel::itemsOf(std::vector<RowEntry> rows) const {
+std::vector<LineRowItem> ChatLineModel::rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
+                                               const std::vector<qsizetype>& positions) const {
     std::vector<LineRowItem> items;
-    items.reserve(rows.size());
+    items.reserve(lines.size() + lines.size() / 8 + 2);
     const bool anyAlbum = !albums_.albums.isEmpty();
-    for (RowEntry& entry : rows) {
+    forRowsNewestFirst(lines, albums_, inputs_.sentIds, before, positions, [&](const RowEntry& entry) {
         int albumSize = 0;
         // Albums are headed by lines with a file.
         if (anyAlbum && entry.line && entry.line->attachment) {
             const auto album = albums_.albums.constFind(entry.line->id);
             if (album != albums_.albums.cend()) albumSize = int(album->size());
         }
-        items.push_back(LineRowItem{std::move(entry), albumSize});
-    }
+        items.push_back(LineRowItem{entry, albumSize});
+    });
     return items;
 }
 
@@ -313,6 +314,18 @@ void ChatLineModel::takeAlbums(ChatAlbums stretch, const std::vector<QString>& g
     }
     if (albums_.albums.isEmpty() && albums_.headOf.isEmpty()) {
         albums_ = std::move(stretch);
+        return;
+    }
+    // A long stretch brings more albums than were known: the known ones join its tables
+    // instead. A head in both takes the stretch's album, as it would the other way round.
+    if (stretch.albums.size() > albums_.albums.size()) {
+        std::swap(albums_, stretch);
+        for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) {
+            if (!albums_.albums.contains(it.key())) albums_.albums.insert(it.key(), std::move(it.value()));
+        }
+        for (auto it = stretch.headOf.cbegin(); it != stretch.headOf.cend(); ++it) {
+            if (!albums_.headOf.contains(it.key())) albums_.headOf.insert(it.key(), it.value());
+        }
         return;
     }
     albums_.albums.reserve(albums_.albums.size() + stretch.albums.size());

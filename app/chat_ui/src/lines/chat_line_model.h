@@ -77,7 +77,9 @@ private:
     void arrangeOlderLines(qsizetype most);
     // The line's place in the shown conversation.
     std::optional<qsizetype> positionOf(const QString& lineId) const;
-    std::vector<LineRowItem> itemsOf(std::vector<RowEntry> rows) const;
+    // The rows of a stretch of shown lines, newest first, as the model holds them.
+    std::vector<LineRowItem> rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
+                                    const std::vector<qsizetype>& positions) const;
     void takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads);
     void scheduleOlder();
     void changedRows();

@@ -258,6 +258,11 @@ ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
                std::llabs(line.at.micros() - last.at.micros()) <= albumGapMicros;
     };
     ChatAlbums albums;
+    // Room for the albums that the files among the lines could make, so a long stretch does not
+    // grow its tables step by step.
+    const auto files = std::count_if(lines.begin(), lines.end(), [](const ChatLine* line) { return bool(line->attachment); });
+    albums.headOf.reserve(files);
+    albums.albums.reserve(files / 2);
     size_t start = 0;
     while (start < lines.size()) {
         if (!groupsAsMedia(*lines[start])) {
@@ -285,28 +290,41 @@ bool hasOwnRow(const ChatLine& line, const ChatAlbums& albums, const QSet<QStrin
     return !albums.headOf.contains(line.id) && !sentIds.contains(line.id);
 }
 
+void forRowsNewestFirst(const std::vector<const ChatLine*>& lines, const ChatAlbums& albums, const QSet<QString>& sentIds,
+                        const ChatLine* before, const std::vector<qsizetype>& positions,
+                        const std::function<void(const RowEntry&)>& take) {
+    const bool checkAlbums = !albums.headOf.isEmpty();
+    // Only lines with a file are ever album members.
+    const auto hasRow = [&](qsizetype i) {
+        const ChatLine* line = lines[size_t(i)];
+        if (checkAlbums && line->attachment && albums.headOf.contains(line->id)) return false;
+        return sentIds.isEmpty() || !sentIds.contains(line->id);
+    };
+    LocalDays days;
+    qsizetype i = qsizetype(lines.size()) - 1;
+    while (i >= 0 && !hasRow(i)) --i;
+    QDate day = i >= 0 ? days.of(lines[size_t(i)]->at) : QDate();
+    while (i >= 0) {
+        // The line with a row just older than this one decides its day row and run.
+        qsizetype older = i - 1;
+        while (older >= 0 && !hasRow(older)) --older;
+        const ChatLine* prev = older >= 0 ? lines[size_t(older)] : before;
+        const QDate prevDay = prev ? days.of(prev->at) : QDate();
+        const ChatLine* line = lines[size_t(i)];
+        const qsizetype position = size_t(i) < positions.size() ? positions[size_t(i)] : -1;
+        take(RowEntry{RowEntry::Kind::line, {}, !prev || !continuesRun(*prev, *line, day == prevDay), line, position});
+        if (!prev || day != prevDay) take(RowEntry{RowEntry::Kind::day, day, true, nullptr, position});
+        i = older;
+        day = prevDay;
+    }
+}
+
 std::vector<RowEntry> arrangeStretch(const std::vector<const ChatLine*>& lines, const ChatAlbums& albums,
                                      const QSet<QString>& sentIds, const ChatLine* before,
                                      const std::vector<qsizetype>& positions) {
     std::vector<RowEntry> rows;
     rows.reserve(lines.size() + lines.size() / 8 + 2);
-    LocalDays days;
-    const ChatLine* prev = before;
-    QDate prevDay = before ? days.of(before->at) : QDate();
-    const bool checkAlbums = !albums.headOf.isEmpty();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const ChatLine* line = lines[i];
-        // Only lines with a file are ever album members.
-        if (checkAlbums && line->attachment && albums.headOf.contains(line->id)) continue;
-        if (!sentIds.isEmpty() && sentIds.contains(line->id)) continue;
-        const qsizetype position = i < positions.size() ? positions[i] : -1;
-        const QDate day = days.of(line->at);
-        if (!prev || day != prevDay) rows.push_back(RowEntry{RowEntry::Kind::day, day, true, nullptr, position});
-        rows.push_back(RowEntry{RowEntry::Kind::line, {}, !prev || !continuesRun(*prev, *line, day == prevDay), line, position});
-        prev = line;
-        prevDay = day;
-    }
-    std::reverse(rows.begin(), rows.end());
+    forRowsNewestFirst(lines, albums, sentIds, before, positions, [&](const RowEntry& row) { rows.push_back(row); });
     return rows;
 }
 

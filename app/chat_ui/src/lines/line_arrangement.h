@@ -132,6 +132,11 @@ ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines);
 // Whether a line gets a row of its own: no album member but the head, and no line that a send
 // in progress already draws.
 bool hasOwnRow(const ChatLine& line, const ChatAlbums& albums, const QSet<QString>& sentIds);
+// Hands over the rows of a stretch of visible lines (given in conversation order) newest first,
+// as arrangeStretch returns them.
+void forRowsNewestFirst(const std::vector<const ChatLine*>& lines, const ChatAlbums& albums, const QSet<QString>& sentIds,
+                        const ChatLine* before, const std::vector<qsizetype>& positions,
+                        const std::function<void(const RowEntry&)>& take);
 // The rows of a stretch of visible lines in conversation order, newest first. `before` is the
 // line of the row just older than the stretch (none at the start of the chat): it decides the
 // first line's day row and run. `positions`, when given, are the lines' places in the
