@@ -232,9 +232,14 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
 }
 
 ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
-    const bool addsTo = std::any_of(lines.begin(), lines.end(), [](const ChatLine* line) {
-        return line->attachment && line->extras().addTo != 0;
-    });
+    // Only lines with a file are ever in an album: one look at every line finds them.
+    std::vector<size_t> files;
+    bool addsTo = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i]->attachment) continue;
+        files.push_back(i);
+        if (lines[i]->extras().addTo != 0) addsTo = true;
+    }
     if (addsTo) {
         // A file added to an album may reach one anywhere: the chat's own grouping over every
         // line with a file, a blank line standing for the lines between them, which end a run.
@@ -258,26 +263,29 @@ ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
                std::llabs(line.at.micros() - last.at.micros()) <= albumGapMicros;
     };
     ChatAlbums albums;
-    // Room for the albums that the files among the lines could make, so a long stretch does not
-    // grow its tables step by step.
-    const auto files = std::count_if(lines.begin(), lines.end(), [](const ChatLine* line) { return bool(line->attachment); });
-    albums.headOf.reserve(files);
-    albums.albums.reserve(files / 2);
+    // Room for the albums that the files could make, so a long stretch does not grow its tables
+    // step by step.
+    albums.headOf.reserve(qsizetype(files.size()));
+    albums.albums.reserve(qsizetype(files.size() / 2));
     size_t start = 0;
-    while (start < lines.size()) {
-        if (!groupsAsMedia(*lines[start])) {
+    while (start < files.size()) {
+        if (!groupsAsMedia(*lines[files[start]])) {
             ++start;
             continue;
         }
+        // The album's lines stand next to each other among all the lines.
         size_t end = start + 1;
-        while (end < lines.size() && groupsAsMedia(*lines[end]) && continuesAlbum(*lines[end - 1], *lines[end])) ++end;
+        while (end < files.size() && files[end] == files[end - 1] + 1 && groupsAsMedia(*lines[files[end]]) &&
+               continuesAlbum(*lines[files[end - 1]], *lines[files[end]])) {
+            ++end;
+        }
         if (end - start >= 2) {
-            const QString& head = lines[start]->id;
+            const QString& head = lines[files[start]]->id;
             std::vector<ChatLine> album;
             album.reserve(end - start);
             for (size_t i = start; i < end; ++i) {
-                album.push_back(*lines[i]);
-                if (i != start) albums.headOf.insert(lines[i]->id, head);
+                album.push_back(*lines[files[i]]);
+                if (i != start) albums.headOf.insert(lines[files[i]]->id, head);
             }
             albums.albums.insert(head, std::move(album));
         }
