@@ -186,6 +186,9 @@ void lineList(benchmark::State& state) {
         view.viewport()->grab();
         lines.jumpMs = msSince(jump);
 
+        // The search is typed from the newest rows, as a search usually starts.
+        view.scrollToBottom();
+        view.viewport()->grab();
         const double unsearched = residentMb();
         list.openSearch();
         list.findChild<QLineEdit*>()->setText(typed.left(1));
