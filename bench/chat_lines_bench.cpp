@@ -3,10 +3,11 @@
 // text rows, built and driven the same way in the same run: opening it to its first painted
 // frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
 // appending a received line while it shows the newest one (goal: under 2 ms), the memory the
-// open list adds (goal: under 100 MB) and a jump to its first line (goal: under 150 ms). Each
-// figure is printed beside the floor and as ratios. Typing into its search is measured at
-// 10,000 and 50,000 lines against a bare arrangement of the visible rows in the same run: the
-// slowest key, from the key to the rows drawn, within one frame (16 ms) of it.
+// open list adds (goal: under 100 MB, a search through every line included) and a jump to its
+// first line (goal: under 150 ms). Each figure is printed beside the floor and as ratios.
+// Typing into its search is measured at 10,000 and 50,000 lines against a bare arrangement of
+// the visible rows in the same run: the slowest key, from the key to the rows drawn, within one
+// frame (16 ms) of it.
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -40,6 +41,8 @@ struct Figures {
     double appendMs = 0;
     double memoryMb = 0;
     double jumpMs = 0;
+    // What a search over every line keeps, on top of the open list.
+    double searchMemoryMb = 0;
 };
 Figures lines;
 Figures floorRows;
@@ -182,6 +185,15 @@ void lineList(benchmark::State& state) {
         list.highlight(lineOf(0).id);
         view.viewport()->grab();
         lines.jumpMs = msSince(jump);
+
+        // The search is typed from the newest rows, as a search usually starts.
+        view.scrollToBottom();
+        view.viewport()->grab();
+        const double unsearched = residentMb();
+        list.openSearch();
+        list.findChild<QLineEdit*>()->setText(typed.left(1));
+        view.viewport()->grab();
+        lines.searchMemoryMb = residentMb() - unsearched;
         state.SetIterationTime(lines.openMs / 1000);
     }
 }
@@ -277,6 +289,8 @@ int main(int argc, char** argv) {
         report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
         report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");
         std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f\n", lines.jumpMs, lines.jumpMs / 150);
+        std::printf("memory added by a search through every line: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n",
+                    lines.searchMemoryMb, lines.memoryMb + lines.searchMemoryMb, (lines.memoryMb + lines.searchMemoryMb) / 100);
         for (const SearchFigures& search : searches) {
             const double over = search.slowestKeyMs - search.bareRowsMs;
             std::printf("search typed in %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms; / goal 16 ms = %.2f\n",

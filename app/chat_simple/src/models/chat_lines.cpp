@@ -1,5 +1,7 @@
 #include "chat_simple/src/models/chat_lines.h"
 
+#include <algorithm>
+
 namespace velto {
 
 ChatLines::ChatLines(std::vector<ChatLine> lines) : size_(qsizetype(lines.size())) {
@@ -66,6 +68,19 @@ bool ChatLines::operator==(const ChatLines& other) const {
         if (!((*this)[i] == other[i])) return false;
     }
     return true;
+}
+
+qsizetype ChatLines::sharedPrefix(const ChatLines& other) const {
+    const qsizetype common = std::min(size_, other.size_);
+    if (blocks_ == other.blocks_) return common;
+    const size_t blocks = std::min(blocks_->size(), other.blocks_->size());
+    size_t block = 0;
+    while (block < blocks && (*blocks_)[block] == (*other.blocks_)[block]) ++block;
+    qsizetype shared = std::min(common, qsizetype(block) * blockSize);
+    // Blocks of other storage may still hold a shared line, when one list was built from the
+    // other's lines: they are compared line by line.
+    while (shared < common && &(*this)[shared] == &other[shared]) ++shared;
+    return shared;
 }
 
 }  // namespace velto

@@ -55,6 +55,9 @@ public:
     const_iterator end() const { return {this, size_}; }
 
     bool operator==(const ChatLines& other) const;
+    // How many of the first lines both lists hold as the very same stored lines: a changed copy
+    // shares every block before its first change, so this reads block pointers, not lines.
+    qsizetype sharedPrefix(const ChatLines& other) const;
     // Tells this list apart from every list that may hold other lines (a changed copy is a new
     // list); copies share it, and it expires with the last of them.
     std::weak_ptr<const void> identity() const { return blocks_; }

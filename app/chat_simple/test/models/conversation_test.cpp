@@ -140,6 +140,42 @@ TEST(Conversation, AppendingSharesTheLines) {
     EXPECT_EQ(after.lines()[3].text, "x");
 }
 
+// Two lists share their lines up to the first one stored apart, whether the change is at the
+// start, inside a block or at a block's edge: a changed line's whole block is stored anew.
+TEST(Conversation, SharedPrefixEndsAtTheFirstLineStoredApart) {
+    std::vector<ChatLine> many;
+    for (int i = 0; i < 700; ++i) many.push_back(received(QStringLiteral("r%1").arg(i), i + 1));
+    const ChatLines lines(many);
+    const ChatLine edited = received("e", 1).copyWith({.text = "edited"});
+    const auto storedAlike = [](const ChatLines& a, const ChatLines& b) {
+        qsizetype i = 0;
+        while (i < std::min(a.size(), b.size()) && &a[i] == &b[i]) ++i;
+        return i;
+    };
+    struct Case {
+        ChatLines other;
+        qsizetype shared;
+    };
+    const std::vector<Case> cases = {
+        {lines, 700},
+        {lines.appended(edited), 512},
+        {lines.replaced(0, edited), 0},
+        {lines.replaced(255, edited), 0},
+        {lines.replaced(256, edited), 256},
+        {lines.replaced(699, edited), 512},
+        {lines.replaced(600, edited).replaced(300, edited), 256},
+        {ChatLines(many), 0},
+        {ChatLines(), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lines.sharedPrefix(c.other), c.shared);
+        EXPECT_EQ(c.other.sharedPrefix(lines), c.shared);
+        EXPECT_EQ(lines.sharedPrefix(c.other), storedAlike(lines, c.other));
+    }
+    const ChatLines full(std::vector<ChatLine>(many.begin(), many.begin() + 512));
+    EXPECT_EQ(full.sharedPrefix(full.appended(edited)), 512);
+}
+
 TEST(Conversation, LiveLocations) {
     ChatLine theirs = received("r1", 1);
     theirs.location = ChatLocation{.liveUntil = Timestamp::fromMillis(5000), .live = true};

@@ -72,15 +72,6 @@ bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
            a.memberNames == b.memberNames && a.threads == b.threads;
 }
 
-// The first line that is not the very same stored line in both: lines the engine did not
-// touch stay in the blocks both copies share.
-qsizetype firstUnshared(const ChatLines& a, const ChatLines& b) {
-    const qsizetype common = std::min(a.size(), b.size());
-    qsizetype i = 0;
-    while (i < common && &a[i] == &b[i]) ++i;
-    return i;
-}
-
 // Where a stretch arranged on its own must start, at or before `from`: right after a line
 // that has a row and no file, so no run of album pictures reaches across the start.
 std::optional<qsizetype> stretchStart(const std::vector<const ChatLine*>& lines, qsizetype from, const ChatAlbums& albums) {
@@ -161,12 +152,14 @@ std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, co
     if (nextExpiry_ && !(now < *nextExpiry_)) return std::nullopt;
     const ChatLines& before = shown_->lines();
     const ChatLines& after = next.lines();
-    const qsizetype changed = firstUnshared(before, after);
+    // The first line that is not the very same stored line in both: lines the engine did not
+    // touch stay in the blocks both copies share.
+    const qsizetype changed = before.sharedPrefix(after);
     // Back to a shown line with a row of its own and no file, which ends any album run.
     qsizetype start = changed;
     while (start > 0) {
         const ChatLine& line = after[start - 1];
-        if (!line.attachment && shownNow(next, line, now) && hasOwnRow(line, albums_, {})) break;
+        if (!line.attachment && shownNow(next, line, start - 1, now) && hasOwnRow(line, albums_, {})) break;
         if (changed - start >= longestLookBack) return std::nullopt;
         --start;
     }
@@ -185,9 +178,9 @@ std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, co
     return start;
 }
 
-bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& line, Timestamp now) const {
+bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& line, qsizetype position, Timestamp now) const {
     if (!shownBeforeSearch(conversation, line, now, inputs_.threadId)) return false;
-    return inputs_.terms.isEmpty() || inputs_.view != SearchView::only || searchTexts_.matches(line, inputs_.terms);
+    return inputs_.terms.isEmpty() || inputs_.view != SearchView::only || searchTexts_.matches(line, position, inputs_.terms);
 }
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
@@ -199,7 +192,7 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
         const ChatLine& line = after[i];
         const std::optional<Timestamp>& expiresAt = line.extras().expiresAt;
         if (expiresAt && now < *expiresAt && (!nextExpiry_ || *expiresAt < *nextExpiry_)) nextExpiry_ = expiresAt;
-        if (!shownNow(next, line, now)) continue;
+        if (!shownNow(next, line, i, now)) continue;
         stretch.lines.push_back(&line);
         stretch.positions.push_back(i);
     }
@@ -212,7 +205,7 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     }
     takeAlbums(albumsOf(stretch.lines), goneHeads);
     const ChatLine* before = start > 0 ? &after[start - 1] : nullptr;
-    std::vector<LineRowItem> front = itemsOf(arrangeStretch(stretch.lines, albums_, inputs_.sentIds, before, stretch.positions));
+    std::vector<LineRowItem> front = rowsOf(stretch.lines, before, stretch.positions);
     // The old copy stays until its rows have been compared with the new ones.
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
@@ -238,7 +231,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     // albums are its own unless a file is added to an album elsewhere.
     albumsByStretch_ = cut > 0 && !visible.addsToAlbums;
     albums_ = albumsOf(albumsByStretch_ ? newest : visible.lines);
-    std::vector<LineRowItem> items = itemsOf(arrangeStretch(newest, albums_, inputs_.sentIds, before, positions));
+    std::vector<LineRowItem> items = rowsOf(newest, before, positions);
     if (cut > 0) {
         visible.lines.resize(size_t(cut));
         visible.positions.resize(size_t(cut));
@@ -281,7 +274,7 @@ void ChatLineModel::arrangeOlderLines(qsizetype most) {
         older_.positions.resize(size_t(cut));
     }
     if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
-    std::vector<LineRowItem> items = itemsOf(arrangeStretch(stretch, albums_, inputs_.sentIds, before, positions));
+    std::vector<LineRowItem> items = rowsOf(stretch, before, positions);
     if (older_.lines.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
     rows_.append(std::move(items));
 }
@@ -297,19 +290,20 @@ void ChatLineModel::scheduleOlder() {
     }, Qt::QueuedConnection);
 }
 
-std::vector<LineRowItem> ChatLineModel::itemsOf(std::vector<RowEntry> rows) const {
+std::vector<LineRowItem> ChatLineModel::rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
+                                               const std::vector<qsizetype>& positions) const {
     std::vector<LineRowItem> items;
-    items.reserve(rows.size());
+    items.reserve(lines.size() + lines.size() / 8 + 2);
     const bool anyAlbum = !albums_.albums.isEmpty();
-    for (RowEntry& entry : rows) {
+    forRowsNewestFirst(lines, albums_, inputs_.sentIds, before, positions, [&](const RowEntry& entry) {
         int albumSize = 0;
         // Albums are headed by lines with a file.
         if (anyAlbum && entry.line && entry.line->attachment) {
             const auto album = albums_.albums.constFind(entry.line->id);
             if (album != albums_.albums.cend()) albumSize = int(album->size());
         }
-        items.push_back(LineRowItem{std::move(entry), albumSize});
-    }
+        items.push_back(LineRowItem{entry, albumSize});
+    });
     return items;
 }
 
@@ -320,6 +314,18 @@ void ChatLineModel::takeAlbums(ChatAlbums stretch, const std::vector<QString>& g
     }
     if (albums_.albums.isEmpty() && albums_.headOf.isEmpty()) {
         albums_ = std::move(stretch);
+        return;
+    }
+    // A long stretch brings more albums than were known: the known ones join its tables
+    // instead. A head in both takes the stretch's album, as it would the other way round.
+    if (stretch.albums.size() > albums_.albums.size()) {
+        std::swap(albums_, stretch);
+        for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) {
+            if (!albums_.albums.contains(it.key())) albums_.albums.insert(it.key(), std::move(it.value()));
+        }
+        for (auto it = stretch.headOf.cbegin(); it != stretch.headOf.cend(); ++it) {
+            if (!albums_.headOf.contains(it.key())) albums_.headOf.insert(it.key(), it.value());
+        }
         return;
     }
     albums_.albums.reserve(albums_.albums.size() + stretch.albums.size());

@@ -71,13 +71,15 @@ private:
     // Where the rows stop matching the lines of `next`, when only its newest lines changed.
     std::optional<qsizetype> changedFrom(const Conversation& next, const Inputs& inputs, Timestamp now) const;
     // Whether a line is shown under the inputs the rows were arranged with (no context view).
-    bool shownNow(const Conversation& conversation, const ChatLine& line, Timestamp now) const;
+    bool shownNow(const Conversation& conversation, const ChatLine& line, qsizetype position, Timestamp now) const;
     void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
     void arrangeAll(Conversation next, Timestamp now, bool afresh);
     void arrangeOlderLines(qsizetype most);
     // The line's place in the shown conversation.
     std::optional<qsizetype> positionOf(const QString& lineId) const;
-    std::vector<LineRowItem> itemsOf(std::vector<RowEntry> rows) const;
+    // The rows of a stretch of shown lines, newest first, as the model holds them.
+    std::vector<LineRowItem> rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
+                                    const std::vector<qsizetype>& positions) const;
     void takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads);
     void scheduleOlder();
     void changedRows();
@@ -107,7 +109,7 @@ private:
     void indexNewLines() const;
     void reindex() const;
     mutable QHash<QString, qsizetype> byId_;
-    // The lowered words of the lines the search went through, and its last result.
+    // What the search found in each line it went through.
     mutable SearchTexts searchTexts_;
     mutable QHash<qint64, qsizetype> byServerId_;
     // The lines [indexedFrom_, indexedTo_) are in the indexes.

@@ -96,67 +96,87 @@ bool narrows(const QStringList& before, const QStringList& now) {
 
 }  // namespace
 
-SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line) {
-    qsizetype at = next_;
-    if (at >= qsizetype(entries_.size()) || entries_[size_t(at)].line != &line) {
-        const auto found = index_.constFind(&line);
-        if (found != index_.cend()) {
-            at = *found;
-        } else {
-            at = qsizetype(entries_.size());
-            entries_.emplace_back().line = &line;
-            index_.insert(&line, at);
-        }
+namespace {
+
+bool isAscii(const QString& text) {
+    const char16_t* chars = QStringView(text).utf16();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) all |= chars[i];
+    return all < 0x80;
+}
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+// Whether a lower-case term occurs in words of plain ASCII, ignoring the case of their letters:
+// what lowering the words and looking for the term finds, without the copy. A term beyond ASCII
+// never occurs there, as no lowered ASCII letter is beyond it.
+bool containsIgnoringCase(const QString& words, const QString& term) {
+    const qsizetype length = term.size();
+    if (length == 0) return true;
+    const char16_t* text = QStringView(words).utf16();
+    const char16_t* wanted = QStringView(term).utf16();
+    const qsizetype last = words.size() - length;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (asciiLower(text[i]) != wanted[0]) continue;
+        qsizetype k = 1;
+        while (k < length && asciiLower(text[i + k]) == wanted[k]) ++k;
+        if (k == length) return true;
     }
-    next_ = at + 1;
-    Entry& entry = entries_[size_t(at)];
+    return false;
+}
+
+}  // namespace
+
+SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line, qsizetype position) {
+    if (position >= qsizetype(entries_.size())) entries_.resize(size_t(position) + 1);
+    Entry& entry = entries_[size_t(position)];
     const QString& transcript = line.extras().transcript;
-    if (!sameStorage(entry.text, line.text) || !sameStorage(entry.transcript, transcript) || entry.lowered.isNull()) {
+    if (entry.line != &line || !sameStorage(entry.text, line.text) || !sameStorage(entry.transcript, transcript)) {
+        if (!entry.ascii && entry.line) lowered_.remove(position);
+        entry.line = &line;
         entry.text = line.text;
         entry.transcript = transcript;
-        entry.lowered = transcript.isEmpty() ? line.text.toLower() : (line.text + QLatin1Char('\n') + transcript).toLower();
-        // Never empty once made, so a line without words is not lowered again.
-        if (entry.lowered.isNull()) entry.lowered = QStringLiteral("");
         entry.search = 0;
+        entry.ascii = isAscii(line.text) && isAscii(transcript);
+        if (!entry.ascii) {
+            lowered_.insert(position, transcript.isEmpty() ? line.text.toLower() : (line.text + QLatin1Char('\n') + transcript).toLower());
+        }
     }
     return entry;
 }
 
+bool SearchTexts::search(const Entry& entry, qsizetype position) const {
+    if (entry.ascii) {
+        return std::all_of(terms_.begin(), terms_.end(), [&](const QString& term) {
+            return containsIgnoringCase(entry.text, term) || containsIgnoringCase(entry.transcript, term);
+        });
+    }
+    const QString lowered = lowered_.value(position);
+    return std::all_of(terms_.begin(), terms_.end(), [&](const QString& term) { return lowered.contains(term); });
+}
+
 void SearchTexts::expect(qsizetype lines) {
-    if (qsizetype(entries_.capacity()) >= lines) return;
-    entries_.reserve(size_t(lines));
-    index_.reserve(lines);
+    if (qsizetype(entries_.size()) <= lines) return;
+    entries_.resize(size_t(lines));
+    for (auto it = lowered_.begin(); it != lowered_.end();) it = it.key() >= lines ? lowered_.erase(it) : std::next(it);
 }
 
 void SearchTexts::startSearch(const QStringList& terms) {
     narrowing_ = narrows(terms_, terms);
     terms_ = terms;
-    // Entries of lines the last search did not reach are of lines no longer stored, mostly.
-    if (qsizetype(entries_.size()) > 2 * seen_ + 4096) {
-        std::erase_if(entries_, [&](const Entry& entry) { return entry.search != search_; });
-        index_.clear();
-        for (size_t i = 0; i < entries_.size(); ++i) index_.insert(entries_[i].line, qsizetype(i));
-    }
-    next_ = 0;
     ++search_;
-    seen_ = 0;
 }
 
-bool SearchTexts::matches(const ChatLine& line, const QStringList& terms) {
+bool SearchTexts::matches(const ChatLine& line, qsizetype position, const QStringList& terms) {
     if (terms.isEmpty()) return false;
     if (terms != terms_) startSearch(terms);
-    Entry& entry = entryOf(line);
+    Entry& entry = entryOf(line, position);
     if (entry.search == search_) return entry.matched;
-    ++seen_;
     // A line that did not match the previous terms, and has not changed since, cannot match these.
     const bool rechecks = !(narrowing_ && entry.search == search_ - 1 && !entry.matched);
-    bool matched = false;
-    if (rechecks) {
-        matched = std::all_of(terms.begin(), terms.end(), [&](const QString& term) { return entry.lowered.contains(term); });
-    }
+    entry.matched = rechecks && search(entry, position);
     entry.search = search_;
-    entry.matched = matched;
-    return matched;
+    return entry.matched;
 }
 
 bool sameRun(const ChatLine& a, const ChatLine& b) { return continuesRun(a, b, velto_when::sameChatDay(a.at, b.at)); }
@@ -190,10 +210,10 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
         result.positions = std::move(positions);
         return result;
     }
-    if (texts) texts->expect(qsizetype(shown.size()));
+    if (texts) texts->expect(all.size());
     std::vector<bool> marked(shown.size(), false);
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (!(texts ? texts->matches(*shown[i], terms) : matchesTerms(*shown[i], terms))) continue;
+        if (!(texts ? texts->matches(*shown[i], positions[i], terms) : matchesTerms(*shown[i], terms))) continue;
         if (view == SearchView::only) {
             marked[i] = true;
             continue;
@@ -212,9 +232,14 @@ VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const
 }
 
 ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
-    const bool addsTo = std::any_of(lines.begin(), lines.end(), [](const ChatLine* line) {
-        return line->attachment && line->extras().addTo != 0;
-    });
+    // Only lines with a file are ever in an album: one look at every line finds them.
+    std::vector<size_t> files;
+    bool addsTo = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i]->attachment) continue;
+        files.push_back(i);
+        if (lines[i]->extras().addTo != 0) addsTo = true;
+    }
     if (addsTo) {
         // A file added to an album may reach one anywhere: the chat's own grouping over every
         // line with a file, a blank line standing for the lines between them, which end a run.
@@ -238,21 +263,29 @@ ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines) {
                std::llabs(line.at.micros() - last.at.micros()) <= albumGapMicros;
     };
     ChatAlbums albums;
+    // Room for the albums that the files could make, so a long stretch does not grow its tables
+    // step by step.
+    albums.headOf.reserve(qsizetype(files.size()));
+    albums.albums.reserve(qsizetype(files.size() / 2));
     size_t start = 0;
-    while (start < lines.size()) {
-        if (!groupsAsMedia(*lines[start])) {
+    while (start < files.size()) {
+        if (!groupsAsMedia(*lines[files[start]])) {
             ++start;
             continue;
         }
+        // The album's lines stand next to each other among all the lines.
         size_t end = start + 1;
-        while (end < lines.size() && groupsAsMedia(*lines[end]) && continuesAlbum(*lines[end - 1], *lines[end])) ++end;
+        while (end < files.size() && files[end] == files[end - 1] + 1 && groupsAsMedia(*lines[files[end]]) &&
+               continuesAlbum(*lines[files[end - 1]], *lines[files[end]])) {
+            ++end;
+        }
         if (end - start >= 2) {
-            const QString& head = lines[start]->id;
+            const QString& head = lines[files[start]]->id;
             std::vector<ChatLine> album;
             album.reserve(end - start);
             for (size_t i = start; i < end; ++i) {
-                album.push_back(*lines[i]);
-                if (i != start) albums.headOf.insert(lines[i]->id, head);
+                album.push_back(*lines[files[i]]);
+                if (i != start) albums.headOf.insert(lines[files[i]]->id, head);
             }
             albums.albums.insert(head, std::move(album));
         }
@@ -265,28 +298,41 @@ bool hasOwnRow(const ChatLine& line, const ChatAlbums& albums, const QSet<QStrin
     return !albums.headOf.contains(line.id) && !sentIds.contains(line.id);
 }
 
+void forRowsNewestFirst(const std::vector<const ChatLine*>& lines, const ChatAlbums& albums, const QSet<QString>& sentIds,
+                        const ChatLine* before, const std::vector<qsizetype>& positions,
+                        const std::function<void(const RowEntry&)>& take) {
+    const bool checkAlbums = !albums.headOf.isEmpty();
+    // Only lines with a file are ever album members.
+    const auto hasRow = [&](qsizetype i) {
+        const ChatLine* line = lines[size_t(i)];
+        if (checkAlbums && line->attachment && albums.headOf.contains(line->id)) return false;
+        return sentIds.isEmpty() || !sentIds.contains(line->id);
+    };
+    LocalDays days;
+    qsizetype i = qsizetype(lines.size()) - 1;
+    while (i >= 0 && !hasRow(i)) --i;
+    QDate day = i >= 0 ? days.of(lines[size_t(i)]->at) : QDate();
+    while (i >= 0) {
+        // The line with a row just older than this one decides its day row and run.
+        qsizetype older = i - 1;
+        while (older >= 0 && !hasRow(older)) --older;
+        const ChatLine* prev = older >= 0 ? lines[size_t(older)] : before;
+        const QDate prevDay = prev ? days.of(prev->at) : QDate();
+        const ChatLine* line = lines[size_t(i)];
+        const qsizetype position = size_t(i) < positions.size() ? positions[size_t(i)] : -1;
+        take(RowEntry{RowEntry::Kind::line, {}, !prev || !continuesRun(*prev, *line, day == prevDay), line, position});
+        if (!prev || day != prevDay) take(RowEntry{RowEntry::Kind::day, day, true, nullptr, position});
+        i = older;
+        day = prevDay;
+    }
+}
+
 std::vector<RowEntry> arrangeStretch(const std::vector<const ChatLine*>& lines, const ChatAlbums& albums,
                                      const QSet<QString>& sentIds, const ChatLine* before,
                                      const std::vector<qsizetype>& positions) {
     std::vector<RowEntry> rows;
     rows.reserve(lines.size() + lines.size() / 8 + 2);
-    LocalDays days;
-    const ChatLine* prev = before;
-    QDate prevDay = before ? days.of(before->at) : QDate();
-    const bool checkAlbums = !albums.headOf.isEmpty();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const ChatLine* line = lines[i];
-        // Only lines with a file are ever album members.
-        if (checkAlbums && line->attachment && albums.headOf.contains(line->id)) continue;
-        if (!sentIds.isEmpty() && sentIds.contains(line->id)) continue;
-        const qsizetype position = i < positions.size() ? positions[i] : -1;
-        const QDate day = days.of(line->at);
-        if (!prev || day != prevDay) rows.push_back(RowEntry{RowEntry::Kind::day, day, true, nullptr, position});
-        rows.push_back(RowEntry{RowEntry::Kind::line, {}, !prev || !continuesRun(*prev, *line, day == prevDay), line, position});
-        prev = line;
-        prevDay = day;
-    }
-    std::reverse(rows.begin(), rows.end());
+    forRowsNewestFirst(lines, albums, sentIds, before, positions, [&](const RowEntry& row) { rows.push_back(row); });
     return rows;
 }
 

@@ -68,42 +68,41 @@ struct ArrangedRows {
 QStringList searchTerms(bool searching, const QString& text);
 // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
 bool matchesTerms(const ChatLine& line, const QStringList& terms);
-// The lower-case words the search looks through, kept per line while its words stay the same,
-// and what the last search found, so a term that grows by a key only rechecks the lines that
-// matched before. Lines are known by where they are stored: the conversations of one chat share
-// the storage of lines that did not change, and a changed line is stored anew (or, edited in
-// place, has words of other storage), so it is lowered again. Entries are kept in the order the
-// lines were first looked at, so a search that goes through the lines in the same order as the
-// last one finds each entry next to the one before. The line model keeps one for its chat.
+// What the search found per line, kept while the line's words stay the same, so a term that
+// grows by a key only rechecks the lines that matched before. Lines are known by their place in
+// the conversation and by where they are stored: the conversations of one chat share the storage
+// of lines that did not change, and a changed line is stored anew (or, edited in place, has words
+// of other storage), so it is read again. Words in plain ASCII are searched where they are,
+// ignoring the case of their letters; other words are lowered once and the copy kept. The line
+// model keeps one for its chat.
 class SearchTexts {
 public:
     // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
-    bool matches(const ChatLine& line, const QStringList& terms);
-    // Makes room for the words of that many lines at once, before a search reads them.
+    // Finds what matchesTerms finds.
+    bool matches(const ChatLine& line, qsizetype position, const QStringList& terms);
+    // The conversation now holds that many lines: entries past them go.
     void expect(qsizetype lines);
 
 private:
     struct Entry {
         const ChatLine* line = nullptr;
-        // The words the lowered copy was made from: held, so their storage stays theirs, and
-        // compared by storage to tell a changed line at once.
+        // The words the entry was made from: held, so their storage stays theirs, and compared
+        // by storage to tell a changed line at once.
         QString text;
         QString transcript;
-        QString lowered;
-        quint64 search = 0;   // the search its match was found for
+        quint32 search = 0;   // the search its match was found for
+        bool ascii = false;
         bool matched = false;
     };
-    Entry& entryOf(const ChatLine& line);
+    Entry& entryOf(const ChatLine& line, qsizetype position);
+    bool search(const Entry& entry, qsizetype position) const;
     void startSearch(const QStringList& terms);
 
     std::vector<Entry> entries_;
-    QHash<const ChatLine*, qsizetype> index_;
-    // The entry after the one looked at last: where the next line is looked for first.
-    qsizetype next_ = 0;
+    // The lowered words of lines beyond ASCII, by place.
+    QHash<qsizetype, QString> lowered_;
     QStringList terms_;
-    quint64 search_ = 0;
-    // The lines the current search went through, to drop the entries of lines long gone.
-    qsizetype seen_ = 0;
+    quint32 search_ = 0;
     // Whatever the current terms match, the previous ones matched too.
     bool narrowing_ = false;
 };
@@ -133,6 +132,11 @@ ChatAlbums albumsOf(const std::vector<const ChatLine*>& lines);
 // Whether a line gets a row of its own: no album member but the head, and no line that a send
 // in progress already draws.
 bool hasOwnRow(const ChatLine& line, const ChatAlbums& albums, const QSet<QString>& sentIds);
+// Hands over the rows of a stretch of visible lines (given in conversation order) newest first,
+// as arrangeStretch returns them.
+void forRowsNewestFirst(const std::vector<const ChatLine*>& lines, const ChatAlbums& albums, const QSet<QString>& sentIds,
+                        const ChatLine* before, const std::vector<qsizetype>& positions,
+                        const std::function<void(const RowEntry&)>& take);
 // The rows of a stretch of visible lines in conversation order, newest first. `before` is the
 // line of the row just older than the stretch (none at the start of the chat): it decides the
 // first line's day row and run. `positions`, when given, are the lines' places in the

@@ -69,7 +69,14 @@ void LineRowsModel::append(std::vector<LineRowItem> rows) {
     if (rows.empty()) return;
     const int first = int(rows_.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    if (rows.size() > rows_.size() && rows.capacity() >= rows.size() + rows_.size()) {
+        // A long stretch of older rows: the few rows shown so far go in front of it, in the room
+        // it has, rather than the whole stretch being moved into new room behind them.
+        rows.insert(rows.begin(), std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()));
+        rows_ = std::move(rows);
+    } else {
+        rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    }
     endInsertRows();
 }
 

@@ -253,8 +253,9 @@ TEST(SearchTexts, FindWhatAFreshSearchFindsAsTermsGrowShrinkAndLinesChange) {
     lines[2].editExtras().transcript = QStringLiteral("a lake in the voice note");
     SearchTexts texts;
     const auto expectSame = [&](const QStringList& terms) {
-        for (const ChatLine& line : lines) {
-            EXPECT_EQ(texts.matches(line, terms), matchesTerms(line, terms)) << terms.join(' ').toStdString() << " / " << line.text.toStdString();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const ChatLine& line = lines[i];
+            EXPECT_EQ(texts.matches(line, qsizetype(i), terms), matchesTerms(line, terms)) << terms.join(' ').toStdString() << " / " << line.text.toStdString();
         }
     };
     for (const QStringList& terms : std::vector<QStringList>{{"l"}, {"la"}, {"lak"}, {"lake"}, {"lakes"}, {"lake"}, {"la"},
@@ -266,4 +267,46 @@ TEST(SearchTexts, FindWhatAFreshSearchFindsAsTermsGrowShrinkAndLinesChange) {
     lines[4].text = QStringLiteral("rivers too");
     expectSame({"rive"});
     expectSame({"river"});
+}
+
+// Words beyond ASCII are lowered as a fresh search lowers them, and plain ASCII words searched in
+// place find only what their lowered copies would.
+TEST(SearchTexts, CaseBeyondAsciiFindsWhatAFreshSearchFinds) {
+    std::vector<ChatLine> lines;
+    for (const char16_t* text : {u"\u00C4PFEL und Birnen", u"Die Stra\u00DFE", u"5 \u212A warm", u"\u0130stanbul", u"\u017Ftar",
+                                 u"Star and KEY", u"\u00E4pfel"}) {
+        ChatLine line;
+        line.id = QString::number(lines.size());
+        line.text = QString::fromUtf16(text);
+        lines.push_back(line);
+    }
+    lines[5].editExtras().transcript = QString::fromUtf16(u"\u00C9T\u00C9 in Paris");
+    struct Case {
+        const char16_t* typed;
+        QStringList found;
+    };
+    const std::vector<Case> cases = {
+        {u"\u00C4pfel", {"0", "6"}},
+        {u"STRASSE", {}},
+        {u"stra\u00DFe", {"1"}},
+        {u"k", {"2", "5"}},
+        {u"\u212A", {"2", "5"}},
+        {u"\u0130stanbul", {"3"}},
+        {u"istanbul", {}},
+        {u"\u017F", {"4"}},
+        {u"star", {"5"}},
+        {u"\u00E9t\u00E9 key", {"5"}},
+        {u"paris birnen", {}},
+    };
+    SearchTexts texts;
+    for (const Case& c : cases) {
+        const QStringList terms = searchTerms(true, QString::fromUtf16(c.typed));
+        QStringList found;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const bool matched = texts.matches(lines[i], qsizetype(i), terms);
+            EXPECT_EQ(matched, matchesTerms(lines[i], terms)) << terms.join(' ').toStdString() << " / " << i;
+            if (matched) found << lines[i].id;
+        }
+        EXPECT_EQ(found, c.found) << terms.join(' ').toStdString();
+    }
 }
