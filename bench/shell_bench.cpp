@@ -11,6 +11,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "host/src/early_fonts.h"
 #include "one/src/host_window.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
@@ -114,6 +115,8 @@ void say(const QByteArray& line) {
 
 // A child: "frame" once the first frame is painted, then after an idle while "rss <MB>", then it ends.
 int child(int argc, char** argv) {
+    // As the host program starts, whatever window it then shows.
+    startup::startReadingFonts();
     QApplication app(argc, argv);
     const QByteArray mode = argv[1];
     std::unique_ptr<VeltoChat> chat;
