@@ -191,24 +191,21 @@ double medianOf(std::vector<double> values) {
 std::vector<double> emptyFrames, rootFrames;
 double emptyMemory = 0, homeMemory = 0;
 
-void firstFrameOfEmptyWindow(benchmark::State& state) {
+// The two windows start by turns, an empty window and then the root screen, so both see the
+// same load on a shared machine; one after the other in two rounds, a change of load between
+// the rounds moved the ratio more than the program did.
+void firstFramesByTurns(benchmark::State& state) {
     for (auto _ : state) {
-        const Run run = runChild({emptyWindowFlag});
-        emptyFrames.push_back(run.frameMs);
-        emptyMemory = run.rssMb;
-        state.SetIterationTime(run.frameMs / 1000);
+        const Run empty = runChild({emptyWindowFlag});
+        emptyFrames.push_back(empty.frameMs);
+        emptyMemory = empty.rssMb;
+        const Run root = runChild({rootScreenFlag});
+        rootFrames.push_back(root.frameMs);
+        state.SetIterationTime(root.frameMs / 1000);
+        state.counters["empty_window_ms"] = empty.frameMs;
     }
 }
-BENCHMARK(firstFrameOfEmptyWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
-void firstFrameOfRootScreen(benchmark::State& state) {
-    for (auto _ : state) {
-        const Run run = runChild({rootScreenFlag});
-        rootFrames.push_back(run.frameMs);
-        state.SetIterationTime(run.frameMs / 1000);
-    }
-}
-BENCHMARK(firstFrameOfRootScreen)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstFramesByTurns)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void idleHomeOver100000Lines(benchmark::State& state) {
     for (auto _ : state) {
