@@ -115,10 +115,11 @@ void say(const QByteArray& line) {
 
 // A child: "frame" once the first frame is painted, then after an idle while "rss <MB>", then it ends.
 int child(int argc, char** argv) {
-    // As the host program starts, whatever window it then shows.
-    startup::startReadingFonts();
-    QApplication app(argc, argv);
     const QByteArray mode = argv[1];
+    // The root screen starts as the host program starts it; the empty window stays a plain Qt
+    // window, the floor of both figures.
+    if (mode == rootScreenFlag) startup::startReadingFonts();
+    QApplication app(argc, argv);
     std::unique_ptr<VeltoChat> chat;
     // Told first, before the work the program itself puts off until after the first frame.
     AppLifecycle::instance().afterFirstFrame([&chat] {
