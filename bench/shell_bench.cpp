@@ -11,6 +11,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "host/src/early_fonts.h"
 #include "one/src/host_window.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
@@ -114,8 +115,11 @@ void say(const QByteArray& line) {
 
 // A child: "frame" once the first frame is painted, then after an idle while "rss <MB>", then it ends.
 int child(int argc, char** argv) {
-    QApplication app(argc, argv);
     const QByteArray mode = argv[1];
+    // The root screen starts as the host program starts it; the empty window stays a plain Qt
+    // window, the floor of both figures.
+    if (mode == rootScreenFlag) startup::startReadingFonts();
+    QApplication app(argc, argv);
     std::unique_ptr<VeltoChat> chat;
     // Told first, before the work the program itself puts off until after the first frame.
     AppLifecycle::instance().afterFirstFrame([&chat] {
@@ -188,24 +192,21 @@ double medianOf(std::vector<double> values) {
 std::vector<double> emptyFrames, rootFrames;
 double emptyMemory = 0, homeMemory = 0;
 
-void firstFrameOfEmptyWindow(benchmark::State& state) {
+// The two windows start by turns, an empty window and then the root screen, so both see the
+// same load on a shared machine; one after the other in two rounds, a change of load between
+// the rounds moved the ratio more than the program did.
+void firstFramesByTurns(benchmark::State& state) {
     for (auto _ : state) {
-        const Run run = runChild({emptyWindowFlag});
-        emptyFrames.push_back(run.frameMs);
-        emptyMemory = run.rssMb;
-        state.SetIterationTime(run.frameMs / 1000);
+        const Run empty = runChild({emptyWindowFlag});
+        emptyFrames.push_back(empty.frameMs);
+        emptyMemory = empty.rssMb;
+        const Run root = runChild({rootScreenFlag});
+        rootFrames.push_back(root.frameMs);
+        state.SetIterationTime(root.frameMs / 1000);
+        state.counters["empty_window_ms"] = empty.frameMs;
     }
 }
-BENCHMARK(firstFrameOfEmptyWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
-void firstFrameOfRootScreen(benchmark::State& state) {
-    for (auto _ : state) {
-        const Run run = runChild({rootScreenFlag});
-        rootFrames.push_back(run.frameMs);
-        state.SetIterationTime(run.frameMs / 1000);
-    }
-}
-BENCHMARK(firstFrameOfRootScreen)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstFramesByTurns)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void idleHomeOver100000Lines(benchmark::State& state) {
     for (auto _ : state) {

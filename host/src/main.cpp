@@ -4,6 +4,7 @@
 // VELTO_QUIT_AFTER_FIRST_FRAME=1 makes it quit once the window has painted its first frame,
 // so a test can start it offscreen and check that it comes up and exits 0.
 #include "app_library.h"
+#include "early_fonts.h"
 #include "one/src/host_window.h"
 #include "qt_start_up.h"
 #include <QApplication>
@@ -45,6 +46,7 @@ void placeWindow(QMainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velto::startup::startReadingFonts();
     QApplication application(argc, argv);
     QMainWindow window;
     placeWindow(window);

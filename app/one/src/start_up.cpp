@@ -7,6 +7,7 @@
 #include "notes/src/services/notes.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/account_listener.h"
+#include "one/src/early_reads.h"
 #include "one/src/host_window.h"
 #include "one/src/push_handlers.h"
 #include "one/src/service_wiring.h"
@@ -42,6 +43,8 @@ void wireStartUp() {
 }
 
 void runVeltoOne() {
+    // The fonts and the session bus are read beside the root screen's build, not on its way.
+    startEarlyReads();
     // Made before the window shows, so it sees the first frame and every state change.
     AppLifecycle::instance();
     VeltoOneApp::installThemes();

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -27,7 +28,7 @@ constexpr qint64 blockedMember = 424242;
 
 bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 10000); }
 
-TEST(AccountStart, LoadsTheBlocksEndsATimedOneAndRemindsOfThePractice) {
+void signUpBlockAndPractise() {
     // The service sets block ends by the real clock, so virtual time starts there.
     VirtualTime time(Timestamp::fromMillis(QDateTime::currentMSecsSinceEpoch()));
     TestService service;
@@ -77,6 +78,20 @@ TEST(AccountStart, LoadsTheBlocksEndsATimedOneAndRemindsOfThePractice) {
     waitForTask(account.logOut());
     testing::waitForCalls();
     qunsetenv("VELTO_SERVICE_URL");
+}
+
+// The app's account and the services around it are made once per process and read the
+// service's address and the secure store when they are made. Other tests of this program make
+// them first (the home asks for the account), against the built-in address and a store this
+// test replaces, so the road runs in a fresh process of this program, started for it alone.
+TEST(AccountStart, LoadsTheBlocksEndsATimedOneAndRemindsOfThePractice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            signUpBlockAndPractise();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -17,8 +17,9 @@ VeltoAccountGate::VeltoAccountGate(VeltoAccount& account, Content content, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&account_, &VeltoAccount::changed, this, &VeltoAccountGate::choose);
-    choose();
     // The one wait for the stored account; a failed load leaves the member signed out alike.
+    // It starts before the first choice: a load that ends at once shows its page straight away,
+    // with no loading page made for nothing.
     startOwnedTask(this, QStringLiteral("account gate"), [this]() -> QCoro::Task<> {
         try {
             auto ensuring = guarded(this, account_.ensure());
@@ -30,6 +31,7 @@ VeltoAccountGate::VeltoAccountGate(VeltoAccount& account, Content content, QWidg
         ready_ = true;
         choose();
     });
+    if (!ready_) choose();
 }
 
 ValueNotifier<bool>& VeltoAccountGate::open() {

@@ -123,6 +123,15 @@ TEST_F(GateTest, AStoredMemberSeesLoadingThenTheAppBuiltOnceAndOpenFollowsAFrame
     EXPECT_EQ(childBuilds, 1);
 }
 
+TEST_F(GateTest, AnAccountLoadedAlreadyShowsTheWelcomePageWithNoLoadingPageMade) {
+    // Nobody is stored and the load is over: the gate's first frame has only the welcome page
+    // to build.
+    ASSERT_TRUE(finish(account->load())->done);
+    openGate();
+    EXPECT_TRUE(showsWelcome());
+    EXPECT_EQ(gate->loadingPage(), nullptr);
+}
+
 TEST_F(GateTest, ARefusedSilentSignInShowsWelcomeWithTheRefusalAndNoSignUp) {
     storeMemberWithKey();
     service.injectFault("POST", "/api/device/keysignin", ServiceFault::answer(403, Json{{"loggedOutByOwner", true}}));

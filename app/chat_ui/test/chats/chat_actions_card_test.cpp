@@ -28,16 +28,23 @@ namespace {
 constexpr qint64 peer = 9001;
 const QString peerKey = Conversation::keyFor(peer);
 
-// The engine and the account are the app's singletons: they read the service's address once,
-// so the service starts before any test makes them.
+// The engine and the account are the app's singletons: they read the service's address and
+// keep the secure store once, so the service starts before any test makes them. Once per
+// process: a repeated run sets the environment up again, and a second service or store would
+// leave the singletons on the first (the account on a store that is gone).
 class ServiceEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        if (started) return;
         ASSERT_TRUE(service.start());
         qputenv("VELTO_SERVICE_URL", service.baseUrl().toUtf8());
         setSecureStorage(std::make_unique<MemorySecureStore>());
+        started = true;
     }
     TestService service;
+    bool started = false;
+    // Ruth is made on the service once; later rounds of the suite sign her in again.
+    bool signedUp = false;
 };
 
 ServiceEnvironment* const environment =
@@ -52,8 +59,11 @@ protected:
         };
         VeltoAccount& account = VeltoAccount::instance();
         waitForTask(account.load());
-        if (!account.account())
-            waitForTask(account.signUp("ruth@example.com", "Ruth", "pw-ruth", "", "ruth"));
+        if (!account.account()) {
+            if (environment->signedUp) waitForTask(account.signIn("ruth", "", "pw-ruth"));
+            else waitForTask(account.signUp("ruth@example.com", "Ruth", "pw-ruth", "", "ruth"));
+            environment->signedUp = true;
+        }
         VeltoChat::instance().forget(peerKey);
         service().clearFaults();
         Navigator::setRoot(&root);
