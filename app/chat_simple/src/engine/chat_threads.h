@@ -1,6 +1,6 @@
 #pragma once
 // Threads of a conversation and titles of voice notes: the member's own changes, sent to the
-// service where it keeps them. The chat engine (velto_chat.h) owns it; the conversation page's
+// service where it keeps them. The line changes (line_changes.h) own it; the conversation page's
 // thread bar and the line menu call it through `chat.threads()`.
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_transport.h"

@@ -1,6 +1,7 @@
 #include "chat_simple/src/engine/file_sender.h"
 
 #include "api_client/src/device_id.h"
+#include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/engine/lock_target.h"
 #include "chat_simple/src/models/locked_media.h"
 #include "e2e/src/file_locking.h"

@@ -9,7 +9,6 @@
 // with that account's next sync.
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/conversation_book.h"
-#include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/server/message_service.h"
 
 #include <QByteArray>
@@ -22,6 +21,8 @@
 #include <vector>
 
 namespace velto {
+
+class LineSender;
 
 class FileSender {
 public:

@@ -1,5 +1,6 @@
 #include "chat_simple/src/engine/history_pages.h"
 
+#include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -49,7 +50,7 @@ QCoro::Task<bool> HistoryPages::loadEarlier(QString key, qint64 limit) {
         changes.historyBefore = page.before ? *page.before : lowest.value_or(cursor);
         changes.historyDone = !page.more;
         book_.put(conversation.copyWith(changes));
-        for (const qint64 serverId : untranscribed) transcripts_.startJoinPieces(key, serverId);
+        for (const qint64 serverId : untranscribed) engine_.joinTranscriptPieces(key, serverId);
         engine_.changed();
         engine_.keep();
         co_return page.more;

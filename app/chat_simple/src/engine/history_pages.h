@@ -1,10 +1,9 @@
 #pragma once
 // History paging: one earlier page of a friend or group chat from the service, merged into the
-// conversation as it stands when the page arrives. The chat engine (velto_chat.h) owns it; the
-// conversation page, the add-ons and the seen marks reach it through `chat.history()`.
-#include "chat_simple/src/engine/chat_transcripts.h"
+// conversation as it stands when the page arrives, each message made a line the way the line
+// receiver makes it. The line receiver (line_receiver.h) owns it; the conversation page, the
+// add-ons and the seen marks reach it through `chat.history()`.
 #include "chat_simple/src/engine/conversation_book.h"
-#include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/server/message_transport.h"
 
 #include <QObject>
@@ -13,6 +12,8 @@
 #include <qcoro/qcorotask.h>
 
 namespace velto {
+
+class LineReceiver;
 
 class HistoryPages {
 public:
@@ -26,10 +27,12 @@ public:
         // for the page. Schedules the store write.
         std::function<void()> changed;
         std::function<void()> keep;
+        // Fetches the whole transcript of a voice note from its pieces, on its own.
+        std::function<void(const QString& key, qint64 serverId)> joinTranscriptPieces;
     };
 
-    HistoryPages(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, ChatTranscripts& transcripts, Engine engine)
-        : book_(book), calls_(calls), receiver_(receiver), transcripts_(transcripts), engine_(std::move(engine)) {}
+    HistoryPages(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Engine engine)
+        : book_(book), calls_(calls), receiver_(receiver), engine_(std::move(engine)) {}
 
     // True when the service has earlier pages still.
     QCoro::Task<bool> loadEarlier(QString key, qint64 limit = 50);
@@ -38,7 +41,6 @@ private:
     ConversationBook& book_;
     ChatCalls& calls_;
     LineReceiver& receiver_;
-    ChatTranscripts& transcripts_;
     Engine engine_;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The member's changes to lines that exist: editing, deleting and pinning them, and deleting a
 // whole friend chat from the service or answering a friend's request to. The service is asked
-// first; local-only lines (negative server ids) change here only. The chat engine (velto_chat.h)
-// owns it; the conversation page and the line menu call it through `chat.edits()`.
+// first; local-only lines (negative server ids) change here only. The line changes
+// (line_changes.h) own it; the conversation page and the line menu call it through `chat.edits()`.
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/server/message_transport.h"

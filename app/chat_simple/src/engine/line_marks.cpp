@@ -10,6 +10,7 @@ namespace velto {
 void LineMarks::clear() {
     pinners_.clear();
     edited_.clear();
+    viewedOnce_.clear();
 }
 
 void LineMarks::writeTo(Json& head) const {
@@ -32,6 +33,18 @@ void LineMarks::takeFrom(const Json& head) {
     }
     for (const Json& id : StoreKeeper::listField(head, "edited")) {
         if (json::isInteger(id)) edited_.insert(id.get<qint64>());
+    }
+}
+
+void LineMarks::writeViewedTo(Json& head) const {
+    Json viewed = Json::array();
+    for (const QString& text : viewedOnce_.values()) viewed.push_back(json::fromText(text));
+    head["viewedOnce"] = std::move(viewed);
+}
+
+void LineMarks::takeViewedFrom(const Json& head) {
+    for (const Json& text : StoreKeeper::listField(head, "viewedOnce")) {
+        if (text.is_string()) viewedOnce_.insert(json::toText(text));
     }
 }
 

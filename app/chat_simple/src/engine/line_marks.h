@@ -1,11 +1,12 @@
 #pragma once
 // What the chat engine remembers about sent lines beyond the lines themselves: who pinned a
-// line, and which lines were edited. Received control lines, history pages and the member's own
-// edits and pins write it; the screens read it through the engine; the chat store keeps it in
-// its head.
+// line, which lines were edited, and the lines shown once. Received control lines, history pages
+// and the member's own edits and pins write it; the screens read it through the engine; the chat
+// store keeps it in its head.
 #include "platform/src/json.h"
 #include "chat_simple/src/engine/ordered_set.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace velto {
@@ -25,10 +26,14 @@ public:
     // "pinnedBy" that is no object throws.
     void writeTo(Json& head) const;
     void takeFrom(const Json& head);
+    // The store head's "viewedOnce" field.
+    void writeViewedTo(Json& head) const;
+    void takeViewedFrom(const Json& head);
 
 private:
     OrderedMap<qint64, qint64> pinners_;
     OrderedSet<qint64> edited_;
+    OrderedSet<QString> viewedOnce_;
 };
 
 }  // namespace velto

@@ -1,7 +1,7 @@
 #pragma once
 // Reactions, reveal and pokes: the member's own reactions on a line (a whole set at once, or
-// tap by tap gathered into one send), revealing a hidden line, and poking a friend. The chat
-// engine (velto_chat.h) owns it; the line menu and the reaction bar call it through
+// tap by tap gathered into one send), revealing a hidden line, and poking a friend. The line
+// changes (line_changes.h) own it; the line menu and the reaction bar call it through
 // `chat.reactions()`.
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/line_receiver.h"

@@ -42,8 +42,28 @@ struct LineReceiver::Batch {
 };
 
 LineReceiver::LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, Takers takers,
-                           Engine engine)
-    : book_(book), reader_(reader), seals_(seals), calls_(calls), takers_(takers), engine_(std::move(engine)) {}
+                           Engine engine, Parts parts)
+    : book_(book),
+      reader_(reader),
+      seals_(seals),
+      calls_(calls),
+      takers_(takers),
+      engine_(std::move(engine)),
+      hold_([this] { engine_.changed(); }, [this] { engine_.caughtUp(); }, parts.owner),
+      live_(book, calls, linked(std::move(parts.live)), parts.owner),
+      seen_(book, calls, parts.notifications, live_, linked(std::move(parts.seen))),
+      history_(book, calls, *this, std::move(parts.history)),
+      system_(book, calls, std::move(parts.system), parts.owner) {}
+
+LiveLocationWatch::Engine LineReceiver::linked(LiveLocationWatch::Engine engine) {
+    engine.openKey = [this] { return seen_.openKey(); };
+    return engine;
+}
+
+SeenMarks::Engine LineReceiver::linked(SeenMarks::Engine engine) {
+    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history_.loadEarlier(std::move(key)); };
+    return engine;
+}
 
 void LineReceiver::clear() {
     marks_.clear();
@@ -83,7 +103,7 @@ void LineReceiver::take(QList<ServerMessage> messages, qint64 pageCursor, bool b
             if (message.sentAt < oldest && shownAsLine) message.backlog = true;
         }
     }
-    if (full) engine_.hold();
+    if (full) hold_.hold();
     const std::optional<qint64> held = messages.isEmpty() ? std::nullopt : holdingBack(receive(messages));
     // The cursor does not pass a message that could not be applied yet: it comes again.
     engine_.reach(held ? std::min(pageCursor, *held - 1) : pageCursor);
@@ -91,7 +111,7 @@ void LineReceiver::take(QList<ServerMessage> messages, qint64 pageCursor, bool b
     for (auto tried = applyTries_.begin(); tried != applyTries_.end();) {
         tried = tried.key() <= cursor ? applyTries_.erase(tried) : std::next(tried);
     }
-    if (!full) engine_.release();
+    if (!full) hold_.release();
 }
 
 std::optional<qint64> LineReceiver::holdingBack(const std::vector<qint64>& failedIds) {
@@ -137,7 +157,7 @@ void LineReceiver::afterBatch(const QList<ServerMessage>& messages, const Batch&
     }
     if (batch.changed.isEmpty() && batch.staleReactions.empty()) return;
     engine_.notify();
-    const std::optional<QString> openKey = engine_.openKey();
+    const std::optional<QString> openKey = seen_.openKey();
     QStringList sounding;
     for (const QString& key : batch.news) {
         const Conversation* chat = book_.find(key);
@@ -147,7 +167,7 @@ void LineReceiver::afterBatch(const QList<ServerMessage>& messages, const Batch&
     engine_.keep();
     sendDeliveryReceipts(messages);
     for (const auto& [key, serverId] : batch.staleReactions) startTask(QStringLiteral("reactions"), refreshReactions(key, serverId));
-    if (openKey && batch.changed.contains(*openKey)) engine_.markSeen(*openKey);
+    if (openKey && batch.changed.contains(*openKey)) startTask(QStringLiteral("chat seen"), seen_.markSeen(*openKey));
 }
 
 void LineReceiver::route(const ServerMessage& message, Batch& batch) {

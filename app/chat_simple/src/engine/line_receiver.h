@@ -5,9 +5,19 @@
 // (receipts, edits, pins, transcripts, seen marks, clears). After a batch it gives one change
 // notice, the sounds and notices, the store write and the delivery receipts. The chat engine
 // (velto_chat.h) owns it and hands it what it needs through Engine.
+//
+// The rest of the receive road is its own too: the seen marks and the open chat (seen_marks.h),
+// the open chat's live-location watch (live_location_watch.h), history paging (history_pages.h)
+// and the service's system messages to the member (system_messages.h). While full pages of a
+// backlog come it holds the engine's change notices back (notify_hold.h).
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/history_pages.h"
 #include "chat_simple/src/engine/line_marks.h"
+#include "chat_simple/src/engine/live_location_watch.h"
+#include "chat_simple/src/engine/notify_hold.h"
 #include "chat_simple/src/engine/seal_watch.h"
+#include "chat_simple/src/engine/seen_marks.h"
+#include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "chat_simple/src/server/message_service.h"
@@ -34,17 +44,16 @@ public:
         std::function<qint64()> me;
         std::function<bool()> signedIn;
         std::function<QString()> token;
-        // The chat open on screen, if any.
-        std::function<std::optional<QString>()> openKey;
         // Whether the app is in front; none when unknown.
         std::function<std::optional<bool>()> inFront;
         // Whether local notices can be shown; shows one for a friend's line; clears a friend's.
         std::function<bool()> noticesOn;
         std::function<void(qint64 userId, qint64 messageId, const QString& words)> showNotice;
         std::function<void(qint64 userId)> clearNotices;
-        // Holds change notices while full pages of a backlog come, and lets them go.
-        std::function<void()> hold;
-        std::function<void()> release;
+        // Tells the screens directly, also while notices are held; the sync's catch-up ended
+        // (each time the hold lets go).
+        std::function<void()> changed;
+        std::function<void()> caughtUp;
         // The sync's cursor, and moving it on.
         std::function<qint64()> cursor;
         std::function<void(qint64 cursor)> reach;
@@ -54,15 +63,11 @@ public:
         std::function<const Conversation&(qint64 groupId)> group;
         std::function<QString(const Conversation&)> nameOf;
         std::function<QString(const ChatLine&)> wordsFor;
-        // This device's name as the member's other devices see it; empty while unknown.
-        std::function<QString()> deviceName;
         std::function<void(const QString& key)> forget;
         std::function<void(const QString& lineId)> cancelRetry;
-        // Work started on its own: the seen mark of the open chat, the scheduled lines, the
-        // system messages, the whole transcript of a line from its pieces.
-        std::function<void(const QString& key)> markSeen;
+        // Work started on its own: the scheduled lines, the whole transcript of a line from its
+        // pieces.
         std::function<void()> syncScheduled;
-        std::function<void()> fetchSystemMessages;
         std::function<void(const QString& key, qint64 serverId)> joinTranscriptPieces;
         std::function<void(qint64 serverId)> transcriptCleared;
         // Neighbours: the sound of new lines in these chats, a changed profile picture, a friend
@@ -85,8 +90,27 @@ public:
         const std::vector<LineListener>& lineListeners;
     };
 
+    // What the parts of the receive road are built with; their timers and answers stop with `owner`.
+    struct Parts {
+        ChatNotifications* notifications = nullptr;
+        QObject* owner = nullptr;
+        LiveLocationWatch::Engine live;
+        SeenMarks::Engine seen;
+        HistoryPages::Engine history;
+        SystemMessages::Engine system;
+    };
+
     LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, Takers takers,
-                 Engine engine);
+                 Engine engine, Parts parts);
+
+    SeenMarks& seenMarks() { return seen_; }
+    LiveLocationWatch& liveLocations() { return live_; }
+    HistoryPages& history() { return history_; }
+    SystemMessages& systemMessages() { return system_; }
+    // Whether change notices are held for a backlog; letting them go now (the sync stopped).
+    bool holding() const { return hold_.holding(); }
+    void release() { hold_.release(); }
+    const SystemMessages& systemMessages() const { return system_; }
 
     // The messages as the reader just gave them; which of their bodies came sealed is read
     // from the keys' notes at once, before anything else is opened.
@@ -116,6 +140,11 @@ public:
 private:
     struct Batch;
     using StaleReactions = std::vector<std::pair<QString, qint64>>;
+
+    // The parts' links among themselves: the watch follows the open chat, and opening a chat
+    // with no history read yet pages its first lines.
+    LiveLocationWatch::Engine linked(LiveLocationWatch::Engine engine);
+    SeenMarks::Engine linked(SeenMarks::Engine engine);
 
     std::optional<qint64> holdingBack(const std::vector<qint64>& failedIds);
     void afterBatch(const QList<ServerMessage>& messages, const Batch& batch);
@@ -168,6 +197,7 @@ private:
     ChatCalls& calls_;
     Takers takers_;
     Engine engine_;
+    NotifyHold hold_;
     LineMarks marks_;
     // The messages of the batch under way whose bodies came sealed.
     QSet<qint64> sealedIds_;
@@ -176,6 +206,10 @@ private:
     std::map<qint64, qint64> receiptsSent_;
     // Own-device lines this device sent.
     std::set<qint64> claimedOwn_;
+    LiveLocationWatch live_;
+    SeenMarks seen_;
+    HistoryPages history_;
+    SystemMessages system_;
 };
 
 }  // namespace velto

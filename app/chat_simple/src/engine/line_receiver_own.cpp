@@ -4,6 +4,7 @@
 
 #include "chat_simple/src/models/chat_signals.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/tasks.h"
 
 namespace velto {
 
@@ -28,7 +29,7 @@ bool LineReceiver::awaitingSame(const ChatLine& line, const ServerMessage& messa
 
 std::optional<bool> LineReceiver::receiveYourself(const ServerMessage& message, const ChatSignal& signal) {
     if (signal.as<ChatSignal::SystemNews>()) {
-        engine_.fetchSystemMessages();
+        startTask(QStringLiteral("system messages"), system_.fetch());
         return false;
     }
     const qint64 mine = engine_.me();
@@ -52,7 +53,7 @@ std::optional<bool> LineReceiver::receiveYourself(const ServerMessage& message, 
         line.threads = {ChatThread::accountSecurity};
     } else {
         const QString device = deviceIn(message.threadName);
-        const QString deviceName = engine_.deviceName();
+        const QString deviceName = system_.deviceName();
         const bool thisDevice = claimedOwn_.contains(message.id) || (!deviceName.isEmpty() && device == deviceName);
         if (thisDevice) claimedOwn_.insert(message.id);
         line = lineFrom(self, message, thisDevice, thisDevice ? QString() : device);

@@ -37,8 +37,20 @@ MessageTarget targetOf(const Conversation& conversation, qint64 me) {
 
 }  // namespace
 
-LineSender::LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, QObject* owner)
-    : book_(book), transport_(transport), engine_(std::move(engine)), owner_(owner) {}
+LineSender::LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, Parts parts, QObject* owner)
+    : book_(book),
+      transport_(transport),
+      engine_(std::move(engine)),
+      owner_(owner),
+      files_(book, parts.service, *this, std::move(parts.files)),
+      scheduled_(book, parts.calls, std::move(parts.scheduled)),
+      voice_(book, parts.service, parts.calls, files_, std::move(parts.voice)) {}
+
+void LineSender::learnDedupes(bool echoed) {
+    if (echoed == dedupes_) return;
+    dedupes_ = echoed;
+    engine_.keep();
+}
 
 QString LineSender::localId() {
     return QStringLiteral("l%1-%2").arg(Clock::nowUtc().micros()).arg(localIdCount_++);
@@ -164,7 +176,7 @@ void LineSender::failed(const QString& key, const QString& lineId, int attempt, 
         const Conversation* conversation = book_.find(key);
         engine_.refused(refusal, conversation ? conversation->userId() : 0);
         const bool young = held && Clock::nowUtc() < held->at.plusSeconds(retryForSeconds);
-        if (engine_.dedupes() && held && !held->clientId.isEmpty() && young && retried(refusal, attempt)) {
+        if (dedupes_ && held && !held->clientId.isEmpty() && young && retried(refusal, attempt)) {
             const std::chrono::milliseconds wait = refusal.retryAfter ? *refusal.retryAfter : retryWait(attempt);
             retryLater(key, lineId, wait);
             book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {

@@ -2,8 +2,16 @@
 // Delivers the member's own text lines: one attempt at a time per line, settling the line with
 // what the service answered, and trying again later while the service cannot take it for a
 // while (a week at most, and only where the service drops repeated client ids). It also hands
-// out the local ids of lines not yet sent and the server ids of lines kept here only.
+// out the local ids of lines not yet sent and the server ids of lines kept here only, and keeps
+// whether the service drops repeated client ids, as its answers tell.
+//
+// The rest of the send road is its own too: files and albums (file_sender.h), scheduled and
+// delayed lines (scheduled_lines.h), and voice notes and locations (voice_and_locations.h).
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/file_sender.h"
+#include "chat_simple/src/engine/scheduled_lines.h"
+#include "chat_simple/src/engine/voice_and_locations.h"
+#include "chat_simple/src/server/message_service.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "toolkit_core/src/timers.h"
 
@@ -28,8 +36,6 @@ public:
         std::function<qint64()> me;
         // Retries wait only while the engine syncs.
         std::function<bool()> syncing;
-        // Whether the service drops repeated client ids, so a line may be sent again safely.
-        std::function<bool()> dedupes;
         std::function<QString()> otherDevicesName;
         // The service refused a line to that member (0: unknown).
         std::function<void(const ApiException& refusal, qint64 userId)> refused;
@@ -37,8 +43,27 @@ public:
         std::function<void()> keep;
     };
 
+    // What the parts of the send road are built with.
+    struct Parts {
+        MessageService& service;
+        ChatCalls& calls;
+        FileSender::Engine files;
+        ScheduledLines::Engine scheduled;
+        VoiceAndLocations::Engine voice;
+    };
+
     // Timers and answers stop with `owner`.
-    LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, QObject* owner);
+    LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, Parts parts, QObject* owner);
+
+    FileSender& files() { return files_; }
+    ScheduledLines& scheduled() { return scheduled_; }
+    VoiceAndLocations& voiceAndLocations() { return voice_; }
+
+    // Whether the service drops repeated client ids, so a line may be sent again safely. Every
+    // answer to a send tells it; a change is kept. The store's head puts it back as it was kept.
+    bool dedupes() const { return dedupes_; }
+    void learnDedupes(bool echoed);
+    void takeDedupes(bool dedupes) { dedupes_ = dedupes; }
 
     QString localId();
     // Negative and falling, so lines kept here only never meet a server id.
@@ -68,6 +93,10 @@ private:
     qint64 lastLocalServerId_ = 0;
     std::map<QString, Timer> retryTimers_;
     QHash<QString, int> attempts_;
+    bool dedupes_ = false;
+    FileSender files_;
+    ScheduledLines scheduled_;
+    VoiceAndLocations voice_;
 };
 
 }  // namespace velto

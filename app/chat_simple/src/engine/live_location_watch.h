@@ -2,7 +2,7 @@
 // Keeps the friends' live locations in the open chat fresh: while a chat is open and the app is
 // in front, each live place still running is read again from the service every 45 s. It also
 // gathers which chats the screens show live locations for, the set the call engine's peer
-// links follow. The chat engine (velto_chat.h) owns it.
+// links follow. The line receiver (line_receiver.h) owns it.
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "toolkit_core/src/listenable.h"

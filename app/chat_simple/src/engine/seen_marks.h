@@ -1,7 +1,7 @@
 #pragma once
 // Seen marks and the open chat: marking lines read and telling the service and the senders, and
-// the chat open on screen, whose live locations the live-location watch keeps fresh. The chat
-// engine (velto_chat.h) owns it; the conversation page, the chats list and the parts that read
+// the chat open on screen, whose live locations the live-location watch keeps fresh. The line
+// receiver (line_receiver.h) owns it; the conversation page, the chats list and the parts that read
 // the open chat call it through `chat.seenMarks()`.
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/live_location_watch.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The service's log of account events, shown as notices in the self chat, and the name this
 // device goes by that the log and the device list tell. One fetch at a time: a fetch asked for
-// during one runs once more after it. The chat engine (velto_chat.h) owns it.
+// during one runs once more after it. The line receiver (line_receiver.h) owns it.
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "toolkit_core/src/coalesced_run.h"

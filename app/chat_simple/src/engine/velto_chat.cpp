@@ -29,35 +29,37 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, keeperEngine(), this);
     seals_ = std::make_unique<SealWatch>(*setup_.keys);
     // The service tells with every answer to a send whether it drops repeated client ids.
-    auto learnDedupes = [this](bool echoed) {
-        if (echoed == dedupes_) return;
-        dedupes_ = echoed;
-        keep();
-    };
+    auto learnDedupes = [this](bool echoed) { sender_->learnDedupes(echoed); };
     messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
     if (!setup_.transport) setup_.transport = messageService_.get();
     setup_.transport->onDedupes = learnDedupes;
     if (!setup_.calls) setup_.calls = messageService_.get();
-    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, senderEngine(), this);
+    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, senderEngine(), senderParts(), this);
     receiver_ = std::make_unique<LineReceiver>(book_, *messageService_, *seals_, *setup_.calls,
-                                               LineReceiver::Takers{otherTakers, ownTakers, lineListeners}, receiverEngine());
+                                               LineReceiver::Takers{otherTakers, ownTakers, lineListeners}, receiverEngine(),
+                                               receiverParts());
     sync_ = std::make_unique<MessageSync>(*setup_.transport, syncEngine(), this);
-    scheduled_ = std::make_unique<ScheduledLines>(book_, *setup_.calls, scheduledEngine());
-    fileSender_ = std::make_unique<FileSender>(book_, *messageService_, *sender_, fileSenderEngine());
+    changes_ = std::make_unique<LineChanges>(book_, *setup_.calls, *receiver_, changesParts(), this);
     // The store lives in the support folder, so its folder is the support folder here and in tests.
     downloads_ = std::make_unique<ChatDownloads>(book_, *messageService_, QFileInfo(keeper_->path()).absolutePath(),
                                                  downloadsEngine());
-    transcripts_ = std::make_unique<ChatTranscripts>(book_, *setup_.calls, transcriptsEngine(), this);
     settings_ = std::make_unique<ChatSettings>(book_, *setup_.calls, setup_.notifications, settingsEngine(), this);
-    live_ = std::make_unique<LiveLocationWatch>(book_, *setup_.calls, liveEngine(), this);
-    seen_ = std::make_unique<SeenMarks>(book_, *setup_.calls, setup_.notifications, *live_, seenEngine());
-    system_ = std::make_unique<SystemMessages>(book_, *setup_.calls, systemEngine(), this);
-    edits_ = std::make_unique<LineEdits>(book_, *setup_.calls, *receiver_, editsEngine());
-    reactions_ = std::make_unique<LineReactions>(book_, *setup_.calls, *receiver_, reactionsEngine(), this);
-    threads_ = std::make_unique<ChatThreads>(book_, *setup_.calls, threadsEngine());
     memberGroups_ = std::make_unique<MemberGroups>(book_, *setup_.calls, *setup_.api, *seals_, groupsEngine(), this);
-    voice_ = std::make_unique<VoiceAndLocations>(book_, *messageService_, *setup_.calls, *fileSender_, voiceEngine());
-    history_ = std::make_unique<HistoryPages>(book_, *setup_.calls, *receiver_, *transcripts_, historyEngine());
+}
+
+LineReceiver::Parts VeltoChat::receiverParts() {
+    LineReceiver::Parts parts;
+    parts.notifications = setup_.notifications;
+    parts.owner = this;
+    parts.live = liveEngine();
+    parts.seen = seenEngine();
+    parts.history = historyEngine();
+    parts.system = systemEngine();
+    return parts;
+}
+
+LineChanges::Parts VeltoChat::changesParts() {
+    return LineChanges::Parts{editsEngine(), reactionsEngine(), threadsEngine(), transcriptsEngine()};
 }
 
 HistoryPages::Engine VeltoChat::historyEngine() {
@@ -65,9 +67,10 @@ HistoryPages::Engine VeltoChat::historyEngine() {
     engine.signedIn = [this] { return signedIn(); };
     engine.me = [this] { return me(); };
     engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
     engine.changed = [this] { emit changed(); };
     engine.keep = [this] { keep(); };
+    engine.joinTranscriptPieces = [this](const QString& key, qint64 serverId) { transcripts().startJoinPieces(key, serverId); };
     return engine;
 }
 
@@ -78,7 +81,6 @@ SeenMarks::Engine VeltoChat::seenEngine() {
     engine.token = [this] { return token(); };
     engine.hidesFrom = [](qint64 userId) { return hooks.hidesFrom && hooks.hidesFrom(userId); };
     engine.hiddenFromEveryone = [] { return hooks.hiddenFromEveryone && hooks.hiddenFromEveryone(); };
-    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history_->loadEarlier(std::move(key)); };
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
     return engine;
@@ -108,8 +110,8 @@ MemberGroups::Engine VeltoChat::groupsEngine() {
     engine.signedIn = [this] { return signedIn(); };
     engine.me = [this] { return me(); };
     engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
-    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history_->loadEarlier(std::move(key)); };
+    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
+    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history().loadEarlier(std::move(key)); };
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
     return engine;
@@ -133,8 +135,8 @@ LineReactions::Engine VeltoChat::reactionsEngine() {
     engine.me = [this] { return me(); };
     engine.token = [this] { return token(); };
     engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
-    engine.openKey = [this] { return seen_->openKey(); };
-    engine.markSeen = [this](QString key) { return seen_->markSeen(std::move(key)); };
+    engine.openKey = [this] { return seenMarks().openKey(); };
+    engine.markSeen = [this](QString key) { return seenMarks().markSeen(std::move(key)); };
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
     return engine;
@@ -160,7 +162,7 @@ SystemMessages::Engine VeltoChat::systemEngine() {
     engine.me = [this] { return me(); };
     engine.deviceId = [this] { return deviceId(); };
     engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
     engine.yourself = [this]() -> const Conversation& { return yourself(); };
     engine.announceLocate = [this] { return hooks.announceLocateEvents && setup_.showNotice; };
     engine.showNotice = [this](const QString& title, const QString& body) {
@@ -175,7 +177,6 @@ LiveLocationWatch::Engine VeltoChat::liveEngine() {
     LiveLocationWatch::Engine engine;
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
-    engine.openKey = [this] { return seen_->openKey(); };
     engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
     engine.updateLine = [this](const QString& key, const QString& lineId,
                                const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
@@ -204,7 +205,7 @@ MessageSync::Engine VeltoChat::syncEngine() {
     MessageSync::Engine engine;
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
     if (setup_.prepare) engine.prepare = [this](Json value) { return setup_.prepare(std::move(value)); };
     engine.read = [this](const Json& messages) { return receiver_->parsed(messages); };
     engine.noteSealed = [this](const QList<ServerMessage>& messages) { receiver_->noteSealed(messages); };
@@ -212,11 +213,11 @@ MessageSync::Engine VeltoChat::syncEngine() {
         receiver_->take(std::move(messages), pageCursor, backlog);
     };
     engine.receive = [this](const QList<ServerMessage>& messages) { receiver_->receive(messages); };
-    engine.holding = [this] { return hold_.holding(); };
     engine.probes = [](const std::vector<Json>& probes) {
         if (hooks.probes) hooks.probes(probes);
     };
     engine.pollEvery = [this] { return pollEvery; };
+    engine.holding = [this] { return receiver_->holding(); };
     engine.notify = [this] { notifyListeners(); };
     return engine;
 }
@@ -226,7 +227,6 @@ LineReceiver::Engine VeltoChat::receiverEngine() {
     engine.me = [this] { return me(); };
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
-    engine.openKey = [this] { return seen_->openKey(); };
     engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
     engine.noticesOn = [this] { return VeltoNotifications::hooks.available && setup_.notifications; };
     engine.showNotice = [this](qint64 userId, qint64 messageId, const QString& words) {
@@ -235,8 +235,8 @@ LineReceiver::Engine VeltoChat::receiverEngine() {
     engine.clearNotices = [this](qint64 userId) {
         if (setup_.notifications) startTask(QStringLiteral("chat notice"), setup_.notifications->clearFor(userId));
     };
-    engine.hold = [this] { hold_.hold(); };
-    engine.release = [this] { hold_.release(); };
+    engine.changed = [this] { emit changed(); };
+    engine.caughtUp = [this] { sync_->markSynced(); };
     engine.cursor = [this] { return sync_->cursor(); };
     engine.reach = [this](qint64 cursor) { sync_->reach(cursor); };
     engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
@@ -244,15 +244,12 @@ LineReceiver::Engine VeltoChat::receiverEngine() {
     engine.group = [this](qint64 groupId) -> const Conversation& { return memberGroups_->conversationOf(groupId); };
     engine.nameOf = [this](const Conversation& conversation) { return nameOf(conversation); };
     engine.wordsFor = [](const ChatLine& line) { return wordsFor(line); };
-    engine.deviceName = [this] { return system_->deviceName(); };
     engine.forget = [this](const QString& key) { forget(key); };
     engine.cancelRetry = [this](const QString& lineId) { cancelRetry(lineId); };
-    engine.markSeen = [this](const QString& key) { startTask(QStringLiteral("chat seen"), seen_->markSeen(key)); };
     engine.syncScheduled = [this] {
         if (syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
     };
-    engine.fetchSystemMessages = [this] { startTask(QStringLiteral("system messages"), system_->fetch()); };
-    engine.joinTranscriptPieces = [this](const QString& key, qint64 serverId) { transcripts_->startJoinPieces(key, serverId); };
+    engine.joinTranscriptPieces = [this](const QString& key, qint64 serverId) { transcripts().startJoinPieces(key, serverId); };
     engine.transcriptCleared = [this](qint64 serverId) { emit transcriptCleared(serverId); };
     engine.newsSound = [](const QStringList& keys) {
         if (hooks.newsSound) hooks.newsSound(keys);
@@ -277,7 +274,7 @@ FileSender::Engine VeltoChat::fileSenderEngine() {
     FileSender::Engine engine;
     engine.token = [this] { return token(); };
     engine.me = [this] { return me(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
     engine.selfieMode = [this](const QString& key) { return selfieChats.contains(key); };
     engine.locks = [this](QString kind, qint64 size) { return fileLocks(std::move(kind), size); };
     engine.selfThread = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
@@ -292,7 +289,7 @@ FileSender::Engine VeltoChat::fileSenderEngine() {
 ChatDownloads::Engine VeltoChat::downloadsEngine() {
     ChatDownloads::Engine engine;
     engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
     return engine;
@@ -301,7 +298,7 @@ ChatDownloads::Engine VeltoChat::downloadsEngine() {
 ChatTranscripts::Engine VeltoChat::transcriptsEngine() {
     ChatTranscripts::Engine engine;
     engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
     engine.lockTo = [this](const QString& key) { return lockTo(key); };
     engine.cleared = [this](qint64 serverId) { emit transcriptCleared(serverId); };
     engine.notify = [this] { notifyListeners(); };
@@ -315,7 +312,7 @@ ScheduledLines::Engine VeltoChat::scheduledEngine() {
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
     engine.me = [this] { return me(); };
-    engine.accountScope = [this]() -> const QObject* { return accountScope_.get(); };
+    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
     engine.chatWith = [this](qint64 userId) { return conversationWith(userId).key(); };
     engine.lockTo = [this](const QString& key) { return lockTo(key); };
     engine.send = [this](QString key, QString text, ChatSendOptions options) {
@@ -330,7 +327,7 @@ VeltoChat::~VeltoChat() {
     // Answers awaited from here on change nothing, also the socket wait that the close below
     // ends at once. Without the close the socket's own close would reach the engine's handlers
     // while its members go.
-    accountScope_.reset();
+    session_.end();
     sync_->close();
 }
 
@@ -391,18 +388,17 @@ qint64 VeltoChat::deviceId() const {
 }
 
 void VeltoChat::notifyListeners() {
-    if (!hold_.holding()) emit changed();
+    if (!receiver_->holding()) emit changed();
 }
 
 QCoro::Task<> VeltoChat::start() {
     // A start during a start runs once more after it, and that pass ends at once when the
     // first one got the sync going.
-    co_await startRun_.run();
+    co_await session_.start();
 }
 
 QCoro::Task<> VeltoChat::runStart() {
-    if (!initialised_) {
-        initialised_ = true;
+    if (session_.firstStart()) {
         if (AppLifecycle::hasBinding()) {
             AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
         }
@@ -428,8 +424,8 @@ QCoro::Task<> VeltoChat::runStart() {
         }
     }
     startTask(QStringLiteral("chat groups"), runHook(loadGroups));
-    startTask(QStringLiteral("system messages"), system_->fetch());
-    startTask(QStringLiteral("this device"), system_->learnDeviceName());
+    startTask(QStringLiteral("system messages"), systemMessages().fetch());
+    startTask(QStringLiteral("this device"), systemMessages().learnDeviceName());
     startTask(QStringLiteral("chat style"), runHook(hooks.syncStyle));
     startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
 }
@@ -437,23 +433,22 @@ QCoro::Task<> VeltoChat::runStart() {
 QCoro::Task<> VeltoChat::stop() {
     sender_->stop();
     co_await sync_->stop();
-    hold_.release();
+    receiver_->release();
     sync_->renewSynced();
     notifyListeners();
 }
 
 QCoro::Task<> VeltoChat::clear() {
     // Answers still on their way for the old account change nothing from now on.
-    accountScope_ = std::make_unique<QObject>();
+    session_.renew();
     co_await stop();
     // A write under way ends before the store is emptied.
     co_await keeper_->endWrites();
     book_.clear();
     receiver_->clear();
-    viewedOnce_.clear();
     sender_->forget();
     sync_->setCursor(0);
-    system_->forgetDeviceName();
+    systemMessages().forgetDeviceName();
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();
     book_.tellGone(QString(), std::nullopt);

@@ -6,26 +6,30 @@
 // live in one ConversationBook (conversation_book.h), whose primitives every part changes
 // lines through.
 //
-// Classes of their own, each over the book: the store keeper (store_keeper.h) writes the chat
-// store and reads it back; the line sender (line_sender.h) delivers own lines and tries them
-// again; the message sync (message_sync.h) keeps the background socket and polling and the
-// cursor, and hands each page to the line receiver (line_receiver.h), which routes and applies
-// the received messages; the scheduled lines (scheduled_lines.h); the file
-// sender (file_sender.h) sends files and albums; the downloads (chat_downloads.h) fetch files,
-// posters and own copies; the transcripts (chat_transcripts.h); the chat settings and mutes
-// (chat_settings.h); the live-location watch of the open chat (live_location_watch.h); the system
-// messages and this device's name (system_messages.h); the member's groups (member_groups.h);
-// edits, deletes and pins of lines (line_edits.h); reactions, reveal and pokes (line_reactions.h);
-// threads and voice-note titles (chat_threads.h); voice notes and locations (voice_and_locations.h);
-// the seen marks and the open chat (seen_marks.h); and history paging (history_pages.h). Screens and other subsystems reach them
-// through the accessors below (`chat.files()`, `chat.edits()`, ...). The chats list's order
-// (chats_order.h) and the hold of changed() while a backlog is taken (notify_hold.h) too.
+// Classes of their own, each over the book, one for each road a line takes:
+// - the store keeper (store_keeper.h) writes the chat store and reads it back;
+// - the message sync (message_sync.h) keeps the background socket and polling and the cursor, and
+//   hands each page to
+// - the line receiver (line_receiver.h), which routes and applies the received messages, holds
+//   change notices back while a backlog comes, and owns the rest of the receive road: the seen
+//   marks and the open chat, the open chat's live-location watch, history paging and the system
+//   messages with this device's name;
+// - the line sender (line_sender.h) delivers own lines and tries them again, and owns the rest of
+//   the send road: files and albums, scheduled and delayed lines, voice notes and locations;
+// - the line changes (line_changes.h): the member's edits, deletes and pins, reactions, reveal and
+//   pokes, threads and voice-note titles, and transcripts;
+// - the downloads (chat_downloads.h) fetch files, posters and own copies; the chat settings and
+//   mutes (chat_settings.h); the member's groups (member_groups.h);
+// - the account session (account_session.h): the start run and the signed-in account's scope.
+// Screens and other subsystems reach the parts through the accessors below (`chat.files()`,
+// `chat.edits()`, ...). The chats list's order (chats_order.h) is the facade's own.
 //
 // The facade's own work is split by theme: lifecycle and the wiring of the parts in
 // velto_chat.cpp beside this header, the rest in facade/: the store's head (velto_chat_store.cpp),
 // views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending
 // (velto_chat_send.cpp) and preview words (velto_chat_words.cpp).
 #include "account/src/services/device_account.h"
+#include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_downloads.h"
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/file_sender.h"
@@ -37,6 +41,7 @@
 #include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/history_pages.h"
+#include "chat_simple/src/engine/line_changes.h"
 #include "chat_simple/src/engine/line_edits.h"
 #include "chat_simple/src/engine/line_reactions.h"
 #include "chat_simple/src/engine/line_receiver.h"
@@ -44,7 +49,6 @@
 #include "chat_simple/src/engine/live_location_watch.h"
 #include "chat_simple/src/engine/member_groups.h"
 #include "chat_simple/src/engine/message_sync.h"
-#include "chat_simple/src/engine/notify_hold.h"
 #include "chat_simple/src/engine/ordered_set.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/models/conversation.h"
@@ -176,11 +180,11 @@ public:
 
     // State other subsystems read or set.
     bool syncing() const { return sync_->running(); }
-    bool holding() const { return hold_.holding(); }
+    bool holding() const { return receiver_->holding(); }
     std::optional<std::chrono::milliseconds> pollEvery;
     std::function<bool()> keepRunningWhilePaused;
     qint64 cursor() const { return sync_->cursor(); }
-    bool dedupes() const { return dedupes_; }
+    bool dedupes() const { return sender_->dedupes(); }
 
     // Lifecycle.
     QCoro::Task<> start();
@@ -250,7 +254,7 @@ public:
     static std::optional<QString> sessionInvite(const QString& text);
 
     // System messages and this device's name.
-    SystemMessages& systemMessages() { return *system_; }
+    SystemMessages& systemMessages() { return receiver_->systemMessages(); }
 
     // The file the store is kept in.
     const QString& storePath() const;
@@ -261,24 +265,24 @@ public:
     bool keepPending() const;
 
     // Seen marks and the open chat
-    SeenMarks& seenMarks() { return *seen_; }
+    SeenMarks& seenMarks() { return receiver_->seenMarks(); }
     // The live locations the screens show, and the open chat's watch of them.
-    LiveLocationWatch& liveLocations() { return *live_; }
+    LiveLocationWatch& liveLocations() { return receiver_->liveLocations(); }
 
     // Chat settings and mutes
     ChatSettings& chatSettings() { return *settings_; }
 
     // Editing, deleting and pinning lines
-    LineEdits& edits() { return *edits_; }
+    LineEdits& edits() { return changes_->edits(); }
 
     // Reactions, reveal and pokes
-    LineReactions& reactions() { return *reactions_; }
+    LineReactions& reactions() { return changes_->reactions(); }
 
     // History paging
-    HistoryPages& history() { return *history_; }
+    HistoryPages& history() { return receiver_->history(); }
 
     // Files and albums
-    FileSender& files() { return *fileSender_; }
+    FileSender& files() { return sender_->files(); }
     std::vector<std::function<void(const SentFile& file)>> sentFileListeners;
     // Chats whose composer is in selfie or media mode; the conversation page adds and removes its key.
     QSet<QString> selfieChats;
@@ -289,12 +293,12 @@ public:
     ChatDownloads& downloads() { return *downloads_; }
 
     // Voice notes and locations
-    VoiceAndLocations& voiceAndLocations() { return *voice_; }
+    VoiceAndLocations& voiceAndLocations() { return sender_->voiceAndLocations(); }
 
     // Scheduled and delayed lines, pulled by a start run and a refresh and followed every 30 s.
-    ScheduledLines& scheduled() { return *scheduled_; }
-    std::function<QCoro::Task<>()> syncScheduled = [this] { return scheduled_->merge(); };
-    std::function<QCoro::Task<>()> followScheduled = [this] { return scheduled_->followDue(); };
+    ScheduledLines& scheduled() { return sender_->scheduled(); }
+    std::function<QCoro::Task<>()> syncScheduled = [this] { return scheduled().merge(); };
+    std::function<QCoro::Task<>()> followScheduled = [this] { return scheduled().followDue(); };
 
     // Groups, pulled by a start run and a refresh.
     MemberGroups& memberGroups() { return *memberGroups_; }
@@ -303,8 +307,8 @@ public:
     GroupService& groups() { return memberGroups_->service(); }
 
     // Threads, transcripts and voice-note titles
-    ChatTranscripts& transcripts() { return *transcripts_; }
-    ChatThreads& threads() { return *threads_; }
+    ChatTranscripts& transcripts() { return changes_->transcripts(); }
+    ChatThreads& threads() { return changes_->threads(); }
 
 signals:
     void changed();
@@ -331,14 +335,36 @@ private:
     std::optional<MessageThreadRef> selfThreadRef(const Conversation& conversation) const;
     static Conversation madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone);
 
-    // Sending: the local line; the line sender delivers it.
+    // Sending: the local line; the line sender delivers it. The parts of the send road.
     QString localId();
     LineSender::Engine senderEngine();
+    LineSender::Parts senderParts();
     ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
+    FileSender::Engine fileSenderEngine();
+    ScheduledLines::Engine scheduledEngine();
+    VoiceAndLocations::Engine voiceEngine();
 
     // The sync: the socket and polling, over the transport; it hands its pages to the receiver.
     MessageSync::Engine syncEngine();
+    // The receive road and its parts.
     LineReceiver::Engine receiverEngine();
+    LineReceiver::Parts receiverParts();
+    LiveLocationWatch::Engine liveEngine();
+    SeenMarks::Engine seenEngine();
+    HistoryPages::Engine historyEngine();
+    SystemMessages::Engine systemEngine();
+
+    // The member's changes to lines.
+    LineChanges::Parts changesParts();
+    LineEdits::Engine editsEngine();
+    LineReactions::Engine reactionsEngine();
+    ChatThreads::Engine threadsEngine();
+    ChatTranscripts::Engine transcriptsEngine();
+    MessageTarget lockTo(const QString& key) const;
+
+    ChatSettings::Engine settingsEngine();
+    ChatDownloads::Engine downloadsEngine();
+    MemberGroups::Engine groupsEngine();
 
     // Bookkeeping of the engine's own: none tells listeners or schedules a write.
     void cancelRetry(const QString& lineId) { sender_->cancelRetry(lineId); }
@@ -346,9 +372,6 @@ private:
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
     // Tells every sent-file listener; one that fails is a debug line.
     void tellSent(const SentFile& file) const;
-
-    // System messages and this device's name.
-    SystemMessages::Engine systemEngine();
 
     Setup setup_;
     std::unique_ptr<SealWatch> seals_;
@@ -361,63 +384,12 @@ private:
     std::unique_ptr<LineSender> sender_;
     std::unique_ptr<LineReceiver> receiver_;
     std::unique_ptr<MessageSync> sync_;
-    bool initialised_ = false;
-    // Lives as long as one signed-in account: clear() replaces it, so work awaited under
-    // `guarded(accountScope_.get(), ...)` ends quietly when the member signed out meanwhile.
-    std::unique_ptr<QObject> accountScope_ = std::make_unique<QObject>();
-    bool dedupes_ = false;
-    NotifyHold hold_{[this] { emit changed(); }, [this] { sync_->markSynced(); }, this};
-    ChatsOrder chatsOrder_;
-    CoalescedRun startRun_{[this] { return runStart(); }};
-    std::unique_ptr<SystemMessages> system_;
-    OrderedSet<QString> viewedOnce_;
-
-    // The open chat's live locations
-    LiveLocationWatch::Engine liveEngine();
-    std::unique_ptr<LiveLocationWatch> live_;
-
-    // Seen marks and the open chat
-    SeenMarks::Engine seenEngine();
-    std::unique_ptr<SeenMarks> seen_;
-
-    // Chat settings and mutes
-    ChatSettings::Engine settingsEngine();
+    AccountSession session_{[this] { return runStart(); }};
+    std::unique_ptr<LineChanges> changes_;
     std::unique_ptr<ChatSettings> settings_;
-
-    // Editing, deleting and pinning lines; reactions, reveal and pokes
-    LineEdits::Engine editsEngine();
-    std::unique_ptr<LineEdits> edits_;
-    LineReactions::Engine reactionsEngine();
-    std::unique_ptr<LineReactions> reactions_;
-
-    // Files and albums; downloads, posters and own copies
-    FileSender::Engine fileSenderEngine();
-    std::unique_ptr<FileSender> fileSender_;
-    ChatDownloads::Engine downloadsEngine();
-    std::unique_ptr<ChatDownloads> downloads_;
-
-    // Scheduled and delayed lines, over the message service made in the constructor.
-    ScheduledLines::Engine scheduledEngine();
-    std::unique_ptr<ScheduledLines> scheduled_;
-
-    // Groups
-    MemberGroups::Engine groupsEngine();
     std::unique_ptr<MemberGroups> memberGroups_;
-
-    // Voice notes and locations
-    VoiceAndLocations::Engine voiceEngine();
-    std::unique_ptr<VoiceAndLocations> voice_;
-
-    // History paging
-    HistoryPages::Engine historyEngine();
-    std::unique_ptr<HistoryPages> history_;
-
-    // Threads, transcripts and voice-note titles
-    MessageTarget lockTo(const QString& key) const;
-    ChatTranscripts::Engine transcriptsEngine();
-    std::unique_ptr<ChatTranscripts> transcripts_;
-    ChatThreads::Engine threadsEngine();
-    std::unique_ptr<ChatThreads> threads_;
+    std::unique_ptr<ChatDownloads> downloads_;
+    ChatsOrder chatsOrder_;
 };
 
 }  // namespace velto

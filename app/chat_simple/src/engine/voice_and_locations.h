@@ -1,7 +1,7 @@
 #pragma once
 // Voice notes and locations of a conversation: sending them, re-reading a live location from
 // the service, telling that a location could not be given, and re-reading the locations a friend
-// withheld. The chat engine (velto_chat.h) owns it; the composer, the location sheets and the
+// withheld. The line sender (line_sender.h) owns it; the composer, the location sheets and the
 // live-location flows call it through `chat.voiceAndLocations()`.
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/file_sender.h"

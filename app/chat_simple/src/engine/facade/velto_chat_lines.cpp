@@ -72,7 +72,7 @@ QCoro::Task<> VeltoChat::clearChat(QString key, bool deleteChat) {
     const qint64 groupId = found->groupId();
     const std::optional<qint64> group = groupId >= 1 ? std::optional<qint64>(groupId) : std::nullopt;
     const std::optional<qint64> with = !self && !group ? std::optional<qint64>(found->userId()) : std::nullopt;
-    auto clearing = guarded(accountScope_.get(), setup_.calls->clearChat(deleteChat, group, self, with, token()));
+    auto clearing = guarded(session_.scope(), setup_.calls->clearChat(deleteChat, group, self, with, token()));
     // Lines that came while the service cleared stay unless they are within what it cleared.
     const qint64 upTo = co_await clearing;
     if (receiver_->clearUpTo(key, upTo, deleteChat)) {
@@ -108,7 +108,7 @@ QCoro::Task<> VeltoChat::openLockedLines() {
     for (const QString& body : bodies) {
         if (!setup_.prepare) break;
         try {
-            auto preparing = guarded(accountScope_.get(), setup_.prepare(json::fromText(body)));
+            auto preparing = guarded(session_.scope(), setup_.prepare(json::fromText(body)));
             co_await preparing;
         } catch (const OwnerGone&) {
             throw;

@@ -24,7 +24,6 @@ LineSender::Engine VeltoChat::senderEngine() {
     engine.token = [this] { return token(); };
     engine.me = [this] { return me(); };
     engine.syncing = [this] { return syncing(); };
-    engine.dedupes = [this] { return dedupes_; };
     engine.otherDevicesName = [this] { return otherDevicesName(); };
     engine.refused = [](const ApiException& refusal, qint64 userId) {
         if (hooks.isAppearOfflineRefusal && hooks.isAppearOfflineRefusal(refusal) && hooks.appearOfflineRefusedBy) {
@@ -34,6 +33,10 @@ LineSender::Engine VeltoChat::senderEngine() {
     engine.notify = [this] { notifyListeners(); };
     engine.keep = [this] { keep(); };
     return engine;
+}
+
+LineSender::Parts VeltoChat::senderParts() {
+    return LineSender::Parts{*messageService_, *setup_.calls, fileSenderEngine(), scheduledEngine(), voiceEngine()};
 }
 
 void VeltoChat::updateLine(const QString& key, const QString& lineId,

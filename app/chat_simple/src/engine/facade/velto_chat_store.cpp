@@ -27,14 +27,12 @@ Json VeltoChat::storeHead() const {
     head["version"] = 2;
     head["me"] = me();
     head["cursor"] = sync_->cursor();
-    head["dedupes"] = dedupes_;
+    head["dedupes"] = sender_->dedupes();
     receiver_->marks().writeTo(head);
     Json removed = Json::array();
     for (const QString& mark : book_.removedMarks()) removed.push_back(json::fromText(mark));
     head["removedHere"] = std::move(removed);
-    Json viewed = Json::array();
-    for (const QString& text : viewedOnce_.values()) viewed.push_back(json::fromText(text));
-    head["viewedOnce"] = std::move(viewed);
+    receiver_->marks().writeViewedTo(head);
     return head;
 }
 
@@ -44,14 +42,12 @@ void VeltoChat::takeStoreHead(const Json& head) {
     const Json* cursor = json::member(head, "cursor");
     sync_->setCursor(cursor ? json::wholeNumber(*cursor).value_or(0) : 0);
     const Json* dedupes = json::member(head, "dedupes");
-    dedupes_ = dedupes && dedupes->is_boolean() && dedupes->get<bool>();
+    sender_->takeDedupes(dedupes && dedupes->is_boolean() && dedupes->get<bool>());
     receiver_->marks().takeFrom(head);
     for (const Json& mark : StoreKeeper::listField(head, "removedHere")) {
         if (mark.is_string()) book_.takeRemovedMark(json::toText(mark));
     }
-    for (const Json& text : StoreKeeper::listField(head, "viewedOnce")) {
-        if (text.is_string()) viewedOnce_.insert(json::toText(text));
-    }
+    receiver_->marks().takeViewedFrom(head);
 }
 
 }  // namespace velto

@@ -130,7 +130,7 @@ std::optional<MessageThreadRef> VeltoChat::selfThreadRef(const Conversation& con
 }
 
 QString VeltoChat::otherDevicesName() const {
-    const QString& deviceName = system_->deviceName();
+    const QString& deviceName = receiver_->systemMessages().deviceName();
     const QString name = deviceName.isEmpty() ? otherDevicesTitle : otherDevicesTitle + QStringLiteral(" · from ") + deviceName;
     return firstCodePoints(name, threadNameLength);
 }
