@@ -6,7 +6,8 @@
 // socket as well; history pages are cut from them. It keeps scheduled sends, conversation
 // settings, transcripts, system events and groups the way the service does, and answers
 // each call from them unless the test gave that call's next answer. With it engine tests run
-// on the virtual clock alone.
+// on the virtual clock alone. Its answers are in fake_message_transport.cpp, the library
+// velto_chat_engine_fake: a test program that includes this header lists it in its TEST_DEPS.
 #include "api_client/src/api_client.h"
 #include "api_client/src/api_exception.h"
 #include "api_client/src/shared_http.h"
