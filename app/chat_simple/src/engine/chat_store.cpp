@@ -2,6 +2,7 @@
 
 #include "toolkit_core/src/debug_line.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
 #include <QHashFunctions>
@@ -95,12 +96,15 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at) {
 }
 
 // The threads that read, write, parse and encode the store: one fewer than the machine has
-// cores, so the UI loop keeps a core while a large store is read or written.
+// cores, so the UI loop keeps a core while a large store is read or written. The application
+// waits for them as it ends, as it does for Qt's own pool, so a write under way is finished
+// and no worker runs on while the program is taken down.
 QThreadPool& storeWorkers() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
         made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         made->setThreadPriority(QThread::LowPriority);
+        qAddPostRoutine([] { storeWorkers().waitForDone(); });
         return made;
     }();
     return *pool;
