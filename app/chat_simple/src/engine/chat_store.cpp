@@ -22,7 +22,6 @@
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
-#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -417,11 +416,6 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     for (auto& one : made) {
         if (one) read.conversations.push_back(std::move(*one));
     }
-#ifdef __GLIBC__
-    // Parsing left the workers' heaps with as much free memory as the store's lines take; it
-    // goes back to the system rather than staying with the idle app.
-    malloc_trim(0);
-#endif
     return read;
 }
 
