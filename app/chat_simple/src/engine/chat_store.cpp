@@ -1,24 +1,20 @@
 #include "chat_simple/src/engine/chat_store.h"
 
+#include "e2e/src/off_loop.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QCoreApplication>
-#include <QCoroFuture>
 #include <QFile>
 #include <QHashFunctions>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <numeric>
 #include <stdexcept>
-#include <type_traits>
-#include <variant>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -94,10 +90,12 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at) {
     return depth == 0 ? size : -1;
 }
 
-// The threads that read, write, parse and encode the store: one fewer than the machine has
-// cores, so the UI loop keeps a core while a large store is read or written. The application
-// waits for them as it ends, as it does for Qt's own pool, so a write under way is finished
-// and no worker runs on while the program is taken down.
+// The threads that parse and encode conversations side by side: one fewer than the machine has
+// cores, so the UI loop keeps a core while a large store is read or written. A read or a write
+// itself runs on Qt's pool at the normal policy, since its own steps (splitting the file,
+// writing it) run one after another and a starved thread would hold up the whole job. The
+// application waits for the workers as it ends, as it does for Qt's own pool, so that none
+// runs on while the program is taken down.
 QThreadPool& storeWorkers() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
@@ -144,26 +142,6 @@ void giveWayToTheLoop() {
     }();
     (void)chosen;
 #endif
-}
-
-// Runs the work on the store's workers and resumes the awaiting coroutine on its own loop; a
-// failure thrown by the work is rethrown to the awaiter.
-template <typename Work>
-QCoro::Task<std::invoke_result_t<Work>> onStoreWorkers(Work work) {
-    using Result = std::invoke_result_t<Work>;
-    using Outcome = std::variant<Result, std::exception_ptr>;
-    // Named, not a temporary inside the co_await: g++ 12 mishandles such temporaries.
-    QFuture<Outcome> future = QtConcurrent::run(&storeWorkers(), [work = std::move(work)]() -> Outcome {
-        giveWayToTheLoop();
-        try {
-            return work();
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
-    Outcome outcome = co_await future;
-    if (auto* error = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*error);
-    co_return std::get<Result>(std::move(outcome));
 }
 
 qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
@@ -277,7 +255,7 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
         return writeFile(path, head, conversations, texts, kept, trusted);
     };
     const std::weak_ptr<const int> alive = life_;
-    const Written written = co_await onStoreWorkers(std::move(work));
+    const Written written = co_await offLoop(std::move(work));
     if (alive.expired()) co_return;
     stamp_ = written.stamp;
     for (size_t i = 0; i < conversations.size(); ++i) seed(conversations[i], written.places[i]);
@@ -358,7 +336,7 @@ ChatStore::Written ChatStore::writeFile(const QString& path, const Json& head, c
 QCoro::Task<std::optional<ChatStore::Read>> ChatStore::read() {
     auto work = [path = path_]() { return readFile(path); };
     const std::weak_ptr<const int> alive = life_;
-    std::optional<Read> read = co_await onStoreWorkers(std::move(work));
+    std::optional<Read> read = co_await offLoop(std::move(work));
     if (read && !alive.expired()) stamp_ = read->stamp;
     co_return read;
 }
