@@ -3,19 +3,22 @@
 #include "e2e/src/off_loop.h"
 #include "toolkit_core/src/debug_line.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHashFunctions>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <stdexcept>
 
 #ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,15 +29,21 @@ namespace velto {
 namespace {
 
 // Writes the store's text: the head (its closing brace left for after "conversations", always
-// the last key), then the conversations' texts one by one, never all joined in memory.
-bool writeStoreText(QFile& file, const Json& head, const std::vector<QByteArray>& conversations) {
+// the last key), then the conversations' texts one by one, never all joined in memory. `textOf`
+// gives each conversation's text (valid until the next call), and `places` is set to where each
+// one went in the file.
+template <typename TextOf>
+bool writeStoreText(QFile& file, const Json& head, size_t count, TextOf textOf, std::vector<ChatStore::Stored>& places) {
     QByteArray start = json::dump(head);
     start.chop(1);
     start += start.size() > 1 ? QByteArrayLiteral(",\"conversations\":[") : QByteArrayLiteral("\"conversations\":[");
     if (file.write(start) != start.size()) return false;
-    for (size_t i = 0; i < conversations.size(); ++i) {
+    places.assign(count, ChatStore::Stored{});
+    for (size_t i = 0; i < count; ++i) {
         if (i > 0 && !file.putChar(',')) return false;
-        if (file.write(conversations[i]) != conversations[i].size()) return false;
+        const auto [text, hash] = textOf(i);
+        places[i] = ChatStore::Stored{file.pos(), text->size(), hash};
+        if (file.write(*text) != text->size()) return false;
     }
     return file.write("]}", 2) == 2 && file.flush();
 }
@@ -82,31 +91,56 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at) {
 }
 
 // The threads that parse and encode conversations side by side: one fewer than the machine has
-// cores, at low priority, so the UI loop keeps a core while a large store is read or written.
+// cores, so the UI loop keeps a core while a large store is read or written. A read or a write
+// itself runs on Qt's pool at the normal policy, since its own steps (splitting the file,
+// writing it) run one after another and a starved thread would hold up the whole job. The
+// application waits for the workers as it ends, as it does for Qt's own pool, so that none
+// runs on while the program is taken down.
 QThreadPool& storeWorkers() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
         made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         made->setThreadPriority(QThread::LowPriority);
+        qAddPostRoutine([] { storeWorkers().waitForDone(); });
         return made;
     }();
     return *pool;
 }
 
 // The store's workers give way to the UI loop: a large read or write keeps every core busy, and
-// the loop must still get a core within a frame. Linux ignores Qt's priorities for normal threads,
-// so there a thread of the store's pool (started at low priority) lowers its own niceness once,
-// at its first task; the thread that waits for a map and runs tasks beside the pool keeps its own.
+// the loop must still get a core within a frame. Linux ignores Qt's priorities for normal
+// threads, and a merely lower niceness still lets a worker keep its core until the next tick
+// when the loop wakes. So there most threads of the store's pool take the idle policy, once, at
+// their first task: the scheduler counts their cores as free, and a waking UI thread takes one
+// at once. A few keep the normal policy at a lower niceness, so that the work still moves on
+// a machine that other programs keep busy, where idle threads get next to no time.
 void giveWayToTheLoop() {
 #ifdef Q_OS_LINUX
-    thread_local const bool lowered = [] {
+    static std::atomic<int> steady = 0;
+    // A steady thread that ends leaves its place to the next thread.
+    struct Policy {
+        bool held = false;
+        ~Policy() {
+            if (held) --steady;
+        }
+    };
+    thread_local Policy policy;
+    thread_local const bool chosen = [] {
         if (QThread::currentThread()->priority() != QThread::LowPriority) return false;
-        const auto thread = id_t(syscall(SYS_gettid));
-        errno = 0;
-        const int now = getpriority(PRIO_PROCESS, thread);
-        return errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(19, now + 5)) == 0;
+        const auto thread = pid_t(syscall(SYS_gettid));
+        const int steadyThreads = std::max(1, QThread::idealThreadCount() / 4);
+        if (steady.fetch_add(1) < steadyThreads) {
+            policy.held = true;
+            errno = 0;
+            const int now = getpriority(PRIO_PROCESS, id_t(thread));
+            return errno == 0 && setpriority(PRIO_PROCESS, id_t(thread), std::min(19, now + 5)) == 0;
+        }
+        --steady;
+        sched_param none{};
+        none.sched_priority = 0;
+        return sched_setscheduler(thread, SCHED_IDLE, &none) == 0;
     }();
-    (void)lowered;
+    (void)chosen;
 #endif
 }
 
@@ -185,33 +219,31 @@ QByteArray ChatStore::encode(const Conversation& conversation) {
     return json::dump(conversation.copyWith(cut).toJson());
 }
 
-const QByteArray* ChatStore::keptText(const Conversation& conversation) const {
+size_t ChatStore::hashOf(QByteArrayView text) { return qHash(text, size_t(0)); }
+
+std::optional<ChatStore::Stored> ChatStore::keptPlace(const Conversation& conversation) const {
     const auto identity = conversation.identity().lock();
-    const auto it = texts_.find(identity.get());
-    if (it == texts_.end() || it->second.identity.lock() != identity) return nullptr;
-    return &it->second.text;
+    const auto it = places_.find(identity.get());
+    if (it == places_.end() || it->second.identity.lock() != identity) return std::nullopt;
+    return it->second.stored;
 }
 
-void ChatStore::seed(const Conversation& conversation, QByteArray text) {
+void ChatStore::seed(const Conversation& conversation, Stored stored) {
     const auto identity = conversation.identity();
-    texts_[identity.lock().get()] = Kept{identity, std::move(text)};
+    places_[identity.lock().get()] = Kept{identity, stored};
 }
 
 QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversations) {
-    std::erase_if(texts_, [](const auto& entry) { return entry.second.identity.expired(); });
-    std::vector<std::optional<QByteArray>> known;
-    known.reserve(conversations.size());
-    for (const Conversation& conversation : conversations) {
-        const QByteArray* text = keptText(conversation);
-        known.push_back(text ? std::optional<QByteArray>(*text) : std::nullopt);
-    }
-    // The conversations are immutable values, so the worker may encode them while the UI goes on.
-    auto work = [path = path_, head = std::move(head), conversations, known]() {
+    std::erase_if(places_, [](const auto& entry) { return entry.second.identity.expired(); });
+    std::vector<std::optional<Stored>> kept;
+    kept.reserve(conversations.size());
+    for (const Conversation& conversation : conversations) kept.push_back(keptPlace(conversation));
+    // The conversations are immutable values, so the workers may encode them while the UI goes on.
+    auto work = [path = path_, head = std::move(head), conversations, kept, trusted = stamp_]() {
         std::vector<QByteArray> texts(conversations.size());
         std::vector<size_t> fresh;
         for (size_t i = 0; i < conversations.size(); ++i) {
-            if (known[i]) texts[i] = *known[i];
-            else fresh.push_back(i);
+            if (!kept[i]) fresh.push_back(i);
         }
         // Conversations are encoded side by side; a write after a few changes encodes only those.
         const auto encodeOne = [&](size_t i) {
@@ -219,57 +251,117 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
             texts[i] = encode(conversations[i]);
         };
         if (fresh.size() > 1) QtConcurrent::blockingMap(&storeWorkers(), fresh, encodeOne);
-        else if (fresh.size() == 1) texts[fresh[0]] = encode(conversations[fresh[0]]);
-        writeFile(path, head, texts);
-        return texts;
+        else if (fresh.size() == 1) encodeOne(fresh[0]);
+        return writeFile(path, head, conversations, texts, kept, trusted);
     };
     const std::weak_ptr<const int> alive = life_;
-    const std::vector<QByteArray> texts = co_await offLoop(std::move(work));
+    const Written written = co_await offLoop(std::move(work));
     if (alive.expired()) co_return;
-    for (size_t i = 0; i < conversations.size(); ++i) {
-        if (!known[i]) seed(conversations[i], texts[i]);
-    }
+    stamp_ = written.stamp;
+    for (size_t i = 0; i < conversations.size(); ++i) seed(conversations[i], written.places[i]);
 }
 
-void ChatStore::writeFile(const QString& path, const Json& head, const std::vector<QByteArray>& conversations) {
+std::optional<ChatStore::Stamp> ChatStore::stampOf(const QString& path) {
+    const std::filesystem::path file(path.toStdU16String());
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(file, error);
+    if (error) return std::nullopt;
+    return Stamp{qint64(size), qint64(modified.time_since_epoch().count())};
+}
+
+ChatStore::Written ChatStore::writeFile(const QString& path, const Json& head, const std::vector<Conversation>& conversations,
+                                        std::vector<QByteArray>& texts, const std::vector<std::optional<Stored>>& kept,
+                                        std::optional<Stamp> trusted) {
+    // Kept texts are copied from the file being replaced, one at a time, once it is known to
+    // still hold them: it was not changed since this store read or wrote it, or the text has
+    // its hash. A text it no longer holds is encoded again.
+    const bool unchanged = trusted && stampOf(path) == trusted;
+    QFile old(path);
+    const bool anyKept = std::any_of(kept.begin(), kept.end(), [](const auto& place) { return place.has_value(); });
+    if (anyKept && !old.open(QIODevice::ReadOnly)) debugLine(QStringLiteral("chat store: cannot read back %1").arg(path));
+    QByteArray copied;
+    const auto fromOld = [&](size_t i) {
+        if (!kept[i] || !old.isOpen()) return false;
+        copied.resize(kept[i]->size);
+        return old.seek(kept[i]->at) && old.read(copied.data(), copied.size()) == copied.size() &&
+               (unchanged || hashOf(copied) == kept[i]->hash);
+    };
+    const auto textOf = [&](size_t i) -> std::pair<const QByteArray*, size_t> {
+        if (texts[i].isNull() && fromOld(i)) return {&copied, kept[i]->hash};
+        if (texts[i].isNull()) texts[i] = encode(conversations[i]);
+        return {&texts[i], hashOf(texts[i])};
+    };
+    Written written;
+    std::vector<Stored>& places = written.places;
     // Through a temporary file and a rename, which replaces the old file in one step.
     const QString temporary = path + QStringLiteral(".tmp");
     QFile file(temporary);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && writeStoreText(file, head, conversations)) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        writeStoreText(file, head, conversations.size(), textOf, places)) {
         file.close();
+        old.close();
         std::error_code error;
         std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
-        if (!error) return;
+        if (!error) {
+            written.stamp = stampOf(path);
+            return written;
+        }
         debugLine(QStringLiteral("chat store: cannot rename %1: %2").arg(temporary, QString::fromStdString(error.message())));
     } else {
         debugLine(QStringLiteral("chat store: cannot write %1: %2").arg(temporary, file.errorString()));
     }
     file.close();
     QFile::remove(temporary);
-    // Without a usable temporary file or rename, a direct write still keeps the changes.
+    // Without a usable temporary file or rename, a direct write still keeps the changes. It
+    // replaces the file the kept texts are in, so they are all taken from it first.
+    if (!old.isOpen() && anyKept) old.open(QIODevice::ReadOnly);
+    for (size_t i = 0; i < conversations.size(); ++i) {
+        if (!texts[i].isNull()) continue;
+        texts[i] = fromOld(i) ? copied : encode(conversations[i]);
+        copied = QByteArray();
+    }
+    old.close();
     QFile direct(path);
-    if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) || !writeStoreText(direct, head, conversations)) {
+    if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !writeStoreText(direct, head, conversations.size(), textOf, places)) {
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, direct.errorString()).toStdString());
     }
+    direct.close();
+    written.stamp = stampOf(path);
+    return written;
 }
 
 QCoro::Task<std::optional<ChatStore::Read>> ChatStore::read() {
     auto work = [path = path_]() { return readFile(path); };
-    co_return co_await offLoop(std::move(work));
+    const std::weak_ptr<const int> alive = life_;
+    std::optional<Read> read = co_await offLoop(std::move(work));
+    if (read && !alive.expired()) stamp_ = read->stamp;
+    co_return read;
 }
 
 std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     QFile file(path);
     if (!file.exists()) return std::nullopt;
+    const std::optional<Stamp> stamp = stampOf(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     }
-    const QByteArray text = file.readAll();
+    // The file is read through a mapping where it can be, so that a large store is never copied
+    // whole onto the heap.
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray text = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
     const std::optional<TopLevel> parts = splitTopLevel(text);
     if (!parts) throw std::runtime_error("the chat store is not a JSON object");
+    const auto slice = [&](std::pair<qsizetype, qsizetype> range) {
+        return QByteArray::fromRawData(text.constData() + range.first, range.second - range.first);
+    };
     Read read;
+    read.stamp = stamp;
     for (const auto& [key, value] : parts->head) {
-        std::optional<Json> parsed = json::parse(text.mid(value.first, value.second - value.first));
+        std::optional<Json> parsed = json::parse(slice(value));
         if (!parsed) throw std::runtime_error("the chat store is not a JSON object");
         read.head[key] = std::move(*parsed);
     }
@@ -277,13 +369,13 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     if (!parts->conversations) return read;
     // Conversations are parsed in parallel: a large store is nearly all their lines.
     const std::vector<std::pair<qsizetype, qsizetype>>& ranges = *parts->conversations;
-    std::vector<std::optional<std::pair<Conversation, QByteArray>>> made(ranges.size());
+    std::vector<std::optional<std::pair<Conversation, Stored>>> made(ranges.size());
     std::atomic<bool> broken = false;
     std::vector<size_t> indexes(ranges.size());
     std::iota(indexes.begin(), indexes.end(), size_t(0));
     QtConcurrent::blockingMap(&storeWorkers(), indexes, [&](size_t i) {
         giveWayToTheLoop();
-        QByteArray stored = text.mid(ranges[i].first, ranges[i].second - ranges[i].first);
+        const QByteArray stored = slice(ranges[i]);
         const std::optional<Json> entry = json::parse(stored);
         if (!entry) {
             broken = true;
@@ -295,7 +387,7 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         // The file's own text is what the next write reuses while the conversation stays as read:
         // it reads back as the same conversation, and encoding every one again would cost a load
         // as much as its parse.
-        made[i].emplace(std::move(*conversation), std::move(stored));
+        made[i].emplace(std::move(*conversation), Stored{ranges[i].first, stored.size(), hashOf(stored)});
     });
     if (broken) throw std::runtime_error("the chat store is not a JSON object");
     read.conversations.reserve(made.size());

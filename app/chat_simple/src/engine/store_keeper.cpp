@@ -93,10 +93,10 @@ void StoreKeeper::merge(ChatStore::Read read) {
     // A file of another account, or of nobody, is left to be replaced by the next write.
     if (!owner || !owner->is_number() || integerField(head, "me") != engine_.me()) return;
     engine_.takeHead(head);
-    for (auto& [conversation, text] : read.conversations) {
+    for (auto& [conversation, place] : read.conversations) {
         const Conversation& stored = book_.put(std::move(conversation));
-        // A long one is left out of the cache so that its next write cuts it.
-        if (stored.lines().size() <= ChatStore::keptLines || stored.isHere()) store_.seed(stored, std::move(text));
+        // A long one is left out so that its next write cuts it.
+        if (stored.lines().size() <= ChatStore::keptLines || stored.isHere()) store_.seed(stored, place);
     }
     mergeOlderForm(listField(head, "threads"));
 }

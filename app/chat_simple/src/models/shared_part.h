@@ -1,39 +1,91 @@
 #pragma once
 // An optional part of a record kept behind a shared, immutable pointer: chat lines carry
 // several rarely present parts, and long histories copy and keep many lines, so a missing part
-// costs one pointer and a present one is shared between copies. Compared by value.
-#include <memory>
+// costs one pointer and a present one is shared between copies. Compared by value. The count
+// of holders sits beside the value, so a holder is one pointer wide (a history of a million
+// lines holds several million of them).
+#include <atomic>
 #include <optional>
+#include <utility>
 
 namespace velto {
+
+namespace parts {
+
+template <typename T>
+struct Counted {
+    template <typename... Args>
+    explicit Counted(Args&&... args) : value(std::forward<Args>(args)...) {}
+    std::atomic<long> holders{1};
+    T value;
+};
+
+// A counted pointer to one value: copies share it, and the last holder to go deletes it.
+template <typename T>
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(Counted<T>* counted) : counted_(counted) {}
+    Handle(const Handle& other) noexcept : counted_(other.counted_) {
+        if (counted_) counted_->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    Handle(Handle&& other) noexcept : counted_(std::exchange(other.counted_, nullptr)) {}
+    Handle& operator=(Handle other) noexcept {
+        std::swap(counted_, other.counted_);
+        return *this;
+    }
+    ~Handle() { release(); }
+
+    template <typename... Args>
+    static Handle make(Args&&... args) {
+        return Handle(new Counted<T>(std::forward<Args>(args)...));
+    }
+    T* get() const { return counted_ ? &counted_->value : nullptr; }
+    explicit operator bool() const { return counted_ != nullptr; }
+    bool shared() const { return counted_ && counted_->holders.load(std::memory_order_acquire) > 1; }
+    void reset() {
+        release();
+        counted_ = nullptr;
+    }
+    bool operator==(const Handle& other) const { return counted_ == other.counted_; }
+
+private:
+    void release() {
+        if (counted_ && counted_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete counted_;
+    }
+    Counted<T>* counted_ = nullptr;
+};
+
+}  // namespace parts
 
 template <typename T>
 class SharedPart {
 public:
     SharedPart() = default;
     SharedPart(std::nullopt_t) {}
-    SharedPart(const T& value) : value_(std::make_shared<const T>(value)) {}
-    SharedPart(T&& value) : value_(std::make_shared<const T>(std::move(value))) {}
+    SharedPart(const T& value) : value_(Handle::make(value)) {}
+    SharedPart(T&& value) : value_(Handle::make(std::move(value))) {}
     SharedPart(const std::optional<T>& value) {
-        if (value) value_ = std::make_shared<const T>(*value);
+        if (value) value_ = Handle::make(*value);
     }
     SharedPart(std::optional<T>&& value) {
-        if (value) value_ = std::make_shared<const T>(std::move(*value));
+        if (value) value_ = Handle::make(std::move(*value));
     }
 
     explicit operator bool() const { return bool(value_); }
     bool has_value() const { return bool(value_); }
-    const T& operator*() const { return *value_; }
+    const T& operator*() const { return *value_.get(); }
     const T* operator->() const { return value_.get(); }
     void reset() { value_.reset(); }
 
     bool operator==(const SharedPart& other) const {
         if (value_ == other.value_) return true;
-        return value_ && other.value_ && *value_ == *other.value_;
+        return value_ && other.value_ && *value_.get() == *other.value_.get();
     }
 
 private:
-    std::shared_ptr<const T> value_;
+    using Handle = parts::Handle<T>;
+    Handle value_;
 };
 
 // A part that its holder may change, kept like SharedPart: copies share one value until one of
@@ -44,12 +96,12 @@ template <typename T>
 class EditablePart {
 public:
     EditablePart() = default;
-    EditablePart(const EditablePart& other) : value_(other.present() ? other.value_ : nullptr) {}
+    EditablePart(const EditablePart& other) : value_(other.present() ? other.value_ : Handle()) {}
     EditablePart(EditablePart&& other) noexcept : value_(std::move(other.value_)) {
         if (value_) dropIfDefault();
     }
     EditablePart& operator=(const EditablePart& other) {
-        if (this != &other) value_ = other.present() ? other.value_ : nullptr;
+        if (this != &other) value_ = other.present() ? other.value_ : Handle();
         return *this;
     }
     EditablePart& operator=(EditablePart&& other) noexcept {
@@ -58,14 +110,14 @@ public:
         return *this;
     }
 
-    const T& get() const { return value_ ? *value_ : none(); }
+    const T& get() const { return value_ ? *value_.get() : none(); }
     T& edit() {
         if (!value_) {
-            value_ = std::make_shared<T>();
-        } else if (value_.use_count() > 1) {
-            value_ = std::make_shared<T>(*value_);
+            value_ = Handle::make();
+        } else if (value_.shared()) {
+            value_ = Handle::make(*value_.get());
         }
-        return *value_;
+        return *value_.get();
     }
     // Drops a part that changes left at its default. Out of line, so that the many moves of
     // holders without a part stay a plain pointer move.
@@ -76,13 +128,14 @@ public:
     bool operator==(const EditablePart& other) const { return value_ == other.value_ || get() == other.get(); }
 
 private:
+    using Handle = parts::Handle<T>;
     static const T& none() {
         static const T value{};
         return value;
     }
-    bool present() const { return value_ && !(*value_ == none()); }
+    bool present() const { return value_ && !(*value_.get() == none()); }
 
-    std::shared_ptr<T> value_;
+    Handle value_;
 };
 
 }  // namespace velto

@@ -3,6 +3,8 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 
+#include <QFile>
+
 using namespace velto;
 using namespace velto::testing;
 
@@ -270,4 +272,31 @@ TEST_F(ChatStoreTest, ASaveAfterOneChangeWritesTheOtherChatsAsTheyWereRead) {
     ASSERT_TRUE(again->conversation("u5") && again->conversation("u6"));
     EXPECT_EQ(again->conversation("u5")->lines().toVector(), chat->conversation("u5")->lines().toVector());
     EXPECT_EQ(again->conversation("u6")->lines().size(), 2);
+}
+
+// The unchanged chats are copied from the file the save replaces. When that file no longer holds
+// what was read from it (another write put other texts at the same places, or it is gone), the
+// save writes each chat as the engine holds it.
+TEST_F(ChatStoreTest, ASaveAfterTheFileChangedBehindTheEngineWritesEveryChatWhole) {
+    const QByteArray head = R"({"version":2,"me":7,"cursor":0,"conversations":[)";
+    const auto chatOf = [](const char* key, const char* text) {
+        return QByteArray(R"({"key":")") + key + R"(","name":"","lines":[{"id":"r1","text":")" + text +
+               R"(","at":"2024-01-01T00:01:00.000Z","fromMe":false,"serverId":1}]})";
+    };
+    for (const QByteArray& behind : {head + chatOf("u5", "other") + "," + chatOf("u6", "other") + "]}", QByteArray("{}"),
+                                     QByteArray()}) {
+        writeStore(head + chatOf("u5", "first") + "," + chatOf("u6", "first") + "]}");
+        auto chat = restoredEngine();
+        ASSERT_TRUE(chat->conversation("u5") && chat->conversation("u6"));
+        if (behind.isNull()) QFile::remove(chat->storePath());
+        else writeStore(behind);
+
+        chat->addLine("u6", lineOf("r5", 300, 5));
+        waitForTask(chat->keepNow());
+        auto again = restoredEngine();
+        ASSERT_TRUE(again->conversation("u5") && again->conversation("u6")) << behind.constData();
+        EXPECT_EQ(again->conversation("u5")->lines().toVector(), chat->conversation("u5")->lines().toVector());
+        EXPECT_EQ(again->conversation("u5")->lines()[0].text, "first");
+        EXPECT_EQ(again->conversation("u6")->lines().size(), 2);
+    }
 }

@@ -1,10 +1,22 @@
 #include "chat_simple/src/models/chat_line.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace velto;
 
 namespace {
+
+// Counts the values alive, to see when a shared part lets its value go.
+struct Counted {
+    static inline int alive = 0;
+    int value = 0;
+    explicit Counted(int v) : value(v) { ++alive; }
+    Counted(const Counted& other) : value(other.value) { ++alive; }
+    ~Counted() { --alive; }
+    bool operator==(const Counted& other) const { return value == other.value; }
+};
 
 ChatLine plainLine() { return ChatLine{.id = "s1", .text = "hi", .at = Timestamp::fromMillis(1000), .serverId = 1}; }
 
@@ -48,4 +60,34 @@ TEST(ChatLineExtras, APartBackAtItsDefaultsEqualsNone) {
     const ChatLine cleared = plainLine().copyWith({.transcript = "words"}).copyWith({.transcript = ""});
     EXPECT_EQ(cleared, none);
     EXPECT_EQ(ChatLine::fromJson(emptied.toJson()), none);
+}
+
+// Copies share one value, held by copies on other threads too, and the last holder to go lets it
+// go, once.
+TEST(SharedPart, TheValueLivesUntilItsLastHolderGoes) {
+    {
+        SharedPart<Counted> part(Counted(7));
+        EXPECT_EQ(Counted::alive, 1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([copy = part] {
+                std::vector<SharedPart<Counted>> copies(1000, copy);
+                EXPECT_EQ(copies.back()->value, 7);
+            });
+        }
+        SharedPart<Counted> moved = std::move(part);
+        EXPECT_FALSE(part);
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(Counted::alive, 1);
+        EXPECT_EQ(*moved, Counted(7));
+        EXPECT_EQ(Counted::alive, 1);
+
+        SharedPart<Counted> other(Counted(7));
+        EXPECT_EQ(other, moved);
+        other = moved;
+        EXPECT_EQ(Counted::alive, 1);
+        moved.reset();
+        EXPECT_EQ(other->value, 7);
+    }
+    EXPECT_EQ(Counted::alive, 0);
 }
