@@ -6,6 +6,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_status_pills.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -91,10 +92,7 @@ PinnedChipView::PinnedChipView(PinnedChip chip, bool open, std::function<void()>
 }
 
 void PinnedChipView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(chip_.colour);
+    FillPainter p(this, chip_.colour);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 }
 

@@ -27,6 +27,7 @@
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -69,10 +70,7 @@ protected:
         if (height() != wanted) setFixedHeight(wanted);
     }
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(FixedRoles::media.background);
+        FillPainter p(this, FixedRoles::media.background);
         p.drawRoundedRect(rect(), kPagerRadius, kPagerRadius);
     }
 };
@@ -368,10 +366,7 @@ QWidget* BroadcastViewPage::placeCard(const BroadcastPlace& place, QWidget* pare
     protected:
         void paintEvent(QPaintEvent*) override {
             const ColorScheme& s = Theme::of(this).scheme;
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(s.surfaceContainerHigh.value_or(s.surface));
+            FillPainter p(this, s.surfaceContainerHigh.value_or(s.surface));
             p.drawRoundedRect(rect(), kCardRadius, kCardRadius);
         }
     };

@@ -25,6 +25,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
 #include "ui/src/velto_name_text.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QAccessible>
 #include <QGraphicsDropShadowEffect>
@@ -163,10 +164,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
+        FillPainter p(this, colour_);
         p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
         p.end();
         QLabel::paintEvent(event);
@@ -217,10 +215,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colours::circle);
+        FillPainter p(this, colours::circle);
         p.drawEllipse(circle_->geometry());
     }
 

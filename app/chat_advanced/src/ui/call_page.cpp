@@ -23,6 +23,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_pulse.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -65,10 +66,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill());
+        FillPainter painter(this, fill());
         painter.drawRoundedRect(rect(), cornerRadius, cornerRadius);
     }
 

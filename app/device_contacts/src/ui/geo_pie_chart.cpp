@@ -5,6 +5,7 @@
 #include "ui/src/kit_accessible.h"
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -30,10 +31,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour_);
+        FillPainter painter(this, colour_);
         painter.drawRoundedRect(QRectF(rect()), kSwatchRadius, kSwatchRadius);
     }
 

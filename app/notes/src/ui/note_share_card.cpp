@@ -11,6 +11,7 @@
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,10 +45,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.primaryContainer.value_or(theme.scheme.primary));
+        FillPainter painter(this, theme.scheme.primaryContainer.value_or(theme.scheme.primary));
         const double radius = theme.metrics.spacing.m;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
     }

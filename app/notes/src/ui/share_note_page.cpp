@@ -23,6 +23,7 @@
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -50,10 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.primaryContainer.value_or(theme.scheme.primary));
+        FillPainter painter(this, theme.scheme.primaryContainer.value_or(theme.scheme.primary));
         painter.drawEllipse(QRectF(rect()));
         painter.setPen(theme.scheme.onPrimaryContainer.value_or(theme.scheme.onPrimary));
         painter.setFont(theme.text.titleMedium.fontFor(this));

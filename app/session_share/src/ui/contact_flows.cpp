@@ -16,6 +16,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -150,10 +151,7 @@ SeatDot::SeatDot(QColor colour, QString name, int diameter, QWidget* parent) : Q
 }
 
 void SeatDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour_);
+    FillPainter painter(this, colour_);
     painter.drawEllipse(QRectF(rect()));
 }
 

@@ -17,6 +17,7 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_search_field.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -81,10 +82,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
+        FillPainter painter(this, theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
         painter.drawRoundedRect(QRectF(rect()), barRadius, barRadius);
     }
 };

@@ -19,6 +19,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -47,10 +48,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface));
+        FillPainter painter(this, theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface));
         painter.drawEllipse(QRectF(rect()));
         const QRectF glyph = QRectF(rect()).adjusted(pictureRadius / 2.0, pictureRadius / 2.0, -pictureRadius / 2.0,
                                                      -pictureRadius / 2.0);

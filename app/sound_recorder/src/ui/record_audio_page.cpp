@@ -12,6 +12,7 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -43,10 +44,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(track_);
+        FillPainter painter(this, track_);
         painter.drawRoundedRect(rect(), 4, 4);
         painter.setBrush(colour_);
         painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 4, 4);

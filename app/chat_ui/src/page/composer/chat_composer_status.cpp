@@ -15,6 +15,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,10 +73,7 @@ ComposerChip::ComposerChip(const QString& icon, const QString& text, const QStri
 
 void ComposerChip::paintEvent(QPaintEvent*) {
     const Theme& theme = Theme::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
+    FillPainter painter(this, theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 }
 
