@@ -13,6 +13,7 @@
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/plain_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,14 +33,6 @@ constexpr int kSlotWidth = 72;
 constexpr int kNarrowestEntry = 48;
 
 qint64 loginNumberOf(const VeltoAccount& account) { return account.signedIn() ? account.account()->userId : 0; }
-
-QLabel* mutedLabel(const QString& text, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
-    return label;
-}
 
 }  // namespace
 
@@ -97,7 +90,7 @@ QWidget* LoginIdDrillPage::buildStep() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme.metrics.spacing.m);
     column->addWidget(new VeltoCard(buildCard(view), theme.metrics.padding.card, {0, 0, 0, 0}, view));
-    auto* explanation = mutedLabel(step.explanation, view);
+    auto* explanation = mutedNote(step.explanation, view);
     explanation->setAlignment(Qt::AlignHCenter);
     column->addWidget(explanation);
     auto* prompt = new QLabel(
@@ -131,7 +124,7 @@ QWidget* LoginIdDrillPage::buildCard(QWidget* parent) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(theme.metrics.spacing.xxs);
     auto value = [&](const QString& label, int row, const TextStyle& style) {
-        grid->addWidget(mutedLabel(label, card), row * 2, 0);
+        grid->addWidget(mutedNote(label, card), row * 2, 0);
         auto* shown = new QLabel(card);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         style.applyTo(shown);

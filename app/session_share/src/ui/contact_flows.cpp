@@ -17,6 +17,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "ui/src/plain_parts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -54,17 +55,6 @@ QStringList namesOf(const QList<Participant>& people) {
 
 void banner(const QWidget* context, const QString& text) { NotificationBar::show(context, text); }
 
-QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette colours = line->palette();
-    const ColorScheme& s = Theme::of(parent).scheme;
-    colours.setColor(QPalette::WindowText, s.outlineVariant.value_or(s.outline));
-    line->setPalette(colours);
-    return line;
-}
-
 // One tick row: the box at the start, the title in its colour and a muted subtitle.
 struct TickItem {
     QString title;
@@ -91,7 +81,7 @@ public:
                 changed();
             });
             column->addWidget(all_);
-            column->addWidget(divider(this));
+            column->addWidget(outlineDivider(this));
         }
         for (const TickItem& item : items) {
             auto* row = new QWidget(this);

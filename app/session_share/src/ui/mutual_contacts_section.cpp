@@ -22,6 +22,7 @@
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_search_field.h"
+#include "ui/src/plain_parts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,14 +79,8 @@ QLabel* smallLine(const QString& text, QWidget* parent, bool centred = true) {
 }
 
 QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    QFrame* line = outlineDivider(parent);
     line->setFixedHeight(1);
-    QPalette colours = line->palette();
-    const ColorScheme& s = Theme::of(parent).scheme;
-    colours.setColor(QPalette::WindowText, s.outlineVariant.value_or(s.outline));
-    line->setPalette(colours);
     return line;
 }
 

@@ -18,6 +18,7 @@
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_search_field.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "ui/src/plain_parts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -64,13 +65,8 @@ QLabel* smallLine(const QString& text, QWidget* parent) {
 }
 
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
+    QFrame* line = outlineDivider(parent);
     line->setFixedHeight(1);
-    QPalette colours = line->palette();
-    const ColorScheme& s = Theme::of(parent).scheme;
-    colours.setColor(QPalette::WindowText, s.outlineVariant.value_or(s.outline));
-    line->setPalette(colours);
     return line;
 }
 
