@@ -14,6 +14,7 @@
 #include "ui/src/velto_icons.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,9 +87,7 @@ QWidget* LoginIdDrillPage::buildStep() {
     const Theme& theme = Theme::of(body());
     const DrillStep& step = current();
     auto* view = new QWidget(body());
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(view, theme.metrics.spacing.m);
     column->addWidget(new VeltoCard(buildCard(view), theme.metrics.padding.card, {0, 0, 0, 0}, view));
     auto* explanation = mutedNote(step.explanation, view);
     explanation->setAlignment(Qt::AlignHCenter);
@@ -149,9 +148,7 @@ QWidget* LoginIdDrillPage::buildCard(QWidget* parent) {
 LoginIdDrillPage::Row LoginIdDrillPage::buildRow(int i, QWidget* parent) {
     const DrillStep& step = current();
     const Theme& theme = Theme::of(parent);
-    auto* rowColumn = new QVBoxLayout(parent);
-    rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(theme.metrics.spacing.xxs);
+    QVBoxLayout* rowColumn = flushColumn(parent, theme.metrics.spacing.xxs);
     auto* line = new QHBoxLayout;
     line->setSpacing(theme.metrics.spacing.s);
     rowColumn->addLayout(line);

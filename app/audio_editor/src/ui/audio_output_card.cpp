@@ -7,6 +7,7 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -71,9 +72,7 @@ AudioOutputCard::AudioOutputCard(AudioEditPage& page, QWidget* parent) : QWidget
 QWidget* AudioOutputCard::body(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
     const auto keep = [this] { page_.keepDraft(); };
     column->addWidget(mutedNote(QStringLiteral("Heard while it plays; put on the whole sound when you tap Done."), body));
 

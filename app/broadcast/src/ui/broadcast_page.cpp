@@ -137,9 +137,7 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
 
     // The Posts tab: the chips over the feed.
     auto* postsTab = new QWidget(pages_);
-    auto* postsColumn = new QVBoxLayout(postsTab);
-    postsColumn->setContentsMargins(0, 0, 0, 0);
-    postsColumn->setSpacing(0);
+    QVBoxLayout* postsColumn = flushColumn(postsTab);
     chipRow_ = new QWidget(postsTab);
     chips_ = new QHBoxLayout(chipRow_);
     chips_->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.s);

@@ -28,6 +28,7 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_sheet.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -650,9 +651,7 @@ private:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* list = new QWidget(scroll);
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(theme.metrics.spacing.xs);
+        QVBoxLayout* rows = flushColumn(list, theme.metrics.spacing.xs);
         for (const BroadcastView& view : views) rows->addWidget(viewerRow(view, list));
         rows->addStretch();
         scroll->setWidget(list);

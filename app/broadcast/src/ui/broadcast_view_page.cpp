@@ -28,6 +28,7 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -174,9 +175,7 @@ BroadcastViewPage::BroadcastViewPage(Broadcast post, QString name, PostPageServi
                                              theme.metrics.padding.page.right(), theme.metrics.spacing.xl);
     frame_->bodyLayout()->setSpacing(theme.metrics.spacing.m);
     content_ = new QWidget(frame_->body());
-    column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(theme.metrics.spacing.m);
+    column_ = flushColumn(content_, theme.metrics.spacing.m);
     frame_->bodyLayout()->addWidget(content_);
     reactions_ = new BroadcastReactionsRow(
         post_, name_,
@@ -310,9 +309,7 @@ void BroadcastViewPage::buildBody() {
 QWidget* BroadcastViewPage::mediaPager(QWidget* parent) {
     const QList<ViewableMedia> items = viewablesOf(post_, services_.posts);
     auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kDotGap);
+    QVBoxLayout* column = flushColumn(holder, kDotGap);
     auto* box = new PagerBox(holder);
     page_ = std::clamp(page_, 0, std::max(0, int(items.size()) - 1));
     pager_ = new PagerArrows(int(items.size()), page_, [this, items](int index, QWidget* parent) -> QWidget* {

@@ -13,6 +13,7 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_panel.h"
 #include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -101,9 +102,7 @@ void ContactsByAreaCode::redraw() {
 QWidget* ContactsByAreaCode::allCountries(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* view = new QWidget(parent);
-    auto* rows = new QVBoxLayout(view);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* rows = flushColumn(view, theme.metrics.spacing.s);
     rows->addWidget(new GeoPieChart(geography_.pie(), geography_.total, kPieSide,
                                     [this](const QString& label) { select(label); }, view));
     rows->addWidget(outlineDivider(view));
@@ -124,9 +123,7 @@ QWidget* ContactsByAreaCode::allCountries(QWidget* parent) {
 QWidget* ContactsByAreaCode::countryView(const CountryTally& country, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* view = new QWidget(parent);
-    auto* rows = new QVBoxLayout(view);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* rows = flushColumn(view, theme.metrics.spacing.s);
     auto* back = new QPushButton(QStringLiteral("All countries"), view);
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);

@@ -6,6 +6,7 @@
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -183,9 +184,7 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
     layout_->addWidget(pie_, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     auto* legend = legend_ = new QWidget(this);
-    auto* rows = new QVBoxLayout(legend);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(theme.metrics.spacing.xxs);
+    QVBoxLayout* rows = flushColumn(legend, theme.metrics.spacing.xxs);
     for (const GeoSlice& slice : slices_) {
         const bool canPick = selectable(slice.label);
         const QString percent = geoPercent(slice.count, total);

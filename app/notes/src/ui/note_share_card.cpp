@@ -12,6 +12,7 @@
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,9 +84,7 @@ std::optional<NoteShareCard> NoteShareCard::forText(const QString& text) {
 NoteShareCardView::NoteShareCardView(NoteShareCard card, Notes& notes, NoteFiles& files, QWidget* parent)
     : QWidget(parent), card_(std::move(card)), notes_(notes), files_(files) {
     const Theme& theme = Theme::of(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.s);
     if (!card_.text.isEmpty()) {
         auto* words = new QLabel(card_.text, this);
         words->setTextFormat(Qt::PlainText);

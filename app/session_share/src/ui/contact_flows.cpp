@@ -18,6 +18,7 @@
 #include "ui/src/velto_name_text.h"
 #include "toolkit/src/ui/fill_painter.h"
 #include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -67,9 +68,7 @@ public:
     TickPicker(const QList<TickItem>& items, bool allTicked, QWidget* parent) : QWidget(parent) {
         const Theme& theme = Theme::of(parent);
         setFixedWidth(pickerWidth);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.xs);
+        QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.xs);
         if (items.size() >= 2) {
             all_ = new QCheckBox(QStringLiteral("Select all"), this);
             all_->setTristate(true);
@@ -85,9 +84,7 @@ public:
         }
         for (const TickItem& item : items) {
             auto* row = new QWidget(this);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(theme.metrics.spacing.s);
+            QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
             auto* box = new QCheckBox(row);
             box->setAccessibleName(item.title);
             box->setChecked(allTicked || items.size() == 1);
@@ -386,9 +383,7 @@ QCoro::Task<> askSaveSharedContact(QWidget* context, SharedContact contact) {
     parts.builder = [contact, hasNumber, name](QWidget* parent) -> QWidget* {
         const Theme& theme = Theme::of(parent);
         auto* body = new QWidget(parent);
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.s);
+        QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
         column->addWidget(new VeltoNameText(name, theme.scheme.onSurface, theme.text.titleLarge.withWeight(700), body));
         if (hasNumber) {
             auto* line = new QHBoxLayout;

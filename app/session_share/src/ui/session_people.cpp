@@ -20,6 +20,7 @@
 #include "ui/src/velto_name_text.h"
 #include "zavevid/src/velto_zavevid.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -174,9 +175,7 @@ void SessionPeopleSection::redraw() {
     card_->panel()->setSubtitle(present == 1 ? QStringLiteral("1 other person")
                                              : QString::number(present) + QStringLiteral(" other people"));
     body_ = new QWidget(holder_);
-    auto* column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(body_, theme.metrics.spacing.xs);
     if (controller_->role() == SessionRole::hub && present > 0) {
         auto* everyoneButton = new QPushButton(QStringLiteral("Poke everyone"), body_);
         everyoneButton->setFlat(true);

@@ -13,6 +13,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -120,9 +121,7 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     frame_->bodyLayout()->addWidget(error_);
 
     content_ = new QWidget(frame_->body());
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(content_, theme.metrics.spacing.m);
     microphone_ = new VeltoIcon(QStringLiteral("mic"), 96, s.error, content_);
     column->addWidget(microphone_, 0, Qt::AlignHCenter);
 

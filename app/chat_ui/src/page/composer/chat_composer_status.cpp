@@ -16,6 +16,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,9 +191,7 @@ ChatDraftStatus::ChatDraftStatus(ChatHandle handle, QWidget* parent)
     : QWidget(parent), handle_(std::move(handle)) {
     const Theme& theme = Theme::of(parent);
     const QColor ink = theme.mutedText();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.xs);
+    QHBoxLayout* row = flushRow(this, theme.metrics.spacing.xs);
     icon_ = new VeltoIcon(QStringLiteral("save"), 16, ink, this);
     row->addWidget(icon_);
     label_ = new QLabel(this);
