@@ -153,8 +153,6 @@ void MemberBroadcastsCard::redraw() {
         rows->addWidget(empty_);
         rows_ = new KeyedRowList(body);
         rows_->setSpacing(theme.metrics.spacing.s);
-        // A post's change can come while its own bubble or row is still handling a tap.
-        rows_->setRemovedLater(true);
         rows->addWidget(rows_);
         VeltoPanelContent content{.icon = QStringLiteral("campaign"), .body = body};
         card_ = new VeltoFoldCard(folds_, kFoldKey, std::move(content), std::nullopt, false, this);
