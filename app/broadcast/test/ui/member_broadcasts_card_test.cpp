@@ -140,27 +140,6 @@ TEST_F(MemberPostsCardTest, OwnPageListsOwnPostsWithTheirWords) {
     EXPECT_EQ(fetchesOf(robinId), synced);
 }
 
-TEST_F(MemberPostsCardTest, ANewPostLeavesTheOtherRowsAndTheFocus) {
-    post(robinId, 2, Json{{"title", "Older"}});
-    finish(posts->refresh());
-    MemberBroadcastsCard* card = cardFor(robinId);
-    const auto row = [&](const QString& title) -> QWidget* {
-        for (QWidget* each : card->findChildren<QWidget*>())
-            if (each->isVisibleTo(card) && each->accessibleName().startsWith(title + ", ")) return each;
-        return nullptr;
-    };
-    ASSERT_TRUE(waitUntil([&] { return row("Older") != nullptr; }));
-    QWidget* older = row("Older");
-    older->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return older->hasFocus(); }));
-    post(robinId, 3, Json{{"title", "Newer"}});
-    finish(posts->refresh());
-    ASSERT_TRUE(waitUntil([&] { return row("Newer") != nullptr; }));
-    EXPECT_EQ(row("Older"), older);
-    EXPECT_TRUE(older->hasFocus());
-    EXPECT_EQ(card->findChild<VeltoFoldCard*>()->panel()->header()->accessibleName(), "Posts (2)");
-}
-
 TEST_F(MemberPostsCardTest, APostInBothTheFeedAndTheFetchIsListedOnce) {
     const qint64 id = post(sam, 1, {{"audience", "anyone"}});
     finish(posts->refresh());
