@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -135,9 +136,7 @@ void NorthNeedleButton::paintEvent(QPaintEvent*) {
 }
 
 MapZoomPanel::MapZoomPanel(QWidget* parent) : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     in_ = new PanelButton(QStringLiteral("add"), QStringLiteral("Zoom in"), this);
     out_ = new PanelButton(QStringLiteral("remove"), QStringLiteral("Zoom out"), this);
     column->addWidget(in_);

@@ -9,6 +9,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_panel.h"
 #include "ui/src/velto_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,9 +31,7 @@ constexpr int kIconSide = 24;
 PlaceAddress::PlaceAddress(MapPoint point, bool lookUp, bool inPanel, std::vector<QWidget*> actions, QWidget* parent)
     : QWidget(parent), point_(point), lookUp_(lookUp), inPanel_(inPanel) {
     const Theme& theme = Theme::of(parent);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     mapsButtons_ = new MapsButtons(point.x(), point.y(), this);
     if (inPanel_) {
         column->addWidget(mapsButtons_);
@@ -73,9 +72,7 @@ PlaceAddress::PlaceAddress(MapPoint point, bool lookUp, bool inPanel, std::vecto
 QWidget* PlaceAddress::buildBlock(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* block = new QWidget(parent);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(block, theme.metrics.spacing.xs);
 
     auto* row = new QWidget(block);
     auto* rowLayout = new QHBoxLayout(row);

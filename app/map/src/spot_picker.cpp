@@ -13,6 +13,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_search_field.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -179,9 +180,7 @@ SpotPickerPage::SpotPickerPage(std::optional<MapSpot> start, QWidget* parent)
 QWidget* SpotPickerPage::buildSearchRow() {
     const Theme& theme = Theme::of(this);
     auto* row = new QWidget(body());
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.xs);
+    QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.xs);
     auto* field = new VeltoSearchField(searchText_, QStringLiteral("Search an address, city or place"), row);
     field->setObjectName(QStringLiteral("spotSearch"));
     connect(field->input(), &QLineEdit::returnPressed, this, &SpotPickerPage::search);

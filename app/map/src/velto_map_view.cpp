@@ -12,6 +12,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGestureEvent>
 #include <QKeyEvent>
@@ -88,9 +89,7 @@ std::vector<MapPoint> VeltoMapView::fitPoints() const {
 void VeltoMapView::buildControls() {
     const Theme& theme = Theme::of(this);
     column_ = new QWidget(this);
-    auto* layout = new QVBoxLayout(column_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* layout = flushColumn(column_, theme.metrics.spacing.m);
     me_ = new MapRoundButton(QStringLiteral("my_location"), QStringLiteral("Where I am"), theme.scheme.primary, column_);
     connect(me_, &QAbstractButton::clicked, this, &VeltoMapView::goToMe);
     layout->addWidget(me_);

@@ -35,6 +35,7 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -180,9 +181,7 @@ void SettingsPage::closeNewFolds() {
 
 QWidget* SettingsPage::buildList(QWidget* parent) {
     auto* list = new QWidget(parent);
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Theme::of(parent).metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(list, Theme::of(parent).metrics.spacing.s);
     column->addWidget(heading(QStringLiteral("Account"), list));
     column->addWidget(new Rebuild(&profileChanges_, [this, list](QWidget*) { return profileCard(list); }, nullptr, list));
     column->addWidget(heading(QStringLiteral("Chats"), list));

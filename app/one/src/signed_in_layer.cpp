@@ -3,6 +3,7 @@
 #include "account/src/ui/velto_account_gate.h"
 #include "one/src/velto_one.h"
 #include "ui/src/pinned_chips.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QVBoxLayout>
 
@@ -11,9 +12,7 @@ namespace velto {
 SignedInLayer::SignedInLayer(const std::function<QWidget*(QWidget* parent)>& page, QWidget* parent)
     : QWidget(parent), content_(page(this)) {
     if (!content_) content_ = new QWidget(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flushColumn(this);
     layout->addWidget(content_, 1);
     connect(&VeltoAccountGate::open(), &Listenable::changed, this, &SignedInLayer::follow);
     follow();

@@ -5,6 +5,7 @@
 #include "ui/src/bottom_bar.h"
 #include "ui/src/scroll_behavior.h"
 #include "toolkit_core/src/owned_task.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -89,9 +90,7 @@ void ZavevidBottomBar::changed() { changes().setValue(changes().value() + 1); }
 
 QWidget* ZavevidBottomBar::wrap(const std::function<QWidget*(QWidget* parent)>& page, QWidget* parent) {
     auto* column = new QWidget(parent);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flushColumn(column);
     QWidget* content = page(column);
     if (!content) content = new QWidget(column);
     layout->addWidget(content, 1);

@@ -8,6 +8,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,9 +117,7 @@ PaintControls::PaintControls(const PaintEditorConfigs& configs, std::function<vo
     column->addWidget(sliderRow_);
 
     auto* colours = new QWidget(this);
-    auto* colourRow = new QHBoxLayout(colours);
-    colourRow->setContentsMargins(0, 0, 0, 0);
-    colourRow->setSpacing(0);
+    QHBoxLayout* colourRow = flushRow(colours);
     for (const auto& [colour, name] : swatches()) {
         auto* swatch = new VeltoColourSwatch(
             {.label = name, .colour = colour, .chosen = false, .onTap = [this, c = colour] { setColour(c); }, .size = 36},

@@ -13,6 +13,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,9 +68,7 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#photoEditor { background: %1; } QLabel { color: %2; }")
                       .arg(FixedRoles::media.background.name(), FixedRoles::media.ink.name()));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     column->addWidget(topBar());
     canvas_ = new PhotoCanvas(this);
     canvas_->setInput({.press = [this](QPointF at) { press(at); },

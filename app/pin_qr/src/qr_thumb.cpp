@@ -5,6 +5,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -46,9 +47,7 @@ QrThumb::QrThumb(const QString& data, int side, QWidget* parent) : Pressable(par
     setObjectName("qrThumb");
     setAccessibleName(kHint);
     const Theme& theme = Theme::of(parent);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* layout = flushColumn(this, theme.metrics.spacing.xs);
     layout->addWidget(new QrCodeView(data, side, 8, this), 0, Qt::AlignHCenter);
     auto* hint = new QLabel(kHint, this);
     hint->setAlignment(Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/rounded_surface.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -52,10 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
+        FillPainter p(this, colour_);
         p.drawRoundedRect(QRectF(0, 9, 32, 4), 2, 2);
     }
 

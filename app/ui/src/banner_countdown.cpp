@@ -2,6 +2,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/widget_timer.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -12,9 +13,7 @@ BannerCountdown::BannerCountdown(int durationMs, QColor colour, std::function<vo
     : QWidget(parent), leftMs_(durationMs), onDone_(std::move(onDone)), colour_(colour), timer_(new WidgetTimer(this)),
       button_(new QToolButton(this)), icon_(new VeltoIcon("pause", 20, colour, button_)),
       seconds_(new QLabel(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::of(parent).metrics.spacing.xxs);
+    QHBoxLayout* layout = flushRow(this, Theme::of(parent).metrics.spacing.xxs);
     button_->setAutoRaise(true);
     button_->setFixedSize(32, 32);
     icon_->move(6, 6);

@@ -2,6 +2,7 @@
 
 #include "ui/src/nav_history.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QToolButton>
@@ -35,9 +36,7 @@ QToolButton* navButton(const QString& icon, const QString& label, QColor colour,
 NavButtons::NavButtons(std::function<void()> onBack, QColor colour, QWidget* parent, NavHistory* history)
     : QWidget(parent), history_(history ? *history : NavHistory::instance()), onBack_(std::move(onBack)),
       back_(navButton("arrow_back", "Back", colour, this)), forward_(navButton("arrow_forward", "Forward", colour, this)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    QHBoxLayout* row = flushRow(this);
     row->addWidget(back_);
     row->addWidget(forward_);
     connect(back_, &QToolButton::clicked, this, [this] {

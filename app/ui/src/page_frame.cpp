@@ -6,6 +6,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_loading.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -34,9 +35,7 @@ bool takesTyping(const QWidget* widget) {
 
 PageFrame::PageFrame(const QString& title, QWidget* parent) : QWidget(parent) {
     const StyleMetrics& m = Theme::of(parent).metrics;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flushColumn(this);
     layout->addWidget(buildTitleBar());
 
     // The body: a column inside a scroll area, as wide as the page or the readable width.

@@ -6,6 +6,8 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_status_pills.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -54,9 +56,7 @@ PinnedChipView::PinnedChipView(PinnedChip chip, bool open, std::function<void()>
     row->setSpacing(0);
     const bool takesTaps = bool(chip_.panel) || bool(chip_.onTap);
     main_ = new ChipPart(takesTaps ? onMain : nullptr, this);
-    auto* line = new QHBoxLayout(main_);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
+    QHBoxLayout* line = flushRow(main_);
     line->addWidget(new VeltoIcon(chip_.icon, chipIcon, chip_.ink, main_));
     line->addSpacing(theme.metrics.spacing.s);
     line->addWidget(inkLabel(chip_.label, theme.text.labelLarge, chip_.ink, main_), 1);
@@ -91,18 +91,13 @@ PinnedChipView::PinnedChipView(PinnedChip chip, bool open, std::function<void()>
 }
 
 void PinnedChipView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(chip_.colour);
+    FillPainter p(this, chip_.colour);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 }
 
 PinnedChips::PinnedChips(std::vector<PinnedChipSource> sources, QWidget* child, bool withStatusPills, QWidget* parent)
     : QWidget(parent), given_(std::move(sources)), withStatusPills_(withStatusPills), child_(child) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     child_->setParent(this);
     child_->setObjectName("velto-pinned-app");
     column->addWidget(child_, 1);

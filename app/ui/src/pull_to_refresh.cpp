@@ -5,6 +5,7 @@
 #include "toolkit/src/ui/vertical_pager.h"
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/owned_task.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QPointer>
 #include <QShortcut>
@@ -29,10 +30,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface));
+        FillPainter painter(this, theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface));
         painter.drawEllipse(QRectF(rect()));
     }
 };

@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_pulse.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -27,10 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(RecordingPill::red));
+        FillPainter p(this, QColor::fromRgba(RecordingPill::red));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
 };

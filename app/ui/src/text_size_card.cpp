@@ -3,6 +3,7 @@
 #include "toolkit/src/ui/rebuild.h"
 #include "ui/src/text_size.h"
 #include "ui/src/velto_fold_card.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPainter>
@@ -17,10 +18,7 @@ class ExampleBox : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
         const ColorScheme& s = Theme::of(this).scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(s.surfaceContainerHighest.value_or(s.surface));
+        FillPainter p(this, s.surfaceContainerHighest.value_or(s.surface));
         const double radius = Theme::of(this).metrics.radius.medium;
         p.drawRoundedRect(rect(), radius, radius);
     }

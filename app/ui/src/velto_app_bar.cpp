@@ -7,6 +7,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -149,15 +150,11 @@ VeltoAppBar::VeltoAppBar(AppBarParts parts, QWidget* parent) : QWidget(parent), 
     actions_ = parts_.actions;
     addHints();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     row_ = new QWidget(this);
     row_->setFixedHeight(barHeight);
     row_->setProperty(headerMark, parts_.title);
-    auto* line = new QHBoxLayout(row_);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
+    QHBoxLayout* line = flushRow(row_);
     nav_ = new NavButtons(parts_.backOverride, ink, row_);
     line->addWidget(nav_);
     if (parts_.leading) line->addWidget(parts_.leading);

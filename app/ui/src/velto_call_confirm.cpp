@@ -8,6 +8,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_quick_actions.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -35,9 +36,7 @@ QWidget* callConfirmContent(const CallConfirmParts& parts, QWidget* parent) {
     const Spacing& gap = theme.metrics.spacing;
     const QString shown = callConfirmName(parts.name);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(body);
     if (parts.picture) column->addWidget(parts.picture(body), 0, Qt::AlignHCenter);
     column->addSpacing(gap.m);
     auto* name = new ElidedText(shown, 2, body);

@@ -7,6 +7,7 @@
 #include "ui/src/nav_history.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,9 +72,7 @@ BlockLengthDialog::BlockLengthDialog(QString title, QWidget* parent)
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(body);
     auto* ask = new QLabel("For how many days/hours?", body);
     ask->setWordWrap(true);
     column->addWidget(ask);

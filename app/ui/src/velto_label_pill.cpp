@@ -2,6 +2,7 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -26,10 +27,7 @@ QSize VeltoLabelPill::sizeHint() const {
 }
 
 void VeltoLabelPill::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour_);
+    FillPainter p(this, colour_);
     p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
     double x = padH;
     if (icon_) {

@@ -7,6 +7,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QLabel>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -55,9 +56,7 @@ QString VeltoAgreeLine::sentence() const { return QTextDocumentFragment::fromHtm
 VeltoLegalLinks::VeltoLegalLinks(QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
     const QColor ink = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     struct Row {
         const char* icon;
         const char* title;

@@ -6,6 +6,7 @@
 #include "ui/src/kit_accessible.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/velto_label_pill.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,9 +28,7 @@ constexpr double disabledOpacity = 0.45;
 // The column is made under the navigator so its rows read the theme in effect there.
 QWidget* popupBody(const std::vector<VeltoPopupEntry>& entries, QWidget* themeSource) {
     auto* column = new QWidget(themeSource);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flushColumn(column);
     for (const VeltoPopupEntry& entry : entries) {
         QWidget* built = entry.build(column);
         if (entry.choosable) built->setMinimumHeight(48);

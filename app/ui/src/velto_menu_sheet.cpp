@@ -56,31 +56,84 @@ VeltoMenuTile::VeltoMenuTile(VeltoMenuItem item, Pick pick, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.m, theme.metrics.spacing.l, theme.metrics.spacing.m);
     row->setSpacing(0);
-    QWidget* leading = item_.leading ? item_.leading(this) : new VeltoIconCircle(item_.icon, accent, badgeSize, {}, this);
+    QWidget* leading = item_.leading ? item_.leading(this) : badge_ = new VeltoIconCircle(item_.icon, accent, badgeSize, {}, this);
     row->addWidget(leading, 0, Qt::AlignVCenter);
     row->addSpacing(theme.metrics.spacing.l);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(theme.metrics.spacing.xxs);
-    texts->addWidget(styledLabel(item_.title, theme.text.titleMedium.withWeight(700).withColour(titleColour), this));
-    if (!item_.subtitle.isEmpty())
-        texts->addWidget(styledLabel(item_.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), this));
-    row->addLayout(texts, 1);
-    if (item_.busy) {
-        row->addSpacing(theme.metrics.spacing.m);
-        row->addWidget(veltoBusyDot(18, s.primary, this), 0, Qt::AlignVCenter);
-    } else if (item_.trailing) {
-        row->addSpacing(theme.metrics.spacing.m);
-        trailing_ = item_.trailing(this);
-        row->addWidget(trailing_, 0, Qt::AlignVCenter);
+    texts_ = new QVBoxLayout;
+    texts_->setSpacing(theme.metrics.spacing.xxs);
+    title_ = styledLabel(item_.title, theme.text.titleMedium.withWeight(700).withColour(titleColour), this);
+    texts_->addWidget(title_);
+    if (!item_.subtitle.isEmpty()) {
+        subtitle_ = styledLabel(item_.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), this);
+        texts_->addWidget(subtitle_);
     }
-    if (isFaded()) {
+    row->addLayout(texts_, 1);
+    end_ = new QHBoxLayout;
+    end_->setContentsMargins({});
+    end_->setSpacing(0);
+    row->addLayout(end_);
+    makeEnd();
+    applyState();
+}
+
+void VeltoMenuTile::makeEnd() {
+    while (QLayoutItem* old = end_->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    trailing_ = nullptr;
+    const Theme& theme = Theme::of(this);
+    if (item_.busy) {
+        end_->addSpacing(theme.metrics.spacing.m);
+        end_->addWidget(veltoBusyDot(18, theme.scheme.primary, this), 0, Qt::AlignVCenter);
+    } else if (item_.trailing) {
+        end_->addSpacing(theme.metrics.spacing.m);
+        trailing_ = item_.trailing(this);
+        end_->addWidget(trailing_, 0, Qt::AlignVCenter);
+    }
+}
+
+void VeltoMenuTile::applyState() {
+    if (isFaded() && !graphicsEffect()) {
         auto* fade = new QGraphicsOpacityEffect(this);
         fade->setOpacity(fadedOpacity);
         setGraphicsEffect(fade);
+    } else if (!isFaded() && graphicsEffect()) {
+        setGraphicsEffect(nullptr);
     }
     setAccessibleName(item_.title);
     setAccessibleDescription(item_.subtitle);
     KitAccessible::markButton(this, item_.enabled);
+}
+
+void VeltoMenuTile::setItem(VeltoMenuItem item, const QVariant& trailingState) {
+    const bool remakeEnd = !trailingState_ || *trailingState_ != trailingState || item.busy != item_.busy;
+    const bool retint = item.destructive != item_.destructive || item.colour != item_.colour || item.icon != item_.icon;
+    const bool wasEnabled = item_.enabled;
+    item_ = std::move(item);
+    trailingState_ = trailingState;
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
+    if (retint && badge_) {
+        auto* badge = new VeltoIconCircle(item_.icon, item_.destructive ? s.error : item_.colour.value_or(s.primary), badgeSize, {}, this);
+        delete layout()->replaceWidget(badge_, badge);
+        delete badge_;
+        badge_ = badge;
+    }
+    if (retint)
+        theme.text.titleMedium.withWeight(700).withColour(item_.destructive ? s.error : s.onSurface).applyTo(title_);
+    title_->setText(item_.title);
+    if (!item_.subtitle.isEmpty() && !subtitle_) {
+        subtitle_ = styledLabel(item_.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), this);
+        texts_->addWidget(subtitle_);
+    }
+    if (subtitle_) {
+        subtitle_->setText(item_.subtitle);
+        subtitle_->setVisible(!item_.subtitle.isEmpty());
+    }
+    if (remakeEnd) makeEnd();
+    if (item_.enabled != wasEnabled) setOnPress(item_.enabled ? std::function<void()>([this] { choose(); }) : std::function<void()>());
+    applyState();
 }
 
 void VeltoMenuTile::choose() {

@@ -17,6 +17,9 @@
 #include <qcoro/qcorotask.h>
 #include <vector>
 
+class QBoxLayout;
+class QLabel;
+
 namespace velto {
 
 struct VeltoMenuItem {
@@ -48,14 +51,28 @@ public:
     bool showsSpinner() const { return item_.busy; }
     QWidget* trailingWidget() const { return trailing_; }
     void choose();
+    // Shows another item in the same row, which keeps its focus: texts, tint, state and fade
+    // follow the item. The busy dot or trailing widget is made again when `trailingState` (what
+    // the trailing widget shows, such as a switch's state) differs from the last one given, and
+    // always on the first call; a leading builder is not made again.
+    void setItem(VeltoMenuItem item, const QVariant& trailingState);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void makeEnd();
+    void applyState();
+
     VeltoMenuItem item_;
     Pick pick_;
     QWidget* trailing_ = nullptr;
+    QWidget* badge_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QBoxLayout* texts_ = nullptr;
+    QBoxLayout* end_ = nullptr;
+    std::optional<QVariant> trailingState_;
 };
 
 struct VeltoMenuSheetParts {

@@ -9,6 +9,7 @@
 #include "ui/src/velto_bevel.h"
 #include "ui/src/velto_fold_arrow.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,9 +49,7 @@ VeltoPanel::VeltoPanel(VeltoPanelContent content, bool open, std::function<void(
     : QWidget(parent), content_(std::move(content)), open_(open), bodyShare_(open ? 1 : 0) {
     timer_ = new WidgetTimer(this);
     auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(inner);
     column->addWidget(buildHeader(content_, std::move(onTap)));
     bodyBox_ = new QWidget;
     auto* bodyLayout = new QVBoxLayout(bodyBox_);
@@ -90,9 +89,7 @@ QWidget* VeltoPanel::buildHeader(const VeltoPanelContent& content, std::function
     checks_->setMaximumHeight(2 * checks_->fontMetrics().lineSpacing());
     texts->addWidget(checks_);
     warningLine_ = new QWidget;
-    auto* warnRow = new QHBoxLayout(warningLine_);
-    warnRow->setContentsMargins(0, 0, 0, 0);
-    warnRow->setSpacing(theme.metrics.spacing.xs);
+    QHBoxLayout* warnRow = flushRow(warningLine_, theme.metrics.spacing.xs);
     warnRow->addWidget(new VeltoIcon("error_outline", 18, s.error), 0, Qt::AlignTop);
     auto* warnText = new ElidedText(content.subtitle, 2);
     warningText_ = warnText;

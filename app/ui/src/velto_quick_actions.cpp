@@ -11,6 +11,7 @@
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,9 +32,7 @@ QWidget* headerRow(const VeltoQuickHeader& header, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(box);
     auto* row = new QWidget(box);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(theme.metrics.spacing.xs, theme.metrics.spacing.xs, theme.metrics.spacing.xs, theme.metrics.spacing.s);
@@ -168,9 +167,7 @@ QWidget* quickActions::popupContent(const std::vector<VeltoQuickAction>& actions
                                     QWidget* parent, int columns) {
     const Theme& theme = Theme::of(parent);
     auto* content = new QWidget(parent);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(content);
     if (more.header) {
         QWidget* header = headerRow(*more.header, content);
         new Closer(header, headerChosen);

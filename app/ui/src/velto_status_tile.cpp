@@ -4,6 +4,7 @@
 #include "toolkit/src/ui/list_row.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -39,9 +40,7 @@ VeltoStatusTile::VeltoStatusTile(QString icon, QString title, VeltoStatus status
     QWidget* trailing = openMark_ ? new VeltoIcon("open_in_new", 20, s.onSurfaceVariant.value_or(s.onSurface)) : nullptr;
     // The subtitle line: glyph and word in the status colour, the detail in the normal style.
     auto* line = new QWidget;
-    auto* parts = new QHBoxLayout(line);
-    parts->setContentsMargins(0, 0, 0, 0);
-    parts->setSpacing(0);
+    QHBoxLayout* parts = flushRow(line);
     parts->addWidget(new VeltoIcon(glyphOf(status), 18, colour), 0, Qt::AlignTop);
     parts->addSpacing(theme.metrics.spacing.xs);
     // One label, so that a long detail wraps under the word rather than beside it.

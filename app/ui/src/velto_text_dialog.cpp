@@ -6,6 +6,7 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -127,9 +128,7 @@ QWidget* VeltoTextDialog::buildBody() {
     const Theme& theme = Theme::of(parentWidget());
     const ColorScheme& s = theme.scheme;
     auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(body);
     if (question_.explain) {
         auto* explain = new QLabel(*question_.explain, body);
         explain->setWordWrap(true);
@@ -185,9 +184,7 @@ QWidget* VeltoTextDialog::buildField(QWidget* parent) {
     }
     // Several lines: the field grows from one line to five, and Enter makes a new line.
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(box, theme.metrics.spacing.xs);
     if (question_.label) {
         auto* label = new QLabel(*question_.label, box);
         theme.text.bodySmall.withColour(theme.components.fieldLabel).applyTo(label);

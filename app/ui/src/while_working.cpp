@@ -6,6 +6,7 @@
 #include "toolkit/src/ui/linear_progress.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/velto_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,9 +23,7 @@ constexpr int barHeight = 8;
 QWidget* spinnerRow(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.xl);
+    QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.xl);
     layout->addWidget(new BusySpinner(spinnerSize, spinnerStroke, theme.scheme.primary, row));
     auto* label = new QLabel(text, row);
     label->setWordWrap(true);
@@ -38,9 +37,7 @@ QWidget* progressColumn(const QString& text, const QString& note, WorkProgressSo
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* column = new QWidget(parent);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flushColumn(column);
     auto* line = new QLabel(column);
     line->setObjectName("workingLine");
     line->setWordWrap(true);

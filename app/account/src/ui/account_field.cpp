@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/text_field.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +15,7 @@ namespace velto {
 AccountField::AccountField(Parts parts, QWidget* parent)
     : QWidget(parent), parts_(std::move(parts)), controller_(new TextController({}, this)) {
     const Theme& theme = Theme::of(parent);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xxs);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.xxs);
     field_ = new TextField(controller_, {}, this);
     column->addWidget(field_);
     line_ = new QLabel(this);

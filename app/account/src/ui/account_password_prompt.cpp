@@ -7,6 +7,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/velto_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +19,7 @@ namespace velto {
 AccountPasswordDialog::AccountPasswordDialog(VeltoAccount& account, AccountPasswordQuestion question, QWidget* parent)
     : QWidget(parent), account_(account), question_(std::move(question)) {
     auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Theme::of(parent).metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(body, Theme::of(parent).metrics.spacing.m);
     column->addWidget(VeltoDialogFrame::words(question_.words, body));
     field_ = new AccountField({.label = QStringLiteral("Your Velto One password"), .password = true}, body);
     column->addWidget(field_);

@@ -10,6 +10,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,9 +23,7 @@ namespace velto {
 AddPasswordDialog::AddPasswordDialog(VeltoAccount& account, QWidget* parent) : QWidget(parent), account_(account) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
     password_ = new AccountField({.label = QStringLiteral("New password"), .password = true}, body);
     again_ = new AccountField({.label = QStringLiteral("The same again"), .password = true}, body);
     generate_ = new QPushButton(QStringLiteral("Generate a strong password"), body);

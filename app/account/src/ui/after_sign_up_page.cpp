@@ -10,6 +10,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,9 +50,7 @@ QWidget* AfterSignUpPage::buildCard(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* card = new QWidget(parent);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(card, theme.metrics.spacing.m);
     auto* header = new QHBoxLayout;
     header->setSpacing(theme.metrics.spacing.s);
     header->addWidget(new NeonIcon(QStringLiteral("group_add"), 24, card));

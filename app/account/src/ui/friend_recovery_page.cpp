@@ -14,6 +14,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,9 +131,7 @@ QWidget* FriendRecoveryPage::buildForm(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const QColor muted = theme.mutedText();
     auto* form = new QWidget(parent);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(form, theme.metrics.spacing.m);
     column->addWidget(textLine(
         QStringLiteral("All of your trusted friends are asked to confirm it is you from a short video you record now. "
                        "Once at least 2 of them do, your new password replaces your old ones and you are logged in. "

@@ -15,6 +15,7 @@
 #include "ui/src/pressable.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -193,9 +194,7 @@ QWidget* FriendRequestsBar::row(const FriendRequest& request) {
     const ColorScheme& s = theme.scheme;
     const bool canView = bool(FriendRequests::hooks.openMember);
     auto* box = new RequestRow(canView ? std::function<void()>([this, request] { view(request); }) : nullptr, surface_);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(box, theme.metrics.spacing.xs);
 
     const QString name = MemberName::of(request.publicNickname, request.publicPin);
     auto* line = new Pressable(box);

@@ -7,6 +7,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,9 +27,7 @@ IntruderSelfieCard::IntruderSelfieCard(IntruderSelfies& selfies, VeltoFolds& fol
     const Theme& theme = Theme::of(parent);
     const QColor ink = theme.mutedText();
     auto* body = new QWidget(this);
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    QVBoxLayout* rows = flushColumn(body);
 
     // The switch shows the feature as it is here: off, and not the member's to change.
     auto* toggle = new ToggleSwitch(false, body);

@@ -6,6 +6,7 @@
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,9 +57,7 @@ QString lockoutText(Timestamp until, Timestamp now) {
 LockoutCountdown::LockoutCountdown(Timestamp until, std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), until_(until), onDone_(std::move(onDone)), timer_(new WidgetTimer(this)) {
     const Theme& theme = Theme::of(parent);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* row = flushRow(this, theme.metrics.spacing.s);
     row->addWidget(new VeltoIcon("timer", 22, theme.scheme.error, this), 0, Qt::AlignVCenter);
     label_ = new QLabel(lockoutText(until_, Clock::nowUtc()), this);
     label_->setObjectName("lockoutText");

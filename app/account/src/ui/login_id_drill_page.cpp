@@ -13,6 +13,8 @@
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,14 +34,6 @@ constexpr int kSlotWidth = 72;
 constexpr int kNarrowestEntry = 48;
 
 qint64 loginNumberOf(const VeltoAccount& account) { return account.signedIn() ? account.account()->userId : 0; }
-
-QLabel* mutedLabel(const QString& text, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
-    return label;
-}
 
 }  // namespace
 
@@ -93,11 +87,9 @@ QWidget* LoginIdDrillPage::buildStep() {
     const Theme& theme = Theme::of(body());
     const DrillStep& step = current();
     auto* view = new QWidget(body());
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(view, theme.metrics.spacing.m);
     column->addWidget(new VeltoCard(buildCard(view), theme.metrics.padding.card, {0, 0, 0, 0}, view));
-    auto* explanation = mutedLabel(step.explanation, view);
+    auto* explanation = mutedNote(step.explanation, view);
     explanation->setAlignment(Qt::AlignHCenter);
     column->addWidget(explanation);
     auto* prompt = new QLabel(
@@ -131,7 +123,7 @@ QWidget* LoginIdDrillPage::buildCard(QWidget* parent) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(theme.metrics.spacing.xxs);
     auto value = [&](const QString& label, int row, const TextStyle& style) {
-        grid->addWidget(mutedLabel(label, card), row * 2, 0);
+        grid->addWidget(mutedNote(label, card), row * 2, 0);
         auto* shown = new QLabel(card);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         style.applyTo(shown);
@@ -156,9 +148,7 @@ QWidget* LoginIdDrillPage::buildCard(QWidget* parent) {
 LoginIdDrillPage::Row LoginIdDrillPage::buildRow(int i, QWidget* parent) {
     const DrillStep& step = current();
     const Theme& theme = Theme::of(parent);
-    auto* rowColumn = new QVBoxLayout(parent);
-    rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(theme.metrics.spacing.xxs);
+    QVBoxLayout* rowColumn = flushColumn(parent, theme.metrics.spacing.xxs);
     auto* line = new QHBoxLayout;
     line->setSpacing(theme.metrics.spacing.s);
     rowColumn->addLayout(line);

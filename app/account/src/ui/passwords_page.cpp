@@ -18,6 +18,7 @@
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_text_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -156,9 +157,7 @@ void PasswordsPage::render() {
 QWidget* PasswordsPage::buildList(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* list = new QWidget(parent);
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(list, theme.metrics.spacing.m);
     column->addWidget(textLabel(kIntro, theme.text.bodyMedium.withColour(theme.mutedText()), list));
     column->addWidget(buildShowAll(list));
     const int count = int(passwords_->size());
@@ -195,9 +194,7 @@ QWidget* PasswordsPage::buildCard(const AccountPassword& password, int count, QW
     const bool typed = isTyped(password.id);
     const bool showing = isShowing(password.id);
     auto* inside = new QWidget(parent);
-    auto* row = new QHBoxLayout(inside);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* row = flushRow(inside, theme.metrics.spacing.m);
     row->addWidget(badge(typed, inside), 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
@@ -255,9 +252,7 @@ QWidget* PasswordsPage::buildNewDeviceCard(int count, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* inside = new QWidget(parent);
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(inside, theme.metrics.spacing.s);
     column->addWidget(textLabel(QStringLiteral("A new device must give"), theme.text.titleMedium.withWeight(700).withColour(s.onSurface), inside));
     std::vector<DropdownEntry> entries;
     for (const passwords_rules::Choice& choice : passwords_rules::newDeviceChoices(count)) entries.push_back({choice.label, choice.value});

@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +13,7 @@ namespace velto {
 
 PractisedCard::PractisedCard(std::function<void()> tryAgain, QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* row = flushRow(this, theme.metrics.spacing.s);
     icon_ = new VeltoIcon("check_circle", 24, FixedRoles::status.passed, this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     text_ = new QLabel(this);

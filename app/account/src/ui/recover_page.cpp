@@ -18,6 +18,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_form_controls.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,9 +83,7 @@ RecoverPage::~RecoverPage() = default;
 QWidget* RecoverPage::buildForm(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* form = new QWidget(parent);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(form, theme.metrics.spacing.m);
     intro_ = new QLabel(form);
     intro_->setWordWrap(true);
     theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(intro_);
@@ -122,9 +121,7 @@ QWidget* RecoverPage::buildForm(QWidget* parent) {
 
 void RecoverPage::showQuestions() {
     const Theme& theme = Theme::of(this);
-    auto* column = new QVBoxLayout(questionsBox_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(questionsBox_, theme.metrics.spacing.m);
     TextField* firstAnswer = nullptr;
     // Every answer field shows; the service's questions are three.
     for (int i = 0; i < kAnswers; ++i) {

@@ -3,6 +3,7 @@
 #include "e2e/src/device_keys.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -16,9 +17,7 @@ namespace {
 QWidget* numberContent(const QString& number, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(box, theme.metrics.spacing.m);
     // Line height 1.5 keeps the twelve groups apart when read aloud group by group.
     auto* digits = new QLabel(QStringLiteral("<div style=\"line-height:150%\">") + number.toHtmlEscaped() +
                                   QStringLiteral("</div>"),

@@ -29,6 +29,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,9 +97,7 @@ SignInPage::~SignInPage() = default;
 QWidget* SignInPage::buildForm(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* form = new QWidget(parent);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(form, theme.metrics.spacing.m);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(theme.metrics.spacing.s);
@@ -205,9 +204,7 @@ void SignInPage::buildLogInWays(QVBoxLayout* column, QWidget* parent) {
 QWidget* SignInPage::buildPracticeNote(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* note = new QWidget(parent);
-    auto* row = new QHBoxLayout(note);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* row = flushRow(note, theme.metrics.spacing.s);
     row->addWidget(new VeltoIcon("info_outline", 22, muted(theme), note), 0, Qt::AlignTop);
     row->addWidget(smallText("Write your login number, login handle and password somewhere safe. With them you can "
                              "log in on any phone with a Velto Rorid app, or on any computer at " +

@@ -20,6 +20,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_legal.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,9 +73,7 @@ QWidget* SignUpPage::buildForm(QWidget* parent) {
     const ColorScheme& s = theme.scheme;
     const QColor muted = theme.mutedText();
     auto* form = new QWidget(parent);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(form, theme.metrics.spacing.m);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(theme.metrics.spacing.s);

@@ -11,6 +11,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -81,9 +82,7 @@ QWidget* AudioEditTools::editBody(QWidget* parent) {
 QWidget* AudioEditTools::effectsBody(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(body);
     auto* note = new QLabel(QStringLiteral("Each works on the selection, or on the whole sound when nothing is selected."), body);
     note->setWordWrap(true);
     theme.text.bodySmall.withColour(theme.scheme.onSurface).applyTo(note);

@@ -6,6 +6,8 @@
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
+#include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -19,14 +21,6 @@
 namespace velto {
 
 namespace {
-
-QLabel* note(const QString& text, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
-    return label;
-}
 
 // An icon, a name and at the right end the value.
 QLabel* heading(QVBoxLayout* column, QWidget* parent, const QString& icon, const QString& name) {
@@ -78,11 +72,9 @@ AudioOutputCard::AudioOutputCard(AudioEditPage& page, QWidget* parent) : QWidget
 QWidget* AudioOutputCard::body(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
     const auto keep = [this] { page_.keepDraft(); };
-    column->addWidget(note(QStringLiteral("Heard while it plays; put on the whole sound when you tap Done."), body));
+    column->addWidget(mutedNote(QStringLiteral("Heard while it plays; put on the whole sound when you tap Done."), body));
 
     volumeValue_ = heading(column, body, QStringLiteral("volume_up"), QStringLiteral("Volume"));
     volume_ = slider(column, body, QStringLiteral("Volume"), 0.1, 0.1, 29,
@@ -94,7 +86,7 @@ QWidget* AudioOutputCard::body(QWidget* parent) {
                          page_.applyAll();
                      },
                      keep);
-    column->addWidget(note(QStringLiteral("Above 100% makes it louder than it was recorded."), body));
+    column->addWidget(mutedNote(QStringLiteral("Above 100% makes it louder than it was recorded."), body));
 
     speedValue_ = heading(column, body, QStringLiteral("speed"), QStringLiteral("Speed Adjustment"));
     speed_ = slider(column, body, QStringLiteral("Speed Adjustment"), 0.5, 0.05, 30, OutputSettings::speedLabel,
@@ -111,7 +103,7 @@ QWidget* AudioOutputCard::body(QWidget* parent) {
     auto* keepTitle = new QLabel(QStringLiteral("Keep Original Pitch"), body);
     theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(keepTitle);
     keepTexts->addWidget(keepTitle);
-    keepLine_ = note(QString(), body);
+    keepLine_ = mutedNote(QString(), body);
     keepTexts->addWidget(keepLine_);
     keepRow->addLayout(keepTexts, 1);
     keep_ = new ToggleSwitch(true, body);
@@ -125,7 +117,7 @@ QWidget* AudioOutputCard::body(QWidget* parent) {
     });
     keepRow->addWidget(keep_, 0, Qt::AlignVCenter);
     column->addLayout(keepRow);
-    savedLength_ = note(QString(), body);
+    savedLength_ = mutedNote(QString(), body);
     column->addWidget(savedLength_);
 
     pitchValue_ = heading(column, body, QStringLiteral("graphic_eq"), QStringLiteral("Pitch"));

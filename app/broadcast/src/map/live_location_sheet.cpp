@@ -12,6 +12,7 @@
 #include "ui/src/velto_sheet.h"
 #include "words/src/distance_words.h"
 #include "words/src/speed_words.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,9 +59,7 @@ QWidget* personPart(QWidget* parent, const LiveEntry& entry, const QString& name
     const ChatLocation& place = entry.location();
     const Timestamp now = Clock::nowUtc();
     auto* part = new QWidget(parent);
-    auto* column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(part, theme.metrics.spacing.s);
     auto* who = new QHBoxLayout;
     who->setSpacing(theme.metrics.spacing.m);
     who->addWidget(new MemberPicture(MemberPictureOptions{.userId = entry.userId, .name = name, .radius = 20}, part), 0, Qt::AlignTop);
@@ -109,9 +108,7 @@ QWidget* sharesPart(QWidget* parent, const LiveEntry& entry, const MapNames& nam
     const Theme& theme = Theme::of(parent);
     const Timestamp now = Clock::nowUtc();
     auto* part = new QWidget(parent);
-    auto* column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(part, theme.metrics.spacing.s);
     const int count = int(entry.shares.size());
     auto* heading = new QLabel(count == 1 ? QStringLiteral("Sharing live with 1 person")
                                           : QStringLiteral("Sharing live with %1 people").arg(count),

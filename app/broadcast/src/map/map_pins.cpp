@@ -8,6 +8,7 @@
 #include "ui/src/velto_icons.h"
 #include "words/src/speed_words.h"
 #include "words/src/velto_when.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -116,9 +117,7 @@ MapPin livePin(const LiveEntry& entry, const QString& name, PinLabels labels, Ti
     pin.child = [userId, name, labels, speed, age](QWidget* parent) -> QWidget* {
         auto* pinWidget = new QWidget(parent);
         pinWidget->setToolTip(name + QStringLiteral(", live"));
-        auto* column = new QVBoxLayout(pinWidget);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        QVBoxLayout* column = flushColumn(pinWidget);
         if (labels.any()) column->addWidget(pinLabel(speed, pinWidget));
         QWidget* face = ringedPicture(userId, name, 23, map_colours::liveRing, 3, pinWidget);
         softShadow(face);

@@ -32,6 +32,7 @@
 #include "ui/src/velto_search_field.h"
 #include "words/src/speed_words.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -148,9 +149,7 @@ ZavevidMapTab::ZavevidMapTab(FriendsMapSources sources, QWidget* parent)
     map_ = new VeltoMapView(settings, this);
 
     overlay_ = new QWidget(this);
-    auto* column = new QVBoxLayout(overlay_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Theme::of(this).metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(overlay_, Theme::of(this).metrics.spacing.s);
     QFrame* searchCard = overlayCard(overlay_, 0.96, 24);
     auto* searchLine = new QVBoxLayout(searchCard);
     searchLine->setContentsMargins(0, 0, 0, 0);
@@ -303,16 +302,12 @@ void ZavevidMapTab::redraw() {
 QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
     const QString text = searchText_->text().trimmed();
     if (!text.isEmpty()) column->addWidget(placePanel(body, text));
 
     auto* chips = new QWidget(body);
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* chipRow = flushRow(chips, theme.metrics.spacing.s);
     const std::pair<MapShow, std::pair<QString, QString>> filters[] = {
         {MapShow::all, {QStringLiteral("All"), QStringLiteral("layers")}},
         {MapShow::broadcasts, {QStringLiteral("Posts"), QStringLiteral("campaign")}},
@@ -458,9 +453,7 @@ QWidget* ZavevidMapTab::resultList(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const MapNames n = names();
     auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(holder);
     auto* line = new QFrame(holder);
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
@@ -488,9 +481,7 @@ QWidget* ZavevidMapTab::resultList(QWidget* parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(kListMaxHeight);
     auto* rows = new QWidget(scroll);
-    auto* rowColumn = new QVBoxLayout(rows);
-    rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(0);
+    QVBoxLayout* rowColumn = flushColumn(rows);
     const auto addRow = [&](const QString& id, qint64 userId, const QString& badge, const QColor& colour, const QString& title,
                             const QString& subtitle, QPointF point) {
         auto* row = new QWidget(rows);

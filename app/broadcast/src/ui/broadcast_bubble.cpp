@@ -13,6 +13,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -99,9 +100,7 @@ BroadcastBubble::BroadcastBubble(Broadcast post, QString name, PostPageServices 
     }
     if (post_.saved) {
         auto* mark = new QWidget(footerRow);
-        auto* markRow = new QHBoxLayout(mark);
-        markRow->setContentsMargins(0, 0, 0, 0);
-        markRow->setSpacing(theme.metrics.spacing.xxs);
+        QHBoxLayout* markRow = flushRow(mark, theme.metrics.spacing.xxs);
         markRow->addWidget(new VeltoIcon(QStringLiteral("bookmark"), kSavedIcon, theme.mutedText(), mark));
         QLabel* saved = plainLabel(QStringLiteral("Saved"), mark);
         theme.text.bodySmall.withColour(theme.mutedText()).applyTo(saved);

@@ -32,6 +32,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
 #include "zavevid/src/ui/pick_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -261,9 +262,7 @@ void BroadcastComposer::redraw() {
     QWidget* focused = focusWidget();
     const QString focusName = focused && rest_ && rest_->isAncestorOf(focused) ? focused->accessibleName() : QString();
     auto* rest = new QWidget(this);
-    auto* column = new QVBoxLayout(rest);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(rest, theme.metrics.spacing.m);
     if (palette_) column->addWidget(paletteCard(rest));
     if (editing() && keepOld_ && !palette_) column->addWidget(keptMediaRow(rest));
     if (!picked_.isEmpty() && !palette_) column->addWidget(pickedStrip(rest));
@@ -338,9 +337,7 @@ QWidget* BroadcastComposer::paletteCard(QWidget* parent) {
 QWidget* BroadcastComposer::keptMediaRow(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
     const QList<ViewableMedia> kept = viewablesOf(*input_.editing, service_);
     for (int i = 0; i < kept.size() && i < kKeptShown; ++i) line->addWidget(new MediaThumb(kept[i], kThumb, false, row));
     const QString words = picked_.isEmpty()
@@ -361,9 +358,7 @@ QWidget* BroadcastComposer::keptMediaRow(QWidget* parent) {
 QWidget* BroadcastComposer::pickedStrip(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* strip = new QWidget;
-    auto* line = new QHBoxLayout(strip);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* line = flushRow(strip, theme.metrics.spacing.s);
     for (int i = 0; i < picked_.size(); ++i) {
         const PickedMedia& file = picked_[i];
         auto* tile = new QWidget(strip);
@@ -425,9 +420,7 @@ QWidget* BroadcastComposer::mediaButtons(QWidget* parent) {
 QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.m);
 
     auto* who = new QVBoxLayout;
     who->addWidget(composerCaption(QStringLiteral("Who sees it"), row));
@@ -590,9 +583,7 @@ QCoro::Task<bool> BroadcastComposer::sureOfWhoSees() {
     parts.content = [lines](QWidget* parent) {
         const Theme& theme = Theme::of(parent);
         auto* content = new QWidget(parent);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.m);
+        QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.m);
         for (const WhoSeesLine& line : lines) {
             auto* row = new QHBoxLayout;
             row->setSpacing(theme.metrics.spacing.m);

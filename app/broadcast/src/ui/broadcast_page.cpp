@@ -17,6 +17,8 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/chip.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -135,9 +137,7 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
 
     // The Posts tab: the chips over the feed.
     auto* postsTab = new QWidget(pages_);
-    auto* postsColumn = new QVBoxLayout(postsTab);
-    postsColumn->setContentsMargins(0, 0, 0, 0);
-    postsColumn->setSpacing(0);
+    QVBoxLayout* postsColumn = flushColumn(postsTab);
     chipRow_ = new QWidget(postsTab);
     chips_ = new QHBoxLayout(chipRow_);
     chips_->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.s);
@@ -362,45 +362,53 @@ void BroadcastPage::moreFilters() {
     });
 }
 
+// The friends' rows are kept while the friend reads the same, so a change to one friend leaves
+// the others' rows, their open cards and the focus as they were.
 void BroadcastPage::redrawFriends() {
-    while (QLayoutItem* item = friendsColumn_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    const Theme& theme = Theme::of(this);
+    if (!friendRows_) {
+        friendsColumn_->addWidget(new ZavevidOfZavevidChoice(friendsList_));
+        friendsHeading_ = plainLabel(QString(), friendsList_);
+        theme.text.titleSmall.withWeight(700).applyTo(friendsHeading_);
+        friendsColumn_->addWidget(friendsHeading_);
+        noFriends_ = new VeltoNoZavevidYet(true, {}, friendsList_);
+        friendsColumn_->addWidget(noFriends_);
+        friendRows_ = new KeyedRowList(friendsList_);
+        friendRows_->setSpacing(theme.metrics.spacing.s);
+        // A friend's menu can end their row from inside its own handler.
+        friendRows_->setRemovedLater(true);
+        friendsColumn_->addWidget(friendRows_);
+        friendsColumn_->addStretch();
+    }
+    const QList<VeltoFriend>& friends = services_.feed.page.friends.zavevid();
+    friendsHeading_->setText(QStringLiteral("Velto One friends (%1)").arg(friends.size()));
+    noFriends_->setVisible(friends.isEmpty());
+    friendRows_->setItems(
+        std::vector<VeltoFriend>(friends.begin(), friends.end()),
+        [](const VeltoFriend& one) { return QString::number(one.userId) + QLatin1Char(' ') + QString::fromStdString(one.toJson().dump()); },
+        [this](const VeltoFriend& one) { return friendRow(one); }, [](QWidget*, const VeltoFriend&) {});
+}
+
+QWidget* BroadcastPage::friendRow(const VeltoFriend& one) {
+    QToolButton* menu = postIconButton(QStringLiteral("more_vert"), QStringLiteral("Friend menu: ") + one.label(), nullptr);
+    connect(menu, &QToolButton::clicked, this, [this, one, menu] { friendMenu(one, menu); });
+    if (services_.cards) {
+        auto* card = new FriendCard(one, menu, *services_.cards, friendRows_);
+        card->setObjectName(QStringLiteral("friend-") + QString::number(one.userId));
+        return card;
     }
     const Theme& theme = Theme::of(this);
-    friendsColumn_->addWidget(new ZavevidOfZavevidChoice(friendsList_));
-    const QList<VeltoFriend>& friends = services_.feed.page.friends.zavevid();
-    QLabel* heading = plainLabel(QStringLiteral("Velto One friends (%1)").arg(friends.size()), friendsList_);
-    theme.text.titleSmall.withWeight(700).applyTo(heading);
-    friendsColumn_->addWidget(heading);
-    if (friends.isEmpty()) friendsColumn_->addWidget(new VeltoNoZavevidYet(true, {}, friendsList_));
-    for (const VeltoFriend& one : friends) {
-        QToolButton* menu = postIconButton(QStringLiteral("more_vert"), QStringLiteral("Friend menu: ") + one.label(), nullptr);
-        connect(menu, &QToolButton::clicked, this, [this, one, menu] { friendMenu(one, menu); });
-        if (services_.cards) {
-            auto* card = new FriendCard(one, menu, *services_.cards, friendsList_);
-            card->setObjectName(QStringLiteral("friend-") + QString::number(one.userId));
-            friendsColumn_->addWidget(card);
-            continue;
-        }
-        auto* row = new QWidget(friendsList_);
-        row->setObjectName(QStringLiteral("friend-") + QString::number(one.userId));
-        row->setAccessibleName(one.label());
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(theme.metrics.spacing.m);
-        if (services_.feed.page.picture) line->addWidget(services_.feed.page.picture(one.userId, one.label(), row));
-        QLabel* name = plainLabel(one.label(), row);
-        theme.text.titleSmall.applyTo(name);
-        line->addWidget(name, 1);
-        menu->setParent(row);
-        line->addWidget(menu);
-        friendsColumn_->addWidget(row);
-    }
-    friendsColumn_->addStretch();
+    auto* row = new QWidget(friendRows_);
+    row->setObjectName(QStringLiteral("friend-") + QString::number(one.userId));
+    row->setAccessibleName(one.label());
+    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.m);
+    if (services_.feed.page.picture) line->addWidget(services_.feed.page.picture(one.userId, one.label(), row));
+    QLabel* name = plainLabel(one.label(), row);
+    theme.text.titleSmall.applyTo(name);
+    line->addWidget(name, 1);
+    menu->setParent(row);
+    line->addWidget(menu);
+    return row;
 }
 
 void BroadcastPage::friendMenu(const VeltoFriend& friendRow, QWidget* anchor) {

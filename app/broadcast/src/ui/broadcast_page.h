@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 class QHBoxLayout;
+class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -24,6 +25,7 @@ namespace velto {
 
 class BroadcastScrollFeed;
 class Chip;
+class KeyedRowList;
 class NearbyBroadcasts;
 class Preferences;
 class PullToRefresh;
@@ -84,6 +86,7 @@ private:
     void buildChips();
     void redrawChips();
     void redrawFriends();
+    QWidget* friendRow(const VeltoFriend& one);
     void toggle(PostsFilter filter, bool on);
     void takeTabRequest();
     void moreFilters();
@@ -108,6 +111,9 @@ private:
     QWidget* friendsList_;
     PullToRefresh* friendsTab_;
     QVBoxLayout* friendsColumn_;
+    QLabel* friendsHeading_ = nullptr;
+    QWidget* noFriends_ = nullptr;
+    KeyedRowList* friendRows_ = nullptr;
     QToolButton* newPost_;
 };
 

@@ -12,6 +12,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
@@ -27,6 +28,7 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_sheet.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -131,8 +133,37 @@ QString viewerWords(const BroadcastView& view) {
 
 BroadcastRepliesSection::BroadcastRepliesSection(Broadcast post, QString name, PostPageServices services, QWidget* parent)
     : QWidget(parent), post_(std::move(post)), name_(std::move(name)), services_(std::move(services)), column_(new QVBoxLayout(this)) {
+    const Theme& theme = Theme::of(parent);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(Theme::of(parent).metrics.spacing.s);
+    column_->setSpacing(theme.metrics.spacing.s);
+    note_ = plainLabel(QString(), this);
+    note_->setWordWrap(true);
+    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(note_);
+    column_->addWidget(note_);
+    replyButton_ = postTonalButton(QStringLiteral("Reply"), QStringLiteral("reply"), this);
+    connect(replyButton_, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+            auto replying = guarded(this, showBroadcastReply(this, post_, name_, services_));
+            if (co_await replying) load();
+        });
+    });
+    column_->addWidget(replyButton_, 0, Qt::AlignLeft);
+    // The heading stands a little further from the Reply button than the rows stand apart.
+    headingGap_ = new QWidget(this);
+    headingGap_->setFixedHeight(theme.metrics.spacing.m - column_->spacing());
+    column_->addWidget(headingGap_);
+    heading_ = plainLabel(QStringLiteral("Replies"), this);
+    theme.text.titleMedium.withWeight(700).applyTo(heading_);
+    column_->addWidget(heading_);
+    none_ = plainLabel(QStringLiteral("No replies yet."), this);
+    none_->setWordWrap(true);
+    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(none_);
+    column_->addWidget(none_);
+    rows_ = new KeyedRowList(this);
+    rows_->setSpacing(column_->spacing());
+    // A decision reloads the replies while its button's press may still be running.
+    rows_->setRemovedLater(true);
+    column_->addWidget(rows_);
     redraw();
 }
 
@@ -166,51 +197,40 @@ void BroadcastRepliesSection::load() {
     });
 }
 
+// The section's parts are made once and shown as the state asks; each reply's row is kept while
+// the reply reads the same, so a new reaction or a decision on another reply keeps its focus.
 void BroadcastRepliesSection::redraw() {
-    clear(column_);
-    const Theme& theme = Theme::of(this);
-    const auto line = [&](const QString& text) {
-        QLabel* label = plainLabel(text, this);
-        label->setWordWrap(true);
-        theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(label);
-        column_->addWidget(label);
-    };
-    const auto heading = [&] {
-        QLabel* label = plainLabel(QStringLiteral("Replies"), this);
-        theme.text.titleMedium.withWeight(700).applyTo(label);
-        column_->addWidget(label);
-    };
+    QString note;
+    bool reply = mayReply(), heading = false, none = false, gap = false;
+    const QList<BroadcastReply> shown = replies_.value_or(QList<BroadcastReply>{});
     if (!replies_) {
-        if (mine() || error_) line(error_.value_or(QStringLiteral("Loading replies…")));
-        if (mayReply()) addReplyButton();
-        return;
+        if (mine() || error_) note = error_.value_or(QStringLiteral("Loading replies…"));
+    } else if (mine()) {
+        heading = true;
+        none = shown.isEmpty();
+    } else {
+        bool ownPublic = false;
+        for (const BroadcastReply& one : shown) ownPublic |= one.mine && one.public_;
+        if (!ownPublic && mayReply()) note = QStringLiteral("Reply publicly to see the replies.");
+        heading = gap = !shown.isEmpty();
     }
-    if (mine()) {
-        heading();
-        if (replies_->isEmpty()) line(QStringLiteral("No replies yet."));
-        for (const BroadcastReply& reply : *replies_) column_->addWidget(replyRow(reply));
-        return;
-    }
-    bool ownPublic = false;
-    for (const BroadcastReply& reply : *replies_) ownPublic |= reply.mine && reply.public_;
-    if (!ownPublic && mayReply()) line(QStringLiteral("Reply publicly to see the replies."));
-    if (mayReply()) addReplyButton();
-    if (!replies_->isEmpty()) {
-        column_->addSpacing(theme.metrics.spacing.m - column_->spacing());
-        heading();
-        for (const BroadcastReply& reply : *replies_) column_->addWidget(replyRow(reply));
-    }
-}
-
-void BroadcastRepliesSection::addReplyButton() {
-    QPushButton* button = postTonalButton(QStringLiteral("Reply"), QStringLiteral("reply"), this);
-    connect(button, &QPushButton::clicked, this, [this] {
-        startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
-            auto replying = guarded(this, showBroadcastReply(this, post_, name_, services_));
-            if (co_await replying) load();
-        });
-    });
-    column_->addWidget(button, 0, Qt::AlignLeft);
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+    replyButton_->setVisible(reply);
+    headingGap_->setVisible(gap);
+    heading_->setVisible(heading);
+    none_->setVisible(none);
+    rows_->setVisible(!shown.isEmpty());
+    rows_->setItems(
+        std::vector<BroadcastReply>(shown.begin(), shown.end()),
+        [this](const BroadcastReply& one) {
+            const QString who = one.mine ? QStringLiteral("You") : broadcastPersonName(one.author, services_.friends);
+            return QStringList{QString::number(one.id), who, one.author.publicPin.value_or(QString()), one.text, one.state,
+                               one.public_ ? QStringLiteral("public") : QString(), one.mine ? QStringLiteral("mine") : QString(),
+                               mine() ? QStringLiteral("own post") : QString()}
+                .join(QLatin1Char('\n'));
+        },
+        [this](const BroadcastReply& one) { return replyRow(one); }, [](QWidget*, const BroadcastReply&) {});
 }
 
 QWidget* BroadcastRepliesSection::replyRow(const BroadcastReply& reply) {
@@ -631,9 +651,7 @@ private:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* list = new QWidget(scroll);
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(theme.metrics.spacing.xs);
+        QVBoxLayout* rows = flushColumn(list, theme.metrics.spacing.xs);
         for (const BroadcastView& view : views) rows->addWidget(viewerRow(view, list));
         rows->addStretch();
         scroll->setWidget(list);

@@ -14,11 +14,14 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace velto {
 
 class AppearOffline;
+class KeyedRowList;
 class Broadcasts;
 class VeltoAccount;
 class VeltoZavevid;
@@ -68,7 +71,6 @@ private:
     bool mine() const;
     bool mayReply() const;
     void redraw();
-    void addReplyButton();
     QWidget* replyRow(const BroadcastReply& reply);
     void decide(const BroadcastReply& reply, bool approve);
 
@@ -78,6 +80,12 @@ private:
     std::optional<QList<BroadcastReply>> replies_;
     std::optional<QString> error_;
     QVBoxLayout* column_;
+    QLabel* note_ = nullptr;
+    QPushButton* replyButton_ = nullptr;
+    QWidget* headingGap_ = nullptr;
+    QLabel* heading_ = nullptr;
+    QLabel* none_ = nullptr;
+    KeyedRowList* rows_ = nullptr;
 };
 
 // True when a reply was sent.

@@ -7,6 +7,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -79,9 +80,7 @@ ZavevidOfZavevidChoice::ZavevidOfZavevidChoice(VeltoProfile& profile, Broadcasts
       posts_(posts),
       box_(new QCheckBox(QStringLiteral("Pass friends\u2019 posts on to my other friends"), this)) {
     const Theme& theme = Theme::of(parent);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xxs);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.xxs);
     column->addWidget(box_);
     auto* line = new QLabel(QStringLiteral("Only posts their owner allows to be passed on"), this);
     line->setWordWrap(true);

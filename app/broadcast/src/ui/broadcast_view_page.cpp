@@ -27,6 +27,8 @@
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -69,10 +71,7 @@ protected:
         if (height() != wanted) setFixedHeight(wanted);
     }
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(FixedRoles::media.background);
+        FillPainter p(this, FixedRoles::media.background);
         p.drawRoundedRect(rect(), kPagerRadius, kPagerRadius);
     }
 };
@@ -176,9 +175,7 @@ BroadcastViewPage::BroadcastViewPage(Broadcast post, QString name, PostPageServi
                                              theme.metrics.padding.page.right(), theme.metrics.spacing.xl);
     frame_->bodyLayout()->setSpacing(theme.metrics.spacing.m);
     content_ = new QWidget(frame_->body());
-    column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(theme.metrics.spacing.m);
+    column_ = flushColumn(content_, theme.metrics.spacing.m);
     frame_->bodyLayout()->addWidget(content_);
     reactions_ = new BroadcastReactionsRow(
         post_, name_,
@@ -312,9 +309,7 @@ void BroadcastViewPage::buildBody() {
 QWidget* BroadcastViewPage::mediaPager(QWidget* parent) {
     const QList<ViewableMedia> items = viewablesOf(post_, services_.posts);
     auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kDotGap);
+    QVBoxLayout* column = flushColumn(holder, kDotGap);
     auto* box = new PagerBox(holder);
     page_ = std::clamp(page_, 0, std::max(0, int(items.size()) - 1));
     pager_ = new PagerArrows(int(items.size()), page_, [this, items](int index, QWidget* parent) -> QWidget* {
@@ -368,10 +363,7 @@ QWidget* BroadcastViewPage::placeCard(const BroadcastPlace& place, QWidget* pare
     protected:
         void paintEvent(QPaintEvent*) override {
             const ColorScheme& s = Theme::of(this).scheme;
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(s.surfaceContainerHigh.value_or(s.surface));
+            FillPainter p(this, s.surfaceContainerHigh.value_or(s.surface));
             p.drawRoundedRect(rect(), kCardRadius, kCardRadius);
         }
     };

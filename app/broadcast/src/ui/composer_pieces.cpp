@@ -5,6 +5,7 @@
 #include "toolkit/src/ui/tooltip.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -64,10 +65,7 @@ RemoveBadge::RemoveBadge(int side, QWidget* parent) : QAbstractButton(parent) {
 }
 
 void RemoveBadge::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(FixedRoles::media.controlsBackdrop);
+    FillPainter painter(this, FixedRoles::media.controlsBackdrop);
     painter.drawEllipse(rect());
     const int icon = width() * 2 / 3;
     painter.drawPixmap(QRect((width() - icon) / 2, (height() - icon) / 2, icon, icon),

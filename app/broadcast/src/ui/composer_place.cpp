@@ -13,6 +13,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,9 +42,7 @@ void ComposerPlace::remove() { set(std::nullopt); }
 QWidget* ComposerPlace::section(QWidget* parent, std::function<bool()> beyondZavevid) {
     const Theme& theme = Theme::of(parent);
     auto* section = new QWidget(parent);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(section, theme.metrics.spacing.s);
     if (!place_) {
         auto* buttons = new QWidget(section);
         auto* line = new FlowLayout(buttons, theme.metrics.spacing.s, theme.metrics.spacing.s);

@@ -11,6 +11,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_link_button.h"
 #include "zavevid/src/ui/pick_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -66,9 +67,7 @@ void FeedOptionsCard::redraw() {
 QWidget* FeedOptionsCard::build(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.xs);
 
     const QString whoTitle = QStringLiteral("Who sees it");
     column->addWidget(composerCaption(whoTitle, body));

@@ -23,6 +23,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_text_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,9 +41,7 @@ constexpr int kNarrow = 560, kQuickSize = 34, kWordLines = 3;
 
 // A section's body: a column of rows.
 QVBoxLayout* sectionColumn(QWidget* body) {
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(Theme::of(body).metrics.spacing.s);
+    QVBoxLayout* list = flushColumn(body, Theme::of(body).metrics.spacing.s);
     return list;
 }
 
@@ -129,9 +128,7 @@ void FriendCard::rebuildRow() {
     const Theme& theme = Theme::of(this);
     auto* inner = new TapBand([this] { tapRow(); }, nullptr);
     inner->setAccessibleName(friend_.label() + QStringLiteral(", ") + friendCardSubtitle(friend_));
-    auto* line = new QHBoxLayout(inner);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* line = flushRow(inner, theme.metrics.spacing.m);
     if (services_.picture) {
         QWidget* picture = services_.picture(friend_.userId, friend_.label(), inner);
         auto* tap = new TapBand(
@@ -213,9 +210,7 @@ void FriendCard::rebuildSections() {
     }
     if (!open_) return;
     sections_ = new QWidget(this);
-    auto* list = new QVBoxLayout(sections_);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(Theme::of(this).metrics.spacing.xs);
+    QVBoxLayout* list = flushColumn(sections_, Theme::of(this).metrics.spacing.xs);
     const Conversation* chat = conversation();
     const std::vector<ChatLine> main = chat ? chat->linesOf(std::nullopt) : std::vector<ChatLine>{};
     const QString last = main.empty() ? QStringLiteral("No messages yet")
@@ -250,9 +245,7 @@ QWidget* FriendCard::mainChat(QWidget* parent) {
             body);
         const QString words = who(line.fromUserId) + QStringLiteral(": ") + VeltoChat::wordsFor(line);
         row->setAccessibleName(words);
-        auto* column = new QVBoxLayout(row);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        QVBoxLayout* column = flushColumn(row);
         auto* text = new ElidedText(words, kWordLines, row);
         theme.text.bodyMedium.applyTo(text);
         column->addWidget(text);
@@ -280,9 +273,7 @@ QWidget* FriendCard::threads(QWidget* parent, int& count) {
             },
             body);
         row->setAccessibleName(QStringLiteral("#") + thread.name);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(theme.metrics.spacing.s);
+        QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
         QLabel* name = plainLabel(QStringLiteral("# ") + thread.name, row);
         theme.text.titleSmall.withWeight(700).withColour(thread.colour()).applyTo(name);
         line->addWidget(name);
@@ -334,9 +325,7 @@ QWidget* FriendCard::groups(QWidget* parent, int& count) {
         const QString name = services_.chat.nameOf(group);
         const QString people = QString::number(group.fields().memberNames.size()) + QStringLiteral(" people");
         row->setAccessibleName(name + QStringLiteral(", ") + people);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(theme.metrics.spacing.s);
+        QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
         line->addWidget(new VeltoIcon(QStringLiteral("group"), theme.metrics.spacing.xl, theme.scheme.primary, row));
         line->addWidget(plainLabel(name, row), 1);
         line->addWidget(plainLabel(people, row));

@@ -17,6 +17,7 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,9 +144,7 @@ void MemberBroadcastsCard::redraw() {
     const Theme& theme = Theme::of(this);
     const QList<Broadcast> posts = shown();
     auto* body = new QWidget;
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* rows = flushColumn(body, theme.metrics.spacing.s);
     if (posts.isEmpty()) {
         const QString words = services_.posts.busy() ? QStringLiteral("Loading posts…")
                               : own()                ? QStringLiteral("You have nothing posted.")

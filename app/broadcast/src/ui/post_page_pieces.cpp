@@ -3,6 +3,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -69,10 +70,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::of(this).scheme.primary);
+        FillPainter p(this, Theme::of(this).scheme.primary);
         p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
         p.end();
         QLabel::paintEvent(event);

@@ -25,6 +25,8 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
 #include "ui/src/velto_name_text.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QGraphicsDropShadowEffect>
@@ -163,10 +165,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
+        FillPainter p(this, colour_);
         p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
         p.end();
         QLabel::paintEvent(event);
@@ -217,10 +216,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colours::circle);
+        FillPainter p(this, colours::circle);
         p.drawEllipse(circle_->geometry());
     }
 
@@ -501,9 +497,7 @@ QWidget* ScrollFeedPage::bigWords() {
     fill->setContentsMargins(theme.metrics.spacing.xl, kWordsTop, theme.metrics.spacing.m, kWordsBottom);
     auto* tap = new TapBand([this] { openPost(); }, wash);
     tap->setAccessibleName(b.title.isEmpty() ? b.text : b.title);
-    auto* column = new QVBoxLayout(tap);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(tap, theme.metrics.spacing.m);
     column->addStretch();
     if (!b.title.isEmpty()) {
         ElidedText* title = clampedText(b.title, kTitleLines, theme.text.headlineSmall.withWeight(700), tap);
@@ -568,9 +562,7 @@ QWidget* ScrollFeedPage::words(bool visual, QWidget* parent) {
     const Broadcast& b = post();
     auto* tap = new TapBand([this] { openPost(); }, parent);
     tap->setAccessibleName(QStringLiteral("Open the post"));
-    auto* column = new QVBoxLayout(tap);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(tap);
     if (visual && !b.title.isEmpty())
         column->addWidget(clampedText(b.title, 2, theme.text.titleMedium.withWeight(700), tap));
     if (visual && !b.text.isEmpty()) column->addWidget(clampedText(b.text, 3, theme.text.bodyMedium, tap));
@@ -588,9 +580,7 @@ QWidget* ScrollFeedPage::words(bool visual, QWidget* parent) {
         flow->setContentsMargins(0, 0, 0, 0);
         for (const Tag& tag : tags) {
             auto* one = new QWidget(holder);
-            auto* line = new QHBoxLayout(one);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(theme.metrics.spacing.xs);
+            QHBoxLayout* line = flushRow(one, theme.metrics.spacing.xs);
             line->addWidget(new VeltoIcon(tag.icon, kTagIcon, colours::dimmedInk, one));
             line->addWidget(whiteLabel(tag.label, theme.text.labelSmall, colours::dimmedInk, one));
             flow->addWidget(one);

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <QTabBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -188,6 +189,23 @@ TEST_F(PostsPageTest, PullingTheFriendsTabDownOrF5ReadsTheFriendsAgain) {
     tab->setFocus();
     QTest::keyClick(tab, Qt::Key_F5);
     EXPECT_TRUE(waitUntil([&] { return probe->shows("Velto One friends (2)"); }));
+}
+
+TEST_F(PostsPageTest, ANewFriendLeavesTheOtherRowsAndTheFocus) {
+    open();
+    BroadcastPage::openTab().setValue(1);
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("Velto One friends (1)"); }));
+    QToolButton* menu = nullptr;
+    for (QToolButton* button : window->window.findChildren<QToolButton*>())
+        if (button->accessibleName() == "Friend menu: " + friends->labelOf(sam)) menu = button;
+    ASSERT_TRUE(menu);
+    menu->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return menu->hasFocus(); }));
+    friendOfRobin("tess");
+    VirtualTime later(Clock::nowUtc().plusSeconds(16));
+    finish(friends->refresh());
+    ASSERT_TRUE(waitUntil([&] { return probe->shows("Velto One friends (2)"); }));
+    EXPECT_TRUE(menu->hasFocus());
 }
 
 TEST_F(PostsPageTest, TheFriendsTabCountsItsFriendsRenamesAndUnfriendsThroughTheMenu) {

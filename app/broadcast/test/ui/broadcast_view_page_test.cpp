@@ -13,6 +13,7 @@
 #include "screen_probe.h"
 #include "services/posts_fixture.h"
 #include "toolkit/src/route.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -83,8 +84,8 @@ protected:
     QStringList rows() const {
         QStringList seen;
         BroadcastRepliesSection* section = page()->replies();
-        for (QWidget* row : section->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (!row->isVisible() || !row->accessibleName().contains(": ")) continue;
+        for (QWidget* row : section->findChildren<QWidget*>()) {
+            if (!row->isVisible() || !row->accessibleName().contains(": ") || !qobject_cast<KeyedRowList*>(row->parentWidget())) continue;
             QStringList labels, buttons;
             for (QLabel* label : row->findChildren<QLabel*>()) labels.append(label->text());
             for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) buttons.append(button->accessibleName());
@@ -330,6 +331,32 @@ TEST_F(PostPageTest, TheAuthorDecidesOnPublicReplies) {
     probe->click("Approve");
     ASSERT_TRUE(waitUntil([&] { return int(service.requestsTo("GET", replyPath(id)).size()) == loads + 1; }));
     ASSERT_TRUE(waitUntil([&] { return rows().value(0).endsWith("| Hide it,Report this reply"); })) << rows().join("\n").toStdString();
+}
+
+TEST_F(PostPageTest, ADecisionOnOneReplyLeavesTheOtherRowsAndTheFocus) {
+    const qint64 lee = friendOfRobin("lee");
+    loadFriends();
+    const qint64 id = post(robinId, 6);
+    replyAs(sam, id, "first", true);
+    replyAs(lee, id, "second", true);
+    const Broadcast own = held(id);
+    open(own);
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 2; })) << rows().join("\n").toStdString();
+    QPushButton* approveLee = nullptr;
+    for (QWidget* row : page()->replies()->findChildren<QWidget*>())
+        if (row->accessibleName() == friends->labelOf(lee) + ": second")
+            for (QPushButton* button : row->findChildren<QPushButton*>())
+                if (button->text() == "Approve") approveLee = button;
+    ASSERT_TRUE(approveLee);
+    approveLee->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return approveLee->hasFocus(); }));
+
+    const QList<BroadcastReply> replies = finish(posts->replies(own))->value.value_or(QList<BroadcastReply>{});
+    ASSERT_EQ(replies.size(), 2);
+    finish(posts->decide(own, replies.at(0), true));
+    page()->replies()->load();
+    ASSERT_TRUE(waitUntil([&] { return rows().value(0).endsWith("| Hide it,Report this reply"); })) << rows().join("\n").toStdString();
+    EXPECT_TRUE(approveLee->hasFocus());
 }
 
 TEST_F(PostPageTest, OthersPostsTellHowToSeeTheReplies) {

@@ -6,6 +6,7 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,9 +43,7 @@ QPushButton* answerButton(const QString& label, const QString& icon, const QColo
 QWidget* stopQuestion(bool canDiscard, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* content = new QWidget(parent);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.l);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.l);
     auto* hint = new QLabel(QStringLiteral("Tap elsewhere to keep recording"), content);
     hint->setWordWrap(true);
     theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(hint);

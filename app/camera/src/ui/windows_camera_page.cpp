@@ -24,6 +24,7 @@
 #include "ui/src/url_opener.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,9 +141,7 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
                       .arg(theme.metrics.radius.medium)
                       .arg(FixedRoles::media.highlight.name(QColor::HexArgb), QColor(cameraColours::mutedInk).name(QColor::HexArgb)));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
 
     auto* topBar = new QWidget(this);
     auto* top = new QHBoxLayout(topBar);
@@ -171,9 +170,7 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
     bottom->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
                                theme.metrics.spacing.l);
     auto* modes = new QWidget(bottomBar_);
-    auto* modeRow = new QHBoxLayout(modes);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    modeRow->setSpacing(0);
+    QHBoxLayout* modeRow = flushRow(modes);
     photoMode_ = new QToolButton(modes);
     videoMode_ = new QToolButton(modes);
     for (auto [button, label, icon, wantsVideo] :
@@ -530,9 +527,7 @@ QWidget* WindowsCameraPage::notice(const QString& icon, const QString& title, co
     column->addWidget(words);
     // The buttons sit in a centred column, so a narrow card needs no more room across.
     auto* buttonRow = new QWidget(card);
-    auto* buttons = new QVBoxLayout(buttonRow);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* buttons = flushColumn(buttonRow, theme.metrics.spacing.s);
     if (privacyButton) {
         auto* privacy = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Camera privacy settings"),
                                         QStringLiteral("settings"), buttonRow);

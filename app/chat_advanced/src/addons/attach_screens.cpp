@@ -11,6 +11,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -123,9 +124,7 @@ PhotoDialog::PhotoDialog(PickedFile file, QString caption, QWidget* parent)
     : QWidget(parent), file_(std::move(file)), caption_(new TextController(caption, this)) {
     const Theme& theme = Theme::of(parent ? parent : this);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.m);
     picture_ = new QLabel(content);
     picture_->setAlignment(Qt::AlignCenter);
     picture_->setMinimumHeight(theme.metrics.height.row);

@@ -18,6 +18,7 @@
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_text_dialog.h"
 #include "words/src/velto_when.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -94,9 +95,7 @@ QWidget* foldCard(QWidget* parent, const QString& foldKey, VeltoPanelContent con
 
 QWidget* column(QWidget* parent, QVBoxLayout*& layout) {
     auto* body = new QWidget(parent);
-    layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::of(parent).metrics.spacing.m);
+    layout = flushColumn(body, Theme::of(parent).metrics.spacing.m);
     return body;
 }
 

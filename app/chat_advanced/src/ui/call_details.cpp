@@ -11,6 +11,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
 #include "words/src/velto_when.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -37,10 +38,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Theme::of(this).scheme.surfaceContainerHighest.value_or(Theme::of(this).scheme.surface));
+            FillPainter painter(this, Theme::of(this).scheme.surfaceContainerHighest.value_or(Theme::of(this).scheme.surface));
             const double radius = Theme::of(this).metrics.radius.medium;
             painter.drawRoundedRect(rect(), radius, radius);
         }

@@ -8,6 +8,7 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -32,9 +33,7 @@ public:
     // With a title, a heading of it and its explanation stands above the rows.
     LiveRows(Rows rows, QWidget* parent, const QString& title = {}, const QString& explanation = {})
         : QWidget(parent), rows_(std::move(rows)) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        QVBoxLayout* column = flushColumn(this);
         if (!title.isEmpty()) {
             const Theme& theme = Theme::of(parent);
             auto* heading = new QLabel(title, this);

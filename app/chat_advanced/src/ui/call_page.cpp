@@ -23,6 +23,8 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_pulse.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -65,10 +67,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill());
+        FillPainter painter(this, fill());
         painter.drawRoundedRect(rect(), cornerRadius, cornerRadius);
     }
 
@@ -419,9 +418,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     shrink_ = shrink;
     heading->addWidget(shrink, 0, Qt::AlignTop);
     infoBox_ = new QWidget(this);
-    auto* info = new QVBoxLayout(infoBox_);
-    info->setContentsMargins(0, 0, 0, 0);
-    info->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* info = flushColumn(infoBox_, theme.metrics.spacing.xs);
     name_ = whiteLabel(theme.text.headlineSmall.withWeight(700), FixedRoles::media.ink.rgba(), this);
     info->addWidget(name_);
     route_ = new CallRouteLine(state.peerUserId, true, false, this);

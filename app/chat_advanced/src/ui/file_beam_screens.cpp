@@ -10,6 +10,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -165,9 +166,7 @@ void FileBeamDialog::rebuild() {
         parts.icon = DialogIcon{.glyph = boltIcon};
         parts.title = (beams_.sending() ? QStringLiteral("Sending to ") : QStringLiteral("Receiving from ")) + peer;
         auto* content = new QWidget(this);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.s);
+        QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.s);
         name_ = new QLabel(content);
         name_->setWordWrap(true);
         theme.text.bodyLarge.withWeight(600).withColour(theme.scheme.onSurface).applyTo(name_);

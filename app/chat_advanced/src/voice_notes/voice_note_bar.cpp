@@ -7,6 +7,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -114,9 +115,7 @@ VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedA
     column->setSpacing(theme.metrics.spacing.s);
 
     row_ = new QWidget(this);
-    auto* row = new QHBoxLayout(row_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* row = flushRow(row_, theme.metrics.spacing.s);
     auto* dot = new QWidget(row_);
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(s.error.name()));

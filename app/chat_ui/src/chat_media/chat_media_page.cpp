@@ -20,6 +20,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_app_bar.h"
 #include "words/src/velto_when.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHash>
@@ -121,9 +122,7 @@ ChatMediaPage::ChatMediaPage(std::optional<QString> key, QString title, VeltoCha
     pages->addWidget(makeAudioPage(pages));
     connect(tabs_, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     column->addWidget(bar);
     column->addWidget(pages, 1);
 

@@ -6,21 +6,32 @@
 #include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_menu_sheet.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velto {
 
 ChatActionsCard::ChatActionsCard(qint64 userId, bool fromChat, QWidget* parent)
-    : QWidget(parent), userId_(userId), fromChat_(fromChat), column_(new QVBoxLayout(this)) {
+    : QWidget(parent), userId_(userId), fromChat_(fromChat), rows_(new KeyedRowList(this)), note_(new QLabel(this)) {
     setObjectName("chatActionsCard");
-    column_->setContentsMargins({});
-    column_->setSpacing(0);
+    const Theme& theme = Theme::of(this);
+    QVBoxLayout* column = flushColumn(this);
+    // Each row has the same gap above and below it, as in a menu.
+    const int gap = theme.metrics.spacing.xs;
+    rows_->setContentsMargins(0, gap, 0, gap);
+    rows_->setSpacing(2 * gap);
+    column->addWidget(rows_);
+    note_->setObjectName("chatActionsNote");
+    note_->setWordWrap(true);
+    note_->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, 0);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note_);
+    column->addWidget(note_);
     connect(&VeltoChat::instance(), &VeltoChat::changed, this, &ChatActionsCard::redrawSoon);
     connect(&ChatPins::instance(), &ChatPins::changed, this, &ChatActionsCard::redrawSoon);
     connect(&AppearOffline::instance(), &AppearOffline::changed, this, &ChatActionsCard::redrawSoon);
@@ -50,25 +61,23 @@ Conversation ChatActionsCard::chat(bool& exists) const {
     return Conversation(ConversationFields{.key = key, .userId = userId_});
 }
 
+// The rows are kept by what they do, so a change to one leaves the others, and the focus, as
+// they were.
 void ChatActionsCard::redraw() {
-    while (QLayoutItem* old = column_->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
     bool exists = false;
     const Conversation shown = chat(exists);
     const bool chatOnes = fromChat_ && exists;
     const std::optional<bool> offline = AppearOffline::instance().toPeer(userId_);
-    std::vector<VeltoMenuItem> rows = ChatActions::items(shown, checking_ && !offline, offline, chatOnes);
-    column_->addWidget(new VeltoMenuItems(std::move(rows), [this](const QVariant& value) { pick(value.toString()); }, this));
-    if (chatOnes) return;
-    const Theme& theme = Theme::of(this);
-    auto* note = new QLabel(exists ? kNotFromChat : kNoChat, this);
-    note->setObjectName("chatActionsNote");
-    note->setWordWrap(true);
-    note->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, 0);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
-    column_->addWidget(note);
+    const std::vector<VeltoMenuItem> rows = ChatActions::items(shown, checking_ && !offline, offline, chatOnes);
+    rows_->setItems(
+        rows, [](const VeltoMenuItem& item) { return item.value.toString(); },
+        [this](const VeltoMenuItem& item) {
+            return new VeltoMenuTile(item, [this](const QVariant& value) { pick(value.toString()); }, rows_);
+        },
+        // A row's switch is only shown while it is on, so whether it has one is its state.
+        [](QWidget* row, const VeltoMenuItem& item) { static_cast<VeltoMenuTile*>(row)->setItem(item, bool(item.trailing)); });
+    note_->setText(exists ? kNotFromChat : kNoChat);
+    note_->setVisible(!chatOnes);
 }
 
 // Later, on the event loop: a change can come while a row of this card is handling its own tap.

@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <chrono>
 
-class QVBoxLayout;
+class QLabel;
 
 namespace velto {
+
+class KeyedRowList;
 
 class ChatActionsCard : public QWidget {
     Q_OBJECT
@@ -31,7 +33,8 @@ private:
     bool fromChat_;
     bool checking_ = true;
     bool redrawPending_ = false;
-    QVBoxLayout* column_;
+    KeyedRowList* rows_;
+    QLabel* note_;
 };
 
 }  // namespace velto

@@ -62,9 +62,7 @@ ConversationSettingsPage::ConversationSettingsPage(qint64 userId, VeltoChat& cha
       name_(std::make_unique<TextController>(people_.labelOf(userId))) {
     setObjectName(QStringLiteral("conversationSettingsPage"));
     auto* heading = new QWidget(this);
-    auto* headingColumn = new QVBoxLayout(heading);
-    headingColumn->setContentsMargins(0, 0, 0, 0);
-    headingColumn->setSpacing(0);
+    QVBoxLayout* headingColumn = flushColumn(heading);
     auto* who = new QLabel(people_.labelOf(userId), heading);
     QFont bold = who->font();
     bold.setBold(true);

@@ -14,6 +14,7 @@
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,9 +28,7 @@ namespace {
 
 QWidget* column(QWidget* parent, QVBoxLayout*& layout) {
     auto* body = new QWidget(parent);
-    layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::of(parent).metrics.spacing.s);
+    layout = flushColumn(body, Theme::of(parent).metrics.spacing.s);
     return body;
 }
 

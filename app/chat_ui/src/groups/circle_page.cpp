@@ -25,6 +25,7 @@
 #include "words/src/velto_when.h"
 #include "zavevid/src/ui/circle_picture.h"
 #include "zavevid/src/velto_circles.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -104,9 +105,7 @@ QWidget* CirclePage::makeBar(QWidget* parent) {
         if (!busy_) startOwnedTask(this, QStringLiteral("circle menu"), [this] { return openMenu(); });
     }, parent);
     title->setAccessibleName(QStringLiteral("Circle menu"));
-    auto* line = new QHBoxLayout(title);
-    line->setContentsMargins({});
-    line->setSpacing(Theme::of(this).metrics.spacing.s);
+    QHBoxLayout* line = flushRow(title, Theme::of(this).metrics.spacing.s);
     line->addWidget(new CirclePicture(services_.circles, circleId_, 16, title));
     barName_ = new QLabel(title);
     line->addWidget(barName_, 1);

@@ -11,6 +11,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "words/src/distance_words.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -23,9 +24,7 @@ namespace {
 
 QWidget* dialogContent(const ChatLocation& location, bool live, QWidget* parent, std::function<void()> openMap) {
     auto* content = new QWidget(parent);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(content);
     const Spacing& gap = Theme::of(parent).metrics.spacing;
     if (const std::optional<QString> accuracy = distance_words::accuracyLine(location.accuracy ? std::optional<int>(int(*location.accuracy)) : std::nullopt)) {
         column->addWidget(VeltoDialogFrame::words(*accuracy, content));

@@ -9,6 +9,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
 #include "words/src/velto_when.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,9 +95,7 @@ void LineInfoSheet::showGroupInfo(const GroupMessageInfo& info, const std::funct
     const Theme& theme = Theme::of(this);
     for (const GroupMessageInfo::Member& member : info.members) {
         auto* row = new QWidget(this);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(theme.metrics.spacing.m);
+        QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.m);
         const QString name = nameOf(member.userId);
         MemberPictureOptions picture;
         picture.userId = member.userId;

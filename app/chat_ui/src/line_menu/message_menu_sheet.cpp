@@ -7,6 +7,7 @@
 #include "ui/src/text/velto_select_text_icon.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -159,9 +160,7 @@ QWidget* MessageMenuSheet::lineRow() {
     const Theme& theme = Theme::of(this);
     const ColorScheme& scheme = theme.scheme;
     auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.s);
     const QColor fill = plan_.ownLine ? orElse(scheme.primaryContainer, scheme.primary)
                                       : orElse(scheme.surfaceContainerHighest, scheme.surface);
     const QColor ink = plan_.ownLine ? orElse(scheme.onPrimaryContainer, scheme.onPrimary) : scheme.onSurface;
@@ -248,9 +247,7 @@ QWidget* MessageMenuSheet::reactionsRow() {
 QWidget* MessageMenuSheet::tilesRow() {
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("mainTiles"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(tileGap);
+    QHBoxLayout* layout = flushRow(row, tileGap);
     for (const MessageMenuEntry& entry : plan_.tiles) {
         auto* tile = new MessageMenuTile(entry, row);
         connect(tile, &QAbstractButton::clicked, this, [this, answer = entry.answer] {

@@ -46,6 +46,7 @@
 #include "ui/src/velto_action.h"
 #include "ui/src/velto_colours.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -70,9 +71,7 @@ void ChatPageView::buildFrame() {
     QVBoxLayout* column = bodyLayout();
     auto* rows = new QWidget(body());
     rows->setObjectName(QStringLiteral("rowsAboveLines"));
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
+    QVBoxLayout* rowsLayout = flushColumn(rows);
     addRowsAboveLines(rowsLayout);
     column->addWidget(rows);
     bands_ = new KeyedRowList(body());

@@ -5,6 +5,7 @@
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/velto_account.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chat_actions_card.h"
 #include "platform/src/secure_store.h"
@@ -132,6 +133,33 @@ TEST_F(ChatActionsCardTest, TheChatRowsWorkOnlyFromTheChatAndTheNoteSaysWhy) {
             EXPECT_EQ(probe().shows(note), c.note == note) << note.toStdString();
         root.pop();
     }
+}
+
+TEST_F(ChatActionsCardTest, AChangeToOneRowKeepsTheOthersAndTheFocus) {
+    service().injectFault("GET", "/api/conversations/:id/settings", ServiceFault::delayed(std::chrono::seconds(30)));
+    VeltoChat::instance().conversationWith(peer);
+    ChatActionsCard* card = openCard(true);
+    auto tile = [&](const QString& title) -> VeltoMenuTile* {
+        for (VeltoMenuTile* each : card->findChildren<VeltoMenuTile*>())
+            if (each->accessibleName() == title) return each;
+        return nullptr;
+    };
+    VeltoMenuTile* mute = tile("Mute");
+    VeltoMenuTile* pin = tile("Pin to top");
+    ASSERT_TRUE(mute && pin);
+    ASSERT_FALSE(pin->trailingWidget());
+    mute->setFocus();
+    ASSERT_TRUE(probe().waitFor([&] { return mute->hasFocus(); }));
+
+    // Pinning turns the pin row's switch on in its own row; the muted row keeps the focus.
+    ChatPins::instance().toggle(peerKey);
+    ASSERT_TRUE(probe().waitFor([&] { return pin->trailingWidget() != nullptr; }));
+    EXPECT_EQ(tile("Mute"), mute);
+    EXPECT_EQ(tile("Pin to top"), pin);
+    EXPECT_TRUE(mute->hasFocus());
+    ChatPins::instance().toggle(peerKey);
+    ASSERT_TRUE(probe().waitFor([&] { return pin->trailingWidget() == nullptr; }));
+    EXPECT_TRUE(mute->hasFocus());
 }
 
 TEST_F(ChatActionsCardTest, TheAppearOfflineRowWaitsForTheirSettings) {

@@ -17,6 +17,7 @@
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -178,9 +179,7 @@ void ComparePage::redraw() {
     const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
     content_ = new QWidget(frame_->body());
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(content_);
 
     auto* pickers = new QWidget(content_);
     auto* pickerRow = new QVBoxLayout(pickers);

@@ -14,6 +14,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_search_field.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -148,9 +149,7 @@ void ContactEntryList::setEntries(const QList<ContactEntry>& entries) {
 CacheContactsList::CacheContactsList(ContactListParts parts, QWidget* parent)
     : QWidget(parent), parts_(std::move(parts)) {
     const Theme& theme = Theme::of(parent);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     if (parts_.header) {
         column->addWidget(parts_.header);
         parts_.header->show();

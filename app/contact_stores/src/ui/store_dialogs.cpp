@@ -10,6 +10,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -105,9 +106,7 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
     : QWidget(parent), targets_(std::move(targets)), chosen_(first) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
 
     column->addWidget(VeltoDialogFrame::words(copyWords(count, from), this));
     column->addSpacing(theme.metrics.spacing.l);

@@ -19,6 +19,7 @@
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_search_field.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -38,9 +39,7 @@ const QString kArea = QStringLiteral("contacts");
 VeltoContactsScreen::VeltoContactsScreen(ContactsScreenParts parts, ContactsSettings& settings, QWidget* parent)
     : QWidget(parent), parts_(std::move(parts)), settings_(settings),
       tabs_(parts_.cache, parts_.stores, parts_.countryCode), membersPanel_(parts_.membersPanel) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flushColumn(this);
     frame_ = new PageFrame(QStringLiteral("Contacts"), this);
     frame_->setFillsHeight(true);
     std::vector<QWidget*> actions{

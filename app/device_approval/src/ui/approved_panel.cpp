@@ -4,6 +4,7 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/neon_icon.h"
 #include "ui/src/velto_button.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,9 +15,7 @@ ApprovedPanel::ApprovedPanel(std::optional<QString> identityCode, std::function<
     : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.m);
     column->addWidget(new NeonIcon(QStringLiteral("verified_user"), 64, this), 0, Qt::AlignHCenter);
     column->addWidget(wrappedLabel(QStringLiteral("This device is approved."), theme.text.titleLarge.withWeight(700),
                                    s.onSurface, this, Qt::AlignHCenter));

@@ -13,6 +13,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -87,9 +88,7 @@ void NewDevicePage::showState() {
 QWidget* NewDevicePage::settingUpBox(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.l);
+    QVBoxLayout* column = flushColumn(box, theme.metrics.spacing.l);
     column->addWidget(new BusySpinner(40, 3, theme.scheme.primary, box), 0, Qt::AlignHCenter);
     column->addWidget(wrappedLabel(QStringLiteral("Setting up locked messages on this device…"), theme.text.bodyLarge,
                                    theme.scheme.onSurface, box, Qt::AlignHCenter));
@@ -100,9 +99,7 @@ QWidget* NewDevicePage::waiting(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(box, theme.metrics.spacing.m);
     if (fromGate_) {
         column->addWidget(new VeltoIcon(QStringLiteral("lock"), 48, s.primary, box), 0, Qt::AlignHCenter);
         column->addWidget(wrappedLabel(QStringLiteral("New device. Approve it from a device you already use."),

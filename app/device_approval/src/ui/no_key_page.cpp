@@ -10,6 +10,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,9 +29,7 @@ NoKeyPage::NoKeyPage(ApprovalKeys& keys, QString problem, QWidget* parent)
     const ColorScheme& s = theme.scheme;
     const QColor muted = theme.mutedText();
     auto* content = new QWidget(body());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.m);
     column->addWidget(new VeltoIcon(QStringLiteral("no_encryption"), 56, s.error, content), 0, Qt::AlignHCenter);
     column->addWidget(wrappedLabel(QStringLiteral("This device can't lock your messages yet"),
                                    theme.text.headlineSmall.withWeight(700), s.onSurface, content, Qt::AlignHCenter));
@@ -59,9 +58,7 @@ QWidget* NoKeyPage::actions(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const QColor muted = theme.mutedText();
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(box, theme.metrics.spacing.s);
     auto* retry = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Try again"), {}, box);
     connect(retry, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("Try again"), [this] { return run([this] { return keys_.retryKey(); }, QStringLiteral("Try again")); });

@@ -13,6 +13,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_text_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,9 +88,7 @@ SetPinDialog::SetPinDialog(QWidget* parent)
     : QWidget(parent), pin_(new TextController({}, this)), again_(new TextController({}, this)) {
     const Theme& theme = Theme::of(parent);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.s);
     column->addWidget(VeltoDialogFrame::words(QStringLiteral("At least 8 characters. Longer is much stronger: anyone "
                                                              "who gets the backup can keep guessing."),
                                               content));

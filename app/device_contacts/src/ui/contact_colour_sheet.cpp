@@ -16,6 +16,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_link_button.h"
 #include "ui/src/velto_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -123,9 +124,7 @@ void ContactColourSheet::redraw() {
 QWidget* ContactColourSheet::header(QWidget* parent, const QColor& ink, const QColor& tint) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.m);
     line->addWidget(contactAvatar(name_, std::nullopt, tint, ink, avatarRadius, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xs);
@@ -146,9 +145,7 @@ QWidget* ContactColourSheet::paletteRow(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ContactPalette palette = palettes_.current();
     auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
     auto* icon = new QLabel(row);
     const int iconSize = theme.metrics.spacing.l + theme.metrics.spacing.xs;
     icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("palette"), iconSize, theme.mutedText()));

@@ -15,6 +15,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -65,9 +66,7 @@ Brightness inkBrightness(const QWidget* widget) {
 ContactPaletteEditorRow::ContactPaletteEditorRow(int key, const PaletteColour& colour, QWidget* parent)
     : QWidget(parent), key_(key), colour_(colour.colour) {
     const Theme& theme = Theme::of(parent);
-    line_ = new QHBoxLayout(this);
-    line_->setContentsMargins(0, 0, 0, 0);
-    line_->setSpacing(theme.metrics.spacing.s);
+    line_ = flushRow(this, theme.metrics.spacing.s);
     nameText_ = new TextController(colour.name, this);
     nameText_->setFormatters({characterLimit(ContactPaletteEditor::maxColourNameLength)});
     name_ = new TextField(nameText_, {.hint = QStringLiteral("Colour name")}, this);
@@ -150,9 +149,7 @@ ContactPaletteEditor::ContactPaletteEditor(ContactPalette palette, ContactPalett
 
     // The buttons stack, full width, under the list.
     auto* buttons = new QWidget(this);
-    auto* stack = new QVBoxLayout(buttons);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* stack = flushColumn(buttons, theme.metrics.spacing.s);
     add_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add a colour"), QStringLiteral("add"), buttons);
     connect(add_, &QPushButton::clicked, this, [this] { addColour(); });
     stack->addWidget(add_);

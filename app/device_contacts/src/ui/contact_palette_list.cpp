@@ -14,6 +14,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_link_button.h"
 #include "ui/src/velto_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,9 +42,7 @@ ContactPaletteList::ContactPaletteList(bool pick, ContactPalettes& palettes, QWi
     theme.text.titleLarge.withWeight(700).withColour(theme.scheme.onSurface).applyTo(title);
     column->addWidget(title);
     rows_ = new QWidget(this);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(theme.metrics.spacing.s);
+    rowsLayout_ = flushColumn(rows_, theme.metrics.spacing.s);
     column->addWidget(rows_);
 
     auto* buttons = new QWidget(this);
@@ -80,9 +79,7 @@ void ContactPaletteList::redraw() {
 QWidget* ContactPaletteList::paletteRow(const ContactPalette& palette, bool inUse) {
     const Theme& theme = Theme::of(this);
     auto* row = new QWidget(rows_);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.m);
     auto* radio = new QRadioButton(row);
     radio->setChecked(inUse);
     radio->setAccessibleName(palette.name);

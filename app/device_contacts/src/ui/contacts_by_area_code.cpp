@@ -12,6 +12,8 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_panel.h"
+#include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,25 +34,6 @@ const QChar kKeySeparator(0x0001);
 const QString kUnknown = QStringLiteral("Unknown");
 
 QString regionKey(const QString& country, const QString& region) { return country + kKeySeparator + region; }
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette colours = line->palette();
-    const ColorScheme& s = Theme::of(parent).scheme;
-    colours.setColor(QPalette::WindowText, s.outlineVariant.value_or(s.outline));
-    line->setPalette(colours);
-    return line;
-}
-
-QLabel* mutedText(const QString& text, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
-    return label;
-}
 
 }  // namespace
 
@@ -105,7 +88,7 @@ void ContactsByAreaCode::redraw() {
     }
     QWidget* holder = body_->parentWidget();
     if (geography_.total <= 1) {
-        content_ = mutedText(QStringLiteral("Not enough contacts to chart yet."), holder);
+        content_ = mutedNote(QStringLiteral("Not enough contacts to chart yet."), holder);
     } else {
         const CountryTally* shown = nullptr;
         for (const CountryTally& country : geography_.countries)
@@ -119,12 +102,10 @@ void ContactsByAreaCode::redraw() {
 QWidget* ContactsByAreaCode::allCountries(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* view = new QWidget(parent);
-    auto* rows = new QVBoxLayout(view);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* rows = flushColumn(view, theme.metrics.spacing.s);
     rows->addWidget(new GeoPieChart(geography_.pie(), geography_.total, kPieSide,
                                     [this](const QString& label) { select(label); }, view));
-    rows->addWidget(divider(view));
+    rows->addWidget(outlineDivider(view));
     auto* breakdown = new QVBoxLayout;
     breakdown->setSpacing(0);
     rows->addLayout(breakdown);
@@ -142,9 +123,7 @@ QWidget* ContactsByAreaCode::allCountries(QWidget* parent) {
 QWidget* ContactsByAreaCode::countryView(const CountryTally& country, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* view = new QWidget(parent);
-    auto* rows = new QVBoxLayout(view);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* rows = flushColumn(view, theme.metrics.spacing.s);
     auto* back = new QPushButton(QStringLiteral("All countries"), view);
     back->setFlat(true);
     back->setCursor(Qt::PointingHandCursor);
@@ -164,9 +143,9 @@ QWidget* ContactsByAreaCode::countryView(const CountryTally& country, QWidget* p
         for (const RegionTally& region : country.regions) regions.append({region.count, region.name});
         rows->addWidget(new GeoPieChart(regions, country.count, kPieSide, {}, view));
     } else {
-        rows->addWidget(mutedText(QStringLiteral("No state or province breakdown for this country."), view));
+        rows->addWidget(mutedNote(QStringLiteral("No state or province breakdown for this country."), view));
     }
-    rows->addWidget(divider(view));
+    rows->addWidget(outlineDivider(view));
     auto* breakdown = new QVBoxLayout;
     breakdown->setSpacing(0);
     rows->addLayout(breakdown);

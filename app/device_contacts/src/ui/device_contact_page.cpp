@@ -26,6 +26,7 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -113,9 +114,7 @@ QWidget* quickAction(const QString& label, const QString& icon, const QColor& co
                      QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* cell = new QWidget(parent);
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(cell, theme.metrics.spacing.xs);
     const bool active = bool(tap);
     auto* circle = new VeltoIconCircle(icon, colour, kActionSize, std::move(tap), cell);
     if (!active) {
@@ -190,9 +189,7 @@ QWidget* detailCard(const QString& icon, const QString& title, const std::option
                     const QList<DetailLine>& lines, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.xs);
     auto* head = new QHBoxLayout;
     head->setSpacing(theme.metrics.spacing.s);
     head->addWidget(new VeltoIcon(icon, kCardIconSize, ink.value_or(theme.scheme.primary), body));
@@ -246,9 +243,7 @@ void DeviceContactCard::rebuild() {
     }
     const Theme& theme = Theme::of(this);
     content_ = new QWidget(this);
-    auto* cards = new QVBoxLayout(content_);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* cards = flushColumn(content_, theme.metrics.spacing.m);
     cards->addWidget(headerCard(content_));
     cards->addWidget(detailCards(content_));
     cards->addWidget(openInContactsCard(content_));
@@ -331,9 +326,7 @@ QWidget* DeviceContactCard::detailCards(QWidget* parent) {
     const std::optional<ContactColour> colour = ContactColours::instance().of(contact_.id, std::nullopt, contact_.numbers);
     const std::optional<QColor> ink = colour ? std::optional<QColor>(colour->ink(brightness)) : std::nullopt;
     auto* holder = new QWidget(parent);
-    auto* cards = new QVBoxLayout(holder);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* cards = flushColumn(holder, theme.metrics.spacing.m);
 
     QList<DetailLine> phoneLines;
     for (const LabeledPhone& phone : contactPagePhones(contact_)) {
@@ -383,9 +376,7 @@ QWidget* DeviceContactCard::openInContactsCard(QWidget* parent) {
     auto* row = new TapBand([this] { startOwnedTask(this, kArea, [this] { return openInContacts(); }); }, nullptr);
     KitAccessible::markButton(row);
     row->setAccessibleName(QStringLiteral("Open in Contacts"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.m);
     line->addWidget(new VeltoIconCircle(QStringLiteral("contacts"), FixedRoles::actions.plain, kOpenIconSize, {}, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xxs);

@@ -24,6 +24,7 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_search_field.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -213,9 +214,7 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
               .text = [](const ContactEntry& contact) { return rowName(contact); }}) {
     const Theme& theme = Theme::of(parent);
     folds_.load();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     search_ = parts_.search;
     if (!search_) {
         search_ = new TextController(QString(), this);
@@ -251,9 +250,7 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
     content_->setAutoFillBackground(false);
-    contentLayout_ = new QVBoxLayout(content_);
-    contentLayout_->setContentsMargins(0, 0, 0, 0);
-    contentLayout_->setSpacing(theme.metrics.spacing.s);
+    contentLayout_ = flushColumn(content_, theme.metrics.spacing.s);
     if (parts_.membersPanel) {
         contentLayout_->addWidget(parts_.membersPanel);
         parts_.membersPanel->show();
@@ -269,9 +266,7 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     contentLayout_->addWidget(empty_, 1);
 
     auto* section = new QWidget;
-    auto* sectionColumn = new QVBoxLayout(section);
-    sectionColumn->setContentsMargins(0, 0, 0, 0);
-    sectionColumn->setSpacing(0);
+    QVBoxLayout* sectionColumn = flushColumn(section);
     sectionHeader_ = new SectionHeader(parts_.sectionTitle, [this] { toggle(); }, section);
     sectionColumn->addWidget(sectionHeader_);
     view_ = new ContactsListView([this](const QModelIndex& index) { pressAndHold(model_.at(index.row())); }, section);

@@ -5,6 +5,8 @@
 #include "ui/src/kit_accessible.h"
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -30,10 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour_);
+        FillPainter painter(this, colour_);
         painter.drawRoundedRect(QRectF(rect()), kSwatchRadius, kSwatchRadius);
     }
 
@@ -185,9 +184,7 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
     layout_->addWidget(pie_, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     auto* legend = legend_ = new QWidget(this);
-    auto* rows = new QVBoxLayout(legend);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(theme.metrics.spacing.xxs);
+    QVBoxLayout* rows = flushColumn(legend, theme.metrics.spacing.xxs);
     for (const GeoSlice& slice : slices_) {
         const bool canPick = selectable(slice.label);
         const QString percent = geoPercent(slice.count, total);

@@ -14,6 +14,7 @@
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -59,10 +60,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const ColorScheme& s = Theme::of(this).scheme;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint_.value_or(s.primaryContainer.value_or(s.primary)));
+        FillPainter painter(this, tint_.value_or(s.primaryContainer.value_or(s.primary)));
         painter.drawEllipse(rect());
         const QRectF icon(QPointF(width() / 2.0 - 12, height() / 2.0 - 12), QSizeF(24, 24));
         VeltoIcons::paint(painter, icon, QStringLiteral("person_outline"),

@@ -18,6 +18,7 @@
 #include "ui/src/friendly_error.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -80,9 +81,7 @@ QPushButton* wideDangerButton(const QString& label, const QString& icon, QWidget
 QWidget* panelWords(const QString& icon, QColor mark, const QString& bold, const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* holder = new QWidget(parent);
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* row = flushRow(holder, theme.metrics.spacing.m);
     auto* badge = new QLabel(holder);
     badge->setPixmap(VeltoIcons::pixmap(icon, kPanelIcon, mark));
     row->addWidget(badge, 0, Qt::AlignTop);
@@ -233,9 +232,7 @@ QWidget* FindDevicePage::ringing(const FoundDevice& device, QWidget* parent) {
     const qint64 id = device.deviceId;
     const FindAsk& ask = *of(id).current;
     auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(holder, theme.metrics.spacing.s);
     const QString title = find_words::ringingTitle(ask, device.title(), Clock::nowUtc());
     column->addWidget(inPanel(panelWords(QStringLiteral("notifications"), find_colours::amberMark, title, find_words::ringingText(ask), holder),
                               find_colours::amberBox, std::nullopt, holder));
@@ -251,9 +248,7 @@ QWidget* FindDevicePage::cantReach(const FoundDevice& device, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const qint64 id = device.deviceId;
     auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(holder, theme.metrics.spacing.xs);
     auto* bold = new QLabel(QStringLiteral("No answer from ") + device.title() + QStringLiteral(" in time"), holder);
     bold->setWordWrap(true);
     theme.text.bodyMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(bold);
@@ -294,9 +289,7 @@ QWidget* FindDevicePage::photoStrip(qint64 deviceId, QWidget* parent) {
     scroll->setFixedHeight(kPhotoHeight + theme.metrics.spacing.l);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* strip = new QWidget(scroll);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* row = flushRow(strip, theme.metrics.spacing.s);
     for (const DevicePhoto& photo : of(deviceId).photos) {
         const QString caption = (photo.back ? QStringLiteral("Back") : QStringLiteral("Front")) + QStringLiteral(" · ") + find_words::clock(photo.receivedAt);
         auto* tile = new PhotoTile(photo.bytes, caption, strip);
@@ -431,9 +424,7 @@ QCoro::Task<> FindDevicePage::loudPing(qint64 deviceId) {
     parts.content = [chosen](QWidget* parent) -> QWidget* {
         const Theme& theme = Theme::of(parent);
         auto* holder = new QWidget(parent);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.m);
+        QVBoxLayout* column = flushColumn(holder, theme.metrics.spacing.m);
         column->addWidget(VeltoDialogFrame::words(QStringLiteral("One loud dong, even on silent. How loud?"), holder));
         auto* row = new QHBoxLayout();
         auto* quiet = new QLabel(holder);

@@ -14,6 +14,7 @@
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,9 +133,7 @@ void FindDeviceChecks::redraw() {
 QWidget* FindDeviceChecks::rowOf(const FindDeviceCheckRow& row) {
     const Theme& theme = Theme::of(this);
     auto* holder = new QWidget(rows_);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* line = flushRow(holder, theme.metrics.spacing.s);
     auto* mark = new QLabel(holder);
     const QString icon = row.kind == FindDeviceCheckRow::Kind::check  ? QStringLiteral("check_circle")
                          : row.kind == FindDeviceCheckRow::Kind::info ? QStringLiteral("info")
@@ -184,9 +183,7 @@ void FindDeviceProblemsBox::redraw() {
     if (!shown) return;
     const Theme& theme = Theme::of(this);
     auto* inside = new QWidget(this);
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(inside, theme.metrics.spacing.s);
     auto* head = new QHBoxLayout();
     auto* mark = new QLabel(inside);
     mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("shield"), kMarkSide, theme.scheme.error));
@@ -203,9 +200,7 @@ namespace {
 VeltoPanelContent lostDeviceContent(const FindDeviceHealth& health, QString title, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.m);
     column->addWidget(words(QStringLiteral("Find a lost phone from here: see where it is and make it ring. Only phones with ") +
                                 *find_words::appName(QStringLiteral("zavevid")) + QStringLiteral(" can be rung or located."),
                             theme.text.bodyMedium.withColour(theme.scheme.onSurface), body));

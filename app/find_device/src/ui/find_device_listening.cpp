@@ -14,6 +14,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,15 +63,11 @@ QWidget* FindDevicePage::listeningPanel(const FoundDevice& device, QWidget* pare
     const qint64 id = device.deviceId;
     const DeviceState& state = of(id);
     auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(holder, theme.metrics.spacing.s);
     const auto [bold, text] =
         find_words::listeningWords(device, state.listenAsk, state.listenStarted, state.clipCount, state.playing, Clock::nowUtc());
     auto* panel = new FindPanel(find_colours::listenBox, find_colours::listenMark, theme.metrics.radius.medium, holder);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* row = flushRow(panel, theme.metrics.spacing.m);
     auto* mark = new QLabel(panel);
     mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("mic"), kPanelIcon, find_colours::listenMark));
     row->addWidget(mark, 0, Qt::AlignTop);
@@ -102,9 +99,7 @@ QWidget* FindDevicePage::clipStrip(qint64 deviceId, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const DeviceState& state = of(deviceId);
     auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(holder, theme.metrics.spacing.xs);
     auto* head = new QHBoxLayout();
     head->setSpacing(theme.metrics.spacing.xs);
     auto* mark = new QLabel(holder);

@@ -25,6 +25,7 @@
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QButtonGroup>
@@ -65,9 +66,7 @@ QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) 
 
 QWidget* flatColumn(QWidget* parent, int spacing) {
     auto* holder = new QWidget(parent);
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    flushColumn(holder, spacing);
     return holder;
 }
 
@@ -241,9 +240,7 @@ void FindDevicePage::buildShell(bool friendsSwitch) {
     column->setSpacing(theme.metrics.spacing.m);
     if (friendsSwitch) {
         auto* selector = new QWidget(body());
-        auto* row = new QHBoxLayout(selector);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
+        QHBoxLayout* row = flushRow(selector);
         auto* group = new QButtonGroup(selector);
         const auto side = [&](const QString& label, const QString& icon, bool friends) {
             auto* button = new QPushButton(QIcon(VeltoIcons::pixmap(icon, kIconSide, theme.scheme.onSurface)), label, selector);

@@ -19,6 +19,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,9 +49,7 @@ QLabel* words(const QString& text, const TextStyle& style, QWidget* parent) {
 }
 
 QVBoxLayout* columnOf(QWidget* holder, int spacing) {
-    auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    QVBoxLayout* column = flushColumn(holder, spacing);
     return column;
 }
 
@@ -94,9 +93,7 @@ QString untilWords(const LocateRequest& request) {
 
 LocateCountdown::LocateCountdown(Timestamp endsAt, QWidget* parent) : QWidget(parent), endsAt_(endsAt), timer_(new WidgetTimer(this)) {
     const Theme& theme = Theme::of(parent);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.xs);
+    QHBoxLayout* row = flushRow(this, theme.metrics.spacing.xs);
     auto* mark = new QLabel(this);
     mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("timer"), kSmallIcon, theme.mutedText()));
     row->addWidget(mark);

@@ -5,6 +5,7 @@
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QSlider>
@@ -39,9 +40,7 @@ AudioBar::AudioBar(std::function<void()> onToggle, std::function<void(std::chron
     const Theme& theme = Theme::of(parent);
     colour_ = colour.value_or(theme.scheme.onSurface);
     errorColour_ = theme.scheme.error;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xxs);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.xxs);
     auto* row = new QHBoxLayout;
     row->setSpacing(theme.metrics.spacing.xs);
     column->addLayout(row);

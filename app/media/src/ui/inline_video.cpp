@@ -10,6 +10,7 @@
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -44,9 +45,7 @@ InlineVideo::InlineVideo(Setup setup, QWidget* parent) : QWidget(parent), setup_
     stack_->setContentsMargins(0, 0, 0, 0);
 
     placeholderView_ = new QWidget(this);
-    auto* column = new QVBoxLayout(placeholderView_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(placeholderView_, theme.metrics.spacing.xs);
     placeholder_ = new QToolButton(placeholderView_);
     placeholder_->setAccessibleName(QStringLiteral("Play video"));
     placeholder_->setToolTip(QStringLiteral("Play"));
@@ -223,9 +222,7 @@ void InlineVideo::buildPlayerView() {
                                    .arg(Theme::of(this).metrics.radius.medium)
                                    .arg(FixedRoles::media.background.name()));
     playerView_->setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(playerView_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(playerView_);
     MediaPlayer* player = controller_.get();
     const QList<TimedWords> cues = setup_.captions.value_or(QList<TimedWords>());
     picture_ = new VideoPicture(player, [this] { toggle(); }, [cues] { return cues; }, playerView_);

@@ -6,6 +6,7 @@
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,9 +51,7 @@ VideoScrubber::VideoScrubber(MediaPlayer* player, bool showTimes, bool themed, Q
         track = theme.scheme.outlineVariant.value_or(theme.scheme.outline);
         handle = theme.scheme.primary;
     }
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setAccessibleName(QStringLiteral("Playback position"));
     slider_->setStyleSheet(sliderStyle(played, track, handle));

@@ -17,6 +17,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "zavevid/src/ui/listed_pictures.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -129,9 +130,7 @@ ModerationPage::ModerationPage(ModerationService& moderation, QWidget* parent) :
 QWidget* ModerationPage::errorCard() {
     const Theme& theme = Theme::of(this);
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
     auto* row = new QHBoxLayout;
     row->setSpacing(theme.metrics.spacing.m);
     row->addWidget(new VeltoIcon(QStringLiteral("error_outline"), 24, theme.scheme.error, body), 0, Qt::AlignTop);

@@ -19,6 +19,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_text_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,9 +46,7 @@ QWidget* card(QWidget* child, QWidget* parent) {
 
 QWidget* column(QWidget* parent, QVBoxLayout*& layout) {
     auto* body = new QWidget(parent);
-    layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::of(parent).metrics.spacing.xs);
+    layout = flushColumn(body, Theme::of(parent).metrics.spacing.xs);
     return body;
 }
 
@@ -180,9 +179,7 @@ QWidget* ModerationReportPage::nowCard(QWidget* parent) {
             continue;
         }
         auto* video = new QWidget(body);
-        auto* row = new QHBoxLayout(video);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(theme.metrics.spacing.s);
+        QHBoxLayout* row = flushRow(video, theme.metrics.spacing.s);
         row->addWidget(new VeltoIcon(QStringLiteral("movie"), 24, theme.mutedText(), video));
         row->addWidget(words(videoWords(item.bytes), theme.text.bodyMedium, theme.scheme.onSurface, video), 1);
         lines->addWidget(video);

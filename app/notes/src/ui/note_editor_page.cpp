@@ -28,6 +28,7 @@
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QAbstractTextDocumentLayout>
@@ -130,9 +131,7 @@ NoteEditorPage::NoteEditorPage(QString id, std::optional<NoteKind> start, Notes&
     const std::optional<Note> note = notes_.byId(id_);
     kept_ = note ? note->text : QString();
     column_ = new QWidget(body());
-    columnLayout_ = new QVBoxLayout(column_);
-    columnLayout_->setContentsMargins(0, 0, 0, 0);
-    columnLayout_->setSpacing(Theme::of(this).metrics.spacing.m);
+    columnLayout_ = flushColumn(column_, Theme::of(this).metrics.spacing.m);
     bodyLayout()->addWidget(column_, 1);
     build(kept_);
     if (auto* words = dynamic_cast<EditWords*>(edits_.front().get()))
@@ -346,9 +345,7 @@ QWidget* NoteEditorPage::titleRow() {
     const Theme& theme = Theme::of(this);
     const std::optional<Note> note = notes_.byId(id_);
     auto* titles = new QWidget;
-    auto* column = new QVBoxLayout(titles);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(titles);
     auto* title = new QLabel(QStringLiteral("Note"), titles);
     theme.text.titleMedium.applyTo(title);
     column->addWidget(title);
@@ -672,9 +669,7 @@ QWidget* NoteEditorPage::docView(EditDoc* doc) {
     auto* band = new TapBand([this, doc] { startTask(QStringLiteral("note editor: document"), guarded(this, openDoc(doc))); }, nullptr);
     band->setAccessibleName(title + QStringLiteral(", ") + count);
     KitAccessible::markButton(band, true, KitAccessible::Inside::shown);
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* row = flushRow(band, theme.metrics.spacing.m);
     QWidget* thumbnail = nullptr;
     if (pages > 0) {
         thumbnail = new NotePageImage(DocBlock::shown(doc->doc.pages.front()), files_, 96, band);

@@ -11,6 +11,8 @@
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,10 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.primaryContainer.value_or(theme.scheme.primary));
+        FillPainter painter(this, theme.scheme.primaryContainer.value_or(theme.scheme.primary));
         const double radius = theme.metrics.spacing.m;
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
     }
@@ -85,9 +84,7 @@ std::optional<NoteShareCard> NoteShareCard::forText(const QString& text) {
 NoteShareCardView::NoteShareCardView(NoteShareCard card, Notes& notes, NoteFiles& files, QWidget* parent)
     : QWidget(parent), card_(std::move(card)), notes_(notes), files_(files) {
     const Theme& theme = Theme::of(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.s);
     if (!card_.text.isEmpty()) {
         auto* words = new QLabel(card_.text, this);
         words->setTextFormat(Qt::PlainText);

@@ -23,6 +23,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -176,9 +177,7 @@ QWidget* NotesPage::savingCard() {
     const qint64 member = account_.signedIn() ? account_.account()->userId : notes_.accountId();
     const SavingLook look = savingLook(saving, member);
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.s);
     auto* line = new QHBoxLayout;
     const QColor colour = saving == NotesSaving::working ? theme.scheme.primary
                                                          : look.colour.value_or(theme.mutedText());

@@ -7,6 +7,8 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/list_row.h"
@@ -21,6 +23,7 @@
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -48,10 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.primaryContainer.value_or(theme.scheme.primary));
+        FillPainter painter(this, theme.scheme.primaryContainer.value_or(theme.scheme.primary));
         painter.drawEllipse(QRectF(rect()));
         painter.setPen(theme.scheme.onPrimaryContainer.value_or(theme.scheme.onPrimary));
         painter.setFont(theme.text.titleMedium.fontFor(this));
@@ -73,6 +73,39 @@ ShareNotePage::ShareNotePage(QString id, Notes& notes, QWidget* parent)
     contentLayout_->setContentsMargins(margin, margin, margin, margin);
     contentLayout_->setSpacing(theme.metrics.spacing.m);
     bodyLayout()->addWidget(content_);
+
+    auto* titles = new QWidget;
+    QVBoxLayout* titleColumn = flushColumn(titles);
+    auto* heading = new QLabel(QStringLiteral("Share"), titles);
+    theme.text.titleMedium.applyTo(heading);
+    titleColumn->addWidget(heading);
+    noteTitle_ = new ElidedText(QString(), 1, titles);
+    VeltoText::captionOf(this).applyTo(noteTitle_);
+    noteTitle_->setColour(theme.mutedText());
+    titleColumn->addWidget(noteTitle_);
+    setTitleBar(new VeltoAppBar({.title = QStringLiteral("Share"), .titleElement = titles}, this));
+
+    explain_ = new QLabel(content_);
+    explain_->setWordWrap(true);
+    VeltoText::body(this).applyTo(explain_);
+    contentLayout_->addWidget(explain_);
+    add_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Add a person"), QStringLiteral("person_add"), content_);
+    connect(add_, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("share note: add"), guarded(this, addPerson())); });
+    contentLayout_->addWidget(add_, 0, Qt::AlignLeft);
+    nobody_ = new QLabel(QStringLiteral("Not shared with anyone yet."), content_);
+    nobody_->setAlignment(Qt::AlignCenter);
+    VeltoText::body(this).withColour(theme.mutedText()).applyTo(nobody_);
+    contentLayout_->addWidget(nobody_);
+    members_ = new KeyedRowList;
+    // A member's menu ends or remakes their row from inside its own handler.
+    members_->setRemovedLater(true);
+    const int inset = theme.metrics.spacing.s;
+    membersCard_ = new SectionCard(members_, QMargins(0, inset, 0, inset), content_);
+    contentLayout_->addWidget(membersCard_);
+    spinner_ = new BusySpinner(32, 3, theme.scheme.primary, content_);
+    contentLayout_->addWidget(spinner_, 0, Qt::AlignHCenter);
+    contentLayout_->addStretch(1);
+
     connect(&notes_, &Listenable::changed, this, [this] { redraw(); });
     redraw();
 }
@@ -92,77 +125,45 @@ void ShareNotePage::setBusy(bool busy) {
     redraw();
 }
 
+// The page is made once; a change to the note or the page's business rewrites its texts and
+// keeps each member's row while their name and role stay, with its focus.
 void ShareNotePage::redraw() {
     const std::optional<Note> note = notes_.byId(id_);
     const Theme& theme = Theme::of(this);
-    const QString title = note && !note->title().isEmpty() ? note->title() : QStringLiteral("This note");
-    auto* titles = new QWidget;
-    auto* titleColumn = new QVBoxLayout(titles);
-    titleColumn->setContentsMargins(0, 0, 0, 0);
-    titleColumn->setSpacing(0);
-    auto* heading = new QLabel(QStringLiteral("Share"), titles);
-    theme.text.titleMedium.applyTo(heading);
-    titleColumn->addWidget(heading);
-    auto* under = new ElidedText(title, 1, titles);
-    VeltoText::captionOf(this).applyTo(under);
-    under->setColour(theme.mutedText());
-    titleColumn->addWidget(under);
-    setTitleBar(new VeltoAppBar({.title = QStringLiteral("Share"), .titleElement = titles}, this));
-
-    while (QLayoutItem* item = contentLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    add_ = nullptr;
+    noteTitle_->setText(note && !note->title().isEmpty() ? note->title() : QStringLiteral("This note"));
     QString explain = QStringLiteral("People you share this note with see it in their Notes and Lists. Viewers read it; "
                                      "editors change it too. ");
     if (note && note->sealed) explain += QStringLiteral("It stays encrypted: only your devices and theirs can read it.");
-    auto* words = new QLabel(explain, content_);
-    words->setWordWrap(true);
-    VeltoText::body(this).applyTo(words);
-    contentLayout_->addWidget(words);
-
-    add_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Add a person"), QStringLiteral("person_add"), content_);
+    explain_->setText(explain);
     add_->setEnabled(!busy_ && note);
-    connect(add_, &QPushButton::clicked, this, [this] { startTask(QStringLiteral("share note: add"), guarded(this, addPerson())); });
-    contentLayout_->addWidget(add_, 0, Qt::AlignLeft);
 
     const QList<NoteMember> members = note ? note->members : QList<NoteMember>();
-    if (members.isEmpty()) {
-        auto* none = new QLabel(QStringLiteral("Not shared with anyone yet."), content_);
-        none->setAlignment(Qt::AlignCenter);
-        VeltoText::body(this).withColour(theme.mutedText()).applyTo(none);
-        contentLayout_->addWidget(none);
-    } else {
-        auto* rows = new QWidget;
-        auto* rowsLayout = new QVBoxLayout(rows);
-        rowsLayout->setContentsMargins(0, 0, 0, 0);
-        rowsLayout->setSpacing(0);
-        for (const NoteMember& member : members) {
-            const QString name = Notes::nameFor(member.id);
-            const QString role = member.role == QLatin1String("edit") ? canEdit : canView;
-            auto* row = new ListRow({.leading = new InitialCircle(initialOf(name), rows),
+    nobody_->setVisible(members.isEmpty());
+    membersCard_->setVisible(!members.isEmpty());
+    const auto nameOf = [](const NoteMember& member) { return Notes::nameFor(member.id); };
+    const auto roleOf = [](const NoteMember& member) { return member.role == QLatin1String("edit") ? canEdit : canView; };
+    members_->setItems(
+        std::vector<NoteMember>(members.begin(), members.end()),
+        [&](const NoteMember& member) { return QString::number(member.id) + QLatin1Char(' ') + member.role + QLatin1Char(' ') + nameOf(member); },
+        [&](const NoteMember& member) -> QWidget* {
+            const QString name = nameOf(member);
+            auto* row = new ListRow({.leading = new InitialCircle(initialOf(name), nullptr),
                                      .title = name,
-                                     .subtitle = role,
-                                     .trailing = new VeltoIcon(QStringLiteral("more_vert"), 24, theme.mutedText(), rows)},
-                                    rows);
-            if (!busy_) {
+                                     .subtitle = roleOf(member),
+                                     .trailing = new VeltoIcon(QStringLiteral("more_vert"), 24, theme.mutedText())});
+            row->setAccessibleName(name + QStringLiteral(", ") + roleOf(member));
+            return row;
+        },
+        [this](QWidget* widget, const NoteMember& member) {
+            auto* row = static_cast<ListRow*>(widget);
+            if (busy_) row->setOnTap({});
+            else
                 row->setOnTap([this, member] {
                     startTask(QStringLiteral("share note: member"), guarded(this, memberMenu(member)));
                 });
-            }
-            row->setAccessibleName(name + QStringLiteral(", ") + role);
             KitAccessible::markButton(row, !busy_);
-            rowsLayout->addWidget(row);
-        }
-        const int inset = theme.metrics.spacing.s;
-        contentLayout_->addWidget(new SectionCard(rows, QMargins(0, inset, 0, inset), content_));
-    }
-    if (busy_) contentLayout_->addWidget(new BusySpinner(32, 3, theme.scheme.primary, content_), 0, Qt::AlignHCenter);
-    contentLayout_->addStretch(1);
+        });
+    spinner_->setVisible(busy_);
 }
 
 QCoro::Task<> ShareNotePage::addPerson() {

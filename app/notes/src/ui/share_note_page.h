@@ -9,10 +9,13 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace velto {
 
+class ElidedText;
+class KeyedRowList;
 class Notes;
 class VeltoButton;
 
@@ -43,6 +46,12 @@ private:
     Notes& notes_;
     bool busy_ = false;
     VeltoButton* add_ = nullptr;
+    ElidedText* noteTitle_ = nullptr;
+    QLabel* explain_ = nullptr;
+    QLabel* nobody_ = nullptr;
+    KeyedRowList* members_ = nullptr;
+    QWidget* membersCard_ = nullptr;
+    QWidget* spinner_ = nullptr;
     QWidget* content_ = nullptr;
     QVBoxLayout* contentLayout_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -83,9 +84,7 @@ SheetEditor::SheetEditor(Sheet sheet, std::function<void(const Sheet&)> onChange
       onRemove_(std::move(onRemove)) {
     const Theme& theme = Theme::of(this);
     const ColorScheme& scheme = theme.scheme;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
@@ -152,9 +151,7 @@ SheetEditor::SheetEditor(Sheet sheet, std::function<void(const Sheet&)> onChange
 
         column->addSpacing(theme.metrics.spacing.xs);
         auto* adders = new QWidget(this);
-        auto* pair = new QHBoxLayout(adders);
-        pair->setContentsMargins(0, 0, 0, 0);
-        pair->setSpacing(theme.metrics.spacing.s);
+        QHBoxLayout* pair = flushRow(adders, theme.metrics.spacing.s);
         addRow_ = textButton(QStringLiteral("Row"), QStringLiteral("add"), adders);
         addColumn_ = textButton(QStringLiteral("Column"), QStringLiteral("add"), adders);
         connect(addRow_, &QPushButton::clicked, this, [this] { onChanged_(sheet_.withRow()); });

@@ -7,6 +7,7 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_colours.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -229,14 +230,10 @@ SignaturePage::SignaturePage(QWidget* parent) : PageFrame(QString(), parent) {
 QWidget* SignaturePage::inkRow() {
     const Theme& theme = Theme::of(this);
     auto* row = new QWidget(body());
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.s);
 
     auto* inks = new QWidget(row);
-    auto* inkLayout = new QHBoxLayout(inks);
-    inkLayout->setContentsMargins(0, 0, 0, 0);
-    inkLayout->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* inkLayout = flushRow(inks, theme.metrics.spacing.s);
     auto* label = new QLabel(QStringLiteral("Ink"), inks);
     VeltoText::captionOf(this).applyTo(label);
     inkLayout->addWidget(label);

@@ -144,6 +144,22 @@ TEST_F(ShareScreen, AMembersMenuSwitchesTheRoleAndStopsSharingWithoutAChatText) 
     EXPECT_TRUE(told.empty());
 }
 
+TEST_F(ShareScreen, AnotherMembersChangeLeavesARowAndItsFocus) {
+    constexpr qint64 kCy = 3;
+    service.devices().add(ServiceDevice{"cy-token", kCy, "3"});
+    const QString id = synced("Shopping");
+    ASSERT_EQ(*testing_support::finish(device->notes->share(id, kBen, "edit"))->value, std::nullopt);
+    ASSERT_TRUE(openPage(id));
+    ASSERT_TRUE(settle([&] { return probe.find("ben, Can edit", QAccessible::Button) != nullptr; }));
+    QWidget* ben = probe.widget("ben, Can edit", QAccessible::Button);
+    ben->setFocus();
+    ASSERT_TRUE(settle([&] { return ben->hasFocus(); }));
+    ASSERT_EQ(*testing_support::finish(device->notes->share(id, kCy, "view"))->value, std::nullopt);
+    ASSERT_TRUE(settle([&] { return probe.find("Someone, Can view", QAccessible::Button) != nullptr; }));
+    EXPECT_EQ(probe.widget("ben, Can edit", QAccessible::Button), ben);
+    EXPECT_TRUE(ben->hasFocus());
+}
+
 TEST_F(ShareScreen, ARefusalIsShownAndAFailingChatTextLeavesTheShare) {
     Notes::hooks.tellMember = [](qint64, QString) -> QCoro::Task<> {
         throw std::runtime_error("no chat");

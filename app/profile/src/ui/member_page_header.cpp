@@ -75,9 +75,7 @@ QWidget* MemberProfilePage::refreshButton(QWidget* parent) {
 QWidget* MemberProfilePage::headerRow(QWidget* parent) {
     const Theme& theme = Theme::of(this);
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.m);
     layout->addWidget(header(row), 1);
     const std::optional<QString> pin = shownPin();
     if (pin && !pin->isEmpty()) {
@@ -109,9 +107,7 @@ QWidget* MemberProfilePage::headerRow(QWidget* parent) {
 QWidget* MemberProfilePage::header(QWidget* parent) {
     const Theme& theme = Theme::of(this);
     auto* column = new QWidget(parent);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* layout = flushColumn(column, theme.metrics.spacing.s);
     layout->setAlignment(Qt::AlignHCenter);
     shownPresence_ = {services_.presences.of(userId_), services_.presences.reachedOf(userId_)};
     if (QWidget* device = devicePill(column)) layout->addWidget(device, 0, Qt::AlignHCenter);

@@ -27,6 +27,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_folds.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -352,9 +353,7 @@ void MemberProfilePage::resizeEvent(QResizeEvent* event) {
 QWidget* MemberProfilePage::buildContent() {
     const Theme& theme = Theme::of(this);
     auto* content = new QWidget(body());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.m);
     const bool known = profile_.has_value();
     const bool mutual = known && profile_->mutualZavevid;
 

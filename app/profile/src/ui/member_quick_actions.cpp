@@ -6,6 +6,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_action.h"
 #include "ui/src/velto_quick_actions.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -41,9 +42,7 @@ MemberQuickActions::MemberQuickActions(qint64 userId, bool fromChat, std::option
                                        double size, bool collapsed, MemberPictureSources pictures, QWidget* parent)
     : QWidget(parent), userId_(userId), fromChat_(fromChat), name_(std::move(name)), pictures_(std::move(pictures)) {
     setObjectName("memberQuickActions");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    QHBoxLayout* row = flushRow(this);
     const std::vector<Entry> entries = available();
     if (entries.empty()) {
         hide();

@@ -13,6 +13,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -286,9 +287,7 @@ void PastPicturesPage::display() {
         grid_->deleteLater();
     }
     grid_ = new QWidget(body());
-    auto* column = new QVBoxLayout(grid_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(grid_, theme.metrics.spacing.m);
     if (error_) {
         auto* text = new QLabel(*error_, grid_);
         text->setWordWrap(true);

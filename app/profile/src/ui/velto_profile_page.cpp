@@ -382,9 +382,7 @@ QWidget* VeltoProfilePage::whoCanSeeCard(QWidget* parent) {
 QWidget* VeltoProfilePage::securityCard(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* content = new QWidget(parent);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.s);
     for (const SocialProvider& provider : SocialProvider::available()) column->addWidget(new SocialLinkButton(services_.account, provider, content));
     const QString warning = QStringLiteral("Don’t share this with anyone. It’s for logging in. Give out a public pin instead.");
     column->addWidget(row(QStringLiteral("Login number"), QString::number(profile_.veltoId()) + QStringLiteral("\n") + warning, {}, {}, content));

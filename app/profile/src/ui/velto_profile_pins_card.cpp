@@ -12,6 +12,7 @@
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_name_text.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -71,9 +72,7 @@ void VeltoProfilePinsCard::rebuild() {
     const Theme& theme = Theme::of(this);
     delete card_;
     auto* content = new QWidget(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.s);
     column->addWidget(smallText(QStringLiteral("Give this out so friends can add you."), theme.scheme.onSurface, content));
     const QList<PublicPin>& pins = pins_.pins();
     if (pins_.loading() && pins.isEmpty()) {

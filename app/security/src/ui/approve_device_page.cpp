@@ -13,6 +13,7 @@
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,9 +55,7 @@ void ApproveDevicePage::redraw() {
     const ColorScheme& s = theme.scheme;
     const QColor muted = theme.mutedText();
     content_ = new QWidget(body());
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(content_, theme.metrics.spacing.m);
     setCentredVertically(approved_);
     if (approved_) {
         column->addWidget(new ApprovedPanel(keys_.identityCode(), [this] { Navigator::close(this); }, content_));

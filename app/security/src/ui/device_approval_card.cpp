@@ -17,6 +17,7 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_status_tile.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QVBoxLayout>
 
@@ -75,9 +76,7 @@ QWidget* DeviceApprovalCard::rows(bool approved, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(body);
     if (approved) {
         column->addWidget(new VeltoStatusTile(QStringLiteral("devices"), QStringLiteral("This device"), VeltoStatus::fine,
                                               QStringLiteral("Approved"),

@@ -22,6 +22,7 @@
 #include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/recording_indicators.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QEvent>
@@ -376,9 +377,7 @@ QWidget* PictureReactionPage::arrow(int step) {
     auto* control = new QWidget;
     // Narrow columns: their words wrap, and STOP between them keeps its caption whole.
     control->setFixedWidth(kReactionArrowColumn);
-    auto* column = new QVBoxLayout(control);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(control, theme.metrics.spacing.xs);
     QLabel* where = arrowWords(control);
     where->setText(QStringLiteral("%1 of %2").arg(index_ + 1).arg(count));
     column->addWidget(where);

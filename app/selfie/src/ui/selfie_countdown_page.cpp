@@ -16,6 +16,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
@@ -88,9 +89,7 @@ SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(this);
     NoCapture::hold();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
 
     auto* bar = new QWidget(this);
     bar->setMinimumHeight(theme.metrics.height.titleBar);

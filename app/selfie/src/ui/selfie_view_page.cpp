@@ -9,6 +9,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -83,9 +84,7 @@ SelfieViewPage::SelfieViewPage(QByteArray theirs, std::optional<QByteArray> your
     const Theme& theme = Theme::of(this);
     NoCapture::hold();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     auto* area = new QWidget(this);
     pictures_ = new QBoxLayout(QBoxLayout::TopToBottom, area);
     pictures_->setContentsMargins(0, 0, 0, 0);

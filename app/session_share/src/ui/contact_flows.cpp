@@ -16,6 +16,9 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -53,17 +56,6 @@ QStringList namesOf(const QList<Participant>& people) {
 
 void banner(const QWidget* context, const QString& text) { NotificationBar::show(context, text); }
 
-QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette colours = line->palette();
-    const ColorScheme& s = Theme::of(parent).scheme;
-    colours.setColor(QPalette::WindowText, s.outlineVariant.value_or(s.outline));
-    line->setPalette(colours);
-    return line;
-}
-
 // One tick row: the box at the start, the title in its colour and a muted subtitle.
 struct TickItem {
     QString title;
@@ -76,9 +68,7 @@ public:
     TickPicker(const QList<TickItem>& items, bool allTicked, QWidget* parent) : QWidget(parent) {
         const Theme& theme = Theme::of(parent);
         setFixedWidth(pickerWidth);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.xs);
+        QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.xs);
         if (items.size() >= 2) {
             all_ = new QCheckBox(QStringLiteral("Select all"), this);
             all_->setTristate(true);
@@ -90,13 +80,11 @@ public:
                 changed();
             });
             column->addWidget(all_);
-            column->addWidget(divider(this));
+            column->addWidget(outlineDivider(this));
         }
         for (const TickItem& item : items) {
             auto* row = new QWidget(this);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(theme.metrics.spacing.s);
+            QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
             auto* box = new QCheckBox(row);
             box->setAccessibleName(item.title);
             box->setChecked(allTicked || items.size() == 1);
@@ -150,10 +138,7 @@ SeatDot::SeatDot(QColor colour, QString name, int diameter, QWidget* parent) : Q
 }
 
 void SeatDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour_);
+    FillPainter painter(this, colour_);
     painter.drawEllipse(QRectF(rect()));
 }
 
@@ -398,9 +383,7 @@ QCoro::Task<> askSaveSharedContact(QWidget* context, SharedContact contact) {
     parts.builder = [contact, hasNumber, name](QWidget* parent) -> QWidget* {
         const Theme& theme = Theme::of(parent);
         auto* body = new QWidget(parent);
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.s);
+        QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
         column->addWidget(new VeltoNameText(name, theme.scheme.onSurface, theme.text.titleLarge.withWeight(700), body));
         if (hasNumber) {
             auto* line = new QHBoxLayout;

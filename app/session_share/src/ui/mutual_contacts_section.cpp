@@ -22,6 +22,8 @@
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_search_field.h"
+#include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,14 +80,8 @@ QLabel* smallLine(const QString& text, QWidget* parent, bool centred = true) {
 }
 
 QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    QFrame* line = outlineDivider(parent);
     line->setFixedHeight(1);
-    QPalette colours = line->palette();
-    const ColorScheme& s = Theme::of(parent).scheme;
-    colours.setColor(QPalette::WindowText, s.outlineVariant.value_or(s.outline));
-    line->setPalette(colours);
     return line;
 }
 
@@ -188,9 +184,7 @@ YourContactTile::YourContactTile(ContactEntry entry, SessionController* controll
                                  QWidget* parent)
     : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* row = flushRow(this, theme.metrics.spacing.s);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(new VeltoNameText(entry.name, theme.scheme.onSurface, theme.text.bodyMedium, this));
@@ -213,9 +207,7 @@ YourContactTile::YourContactTile(ContactEntry entry, SessionController* controll
 
 MutualContactsSection::MutualContactsSection(SessionController* controller, QWidget* peopleSection, QWidget* parent)
     : QWidget(parent), people_(peopleSection), search_(new TextController({}, this)) {
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(Theme::of(parent).metrics.spacing.s);
+    column_ = flushColumn(this, Theme::of(parent).metrics.spacing.s);
     searchField_ = new VeltoSearchField(search_, QStringLiteral("Search these contacts"), this);
     column_->addWidget(searchField_);
     if (people_) people_->setParent(this);
@@ -424,9 +416,7 @@ void MutualContactsSection::redraw() {
     searchField_->setVisible(result.mutualCount() > 0 || !own.isEmpty() || !search_->text().isEmpty());
 
     content_ = new QWidget(this);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(content_);
     VeltoFolds& folds = VeltoFolds::instance();
 
     auto* mutual = new VeltoFoldCard(
@@ -490,9 +480,7 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
     const Theme& theme = Theme::of(parent);
     const Spacing& gap = theme.metrics.spacing;
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(gap.s);
+    QVBoxLayout* column = flushColumn(body, gap.s);
     if (result.mutualCount() == 0) {
         if (result.peers.isEmpty()) {
             column->addWidget(new VeltoIcon(QStringLiteral("person_search"), 40, theme.mutedText(), body), 0,
@@ -546,9 +534,7 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
         return body;
     }
     auto* rows = new QWidget;
-    auto* list = new QVBoxLayout(rows);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
+    QVBoxLayout* list = flushColumn(rows);
     const bool hosting = controller_->role() == SessionRole::hub;
     const qsizetype count = std::min<qsizetype>(shown.size(), mutualLimit_);
     for (qsizetype at = 0; at < count; ++at) {
@@ -597,9 +583,7 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
 QWidget* MutualContactsSection::yoursBody(const QList<ContactEntry>& own, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.xs);
     auto* load = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Load contacts from VCF"),
                                  QStringLiteral("upload_file"), body);
     connect(load, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return loadVcf(); }); });
@@ -625,9 +609,7 @@ QWidget* MutualContactsSection::yoursBody(const QList<ContactEntry>& own, QWidge
 
 QWidget* MutualContactsSection::sharedBody(QWidget* parent) {
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(body);
     const QList<QList<SharedContact>> groups = mergeShared(controller_->receivedContacts());
     for (auto group = groups.crbegin(); group != groups.crend(); ++group)
         column->addWidget(new SharedWithYouTile(group->first(), *group, body));

@@ -17,6 +17,9 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_search_field.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "ui/src/plain_parts.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -63,13 +66,8 @@ QLabel* smallLine(const QString& text, QWidget* parent) {
 }
 
 QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
+    QFrame* line = outlineDivider(parent);
     line->setFixedHeight(1);
-    QPalette colours = line->palette();
-    const ColorScheme& s = Theme::of(parent).scheme;
-    colours.setColor(QPalette::WindowText, s.outlineVariant.value_or(s.outline));
-    line->setPalette(colours);
     return line;
 }
 
@@ -81,10 +79,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
+        FillPainter painter(this, theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
         painter.drawRoundedRect(QRectF(rect()), barRadius, barRadius);
     }
 };
@@ -187,9 +182,7 @@ PastConnectionRow::PastConnectionRow(const ConnectEntry& entry, const QString& n
         connect(this, &QAbstractButton::toggled, tick, &QCheckBox::setChecked);
         row->addWidget(tick, 0, Qt::AlignTop);
     }
-    auto* column = new QVBoxLayout();
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(nullptr);
     column->addWidget(new VeltoNameText(name, std::nullopt, theme.text.bodyLarge.withWeight(700), this));
     const QString shownNumber = displayPhone(entry.number);
     if (shownNumber != name) column->addWidget(new VeltoNameText(shownNumber, theme.mutedText(), theme.text.bodySmall, this));
@@ -278,9 +271,7 @@ PastConnectionsCard::PastConnectionsCard(ConnectHistory* history, ContactsCache*
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     body_ = new QWidget(this);
-    column_ = new QVBoxLayout(body_);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
+    column_ = flushColumn(body_);
     searchField_ = new VeltoSearchField(search_, searchHint, body_);
     searchField_->input()->setAccessibleName(searchHint);
     card_ = new VeltoFoldCard(VeltoFolds::instance(), foldKey,
@@ -373,9 +364,7 @@ void PastConnectionsCard::redraw() {
     const bool refocus = content_ && content_->isAncestorOf(focusWidget());
     delete content_;
     content_ = new QWidget(body_);
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(content_);
     column_->addWidget(content_);
     if (!loaded_) return;
     if (entries_.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_text_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,9 +129,7 @@ QCoro::Task<SessionMessageChoice> showIncomingSessionMessage(const QWidget* cont
     VeltoDialogParts parts;
     parts.builder = [frame, poke, watched, waiting](QWidget* parent) -> QWidget* {
         auto* body = new QWidget(parent);
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(Theme::of(parent).metrics.spacing.s);
+        QVBoxLayout* column = flushColumn(body, Theme::of(parent).metrics.spacing.s);
         column->addWidget(largeText(poke.text, body));
         QLabel* line = smallMuted(QString(), body);
         column->addWidget(line);
@@ -176,9 +175,7 @@ QCoro::Task<std::optional<bool>> showIncomingFriendRequest(const QWidget* contex
     parts.builder = [request](QWidget* parent) -> QWidget* {
         const Theme& theme = Theme::of(parent);
         auto* body = new QWidget(parent);
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.m);
+        QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.m);
         QImage photo;
         if (request.photo) photo.loadFromData(*request.photo);
         if (!photo.isNull()) {
@@ -227,9 +224,7 @@ QCoro::Task<std::optional<FriendRequestDraft>> composeFriendRequest(const QWidge
     parts.builder = [name, picture, fields](QWidget* parent) -> QWidget* {
         const Theme& theme = Theme::of(parent);
         auto* body = new QWidget(parent);
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.m);
+        QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.m);
         column->addWidget(smallMuted(QStringLiteral("They will see your words and your picture, and can say yes or no. "
                                                     "It goes straight to their phone, not through the server."),
                                      body));

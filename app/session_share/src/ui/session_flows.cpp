@@ -23,6 +23,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_text_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,9 +109,7 @@ QWidget* switchRow(const QString& title, const QString& explain, bool on, std::s
                    QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme.metrics.spacing.m);
+    QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.m);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xxs);
     texts->addWidget(sessionText(title, theme.text.bodyLarge.withColour(theme.scheme.onSurface), row));
@@ -160,9 +159,7 @@ QCoro::Task<bool> confirmExit(QWidget* context, QString button, QString title, Q
     parts.content = [button, words](QWidget* parent) -> QWidget* {
         const Theme& theme = Theme::of(parent);
         auto* body = new QWidget(parent);
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.l);
+        QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.l);
         column->addWidget(VeltoDialogFrame::words(words, body));
         auto* exit = new VeltoDialogButton(DialogAction{.label = button,
                                                         .kind = DialogButtonKind::filled,
@@ -361,9 +358,7 @@ QCoro::Task<std::optional<SessionChoices>> askRememberConnections(QWidget* conte
     parts.content = [remember, shareNames](QWidget* parent) -> QWidget* {
         const Theme& theme = Theme::of(parent);
         auto* body = new QWidget(parent);
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.l);
+        QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.l);
         column->addWidget(VeltoDialogFrame::words(
             QStringLiteral("Your contacts here are your newest Velto Rorid Cloud backup and any contacts file you choose. "
                            "They are read on this device to find the contacts you have ve vudari; only scrambled (salted, "

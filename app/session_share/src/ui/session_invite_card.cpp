@@ -7,6 +7,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,9 +86,7 @@ SessionInviteCard::SessionInviteCard(QString code, QString rest, QWidget* parent
         payload && !payload->hostName.trimmed().isEmpty())
         hostLine_ = QStringLiteral("Hosted by ") + payload->hostName;
     const Theme& theme = Theme::of(parent ? parent : this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.s);
     if (!rest_.isEmpty()) {
         auto* words = new QLabel(rest_, this);
         words->setWordWrap(true);

@@ -19,6 +19,8 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -47,10 +49,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface));
+        FillPainter painter(this, theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface));
         painter.drawEllipse(QRectF(rect()));
         const QRectF glyph = QRectF(rect()).adjusted(pictureRadius / 2.0, pictureRadius / 2.0, -pictureRadius / 2.0,
                                                      -pictureRadius / 2.0);
@@ -176,9 +175,7 @@ void SessionPeopleSection::redraw() {
     card_->panel()->setSubtitle(present == 1 ? QStringLiteral("1 other person")
                                              : QString::number(present) + QStringLiteral(" other people"));
     body_ = new QWidget(holder_);
-    auto* column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(body_, theme.metrics.spacing.xs);
     if (controller_->role() == SessionRole::hub && present > 0) {
         auto* everyoneButton = new QPushButton(QStringLiteral("Poke everyone"), body_);
         everyoneButton->setFlat(true);

@@ -6,6 +6,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -13,6 +14,8 @@
 namespace velto {
 
 namespace {
+
+const char* const keyProperty = "legendKey";
 
 constexpr double dotSize = 8;
 constexpr double dotBorder = 1.5;
@@ -40,15 +43,21 @@ LegendPerson::LegendPerson(QString label, QColor colour, bool hidden, bool tappa
     setAccessibleName(label);
     setFont(labelFont(parent));
     setCheckable(tappable);
-    setChecked(!hidden);
-    setAccessibleDescription(hidden ? QStringLiteral("Hidden") : QStringLiteral("Shown"));
     if (tappable) {
         setCursor(Qt::PointingHandCursor);
-        setToolTip(hidden ? QStringLiteral("Show their contacts") : QStringLiteral("Hide their contacts"));
         setAttribute(Qt::WA_Hover);
     } else {
         setFocusPolicy(Qt::NoFocus);
     }
+    setContactsHidden(hidden);
+}
+
+void LegendPerson::setContactsHidden(bool hidden) {
+    hidden_ = hidden;
+    setChecked(!hidden);
+    setAccessibleDescription(hidden ? QStringLiteral("Hidden") : QStringLiteral("Shown"));
+    if (isCheckable()) setToolTip(hidden ? QStringLiteral("Show their contacts") : QStringLiteral("Hide their contacts"));
+    update();
 }
 
 QSize LegendPerson::sizeHint() const {
@@ -106,29 +115,40 @@ QList<LegendPerson*> SessionPeopleLegend::people() const {
     return shown;
 }
 
+// Each person keeps their entry while their seat and name stay, so a tap, or a change to
+// someone else, leaves the focus where it was.
 void SessionPeopleLegend::redraw() {
     QLayout* flow = layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    if (!controller_) return;
-    const QSet<int> hidden = controller_->hiddenSeats().value();
-    for (const LegendEntry& entry : legendEntries(*controller_)) {
+    QHash<QString, LegendPerson*> shown;
+    for (LegendPerson* person : people()) shown.insert(person->property(keyProperty).toString(), person);
+    while (QLayoutItem* item = flow->takeAt(0)) delete item;
+    const QSet<int> hidden = controller_ ? controller_->hiddenSeats().value() : QSet<int>();
+    const QList<LegendEntry> entries = controller_ ? legendEntries(*controller_) : QList<LegendEntry>();
+    for (const LegendEntry& entry : entries) {
         const QString label = entry.isMe ? QStringLiteral("You (") + entry.name + u')' : entry.name;
         const bool isHidden = !entry.isMe && hidden.contains(entry.seat);
-        auto* person = new LegendPerson(label, ParticipantColors::seat(entry.seat, this), isHidden, !entry.isMe, this);
-        if (!entry.isMe) {
-            QPointer<SessionController> session = controller_;
-            const int seat = entry.seat;
-            connect(person, &QAbstractButton::clicked, this, [session, seat] {
-                if (session) session->toggleHiddenSeat(seat);
-            });
+        const QString key = QString::number(entry.seat) + (entry.isMe ? QStringLiteral(" me ") : QStringLiteral(" ")) + label;
+        LegendPerson* person = shown.take(key);
+        if (person) {
+            person->setContactsHidden(isHidden);
+        } else {
+            person = new LegendPerson(label, ParticipantColors::seat(entry.seat, this), isHidden, !entry.isMe, this);
+            person->setProperty(keyProperty, key);
+            if (!entry.isMe) {
+                QPointer<SessionController> session = controller_;
+                const int seat = entry.seat;
+                connect(person, &QAbstractButton::clicked, this, [session, seat] {
+                    if (session) session->toggleHiddenSeat(seat);
+                });
+            }
+            person->show();
         }
         flow->addWidget(person);
+    }
+    // A person who left may be the one whose tap is being handled.
+    for (LegendPerson* gone : std::as_const(shown)) {
+        gone->hide();
+        gone->deleteLater();
     }
 }
 

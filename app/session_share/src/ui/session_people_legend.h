@@ -31,6 +31,7 @@ class LegendPerson : public QAbstractButton {
 public:
     LegendPerson(QString label, QColor colour, bool hidden, bool tappable, QWidget* parent = nullptr);
     bool contactsHidden() const { return hidden_; }
+    void setContactsHidden(bool hidden);
     QSize sizeHint() const override;
 
 protected:

@@ -31,6 +31,7 @@
 #include "ui/src/velto_icons.h"
 #include "words/src/public_pin_text.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
@@ -191,9 +192,7 @@ SessionCodeLayout::SessionCodeLayout(const QString& code, bool host, std::functi
     : QWidget(parent), largeText_(sessionCodeStacked(parent)) {
     const Theme& theme = Theme::of(parent);
     qrBlock_ = new QWidget(this);
-    auto* qrColumn = new QVBoxLayout(qrBlock_);
-    qrColumn->setContentsMargins(0, 0, 0, 0);
-    qrColumn->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* qrColumn = flushColumn(qrBlock_, theme.metrics.spacing.xs);
     qr_ = new SessionQrButton(code, qrBlock_);
     qrColumn->addWidget(qr_, 0, Qt::AlignHCenter);
     QLabel* caption = sessionText(QStringLiteral("Click QR code to enlarge"), theme.text.bodySmall.withColour(theme.mutedText()),
@@ -203,9 +202,7 @@ SessionCodeLayout::SessionCodeLayout(const QString& code, bool host, std::functi
     qrColumn->addWidget(caption, 0, Qt::AlignHCenter);
 
     buttons_ = new QWidget(this);
-    auto* buttonColumn = new QVBoxLayout(buttons_);
-    buttonColumn->setContentsMargins(0, 0, 0, 0);
-    buttonColumn->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* buttonColumn = flushColumn(buttons_, theme.metrics.spacing.s);
     buttonColumn->addStretch(1);
     if (host) {
         auto* scanButton = new SessionCodeButton(SessionCodeButton::Kind::outlined, QStringLiteral("Scan theirs"),
@@ -215,9 +212,7 @@ SessionCodeLayout::SessionCodeLayout(const QString& code, bool host, std::functi
         });
         // Beside the code: half the column less 8, in its middle; stacked: the full width.
         scanHolder_ = new QWidget(buttons_);
-        auto* centred = new QHBoxLayout(scanHolder_);
-        centred->setContentsMargins(0, 0, 0, 0);
-        centred->setSpacing(theme.metrics.spacing.s);
+        QHBoxLayout* centred = flushRow(scanHolder_, theme.metrics.spacing.s);
         centred->addStretch(1);
         centred->addWidget(scanButton, 2);
         centred->addStretch(1);
@@ -262,9 +257,7 @@ SessionSharePage::SessionSharePage(QWidget* bottomBar, QList<QWidget*> extraActi
     setObjectName(QStringLiteral("sessionSharePage"));
     setAccessibleName(title);
     const Theme& theme = Theme::of(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = flushColumn(this);
     frame_ = new PageFrame(title, this);
     frame_->setFillsHeight(true);
     outer->addWidget(frame_, 1);
@@ -300,9 +293,7 @@ SessionSharePage::SessionSharePage(QWidget* bottomBar, QList<QWidget*> extraActi
     column->setSpacing(theme.metrics.spacing.l);
 
     waitingBox_ = new QWidget(content);
-    auto* waitingColumn = new QVBoxLayout(waitingBox_);
-    waitingColumn->setContentsMargins(0, 0, 0, 0);
-    waitingColumn->setSpacing(theme.metrics.spacing.l);
+    QVBoxLayout* waitingColumn = flushColumn(waitingBox_, theme.metrics.spacing.l);
     waitingTop_ = new QVBoxLayout();
     waitingTop_->setContentsMargins(0, 0, 0, 0);
     waitingColumn->addLayout(waitingTop_);
@@ -312,16 +303,12 @@ SessionSharePage::SessionSharePage(QWidget* bottomBar, QList<QWidget*> extraActi
     column->addWidget(waitingBox_);
 
     liveBox_ = new QWidget(content);
-    liveColumn_ = new QVBoxLayout(liveBox_);
-    liveColumn_->setContentsMargins(0, 0, 0, 0);
-    liveColumn_->setSpacing(theme.metrics.spacing.l);
+    liveColumn_ = flushColumn(liveBox_, theme.metrics.spacing.l);
     liveTop_ = new QVBoxLayout();
     liveTop_->setContentsMargins(0, 0, 0, 0);
     liveColumn_->addLayout(liveTop_);
     statusRow_ = new QWidget(liveBox_);
-    auto* statusLayout = new QHBoxLayout(statusRow_);
-    statusLayout->setContentsMargins(0, 0, 0, 0);
-    statusLayout->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* statusLayout = flushRow(statusRow_, theme.metrics.spacing.s);
     statusSpinner_ = new BusySpinner(smallSpinner, 2, theme.scheme.primary, statusRow_);
     statusSpinner_->setAccessibleName(QStringLiteral(" "));
     statusLayout->addWidget(statusSpinner_);
@@ -476,9 +463,7 @@ void SessionSharePage::drawBar(SessionController* controller) {
 QWidget* SessionSharePage::card(QWidget* parent, QWidget*& inside) {
     const Theme& theme = Theme::of(this);
     inside = new QWidget();
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    flushColumn(inside, theme.metrics.spacing.m);
     const int pad = theme.metrics.spacing.l;
     return new VeltoCard(inside, QMargins(pad, pad, pad, pad), QMargins(), parent);
 }
@@ -502,9 +487,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
     delete waitingDynamic_;
     const Theme& theme = Theme::of(this);
     waitingDynamic_ = new QWidget(waitingBox_);
-    auto* column = new QVBoxLayout(waitingDynamic_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.l);
+    QVBoxLayout* column = flushColumn(waitingDynamic_, theme.metrics.spacing.l);
     waitingTop_->addWidget(waitingDynamic_);
 
     if (!held.isEmpty()) {
@@ -533,9 +516,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         first = again;
     } else if (key.endsWith(QStringLiteral("|opening"))) {
         auto* row = new QWidget(waitingDynamic_);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(theme.metrics.spacing.s);
+        QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.s);
         layout->addStretch(1);
         auto* spinner = new BusySpinner(smallSpinner, 2, theme.scheme.primary, row);
         spinner->setAccessibleName(QStringLiteral(" "));
@@ -625,9 +606,7 @@ void SessionSharePage::drawLive(SessionController& controller) {
         delete liveDynamic_;
         const Theme& theme = Theme::of(this);
         liveDynamic_ = new QWidget(liveBox_);
-        auto* column = new QVBoxLayout(liveDynamic_);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.l);
+        QVBoxLayout* column = flushColumn(liveDynamic_, theme.metrics.spacing.l);
         liveTop_->addWidget(liveDynamic_);
         if (!controller.errorText().isEmpty()) {
             QWidget* inside = nullptr;

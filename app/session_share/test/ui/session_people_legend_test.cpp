@@ -44,5 +44,27 @@ TEST_F(SessionPeopleLegendTest, ListsTheMemberAndTheReadyPeopleBySeatAndTapsHide
     delete legend;
 }
 
+TEST_F(SessionPeopleLegendTest, ATapAndSomeoneJoiningLeaveTheFocusOnItsPerson) {
+    SessionController& ana = join("Ana");
+    join("Ben");
+    auto* legend = new SessionPeopleLegend(&ana, window.home);
+    legend->show();
+    session.settle();
+    LegendPerson* ben = legend->people().last();
+    ben->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return ben->hasFocus(); }));
+    ben->click();
+    session.settle();
+    EXPECT_EQ(legend->people().last(), ben);
+    EXPECT_TRUE(ben->contactsHidden());
+    join("Cy");
+    session.settle();
+    ASSERT_EQ(legend->people().size(), 4);
+    EXPECT_EQ(legend->people()[2], ben);
+    EXPECT_TRUE(ben->hasFocus());
+    EXPECT_TRUE(ben->contactsHidden());
+    delete legend;
+}
+
 }  // namespace
 }  // namespace velto

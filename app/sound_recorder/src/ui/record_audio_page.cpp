@@ -12,6 +12,8 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -43,10 +45,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(track_);
+        FillPainter painter(this, track_);
         painter.drawRoundedRect(rect(), 4, 4);
         painter.setBrush(colour_);
         painter.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 4, 4);
@@ -122,9 +121,7 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     frame_->bodyLayout()->addWidget(error_);
 
     content_ = new QWidget(frame_->body());
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(content_, theme.metrics.spacing.m);
     microphone_ = new VeltoIcon(QStringLiteral("mic"), 96, s.error, content_);
     column->addWidget(microphone_, 0, Qt::AlignHCenter);
 

@@ -14,6 +14,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
 #include "ui/src/velto_text_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,9 +69,7 @@ RecordingCard::RecordingCard(Setup setup, QWidget* parent) : QWidget(parent), se
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* inside = new QWidget;
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(inside, theme.metrics.spacing.xs);
 
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
@@ -103,9 +102,7 @@ RecordingCard::RecordingCard(Setup setup, QWidget* parent) : QWidget(parent), se
     column->addWidget(new InlineAudio({.load = setup_.file, .label = {}, .speeds = true, .order = 0}, inside));
 
     wordsArea_ = new QWidget(inside);
-    wordsLayout_ = new QVBoxLayout(wordsArea_);
-    wordsLayout_->setContentsMargins(0, 0, 0, 0);
-    wordsLayout_->setSpacing(theme.metrics.spacing.xs);
+    wordsLayout_ = flushColumn(wordsArea_, theme.metrics.spacing.xs);
     column->addWidget(wordsArea_);
 
     auto* outer = new QVBoxLayout(this);

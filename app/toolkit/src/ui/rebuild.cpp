@@ -1,14 +1,13 @@
 #include "toolkit/src/ui/rebuild.h"
 #include "toolkit_core/src/listenable.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QVBoxLayout>
 
 namespace velto {
 
 Rebuild::Rebuild(Listenable* listenable, Builder build, QWidget* keptChild, QWidget* parent)
     : QWidget(parent), build_(std::move(build)), kept_(keptChild) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    flushColumn(this);
     if (kept_) kept_->setParent(this);
     if (listenable) connect(listenable, &Listenable::changed, this, &Rebuild::rebuild);
     rebuild();

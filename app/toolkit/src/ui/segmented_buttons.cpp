@@ -1,5 +1,6 @@
 #include "toolkit/src/ui/segmented_buttons.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -7,9 +8,7 @@ namespace velto {
 
 SegmentedButtons::SegmentedButtons(QStringList labels, int selected, QWidget* parent)
     : QWidget(parent), labels_(labels), selected_(selected) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    QHBoxLayout* row = flushRow(this);
     const QFont font = Theme::of(parent).text.labelLarge.fontFor(parent);
     for (int i = 0; i < labels.size(); ++i) {
         auto* button = new QPushButton(labels[i], this);

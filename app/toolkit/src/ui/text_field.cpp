@@ -1,5 +1,6 @@
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +25,7 @@ TextField::TextField(TextController* controller, FieldDecoration decoration, QWi
     : QWidget(parent), controller_(controller) {
     const Theme& theme = Theme::of(parent);
     const ComponentDefaults& c = theme.components;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.xs);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.xs);
     label_ = new QLabel(this);
     label_->setFont(theme.text.bodySmall.fontFor(parent));
     setColour(label_, QPalette::WindowText, c.fieldLabel);

@@ -14,6 +14,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -154,9 +155,7 @@ QWidget* TranscriberCard::body(QWidget* parent) {
     const bool english = transcriber_.usesEnglishModel();
     const bool busy = !loaded_ || installing_;
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
     column->addWidget(small(
         english ? QStringLiteral("Voice notes and recorded calls are written down on this device by the transcriber from the "
                                  "recording, after it is made. It uses the on-device English model, which understands "

@@ -9,6 +9,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "transcriber/src/whisper_transcriber.h"
 #include "ui/src/velto_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,9 +115,7 @@ void TranscriberTestDialog::redraw() {
     const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.m);
     DialogIcon icon;
     switch (step_) {
     case Step::recording: {

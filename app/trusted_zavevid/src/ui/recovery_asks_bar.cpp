@@ -16,6 +16,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -71,9 +72,7 @@ public:
         : QWidget(parent), ask_(std::move(ask)), recovery_(recovery), sources_(sources) {
         const Theme& theme = Theme::of(parent);
         auto* content = new QWidget(this);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.m);
+        QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.m);
         column->addWidget(textLine(ask_.name + QStringLiteral(" can't log in"),
                                    theme.text.titleMedium.withWeight(600).withColour(theme.scheme.onSurface), content));
         column->addWidget(textLine(QStringLiteral("They forgot their password and ask you, a trusted friend, to confirm "
@@ -210,9 +209,7 @@ public:
         : QWidget(parent), about_(std::move(about)), recovery_(recovery) {
         const Theme& theme = Theme::of(parent);
         auto* content = new QWidget(this);
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(theme.metrics.spacing.m);
+        QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.m);
         auto* heading = new QHBoxLayout;
         heading->addWidget(new VeltoIcon(QStringLiteral("warning"), 24, theme.scheme.error, content));
         heading->addWidget(textLine(QStringLiteral("Someone is resetting your password"),
@@ -357,9 +354,7 @@ void RecoveryAsks::rebuild() {
 
 RecoveryAsksShell::RecoveryAsksShell(QWidget* child, FriendRecovery& recovery, RecoveryAsksSources sources, QWidget* parent)
     : QWidget(parent), bar_(new RecoveryAsks(recovery, std::move(sources), this)), child_(child) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     bar_->setAutoFillBackground(true);
     column->addWidget(bar_);
     child_->setParent(this);

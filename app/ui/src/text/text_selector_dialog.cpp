@@ -8,6 +8,7 @@
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/text/velto_select_text_icon.h"
 #include "ui/src/text/velto_trackpad.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -47,9 +48,7 @@ TextSelectorDialog::TextSelectorDialog(const QString& text, QWidget* parent)
     : QWidget(parent), controller_(new TextController(text, this)) {
     controller_->setSelection(TextSelection::collapsed(0));
     const Theme& theme = Theme::of(parent);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.m);
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(theme.metrics.spacing.s);

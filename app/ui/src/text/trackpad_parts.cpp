@@ -6,6 +6,7 @@
 #include "ui/src/text/velto_select_text_icon.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -155,10 +156,7 @@ ArrowCell::ArrowCell(QString label, QString icon, std::function<void()> onPress,
 
 void ArrowCell::paintEvent(QPaintEvent*) {
     const Theme& theme = Theme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(secondaryContainer(theme));
+    FillPainter p(this, secondaryContainer(theme));
     p.drawRoundedRect(QRectF(rect()), 12, 12);
     const QColor ink = theme.scheme.onSurface;
     QFont font = theme.text.labelMedium.withWeight(700).fontFor(this);

@@ -13,6 +13,7 @@
 #include "ui/src/text/velto_select_text_icon.h"
 #include "ui/src/text/velto_text_history.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -46,9 +47,7 @@ VeltoTrackpad::VeltoTrackpad(TextController* controller, QWidget* field, Trackpa
     connect(&editor_, &TrackpadEditor::redraw, this, &VeltoTrackpad::refresh);
 
     const Theme& theme = Theme::of(parent);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(this, theme.metrics.spacing.s);
     auto* top = new QHBoxLayout;
     top->setSpacing(theme.metrics.spacing.s);
     auto* padColumn = new QWidget(this);
@@ -115,9 +114,7 @@ QWidget* VeltoTrackpad::buildArrowBlock() {
 // A corner cell: the caller's element above, Undo (left) or Redo (right) below.
 QWidget* VeltoTrackpad::buildCorner(QWidget* top, bool undo) {
     auto* cell = new QWidget(this);
-    auto* halves = new QVBoxLayout(cell);
-    halves->setContentsMargins(0, 0, 0, 0);
-    halves->setSpacing(0);
+    QVBoxLayout* halves = flushColumn(cell);
     if (top) {
         top->setParent(cell);
         halves->addWidget(top, 1, Qt::AlignCenter);

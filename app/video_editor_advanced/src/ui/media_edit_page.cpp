@@ -27,6 +27,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_text_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -121,9 +122,7 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
     setFillsHeight(true);
     const Theme& theme = Theme::of(parent);
     auto* column = new QWidget(body());
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = flushColumn(column);
     preview_ = new MediaEditPreview(
         project_, [this] { return playback_.playhead(); },
         {.changed = [this](EditCrop edit) { change([&] { cropEdit_ = edit; }); },
@@ -356,9 +355,7 @@ QWidget* MediaEditPage::buildSelection(QWidget* parent) {
 QWidget* MediaEditPage::buildTools(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
+    QHBoxLayout* line = flushRow(row);
     auto tool = [&](const QString& icon, const QString& label, std::function<void()> action) {
         auto* button = new QToolButton(row);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -6,6 +6,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/text_field.h"
 #include "ui/src/velto_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -33,9 +34,7 @@ PhotoLengthDialog::PhotoLengthDialog(int count, const QString& words, QWidget* p
     const Theme& theme = Theme::of(parent);
     const Spacing& space = theme.metrics.spacing;
     auto* body = new QWidget(this);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(space.s);
+    QVBoxLayout* column = flushColumn(body, space.s);
     auto* choices = new QButtonGroup(this);
     forLength_ = new QRadioButton(QStringLiteral("For a length"), body);
     forLength_->setChecked(true);

@@ -4,6 +4,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_dialog.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -33,9 +34,7 @@ public:
     ShapeTile(MediaPlayer* player, const ShapeOption& option, QSize video, QWidget* parent) : QAbstractButton(parent) {
         setAccessibleName(QString(option.label).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         setCursor(Qt::PointingHandCursor);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(Theme::of(parent).metrics.spacing.s);
+        QVBoxLayout* column = flushColumn(this, Theme::of(parent).metrics.spacing.s);
         auto* shaped = new ShapedVideo(player, VideoShape{option.choice.mirror, option.choice.turns}, this);
         shaped->setFixedSize(video);
         shaped->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -88,9 +87,7 @@ QCoro::Task<std::optional<ShapeChoice>> askShape(QWidget* context, MediaPlayer* 
     const int room = std::min(bodyWidth, (context ? context->window()->width() : bodyWidth) - 4 * VeltoDialogFrame::edgeMargin);
     parts.content = [options, videoSize, shared, room](QWidget* parent) -> QWidget* {
         auto* row = new QWidget(parent);
-        auto* tiles = new QHBoxLayout(row);
-        tiles->setContentsMargins(0, 0, 0, 0);
-        tiles->setSpacing(tileGap);
+        QHBoxLayout* tiles = flushRow(row, tileGap);
         const int count = int(options.size());
         for (const ShapeOption& option : options) {
             const double aspect = VideoShape{option.choice.mirror, option.choice.turns}.aspect(videoSize);

@@ -22,6 +22,7 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QFileInfo>
@@ -145,9 +146,7 @@ void VideoEditPage::rebuildBar() {
 QWidget* VideoEditPage::buildEditor(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* editor = new QWidget(parent);
-    auto* column = new QVBoxLayout(editor);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(editor);
     preview_ = new EditPreview(player_.get(), editor);
     connect(preview_, &EditPreview::toggled, this, &VideoEditPage::togglePlay);
     connect(preview_->words(), &WordsLayer::tapped, this,

@@ -20,6 +20,7 @@
 #include "words/src/public_pin_text.h"
 #include "zavevid/src/ui/add_friend.h"
 #include "zavevid/src/ui/public_pin_input.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,9 +47,7 @@ AddFriendPage::AddFriendPage(VeltoPins& pins, VeltoZavevid& friends, AddFriendAc
     column->setSpacing(theme.metrics.spacing.m);
 
     ownRow_ = new QWidget(body());
-    auto* own = new QHBoxLayout(ownRow_);
-    own->setContentsMargins(0, 0, 0, 0);
-    own->setSpacing(theme.metrics.spacing.m);
+    flushRow(ownRow_, theme.metrics.spacing.m);
     column->addWidget(ownRow_);
     column->addWidget(pinRow());
 

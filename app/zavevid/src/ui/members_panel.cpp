@@ -20,6 +20,7 @@
 #include "zavevid/src/ui/listed_pictures.h"
 #include "zavevid/src/ui/pick_row_tile.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -172,9 +173,7 @@ QWidget* MembersPanel::body() {
 QWidget* MembersPanel::waitingRow(const MemberPanelRow& row, QWidget* parent) {
     const Theme& theme = Theme::of(this);
     auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QHBoxLayout* layout = flushRow(box);
     const PickRow person = PickRow::person(row.userId, row.name, row.second, row.subtitle());
     auto* tile = new PickRowTile(person, false, false, [this, row] {
         startOwnedTask(this, QStringLiteral("member page"), [this, row] { return open(row); });

@@ -13,6 +13,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_search_field.h"
 #include "zavevid/src/ui/listed_pictures.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -308,9 +309,7 @@ PeoplePickerPage::PeoplePickerPage(PeoplePicker* picker, PickPageParts parts, QW
     setObjectName("peoplePickerPage");
     picker_->setParent(this);
     const Theme& theme = Theme::of(parent);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(this);
     std::vector<QWidget*> actions;
     if (!picker_->single()) {
         action_ = new VeltoButton(VeltoButton::Kind::outlined, parts_.action, {}, this);

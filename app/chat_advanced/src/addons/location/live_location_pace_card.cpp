@@ -7,6 +7,7 @@
 #include "toolkit/src/ui/rebuild.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,9 +27,7 @@ QWidget* build(QWidget* parent, LiveLocationPace& pace, VeltoFolds& folds) {
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.m);
+    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.m);
     auto* how = new QLabel(kHow, body);
     how->setWordWrap(true);
     theme.text.bodySmall.withColour(theme.mutedText()).applyTo(how);

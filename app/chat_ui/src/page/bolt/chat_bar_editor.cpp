@@ -8,6 +8,7 @@
 #include "toolkit_core/src/listenable.h"
 #include "ui/src/velto_action.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -63,9 +64,7 @@ private:
 
 QWidget* rowPicker(const QString& label, int row, QWidget* parent) {
     auto* picker = new QWidget(parent);
-    auto* layout = new QHBoxLayout(picker);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Theme::of(parent).metrics.spacing.xs);
+    QHBoxLayout* layout = flushRow(picker, Theme::of(parent).metrics.spacing.xs);
     const struct {
         const char* text;
         int value;

@@ -11,6 +11,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -279,9 +280,7 @@ QWidget* requestCardWidget(QWidget* parent, const ChatHandle& handle, const Chat
     if (card.kind == RequestCard::Kind::none) return nullptr;
     const Theme& theme = Theme::of(parent);
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme.metrics.spacing.s);
+    QVBoxLayout* column = flushColumn(box, theme.metrics.spacing.s);
     if (!card.note.isEmpty()) {
         auto* note = new QHBoxLayout;
         note->setSpacing(theme.metrics.spacing.s);

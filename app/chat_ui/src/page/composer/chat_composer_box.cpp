@@ -10,6 +10,7 @@
 #include "ui/src/text/paste_into.h"
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -202,9 +203,7 @@ ChatComposerBox::ChatComposerBox(ChatHandle handle, ChatComposerState* composer,
 
 QWidget* ChatComposerBox::middleColumn(const ChatHandle& handle, bool here, std::function<void()> fullScreen) {
     auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins({});
-    layout->setSpacing(Theme::of(this).metrics.spacing.xxs);
+    QVBoxLayout* layout = flushColumn(column, Theme::of(this).metrics.spacing.xxs);
     layout->addWidget(new ChatComposerEdit(handle, composer_, here, std::move(fullScreen), column));
     if (const std::optional<ChatComposerTool> photos = VeltoChatExtensions::activePickPhotos()) {
         QPointer<QWidget> context(this);
@@ -218,9 +217,7 @@ QWidget* ChatComposerBox::middleColumn(const ChatHandle& handle, bool here, std:
 QWidget* ChatComposerBox::rightColumn(const Actions& actions) {
     const Theme& theme = Theme::of(this);
     auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins({});
-    layout->setSpacing(theme.metrics.spacing.xxs);
+    QVBoxLayout* layout = flushColumn(column, theme.metrics.spacing.xxs);
     layout->addWidget(new ComposerCircle(VeltoAction::quickActions, ChatComposerEdit::size, [open = actions.openTray] {
         if (open) open();
     }, std::nullopt, column), 0, Qt::AlignHCenter);

@@ -15,6 +15,8 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,10 +74,7 @@ ComposerChip::ComposerChip(const QString& icon, const QString& text, const QStri
 
 void ComposerChip::paintEvent(QPaintEvent*) {
     const Theme& theme = Theme::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
+    FillPainter painter(this, theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 }
 
@@ -192,9 +191,7 @@ ChatDraftStatus::ChatDraftStatus(ChatHandle handle, QWidget* parent)
     : QWidget(parent), handle_(std::move(handle)) {
     const Theme& theme = Theme::of(parent);
     const QColor ink = theme.mutedText();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.xs);
+    QHBoxLayout* row = flushRow(this, theme.metrics.spacing.xs);
     icon_ = new VeltoIcon(QStringLiteral("save"), 16, ink, this);
     row->addWidget(icon_);
     label_ = new QLabel(this);

@@ -11,6 +11,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
 #include "words/src/velto_when.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -199,10 +200,7 @@ void ChatDraftsChip::follow() {
 void ChatDraftsChip::paintEvent(QPaintEvent* event) {
     {
         const Theme& theme = Theme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
+        FillPainter painter(this, theme.scheme.secondaryContainer.value_or(theme.scheme.surface));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
     QPushButton::paintEvent(event);

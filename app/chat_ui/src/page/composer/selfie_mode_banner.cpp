@@ -4,6 +4,7 @@
 #include "chat_ui/src/page/chat_page_colours.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,10 +55,7 @@ SelfieModeBannerView::SelfieModeBannerView(SelfieModeBanner banner, ChatComposer
 }
 
 void SelfieModeBannerView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(banner_.dark ? deepPurple : amber);
+    FillPainter painter(this, banner_.dark ? deepPurple : amber);
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_pulse.h"
+#include "toolkit/src/ui/fill_painter.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -182,10 +183,7 @@ ChatSendingBubble::ChatSendingBubble(SendingItem item, QColor colour, QWidget* p
 }
 
 void ChatSendingBubble::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour_);
+    FillPainter painter(this, colour_);
     painter.drawRoundedRect(QRectF(rect()), 16, 16);
 }
 

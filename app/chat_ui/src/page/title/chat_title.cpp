@@ -15,6 +15,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/velto_zavevid.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -206,9 +207,7 @@ QWidget* chatTitle(ChatPageView& page, const QString& name, QWidget* parent) {
     }
     auto* area = new TitleArea(std::move(tap), parent);
     const Theme& theme = Theme::of(&page);
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme.metrics.spacing.s);
+    QHBoxLayout* row = flushRow(area, theme.metrics.spacing.s);
     if (kind.isGroup()) {
         auto* avatar = new VeltoIconCircle(QStringLiteral("group"), theme.scheme.secondary, 32, {}, area);
         row->addWidget(avatar);

@@ -7,6 +7,7 @@
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
+#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -115,9 +116,7 @@ void ChatTraySection::place() {
 QWidget* chatTrayContent(QWidget* parent, const std::vector<ChatTrayItem>& items, QWidget* recentMedia,
                          std::function<void(QWidget* tile, int index)> chose) {
     auto* content = new QWidget(parent);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = flushColumn(content);
     std::vector<QWidget*> parts;
     for (const QString& section : {traySections::attach, traySections::fun, traySections::waysToSend}) {
         std::vector<TrayTileView*> tiles;
