@@ -87,6 +87,12 @@ void LocationShareTile::redraw() {
         subtitle_->setText(QStringLiteral("Ask ") + name_ + QStringLiteral(" to share locations: you would each see the other's."));
         actionLabel_ = QStringLiteral("Ask");
     }
+    // A change about other members leaves the buttons as they are, with their focus.
+    const bool withMap = both && bool(hooks.openLocation);
+    const bool filled = both || askingMe;
+    const Shown shown{busy_, withMap, filled, actionLabel_};
+    if (shown_ && *shown_ == shown) return;
+    shown_ = shown;
     // The pressed button may be among the old ones: they go once its press is over.
     QLayout* layout = actions_->layout();
     while (QLayoutItem* old = layout->takeAt(0)) {
@@ -102,13 +108,12 @@ void LocationShareTile::redraw() {
         layout->addWidget(dot);
         return;
     }
-    if (both && hooks.openLocation) {
+    if (withMap) {
         auto* map = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("View map"), {}, actions_);
         connect(map, &QPushButton::clicked, this, [this] { hooks.openLocation(this, userId_); });
         layout->addWidget(map);
     }
-    auto* action = new VeltoButton(both || askingMe ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined, actionLabel_, {},
-                                   actions_);
+    auto* action = new VeltoButton(filled ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined, actionLabel_, {}, actions_);
     connect(action, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("location tile"), [this] { return act(); });
     });

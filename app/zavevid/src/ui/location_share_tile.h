@@ -51,6 +51,13 @@ private:
     QLabel* subtitle_;
     QWidget* actions_;
     QString actionLabel_;
+    // What the buttons were last made for.
+    struct Shown {
+        bool busy, withMap, filled;
+        QString label;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
 };
 
 }  // namespace velto

@@ -181,5 +181,36 @@ TEST_F(LocationSharesPageTest, TheTileOnAFriendsPageAsksThenSharesThenStops) {
     EXPECT_TRUE(probe.shows("View map"));
 }
 
+TEST_F(LocationSharesPageTest, TheTilesFocusedButtonStaysWhileTheMemberAsksSomeoneElse) {
+    ScopedRestore locationShareTileHooks(LocationShareTile::hooks);
+    LocationShareTile::hooks.openLocation = [](QWidget*, qint64) {};
+    becomeFriends();
+    ApiClient::SendOptions allowEmpty;
+    allowEmpty.allowEmpty = true;
+    finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(robinId), Json::object(), samToken,
+                               allowEmpty));
+    finish(locations->load());
+    LocationShareTile* tile = nullptr;
+    nav.open(PageRoute::of([&] { return tile = new LocationShareTile(*locations, samId, QStringLiteral("Sam")); }));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Share both ways", QAccessible::Button); }));
+    probe.click("Share both ways", QAccessible::Button);
+    ASSERT_TRUE(probe.waitFor([&] { return tile->actionLabel() == QStringLiteral("Stop") && probe.find("View map", QAccessible::Button); }));
+    QPointer<QWidget> map = probe.widget("View map", QAccessible::Button);
+    QPointer<QWidget> stop = probe.widget("Stop", QAccessible::Button);
+    map->setFocus();
+
+    // Robin asks Kim on another device; Sam's tile reads the same afterwards.
+    const qint64 kimId = samId + 100;
+    finish(account->api().send("PUT", QStringLiteral("/api/location/mutual/%1").arg(kimId), Json::object(),
+                               account->account()->deviceToken, allowEmpty));
+    finish(locations->load());
+    ASSERT_TRUE(probe.waitFor([&] { return locations->asked().contains(kimId); }));
+    Deferred::drain();
+    EXPECT_EQ(probe.widget("View map", QAccessible::Button), map.data());
+    EXPECT_EQ(probe.widget("Stop", QAccessible::Button), stop.data());
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map->hasFocus());
+}
+
 }  // namespace
 }  // namespace velto
