@@ -215,7 +215,8 @@ public:
         heading->addWidget(textLine(QStringLiteral("Someone is resetting your password"),
                                     theme.text.titleMedium.withWeight(600).withColour(theme.scheme.error), content), 1);
         column->addLayout(heading);
-        column->addWidget(textLine(ownerWords(about_), theme.text.bodyMedium.withColour(theme.scheme.onSurface), content));
+        words_ = textLine(ownerWords(about_), theme.text.bodyMedium.withColour(theme.scheme.onSurface), content);
+        column->addWidget(words_);
         cancel_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Cancel, this isn't me"), QStringLiteral("close"), content);
         const QColor error = theme.scheme.error;
         const QColor onError = theme.scheme.onError;
@@ -226,6 +227,12 @@ public:
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(cardOf(content, this));
+    }
+
+    // A later read of the same reset: the counts and the time move on, the card and its button stay.
+    void setAbout(RecoveryAbout about) {
+        about_ = std::move(about);
+        words_->setText(ownerWords(about_));
     }
 
 private:
@@ -241,6 +248,7 @@ private:
 
     RecoveryAbout about_;
     FriendRecovery& recovery_;
+    QLabel* words_;
     VeltoButton* cancel_;
 };
 
@@ -330,14 +338,19 @@ QCoro::Task<> RecoveryAsks::read() {
 }
 
 void RecoveryAsks::rebuild() {
-    qDeleteAll(ownerCards_);
-    ownerCards_.clear();
     int at = 0;
+    QHash<qint64, QWidget*> keptOwners;
     for (const RecoveryAbout& about : recovery_.running()) {
-        auto* card = new OwnerCard(about, recovery_, this);
+        QWidget* card = ownerCards_.take(about.id);
+        if (card)
+            static_cast<OwnerCard*>(card)->setAbout(about);
+        else
+            card = new OwnerCard(about, recovery_, this);
         column_->insertWidget(at++, card);
-        ownerCards_.append(card);
+        keptOwners.insert(about.id, card);
     }
+    qDeleteAll(ownerCards_);  // resets no longer running
+    ownerCards_ = std::move(keptOwners);
     QHash<qint64, QWidget*> kept;
     for (const RecoveryAsk& ask : recovery_.openAsks()) {
         if (!sources_.isFriend || !sources_.isFriend(ask.userId)) continue;

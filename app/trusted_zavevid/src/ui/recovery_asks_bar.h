@@ -72,7 +72,7 @@ private:
     FriendRecovery& recovery_;
     RecoveryAsksSources sources_;
     QVBoxLayout* column_;
-    QList<QWidget*> ownerCards_;
+    QHash<qint64, QWidget*> ownerCards_;  // kept across reads, with their Cancel and its focus
     QHash<qint64, QWidget*> askCards_;  // kept across reads, so a video is fetched once
     Timer reads_;
     std::optional<Timestamp> readAt_;

@@ -13,6 +13,7 @@
 #include "wait_for_calls.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace velto {
 namespace {
@@ -175,6 +176,24 @@ TEST_F(RecoveryAsksTest, TheOwnerCardComesFirstAndAsksFromMembersWhoAreNoFriends
     EXPECT_TRUE(probe.waitFor([&] { return probe.shows("Watch their video in your chat with them."); }))
         << "the video came, but no player is installed";
     EXPECT_TRUE(probe.shows(sam + " picture"));
+}
+
+TEST_F(RecoveryAsksTest, TheFocusedCancelStaysWhileAFriendsAskArrives) {
+    startReset("robin", robinNumber);
+    showBar();
+    ASSERT_TRUE(probe.find("Cancel, this isn't me", QAccessible::Button));
+    QPointer<QWidget> cancel = probe.widget("Cancel, this isn't me", QAccessible::Button);
+    cancel->setFocus();
+
+    startReset("sam", samNumber);
+    testing::waitForCalls();
+    time.advance(RecoveryAsks::kReadEvery);
+    const QString sam = json::text(AccountBook::of(service)->byId(samId)->profile, "public_nickname", "sam");
+    ASSERT_TRUE(probe.waitFor([&] { return titles().size() == 2; }));
+    EXPECT_EQ(titles(), (QStringList{"Someone is resetting your password", sam + " can't log in"}));
+    ASSERT_TRUE(cancel) << "the owner card was made again";
+    EXPECT_EQ(probe.widget("Cancel, this isn't me", QAccessible::Button), cancel.data());
+    EXPECT_TRUE(cancel->hasFocus());
 }
 
 TEST_F(RecoveryAsksTest, CancellingPostsReadsAgainAndTellsTheMember) {
