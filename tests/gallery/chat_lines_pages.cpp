@@ -154,7 +154,7 @@ std::vector<ChatLine> friendLines() {
 std::vector<ChatLine> groupLines() {
     std::vector<ChatLine> lines;
     ChatLine invite = text("g0", 400, "You are invited to Lake weekend");
-    invite.groupInvite = 3;
+    invite.editExtras().groupInvite = 3;
     invite.fromUserId = 8;
     lines.push_back(invite);
     ChatLine joined = text("g1", 390, "Ben joined the group");

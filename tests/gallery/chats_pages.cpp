@@ -93,7 +93,7 @@ void fillSamples() {
     engine.addLine("u502", sampleLine("m502t", "Tickets are booked", 60, true, {"trip"}));
     engine.yourself();
     ChatLine signIn = sampleLine("sys-g1", "New sign-in on Windows", 1600, false, {ChatThread::system});
-    signIn.system = Json::parse(R"({"deviceName": "Office laptop"})");
+    signIn.editExtras().system = Json::parse(R"({"deviceName": "Office laptop"})");
     engine.addLine("self", signIn);
     engine.addLine("self", sampleLine("sys-g2", "Contacts backed up", 30, false, {ChatThread::system}));
     if (!ChatPins::instance().contains("u502")) ChatPins::instance().toggle("u502");

@@ -451,7 +451,7 @@ std::vector<ChatMessageAction> advancedMessageActions() {
                              [](Handle handle, Line line) { return line.serverId != 0 && !line.notice && canWrite(handle); },
                              fullReply));
     actions.push_back(action(QStringLiteral("share"), QStringLiteral("Share"), QStringLiteral("To a chat or another app"),
-                             std::nullopt, true, [](Handle, Line line) { return !line.notice && line.groupInvite <= 0; }, share));
+                             std::nullopt, true, [](Handle, Line line) { return !line.notice && line.extras().groupInvite <= 0; }, share));
     actions.push_back(action(QStringLiteral("download"), QStringLiteral("Save to phone"), QStringLiteral("To your phone"),
                              std::nullopt, false,
                              [](Handle, Line line) {

@@ -88,7 +88,7 @@ TEST_F(MessageActionsTest, EachLineAndChatIsOfferedItsActionsAndNeverTheVideoEdi
     ChatLine notice = line("n", false, 30);
     notice.notice = true;
     ChatLine invitation = line("i", false, 31);
-    invitation.groupInvite = 4;
+    invitation.editExtras().groupInvite = 4;
     const ChatLine theirSelfieTagged = withFile(line("s", false, 32), "selfie-send-1704067200000.jpg", "image");
     const ChatLine ownSelfie = withFile(line("o", true, 33), "selfie-send-1704067200000.jpg", "image");
     const QString all = "Reply full screen|Share|Add to thread|Mark as seen|Send a copy of this chat";

@@ -177,8 +177,8 @@ void ConversationBook::settle(const QString& key, const QString& localId, qint64
         sent.at = at ? *at : (twin ? twin->at : line.at);
         if (twin && twin->readAt) sent.readAt = twin->readAt;
         if (twin && twin->deliveredAt) sent.deliveredAt = twin->deliveredAt;
-        sent.heldDetail = heldFor ? QStringLiteral("Held until they take messages again") : QString();
-        sent.held.reset();
+        sent.editExtras().heldDetail = heldFor ? QStringLiteral("Held until they take messages again") : QString();
+        sent.editExtras().held.reset();
         lines.push_back(withReceipt(key, std::move(sent)));
     }
     putLines(conversation, sortedByTime(std::move(lines)), false);

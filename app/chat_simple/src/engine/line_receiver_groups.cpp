@@ -68,7 +68,7 @@ bool LineReceiver::receiveGroupInvite(const Conversation& conversation, const Se
     line.readAt = message.readAt ? message.readAt : (message.backlog ? std::optional(message.sentAt) : std::nullopt);
     line.fromUserId = message.fromUserId;
     line.fromName = conversation.fields().memberNames.value(message.fromUserId);
-    line.groupInvite = groupId;
+    line.editExtras().groupInvite = groupId;
     book_.add(book_.put(conversation.copyWith(changes)), line);
     return !message.backlog;
 }

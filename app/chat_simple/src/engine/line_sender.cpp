@@ -146,8 +146,8 @@ void LineSender::settleSent(const QString& key, const Conversation& conversation
             ChatLine changed = waiting;
             changed.status = ChatStatus::scheduled;
             changed.editExtras().scheduledId = scheduled.scheduledId;
-            changed.held = scheduled.held.value_or(QStringLiteral("held"));
-            changed.heldDetail = scheduled.detail;
+            changed.editExtras().held = scheduled.held.value_or(QStringLiteral("held"));
+            changed.editExtras().heldDetail = scheduled.detail;
             return changed;
         });
     }
@@ -181,7 +181,7 @@ void LineSender::failed(const QString& key, const QString& lineId, int attempt, 
             retryLater(key, lineId, wait);
             book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine waiting = line;
-                waiting.heldDetail = waitingToSend;
+                waiting.editExtras().heldDetail = waitingToSend;
                 return waiting;
             });
             return;
@@ -194,7 +194,7 @@ void LineSender::failed(const QString& key, const QString& lineId, int attempt, 
     book_.putLine(key, lineId, [&](const ChatLine& line) -> std::optional<ChatLine> {
         ChatLine failedLine = line;
         failedLine.status = ChatStatus::failed;
-        failedLine.heldDetail = detail;
+        failedLine.editExtras().heldDetail = detail;
         return failedLine;
     });
 }

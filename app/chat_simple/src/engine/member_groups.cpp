@@ -108,7 +108,7 @@ QCoro::Task<> MemberGroups::answerInvite(qint64 groupId, bool accept) {
     if (const Conversation* stored = book_.find(key)) {
         const QString answer = accept ? QStringLiteral("accepted") : QStringLiteral("declined");
         book_.changeLines(
-            *stored, [](const ChatLine& line) { return line.groupInvite > 0 && !line.extras().groupInviteAnswer; },
+            *stored, [](const ChatLine& line) { return line.extras().groupInvite > 0 && !line.extras().groupInviteAnswer; },
             [&](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine answered = line;
                 answered.editExtras().groupInviteAnswer = answer;

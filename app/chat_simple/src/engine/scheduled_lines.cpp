@@ -144,8 +144,8 @@ void ScheduledLines::addListed(const Conversation& conversation, const PendingSc
     }
     line.editExtras().sendAt = pending.scheduled.sendAt;
     line.editExtras().scheduledId = scheduledId;
-    line.held = pending.scheduled.held;
-    line.heldDetail = pending.scheduled.detail;
+    line.editExtras().held = pending.scheduled.held;
+    line.editExtras().heldDetail = pending.scheduled.detail;
     if (pending.threadId) line.threads = {*pending.threadId};
     line.hidden = pending.hidden;
     line.editExtras().addTo = pending.addTo;
@@ -194,7 +194,7 @@ QCoro::Task<> ScheduledLines::followDue() {
             book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine cancelled = line;
                 cancelled.status = ChatStatus::failed;
-                cancelled.heldDetail = QStringLiteral("Cancelled");
+                cancelled.editExtras().heldDetail = QStringLiteral("Cancelled");
                 return cancelled;
             });
             engine_.notify();

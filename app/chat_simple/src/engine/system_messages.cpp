@@ -65,7 +65,7 @@ std::optional<ChatLine> SystemMessages::lineOf(const Json& event) {
     const QString deviceName = json::text(event, "deviceName");
     if (!deviceName.isEmpty()) system["deviceName"] = json::fromText(deviceName);
     if (data && data->is_object() && !data->empty()) system["data"] = *data;
-    line.system = std::move(system);
+    line.editExtras().system = std::move(system);
     return line;
 }
 

@@ -71,8 +71,8 @@ Json ChatLine::toJson() const {
     putFlagIf(out, "pinned", pinned);
     putDate(out, "readAt", readAt);
     putDate(out, "deliveredAt", deliveredAt);
-    putOptionalText(out, "held", held);
-    putTextIf(out, "heldDetail", heldDetail);
+    putOptionalText(out, "held", more.held);
+    putTextIf(out, "heldDetail", more.heldDetail);
     if (!threads.isEmpty()) {
         Json list = Json::array();
         for (const QString& thread : threads) list.push_back(json::fromText(thread));
@@ -97,9 +97,9 @@ Json ChatLine::toJson() const {
     putPositive(out, "fromUserId", fromUserId);
     putTextIf(out, "fromName", fromName);
     putFlagIf(out, "notice", notice);
-    putPositive(out, "groupInvite", groupInvite);
+    putPositive(out, "groupInvite", more.groupInvite);
     putOptionalText(out, "groupInviteAnswer", more.groupInviteAnswer);
-    if (system.is_object() && !system.empty()) out["system"] = system;
+    if (more.system.is_object() && !more.system.empty()) out["system"] = more.system;
     putTextIf(out, "clientId", clientId);
     putPart(out, "call", call);
     putTextIf(out, "audience", more.audience);
@@ -128,8 +128,8 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     line.pinned = json::flag(value, "pinned");
     line.readAt = lineDate(value, "readAt");
     line.deliveredAt = lineDate(value, "deliveredAt");
-    line.held = json::optionalText(value, "held");
-    line.heldDetail = json::text(value, "heldDetail");
+    more.held = json::optionalText(value, "held");
+    more.heldDetail = json::text(value, "heldDetail");
     line.threads = uniqueTexts(value, "threads");
     line.hidden = json::flag(value, "hidden");
     more.revealedAt = lineDate(value, "revealedAt");
@@ -146,10 +146,10 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     line.fromUserId = json::integerOr(value, "fromUserId");
     line.fromName = json::text(value, "fromName");
     line.notice = json::flag(value, "notice");
-    line.groupInvite = json::integerOr(value, "groupInvite");
+    more.groupInvite = json::integerOr(value, "groupInvite");
     more.groupInviteAnswer = json::optionalText(value, "groupInviteAnswer");
     if (const Json* system = json::member(value, "system"); system && system->is_object() && !system->empty()) {
-        line.system = *system;
+        more.system = *system;
     }
     line.clientId = json::text(value, "clientId");
     line.call = readPart<ChatCall>(value, "call");
@@ -176,8 +176,8 @@ ChatLine ChatLine::copyWith(const ChatLineChanges& c) const {
     if (c.deleteRequestAnswer) copy.editExtras().deleteRequestAnswer = c.deleteRequestAnswer;
     if (c.deliveredAt) copy.deliveredAt = c.deliveredAt;
     if (c.groupInviteAnswer) copy.editExtras().groupInviteAnswer = c.groupInviteAnswer;
-    if (c.held) copy.held = c.held;
-    if (c.heldDetail) copy.heldDetail = *c.heldDetail;
+    if (c.held) copy.editExtras().held = c.held;
+    if (c.heldDetail) copy.editExtras().heldDetail = *c.heldDetail;
     if (c.location) copy.location = c.location;
     if (c.pinned) copy.pinned = *c.pinned;
     if (c.reactions) copy.reactions = *c.reactions;
@@ -211,7 +211,7 @@ QString ChatLine::preview() const {
         result = QStringLiteral("ping");
     } else if (hidden && !fromMe && !extras().revealedAt) {
         result = QStringLiteral(u"🔒 Guarantee read message");
-    } else if (groupInvite >= 1 && text.isEmpty()) {
+    } else if (extras().groupInvite >= 1 && text.isEmpty()) {
         result = QStringLiteral(u"👥 Invitation to a group");
     } else if (call) {
         result = QStringLiteral(u"📞 ") + text;

@@ -65,14 +65,10 @@ struct ChatLine {
     SharedPart<ChatReply> replyTo{};
     std::optional<Timestamp> readAt{};
     std::optional<Timestamp> deliveredAt{};
-    std::optional<QString> held{};
-    QString heldDetail{};
     QStringList threads{};  // insertion order, no duplicates
     QList<ChatReaction> reactions{};
     qint64 fromUserId = 0;
     QString fromName{};
-    qint64 groupInvite = 0;
-    Json system{};  // an object of details, or null for none
     QString clientId{};
     SharedPart<ChatCall> call{};
     // Kept apart so that the many lines without them stay small; see extras() below.

@@ -96,7 +96,7 @@ TEST_F(ChatGroupsServiceTest, CreatingAnsweringLeavingAndDeletingChangeTheStatus
     waitForTask(chat->loadGroups());
     for (const qint64 invited : {20, 21}) {
         ChatLine invitation = lineOf("inv" + QString::number(invited), 1, invited * 10);
-        invitation.groupInvite = invited;
+        invitation.editExtras().groupInvite = invited;
         putLines(*chat, Conversation::keyForGroup(invited), {invitation});
     }
     messagestore::add(service, Json{{"fromUserId", 8}, {"groupId", 20}, {"body", "before you joined"}});

@@ -348,7 +348,7 @@ TEST_F(ChatOwnAndGroupTest, GroupInvitationLinesAndNoticesOnlyFromTheService) {
     EXPECT_EQ(group->name(), "Group #3");
     EXPECT_TRUE(group->fields().muted);
     ASSERT_TRUE(lineIn("g3", "r20"));
-    EXPECT_EQ(lineIn("g3", "r20")->groupInvite, 3);
+    EXPECT_EQ(lineIn("g3", "r20")->extras().groupInvite, 3);
 
     push(Json{{"id", 21}, {"fromUserId", 9}, {"groupId", 3}, {"body", "BWE2E1 g3:hello group"}, {"fromNickname", "Nia"}});
     ASSERT_TRUE(lineIn("g3", "r21"));

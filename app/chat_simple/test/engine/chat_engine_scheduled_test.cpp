@@ -123,7 +123,7 @@ TEST_F(ChatScheduledTest, DueLinesAreAskedAboutEveryThirtySeconds) {
     EXPECT_EQ(line(sent)->status, ChatStatus::sent);
     EXPECT_EQ(line(sent)->serverId, 900);
     EXPECT_EQ(line(dropped)->status, ChatStatus::failed);
-    EXPECT_EQ(line(dropped)->heldDetail, "Cancelled");
+    EXPECT_EQ(line(dropped)->extras().heldDetail, "Cancelled");
 }
 
 TEST_F(ChatScheduledTest, SendNowKeepsTheLinesThreadSoADisappearingLineStaysDisappearing) {
@@ -205,7 +205,7 @@ TEST_F(ChatScheduledServiceTest, SendNowOfAHeldPrivateGroupAnswerStaysPrivateAnd
     answer.text = "only I";
     answer.status = ChatStatus::scheduled;
     answer.editExtras().scheduledId = 4;
-    answer.held = "messages";
+    answer.editExtras().held = "messages";
     answer.editExtras().audience = "private";
     answer.replyTo = ChatReply::of(question);
     putLines(*chat, "g20", {question, answer});

@@ -131,7 +131,7 @@ TEST_F(ChatSendRetryTest, UnavailableServiceIsRetriedOnTheScheduleUntilTheLineIs
     const int before = posts();
     sendNow("later");
     ASSERT_EQ(posts(), before + 1);
-    EXPECT_EQ(only().heldDetail, "Waiting to send");
+    EXPECT_EQ(only().extras().heldDetail, "Waiting to send");
     for (const auto wait : {10s, 20s, 40s, 80s, 160s, 300s, 300s}) {
         const int now = posts();
         time.advance(wait - 1s);
@@ -168,7 +168,7 @@ TEST_F(ChatSendRetryTest, ServerErrorsAreRetriedFourTimesAndOtherRefusalsFailAtO
         EXPECT_EQ(posts(), now + 1);
     }
     EXPECT_EQ(only().status, ChatStatus::failed);
-    EXPECT_FALSE(only().heldDetail.isEmpty());
+    EXPECT_FALSE(only().extras().heldDetail.isEmpty());
     const int now = posts();
     time.advance(400s);
     EXPECT_EQ(posts(), now);
@@ -176,7 +176,7 @@ TEST_F(ChatSendRetryTest, ServerErrorsAreRetriedFourTimesAndOtherRefusalsFailAtO
     fake.sendOutcome = Outcome::refused(403);
     sendNow("refused");
     EXPECT_EQ(only().status, ChatStatus::failed);
-    EXPECT_TRUE(only().heldDetail.contains("403"));
+    EXPECT_TRUE(only().extras().heldDetail.contains("403"));
 }
 
 TEST_F(ChatSendRetryTest, WithoutKnownDedupingTheFirstFailureIsFinal) {

@@ -57,14 +57,14 @@ TEST_F(ChatSystemTest, EventsBecomeReadNoticesInTheirThreads) {
     EXPECT_EQ(line->threads, QStringList({"velto-locate"}));
     EXPECT_EQ(line->readAt, line->at);
     EXPECT_TRUE(line->notice);
-    EXPECT_EQ(line->system, Json({{"kind", "locate.ring"}, {"deviceId", 70}, {"deviceName", "Office"}}));
+    EXPECT_EQ(line->extras().system, Json({{"kind", "locate.ring"}, {"deviceId", 70}, {"deviceName", "Office"}}));
 
     Json shown = event(5, "2024-01-01T00:00:00");
     shown["data"] = {{"shownAt", "2024-02-01T00:00:00Z"}};
     const auto later = SystemMessages::lineOf(shown);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->threads, QStringList({"system"}));
-    EXPECT_EQ(later->system["kind"], "");
+    EXPECT_EQ(later->extras().system["kind"], "");
     EXPECT_EQ(later->at, Timestamp::fromMillis(1706745600000));
 
     EXPECT_FALSE(SystemMessages::lineOf(event(0, "2024-01-01T00:00:00")));

@@ -45,7 +45,7 @@ TEST(ChatWords, FirstRuleThatAppliesGivesTheWords) {
     EXPECT_EQ(with([](ChatLine& l) { l.hidden = true; }), "Guarantee read · tap to read");
     EXPECT_EQ(with([](ChatLine& l) { l.hidden = true; l.fromMe = true; l.ping = true; }), "Poke");
     EXPECT_EQ(with([](ChatLine& l) { l.hidden = true; l.editExtras().revealedAt = Clock::nowUtc(); l.audio = ChatAudio{}; }), "Voice note");
-    EXPECT_EQ(with([](ChatLine& l) { l.groupInvite = 3; }), "Invitation to a group");
+    EXPECT_EQ(with([](ChatLine& l) { l.editExtras().groupInvite = 3; }), "Invitation to a group");
     EXPECT_EQ(with([](ChatLine& l) { l.editExtras().friendRequestId = 3; }), "They asked to be your Velto One friend.");
     EXPECT_EQ(with([](ChatLine& l) { l.audio = ChatAudio{}; l.editExtras().transcript = "see you"; }), "Voice note · see you");
     EXPECT_EQ(with([](ChatLine& l) { l.audio = ChatAudio{}; l.location = ChatLocation{}; }), "Voice note");

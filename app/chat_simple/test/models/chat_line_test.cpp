@@ -47,8 +47,8 @@ TEST(ChatLine, MinimalLineKeepsDefaultsAndWritesFourKeys) {
     const auto line = ChatLine::fromJson(parsed(R"({"id":"l1-1","text":"","at":"2024-05-01T10:00:00Z"})"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->status, ChatStatus::sent);
-    EXPECT_FALSE(line->held);
-    EXPECT_TRUE(line->system.empty());
+    EXPECT_FALSE(line->extras().held);
+    EXPECT_TRUE(line->extras().system.empty());
     EXPECT_EQ(json::dump(line->toJson()),
               QByteArray(R"({"id":"l1-1","text":"","at":"2024-05-01T10:00:00.000Z","fromMe":false})"));
 }
@@ -99,7 +99,7 @@ TEST(ChatLine, LenientReaders) {
          true,
          [](const ChatLine& l) {
              EXPECT_EQ(l.threads, QStringList({"t", "u"}));
-             EXPECT_TRUE(l.system.empty());
+             EXPECT_TRUE(l.extras().system.empty());
              ASSERT_EQ(l.reactions.size(), 3);
              EXPECT_EQ(l.reactions[0].times, 1);
              EXPECT_EQ(l.reactions[1].times, 1);
@@ -124,7 +124,7 @@ TEST(ChatLine, CopyWithReplacesOnlyGivenValues) {
     const ChatLine line{.id = "l1", .text = "a", .at = utc(2024, 1, 1, 0, 0), .fromMe = true, .clientId = "c"};
     const ChatLine copy = line.copyWith({.heldDetail = "Cancelled", .status = ChatStatus::failed});
     EXPECT_EQ(copy.status, ChatStatus::failed);
-    EXPECT_EQ(copy.heldDetail, "Cancelled");
+    EXPECT_EQ(copy.extras().heldDetail, "Cancelled");
     EXPECT_EQ(copy.clientId, "c");
     EXPECT_EQ(copy.text, "a");
 }
@@ -146,7 +146,12 @@ TEST(ChatLine, Previews) {
         {{.id = "a", .text = "", .at = at, .ping = true}, "ping"},
         {{.id = "a", .text = "secret", .at = at, .hidden = true}, QStringLiteral(u"🔒 Guarantee read message")},
         {{.id = "a", .text = "secret", .at = at, .fromMe = true, .hidden = true}, "secret"},
-        {{.id = "a", .text = "", .at = at, .groupInvite = 3}, QStringLiteral(u"👥 Invitation to a group")},
+        {[&] {
+             ChatLine invite{.id = "a", .text = "", .at = at};
+             invite.editExtras().groupInvite = 3;
+             return invite;
+         }(),
+         QStringLiteral(u"👥 Invitation to a group")},
         {{.id = "a", .text = "Missed call", .at = at, .call = ChatCall{.id = "c", .outcome = "missed"}}, QStringLiteral(u"📞 Missed call")},
     };
     for (const auto& c : cases) EXPECT_EQ(c.line.preview(), c.preview) << c.preview.toStdString();

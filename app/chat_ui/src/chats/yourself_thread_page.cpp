@@ -38,9 +38,9 @@ using namespace velto_when;
 namespace {
 
 QString deviceOf(const ChatLine& line) {
-    if (!line.system.is_object()) return {};
-    const auto found = line.system.find("deviceName");
-    if (found == line.system.end() || !found->is_string()) return {};
+    if (!line.extras().system.is_object()) return {};
+    const auto found = line.extras().system.find("deviceName");
+    if (found == line.extras().system.end() || !found->is_string()) return {};
     return QString::fromStdString(found->get<std::string>()).trimmed();
 }
 

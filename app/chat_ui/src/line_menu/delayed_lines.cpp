@@ -23,7 +23,7 @@ namespace velto {
 using namespace velto_when;
 
 bool isMergeable(const ChatLine& line) {
-    return line.fromMe && line.status == ChatStatus::scheduled && !line.held && line.extras().sendAt && line.extras().scheduledId >= 1 &&
+    return line.fromMe && line.status == ChatStatus::scheduled && !line.extras().held && line.extras().sendAt && line.extras().scheduledId >= 1 &&
            !line.attachment && !line.text.trimmed().isEmpty();
 }
 

@@ -65,7 +65,7 @@ std::vector<ChatMessageAction> LineActions::pageActions(const ChatLine& line) co
     for (const ChatMessageAction& action : VeltoChatExtensions::activeMessageActions())
         if (action.offered(parts_.handle, line)) actions.push_back(action);
     const bool hasMedia = line.serverId != 0 && (line.attachment || line.audio || line.location);
-    if (line.groupInvite == 0 && line.extras().deleteRequestId == 0 && (!line.text.trimmed().isEmpty() || hasMedia)) {
+    if (line.extras().groupInvite == 0 && line.extras().deleteRequestId == 0 && (!line.text.trimmed().isEmpty() || hasMedia)) {
         for (const bool move : {false, true}) {
             ChatMessageAction copy;
             copy.icon = move ? QStringLiteral("drive_file_move") : QStringLiteral("copy_all");

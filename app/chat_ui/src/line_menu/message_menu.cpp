@@ -34,7 +34,7 @@ MessageMenuEntry contributed(const ChatMessageAction& action) {
 bool isAction(const MessageMenuEntry& entry, ChatLineAction action) { return entry.answer.action == action; }
 
 bool delayedAndEditable(const ChatLine& line) {
-    return line.fromMe && line.status == ChatStatus::scheduled && !line.held && line.extras().sendAt && line.extras().scheduledId >= 1;
+    return line.fromMe && line.status == ChatStatus::scheduled && !line.extras().held && line.extras().sendAt && line.extras().scheduledId >= 1;
 }
 
 // The candidates in the order the menu knows them.
@@ -66,7 +66,7 @@ std::vector<MessageMenuEntry> candidates(const ChatLine& line, const MessageMenu
     }
     if (line.fromMe && line.status == ChatStatus::scheduled && line.extras().scheduledId >= 1)
         list.push_back(builtIn(A::cancelDelayed, "cancel_schedule_send",
-                               line.held ? "Cancel queued message" : "Cancel delayed message"));
+                               line.extras().held ? "Cancel queued message" : "Cancel delayed message"));
     if (in.mayEdit) list.push_back(builtIn(A::edit, "edit", "Edit", QStringLiteral("Until they have seen it")));
     if (in.info) list.push_back(builtIn(A::info, "info_outline", "Info"));
     if (!in.quick) list.push_back(builtIn(A::delete_, "delete_outline", "Delete"));

@@ -128,7 +128,7 @@ std::vector<const ChatLine*> albumLinesOf(const ChatLine& line, const RowContext
 
 std::optional<RowBlock> wordsOfLine(const ChatLine& line, const std::vector<const ChatLine*>& album, const RowContext& context,
                                     const QColor& ink, double width) {
-    if (line.groupInvite >= 1) return inviteCardBlock(line, context, ink, width);
+    if (line.extras().groupInvite >= 1) return inviteCardBlock(line, context, ink, width);
     if (line.extras().deleteRequestId >= 1) return deleteRequestCardBlock(line, context, ink, width);
     const Conversation& chat = *context.conversation;
     if (LocationRequest::isRequest(line) && chat.groupId() < 1 && !chat.isSelf() && !chat.isHere())
@@ -211,13 +211,13 @@ RowColumn marksOf(const ChatLine& line, const QString& author, const RowEntry& r
 // send it now while it waits for its time, call it off while the service holds it.
 RowBlock delayedNoteBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double width) {
     const QFont small = rowFont(context, context.theme->text.bodySmall);
-    const QString icon = line.held ? QStringLiteral("hourglass_empty") : QStringLiteral("schedule_send");
+    const QString icon = line.extras().held ? QStringLiteral("hourglass_empty") : QStringLiteral("schedule_send");
     RowBlock note = iconWordsBlock(icon, 14, bubble_words::delayedNote(line), small, ink, width);
     const bool waiting = line.fromMe && line.extras().scheduledId >= 1;
     if (!waiting) return note;
     std::vector<RowBlock> items;
     const QFont label = rowFont(context, context.theme->text.labelLarge);
-    if (!line.held && line.extras().sendAt) {
+    if (!line.extras().held && line.extras().sendAt) {
         items.push_back(buttonBlock(QStringLiteral("Edit"), {}, label, ink, std::nullopt, HitArea{{}, RowAction::editDelayed, line.id, {}}));
         items.push_back(buttonBlock(QStringLiteral("Send now"), {}, label, ink, std::nullopt, HitArea{{}, RowAction::sendDelayedNow, line.id, {}}));
     }
@@ -242,9 +242,9 @@ RowBlock footBlock(const ChatLine& line, const RowContext& context, const Bubble
     }
     const bool failed = line.fromMe && line.status == ChatStatus::failed;
     if (failed) {
-        items.push_back(iconWordsBlock(QStringLiteral("error"), 12, bubble_words::notSent(line.heldDetail), small, ink.words, 260));
-    } else if (line.fromMe && line.status == ChatStatus::sending && !line.heldDetail.isEmpty()) {
-        items.push_back(wordsBlock(line.heldDetail, small, ink.words, 260));
+        items.push_back(iconWordsBlock(QStringLiteral("error"), 12, bubble_words::notSent(line.extras().heldDetail), small, ink.words, 260));
+    } else if (line.fromMe && line.status == ChatStatus::sending && !line.extras().heldDetail.isEmpty()) {
+        items.push_back(wordsBlock(line.extras().heldDetail, small, ink.words, 260));
     } else {
         const bool edited = context.isEdited && context.isEdited(line);
         const QString status = edited ? QStringLiteral("edited · ") + velto_when::chatWhen(line.at) : velto_when::chatWhen(line.at);
@@ -324,9 +324,9 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
                                   bubble_words::markedRanges(words, context.terms)));
         }
     }
-    if (line.fromMe && line.status == ChatStatus::sent && !line.readAt && !line.heldDetail.isEmpty()) {
+    if (line.fromMe && line.status == ChatStatus::sent && !line.readAt && !line.extras().heldDetail.isEmpty()) {
         column.gap(4);
-        column.add(iconWordsBlock(QStringLiteral("hourglass_empty"), 14, line.heldDetail,
+        column.add(iconWordsBlock(QStringLiteral("hourglass_empty"), 14, line.extras().heldDetail,
                                   rowFont(context, context.theme->text.bodySmall), ink.words, width));
     }
     if (line.status == ChatStatus::scheduled) {

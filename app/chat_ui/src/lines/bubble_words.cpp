@@ -113,12 +113,12 @@ QString voiceLabel(const ChatAudio& audio) {
 
 QString delayedNote(const ChatLine& line) {
     const QString dot = QStringLiteral(" \u00B7 ");
-    if (!line.held) {
+    if (!line.extras().held) {
         if (!line.extras().sendAt) return QStringLiteral("Waiting to send");
         return QStringLiteral("Delayed") + dot + QStringLiteral("sends ") + velto_when::sendsIn(*line.extras().sendAt);
     }
-    if (!line.heldDetail.isEmpty()) return QStringLiteral("Waiting") + dot + line.heldDetail;
-    if (*line.held == QLatin1String("unread") || !line.extras().sendAt) return QStringLiteral("Waiting \u00B7 sends when they open the chat");
+    if (!line.extras().heldDetail.isEmpty()) return QStringLiteral("Waiting") + dot + line.extras().heldDetail;
+    if (*line.extras().held == QLatin1String("unread") || !line.extras().sendAt) return QStringLiteral("Waiting \u00B7 sends when they open the chat");
     return QStringLiteral("Waiting") + dot + QStringLiteral("sends ") + velto_when::sendsIn(*line.extras().sendAt);
 }
 

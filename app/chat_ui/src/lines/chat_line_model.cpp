@@ -47,7 +47,7 @@ QString rowAccessibleText(const RowEntry& row, const Conversation* conversation,
 QString lineStateWords(const ChatLine& line) {
     if (!line.fromMe) return {};
     switch (line.status) {
-    case ChatStatus::failed: return bubble_words::notSent(line.heldDetail);
+    case ChatStatus::failed: return bubble_words::notSent(line.extras().heldDetail);
     case ChatStatus::scheduled: return bubble_words::delayedNote(line);
     case ChatStatus::sending: return QStringLiteral("Sending");
     default: break;

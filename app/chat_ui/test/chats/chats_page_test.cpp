@@ -418,7 +418,7 @@ TEST_F(ChatsPageTest, TheThreadExportHoldsEveryLineWhileASearchIsOn) {
     engine().yourself();
     ChatLine signIn = lineAt(QStringLiteral("sys1"), 5, false, {system});
     signIn.text = QStringLiteral("New sign-in");
-    signIn.system = Json::parse(R"({"deviceName": " Laptop "})");
+    signIn.editExtras().system = Json::parse(R"({"deviceName": " Laptop "})");
     ChatLine backup = lineAt(QStringLiteral("sys2"), 6, false, {system});
     backup.text = QStringLiteral("Contacts backed up");
     engine().addLine(QStringLiteral("self"), signIn);

@@ -64,13 +64,13 @@ TEST_F(MessageMenuTest, OffersWhatEachKindOfLineAllows) {
     held.status = ChatStatus::scheduled;
     held.editExtras().scheduledId = 5;
     held.editExtras().sendAt = Clock::nowUtc().plusSeconds(600);
-    held.held = "offline";
+    held.editExtras().held = "offline";
     held = added("u42", held);
 
     ChatLine delayed = held;
     delayed.id = "delayed-1";
     delayed.editExtras().scheduledId = 6;
-    delayed.held.reset();
+    delayed.editExtras().held.reset();
     delayed = added("u42", delayed);
 
     struct Case {

@@ -64,8 +64,8 @@ TEST(BubbleWords, DelayedAndHeldLinesSayWhenTheyGo) {
     for (const auto& c : cases) {
         ChatLine line;
         line.status = ChatStatus::scheduled;
-        line.held = c.held;
-        line.heldDetail = c.detail;
+        line.editExtras().held = c.held;
+        line.editExtras().heldDetail = c.detail;
         line.editExtras().sendAt = c.sendAt;
         EXPECT_EQ(delayedNote(line), QString::fromUtf8(c.words)) << c.words;
     }
@@ -119,7 +119,7 @@ TEST(BubbleWords, InvitationAndDeleteRequestWords) {
     EXPECT_EQ(inviteText("Ana", "Hikers", 0), "Ana invited you to \"Hikers\".");
     EXPECT_EQ(inviteText("Ana", "Hikers", 7), "Ana invited you to \"Hikers\" (7 people).");
     ChatLine invite;
-    invite.groupInvite = 3;
+    invite.editExtras().groupInvite = 3;
     const struct {
         const char* status;
         std::optional<QString> answer;

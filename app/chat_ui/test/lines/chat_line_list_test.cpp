@@ -490,7 +490,7 @@ TEST_F(ChatLinesTest, AWaitingLineOffersWhatItsStateAllows) {
     ChatLine held = lineOf("s2", 10, 0, true);
     held.status = ChatStatus::scheduled;
     held.editExtras().scheduledId = 42;
-    held.held = QStringLiteral("unread");
+    held.editExtras().held = QStringLiteral("unread");
     held.editExtras().sendAt = delayed.extras().sendAt;
     putLines(*chat, "u5", {delayed, held});
     open();

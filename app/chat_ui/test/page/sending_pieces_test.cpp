@@ -49,10 +49,10 @@ TEST(ChatStatusWords, WordEachStateOfALine) {
 
 TEST(ChatStatusWords, AHeldLineWaitingForItsReaderIgnoresItsTime) {
     ChatLine line;
-    line.held = "unread";
+    line.editExtras().held = "unread";
     line.editExtras().sendAt = Timestamp::fromMillis(0);
     EXPECT_EQ(delayedNoteWords(line), "Waiting \u00B7 sends when they open the chat");
-    line.held.reset();
+    line.editExtras().held.reset();
     line.editExtras().sendAt.reset();
     EXPECT_EQ(delayedNoteWords(line), "Waiting to send");
 }

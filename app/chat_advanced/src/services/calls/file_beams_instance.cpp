@@ -77,7 +77,7 @@ FileBeams& FileBeams::instance() {
             VeltoChat::instance().updateLine(chatKey, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
                 ChatLine sent = line;
                 sent.status = ChatStatus::sent;
-                sent.heldDetail.clear();
+                sent.editExtras().heldDetail.clear();
                 return sent;
             });
         };

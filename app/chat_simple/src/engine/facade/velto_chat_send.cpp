@@ -116,7 +116,7 @@ QCoro::Task<> VeltoChat::retry(QString key, QString lineId) {
         [](const ChatLine& held) -> std::optional<ChatLine> {
             ChatLine again = held;
             again.status = ChatStatus::sending;
-            again.heldDetail.clear();
+            again.editExtras().heldDetail.clear();
             if (again.clientId.isEmpty()) again.clientId = DeviceId::generate();
             return again;
         });

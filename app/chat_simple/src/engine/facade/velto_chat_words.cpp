@@ -31,7 +31,7 @@ QString VeltoChat::wordsFor(const ChatLine& line) {
     if (auto invite = sessionInvite(line.text)) return *invite;
     if (!line.text.trimmed().isEmpty()) return hooks.emojiColour ? hooks.emojiColour(line.text) : line.text;
     if (line.hidden && !line.fromMe && !line.extras().revealedAt) return QStringLiteral("Guarantee read · tap to read");
-    if (line.groupInvite > 0) return QStringLiteral("Invitation to a group");
+    if (line.extras().groupInvite > 0) return QStringLiteral("Invitation to a group");
     if (line.extras().friendRequestId > 0) return QStringLiteral("They asked to be your Velto One friend.");
     if (line.attachment) {
         const QString& kind = line.attachment->kind;

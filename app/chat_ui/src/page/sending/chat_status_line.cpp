@@ -216,20 +216,20 @@ QWidget* ChatStatusLine::mark() {
 QString ChatStatusLine::text() const { return parts_.text; }
 
 QString delayedNoteWords(const ChatLine& line) {
-    if (!line.held) {
+    if (!line.extras().held) {
         if (!line.extras().sendAt) return QStringLiteral("Waiting to send");
         return ChatStatusWords::delayed(velto_when::sendsIn(*line.extras().sendAt));
     }
     std::optional<QString> when;
-    if (*line.held != QLatin1String("unread") && line.extras().sendAt) when = velto_when::sendsIn(*line.extras().sendAt);
-    return ChatStatusWords::waiting(line.heldDetail, when);
+    if (*line.extras().held != QLatin1String("unread") && line.extras().sendAt) when = velto_when::sendsIn(*line.extras().sendAt);
+    return ChatStatusWords::waiting(line.extras().heldDetail, when);
 }
 
 ChatStatusLine* chatDelayedNote(const ChatLine& line, QColor ink, QColor background, ChatDelayedActions actions,
                                 QWidget* parent) {
     ChatStatusLine::Parts parts;
     parts.text = delayedNoteWords(line);
-    parts.icon = line.held ? QStringLiteral("hourglass_empty") : QStringLiteral("schedule_send");
+    parts.icon = line.extras().held ? QStringLiteral("hourglass_empty") : QStringLiteral("schedule_send");
     parts.ink = ink;
     parts.background = background;
     if (actions.edit) parts.actions.push_back({QStringLiteral("Edit"), actions.edit});
