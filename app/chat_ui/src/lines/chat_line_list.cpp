@@ -54,6 +54,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
     model_->followsNewest = [this] { return view_->atBottom(); };
+    view_->reaching = [this](int row, int reach) { model_->arrangeNear(row, reach); };
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
     players_ = new LinePlayers(view_->viewport(), [this](ChatLine line, bool voice) {
         return MediaFetch::playable(std::move(line), voice, MediaFetch::storePlayable(), [this](const QString& text) { say(text); });

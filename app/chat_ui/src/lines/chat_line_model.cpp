@@ -64,6 +64,9 @@ constexpr qsizetype openingLines = 120;
 constexpr qsizetype olderStretch = 1500;
 // How far back from the first changed line a stretch may start, to end an album run cleanly.
 constexpr qsizetype longestLookBack = 512;
+// A jump to a line with more unarranged lines than this between it and the arranged rows
+// arranges only the rows around it; nearer, everything on the way is arranged at once.
+constexpr qsizetype farJump = 20'000;
 
 // The fields of a chat that its rows are arranged and drawn from, besides its lines.
 bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
@@ -119,6 +122,8 @@ void ChatLineModel::refresh() {
         shown_.reset();
         albums_ = {};
         older_ = {};
+        gap_ = {};
+        gapBefore_ = nullptr;
         earlierRow_ = false;
         reindex();
         rows_.setRows({});
@@ -184,7 +189,8 @@ bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& l
 }
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
-    // Older rows still waiting in the changed stretch are arranged first.
+    // Rows still missing in the changed stretch are arranged first.
+    if (!gap_.lines.empty() && gap_.positions.back() >= start) arrangeGap(qsizetype(gap_.lines.size()), false);
     if (!older_.lines.empty() && older_.positions.back() >= start) arrangeAllOlder();
     const ChatLines& after = next.lines();
     VisibleLines stretch;
@@ -217,6 +223,8 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     nextExpiry_ = visible.nextExpiry;
     earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
     older_ = {};
+    gap_ = {};
+    gapBefore_ = nullptr;
     // An opening chat (or a new search over the newest rows) arranges its newest lines only;
     // rows shown before are otherwise compared whole so the view keeps its place.
     const bool opening = rows_.items().empty() || afresh;
@@ -254,7 +262,91 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
 
 void ChatLineModel::arrangeOlder() { arrangeOlderLines(olderStretch); }
 
-void ChatLineModel::arrangeAllOlder() { arrangeOlderLines(qsizetype(older_.lines.size())); }
+void ChatLineModel::arrangeAllOlder() {
+    arrangeGap(qsizetype(gap_.lines.size()), false);
+    arrangeOlderLines(qsizetype(older_.lines.size()));
+}
+
+int ChatLineModel::gapRow() const {
+    if (gap_.lines.empty()) return -1;
+    // Rows are in the order of their lines' places, newest first, and the gap lies between.
+    const qsizetype newest = gap_.positions.back();
+    const std::vector<LineRowItem>& items = rows_.items();
+    return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
+               items.begin());
+}
+
+void ChatLineModel::arrangeNear(int row, int reach) {
+    while (!gap_.lines.empty()) {
+        const int gap = gapRow();
+        if (row >= gap && row - gap < reach) {
+            // Reading down from the rows of the jump: the gap's older end comes in under them,
+            // which moves them up by as many rows.
+            const int before = rowCount();
+            arrangeGap(olderStretch, true);
+            row += rowCount() - before;
+        } else if (row < gap && gap - row <= reach) {
+            arrangeGap(olderStretch, false);
+        } else {
+            return;
+        }
+    }
+}
+
+void ChatLineModel::arrangeGap(qsizetype most, bool olderEnd) {
+    if (gap_.lines.empty()) return;
+    const int row = gapRow();
+    const qsizetype size = qsizetype(gap_.lines.size());
+    std::vector<const ChatLine*> stretch;
+    std::vector<qsizetype> positions;
+    const ChatLine* before = nullptr;
+    if (olderEnd) {
+        // The stretch ends where the next may start on its own; with no such place near, the
+        // rest comes whole.
+        qsizetype end = size;
+        if (most < size) end = stretchStart(gap_.lines, most, {}).value_or(0);
+        if (end == 0) end = size;
+        stretch.assign(gap_.lines.begin(), gap_.lines.begin() + end);
+        positions.assign(gap_.positions.begin(), gap_.positions.begin() + end);
+        before = gapBefore_;
+        gapBefore_ = stretch.back();
+        gap_.lines.erase(gap_.lines.begin(), gap_.lines.begin() + end);
+        gap_.positions.erase(gap_.positions.begin(), gap_.positions.begin() + end);
+    } else {
+        const qsizetype cut = most >= size ? 0 : stretchStart(gap_.lines, size - most, {}).value_or(0);
+        stretch.assign(gap_.lines.begin() + cut, gap_.lines.end());
+        positions.assign(gap_.positions.begin() + cut, gap_.positions.end());
+        before = cut > 0 ? gap_.lines[size_t(cut - 1)] : gapBefore_;
+        gap_.lines.resize(size_t(cut));
+        gap_.positions.resize(size_t(cut));
+    }
+    if (gap_.lines.empty()) gapBefore_ = nullptr;
+    if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
+    rows_.insertAt(row, rowsOf(stretch, before, positions));
+}
+
+bool ChatLineModel::jumpFarBack(qsizetype position) {
+    if (!gap_.lines.empty()) return false;
+    const std::vector<qsizetype>& places = older_.positions;
+    const auto found = std::lower_bound(places.begin(), places.end(), position);
+    if (found == places.end() || *found != position) return false;
+    const qsizetype target = found - places.begin();
+    const qsizetype end = qsizetype(places.size());
+    if (end - target <= farJump) return false;
+    // A stretch of lines on either side of the line, each end where a stretch may start on
+    // its own, so no album reaches across either.
+    const std::optional<qsizetype> upTo = stretchStart(older_.lines, target + olderStretch, {});
+    if (!upTo || *upTo <= target) return false;
+    const qsizetype from = stretchStart(older_.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
+    gap_.lines.assign(older_.lines.begin() + *upTo, older_.lines.end());
+    gap_.positions.assign(older_.positions.begin() + *upTo, older_.positions.end());
+    gapBefore_ = older_.lines[size_t(*upTo - 1)];
+    older_.lines.resize(size_t(*upTo));
+    older_.positions.resize(size_t(*upTo));
+    arrangeOlderLines(*upTo - from);
+    scheduleOlder();
+    return true;
+}
 
 void ChatLineModel::arrangeOlderLines(qsizetype most) {
     if (older_.lines.empty()) return;
@@ -280,12 +372,17 @@ void ChatLineModel::arrangeOlderLines(qsizetype most) {
 }
 
 void ChatLineModel::scheduleOlder() {
-    // The rest comes in while the loop is idle, a stretch at a time.
-    if (older_.lines.empty() || olderScheduled_) return;
+    // The rest comes in while the loop is idle, a stretch at a time: a gap first, from its
+    // newer end, where the rows after it are few.
+    if ((older_.lines.empty() && gap_.lines.empty()) || olderScheduled_) return;
     olderScheduled_ = true;
     QMetaObject::invokeMethod(this, [this] {
         olderScheduled_ = false;
-        arrangeOlder();
+        if (gap_.lines.empty()) {
+            arrangeOlder();
+        } else {
+            arrangeGap(olderStretch, false);
+        }
         scheduleOlder();
     }, Qt::QueuedConnection);
 }
@@ -422,9 +519,12 @@ std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const 
 int ChatLineModel::rowOfLine(const QString& lineId) {
     std::optional<qsizetype> position = positionOf(albums_.shownIn(lineId));
     if (!position) return -1;
-    if (!older_.lines.empty() && *position <= older_.positions.back()) {
-        // The line's row is among the older ones, which come in first; its album is known then.
-        arrangeAllOlder();
+    const bool inGap = !gap_.lines.empty() && *position >= gap_.positions.front() && *position <= gap_.positions.back();
+    const bool inOlder = !older_.lines.empty() && *position <= older_.positions.back();
+    if (inGap || inOlder) {
+        // The line's row is among those not arranged yet, which come in first (far back, only
+        // those around it); its album is known then.
+        if (inGap || !jumpFarBack(*position)) arrangeAllOlder();
         position = positionOf(albums_.shownIn(lineId));
         if (!position) return -1;
     }

@@ -9,6 +9,10 @@
 // arranged a stretch at a time, when the view reaches them or the loop is idle, and their
 // albums are found with them. Rows keep their lines' places in the conversation, newest first,
 // so a line's row is found by its place.
+//
+// A jump far back arranges only the rows around the line it goes to: the lines between those
+// rows and the newest ones wait in a gap, which fills from whichever end the view nears, and
+// from its newer end while the loop is idle.
 #include "chat_ui/src/lines/line_rows_model.h"
 
 #include <QObject>
@@ -48,7 +52,13 @@ public:
     // Whether older rows are still to be arranged, and arranging the next stretch of them.
     bool hasOlder() const { return !older_.lines.empty(); }
     void arrangeOlder();
+    // Arranges every row still missing: the older ones and any gap.
     void arrangeAllOlder();
+    // The row just older than the rows missing after a jump far back, or -1 when none are.
+    int gapRow() const;
+    // Arranges the missing rows within `reach` rows of `row` (the view's bottom row), so the
+    // view never draws across the gap.
+    void arrangeNear(int row, int reach);
     // Set by the list: whether its view shows the newest rows. A new search or thread then
     // starts its rows afresh, as a chat opens, rather than comparing them with every row shown
     // before.
@@ -75,6 +85,11 @@ private:
     void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
     void arrangeAll(Conversation next, Timestamp now, bool afresh);
     void arrangeOlderLines(qsizetype most);
+    // Arranges up to `most` lines of the gap, from its older or its newer end.
+    void arrangeGap(qsizetype most, bool olderEnd);
+    // A jump to a line far among the older ones: arranges the rows around it, and the lines
+    // between them and the arranged rows become the gap. False when the jump is not far.
+    bool jumpFarBack(qsizetype position);
     // The line's place in the shown conversation.
     std::optional<qsizetype> positionOf(const QString& lineId) const;
     // The rows of a stretch of shown lines, newest first, as the model holds them.
@@ -95,6 +110,10 @@ private:
     LineRowsModel rows_;
     // The visible lines older than the arranged rows, still to be arranged (oldest first).
     VisibleLines older_;
+    // The visible lines between the newest rows and those arranged around a far jump, still to
+    // be arranged (oldest first), and the line of the row just older than them.
+    VisibleLines gap_;
+    const ChatLine* gapBefore_ = nullptr;
     bool olderScheduled_ = false;
     bool earlierRow_ = false;
     // The albums of the older lines are found as their stretches are arranged.

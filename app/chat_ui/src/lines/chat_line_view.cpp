@@ -72,10 +72,18 @@ void ChatLineView::fetchNearTop() {
     fetching_ = false;
 }
 
+void ChatLineView::fetchNearGap() {
+    if (fetching_ || !reaching || rows() == 0) return;
+    fetching_ = true;
+    reaching(anchor_, rowsAheadOfTop);
+    fetching_ = false;
+}
+
 void ChatLineView::normalise() {
     // A hidden view has no size to measure rows at yet; it settles when it is shown.
     if (!isVisible()) return;
     fetchNearTop();
+    fetchNearGap();
     const int count = rows();
     if (count == 0) {
         anchor_ = 0;

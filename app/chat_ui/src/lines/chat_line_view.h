@@ -22,6 +22,10 @@ public:
 
     ChatLineView(Layouter layouter, Painter painter, KeyOf keyOf, QWidget* parent = nullptr);
 
+    // Set by the list: rows within `reach` of the bottom row `row` are about to be seen, and
+    // any that are still missing between arranged ones are arranged now.
+    std::function<void(int row, int reach)> reaching;
+
     // Drops every measured row: the state all rows are drawn with changed.
     void relayout();
     // Drops one row's layout (its picture came).
@@ -83,6 +87,7 @@ private:
     // content inside the view: no gap under the newest row, none over the oldest.
     void normalise();
     void fetchNearTop();
+    void fetchNearGap();
     // The top of each row on screen, from the anchor upward.
     template <typename Visit>
     void forVisibleRows(Visit visit) const;

@@ -80,4 +80,11 @@ void LineRowsModel::append(std::vector<LineRowItem> rows) {
     endInsertRows();
 }
 
+void LineRowsModel::insertAt(int row, std::vector<LineRowItem> rows) {
+    if (rows.empty()) return;
+    beginInsertRows({}, row, row + int(rows.size()) - 1);
+    rows_.insert(rows_.begin() + row, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
 }  // namespace velto

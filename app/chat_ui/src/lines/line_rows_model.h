@@ -37,6 +37,8 @@ public:
     void setFront(qsizetype count, std::vector<LineRowItem> front);
     // Adds older rows at the back.
     void append(std::vector<LineRowItem> rows);
+    // Adds rows before the row at `row`: the rows of lines between two arranged stretches.
+    void insertAt(int row, std::vector<LineRowItem> rows);
 
     // Older rows that are not arranged yet: whether there are any, and arranging some. Views
     // ask through canFetchMore and fetchMore.

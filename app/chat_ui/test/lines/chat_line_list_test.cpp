@@ -322,6 +322,126 @@ TEST_F(ChatLinesTest, ASearchOverALongChatShowsTheRowsOfAWholeArrangement) {
     EXPECT_EQ(shapeOf(list->lines()), wholeShape(QStringLiteral("r12")));
 }
 
+namespace {
+
+// A chat long enough that a jump to its first line arranges only the rows around it: runs of
+// three pictures every 300 lines, and a new day every 864 lines.
+std::vector<ChatLine> farChat() {
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 24'000; ++i) {
+        ChatLine line = lineOf(QStringLiteral("r%1").arg(i), i * 100, i + 1, i % 4 == 0);
+        if (i % 300 >= 10 && i % 300 <= 12) {
+            line = withFile(line);
+            line.fromMe = false;
+            line.at = at(i / 300 * 300 * 100 + 1000 + i % 300);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+ArrangedRows wholeArrangement(const VeltoChat& chat, const QStringList& terms = {}) {
+    const Conversation& now = *chat.conversation(QStringLiteral("u5"));
+    const VisibleLines visible = visibleLines(now, Clock::nowUtc(), terms, std::nullopt, SearchView::only);
+    return arrangeRows(now, visible.lines, !terms.isEmpty(), std::nullopt);
+}
+
+}  // namespace
+
+// After a jump far back, reading down from the line reaches every row once, in the order and
+// with the albums of a whole arrangement, and the rows between come in only as they are neared.
+TEST_F(ChatLinesTest, AfterAJumpToTheFirstLineScrollingDownShowsEveryRowInOrderOnce) {
+    putLines(*chat, "u5", farChat());
+    // Opened without an idle loop, which would bring the older rows in.
+    list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+    list->usePictures(pictures);
+    list->resize(1000, 700);
+    list->show();
+    list->grab();
+    list->highlight(QStringLiteral("r0"));
+    const int first = rowOf(QStringLiteral("r0"));
+    ASSERT_GE(first, 0);
+    const std::vector<int> shown = list->view().rowsOnScreen();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), first), shown.end());
+    EXPECT_GE(list->lines().gapRow(), 0) << "rows far from the line wait";
+
+    const ArrangedRows whole = wholeArrangement(*chat);
+    QHash<QString, int> placeOf;
+    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    std::vector<bool> seen(whole.rows.size(), false);
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 10'000);
+        // The rows on screen stand next to each other as in a whole arrangement.
+        int below = -1;
+        for (int row : list->view().rowsOnScreen()) {
+            const QString key = list->lines().row(row).key();
+            const int place = placeOf.value(key, -1);
+            ASSERT_GE(place, 0) << key.toStdString();
+            if (below >= 0) {
+                ASSERT_EQ(place, below + 1) << "step " << step << ": " << key.toStdString();
+            }
+            below = place;
+            seen[size_t(place)] = true;
+        }
+        if (list->view().atBottom()) break;
+        list->view().scrollBy(-600);
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+    EXPECT_EQ(list->lines().gapRow(), -1);
+    EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+}
+
+// After a jump far back, the rows stay those of a whole arrangement through what may come next,
+// and the view stays on the line unless a search starts its rows again.
+TEST_F(ChatLinesTest, AfterAFarJumpChangesAndTheIdleLoopGiveTheRowsOfAWholeArrangement) {
+    const auto react = [&](qsizetype index) {
+        chat->updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+            ChatLine line = conversation.lines()[index];
+            line.reactions.append(ChatReaction{7, QStringLiteral("👍")});
+            ConversationChanges changes;
+            changes.lines = conversation.lines().replaced(index, line);
+            return conversation.copyWith(changes);
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString searched;
+    } cases[] = {
+        {"a line arrives", [&] { chat->addLine("u5", lineOf("new", 24'000 * 100, 90'000)); }, {}},
+        {"a reaction on a line between", [&] { react(12'000); }, {}},
+        {"a reaction on a line near the newest rows", [&] { react(23'700); }, {}},
+        {"the loop is idle", [&] {
+             ASSERT_TRUE(testing_support::waitOnEvents(
+                 [&] { return list->lines().gapRow() < 0 && !list->lines().hasOlder(); }, std::chrono::seconds(30)));
+         }, {}},
+        {"a search", [&] {
+             list->openSearch();
+             list->findChild<QLineEdit*>()->setText(QStringLiteral("r1"));
+         }, QStringLiteral("r1")},
+    };
+    for (const auto& step : cases) {
+        putLines(*chat, "u5", farChat());
+        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+        list->usePictures(pictures);
+        list->resize(1000, 700);
+        list->show();
+        list->grab();
+        list->highlight(QStringLiteral("r2"));
+        ASSERT_GE(list->lines().gapRow(), 0) << step.what;
+        const QString top = list->view().indexAt(QPoint(10, 10)).data().toString();
+        step.act();
+        list->view().grab();
+        if (step.searched.isEmpty()) {
+            EXPECT_EQ(list->view().indexAt(QPoint(10, 10)).data().toString(), top) << step.what;
+        }
+        list->lines().arrangeAllOlder();
+        EXPECT_EQ(list->lines().gapRow(), -1) << step.what;
+        const ArrangedRows whole = wholeArrangement(*chat, searchTerms(!step.searched.isEmpty(), step.searched));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums)) << step.what;
+    }
+}
+
 TEST_F(ChatLinesTest, BubbleWidthsFollowTheWindow) {
     ChatLine words = lineOf("words", 0, 1);
     words.text = QString(2000, QLatin1Char('w'));
