@@ -11,6 +11,7 @@
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "widget_bench.h"
@@ -41,6 +42,8 @@ struct Figures {
     double appendMs = 0;
     double memoryMb = 0;
     double jumpMs = 0;
+    // Whether the first line's row was on screen after the jump.
+    bool jumpShowsLine = false;
     // What a search over every line keeps, on top of the open list.
     double searchMemoryMb = 0;
 };
@@ -185,6 +188,8 @@ void lineList(benchmark::State& state) {
         list.highlight(lineOf(0).id);
         view.viewport()->grab();
         lines.jumpMs = msSince(jump);
+        const std::vector<int> onScreen = view.rowsOnScreen();
+        lines.jumpShowsLine = std::find(onScreen.begin(), onScreen.end(), list.lines().rowOfLine(lineOf(0).id)) != onScreen.end();
 
         // The search is typed from the newest rows, as a search usually starts.
         view.scrollToBottom();
@@ -288,7 +293,8 @@ int main(int argc, char** argv) {
         report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");
         report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
         report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");
-        std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f\n", lines.jumpMs, lines.jumpMs / 150);
+        std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f%s\n", lines.jumpMs, lines.jumpMs / 150,
+                    lines.jumpShowsLine ? "" : " (the first line is not on screen)");
         std::printf("memory added by a search through every line: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n",
                     lines.searchMemoryMb, lines.memoryMb + lines.searchMemoryMb, (lines.memoryMb + lines.searchMemoryMb) / 100);
         for (const SearchFigures& search : searches) {

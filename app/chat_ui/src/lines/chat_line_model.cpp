@@ -338,11 +338,14 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     const std::optional<qsizetype> upTo = stretchStart(older_.lines, target + olderStretch, {});
     if (!upTo || *upTo <= target) return false;
     const qsizetype from = stretchStart(older_.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
-    gap_.lines.assign(older_.lines.begin() + *upTo, older_.lines.end());
-    gap_.positions.assign(older_.positions.begin() + *upTo, older_.positions.end());
-    gapBefore_ = older_.lines[size_t(*upTo - 1)];
-    older_.lines.resize(size_t(*upTo));
-    older_.positions.resize(size_t(*upTo));
+    // The older lines are many and those left older than the stretch few: the gap takes the
+    // older lines' room.
+    gap_ = std::exchange(older_, {});
+    older_.lines.assign(gap_.lines.begin(), gap_.lines.begin() + *upTo);
+    older_.positions.assign(gap_.positions.begin(), gap_.positions.begin() + *upTo);
+    gap_.lines.erase(gap_.lines.begin(), gap_.lines.begin() + *upTo);
+    gap_.positions.erase(gap_.positions.begin(), gap_.positions.begin() + *upTo);
+    gapBefore_ = older_.lines.back();
     arrangeOlderLines(*upTo - from);
     scheduleOlder();
     return true;
@@ -509,9 +512,15 @@ std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const 
         reindex();
     }
     // Lines not indexed yet are read newest first, and left out of the index: a jump far back
-    // would otherwise index the whole chat on the way.
+    // would otherwise index the whole chat on the way. The last line found so is kept, as a jump
+    // looks for it again once its rows are arranged.
+    if (farPosition_ >= 0 && farPosition_ < lines.size() && farId_ == lineId && lines[farPosition_].id == lineId) return farPosition_;
     for (qsizetype i = indexedFrom_ - 1; i >= 0; --i) {
-        if (lines[i].id == lineId) return i;
+        if (lines[i].id == lineId) {
+            farId_ = lineId;
+            farPosition_ = i;
+            return i;
+        }
     }
     return std::nullopt;
 }

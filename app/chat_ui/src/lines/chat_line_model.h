@@ -128,6 +128,9 @@ private:
     void indexNewLines() const;
     void reindex() const;
     mutable QHash<QString, qsizetype> byId_;
+    // The last line looked for beyond the indexes, and where it was.
+    mutable QString farId_;
+    mutable qsizetype farPosition_ = -1;
     // What the search found in each line it went through.
     mutable SearchTexts searchTexts_;
     mutable QHash<qint64, qsizetype> byServerId_;
