@@ -348,47 +348,52 @@ ArrangedRows wholeArrangement(const VeltoChat& chat, const QStringList& terms = 
 
 }  // namespace
 
-// After a jump far back, reading down from the line reaches every row once, in the order and
-// with the albums of a whole arrangement, and the rows between come in only as they are neared.
-TEST_F(ChatLinesTest, AfterAJumpToTheFirstLineScrollingDownShowsEveryRowInOrderOnce) {
+// After a jump far back, reading down from the line, or up from the newest rows, reaches every
+// row once, in the order and with the albums of a whole arrangement; the rows between come in
+// only as they are neared.
+TEST_F(ChatLinesTest, AfterAJumpToTheFirstLineScrollingShowsEveryRowInOrderOnce) {
     putLines(*chat, "u5", farChat());
-    // Opened without an idle loop, which would bring the older rows in.
-    list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
-    list->usePictures(pictures);
-    list->resize(1000, 700);
-    list->show();
-    list->grab();
-    list->highlight(QStringLiteral("r0"));
-    const int first = rowOf(QStringLiteral("r0"));
-    ASSERT_GE(first, 0);
-    const std::vector<int> shown = list->view().rowsOnScreen();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), first), shown.end());
-    EXPECT_GE(list->lines().gapRow(), 0) << "rows far from the line wait";
-
     const ArrangedRows whole = wholeArrangement(*chat);
     QHash<QString, int> placeOf;
     for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
-    std::vector<bool> seen(whole.rows.size(), false);
-    for (int step = 0;; ++step) {
-        ASSERT_LT(step, 10'000);
-        // The rows on screen stand next to each other as in a whole arrangement.
-        int below = -1;
-        for (int row : list->view().rowsOnScreen()) {
-            const QString key = list->lines().row(row).key();
-            const int place = placeOf.value(key, -1);
-            ASSERT_GE(place, 0) << key.toStdString();
-            if (below >= 0) {
-                ASSERT_EQ(place, below + 1) << "step " << step << ": " << key.toStdString();
+    const int oldest = int(whole.rows.size()) - 1;
+    for (const double by : {-600.0, 600.0}) {
+        // Opened without an idle loop, which would bring the older rows in.
+        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+        list->usePictures(pictures);
+        list->resize(1000, 700);
+        list->show();
+        list->grab();
+        list->highlight(QStringLiteral("r0"));
+        const int first = rowOf(QStringLiteral("r0"));
+        ASSERT_GE(first, 0);
+        const std::vector<int> shown = list->view().rowsOnScreen();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), first), shown.end()) << by;
+        EXPECT_GE(list->lines().gapRow(), 0) << "rows far from the line wait";
+        if (by > 0) list->view().scrollToBottom();
+
+        std::vector<bool> seen(whole.rows.size(), false);
+        for (int step = 0;; ++step) {
+            ASSERT_LT(step, 10'000) << by;
+            // The rows on screen stand next to each other as in a whole arrangement.
+            int below = -1;
+            for (int row : list->view().rowsOnScreen()) {
+                const QString key = list->lines().row(row).key();
+                const int place = placeOf.value(key, -1);
+                ASSERT_GE(place, 0) << key.toStdString();
+                if (below >= 0) {
+                    ASSERT_EQ(place, below + 1) << by << ", step " << step << ": " << key.toStdString();
+                }
+                below = place;
+                seen[size_t(place)] = true;
             }
-            below = place;
-            seen[size_t(place)] = true;
+            if (by < 0 ? list->view().atBottom() : below == oldest) break;
+            list->view().scrollBy(by);
         }
-        if (list->view().atBottom()) break;
-        list->view().scrollBy(-600);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0) << by;
+        EXPECT_EQ(list->lines().gapRow(), -1) << by;
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums)) << by;
     }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
-    EXPECT_EQ(list->lines().gapRow(), -1);
-    EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
 }
 
 // After a jump far back, the rows stay those of a whole arrangement through what may come next,
@@ -406,19 +411,25 @@ TEST_F(ChatLinesTest, AfterAFarJumpChangesAndTheIdleLoopGiveTheRowsOfAWholeArran
     const struct {
         const char* what;
         std::function<void()> act;
+        bool keepsPlace;
         QString searched;
     } cases[] = {
-        {"a line arrives", [&] { chat->addLine("u5", lineOf("new", 24'000 * 100, 90'000)); }, {}},
-        {"a reaction on a line between", [&] { react(12'000); }, {}},
-        {"a reaction on a line near the newest rows", [&] { react(23'700); }, {}},
+        {"a line arrives", [&] { chat->addLine("u5", lineOf("new", 24'000 * 100, 90'000)); }, true, {}},
+        {"a reaction on a line between", [&] { react(12'000); }, true, {}},
+        {"a reaction on a line near the newest rows", [&] { react(23'700); }, true, {}},
+        {"a jump to a line between", [&] {
+             list->highlight(QStringLiteral("r12000"));
+             const std::vector<int> shown = list->view().rowsOnScreen();
+             EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("r12000"))), shown.end());
+         }, false, {}},
         {"the loop is idle", [&] {
              ASSERT_TRUE(testing_support::waitOnEvents(
                  [&] { return list->lines().gapRow() < 0 && !list->lines().hasOlder(); }, std::chrono::seconds(30)));
-         }, {}},
+         }, true, {}},
         {"a search", [&] {
              list->openSearch();
              list->findChild<QLineEdit*>()->setText(QStringLiteral("r1"));
-         }, QStringLiteral("r1")},
+         }, false, QStringLiteral("r1")},
     };
     for (const auto& step : cases) {
         putLines(*chat, "u5", farChat());
@@ -432,7 +443,7 @@ TEST_F(ChatLinesTest, AfterAFarJumpChangesAndTheIdleLoopGiveTheRowsOfAWholeArran
         const QString top = list->view().indexAt(QPoint(10, 10)).data().toString();
         step.act();
         list->view().grab();
-        if (step.searched.isEmpty()) {
+        if (step.keepsPlace) {
             EXPECT_EQ(list->view().indexAt(QPoint(10, 10)).data().toString(), top) << step.what;
         }
         list->lines().arrangeAllOlder();
