@@ -48,7 +48,10 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     column->setSpacing(0);
 
     view_ = new ChatLineView(
-        [this](int row, int width) { return layoutRow(model_->row(row), rowContext(), width); },
+        [this](int row, int width) {
+            const RowEntry& entry = model_->row(row);
+            return layoutRow(entry, rowContext(entry.position), width);
+        },
         [this](QPainter& painter, const RowLayout& layout, const QPointF& origin) { paintRow(painter, layout, origin, pictures_); },
         [this](int row) { return model_->row(row).key(); }, this);
     view_->setAccessibleName(QStringLiteral("Messages"));
@@ -205,7 +208,7 @@ void ChatLineList::buildEmptyState() {
     stack_->addWidget(empty);
 }
 
-RowContext ChatLineList::rowContext() {
+RowContext ChatLineList::rowContext(qsizetype near) {
     RowContext context;
     context.theme = &Theme::of(this);
     context.widget = this;
@@ -214,10 +217,10 @@ RowContext ChatLineList::rowContext() {
     context.state = &state_;
     context.terms = model_->terms();
     context.albums = &model_->albums();
-    context.lineById = [this](const QString& id) { return model_->lineById(id); };
+    context.lineById = [this, near](const QString& id) { return model_->lineById(id, near); };
     context.transcripts = transcripts_;
     context.players = players_;
-    context.original = [this](const ChatReply& reply) { return model_->original(reply); };
+    context.original = [this, near](const ChatReply& reply) { return model_->original(reply, near); };
     context.authorOf = [this](const ChatLine& line) {
         return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();
     };

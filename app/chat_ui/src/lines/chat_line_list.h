@@ -106,7 +106,8 @@ signals:
 private:
     void buildSearchRow();
     void buildEmptyState();
-    RowContext rowContext();
+    // `near` is the place of the line whose row is laid out, when there is one.
+    RowContext rowContext(qsizetype near = -1);
     void arranged();
     void followExpiry();
     void followLocationAnswers();

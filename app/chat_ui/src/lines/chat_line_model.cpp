@@ -67,6 +67,8 @@ constexpr qsizetype longestLookBack = 512;
 // A jump to a line with more unarranged lines than this between it and the arranged rows
 // arranges only the rows around it; nearer, everything on the way is arranged at once.
 constexpr qsizetype farJump = 20'000;
+// Lines on either side of a row's own that its lookups read before the rest of the chat.
+constexpr qsizetype nearLines = 256;
 
 // The fields of a chat that its rows are arranged and drawn from, besides its lines.
 bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
@@ -462,7 +464,7 @@ const ChatLine* ChatLineModel::lineAt(qsizetype position, const std::function<bo
     return isIt(line) ? &line : nullptr;
 }
 
-const ChatLine* ChatLineModel::findLine(const std::function<std::optional<qsizetype>()>& indexed,
+const ChatLine* ChatLineModel::findLine(qsizetype near, const std::function<std::optional<qsizetype>()>& indexed,
                                         const std::function<bool(const ChatLine&)>& isIt) const {
     if (!shown_) return nullptr;
     indexNewLines();
@@ -471,8 +473,21 @@ const ChatLine* ChatLineModel::findLine(const std::function<std::optional<qsizet
         // Lines came in between since the index was made.
         reindex();
     }
-    // Lines not indexed yet are read newest first, as most lookups are for recent lines.
     const ChatLines& lines = shown_->lines();
+    // A row far back looks for lines next to its own (the line a reply quotes, the rest of an
+    // album): those not indexed yet around it are read first, and left out of the index, which
+    // would otherwise take in the whole chat on the way there.
+    if (near >= 0 && near < indexedFrom_) {
+        const qsizetype from = std::max<qsizetype>(0, near - nearLines);
+        const qsizetype to = std::min(indexedFrom_, near + nearLines + 1);
+        for (qsizetype i = near; i >= from; --i) {
+            if (isIt(lines[i])) return &lines[i];
+        }
+        for (qsizetype i = near + 1; i < to; ++i) {
+            if (isIt(lines[i])) return &lines[i];
+        }
+    }
+    // Lines not indexed yet are read newest first, as most lookups are for recent lines.
     while (indexedFrom_ > 0) {
         const qsizetype i = --indexedFrom_;
         const ChatLine& line = lines[i];
@@ -483,20 +498,20 @@ const ChatLine* ChatLineModel::findLine(const std::function<std::optional<qsizet
     return nullptr;
 }
 
-const ChatLine* ChatLineModel::lineById(const QString& lineId) const {
-    return findLine([&]() -> std::optional<qsizetype> {
+const ChatLine* ChatLineModel::lineById(const QString& lineId, qsizetype near) const {
+    return findLine(near, [&]() -> std::optional<qsizetype> {
                         const auto found = byId_.constFind(lineId);
                         return found == byId_.cend() ? std::nullopt : std::optional(*found);
                     },
                     [&](const ChatLine& line) { return line.id == lineId; });
 }
 
-const ChatLine* ChatLineModel::original(const ChatReply& reply) const {
+const ChatLine* ChatLineModel::original(const ChatReply& reply, qsizetype near) const {
     if (!reply.lineId.isEmpty()) {
-        if (const ChatLine* line = lineById(reply.lineId)) return line;
+        if (const ChatLine* line = lineById(reply.lineId, near)) return line;
     }
     if (reply.serverId < 1) return nullptr;
-    return findLine([&]() -> std::optional<qsizetype> {
+    return findLine(near, [&]() -> std::optional<qsizetype> {
                         const auto found = byServerId_.constFind(reply.serverId);
                         return found == byServerId_.cend() ? std::nullopt : std::optional(*found);
                     },

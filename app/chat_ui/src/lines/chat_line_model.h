@@ -35,10 +35,11 @@ public:
     const Conversation* conversation() const { return shown_ ? &*shown_ : nullptr; }
     const ChatAlbums& albums() const { return albums_; }
     const QString& key() const { return key_; }
-    // Any line of the conversation, shown or not.
-    const ChatLine* lineById(const QString& lineId) const;
+    // Any line of the conversation, shown or not. `near`, when known, is the place of a line
+    // it is likely close to (the row being drawn): lines around it are looked at first.
+    const ChatLine* lineById(const QString& lineId, qsizetype near = -1) const;
     // The line a reply quotes, when it is still on this device.
-    const ChatLine* original(const ChatReply& reply) const;
+    const ChatLine* original(const ChatReply& reply, qsizetype near = -1) const;
     // The row of a shown line (albums: its head), or -1. Arranges the older rows first when
     // the line is among them.
     int rowOfLine(const QString& lineId);
@@ -123,7 +124,7 @@ private:
     // line back as far as lookups needed and kept across changes: a position is checked when
     // it is read, and a stale one (lines came in between) starts the index again.
     const ChatLine* lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const;
-    const ChatLine* findLine(const std::function<std::optional<qsizetype>()>& indexed,
+    const ChatLine* findLine(qsizetype near, const std::function<std::optional<qsizetype>()>& indexed,
                              const std::function<bool(const ChatLine&)>& isIt) const;
     void indexNewLines() const;
     void reindex() const;

@@ -453,6 +453,51 @@ TEST_F(ChatLinesTest, AfterAFarJumpChangesAndTheIdleLoopGiveTheRowsOfAWholeArran
     }
 }
 
+// A row's lookups of lines next to its own (a quoted line, the rest of an album) find the line
+// the whole chat holds, near the row or not, by id or by server id.
+TEST_F(ChatLinesTest, LookupsNearARowFindTheLinesOfTheWholeChat) {
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 3000; ++i) lines.push_back(lineOf(QStringLiteral("r%1").arg(i), i * 100, i + 1));
+    putLines(*chat, "u5", lines);
+    const auto reply = [](const QString& lineId, qint64 serverId) {
+        ChatReply quote;
+        quote.lineId = lineId;
+        quote.serverId = serverId;
+        return quote;
+    };
+    const struct {
+        const char* what;
+        ChatReply quoted;
+        qsizetype near;
+        const char* found;
+    } cases[] = {
+        {"its own line", reply("r100", 0), 100, "r100"},
+        {"a line just before", reply("r90", 0), 100, "r90"},
+        {"a line just after", reply("r110", 0), 100, "r110"},
+        {"the first line", reply("r0", 0), 5, "r0"},
+        {"a line far before", reply("r10", 0), 2000, "r10"},
+        {"a line far after", reply("r2990", 0), 100, "r2990"},
+        {"by server id, near", reply({}, 96), 100, "r95"},
+        {"by server id, far", reply({}, 11), 2000, "r10"},
+        {"an id gone, then its server id", reply("gone", 51), 60, "r50"},
+        {"no such line", reply("gone", 0), 100, nullptr},
+        {"no place known", reply("r40", 0), -1, "r40"},
+    };
+    for (const auto& step : cases) {
+        LineListState state;
+        ChatLineModel model(*chat, QStringLiteral("u5"), state);
+        model.refresh();
+        const ChatLine* line = model.original(step.quoted, step.near);
+        if (!step.found) {
+            EXPECT_EQ(line, nullptr) << step.what;
+            continue;
+        }
+        ASSERT_NE(line, nullptr) << step.what;
+        EXPECT_EQ(line->id, step.found) << step.what;
+        EXPECT_EQ(model.lineById(step.found, step.near), line) << step.what;
+    }
+}
+
 TEST_F(ChatLinesTest, BubbleWidthsFollowTheWindow) {
     ChatLine words = lineOf("words", 0, 1);
     words.text = QString(2000, QLatin1Char('w'));
