@@ -321,8 +321,9 @@ void ChatLineList::closeSearch() {
 
 void ChatLineList::highlight(const QString& lineId) {
     state_.highlighted = lineId;
-    const int row = model_->rowOfLine(lineId);
     view_->relayout();
+    // Looked up after the view settled: rows it arranges move the rows older than them.
+    const int row = model_->rowOfLine(lineId);
     if (row >= 0) view_->scrollTo(model_->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
 }
 
