@@ -394,27 +394,33 @@ QCoro::Task<> NoteEditorPage::openDoc(EditDoc* doc) {
     keepNow();
 }
 
+// The bar is made once; a change rewrites the line under the title and shows or hides the lock,
+// so the quick-actions button keeps the focus while the note is saved.
 void NoteEditorPage::redraw() {
-    // The circle draws; the band around it takes the click, Enter and Space.
-    auto* quick = new TapBand([this] { startTask(QStringLiteral("note editor: actions"), guarded(this, quickActions())); }, nullptr);
-    auto* circle = new VeltoActionCircle(VeltoAction::quickActions, 40, {}, quickTooltip, quick);
-    circle->setAttribute(Qt::WA_TransparentForMouseEvents);
-    circle->setAccessibleName({});
-    auto* around = new QHBoxLayout(quick);
-    around->setContentsMargins(0, 0, 0, 0);
-    around->addWidget(circle, 0, Qt::AlignCenter);
-    // As wide as the bar's other actions, so it keeps their distance from the edge.
-    quick->setFixedSize(BarAction::width + Theme::of(this).metrics.spacing.s, circle->sizeHint().height());
-    quick->setToolTip(quickTooltip);
-    quick->setAccessibleName(quickTooltip);
-    KitAccessible::markButton(quick);
-    setTitleBar(new VeltoAppBar({.title = QStringLiteral("Note"), .titleElement = titleRow(), .actions = {quick}}, this));
+    if (!info_) {
+        // The circle draws; the band around it takes the click, Enter and Space.
+        auto* quick = new TapBand([this] { startTask(QStringLiteral("note editor: actions"), guarded(this, quickActions())); }, nullptr);
+        auto* circle = new VeltoActionCircle(VeltoAction::quickActions, 40, {}, quickTooltip, quick);
+        circle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        circle->setAccessibleName({});
+        auto* around = new QHBoxLayout(quick);
+        around->setContentsMargins(0, 0, 0, 0);
+        around->addWidget(circle, 0, Qt::AlignCenter);
+        // As wide as the bar's other actions, so it keeps their distance from the edge.
+        quick->setFixedSize(BarAction::width + Theme::of(this).metrics.spacing.s, circle->sizeHint().height());
+        quick->setToolTip(quickTooltip);
+        quick->setAccessibleName(quickTooltip);
+        KitAccessible::markButton(quick);
+        setTitleBar(new VeltoAppBar({.title = QStringLiteral("Note"), .titleElement = titleRow(), .actions = {quick}}, this));
+    }
+    const std::optional<Note> note = notes_.byId(id_);
+    lock_->setVisible(note && note->sealed);
+    info_->setText(infoLine());
     setFillsHeight(plain());
 }
 
 QWidget* NoteEditorPage::titleRow() {
     const Theme& theme = Theme::of(this);
-    const std::optional<Note> note = notes_.byId(id_);
     auto* titles = new QWidget;
     QVBoxLayout* column = flushColumn(titles);
     auto* title = new QLabel(QStringLiteral("Note"), titles);
@@ -422,16 +428,14 @@ QWidget* NoteEditorPage::titleRow() {
     column->addWidget(title);
     auto* row = new QHBoxLayout;
     row->setSpacing(theme.metrics.spacing.xs);
-    if (note && note->sealed) {
-        auto* lock = new VeltoIcon(QStringLiteral("lock"), 14, theme.mutedText(), titles);
-        lock->setToolTip(lockText);
-        lock->setAccessibleName(lockText);
-        row->addWidget(lock);
-    }
-    auto* info = new ElidedText(infoLine(), 1, titles);
-    VeltoText::captionOf(this).applyTo(info);
-    info->setColour(theme.mutedText());
-    row->addWidget(info, 1);
+    lock_ = new VeltoIcon(QStringLiteral("lock"), 14, theme.mutedText(), titles);
+    lock_->setToolTip(lockText);
+    lock_->setAccessibleName(lockText);
+    row->addWidget(lock_);
+    info_ = new ElidedText(QString(), 1, titles);
+    VeltoText::captionOf(this).applyTo(info_);
+    info_->setColour(theme.mutedText());
+    row->addWidget(info_, 1);
     column->addLayout(row);
     return titles;
 }

@@ -22,9 +22,11 @@ class QVBoxLayout;
 
 namespace velto {
 
+class ElidedText;
 class NoteFiles;
 class TextController;
 class Notes;
+class VeltoIcon;
 class VeltoTextHistory;
 
 class NoteEditorPage : public PageFrame {
@@ -135,6 +137,9 @@ private:
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;
     QHash<const Edit*, QPointer<QWidget>> views_;
+    // The lock and the line under the title in the bar.
+    VeltoIcon* lock_ = nullptr;
+    ElidedText* info_ = nullptr;
     // Whether the views were made for one full-screen text.
     bool laidPlain_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace velto {
@@ -222,6 +223,23 @@ TEST_F(NoteEditorScreen, TextTypedInALineAndItsFocusOutlastAChangeElsewhereToAno
         EXPECT_FALSE(page->keepPending());
         close();
     }
+}
+
+TEST_F(NoteEditorScreen, TheQuickActionsButtonKeepsTheFocusWhileTheNoteIsKeptAndChangedElsewhere) {
+    const QString id = made("Start");
+    NoteEditorPage* page = open(id);
+    ASSERT_TRUE(page);
+    QPointer<QWidget> quick = probe.widget(NoteEditorPage::quickTooltip, QAccessible::Button);
+    ASSERT_TRUE(quick);
+    quick->setFocus();
+    ASSERT_TRUE(settle([&] { return quick->hasFocus(); }));
+    wordsAt(*page, 0)->text.edit(TextValue{"Start and more", {}});
+    time.advance(NoteEditorPage::keepDelay);
+    EXPECT_EQ(stored(id), "Start and more");
+    notes.write(id, "Theirs");
+    EXPECT_EQ(wordsAt(*page, 0)->text.text(), "Theirs");
+    EXPECT_TRUE(quick) << "the bar was not made again";
+    EXPECT_TRUE(quick && quick->hasFocus());
 }
 
 TEST_F(NoteEditorScreen, ANoteDeletedElsewhereClosesOnceAndNothingIsWrittenAfter) {
