@@ -10,6 +10,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -60,6 +61,21 @@ TEST_F(ListScreen, ATapPutsThePaletteInUseAndTheSheetStays) {
     EXPECT_FALSE(answer.done);
     EXPECT_TRUE(marked(ContactPalette::ocean().name));
     EXPECT_FALSE(marked("Bright"));
+}
+
+TEST_F(ListScreen, ARowAndItsFocusOutlastAChangeToAnotherPalette) {
+    open(false);
+    QPointer<QWidget> pastel = probe.widget(ContactPalette::pastel().name, QAccessible::RadioButton);
+    ASSERT_TRUE(pastel);
+    pastel->setFocus();
+    ASSERT_TRUE(probe.waitFor([&] { return pastel->hasFocus(); }));
+    // A palette is added (and put in use), then another goes in use.
+    const ContactPalette kept = waitForTask(palettes.keep(gardenPalette()));
+    waitForTask(palettes.use(ContactPalette::ocean().id));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find(kept.name, QAccessible::RadioButton) != nullptr; }));
+    EXPECT_TRUE(marked(ContactPalette::ocean().name));
+    EXPECT_TRUE(pastel) << "the row was not made again";
+    EXPECT_TRUE(pastel && pastel->hasFocus());
 }
 
 TEST_F(ListScreen, InPickModeATapGivesThePaletteBackAndChangesNothing) {

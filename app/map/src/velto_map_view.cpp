@@ -139,10 +139,7 @@ void VeltoMapView::rebuild(MapViewSettings settings) {
     update();
     if (anyFit) lastFitKey_ = key;
     if (refitNow) {
-        QPointer<VeltoMapView> shown(this);
-        Deferred::afterThisFrame([shown] {
-            if (shown) shown->fitNow();
-        });
+        Deferred::afterThisFrame(guardedCallback(this, [this] { fitNow(); }));
     }
 }
 

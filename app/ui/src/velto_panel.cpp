@@ -78,10 +78,10 @@ QWidget* VeltoPanel::buildHeader(const VeltoPanelContent& content, std::function
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xxs);
     // A long title wraps and is cut rather than widening the card past a narrow window.
-    auto* title = new ElidedText(content.title, 2);
-    title->setFont(theme.text.titleMedium.withWeight(700).withLetterSpacing(0.2).fontFor(parentWidget()));
-    title->setColour(s.onSurface);
-    texts->addWidget(title);
+    title_ = new ElidedText(content.title, 2);
+    title_->setFont(theme.text.titleMedium.withWeight(700).withLetterSpacing(0.2).fontFor(parentWidget()));
+    title_->setColour(s.onSurface);
+    texts->addWidget(title_);
     checks_ = new QLabel(checkWords(content.checks, s));
     checks_->setTextFormat(Qt::RichText);
     checks_->setWordWrap(true);
@@ -165,6 +165,13 @@ void VeltoPanel::setSubtitle(const QString& subtitle) {
     warningText_->setText(subtitle);
     plainText_->setText(subtitle);
     redraw();
+}
+
+void VeltoPanel::setTitle(const QString& title) {
+    if (title == content_.title) return;
+    content_.title = title;
+    title_->setText(title);
+    header_->setAccessibleName(title);
 }
 
 bool VeltoPanel::showsWarningLine() const { return warningLine_->isVisibleTo(this); }

@@ -36,6 +36,8 @@ public:
     void setOpen(bool open);
     // A new status line, for a card whose subtitle follows what its body sets.
     void setSubtitle(const QString& subtitle);
+    // A new title, for a card whose title counts what its body shows.
+    void setTitle(const QString& title);
     QWidget* header() const { return header_; }
     VeltoBadge* badge() const { return badge_; }
     VeltoFoldArrow* arrow() const { return arrow_; }
@@ -59,6 +61,7 @@ private:
     QWidget* plainLine_ = nullptr;
     ElidedText* warningText_ = nullptr;
     ElidedText* plainText_ = nullptr;
+    ElidedText* title_ = nullptr;
     QWidget* bodyBox_ = nullptr;
     WidgetTimer* timer_ = nullptr;
     double bodyShare_ = 0;  // 0 closed .. 1 open, for the height change

@@ -8,6 +8,7 @@
 #include "members/src/ui/member_picture.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -106,6 +107,11 @@ void MemberBroadcastsCard::focusCheck() {
     // Read as no request by every card.
     MemberProfilePage::focusCard().set({0, QString()});
     ++focuses_;
+    if (card_) {
+        card_->hide();
+        card_->deleteLater();
+        card_ = nullptr;
+    }
     redraw();
     AppLifecycle::instance().afterFirstFrame(guardedCallback(this, [this] { scrollIntoView(); }));
 }
@@ -133,47 +139,60 @@ void MemberBroadcastsCard::scrollIntoView() {
         this);
 }
 
+// The card is made once, and again for a focus request, which unfolds it afresh; a change to
+// the posts rewrites its title and empty line and keeps each post's row while the post reads
+// the same.
 void MemberBroadcastsCard::redraw() {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
     const Theme& theme = Theme::of(this);
-    const QList<Broadcast> posts = shown();
-    auto* body = new QWidget;
-    QVBoxLayout* rows = flushColumn(body, theme.metrics.spacing.s);
-    if (posts.isEmpty()) {
-        const QString words = services_.posts.busy() ? QStringLiteral("Loading posts…")
-                              : own()                ? QStringLiteral("You have nothing posted.")
-                                      : QStringLiteral("Nothing from ") + services_.friends.labelOf(userId_) +
-                                            QStringLiteral(" you can see right now.");
-        QLabel* line = plainLabel(words, body);
-        line->setWordWrap(true);
-        theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(line);
-        rows->addWidget(line);
-    } else if (own()) {
-        for (const Broadcast& post : posts) rows->addWidget(ownRow(post, body));
-    } else {
-        const QString name = services_.friends.labelOf(userId_);
-        // Each in a row of its own that gives it its width before its height is asked: a bubble
-        // placed with an alignment would get the height its words need at the card's full width.
-        for (const Broadcast& post : posts) {
-            auto* line = new QHBoxLayout;
-            line->addWidget(new BroadcastBubble(post, name, services_, body));
-            line->addStretch(1);
-            rows->addLayout(line);
-        }
+    if (!card_) {
+        auto* body = new QWidget;
+        QVBoxLayout* rows = flushColumn(body, theme.metrics.spacing.s);
+        empty_ = plainLabel(QString(), body);
+        empty_->setWordWrap(true);
+        theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(empty_);
+        rows->addWidget(empty_);
+        rows_ = new KeyedRowList(body);
+        rows_->setSpacing(theme.metrics.spacing.s);
+        // A post's change can come while its own bubble or row is still handling a tap.
+        rows_->setRemovedLater(true);
+        rows->addWidget(rows_);
+        VeltoPanelContent content{.icon = QStringLiteral("campaign"), .body = body};
+        card_ = new VeltoFoldCard(folds_, kFoldKey, std::move(content), std::nullopt, false, this);
+        card_->setObjectName(QStringLiteral("postsCard%1").arg(focuses_));
+        column_->addWidget(card_);
     }
-    VeltoPanelContent content{.icon = QStringLiteral("campaign"),
-                              .title = QStringLiteral("Posts (") + QString::number(posts.size()) + QStringLiteral(")"),
-                              .subtitle = posts.isEmpty() ? QStringLiteral("Nothing posted right now") : QString(),
-                              .body = body};
-    auto* card = new VeltoFoldCard(folds_, kFoldKey, std::move(content), std::nullopt, false, this);
-    card->setObjectName(QStringLiteral("postsCard%1").arg(focuses_));
-    column_->addWidget(card);
+    const QList<Broadcast> posts = shown();
+    card_->panel()->setTitle(QStringLiteral("Posts (") + QString::number(posts.size()) + QStringLiteral(")"));
+    card_->panel()->setSubtitle(posts.isEmpty() ? QStringLiteral("Nothing posted right now") : QString());
+    const QString name = services_.friends.labelOf(userId_);
+    if (posts.isEmpty())
+        empty_->setText(services_.posts.busy() ? QStringLiteral("Loading posts…")
+                        : own()                ? QStringLiteral("You have nothing posted.")
+                                               : QStringLiteral("Nothing from ") + name + QStringLiteral(" you can see right now."));
+    empty_->setVisible(posts.isEmpty());
+    rows_->setVisible(!posts.isEmpty());
+    const bool mine = own();
+    rows_->setItems(
+        std::vector<Broadcast>(posts.begin(), posts.end()),
+        [&](const Broadcast& post) {
+            return QString::number(post.id) + QLatin1Char('\n') + (mine ? QStringLiteral("own") : name) + QLatin1Char('\n') +
+                   QString::fromStdString(post.toJson().dump());
+        },
+        [&](const Broadcast& post) -> QWidget* {
+            if (mine) return ownRow(post, rows_);
+            // Each in a row of its own that gives it its width before its height is asked: a
+            // bubble placed with an alignment would get the height its words need at the card's
+            // full width. A bubble takes its width from its row's as it is made, so the row starts
+            // as wide as the body the list spans; a row left at a new widget's width would make
+            // its bubble narrow and tall until the layout has gone round every level again.
+            auto* holder = new QWidget(rows_);
+            holder->resize(rows_->parentWidget()->width(), holder->height());
+            QHBoxLayout* line = flushRow(holder);
+            line->addWidget(new BroadcastBubble(post, name, services_, holder));
+            line->addStretch(1);
+            return holder;
+        },
+        [](QWidget*, const Broadcast&) {});
 }
 
 QWidget* MemberBroadcastsCard::ownRow(const Broadcast& post, QWidget* parent) {

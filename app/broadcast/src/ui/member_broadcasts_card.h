@@ -11,10 +11,13 @@
 #include <QWidget>
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace velto {
 
+class KeyedRowList;
+class VeltoFoldCard;
 class VeltoFolds;
 
 // An own post's row subtitle: its age, "Ended" and its replies, the empty ones left out.
@@ -55,6 +58,9 @@ private:
     std::optional<QList<Broadcast>> fetched_;
     bool started_ = false;
     QVBoxLayout* column_;
+    VeltoFoldCard* card_ = nullptr;
+    QLabel* empty_ = nullptr;
+    KeyedRowList* rows_ = nullptr;
     Timer scrolling_;
 };
 

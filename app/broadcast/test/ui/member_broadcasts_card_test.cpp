@@ -140,6 +140,48 @@ TEST_F(MemberPostsCardTest, OwnPageListsOwnPostsWithTheirWords) {
     EXPECT_EQ(fetchesOf(robinId), synced);
 }
 
+TEST_F(MemberPostsCardTest, ANewPostLeavesTheOtherRowsAndTheFocus) {
+    post(robinId, 2, Json{{"title", "Older"}});
+    finish(posts->refresh());
+    MemberBroadcastsCard* card = cardFor(robinId);
+    const auto row = [&](const QString& title) -> QWidget* {
+        for (QWidget* each : card->findChildren<QWidget*>())
+            if (each->isVisibleTo(card) && each->accessibleName().startsWith(title + ", ")) return each;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return row("Older") != nullptr; }));
+    QWidget* older = row("Older");
+    older->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return older->hasFocus(); }));
+    post(robinId, 3, Json{{"title", "Newer"}});
+    finish(posts->refresh());
+    ASSERT_TRUE(waitUntil([&] { return row("Newer") != nullptr; }));
+    EXPECT_EQ(row("Older"), older);
+    EXPECT_TRUE(older->hasFocus());
+    EXPECT_EQ(card->findChild<VeltoFoldCard*>()->panel()->header()->accessibleName(), "Posts (2)");
+}
+
+TEST_F(MemberPostsCardTest, AFriendsBubblesHaveTheirHeightsFromTheFirstFrames) {
+    post(sam, 1, Json{{"title", "A title long enough to wrap over two lines or more in a narrow card"},
+                      {"text", "And words under it that also run over more than one line at this width."}});
+    post(sam, 2, Json{{"title", "Short"}});
+    finish(posts->refresh());
+    MemberBroadcastsCard* card = cardFor(sam);
+    const auto sizes = [&] {
+        QList<QSize> shown;
+        for (BroadcastBubble* bubble : card->findChildren<BroadcastBubble*>())
+            if (bubble->isVisibleTo(card)) shown << bubble->size();
+        return shown;
+    };
+    // As many turns as a page gets before its first picture, then many more.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QList<QSize> first = sizes();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first, sizes());
+    for (const QSize& size : first) EXPECT_LE(size.width(), int(card->width() * 0.82));
+}
+
 TEST_F(MemberPostsCardTest, APostInBothTheFeedAndTheFetchIsListedOnce) {
     const qint64 id = post(sam, 1, {{"audience", "anyone"}});
     finish(posts->refresh());

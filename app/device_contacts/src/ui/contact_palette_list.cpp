@@ -15,6 +15,7 @@
 #include "ui/src/velto_link_button.h"
 #include "ui/src/velto_sheet.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,8 +42,8 @@ ContactPaletteList::ContactPaletteList(bool pick, ContactPalettes& palettes, QWi
     auto* title = new QLabel(pick ? QStringLiteral("Which palette?") : QStringLiteral("Palettes"), this);
     theme.text.titleLarge.withWeight(700).withColour(theme.scheme.onSurface).applyTo(title);
     column->addWidget(title);
-    rows_ = new QWidget(this);
-    rowsLayout_ = flushColumn(rows_, theme.metrics.spacing.s);
+    rows_ = new KeyedRowList(this);
+    rows_->setSpacing(theme.metrics.spacing.s);
     column->addWidget(rows_);
 
     auto* buttons = new QWidget(this);
@@ -60,20 +61,20 @@ ContactPaletteList::ContactPaletteList(bool pick, ContactPalettes& palettes, QWi
     redraw();
 }
 
+// A palette's row is kept while the palette reads the same; a change of the palette in use
+// only moves the mark, so the focus stays where it was.
 void ContactPaletteList::redraw() {
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
     const QString inUse = palettes_.current().id;
-    for (const ContactPalette& palette : palettes_.all()) {
-        QWidget* row = paletteRow(palette, palette.id == inUse);
-        rowsLayout_->addWidget(row);
-        row->show();
-    }
+    const QList<ContactPalette> all = palettes_.all();
+    rows_->setItems(
+        std::vector<ContactPalette>(all.begin(), all.end()),
+        [](const ContactPalette& palette) {
+            return palette.id + QLatin1Char('\n') + QString::number(palette.builtIn) + QLatin1Char('\n') + palette.toJsonText();
+        },
+        [this, &inUse](const ContactPalette& palette) { return paletteRow(palette, palette.id == inUse); },
+        [&inUse](QWidget* row, const ContactPalette& palette) {
+            if (auto* radio = row->findChild<QRadioButton*>()) radio->setChecked(palette.id == inUse);
+        });
 }
 
 QWidget* ContactPaletteList::paletteRow(const ContactPalette& palette, bool inUse) {

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace velto {
 
 class ContactPalettes;
+class KeyedRowList;
 
 class ContactPaletteList : public QWidget {
     Q_OBJECT
@@ -30,8 +31,7 @@ private:
 
     bool pick_;
     ContactPalettes& palettes_;
-    QWidget* rows_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
+    KeyedRowList* rows_ = nullptr;
 };
 
 // Loads the palettes, then shows the list; in pick mode it completes with the palette tapped,

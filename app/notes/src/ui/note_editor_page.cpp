@@ -1,6 +1,7 @@
 #include "notes/src/ui/note_editor_page.h"
 
 #include "chat_ui/src/lines/velto_trackpad_switch.h"
+#include "notes/src/models/note_doc.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "notes/src/ui/document_handout.h"
@@ -29,6 +30,7 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 
 #include <QApplication>
 #include <QAbstractTextDocumentLayout>
@@ -41,9 +43,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <typeinfo>
 
 namespace velto {
 
@@ -118,6 +123,9 @@ protected:
     }
 };
 
+// A block as the note writes it alone, to tell whether two records read the same.
+QString writtenOf(const Edit& edit) { return NoteDoc::write({edit.block()}); }
+
 QWidget* card(QWidget* content, QWidget* parent) {
     const int inset = Theme::of(parent).metrics.spacing.m;
     return new SectionCard(content, QMargins(inset, inset, inset, inset), parent);
@@ -190,6 +198,67 @@ void NoteEditorPage::build(const QString& text) {
     layOut();
 }
 
+void NoteEditorPage::takeIn(const QString& text) {
+    Edits next = editsOf(text);
+    Edits old = std::move(edits_);
+    edits_.clear();
+    std::vector<std::unique_ptr<EditLine>> dropped;
+    std::vector<EditList*> refilled;
+    size_t from = 0;
+    for (auto& fresh : next) {
+        const QString written = writtenOf(*fresh);
+        size_t same = from;
+        while (same < old.size() && !(typeid(*old[same]) == typeid(*fresh) && writtenOf(*old[same]) == written)) ++same;
+        if (same < old.size()) {
+            for (; from < same; ++from) retire(std::move(old[from]));
+            edits_.push_back(std::move(old[same]));
+            from = same + 1;
+            continue;
+        }
+        // A list changed in its place keeps the rows of its lines that stay; a view-only list
+        // whose title comes or goes is drawn anew, as its title field is made only when there
+        // is a title to show.
+        auto* list = from < old.size() ? dynamic_cast<EditList*>(old[from].get()) : nullptr;
+        auto* freshList = dynamic_cast<EditList*>(fresh.get());
+        if (list && freshList &&
+            (canEdit() || list->title.text().trimmed().isEmpty() == freshList->title.text().trimmed().isEmpty())) {
+            for (auto& line : takeInList(*list, *freshList)) dropped.push_back(std::move(line));
+            refilled.push_back(list);
+            edits_.push_back(std::move(old[from++]));
+            continue;
+        }
+        edits_.push_back(std::move(fresh));
+    }
+    for (; from < old.size(); ++from) retire(std::move(old[from]));
+    for (EditList* list : refilled) refill(list);
+    // The rows of the lines that went are gone now, and so are the lines.
+    dropped.clear();
+    layOut();
+}
+
+std::vector<std::unique_ptr<EditLine>> NoteEditorPage::takeInList(EditList& into, EditList& from) {
+    if (into.title.text() != from.title.text()) into.title.setText(from.title.text());
+    std::vector<std::unique_ptr<EditLine>> lines;
+    std::vector<std::unique_ptr<EditLine>> dropped;
+    size_t at = 0;
+    for (auto& fresh : from.lines) {
+        size_t same = at;
+        while (same < into.lines.size() &&
+               !(into.lines[same]->text.text() == fresh->text.text() && into.lines[same]->done == fresh->done))
+            ++same;
+        if (same == into.lines.size()) {
+            lines.push_back(std::move(fresh));
+            continue;
+        }
+        for (; at < same; ++at) dropped.push_back(std::move(into.lines[at]));
+        lines.push_back(std::move(into.lines[same]));
+        at = same + 1;
+    }
+    for (; at < into.lines.size(); ++at) dropped.push_back(std::move(into.lines[at]));
+    into.lines = std::move(lines);
+    return dropped;
+}
+
 void NoteEditorPage::changed() {
     keep_.cancel();
     keep_ = Timer::singleShot(keepDelay, [this] { keepNow(); }, this);
@@ -216,7 +285,9 @@ void NoteEditorPage::notesChanged() {
     }
     if (!keep_.isActive() && note->text != kept_) {
         kept_ = note->text;
-        build(kept_);
+        takeIn(kept_);
+        // Taking in rewrote fields, which is no change of the member's to keep.
+        keep_.cancel();
     }
     redraw();
 }
@@ -323,27 +394,33 @@ QCoro::Task<> NoteEditorPage::openDoc(EditDoc* doc) {
     keepNow();
 }
 
+// The bar is made once; a change rewrites the line under the title and shows or hides the lock,
+// so the quick-actions button keeps the focus while the note is saved.
 void NoteEditorPage::redraw() {
-    // The circle draws; the band around it takes the click, Enter and Space.
-    auto* quick = new TapBand([this] { startTask(QStringLiteral("note editor: actions"), guarded(this, quickActions())); }, nullptr);
-    auto* circle = new VeltoActionCircle(VeltoAction::quickActions, 40, {}, quickTooltip, quick);
-    circle->setAttribute(Qt::WA_TransparentForMouseEvents);
-    circle->setAccessibleName({});
-    auto* around = new QHBoxLayout(quick);
-    around->setContentsMargins(0, 0, 0, 0);
-    around->addWidget(circle, 0, Qt::AlignCenter);
-    // As wide as the bar's other actions, so it keeps their distance from the edge.
-    quick->setFixedSize(BarAction::width + Theme::of(this).metrics.spacing.s, circle->sizeHint().height());
-    quick->setToolTip(quickTooltip);
-    quick->setAccessibleName(quickTooltip);
-    KitAccessible::markButton(quick);
-    setTitleBar(new VeltoAppBar({.title = QStringLiteral("Note"), .titleElement = titleRow(), .actions = {quick}}, this));
+    if (!info_) {
+        // The circle draws; the band around it takes the click, Enter and Space.
+        auto* quick = new TapBand([this] { startTask(QStringLiteral("note editor: actions"), guarded(this, quickActions())); }, nullptr);
+        auto* circle = new VeltoActionCircle(VeltoAction::quickActions, 40, {}, quickTooltip, quick);
+        circle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        circle->setAccessibleName({});
+        auto* around = new QHBoxLayout(quick);
+        around->setContentsMargins(0, 0, 0, 0);
+        around->addWidget(circle, 0, Qt::AlignCenter);
+        // As wide as the bar's other actions, so it keeps their distance from the edge.
+        quick->setFixedSize(BarAction::width + Theme::of(this).metrics.spacing.s, circle->sizeHint().height());
+        quick->setToolTip(quickTooltip);
+        quick->setAccessibleName(quickTooltip);
+        KitAccessible::markButton(quick);
+        setTitleBar(new VeltoAppBar({.title = QStringLiteral("Note"), .titleElement = titleRow(), .actions = {quick}}, this));
+    }
+    const std::optional<Note> note = notes_.byId(id_);
+    lock_->setVisible(note && note->sealed);
+    info_->setText(infoLine());
     setFillsHeight(plain());
 }
 
 QWidget* NoteEditorPage::titleRow() {
     const Theme& theme = Theme::of(this);
-    const std::optional<Note> note = notes_.byId(id_);
     auto* titles = new QWidget;
     QVBoxLayout* column = flushColumn(titles);
     auto* title = new QLabel(QStringLiteral("Note"), titles);
@@ -351,16 +428,14 @@ QWidget* NoteEditorPage::titleRow() {
     column->addWidget(title);
     auto* row = new QHBoxLayout;
     row->setSpacing(theme.metrics.spacing.xs);
-    if (note && note->sealed) {
-        auto* lock = new VeltoIcon(QStringLiteral("lock"), 14, theme.mutedText(), titles);
-        lock->setToolTip(lockText);
-        lock->setAccessibleName(lockText);
-        row->addWidget(lock);
-    }
-    auto* info = new ElidedText(infoLine(), 1, titles);
-    VeltoText::captionOf(this).applyTo(info);
-    info->setColour(theme.mutedText());
-    row->addWidget(info, 1);
+    lock_ = new VeltoIcon(QStringLiteral("lock"), 14, theme.mutedText(), titles);
+    lock_->setToolTip(lockText);
+    lock_->setAccessibleName(lockText);
+    row->addWidget(lock_);
+    info_ = new ElidedText(QString(), 1, titles);
+    VeltoText::captionOf(this).applyTo(info_);
+    info_->setColour(theme.mutedText());
+    row->addWidget(info_, 1);
     column->addLayout(row);
     return titles;
 }
@@ -508,32 +583,15 @@ QWidget* NoteEditorPage::wordsView(EditWords* words) {
 
 QWidget* NoteEditorPage::listView(EditList* list) {
     const bool readOnly = !canEdit();
-    const Theme& theme = Theme::of(this);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     if (QWidget* title = titleField(list->title, QStringLiteral("List title (optional)"), content)) layout->addWidget(title);
-    const auto relay = [this, list] {
-        dropView(list);
-        layOut();
-    };
-    const auto focusLine = [this, list](EditLine* fresh) {
-        QTimer::singleShot(0, this, [this, list, fresh] {
-            if (QWidget* view = viewOf(list))
-                for (QLineEdit* field : view->findChildren<QLineEdit*>())
-                    if (field->property("line").value<quintptr>() == quintptr(fresh)) field->setFocus();
-        });
-    };
-    const qsizetype ticked = std::count_if(list->lines.begin(), list->lines.end(), [](const auto& line) { return line->done; });
-    const qsizetype all = qsizetype(list->lines.size());
+    const auto relay = [this, list] { refill(list); };
     auto* filters = new QHBoxLayout;
-    const std::tuple<ListShow, QString, qsizetype> shows[] = {{ListShow::all, QStringLiteral("All "), all},
-                                                              {ListShow::open, QStringLiteral("Unchecked "), all - ticked},
-                                                              {ListShow::done, QStringLiteral("Checked "), ticked}};
-    for (const auto& [show, label, count] : shows) {
-        const QString text = label + QString::number(count);
-        auto* chip = new Chip(text, false, content);
-        chip->setSelected(list->show == show);
+    for (const ListShow show : {ListShow::all, ListShow::open, ListShow::done}) {
+        auto* chip = new Chip(QString(), false, content);
+        chip->setProperty("listShow", int(show));
         KitAccessible::markButton(chip);
         connect(chip, &Chip::tapped, this, [list, show, relay] {
             list->show = show;
@@ -543,84 +601,24 @@ QWidget* NoteEditorPage::listView(EditList* list) {
     }
     filters->addStretch(1);
     layout->addLayout(filters);
-    const bool anyShown = std::any_of(list->lines.begin(), list->lines.end(), [list](const auto& line) { return list->shows(*line); });
-    if (!anyShown) {
-        auto* caption = new QLabel(list->show == ListShow::done ? QStringLiteral("Nothing is ticked yet.") : QStringLiteral("All done."),
-                                   content);
-        VeltoText::captionOf(this).withColour(theme.mutedText()).applyTo(caption);
-        layout->addWidget(caption);
-    }
-    for (size_t i = 0; i < list->lines.size(); ++i) {
-        EditLine* line = list->lines[i].get();
-        if (!list->shows(*line)) continue;
-        auto* row = new QHBoxLayout;
-        auto* tick = new QCheckBox(content);
-        tick->setChecked(line->done);
-        tick->setEnabled(!readOnly);
-        tick->setAccessibleName(line->text.text().isEmpty() ? QStringLiteral("List item") : line->text.text());
-        row->addWidget(tick);
-        QLineEdit* words = lineField(line->text, QStringLiteral("List item"), readOnly, content);
-        if (line->done) {
-            QFont struck = words->font();
-            struck.setStrikeOut(true);
-            words->setFont(struck);
-            QPalette muted = words->palette();
-            muted.setColor(QPalette::Text, theme.mutedText());
-            words->setPalette(muted);
-        }
-        connect(tick, &QCheckBox::toggled, this, [this, line, relay](bool on) {
-            line->done = on;
-            changed();
-            // The counts, the strike and the filter follow at the next turn, outside the tick's signal.
-            QTimer::singleShot(0, this, relay);
-        });
-        onTextChange(line->text, words, [this, tick, line] {
-            tick->setAccessibleName(line->text.text().isEmpty() ? QStringLiteral("List item") : line->text.text());
-            changed();
-        });
-        words->setProperty("line", QVariant::fromValue(quintptr(line)));
-        row->addWidget(words, 1);
-        if (!readOnly) {
-            connect(words, &QLineEdit::returnPressed, this, [this, list, line, relay, focusLine] {
-                const auto at = std::find_if(list->lines.begin(), list->lines.end(),
-                                             [line](const auto& each) { return each.get() == line; });
-                auto added = list->lines.insert(at == list->lines.end() ? at : at + 1, std::make_unique<EditLine>(ListItem{}));
-                EditLine* fresh = added->get();
-                if (list->show == ListShow::done) list->show = ListShow::all;
-                relay();
-                changed();
-                focusLine(fresh);
-            });
-            QToolButton* drop = iconButton(QStringLiteral("close"), QStringLiteral("Remove this line"), content);
-            connect(drop, &QToolButton::clicked, this, [this, list, line, relay] {
-                const auto at = std::find_if(list->lines.begin(), list->lines.end(),
-                                             [line](const auto& each) { return each.get() == line; });
-                if (at == list->lines.end()) return;
-                if (list->lines.size() == 1) {
-                    remove(list);
-                    return;
-                }
-                // The line's field is inside this signal: it goes with the view, at the next turn.
-                std::shared_ptr<EditLine> gone(std::move(*at));
-                list->lines.erase(at);
-                if (QWidget* view = viewOf(list)) connect(view, &QObject::destroyed, [gone] {});
-                relay();
-                changed();
-            });
-            row->addWidget(drop);
-        }
-        layout->addLayout(row);
-    }
+    auto* caption = new QLabel(content);
+    caption->setObjectName(QStringLiteral("listCaption"));
+    VeltoText::captionOf(this).withColour(Theme::of(this).mutedText()).applyTo(caption);
+    layout->addWidget(caption);
+    // The lines, each a row kept while its line stays, with the gap the column has between rows.
+    auto* lines = new KeyedRowList(content);
+    lines->setSpacing(layout->spacing());
+    layout->addWidget(lines);
     if (!readOnly) {
         auto* actions = new QHBoxLayout;
         QToolButton* more = textButton(QStringLiteral("add"), QStringLiteral("Add a line"), content);
-        connect(more, &QToolButton::clicked, this, [this, list, relay, focusLine] {
+        connect(more, &QToolButton::clicked, this, [this, list, relay] {
             list->lines.push_back(std::make_unique<EditLine>(ListItem{}));
             EditLine* fresh = list->lines.back().get();
             if (list->show == ListShow::done) list->show = ListShow::all;
             relay();
             changed();
-            focusLine(fresh);
+            focusLater(list, fresh);
         });
         actions->addWidget(more);
         actions->addStretch(1);
@@ -631,7 +629,119 @@ QWidget* NoteEditorPage::listView(EditList* list) {
         actions->addWidget(drop);
         layout->addLayout(actions);
     }
-    return card(content, column_);
+    QWidget* view = card(content, column_);
+    fillList(view, list);
+    return view;
+}
+
+void NoteEditorPage::refill(EditList* list) {
+    if (QWidget* view = viewOf(list)) fillList(view, list);
+}
+
+void NoteEditorPage::focusLater(EditList* list, EditLine* line) {
+    QTimer::singleShot(0, this, [this, list, line] {
+        if (QWidget* view = viewOf(list))
+            for (QLineEdit* field : view->findChildren<QLineEdit*>())
+                if (field->property("line").value<quintptr>() == quintptr(line)) field->setFocus();
+    });
+}
+
+void NoteEditorPage::fillList(QWidget* view, EditList* list) {
+    const qsizetype ticked = std::count_if(list->lines.begin(), list->lines.end(), [](const auto& line) { return line->done; });
+    const qsizetype all = qsizetype(list->lines.size());
+    for (Chip* chip : view->findChildren<Chip*>()) {
+        const QVariant show = chip->property("listShow");
+        if (!show.isValid()) continue;
+        const auto which = ListShow(show.toInt());
+        const QString label = which == ListShow::all    ? QStringLiteral("All ") + QString::number(all)
+                              : which == ListShow::open ? QStringLiteral("Unchecked ") + QString::number(all - ticked)
+                                                        : QStringLiteral("Checked ") + QString::number(ticked);
+        chip->setLabel(label);
+        chip->setSelected(list->show == which);
+    }
+    std::vector<EditLine*> shown;
+    for (const auto& line : list->lines)
+        if (list->shows(*line)) shown.push_back(line.get());
+    if (auto* caption = view->findChild<QLabel*>(QStringLiteral("listCaption"))) {
+        caption->setText(list->show == ListShow::done ? QStringLiteral("Nothing is ticked yet.") : QStringLiteral("All done."));
+        caption->setVisible(shown.empty());
+    }
+    auto* rows = view->findChild<KeyedRowList*>();
+    if (!rows) return;
+    const Theme& theme = Theme::of(this);
+    rows->setItems(
+        shown, [](EditLine* line) { return QString::number(quintptr(line)); },
+        [this, list](EditLine* line) { return lineRow(list, line); },
+        [&theme](QWidget* row, EditLine* line) {
+            if (auto* tick = row->findChild<QCheckBox*>()) {
+                const QSignalBlocker quiet(tick);
+                tick->setChecked(line->done);
+            }
+            if (auto* words = row->findChild<QLineEdit*>()) {
+                QFont struck = words->font();
+                struck.setStrikeOut(line->done);
+                words->setFont(struck);
+                if (line->done) {
+                    QPalette muted = words->palette();
+                    muted.setColor(QPalette::Text, theme.mutedText());
+                    words->setPalette(muted);
+                } else {
+                    words->setPalette(QPalette());
+                }
+            }
+        });
+    rows->setVisible(!shown.empty());
+}
+
+QWidget* NoteEditorPage::lineRow(EditList* list, EditLine* line) {
+    const bool readOnly = !canEdit();
+    const auto relay = [this, list] { refill(list); };
+    auto* row = new QWidget;
+    QHBoxLayout* layout = flushRow(row, row->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+    auto* tick = new QCheckBox(row);
+    tick->setEnabled(!readOnly);
+    tick->setAccessibleName(line->text.text().isEmpty() ? QStringLiteral("List item") : line->text.text());
+    layout->addWidget(tick);
+    QLineEdit* words = lineField(line->text, QStringLiteral("List item"), readOnly, row);
+    connect(tick, &QCheckBox::toggled, this, [this, line, relay](bool on) {
+        line->done = on;
+        changed();
+        // The counts, the strike and the filter follow at the next turn, outside the tick's signal.
+        QTimer::singleShot(0, this, relay);
+    });
+    onTextChange(line->text, words, [this, tick, line] {
+        tick->setAccessibleName(line->text.text().isEmpty() ? QStringLiteral("List item") : line->text.text());
+        changed();
+    });
+    words->setProperty("line", QVariant::fromValue(quintptr(line)));
+    layout->addWidget(words, 1);
+    if (readOnly) return row;
+    connect(words, &QLineEdit::returnPressed, this, [this, list, line, relay] {
+        const auto at = std::find_if(list->lines.begin(), list->lines.end(), [line](const auto& each) { return each.get() == line; });
+        auto added = list->lines.insert(at == list->lines.end() ? at : at + 1, std::make_unique<EditLine>(ListItem{}));
+        EditLine* fresh = added->get();
+        if (list->show == ListShow::done) list->show = ListShow::all;
+        relay();
+        changed();
+        focusLater(list, fresh);
+    });
+    QToolButton* drop = iconButton(QStringLiteral("close"), QStringLiteral("Remove this line"), row);
+    connect(drop, &QToolButton::clicked, this, [this, list, line, relay] {
+        const auto at = std::find_if(list->lines.begin(), list->lines.end(), [line](const auto& each) { return each.get() == line; });
+        if (at == list->lines.end()) return;
+        if (list->lines.size() == 1) {
+            remove(list);
+            return;
+        }
+        // The line's row is inside this signal: the rows follow at the next turn, and the line
+        // goes with its row.
+        std::shared_ptr<EditLine> gone(std::move(*at));
+        list->lines.erase(at);
+        QTimer::singleShot(0, this, [relay, gone] { relay(); });
+        changed();
+    });
+    layout->addWidget(drop);
+    return row;
 }
 
 QWidget* NoteEditorPage::sheetView(EditSheet* sheet) {

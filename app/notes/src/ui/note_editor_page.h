@@ -1,8 +1,9 @@
 #pragma once
 // The page on which one note is read and changed. The note's text becomes the edit list (one
 // record per block, note_edits.h) and goes back into the store 400 ms after the last change.
-// A change from another device rebuilds the page while nothing waits to be kept; a note
-// deleted elsewhere closes it. Closing keeps what is pending and drops a new note left blank.
+// A change from another device is taken in while nothing waits to be kept: blocks that read
+// the same keep their records and views, and a changed list keeps the rows of its lines that
+// stay; a note deleted elsewhere closes it. Closing keeps what is pending and drops a new note left blank.
 // The app bar tells who has the note and how it is saved; its ⚡ button offers the adding
 // actions (a list, a spreadsheet, scanned pages) and the note's own (share, export as PDF,
 // encrypt, delete or leave). The actions are in note_editor_actions.cpp.
@@ -21,9 +22,11 @@ class QVBoxLayout;
 
 namespace velto {
 
+class ElidedText;
 class NoteFiles;
 class TextController;
 class Notes;
+class VeltoIcon;
 class VeltoTextHistory;
 
 class NoteEditorPage : public PageFrame {
@@ -91,6 +94,11 @@ private:
     QString savingWords() const;
     QWidget* titleRow();
     void build(const QString& text);
+    // Takes in a text written elsewhere, keeping what reads the same.
+    void takeIn(const QString& text);
+    // Takes a list's title and lines from `from`, keeping the lines that read the same; the lines
+    // that went are handed back, for their rows still use them.
+    std::vector<std::unique_ptr<EditLine>> takeInList(EditList& into, EditList& from);
     void notesChanged();
     void layOut();
     void redraw();
@@ -101,6 +109,12 @@ private:
     QWidget* makeView(Edit* edit);
     QWidget* wordsView(EditWords* words);
     QWidget* listView(EditList* list);
+    // The filter counts, the caption and the rows of the lines shown, made for new lines only.
+    void fillList(QWidget* view, EditList* list);
+    void refill(EditList* list);
+    // Focuses the line's field at the next turn, once its row is there.
+    void focusLater(EditList* list, EditLine* line);
+    QWidget* lineRow(EditList* list, EditLine* line);
     QWidget* sheetView(EditSheet* sheet);
     QWidget* docView(EditDoc* doc);
     QWidget* plainView(EditWords* words);
@@ -123,6 +137,9 @@ private:
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;
     QHash<const Edit*, QPointer<QWidget>> views_;
+    // The lock and the line under the title in the bar.
+    VeltoIcon* lock_ = nullptr;
+    ElidedText* info_ = nullptr;
     // Whether the views were made for one full-screen text.
     bool laidPlain_ = false;
 };

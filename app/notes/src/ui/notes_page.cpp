@@ -132,13 +132,20 @@ void NotesPage::redraw() {
         if (state() != State::loading) showLoading(QStringLiteral("notes"));
         return;
     }
-    for (QWidget* old : list_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (old == rows_) continue;
-        old->hide();
-        old->deleteLater();
+    // The saving card is made again only when what it shows changes, so its buttons keep the
+    // focus while notes come and go; the empty state is made once.
+    const QString savingKey = savingCardKey();
+    if (savingCard_ && savingKey_ != savingKey) {
+        savingCard_->hide();
+        savingCard_->deleteLater();
+        savingCard_ = nullptr;
+    }
+    if (!savingCard_) {
+        savingCard_ = savingCard();
+        savingKey_ = savingKey;
     }
     while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
-    listLayout_->addWidget(savingCard());
+    listLayout_->addWidget(savingCard_);
     listLayout_->addSpacing(Theme::of(this).metrics.spacing.m - listLayout_->spacing());
     // A row is known by its note and by everything it shows, so a redraw makes rows only for the
     // notes that changed: a note saved while its editor is open costs one row, not a thousand.
@@ -156,19 +163,32 @@ void NotesPage::redraw() {
         [this](const std::pair<Note, Facts>& row) { return noteRow(row.first, row.second); }, [](QWidget*, const auto&) {});
     rows_->setVisible(!listed.empty());
     if (!listed.empty()) listLayout_->addWidget(rows_);
+    if (listed.empty() && !emptyIcon_) {
+        emptyIcon_ = new VeltoIcon(QStringLiteral("sticky_note_2"), 56, Theme::of(this).mutedText(), list_);
+        auto* words = new QLabel(QStringLiteral("No notes yet."), list_);
+        words->setAlignment(Qt::AlignCenter);
+        VeltoText::title(this).applyTo(words);
+        emptyWords_ = words;
+    }
+    if (emptyIcon_) {
+        emptyIcon_->setVisible(listed.empty());
+        emptyWords_->setVisible(listed.empty());
+    }
     if (listed.empty()) {
-        const Theme& theme = Theme::of(this);
-        listLayout_->addSpacing(theme.metrics.spacing.xxl);
-        listLayout_->addWidget(new VeltoIcon(QStringLiteral("sticky_note_2"), 56, theme.mutedText(), list_), 0,
-                               Qt::AlignHCenter);
-        auto* empty = new QLabel(QStringLiteral("No notes yet."), list_);
-        empty->setAlignment(Qt::AlignCenter);
-        VeltoText::title(this).applyTo(empty);
-        listLayout_->addWidget(empty);
+        listLayout_->addSpacing(Theme::of(this).metrics.spacing.xxl);
+        listLayout_->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
+        listLayout_->addWidget(emptyWords_);
     }
     listLayout_->addStretch(1);
     if (state() != State::content) showContent();
     placeFloatingButton();
+}
+
+QString NotesPage::savingCardKey() const {
+    const qint64 member = account_.signedIn() ? account_.account()->userId : notes_.accountId();
+    return QStringList{QString::number(int(notes_.saving())), QString::number(member), QString::number(notes_.toAccount()),
+                       QString::number(Notes::hooks.alwaysToAccount)}
+        .join(QLatin1Char(' '));
 }
 
 QWidget* NotesPage::savingCard() {

@@ -53,6 +53,8 @@ private:
     void redraw();
     void makeBar();
     QWidget* savingCard();
+    // What the saving card shows, as a key: the card is made again when it changes.
+    QString savingCardKey() const;
     QWidget* noteRow(const Note& note, const Facts& facts);
     void placeFloatingButton();
 
@@ -65,6 +67,10 @@ private:
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     KeyedRowList* rows_ = nullptr;
+    QWidget* savingCard_ = nullptr;
+    QString savingKey_;
+    QWidget* emptyIcon_ = nullptr;
+    QWidget* emptyWords_ = nullptr;
     VeltoButton* floating_ = nullptr;
     std::optional<bool> barSyncs_;
 };

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
 
 namespace velto {
 namespace {
@@ -171,6 +173,73 @@ TEST_F(NoteEditorScreen, AChangeFromElsewhereRebuildsOnlyWhileNothingWaitsToBeKe
     EXPECT_EQ(wordsAt(*page, 0)->text.text(), "Theirs and mine");
     time.advance(NoteEditorPage::keepDelay);
     EXPECT_EQ(stored(id), "Theirs and mine");
+}
+
+TEST_F(NoteEditorScreen, TextTypedInALineAndItsFocusOutlastAChangeElsewhereToAnotherRow) {
+    const auto list = [](bool breadTicked, QList<ListItem> more = {}) {
+        ListBlock shop{{{"Milk and eggs", false}, {"Bread", breadTicked}}, "Shop"};
+        shop.items.append(more);
+        return shop;
+    };
+    struct Case {
+        const char* name;
+        QString theirs;
+        QString shown;  // what then shows of their change
+    };
+    const std::vector<Case> cases = {
+        {"another line ticked", NoteDoc::write({TextBlock{"Before"}, list(true), TextBlock{"After"}}), "Checked 1"},
+        {"a line added", NoteDoc::write({TextBlock{"Before"}, list(false, {{"Jam", false}}), TextBlock{"After"}}), "Jam"},
+        {"the title rewritten",
+         NoteDoc::write({TextBlock{"Before"}, ListBlock{{{"Milk and eggs", false}, {"Bread", false}}, "Shopping"}, TextBlock{"After"}}),
+         "Shopping"},
+        {"the text below rewritten", NoteDoc::write({TextBlock{"Before"}, list(false), TextBlock{"After, and more"}}),
+         "After, and more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = made(NoteDoc::write({TextBlock{"Before"}, list(false), TextBlock{"After"}}));
+        NoteEditorPage* page = open(id);
+        ASSERT_TRUE(page);
+        const Edit* shop = page->edits()[1].get();
+        QLineEdit* milk = nullptr;
+        for (QLineEdit* field : page->viewOf(shop)->findChildren<QLineEdit*>())
+            if (field->text() == "Milk and eggs") milk = field;
+        ASSERT_TRUE(milk);
+        milk->setFocus();
+        milk->setText("Milk");
+        QTest::keyClicks(milk, " and eggs");
+        time.advance(NoteEditorPage::keepDelay);
+        ASSERT_EQ(stored(id), NoteDoc::write({TextBlock{"Before"}, list(false), TextBlock{"After"}}));
+
+        notes.write(id, c.theirs);
+        EXPECT_EQ(page->text(), c.theirs);
+        ASSERT_EQ(page->edits()[1].get(), shop);
+        EXPECT_TRUE(page->viewOf(shop)->findChildren<QLineEdit*>().contains(milk));
+        EXPECT_EQ(QApplication::focusWidget(), milk);
+        EXPECT_EQ(milk->text(), "Milk and eggs");
+        // A view made anew shows at the next turn.
+        EXPECT_TRUE(settle([&] { return probe.find(c.shown) || probe.shows(c.shown); }));
+        // Nothing of the member's waits to be written back.
+        EXPECT_FALSE(page->keepPending());
+        close();
+    }
+}
+
+TEST_F(NoteEditorScreen, TheQuickActionsButtonKeepsTheFocusWhileTheNoteIsKeptAndChangedElsewhere) {
+    const QString id = made("Start");
+    NoteEditorPage* page = open(id);
+    ASSERT_TRUE(page);
+    QPointer<QWidget> quick = probe.widget(NoteEditorPage::quickTooltip, QAccessible::Button);
+    ASSERT_TRUE(quick);
+    quick->setFocus();
+    ASSERT_TRUE(settle([&] { return quick->hasFocus(); }));
+    wordsAt(*page, 0)->text.edit(TextValue{"Start and more", {}});
+    time.advance(NoteEditorPage::keepDelay);
+    EXPECT_EQ(stored(id), "Start and more");
+    notes.write(id, "Theirs");
+    EXPECT_EQ(wordsAt(*page, 0)->text.text(), "Theirs");
+    EXPECT_TRUE(quick) << "the bar was not made again";
+    EXPECT_TRUE(quick && quick->hasFocus());
 }
 
 TEST_F(NoteEditorScreen, ANoteDeletedElsewhereClosesOnceAndNothingIsWrittenAfter) {

@@ -89,6 +89,22 @@ TEST_F(NotesPageScreen, AChangedNoteRedrawsItsOwnRowAndKeepsTheOthers) {
     EXPECT_TRUE(probe.widget("Groceries")->accessibleDescription().contains("eggs"));
 }
 
+TEST_F(NotesPageScreen, TheSavingCardKeepsItsButtonAndTheFocusWhileNotesChange) {
+    started(false);
+    openPage();
+    ASSERT_TRUE(settle([&] { return probe.widget("Log in to save to your account") != nullptr; }));
+    QPointer<QWidget> logIn = probe.widget("Log in to save to your account");
+    logIn->setFocus();
+    ASSERT_TRUE(settle([&] { return logIn->hasFocus(); }));
+    device->write("A first note");
+    ASSERT_TRUE(settle([&] { return probe.shows("A first note"); }));
+    device->write("And another");
+    ASSERT_TRUE(settle([&] { return probe.shows("And another"); }));
+    EXPECT_TRUE(logIn) << "the card was not made again";
+    EXPECT_TRUE(logIn && logIn->hasFocus());
+    EXPECT_FALSE(probe.shows("No notes yet."));
+}
+
 TEST_F(NotesPageScreen, TheSavingCardTellsEachStateWithItsButtons) {
     struct Case {
         const char* name;

@@ -26,6 +26,14 @@ void Chip::setSelected(bool selected) {
     update();
 }
 
+void Chip::setLabel(QString label) {
+    if (label_ == label) return;
+    label_ = std::move(label);
+    setAccessibleName(label_);
+    updateGeometry();
+    update();
+}
+
 void Chip::setLeading(QString glyph, QFont font) {
     glyph_ = std::move(glyph);
     glyphFont_ = std::move(font);

@@ -13,6 +13,8 @@ class Chip : public QWidget {
 public:
     Chip(QString label, bool selectable = false, QWidget* parent = nullptr);
     QString label() const { return label_; }
+    // Rewrites the label and the accessible name in place.
+    void setLabel(QString label);
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
     // A glyph drawn before the label (of an icon font).

@@ -206,10 +206,9 @@ QWidget* ChatComposerBox::middleColumn(const ChatHandle& handle, bool here, std:
     QVBoxLayout* layout = flushColumn(column, Theme::of(this).metrics.spacing.xxs);
     layout->addWidget(new ChatComposerEdit(handle, composer_, here, std::move(fullScreen), column));
     if (const std::optional<ChatComposerTool> photos = VeltoChatExtensions::activePickPhotos()) {
-        QPointer<QWidget> context(this);
-        layout->addWidget(new ComposerCircle(VeltoAction::photos, ChatComposerEdit::size, [context, handle, run = photos->run] {
-            if (context && run) startOwnedTask(context, QStringLiteral("composer photos"), [context, handle, run] { return run(context, handle); });
-        }, std::nullopt, column));
+        layout->addWidget(new ComposerCircle(VeltoAction::photos, ChatComposerEdit::size, guardedCallback(this, [this, handle, run = photos->run] {
+            if (run) startOwnedTask(this, QStringLiteral("composer photos"), [this, handle, run] { return run(this, handle); });
+        }), std::nullopt, column));
     }
     return column;
 }
