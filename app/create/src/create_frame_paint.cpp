@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto {
 
@@ -268,6 +271,24 @@ void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fon
     canvas.restore();
 }
 
+// The alpha of each of `count` pixels; the result is nonzero when any is.
+quint8 alphasOf(quint8* __restrict to, const quint32* __restrict from, int count) {
+    quint8 any = 0;
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; ++k) any |= to[x + k] = quint8(from[x + k] >> 24);
+    for (; x < count; ++x) any |= to[x] = quint8(from[x] >> 24);
+    return any;
+}
+
+// Each of `count` bytes times `factor`, as pixels.
+void multiplyRun(quint32* __restrict to, const quint8* __restrict from, int count, quint32 factor) {
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; ++k) to[x + k] = quint32(from[x + k]) * factor;
+    for (; x < count; ++x) to[x] = quint32(from[x]) * factor;
+}
+
 // Each of `count` bytes of `to` becomes the larger of itself and the one of `from` raised by
 // `lift` (inked ones only, up to 255) or lowered by `-lift` (down to 0). In runs of 16 that the
 // compiler turns into vector instructions.
@@ -277,6 +298,17 @@ void keepMostRaised(quint8* __restrict to, const quint8* __restrict from, int co
         return v == 0 ? quint8(0) : sum < v ? quint8(255) : sum;
     };
     int x = 0;
+#if defined(__SSE2__)
+    // The same in saturating byte sums, which the compiler does not find by itself.
+    const __m128i lifts = _mm_set1_epi8(char(lift));
+    const __m128i none = _mm_setzero_si128();
+    for (; x + 16 <= count; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i up = _mm_andnot_si128(_mm_cmpeq_epi8(v, none), _mm_adds_epu8(v, lifts));
+        __m128i* out = reinterpret_cast<__m128i*>(to + x);
+        _mm_storeu_si128(out, _mm_max_epu8(_mm_loadu_si128(out), up));
+    }
+#endif
     for (; x + 16 <= count; x += 16)
         for (int k = 0; k < 16; ++k) to[x + k] = std::max(to[x + k], raised(from[x + k]));
     for (; x < count; ++x) to[x] = std::max(to[x], raised(from[x]));
@@ -292,6 +324,14 @@ void keepMost(quint8* __restrict to, const quint8* __restrict from, int count) {
 void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int count, quint8 drop) {
     const auto lowered = [drop](quint8 v) { return v > drop ? quint8(v - drop) : quint8(0); };
     int x = 0;
+#if defined(__SSE2__)
+    const __m128i drops = _mm_set1_epi8(char(drop));
+    for (; x + 16 <= count; x += 16) {
+        const __m128i down = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), drops);
+        __m128i* out = reinterpret_cast<__m128i*>(to + x);
+        _mm_storeu_si128(out, _mm_max_epu8(_mm_loadu_si128(out), down));
+    }
+#endif
     for (; x + 16 <= count; x += 16)
         for (int k = 0; k < 16; ++k) to[x + k] = std::max(to[x + k], lowered(from[x + k]));
     for (; x < count; ++x) to[x] = std::max(to[x], lowered(from[x]));
@@ -367,11 +407,8 @@ bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, doub
     std::vector<quint8> ink(size_t(w) * size_t(h));
     std::vector<char> inkedRow(size_t(h), 0);
     for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        quint8* out = ink.data() + size_t(y) * size_t(w);
-        quint8 any = 0;
-        for (int x = 0; x < w; ++x) any |= out[x] = quint8(qAlpha(row[x]));
-        inkedRow[size_t(y)] = any != 0;
+        inkedRow[size_t(y)] = alphasOf(ink.data() + size_t(y) * size_t(w),
+                                        reinterpret_cast<const quint32*>(drawn.constScanLine(y)), w) != 0;
     }
     // A pixel's ink tells how far inside the words' edge it lies (255: a whole pixel), so a pixel
     // d away from an inked one is covered as far as that edge, moved out by the reach, covers it:
@@ -392,10 +429,16 @@ bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, doub
         const int a = ink * qAlpha(solid) / 255;
         shades[ink] = qRgba(qRed(solid) * a / 255, qGreen(solid) * a / 255, qBlue(solid) * a / 255, a);
     }
+    // The outline is black or white, whose shades are the ink in the alpha, or in every channel.
+    const quint32 perInk = solid == qRgba(0, 0, 0, 255)         ? 0x01000000u
+                           : solid == qRgba(255, 255, 255, 255) ? 0x01010101u
+                                                                : 0u;
     for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(drawn.scanLine(y));
+        quint32* row = reinterpret_cast<quint32*>(drawn.scanLine(y));
         const quint8* from = widened.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
+        if (perInk) multiplyRun(row, from, w, perInk);
+        else
+            for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
     }
     drawn.setDevicePixelRatio(scale);
     canvas.drawImage(device.inverted().map(QPointF(corner)), drawn);
