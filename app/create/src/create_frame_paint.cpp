@@ -346,27 +346,35 @@ std::vector<quint8> widenInk(const std::vector<quint8>& ink, const std::vector<c
     std::vector<quint8> across(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         if (!inkedRow[size_t(y)]) continue;
-        const quint8* source = ink.data() + size_t(y) * size_t(w);
-        std::copy(source, source + w, nearest.begin());
+        // Only the part of the row within the span of its ink: nothing reaches further.
+        const quint8* row = ink.data() + size_t(y) * size_t(w);
+        int first = 0;
+        while (!row[first]) ++first;
+        int last = w - 1;
+        while (!row[last]) --last;
+        const int from = std::max(0, first - span);
+        const int n = std::min(w, last + 1 + span) - from;
+        const quint8* source = row + from;
+        std::copy(source, source + n, nearest.begin());
         for (int j = 1; j <= span; ++j) {
             quint8* to = nearest.data() + size_t(j) * size_t(w);
-            std::copy(to - w, to, to);
-            if (j < w) {
-                keepMost(to + j, source, w - j);
-                keepMost(to, source + j, w - j);
+            std::copy(to - w, to - w + n, to);
+            if (j < n) {
+                keepMost(to + j, source, n - j);
+                keepMost(to, source + j, n - j);
             }
         }
         for (int rows = 0; rows <= span; ++rows) {
             const int* lift = lifts.data() + size_t(rows) * size_t(span + 1);
             if (lift[0] <= -255) break;
-            std::fill(across.begin(), across.end(), quint8(0));
+            std::fill(across.begin(), across.begin() + n, quint8(0));
             for (int j = 0; j <= span && lift[j] > -255; ++j) {
-                const quint8* from = nearest.data() + size_t(j) * size_t(w);
-                if (lift[j] >= 0) keepMostRaised(across.data(), from, w, quint8(std::min(lift[j], 255)));
-                else keepMostLowered(across.data(), from, w, quint8(-lift[j]));
+                const quint8* most = nearest.data() + size_t(j) * size_t(w);
+                if (lift[j] >= 0) keepMostRaised(across.data(), most, n, quint8(std::min(lift[j], 255)));
+                else keepMostLowered(across.data(), most, n, quint8(-lift[j]));
             }
             for (const int to : {y - rows, y + rows}) {
-                if (to >= 0 && to < h) keepMost(widened.data() + size_t(to) * size_t(w), across.data(), w);
+                if (to >= 0 && to < h) keepMost(widened.data() + size_t(to) * size_t(w) + from, across.data(), n);
                 if (rows == 0) break;
             }
         }
