@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto {
 
@@ -123,62 +126,122 @@ QRectF overlayRectOf(QSizeF size, const CreateOverlay& overlay, QSizeF laidOut) 
     return QRectF(centredTopLeft(QPointF(overlay.x * size.width(), overlay.y * size.height()), outer), outer);
 }
 
+// Sums of at most 255 times the width divided by the width, as a multiplication and a shift:
+// exact for widths up to 256 (checked for every sum), where the product stays in 32 bits, so the
+// rows divide in vector instructions. Wider boxes multiply in 64 bits.
+struct NarrowDivide {
+    quint32 factor;
+    quint32 operator()(quint32 sum) const { return (sum * factor) >> 24; }
+};
+struct WideDivide {
+    quint64 reciprocal;
+    quint32 operator()(quint32 sum) const { return quint32((quint64(sum) * reciprocal) >> 32); }
+};
+
+// Loops below go in runs of 8 that the compiler turns into vector instructions, then one by one.
+template <typename Divide>
+void divideDifferences(quint32* __restrict out, const quint32* __restrict ends, const quint32* __restrict starts,
+                       int count, Divide divide) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+        for (int k = 0; k < 8; ++k) out[x + k] = divide(ends[x + k] - starts[x + k]);
+    for (; x < count; ++x) out[x] = divide(ends[x] - starts[x]);
+}
+
+template <typename Divide>
+void divideAndSlide(quint32* __restrict out, quint32* __restrict sums, const quint32* __restrict entering,
+                    const quint32* __restrict leaving, int count, Divide divide) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+        for (int k = 0; k < 8; ++k) {
+            out[x + k] = divide(sums[x + k]);
+            sums[x + k] += entering[x + k] - leaving[x + k];
+        }
+    for (; x < count; ++x) {
+        out[x] = divide(sums[x]);
+        sums[x] += entering[x] - leaving[x];
+    }
+}
+
+// Each of `count` values shifted up by `bits`, or down when it is negative.
+void shiftRun(quint32* __restrict to, const quint32* __restrict from, int count, int bits) {
+    int x = 0;
+    if (bits < 0) {
+        for (; x + 8 <= count; x += 8)
+            for (int k = 0; k < 8; ++k) to[x + k] = from[x + k] >> -bits;
+        for (; x < count; ++x) to[x] = from[x] >> -bits;
+        return;
+    }
+    for (; x + 8 <= count; x += 8)
+        for (int k = 0; k < 8; ++k) to[x + k] = from[x + k] << bits;
+    for (; x < count; ++x) to[x] = from[x] << bits;
+}
+
+void addRow(quint32* __restrict sums, const quint32* __restrict row, int count) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+        for (int k = 0; k < 8; ++k) sums[x + k] += row[x + k];
+    for (; x < count; ++x) sums[x] += row[x];
+}
+
+// Three rounds of a box of 2 × `box` + 1 along the rows and then down the columns, each sum taken
+// over the nearest pixel where the box passes an edge.
+template <typename Divide>
+void blurBoxes(std::vector<quint32>& alpha, int w, int h, int box, Divide divide) {
+    const int width = 2 * box + 1;
+    // Along a row: the sums over the row with its edges repeated, as differences of running totals.
+    std::vector<quint32> totals(size_t(w + width));
+    const auto passAlong = [&] {
+        for (int y = 0; y < h; ++y) {
+            quint32* row = alpha.data() + size_t(y) * size_t(w);
+            quint32 total = 0;
+            quint32* running = totals.data();
+            *running++ = 0;
+            for (int k = 0; k < box; ++k) *running++ = total += row[0];
+            for (int x = 0; x < w; ++x) *running++ = total += row[x];
+            for (int k = 0; k < box; ++k) *running++ = total += row[w - 1];
+            divideDifferences(row, totals.data() + width, totals.data(), w, divide);
+        }
+    };
+    // Down the columns, all of a row at once.
+    std::vector<quint32> before(alpha.size());
+    std::vector<quint32> sums(static_cast<size_t>(w));
+    const auto passDown = [&] {
+        before = alpha;
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int i = -box; i <= box; ++i)
+            addRow(sums.data(), before.data() + size_t(std::clamp(i, 0, h - 1)) * size_t(w), w);
+        for (int i = 0; i < h; ++i)
+            divideAndSlide(alpha.data() + size_t(i) * size_t(w), sums.data(),
+                           before.data() + size_t(std::min(i + box + 1, h - 1)) * size_t(w),
+                           before.data() + size_t(std::max(i - box, 0)) * size_t(w), w, divide);
+    };
+    for (int round = 0; round < 3; ++round) {
+        passAlong();
+        passDown();
+    }
+}
+
 // Blurs the alpha of a premultiplied single-colour image in place with three box passes, which
 // come close to a Gaussian of the given radius.
 void blurAlpha(QImage& image, int radius) {
     if (radius < 1) return;
     const int w = image.width();
     const int h = image.height();
-    std::vector<int> alpha(size_t(w) * size_t(h));
+    std::vector<quint32> alpha(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) alpha[size_t(y) * size_t(w) + size_t(x)] = qAlpha(row[x]);
+        const quint32* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        quint32* out = alpha.data() + size_t(y) * size_t(w);
+        shiftRun(out, row, w, -24);
     }
-    std::vector<int> line(size_t(std::max(w, h)));
     const int box = std::max(1, radius / 3);
-    // Dividing by the box's width as a multiplication: exact for these sums (at most 255 times
-    // the width), and several times faster than a division per pixel.
-    const quint64 reciprocal = (quint64(1) << 32) / quint64(2 * box + 1) + 1;
-    const auto pass = [&](int count, int stride, int lines, int lineStride) {
-        for (int l = 0; l < lines; ++l) {
-            int* base = alpha.data() + size_t(l) * size_t(lineStride);
-            for (int i = 0; i < count; ++i) line[size_t(i)] = base[size_t(i) * size_t(stride)];
-            int sum = 0;
-            for (int i = -box; i <= box; ++i) sum += line[size_t(std::clamp(i, 0, count - 1))];
-            for (int i = 0; i < count; ++i) {
-                base[size_t(i) * size_t(stride)] = int((quint64(sum) * reciprocal) >> 32);
-                sum += line[size_t(std::min(i + box + 1, count - 1))] - line[size_t(std::max(i - box, 0))];
-            }
-        }
-    };
-    // Down the columns, all of a row at once: the same sums as along each column, without
-    // walking the picture across its rows for every column.
-    std::vector<int> before(alpha.size());
-    std::vector<quint32> sums(static_cast<size_t>(w));
-    const auto passDown = [&] {
-        before = alpha;
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int i = -box; i <= box; ++i) {
-            const int* row = before.data() + size_t(std::clamp(i, 0, h - 1)) * size_t(w);
-            for (int x = 0; x < w; ++x) sums[size_t(x)] += quint32(row[x]);
-        }
-        for (int i = 0; i < h; ++i) {
-            int* out = alpha.data() + size_t(i) * size_t(w);
-            const int* entering = before.data() + size_t(std::min(i + box + 1, h - 1)) * size_t(w);
-            const int* leaving = before.data() + size_t(std::max(i - box, 0)) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                out[x] = int((quint64(sums[size_t(x)]) * reciprocal) >> 32);
-                sums[size_t(x)] += quint32(entering[x] - leaving[x]);
-            }
-        }
-    };
-    for (int round = 0; round < 3; ++round) {
-        pass(w, 1, h, w);
-        passDown();
-    }
+    const quint32 width = quint32(2 * box + 1);
+    if (width <= 256) blurBoxes(alpha, w, h, box, NarrowDivide{quint32(((quint64(1) << 24) + width - 1) / width)});
+    else blurBoxes(alpha, w, h, box, WideDivide{(quint64(1) << 32) / quint64(width) + 1});
     for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, alpha[size_t(y) * size_t(w) + size_t(x)]);
+        quint32* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        const quint32* from = alpha.data() + size_t(y) * size_t(w);
+        shiftRun(row, from, w, 24);
     }
 }
 
@@ -208,6 +271,24 @@ void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fon
     canvas.restore();
 }
 
+// The alpha of each of `count` pixels; the result is nonzero when any is.
+quint8 alphasOf(quint8* __restrict to, const quint32* __restrict from, int count) {
+    quint8 any = 0;
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; ++k) any |= to[x + k] = quint8(from[x + k] >> 24);
+    for (; x < count; ++x) any |= to[x] = quint8(from[x] >> 24);
+    return any;
+}
+
+// Each of `count` bytes times `factor`, as pixels.
+void multiplyRun(quint32* __restrict to, const quint8* __restrict from, int count, quint32 factor) {
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        for (int k = 0; k < 16; ++k) to[x + k] = quint32(from[x + k]) * factor;
+    for (; x < count; ++x) to[x] = quint32(from[x]) * factor;
+}
+
 // Each of `count` bytes of `to` becomes the larger of itself and the one of `from` raised by
 // `lift` (inked ones only, up to 255) or lowered by `-lift` (down to 0). In runs of 16 that the
 // compiler turns into vector instructions.
@@ -217,6 +298,17 @@ void keepMostRaised(quint8* __restrict to, const quint8* __restrict from, int co
         return v == 0 ? quint8(0) : sum < v ? quint8(255) : sum;
     };
     int x = 0;
+#if defined(__SSE2__)
+    // The same in saturating byte sums, which the compiler does not find by itself.
+    const __m128i lifts = _mm_set1_epi8(char(lift));
+    const __m128i none = _mm_setzero_si128();
+    for (; x + 16 <= count; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i up = _mm_andnot_si128(_mm_cmpeq_epi8(v, none), _mm_adds_epu8(v, lifts));
+        __m128i* out = reinterpret_cast<__m128i*>(to + x);
+        _mm_storeu_si128(out, _mm_max_epu8(_mm_loadu_si128(out), up));
+    }
+#endif
     for (; x + 16 <= count; x += 16)
         for (int k = 0; k < 16; ++k) to[x + k] = std::max(to[x + k], raised(from[x + k]));
     for (; x < count; ++x) to[x] = std::max(to[x], raised(from[x]));
@@ -232,9 +324,62 @@ void keepMost(quint8* __restrict to, const quint8* __restrict from, int count) {
 void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int count, quint8 drop) {
     const auto lowered = [drop](quint8 v) { return v > drop ? quint8(v - drop) : quint8(0); };
     int x = 0;
+#if defined(__SSE2__)
+    const __m128i drops = _mm_set1_epi8(char(drop));
+    for (; x + 16 <= count; x += 16) {
+        const __m128i down = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), drops);
+        __m128i* out = reinterpret_cast<__m128i*>(to + x);
+        _mm_storeu_si128(out, _mm_max_epu8(_mm_loadu_si128(out), down));
+    }
+#endif
     for (; x + 16 <= count; x += 16)
         for (int k = 0; k < 16; ++k) to[x + k] = std::max(to[x + k], lowered(from[x + k]));
     for (; x < count; ++x) to[x] = std::max(to[x], lowered(from[x]));
+}
+
+// The widening of paintWidenedWords: each pixel the most ink any inked one within `span` gives it.
+// `lifts` holds, for each row offset, the lift of each distance along the row.
+std::vector<quint8> widenInk(const std::vector<quint8>& ink, const std::vector<char>& inkedRow, int w,
+                                           int h, int span, const std::vector<int>& lifts) {
+    std::vector<quint8> widened(ink.size(), 0);
+    std::vector<quint8> nearest(size_t(span + 1) * size_t(w));
+    std::vector<quint8> across(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        if (!inkedRow[size_t(y)]) continue;
+        // Only the part of the row within the span of its ink: nothing reaches further.
+        const quint8* row = ink.data() + size_t(y) * size_t(w);
+        int first = 0;
+        while (!row[first]) ++first;
+        int last = w - 1;
+        while (!row[last]) --last;
+        const int from = std::max(0, first - span);
+        const int n = std::min(w, last + 1 + span) - from;
+        const quint8* source = row + from;
+        std::copy(source, source + n, nearest.begin());
+        for (int j = 1; j <= span; ++j) {
+            quint8* to = nearest.data() + size_t(j) * size_t(w);
+            std::copy(to - w, to - w + n, to);
+            if (j < n) {
+                keepMost(to + j, source, n - j);
+                keepMost(to, source + j, n - j);
+            }
+        }
+        for (int rows = 0; rows <= span; ++rows) {
+            const int* lift = lifts.data() + size_t(rows) * size_t(span + 1);
+            if (lift[0] <= -255) break;
+            std::fill(across.begin(), across.begin() + n, quint8(0));
+            for (int j = 0; j <= span && lift[j] > -255; ++j) {
+                const quint8* most = nearest.data() + size_t(j) * size_t(w);
+                if (lift[j] >= 0) keepMostRaised(across.data(), most, n, quint8(std::min(lift[j], 255)));
+                else keepMostLowered(across.data(), most, n, quint8(-lift[j]));
+            }
+            for (const int to : {y - rows, y + rows}) {
+                if (to >= 0 && to < h) keepMost(widened.data() + size_t(to) * size_t(w) + from, across.data(), n);
+                if (rows == 0) break;
+            }
+        }
+    }
+    return widened;
 }
 
 // The words' outline as their own drawn pixels widened by `reach` in every direction, which is
@@ -268,55 +413,40 @@ bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, doub
     const int w = pixels.width();
     const int h = pixels.height();
     std::vector<quint8> ink(size_t(w) * size_t(h));
-    int inkTop = h;
-    int inkBottom = -1;
+    std::vector<char> inkedRow(size_t(h), 0);
     for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        quint8* out = ink.data() + size_t(y) * size_t(w);
-        quint8 any = 0;
-        for (int x = 0; x < w; ++x) any |= out[x] = quint8(qAlpha(row[x]));
-        if (any) inkTop = std::min(inkTop, y), inkBottom = y;
+        inkedRow[size_t(y)] = alphasOf(ink.data() + size_t(y) * size_t(w),
+                                        reinterpret_cast<const quint32*>(drawn.constScanLine(y)), w) != 0;
     }
-    std::vector<quint8> widened(ink.size(), 0);
     // A pixel's ink tells how far inside the words' edge it lies (255: a whole pixel), so a pixel
-    // d away from an inked one is covered as far as that edge, moved out by the reach, covers it.
-    // The offsets `dy` rows up and down give the same ink, so each inked row is first widened
-    // along itself for that distance, and the widened rows are then taken up and down.
-    std::vector<quint8> across(ink.size());
-    for (int rows = 0; rows <= span && inkTop <= inkBottom; ++rows) {
-        bool reaches = false;
-        for (int dx = -span; dx <= span; ++dx) {
-            const int lift = int(std::lround(255 * (pixelReach - std::hypot(double(dx), double(rows)))));
-            if (lift <= -255) continue;
-            if (!reaches) std::fill(across.begin() + inkTop * w, across.begin() + (inkBottom + 1) * w, quint8(0));
-            reaches = true;
-            const int x0 = std::max(0, dx);
-            const int x1 = std::min(w, w + dx);
-            for (int y = inkTop; y <= inkBottom; ++y) {
-                const quint8* from = ink.data() + size_t(y) * size_t(w) + size_t(x0 - dx);
-                quint8* to = across.data() + size_t(y) * size_t(w) + size_t(x0);
-                if (lift >= 0) keepMostRaised(to, from, x1 - x0, quint8(std::min(lift, 255)));
-                else keepMostLowered(to, from, x1 - x0, quint8(-lift));
-            }
-        }
-        if (!reaches) continue;
-        for (const int dy : {-rows, rows}) {
-            // Only rows that reach an inked one.
-            for (int y = std::max({0, dy, inkTop + dy}); y < std::min({h, h + dy, inkBottom + dy + 1}); ++y)
-                keepMost(widened.data() + size_t(y) * size_t(w), across.data() + size_t(y - dy) * size_t(w), w);
-            if (rows == 0) break;
-        }
-    }
+    // d away from an inked one is covered as far as that edge, moved out by the reach, covers it:
+    // its ink raised (or lowered) by how far the reach passes d. The lift only falls as |dx| grows
+    // along a row, so the most any of the offsets up to |dx| = j gives is the lift of j applied to
+    // the most ink within j along the row; those row maxima are made once per inked row and serve
+    // every row offset. The offsets `dy` rows up and down give the same ink, so each widened row
+    // is taken both ways.
+    std::vector<int> lifts(size_t(span + 1) * size_t(span + 1));
+    for (int rows = 0; rows <= span; ++rows)
+        for (int j = 0; j <= span; ++j)
+            lifts[size_t(rows) * size_t(span + 1) + size_t(j)] =
+                int(std::lround(255 * (pixelReach - std::hypot(double(j), double(rows)))));
+    const std::vector<quint8> widened = widenInk(ink, inkedRow, w, h, span, lifts);
     QRgb shades[256];
     const QRgb solid = colour.rgba();
     for (int ink = 0; ink < 256; ++ink) {
         const int a = ink * qAlpha(solid) / 255;
         shades[ink] = qRgba(qRed(solid) * a / 255, qGreen(solid) * a / 255, qBlue(solid) * a / 255, a);
     }
+    // The outline is black or white, whose shades are the ink in the alpha, or in every channel.
+    const quint32 perInk = solid == qRgba(0, 0, 0, 255)         ? 0x01000000u
+                           : solid == qRgba(255, 255, 255, 255) ? 0x01010101u
+                                                                : 0u;
     for (int y = 0; y < h; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(drawn.scanLine(y));
+        quint32* row = reinterpret_cast<quint32*>(drawn.scanLine(y));
         const quint8* from = widened.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
+        if (perInk) multiplyRun(row, from, w, perInk);
+        else
+            for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
     }
     drawn.setDevicePixelRatio(scale);
     canvas.drawImage(device.inverted().map(QPointF(corner)), drawn);
