@@ -16,9 +16,8 @@ bool sameObject(const std::weak_ptr<const void>& a, const std::weak_ptr<const vo
 
 const QList<Conversation>& ChatsOrder::withYourself(const Conversation& self, bool atTop) {
     const std::weak_ptr<const void> selfNow = self.identity();
-    if (listedMade_ && listedAtTop_ == atTop && listedFrom_ == made_ && sameObject(listedSelf_, selfNow)) return listed_;
-    // Made in one pass: the chats are copied once, and the order is not held, so that a change
-    // to one chat moves it there in place.
+    const bool sameSelf = sameObject(listedSelf_, selfNow);
+    if (listedMade_ && listedAtTop_ == atTop && listedFrom_ == made_ && sameSelf) return listed_;
     qsizetype selfAt = 0;
     if (!atTop) {
         const Timestamp at = latestAt(self);
@@ -27,13 +26,34 @@ const QList<Conversation>& ChatsOrder::withYourself(const Conversation& self, bo
                                                 [&](const auto& place) { return !(place.first < at); }) -
                            places_.begin());
     }
-    QList<Conversation> order;
-    order.reserve(order_.size() + 1);
-    for (qsizetype i = 0; i <= order_.size(); ++i) {
-        if (i == selfAt) order.append(self);
-        if (i < order_.size()) order.append(order_.at(i));
+    // One step behind, in a list nobody else holds: without the self chat it is the order
+    // before its last move, so that move is made in it and the self chat put back at its place.
+    const bool oneStep = listedMade_ && listedAtTop_ == atTop && listed_.isDetached() &&
+                         (listedFrom_ == made_ || (listedFrom_ + 1 == made_ && lastMove_.made == made_));
+    if (oneStep) {
+        listed_.removeAt(listedSelfAt_);
+        if (listedFrom_ != made_) {
+            const qsizetype from = lastMove_.from;
+            const qsizetype to = lastMove_.to;
+            if (from >= 0 && from == to) {
+                listed_[to] = order_.at(to);
+            } else {
+                if (from >= 0) listed_.removeAt(from);
+                if (to >= 0) listed_.insert(to, order_.at(to));
+            }
+        }
+        listed_.insert(selfAt, self);
+    } else {
+        // Made in one pass, each chat copied once.
+        QList<Conversation> order;
+        order.reserve(order_.size() + 1);
+        for (qsizetype i = 0; i <= order_.size(); ++i) {
+            if (i == selfAt) order.append(self);
+            if (i < order_.size()) order.append(order_.at(i));
+        }
+        listed_ = std::move(order);
     }
-    listed_ = std::move(order);
+    listedSelfAt_ = selfAt;
     listedFrom_ = made_;
     listedSelf_ = selfNow;
     listedAtTop_ = atTop;
@@ -77,9 +97,10 @@ bool ChatsOrder::moved(const std::vector<Conversation>& all, size_t changed) {
     seen_[changed] = now.identity();
     if (at < 0 && to < 0) return true;
     ++made_;
-    // The conversations are copied, never moved: each copy touches the shared handles of the
-    // chat. So a held order is left alone and the new one made in one pass, and one held by
-    // nobody else shifts only the chats between the old place and the new.
+    lastMove_ = {made_, at, to};
+    // A held order is left alone and the new one made in one pass, each chat copied once. One
+    // held by nobody else takes the chat out and puts it in again: the chats between move as
+    // bytes, their shared handles untouched.
     if (!order_.isDetached()) {
         QList<Conversation> made;
         made.reserve(at < 0 ? n + 1 : to < 0 ? n - 1 : n);
@@ -90,15 +111,11 @@ bool ChatsOrder::moved(const std::vector<Conversation>& all, size_t changed) {
             if (i == to && at >= 0 && to > at) made.append(now);
         }
         order_ = std::move(made);
-    } else if (at < 0) {
-        order_.insert(to, now);
-    } else if (to < 0) {
-        order_.removeAt(at);
-    } else {
-        const auto chats = order_.begin();
-        if (to < at) std::move_backward(chats + to, chats + at, chats + at + 1);
-        else std::move(chats + at + 1, chats + to + 1, chats + at);
+    } else if (at == to) {
         order_[to] = now;
+    } else {
+        if (at >= 0) order_.removeAt(at);
+        if (to >= 0) order_.insert(to, now);
     }
     if (at < 0) {
         places_.insert(places_.begin() + to, place);

@@ -16,7 +16,8 @@ public:
     const QList<Conversation>& of(const std::vector<Conversation>& all);
 
     // The last order from `of` with the self chat put in: at the top, or by its newest line.
-    // Kept until the order or the self chat changes.
+    // Kept until the order or the self chat changes; one move of the order, or a new self chat,
+    // is made in the kept list while nobody else holds it.
     const QList<Conversation>& withYourself(const Conversation& self, bool atTop);
 
     // When the newest line of the conversation came; the epoch for one without lines.
@@ -34,10 +35,18 @@ private:
     // Counts the orders made; the listed one tells which it was made from, and the self chat it
     // holds is never mistaken for a later one at the same address.
     quint64 made_ = 0;
+    // The order's last move: the order it made, and the chat's place before and after (-1: none).
+    struct Move {
+        quint64 made = 0;
+        qsizetype from = -1;
+        qsizetype to = -1;
+    };
+    Move lastMove_;
     quint64 listedFrom_ = 0;
     std::weak_ptr<const void> listedSelf_;
     bool listedAtTop_ = false;
     bool listedMade_ = false;
+    qsizetype listedSelfAt_ = 0;
     QList<Conversation> listed_;
 };
 

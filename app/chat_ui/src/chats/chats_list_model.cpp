@@ -191,7 +191,7 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
     // The view hears of the move while the rows still point into the chats shown.
     const bool moves = place != at && place != at + 1;
     if (moves) beginMoveRows({}, int(at), int(at), {}, int(place));
-    list_.conversations = listed;
+    takeMove(listed, from, to);
     for (ChatsRow& row : rows_) {
         if (!chatRow(row) || row.conversation < 0) continue;
         if (row.conversation == from) row.conversation = int(to);
@@ -211,6 +211,20 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
     if (moves) endMoveRows();
     emit dataChanged(index(int(now)), index(int(now)));
     return after.unseen() - before.unseen();
+}
+
+void ChatsListModel::takeMove(const QList<Conversation>& listed, qsizetype from, qsizetype to) {
+    // The engine's list is not kept: while nobody holds the engine's own, it makes its next move
+    // in place too. The shown chats take the same move; the chats between move as bytes.
+    QList<Conversation>& shown = list_.conversations;
+    if (!shown.isDetached()) {
+        shown = listed;
+    } else if (from == to) {
+        shown[to] = listed[to];
+    } else {
+        shown.removeAt(from);
+        shown.insert(to, listed[to]);
+    }
 }
 
 const Conversation* ChatsListModel::conversationOf(const ChatsRow& row) const {

@@ -32,6 +32,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // The shown chats made the engine's `listed`, which differs from them by the one chat at
+    // `from` now at `to`.
+    void takeMove(const QList<Conversation>& listed, qsizetype from, qsizetype to);
+
     // The chats, circles and friends the rows point into; its own rows are those of the view.
     ChatsList list_;
     QList<ListedCircle> circles_;
