@@ -1,10 +1,34 @@
 #include "chat_simple/src/engine/chats_order.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velto {
 
 Timestamp ChatsOrder::latestAt(const Conversation& conversation) { return conversation.latestAt(); }
+
+void ChatsOrder::moveIn(QList<Conversation>& chats, qsizetype from, qsizetype to, const Conversation& now) {
+    static_assert(QTypeInfo<Conversation>::isRelocatable);
+    if (from < 0) {
+        if (to >= 0) chats.insert(to, now);
+        return;
+    }
+    if (to < 0) {
+        chats.removeAt(from);
+        return;
+    }
+    if (from != to) {
+        Conversation* data = chats.data();
+        alignas(Conversation) unsigned char moving[sizeof(Conversation)];
+        std::memcpy(moving, static_cast<void*>(data + from), sizeof(Conversation));
+        if (from < to)
+            std::memmove(static_cast<void*>(data + from), static_cast<const void*>(data + from + 1), size_t(to - from) * sizeof(Conversation));
+        else
+            std::memmove(static_cast<void*>(data + to + 1), static_cast<const void*>(data + to), size_t(from - to) * sizeof(Conversation));
+        std::memcpy(static_cast<void*>(data + to), moving, sizeof(Conversation));
+    }
+    chats[to] = now;
+}
 
 namespace {
 
@@ -33,14 +57,8 @@ const QList<Conversation>& ChatsOrder::withYourself(const Conversation& self, bo
     if (oneStep) {
         listed_.removeAt(listedSelfAt_);
         if (listedFrom_ != made_) {
-            const qsizetype from = lastMove_.from;
             const qsizetype to = lastMove_.to;
-            if (from >= 0 && from == to) {
-                listed_[to] = order_.at(to);
-            } else {
-                if (from >= 0) listed_.removeAt(from);
-                if (to >= 0) listed_.insert(to, order_.at(to));
-            }
+            moveIn(listed_, lastMove_.from, to, to >= 0 ? order_.at(to) : self);
         }
         listed_.insert(selfAt, self);
     } else {
@@ -111,11 +129,8 @@ bool ChatsOrder::moved(const std::vector<Conversation>& all, size_t changed) {
             if (i == to && at >= 0 && to > at) made.append(now);
         }
         order_ = std::move(made);
-    } else if (at == to) {
-        order_[to] = now;
     } else {
-        if (at >= 0) order_.removeAt(at);
-        if (to >= 0) order_.insert(to, now);
+        moveIn(order_, at, to, now);
     }
     if (at < 0) {
         places_.insert(places_.begin() + to, place);

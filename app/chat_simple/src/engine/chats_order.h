@@ -23,6 +23,11 @@ public:
     // When the newest line of the conversation came; the epoch for one without lines.
     static Timestamp latestAt(const Conversation& conversation);
 
+    // Makes one move in `chats`, a list held by nobody else: the chat at `from` (-1: none) goes,
+    // and `now` stands at `to` (-1: nowhere) once it has gone. The chats it passes move as
+    // bytes, and the list keeps its storage.
+    static void moveIn(QList<Conversation>& chats, qsizetype from, qsizetype to, const Conversation& now);
+
 private:
     // Puts the one changed conversation of `all` in its new place; false when it cannot.
     bool moved(const std::vector<Conversation>& all, size_t changed);

@@ -1,5 +1,6 @@
 #include "chat_ui/src/chats/chats_list_model.h"
 
+#include "chat_simple/src/engine/chats_order.h"
 #include "chat_ui/src/chats/chats_row_words.h"
 
 #include <QHash>
@@ -215,16 +216,10 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
 
 void ChatsListModel::takeMove(const QList<Conversation>& listed, qsizetype from, qsizetype to) {
     // The engine's list is not kept: while nobody holds the engine's own, it makes its next move
-    // in place too. The shown chats take the same move; the chats between move as bytes.
+    // in place too. The shown chats take the same move.
     QList<Conversation>& shown = list_.conversations;
-    if (!shown.isDetached()) {
-        shown = listed;
-    } else if (from == to) {
-        shown[to] = listed[to];
-    } else {
-        shown.removeAt(from);
-        shown.insert(to, listed[to]);
-    }
+    if (shown.isDetached()) ChatsOrder::moveIn(shown, from, to, listed[to]);
+    else shown = listed;
 }
 
 const Conversation* ChatsListModel::conversationOf(const ChatsRow& row) const {
