@@ -221,6 +221,52 @@ TEST_F(ChatsPageTest, AChangeToOneChatLeavesTheRowsOfAFreshBuild) {
     }
 }
 
+// The list makes the engine's one move in its own chats, or takes the engine's new list while
+// another holder keeps the chats it showed: either way each row reads the engine's very chat, as
+// a page built afresh does, and what the holder keeps stays as it was.
+TEST_F(ChatsPageTest, AOneChatMoveGivesTheChatsOfAFreshBuildWithOrWithoutAHolder) {
+    for (int peer = 4; peer <= 6; ++peer) {
+        engine().conversationWith(peer);
+        engine().addLine(Conversation::keyFor(peer), lineAt(QStringLiteral("m%1").arg(peer), peer * 10, false));
+    }
+    const auto chatsOf = [](const ChatsListModel& model) {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const Conversation* chat = model.conversationOf(model.rowAt(i));
+            const QList<Conversation> listed = VeltoChat::instance().listed();
+            const auto same = std::find_if(listed.begin(), listed.end(), [&](const Conversation& c) { return &c.fields() == &chat->fields(); });
+            out << chat->key() + (same == listed.end() ? "(stale)" : "");
+        }
+        return out;
+    };
+    const auto objectsOf = [](const QList<Conversation>& chats) {
+        QStringList out;
+        for (const Conversation& chat : chats) out << chat.key() + "@" + QString::number(quintptr(&chat.fields()), 16);
+        return out;
+    };
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding ? "the engine's list held" : "nothing held");
+        ChatsPage page(nullptr, {}, prefs);
+        const std::vector<std::function<void()>> steps{
+            [&] { engine().addLine("u3", lineAt("m3x", 70, true)); },  // bottom to top
+            [&] { engine().addLine("u3", lineAt("m3y", 71, true)); },  // in place at the top
+            [&] { engine().removeHere("u3", {"m3x", "m3y"}); },        // top to bottom
+            [&] { engine().addLine("u4", lineAt("m4x", 55, false)); }, // up past one
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const QList<Conversation> held = holding ? engine().listed() : QList<Conversation>();
+            const QStringList heldWas = objectsOf(held);
+            QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
+            steps[i]();
+            ChatsPage fresh(nullptr, {}, prefs);
+            EXPECT_EQ(chatsOf(page.model()), chatsOf(fresh.model())) << "step " << i;
+            EXPECT_EQ(rows(page), rows(fresh)) << "step " << i;
+            EXPECT_EQ(reset.count(), 0) << "step " << i;
+            EXPECT_EQ(objectsOf(held), heldWas) << "step " << i;
+        }
+    }
+}
+
 // The list keeps the places it laid out while a row moves among rows as tall as it, and lays
 // the rows out again when it passes a shorter one: either way every row stands where a page
 // laid out afresh puts it, and the row the member is on follows its chat.
