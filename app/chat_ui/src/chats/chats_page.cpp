@@ -272,6 +272,7 @@ void ChatsPage::rebuild() {
     friendsLoading_ = made.friendsLoading;
     ChatsList list = buildChatsList(made);
     showEmpty(list);
+    static_cast<ChatsRowDelegate*>(list_->itemDelegate())->setKeepAtFirstPaint(chatsQuery(made.search).isEmpty() && !made.unreadOnly);
     model_.setList(std::move(list), std::move(made.circles), std::move(made.friends));
     if (banner_) banner_->setVisible(chatsQuery(search_->text()).isEmpty());
     int unseen = 0;

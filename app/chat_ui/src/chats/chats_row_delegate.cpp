@@ -119,6 +119,7 @@ ChatsRowDelegate::ChatsRowDelegate(const ChatsListModel& model, QWidget* view)
     const auto forget = [this] {
         painted_.clear();
         paintedOnce_.clear();
+        ++forgotten_;
     };
     connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, forget);
     connect(&ListedPictures::instance(), &ListedPictures::changed, this, forget);
@@ -254,9 +255,9 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QByteArray key = paintedKey(row, words, option, quick, theme, base, pixelRatio, fontKey_, leading);
     const QPixmap* kept = painted_.object(key);
     if (!kept) {
-        // A row is kept from its second paint on: the rows of a search that passes by are not.
+        // A row is kept from its second paint on while a search passes by, so that its rows are not.
         const size_t hash = qHash(key);
-        if (!paintedOnce_.contains(hash)) {
+        if (!keepAtFirstPaint_ && !paintedOnce_.contains(hash)) {
             if (paintedOnce_.size() > 4096) paintedOnce_.clear();
             paintedOnce_.insert(hash);
             paintRow(painter, option, index.row(), words, quick, true);
@@ -265,10 +266,19 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         auto* picture = new QPixmap(option.rect.size() * pixelRatio);
         picture->setDevicePixelRatio(pixelRatio);
         picture->fill(base);
+        const quint64 forgottenBefore = forgotten_;
         {
             QPainter onPicture(picture);
             onPicture.translate(-option.rect.topLeft());
             paintRow(&onPicture, option, index.row(), words, quick, leading);
+        }
+        if (forgotten_ != forgottenBefore) {
+            // Drawing the picture in front set a change going (a picture decoded at once): what
+            // was drawn is shown, not kept, and the repaint that follows draws it again.
+            painter->drawPixmap(option.rect.topLeft(), *picture);
+            delete picture;
+            if (!leading) paintLeadingOver(painter, option, row.kind, words, theme.scheme);
+            return;
         }
         const QSize sight = view_->size() * pixelRatio;
         painted_.setMaxCost(std::max(1, sight.width() * sight.height() * 3 / 2));
@@ -279,10 +289,14 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
     }
     painter->drawPixmap(option.rect.topLeft(), *kept);
-    if (leading) return;
+    if (!leading) paintLeadingOver(painter, option, row.kind, words, theme.scheme);
+}
+
+void ChatsRowDelegate::paintLeadingOver(QPainter* painter, const QStyleOptionViewItem& option, ChatsRowKind kind,
+                                        const ChatsRowWords& words, const ColorScheme& scheme) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintLeading(*painter, pictureBox(option.rect, row.kind), row.kind, words, theme.scheme);
+    paintLeading(*painter, pictureBox(option.rect, kind), kind, words, scheme);
     painter->restore();
 }
 
