@@ -1,10 +1,34 @@
 #include "chat_simple/src/engine/chats_order.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velto {
 
 Timestamp ChatsOrder::latestAt(const Conversation& conversation) { return conversation.latestAt(); }
+
+void ChatsOrder::moveIn(QList<Conversation>& chats, qsizetype from, qsizetype to, const Conversation& now) {
+    static_assert(QTypeInfo<Conversation>::isRelocatable);
+    if (from < 0) {
+        if (to >= 0) chats.insert(to, now);
+        return;
+    }
+    if (to < 0) {
+        chats.removeAt(from);
+        return;
+    }
+    if (from != to) {
+        Conversation* data = chats.data();
+        alignas(Conversation) unsigned char moving[sizeof(Conversation)];
+        std::memcpy(moving, static_cast<void*>(data + from), sizeof(Conversation));
+        if (from < to)
+            std::memmove(static_cast<void*>(data + from), static_cast<const void*>(data + from + 1), size_t(to - from) * sizeof(Conversation));
+        else
+            std::memmove(static_cast<void*>(data + to + 1), static_cast<const void*>(data + to), size_t(from - to) * sizeof(Conversation));
+        std::memcpy(static_cast<void*>(data + to), moving, sizeof(Conversation));
+    }
+    chats[to] = now;
+}
 
 namespace {
 
@@ -16,9 +40,8 @@ bool sameObject(const std::weak_ptr<const void>& a, const std::weak_ptr<const vo
 
 const QList<Conversation>& ChatsOrder::withYourself(const Conversation& self, bool atTop) {
     const std::weak_ptr<const void> selfNow = self.identity();
-    if (listedMade_ && listedAtTop_ == atTop && listedFrom_ == made_ && sameObject(listedSelf_, selfNow)) return listed_;
-    // Made in one pass: the chats are copied once, and the order is not held, so that a change
-    // to one chat moves it there in place.
+    const bool sameSelf = sameObject(listedSelf_, selfNow);
+    if (listedMade_ && listedAtTop_ == atTop && listedFrom_ == made_ && sameSelf) return listed_;
     qsizetype selfAt = 0;
     if (!atTop) {
         const Timestamp at = latestAt(self);
@@ -27,13 +50,28 @@ const QList<Conversation>& ChatsOrder::withYourself(const Conversation& self, bo
                                                 [&](const auto& place) { return !(place.first < at); }) -
                            places_.begin());
     }
-    QList<Conversation> order;
-    order.reserve(order_.size() + 1);
-    for (qsizetype i = 0; i <= order_.size(); ++i) {
-        if (i == selfAt) order.append(self);
-        if (i < order_.size()) order.append(order_.at(i));
+    // One step behind, in a list nobody else holds: without the self chat it is the order
+    // before its last move, so that move is made in it and the self chat put back at its place.
+    const bool oneStep = listedMade_ && listedAtTop_ == atTop && listed_.isDetached() &&
+                         (listedFrom_ == made_ || (listedFrom_ + 1 == made_ && lastMove_.made == made_));
+    if (oneStep) {
+        listed_.removeAt(listedSelfAt_);
+        if (listedFrom_ != made_) {
+            const qsizetype to = lastMove_.to;
+            moveIn(listed_, lastMove_.from, to, to >= 0 ? order_.at(to) : self);
+        }
+        listed_.insert(selfAt, self);
+    } else {
+        // Made in one pass, each chat copied once.
+        QList<Conversation> order;
+        order.reserve(order_.size() + 1);
+        for (qsizetype i = 0; i <= order_.size(); ++i) {
+            if (i == selfAt) order.append(self);
+            if (i < order_.size()) order.append(order_.at(i));
+        }
+        listed_ = std::move(order);
     }
-    listed_ = std::move(order);
+    listedSelfAt_ = selfAt;
     listedFrom_ = made_;
     listedSelf_ = selfNow;
     listedAtTop_ = atTop;
@@ -77,9 +115,10 @@ bool ChatsOrder::moved(const std::vector<Conversation>& all, size_t changed) {
     seen_[changed] = now.identity();
     if (at < 0 && to < 0) return true;
     ++made_;
-    // The conversations are copied, never moved: each copy touches the shared handles of the
-    // chat. So a held order is left alone and the new one made in one pass, and one held by
-    // nobody else shifts only the chats between the old place and the new.
+    lastMove_ = {made_, at, to};
+    // A held order is left alone and the new one made in one pass, each chat copied once. One
+    // held by nobody else takes the chat out and puts it in again: the chats between move as
+    // bytes, their shared handles untouched.
     if (!order_.isDetached()) {
         QList<Conversation> made;
         made.reserve(at < 0 ? n + 1 : to < 0 ? n - 1 : n);
@@ -90,15 +129,8 @@ bool ChatsOrder::moved(const std::vector<Conversation>& all, size_t changed) {
             if (i == to && at >= 0 && to > at) made.append(now);
         }
         order_ = std::move(made);
-    } else if (at < 0) {
-        order_.insert(to, now);
-    } else if (to < 0) {
-        order_.removeAt(at);
     } else {
-        const auto chats = order_.begin();
-        if (to < at) std::move_backward(chats + to, chats + at, chats + at + 1);
-        else std::move(chats + at + 1, chats + to + 1, chats + at);
-        order_[to] = now;
+        moveIn(order_, at, to, now);
     }
     if (at < 0) {
         places_.insert(places_.begin() + to, place);

@@ -156,3 +156,7 @@ private:
 };
 
 }  // namespace velto
+
+// Its two shared handles hold no pointer into the object itself, so lists of conversations move
+// them as bytes, without touching the handles' counts.
+Q_DECLARE_TYPEINFO(velto::Conversation, Q_RELOCATABLE_TYPE);

@@ -1,5 +1,7 @@
 #include "chat_ui/src/chats/chats_list_model.h"
 
+#include "chat_simple/src/engine/chats_order.h"
+#include "chat_ui/src/chats/chats_row_delegate.h"
 #include "chat_ui/src/chats/chats_row_words.h"
 
 #include <QHash>
@@ -45,6 +47,7 @@ std::optional<SnapshotStep> oneMove(const std::vector<ChatsRow>& before, const s
 }  // namespace
 
 void ChatsListModel::setList(ChatsList list, QList<ListedCircle> circles, QList<ListedFriend> friends) {
+    ++heightsMade_;
     std::vector<ChatsRow> next = std::move(list.rows);
     const auto takeSources = [&] {
         list_ = std::move(list);
@@ -137,13 +140,21 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
         return row.kind == ChatsRowKind::chat || row.kind == ChatsRowKind::yourself || row.kind == ChatsRowKind::threadsLink ||
                row.kind == ChatsRowKind::thread;
     };
-    qsizetype at = -1;
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].conversation == from && chatRow(rows_[i])) {
-            if (at >= 0 || rows_[i].kind != ChatsRowKind::chat) return std::nullopt;
-            at = qsizetype(i);
+    // The rows follow the chats, but for the pins on top and the circles slotted in: a chat's row
+    // is looked for from the pins for a pinned chat, else from its place among the chats outwards.
+    const qsizetype count = qsizetype(rows_.size());
+    const auto rowOf = [&](qsizetype conversation, bool fromTop, auto&& isIt) -> qsizetype {
+        const qsizetype guess = fromTop ? 0 : std::min(conversation, count - 1);
+        for (qsizetype d = 0; guess - d >= 0 || guess + d < count; ++d) {
+            if (guess + d < count && isIt(rows_[size_t(guess + d)])) return guess + d;
+            if (d > 0 && guess - d >= 0 && isIt(rows_[size_t(guess - d)])) return guess - d;
         }
-    if (at < 0) return std::nullopt;
+        return -1;
+    };
+    const qsizetype at = rowOf(from, pinned(before.key()), [&](const ChatsRow& row) { return row.conversation == from && chatRow(row); });
+    // Its one row: a chat without threads of its own has no rows hanging under it.
+    if (at < 0 || rows_[size_t(at)].kind != ChatsRowKind::chat) return std::nullopt;
+    if (at + 1 < count && rows_[size_t(at + 1)].conversation == from && chatRow(rows_[size_t(at + 1)])) return std::nullopt;
 
     // Where the row goes among the others, the chats being in the engine's order with the
     // circles slotted in by their last event (a circle as new as a chat before it). Pinned
@@ -165,12 +176,9 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
         qsizetype front = qsizetype(rows_.size());
         if (next < n) {
             const qsizetype nextShown = from > to && next <= from ? next - 1 : next;
-            front = -1;
-            for (size_t i = 0; i < rows_.size(); ++i)
-                if ((rows_[i].kind == ChatsRowKind::chat || rows_[i].kind == ChatsRowKind::yourself) && rows_[i].conversation == nextShown) {
-                    front = qsizetype(i);
-                    break;
-                }
+            front = rowOf(nextShown, false, [&](const ChatsRow& row) {
+                return (row.kind == ChatsRowKind::chat || row.kind == ChatsRowKind::yourself) && row.conversation == nextShown;
+            });
             if (front < 0) return std::nullopt;
         } else {
             while (front > 0 && (rows_[size_t(front - 1)].kind == ChatsRowKind::friendRow ||
@@ -191,7 +199,7 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
     // The view hears of the move while the rows still point into the chats shown.
     const bool moves = place != at && place != at + 1;
     if (moves) beginMoveRows({}, int(at), int(at), {}, int(place));
-    list_.conversations = listed;
+    takeMove(listed, from, to);
     for (ChatsRow& row : rows_) {
         if (!chatRow(row) || row.conversation < 0) continue;
         if (row.conversation == from) row.conversation = int(to);
@@ -204,6 +212,13 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
         const auto rows = rows_.begin();
         ChatsRow moving = std::move(rows_[size_t(at)]);
         now = place > at ? place - 1 : place;
+        const int height = ChatsRowDelegate::heightOf(moving.kind);
+        const auto passed = [&](qsizetype first, qsizetype last) {
+            for (qsizetype i = first; i <= last; ++i)
+                if (ChatsRowDelegate::heightOf(rows_[size_t(i)].kind) != height) return true;
+            return false;
+        };
+        if (now > at ? passed(at + 1, now) : passed(now, at - 1)) ++heightsMade_;
         if (now > at) std::move(rows + at + 1, rows + now + 1, rows + at);
         else std::move_backward(rows + now, rows + at, rows + at + 1);
         rows_[size_t(now)] = std::move(moving);
@@ -211,6 +226,14 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
     if (moves) endMoveRows();
     emit dataChanged(index(int(now)), index(int(now)));
     return after.unseen() - before.unseen();
+}
+
+void ChatsListModel::takeMove(const QList<Conversation>& listed, qsizetype from, qsizetype to) {
+    // The engine's list is not kept: while nobody holds the engine's own, it makes its next move
+    // in place too. The shown chats take the same move.
+    QList<Conversation>& shown = list_.conversations;
+    if (shown.isDetached()) ChatsOrder::moveIn(shown, from, to, listed[to]);
+    else shown = listed;
 }
 
 const Conversation* ChatsListModel::conversationOf(const ChatsRow& row) const {

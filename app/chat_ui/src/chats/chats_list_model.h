@@ -23,6 +23,9 @@ public:
     // the chat has unseen; nothing, with nothing changed, when the change is any other.
     std::optional<int> takeOneChange(const QList<Conversation>& listed, const std::function<bool(const QString& key)>& pinned);
     const ChatsRow& rowAt(int row) const { return rows_[size_t(row)]; }
+    // Changes whenever the rows' heights may have changed where they stand: with every new list,
+    // and when a row moves past rows of another height.
+    quint64 heightsMade() const { return heightsMade_; }
     const Conversation* conversationOf(const ChatsRow& row) const;
     const ListedCircle* circleOf(const ChatsRow& row) const;
     const ListedFriend* friendOf(const ChatsRow& row) const;
@@ -32,10 +35,15 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // The shown chats made the engine's `listed`, which differs from them by the one chat at
+    // `from` now at `to`.
+    void takeMove(const QList<Conversation>& listed, qsizetype from, qsizetype to);
+
     // The chats, circles and friends the rows point into; its own rows are those of the view.
     ChatsList list_;
     QList<ListedCircle> circles_;
     QList<ListedFriend> friends_;
+    quint64 heightsMade_ = 0;
 };
 
 }  // namespace velto

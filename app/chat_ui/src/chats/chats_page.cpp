@@ -63,16 +63,15 @@ public:
     }
 
     void doItemsLayout() override {
-        std::vector<quint8> heights = rowHeights();
         const QSize room = maximumViewportSize();
-        if (laidOut_ && heights == laidHeights_ && room == laidRoom_) {
+        if (laidOut_ && model_.heightsMade() == laidHeights_ && room == laidRoom_) {
             // The rows stand where they stood and the scroll bars stay as they are (setting their
             // steps again would repaint them): only the rows are painted again.
             viewport()->update();
             return;
         }
         QListView::doItemsLayout();
-        laidHeights_ = std::move(heights);
+        laidHeights_ = model_.heightsMade();
         laidRoom_ = room;
         laidOut_ = true;
     }
@@ -104,18 +103,10 @@ protected:
     }
 
 private:
-    static_assert(ChatsRowDelegate::rowHeight < 256 && ChatsRowDelegate::headingHeight < 256 &&
-                  ChatsRowDelegate::subRowHeight < 256);
-    std::vector<quint8> rowHeights() const {
-        std::vector<quint8> heights(size_t(model_.rowCount()));
-        for (size_t i = 0; i < heights.size(); ++i) heights[i] = quint8(ChatsRowDelegate::heightOf(model_.rowAt(int(i)).kind));
-        return heights;
-    }
-
     const ChatsListModel& model_;
     std::function<void(int row)> open_;
     bool laidOut_ = false;
-    std::vector<quint8> laidHeights_;
+    quint64 laidHeights_ = 0;
     QSize laidRoom_;
 };
 
@@ -272,6 +263,7 @@ void ChatsPage::rebuild() {
     friendsLoading_ = made.friendsLoading;
     ChatsList list = buildChatsList(made);
     showEmpty(list);
+    static_cast<ChatsRowDelegate*>(list_->itemDelegate())->setKeepAtFirstPaint(chatsQuery(made.search).isEmpty() && !made.unreadOnly);
     model_.setList(std::move(list), std::move(made.circles), std::move(made.friends));
     if (banner_) banner_->setVisible(chatsQuery(search_->text()).isEmpty());
     int unseen = 0;

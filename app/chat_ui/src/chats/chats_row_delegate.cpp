@@ -6,6 +6,8 @@
 #include "chat_ui/src/chats/chats_row_words.h"
 #include "account/src/services/blocked_members.h"
 #include "members/src/member_initials.h"
+#include "members/src/member_pictures.h"
+#include "members/src/ui/member_picture.h"
 #include "members/src/ui/avatar_painting.h"
 #include "toolkit/src/theme.h"
 #include "zavevid/src/ui/listed_pictures.h"
@@ -112,11 +114,15 @@ QRect ChatsRowDelegate::pictureBox(const QRect& box, ChatsRowKind kind) {
 
 ChatsRowDelegate::ChatsRowDelegate(const ChatsListModel& model, QWidget* view)
     : QStyledItemDelegate(view), model_(model), view_(view) {
-    // Blocks change the pill: the rows are painted again.
-    connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, [this] {
+    // Blocks change the pill, and pictures arriving or decoded the picture that leads a row:
+    // the rows are painted again.
+    const auto forget = [this] {
         painted_.clear();
         paintedOnce_.clear();
-    });
+        ++forgotten_;
+    };
+    connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, forget);
+    connect(&ListedPictures::instance(), &ListedPictures::changed, this, forget);
 }
 
 QRect ChatsRowDelegate::menuButton(const QRect& box, int row) const {
@@ -190,10 +196,19 @@ private:
     QByteArray& out_;
 };
 
-// Everything a row's picture is drawn from, besides the pictures of people and circles.
+// Whether what leads the row may be kept in its picture. Pictures arriving or decoded are told
+// (the kept rows are dropped then), but a member's picture that is not known and fresh is asked
+// for again as it is drawn, so that one is drawn each time.
+bool leadingKeepable(ChatsRowKind kind, const ChatsRowWords& words) {
+    const bool member = (kind == ChatsRowKind::chat && !words.group) || kind == ChatsRowKind::yourself || kind == ChatsRowKind::friendRow;
+    return !member || words.userId <= 0 || MemberPictures::instance().known(words.userId);
+}
+
+// Everything a row's picture is drawn from, besides the pictures of people and circles; with
+// `leading`, the colour a member's initials are drawn in too, which its hook may change unannounced.
 QByteArray paintedKey(const ChatsRow& row, const ChatsRowWords& words, const QStyleOptionViewItem& option,
                       const std::optional<QSize>& quick, const Theme& theme, const QColor& base, double pixelRatio,
-                      const QString& fontKey) {
+                      const QString& fontKey, bool leading) {
     QByteArray key;
     key.reserve(512);
     KeyWriter out(key);
@@ -207,6 +222,13 @@ QByteArray paintedKey(const ChatsRow& row, const ChatsRowWords& words, const QSt
     out << option.rect.width() << option.rect.height() << int(option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
         << (quick ? quick->width() : -1) << (quick ? quick->height() : -1) << pixelRatio << base.rgba()
         << reinterpret_cast<quintptr>(&theme) << theme.scheme.onSurface.rgba() << theme.scheme.primary.rgba() << fontKey;
+    out << leading;
+    if (leading) {
+        const ColorScheme& scheme = theme.scheme;
+        const auto colour = [](const std::optional<QColor>& given) { return given ? qint64(given->rgba()) : qint64(-1); };
+        out << scheme.dark << scheme.onPrimary.rgba() << colour(scheme.primaryContainer) << colour(scheme.onPrimaryContainer);
+        if (words.userId > 0 && MemberPicture::hooks.personColour) out << colour(MemberPicture::hooks.personColour(words.userId));
+    }
     return key;
 }
 
@@ -223,18 +245,19 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         paintRow(painter, option, index.row(), words, quick, true);
         return;
     }
-    // The row is drawn once on the list's own ground, which it covers whole, and kept; what leads
-    // it is drawn each time, as a picture may come in meanwhile.
+    // The row is drawn once on the list's own ground, which it covers whole, and kept, with what
+    // leads it when that may be kept.
     if (!keyedFont_ || !(*keyedFont_ == option.font)) {
         keyedFont_ = option.font;
         fontKey_ = option.font.key();
     }
-    const QByteArray key = paintedKey(row, words, option, quick, theme, base, pixelRatio, fontKey_);
+    const bool leading = leadingKeepable(row.kind, words);
+    const QByteArray key = paintedKey(row, words, option, quick, theme, base, pixelRatio, fontKey_, leading);
     const QPixmap* kept = painted_.object(key);
     if (!kept) {
-        // A row is kept from its second paint on: the rows of a search that passes by are not.
+        // A row is kept from its second paint on while a search passes by, so that its rows are not.
         const size_t hash = qHash(key);
-        if (!paintedOnce_.contains(hash)) {
+        if (!keepAtFirstPaint_ && !paintedOnce_.contains(hash)) {
             if (paintedOnce_.size() > 4096) paintedOnce_.clear();
             paintedOnce_.insert(hash);
             paintRow(painter, option, index.row(), words, quick, true);
@@ -243,10 +266,19 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         auto* picture = new QPixmap(option.rect.size() * pixelRatio);
         picture->setDevicePixelRatio(pixelRatio);
         picture->fill(base);
+        const quint64 forgottenBefore = forgotten_;
         {
             QPainter onPicture(picture);
             onPicture.translate(-option.rect.topLeft());
-            paintRow(&onPicture, option, index.row(), words, quick, false);
+            paintRow(&onPicture, option, index.row(), words, quick, leading);
+        }
+        if (forgotten_ != forgottenBefore) {
+            // Drawing the picture in front set a change going (a picture decoded at once): what
+            // was drawn is shown, not kept, and the repaint that follows draws it again.
+            painter->drawPixmap(option.rect.topLeft(), *picture);
+            delete picture;
+            if (!leading) paintLeadingOver(painter, option, row.kind, words, theme.scheme);
+            return;
         }
         const QSize sight = view_->size() * pixelRatio;
         painted_.setMaxCost(std::max(1, sight.width() * sight.height() * 3 / 2));
@@ -257,9 +289,14 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
     }
     painter->drawPixmap(option.rect.topLeft(), *kept);
+    if (!leading) paintLeadingOver(painter, option, row.kind, words, theme.scheme);
+}
+
+void ChatsRowDelegate::paintLeadingOver(QPainter* painter, const QStyleOptionViewItem& option, ChatsRowKind kind,
+                                        const ChatsRowWords& words, const ColorScheme& scheme) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintLeading(*painter, pictureBox(option.rect, row.kind), row.kind, words, theme.scheme);
+    paintLeading(*painter, pictureBox(option.rect, kind), kind, words, scheme);
     painter->restore();
 }
 

@@ -19,6 +19,7 @@ namespace velto {
 class ChatsListModel;
 class ChatsRowQuickActions;
 struct ChatsRowWords;
+struct ColorScheme;
 
 class ChatsRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     QRect quickActionsButton(const QRect& box, int row, QSize size) const;
     // The buttons laid over the rows; without them every row shows its own badge.
     void setQuickActions(const ChatsRowQuickActions* quickActions) { quickActions_ = quickActions; }
+    // Whether a row is kept painted from its first paint on, as for the whole list; else from its
+    // second, so that the rows of a search passing by are not.
+    void setKeepAtFirstPaint(bool keep) { keepAtFirstPaint_ = keep; }
     // True when the last press in the list was on a row-menu button: that click is the
     // button's, not the row's.
     bool lastPressOnButton() const { return pressOnButton_ || pressOnPicture_; }
@@ -58,6 +62,10 @@ private:
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, int row, const ChatsRowWords& words,
                   const std::optional<QSize>& quick, bool leading) const;
 
+    // What leads the row, over its kept picture.
+    static void paintLeadingOver(QPainter* painter, const QStyleOptionViewItem& option, ChatsRowKind kind, const ChatsRowWords& words,
+                                 const ColorScheme& scheme);
+
     const ChatsListModel& model_;
     QWidget* view_;
     const ChatsRowQuickActions* quickActions_ = nullptr;
@@ -68,6 +76,9 @@ private:
     // again. About a screenful and a half.
     mutable QCache<QByteArray, QPixmap> painted_;
     mutable QSet<size_t> paintedOnce_;
+    bool keepAtFirstPaint_ = false;
+    // Counts the times the kept rows were dropped.
+    quint64 forgotten_ = 0;
     // The key of the font the rows were last painted in, which is slow to make.
     mutable std::optional<QFont> keyedFont_;
     mutable QString fontKey_;

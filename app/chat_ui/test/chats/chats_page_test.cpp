@@ -9,6 +9,7 @@
 #include "chat_simple/src/synced/chat_drafts.h"
 #include "account/src/services/blocked_members.h"
 #include "members/src/member_pictures.h"
+#include "members/src/ui/member_picture.h"
 #include "chat_ui/src/chats/chats_list_model.h"
 #include "chat_ui/src/chats/chats_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
@@ -218,6 +219,52 @@ TEST_F(ChatsPageTest, AChangeToOneChatLeavesTheRowsOfAFreshBuild) {
         EXPECT_EQ(rows(page).join(" | ").toStdString(), rows(fresh).join(" | ").toStdString()) << step.what;
         EXPECT_EQ(reset.count(), 0) << step.what;
         EXPECT_LE(moved.count(), 1) << step.what;
+    }
+}
+
+// The list makes the engine's one move in its own chats, or takes the engine's new list while
+// another holder keeps the chats it showed: either way each row reads the engine's very chat, as
+// a page built afresh does, and what the holder keeps stays as it was.
+TEST_F(ChatsPageTest, AOneChatMoveGivesTheChatsOfAFreshBuildWithOrWithoutAHolder) {
+    for (int peer = 4; peer <= 6; ++peer) {
+        engine().conversationWith(peer);
+        engine().addLine(Conversation::keyFor(peer), lineAt(QStringLiteral("m%1").arg(peer), peer * 10, false));
+    }
+    const auto chatsOf = [](const ChatsListModel& model) {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const Conversation* chat = model.conversationOf(model.rowAt(i));
+            const QList<Conversation> listed = VeltoChat::instance().listed();
+            const auto same = std::find_if(listed.begin(), listed.end(), [&](const Conversation& c) { return &c.fields() == &chat->fields(); });
+            out << chat->key() + (same == listed.end() ? "(stale)" : "");
+        }
+        return out;
+    };
+    const auto objectsOf = [](const QList<Conversation>& chats) {
+        QStringList out;
+        for (const Conversation& chat : chats) out << chat.key() + "@" + QString::number(quintptr(&chat.fields()), 16);
+        return out;
+    };
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding ? "the engine's list held" : "nothing held");
+        ChatsPage page(nullptr, {}, prefs);
+        const std::vector<std::function<void()>> steps{
+            [&] { engine().addLine("u3", lineAt("m3x", 70, true)); },  // bottom to top
+            [&] { engine().addLine("u3", lineAt("m3y", 71, true)); },  // in place at the top
+            [&] { engine().removeHere("u3", {"m3x", "m3y"}); },        // top to bottom
+            [&] { engine().addLine("u4", lineAt("m4x", 55, false)); }, // up past one
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const QList<Conversation> held = holding ? engine().listed() : QList<Conversation>();
+            const QStringList heldWas = objectsOf(held);
+            QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
+            steps[i]();
+            ChatsPage fresh(nullptr, {}, prefs);
+            EXPECT_EQ(chatsOf(page.model()), chatsOf(fresh.model())) << "step " << i;
+            EXPECT_EQ(rows(page), rows(fresh)) << "step " << i;
+            EXPECT_EQ(reset.count(), 0) << "step " << i;
+            EXPECT_EQ(objectsOf(held), heldWas) << "step " << i;
+        }
     }
 }
 
@@ -783,6 +830,52 @@ TEST_F(ChatsPageTest, RowsDrawThePicturesAndTheBlockedPill) {
         for (int y = row4.top(); y < row4.center().y(); ++y)
             if (shot.pixelColor(x, y) == QColor(0xD32F2F)) ++pillPixels;
     EXPECT_GT(pillPixels, 50) << "the red pill follows the name";
+}
+
+// A row is kept painted with the member's picture in front of it, and still shows what that
+// picture is drawn from now: a colour its hook changes without a word, and a picture that arrives.
+TEST_F(ChatsPageTest, AKeptRowShowsTheMembersColourAndPictureAsTheyAreNow) {
+    VirtualTime time;
+    QColor colour(0x00FF00);
+    MemberPicture::hooks.personColour = [&colour](qint64 userId) -> std::optional<QColor> {
+        if (userId == 2) return colour;
+        return std::nullopt;
+    };
+    const auto restoreHooks = qScopeGuard([] {
+        MemberPicture::hooks.personColour = {};
+        MemberPictures::instance().forget(2);
+    });
+    waitForTask(MemberPictures::instance().remember(2, std::nullopt));
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    ScreenProbe probe(&page);
+    QListView* list = page.list();
+    ASSERT_TRUE(probe.waitFor([&] { return list->isVisible(); }));
+    int friend2 = -1;
+    for (int i = 0; i < page.model().rowCount(); ++i)
+        if (const Conversation* chat = page.model().conversationOf(page.model().rowAt(i)); chat && chat->key() == "u2") friend2 = i;
+    ASSERT_GE(friend2, 0);
+    const QRect picture = ChatsRowDelegate::pictureBox(list->visualRect(page.model().index(friend2)), ChatsRowKind::chat);
+    // Inside the disc, clear of the initials.
+    const QPoint inside(picture.left() + 5, picture.center().y());
+    const auto pixel = [&] { return list->viewport()->grab().toImage().pixelColor(inside); };
+    // The disc takes the colour with a light finish of its own: the colour is told by its strongest part.
+    const auto strongest = [](const QColor& c) {
+        return c.red() > c.green() && c.red() > c.blue() ? 'r' : c.green() > c.blue() ? 'g' : 'b';
+    };
+    for (int paint = 0; paint < 3; ++paint) EXPECT_EQ(strongest(pixel()), 'g') << "paint " << paint;
+    colour = QColor(0x0000FF);
+    EXPECT_EQ(strongest(pixel()), 'b') << pixel().name().toStdString();
+
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(QColor(0xFF0000));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    waitForTask(MemberPictures::instance().remember(2, png));
+    EXPECT_TRUE(probe.waitFor([&] { return pixel() == QColor(0xFF0000); })) << pixel().name().toStdString();
 }
 
 TEST_F(ChatsPageTest, TheNewChatSheetsBlockedFriendCarriesThePillReadWithTheName) {
