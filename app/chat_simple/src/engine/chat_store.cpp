@@ -1,5 +1,6 @@
 #include "chat_simple/src/engine/chat_store.h"
 
+#include "chat_simple/src/models/chat_json.h"
 #include "e2e/src/off_loop.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -209,14 +210,14 @@ ChatStore::ChatStore(QString path) : path_(std::move(path)) {}
 
 QByteArray ChatStore::encode(const Conversation& conversation) {
     const ChatLines& lines = conversation.lines();
-    if (lines.size() <= keptLines || conversation.isHere()) return json::dump(conversation.toJson());
+    if (lines.size() <= keptLines || conversation.isHere()) return chatjson::dumpText(conversation.toJson());
     ChatLines::Builder kept;
     for (qsizetype i = lines.size() - keptLines; i < lines.size(); ++i) kept.add(ChatLine(lines[i]));
     ConversationChanges cut;
     cut.historyBefore = lines[lines.size() - keptLines].serverId;
     cut.historyDone = false;
     cut.lines = kept.finish();
-    return json::dump(conversation.copyWith(cut).toJson());
+    return chatjson::dumpText(conversation.copyWith(cut).toJson());
 }
 
 size_t ChatStore::hashOf(QByteArrayView text) { return qHash(text, size_t(0)); }
@@ -376,7 +377,7 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     QtConcurrent::blockingMap(&storeWorkers(), indexes, [&](size_t i) {
         giveWayToTheLoop();
         const QByteArray stored = slice(ranges[i]);
-        const std::optional<Json> entry = json::parse(stored);
+        const std::optional<Json> entry = chatjson::parseText(stored);
         if (!entry) {
             broken = true;
             return;

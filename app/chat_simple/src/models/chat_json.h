@@ -4,11 +4,21 @@
 #include "platform/src/json.h"
 #include "toolkit_core/src/timestamp.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 #include <string_view>
 
 namespace velto::chatjson {
+
+// The same value as json::parse and the same bytes as json::dump, made in one pass over the text
+// instead of character by character: the chat store reads and writes every stored line through
+// these. Anything they do not handle themselves (a number with a fraction, an escaped surrogate,
+// text that is not valid UTF-8, very deep nesting, invalid JSON) goes through json::parse and
+// json::dump, so the results never differ.
+std::optional<Json> parseText(QByteArrayView text);
+QByteArray dumpText(const Json& value);
 
 // "2024-05-01T10:00:00.000Z", or "...00.000123Z" when the microseconds are not zero.
 QString isoUtc(Timestamp time);
