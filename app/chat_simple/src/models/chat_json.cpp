@@ -398,12 +398,50 @@ private:
     qsizetype used_ = 0;
 };
 
-void putDigits(char16_t*& out, qint64 value, int count) {
+void putDigits(char*& out, qint64 value, int count) {
     for (int i = count - 1; i >= 0; --i) {
-        out[i] = char16_t('0' + value % 10);
+        out[i] = char('0' + value % 10);
         value /= 10;
     }
     out += count;
+}
+
+// Writes the date's text into `text` (27 bytes of room) and gives its length; 0 for a year
+// outside 1 to 9999, which Qt writes.
+int writeIsoUtc(Timestamp time, char* text) {
+    // The civil date of the day, counted in the proleptic Gregorian calendar from 0000-03-01,
+    // so that a leap day ends its year; for years 1 to 9999 this is the date QDate gives.
+    const qint64 millis = time.millis();
+    const qint64 day = millis >= 0 ? millis / 86400000 : -((-millis + 86399999) / 86400000);
+    const qint64 fromMarch = day + 719468;
+    const qint64 era = (fromMarch >= 0 ? fromMarch : fromMarch - 146096) / 146097;
+    const qint64 dayOfEra = fromMarch - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    const int dayOfMonth = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    const int month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1 || year > 9999) return 0;
+    const qint64 millisOfDay = millis - day * 86400000;
+    const bool micros = time.microsOfMilli() != 0;
+    char* out = text;
+    putDigits(out, year, 4);
+    *out++ = '-';
+    putDigits(out, month, 2);
+    *out++ = '-';
+    putDigits(out, dayOfMonth, 2);
+    *out++ = 'T';
+    putDigits(out, millisOfDay / 3600000, 2);
+    *out++ = ':';
+    putDigits(out, millisOfDay / 60000 % 60, 2);
+    *out++ = ':';
+    putDigits(out, millisOfDay / 1000 % 60, 2);
+    *out++ = '.';
+    putDigits(out, millisOfDay % 1000, 3);
+    if (micros) putDigits(out, time.microsOfMilli(), 3);
+    *out = 'Z';
+    return micros ? 27 : 24;
 }
 
 }  // namespace
@@ -421,45 +459,29 @@ QByteArray dumpText(const Json& value) {
 }
 
 QString isoUtc(Timestamp time) {
-    // The civil date of the day, counted in the proleptic Gregorian calendar from 0000-03-01,
-    // so that a leap day ends its year; for years 1 to 9999 this is the date QDate gives.
-    const qint64 millis = time.millis();
-    const qint64 day = millis >= 0 ? millis / 86400000 : -((-millis + 86399999) / 86400000);
-    const qint64 fromMarch = day + 719468;
-    const qint64 era = (fromMarch >= 0 ? fromMarch : fromMarch - 146096) / 146097;
-    const qint64 dayOfEra = fromMarch - era * 146097;
-    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
-    const int dayOfMonth = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-    const int month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    if (year < 1 || year > 9999) {
-        const QDateTime utc = time.toUtc();
-        QString text = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-        if (time.microsOfMilli() != 0) text += QStringLiteral("%1").arg(time.microsOfMilli(), 3, 10, QLatin1Char('0'));
-        return text + QLatin1Char('Z');
+    char written[27];
+    if (const int length = writeIsoUtc(time, written)) return QString::fromLatin1(written, length);
+    const QDateTime utc = time.toUtc();
+    QString text = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (time.microsOfMilli() != 0) text += QStringLiteral("%1").arg(time.microsOfMilli(), 3, 10, QLatin1Char('0'));
+    return text + QLatin1Char('Z');
+}
+
+void putDate(Json& out, const char* key, const std::optional<Timestamp>& value) {
+    if (!value) return;
+    char written[27];
+    const int length = writeIsoUtc(*value, written);
+    out[key] = length ? Json(std::string(written, size_t(length))) : json::fromText(isoUtc(*value));
+}
+
+Json textValue(const QString& text) {
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    std::string bytes(size_t(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i] >= 0x80) return json::fromText(text);
+        bytes[size_t(i)] = char(units[i]);
     }
-    const qint64 millisOfDay = millis - day * 86400000;
-    const bool micros = time.microsOfMilli() != 0;
-    QString text(micros ? 27 : 24, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    putDigits(out, year, 4);
-    *out++ = '-';
-    putDigits(out, month, 2);
-    *out++ = '-';
-    putDigits(out, dayOfMonth, 2);
-    *out++ = 'T';
-    putDigits(out, millisOfDay / 3600000, 2);
-    *out++ = ':';
-    putDigits(out, millisOfDay / 60000 % 60, 2);
-    *out++ = ':';
-    putDigits(out, millisOfDay / 1000 % 60, 2);
-    *out++ = '.';
-    putDigits(out, millisOfDay % 1000, 3);
-    if (micros) putDigits(out, time.microsOfMilli(), 3);
-    *out = 'Z';
-    return text;
+    return Json(std::move(bytes));
 }
 
 std::optional<Timestamp> lineDate(const Json& object, std::string_view key) {

@@ -32,7 +32,11 @@ std::optional<Timestamp> serverDate(const Json& object, std::string_view key);
 std::optional<qint64> truncated(const Json& object, std::string_view key);
 std::optional<qint64> truncated(const Json& value);
 
-inline void putText(Json& out, const char* key, const QString& value) { out[key] = json::fromText(value); }
+// A text as a JSON string, as json::fromText makes it; an all-ASCII text (most stored texts) is
+// narrowed straight into the string.
+Json textValue(const QString& text);
+
+inline void putText(Json& out, const char* key, const QString& value) { out[key] = textValue(value); }
 inline void putTextIf(Json& out, const char* key, const QString& value) {
     if (!value.isEmpty()) putText(out, key, value);
 }
@@ -42,8 +46,7 @@ inline void putOptionalText(Json& out, const char* key, const std::optional<QStr
 inline void putFlagIf(Json& out, const char* key, bool value) {
     if (value) out[key] = true;
 }
-inline void putDate(Json& out, const char* key, const std::optional<Timestamp>& value) {
-    if (value) putText(out, key, isoUtc(*value));
-}
+// isoUtc's text, under `key` when there is a date.
+void putDate(Json& out, const char* key, const std::optional<Timestamp>& value);
 
 }  // namespace velto::chatjson

@@ -101,11 +101,23 @@ TEST(ChatJson, DatesAreWrittenAsQtGivesThemOverTheWholeRange) {
             QString expected = time.toUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
             if (micros != 0) expected += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
             EXPECT_EQ(chatjson::isoUtc(time), expected + QLatin1Char('Z')) << millis;
+            Json out = Json::object();
+            chatjson::putDate(out, "at", time);
+            EXPECT_EQ(json::toText(out["at"]), expected + QLatin1Char('Z')) << millis;
         }
     }
     // Four centuries of days, one instant each.
     for (qint64 at = -2208988800000; at < 10413792000000; at += day * 37 + 12345) {
         const Timestamp time = Timestamp::fromMillis(at);
         EXPECT_EQ(chatjson::isoUtc(time), time.toUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
+    }
+}
+
+TEST(ChatJson, TextsBecomeTheSameStringsAsJsonMakesThem) {
+    const QString texts[] = {QString(), QStringLiteral("plain ASCII ~\x7f"), QString(QChar(0)) + QStringLiteral("after a NUL"),
+                             QStringLiteral("é 中 👍"), QString(QChar(0xD800)) + QStringLiteral(" lone surrogate")};
+    for (const QString& text : texts) {
+        EXPECT_EQ(chatjson::textValue(text), json::fromText(text)) << text.toStdString();
+        EXPECT_EQ(chatjson::textValue(text).get_ref<const std::string&>().size(), json::fromText(text).get_ref<const std::string&>().size());
     }
 }
