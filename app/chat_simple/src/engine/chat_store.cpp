@@ -1,5 +1,6 @@
 #include "chat_simple/src/engine/chat_store.h"
 
+#include "chat_simple/src/models/chat_json.h"
 #include "e2e/src/off_loop.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -8,12 +9,14 @@
 #include <QHashFunctions>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
-#include <numeric>
 #include <stdexcept>
 
 #ifdef Q_OS_LINUX
@@ -144,6 +147,69 @@ void giveWayToTheLoop() {
 #endif
 }
 
+}  // namespace
+
+void ChatStore::runSideBySide(size_t count, std::function<std::function<void()>(size_t)> work) {
+    struct Shared {
+        std::function<std::function<void()>(size_t)> work;
+        size_t count = 0;
+        std::atomic<size_t> next = 0;
+        std::atomic<size_t> again = 0;
+        std::mutex lock;
+        std::condition_variable allDone;
+        std::vector<char> done;
+        size_t remaining = 0;
+        std::exception_ptr error;
+
+        bool isDone(size_t i) {
+            const std::lock_guard held(lock);
+            return done[i] != 0;
+        }
+        void finish(size_t i) {
+            std::function<void()> keep;
+            std::exception_ptr failed;
+            try {
+                keep = work(i);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            const std::lock_guard held(lock);
+            if (done[i]) return;
+            done[i] = 1;
+            if (keep) keep();
+            if (failed && !error) error = failed;
+            if (--remaining == 0) allDone.notify_all();
+        }
+        void take() {
+            for (size_t i = next++; i < count; i = next++) finish(i);
+            // Each free thread starts at another item, so that they spread over those left.
+            const size_t from = again++;
+            for (size_t k = 0; k < count; ++k) {
+                if (!isDone((from + k) % count)) finish((from + k) % count);
+            }
+        }
+    };
+    if (count == 0) return;
+    auto shared = std::make_shared<Shared>();
+    shared->work = std::move(work);
+    shared->count = count;
+    shared->done.assign(count, 0);
+    shared->remaining = count;
+    const size_t helpers = std::min(count - 1, size_t(storeWorkers().maxThreadCount()));
+    for (size_t n = 0; n < helpers; ++n) {
+        storeWorkers().start([shared] {
+            giveWayToTheLoop();
+            shared->take();
+        });
+    }
+    shared->take();
+    std::unique_lock held(shared->lock);
+    shared->allDone.wait(held, [&] { return shared->remaining == 0; });
+    if (shared->error) std::rethrow_exception(shared->error);
+}
+
+namespace {
+
 qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
     while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
     return at;
@@ -209,14 +275,14 @@ ChatStore::ChatStore(QString path) : path_(std::move(path)) {}
 
 QByteArray ChatStore::encode(const Conversation& conversation) {
     const ChatLines& lines = conversation.lines();
-    if (lines.size() <= keptLines || conversation.isHere()) return json::dump(conversation.toJson());
+    if (lines.size() <= keptLines || conversation.isHere()) return chatjson::dumpText(conversation.toJson());
     ChatLines::Builder kept;
     for (qsizetype i = lines.size() - keptLines; i < lines.size(); ++i) kept.add(ChatLine(lines[i]));
     ConversationChanges cut;
     cut.historyBefore = lines[lines.size() - keptLines].serverId;
     cut.historyDone = false;
     cut.lines = kept.finish();
-    return json::dump(conversation.copyWith(cut).toJson());
+    return chatjson::dumpText(conversation.copyWith(cut).toJson());
 }
 
 size_t ChatStore::hashOf(QByteArrayView text) { return qHash(text, size_t(0)); }
@@ -241,17 +307,21 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
     // The conversations are immutable values, so the workers may encode them while the UI goes on.
     auto work = [path = path_, head = std::move(head), conversations, kept, trusted = stamp_]() {
         std::vector<QByteArray> texts(conversations.size());
-        std::vector<size_t> fresh;
+        auto fresh = std::make_shared<std::vector<Conversation>>();
+        std::vector<size_t> at;
         for (size_t i = 0; i < conversations.size(); ++i) {
-            if (!kept[i]) fresh.push_back(i);
+            if (kept[i]) continue;
+            fresh->push_back(conversations[i]);
+            at.push_back(i);
         }
         // Conversations are encoded side by side; a write after a few changes encodes only those.
-        const auto encodeOne = [&](size_t i) {
-            giveWayToTheLoop();
-            texts[i] = encode(conversations[i]);
-        };
-        if (fresh.size() > 1) QtConcurrent::blockingMap(&storeWorkers(), fresh, encodeOne);
-        else if (fresh.size() == 1) encodeOne(fresh[0]);
+        if (fresh->size() == 1) {
+            texts[at[0]] = encode(fresh->front());
+        } else if (fresh->size() > 1) {
+            std::vector<QByteArray> made =
+                sideBySide<QByteArray>(fresh->size(), [fresh](size_t i) { return encode((*fresh)[i]); });
+            for (size_t i = 0; i < made.size(); ++i) texts[at[i]] = std::move(made[i]);
+        }
         return writeFile(path, head, conversations, texts, kept, trusted);
     };
     const std::weak_ptr<const int> alive = life_;
@@ -342,17 +412,18 @@ QCoro::Task<std::optional<ChatStore::Read>> ChatStore::read() {
 }
 
 std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return std::nullopt;
+    auto file = std::make_shared<QFile>(path);
+    if (!file->exists()) return std::nullopt;
     const std::optional<Stamp> stamp = stampOf(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    if (!file->open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file->errorString()).toStdString());
     }
     // The file is read through a mapping where it can be, so that a large store is never copied
-    // whole onto the heap.
-    const qint64 size = file.size();
-    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray text = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
+    // whole onto the heap. The mapping lives as long as the file object, which the parsing
+    // workers hold.
+    const qint64 size = file->size();
+    uchar* mapped = size > 0 ? file->map(0, size) : nullptr;
+    const QByteArray text = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file->readAll();
     const std::optional<TopLevel> parts = splitTopLevel(text);
     if (!parts) throw std::runtime_error("the chat store is not a JSON object");
     const auto slice = [&](std::pair<qsizetype, qsizetype> range) {
@@ -368,31 +439,35 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     if (read.head.contains("conversations")) throw std::runtime_error("the chat store's conversations are not a list");
     if (!parts->conversations) return read;
     // Conversations are parsed in parallel: a large store is nearly all their lines.
-    const std::vector<std::pair<qsizetype, qsizetype>>& ranges = *parts->conversations;
-    std::vector<std::optional<std::pair<Conversation, Stored>>> made(ranges.size());
-    std::atomic<bool> broken = false;
-    std::vector<size_t> indexes(ranges.size());
-    std::iota(indexes.begin(), indexes.end(), size_t(0));
-    QtConcurrent::blockingMap(&storeWorkers(), indexes, [&](size_t i) {
-        giveWayToTheLoop();
-        const QByteArray stored = slice(ranges[i]);
-        const std::optional<Json> entry = json::parse(stored);
+    struct Parsed {
+        bool broken = false;
+        std::optional<std::pair<Conversation, Stored>> made;
+    };
+    auto ranges = std::make_shared<const std::vector<std::pair<qsizetype, qsizetype>>>(*parts->conversations);
+    std::vector<Parsed> parsed = sideBySide<Parsed>(ranges->size(), [file, text, ranges](size_t i) {
+        const auto [from, to] = (*ranges)[i];
+        const QByteArray stored = QByteArray::fromRawData(text.constData() + from, to - from);
+        Parsed one;
+        const std::optional<Json> entry = chatjson::parseText(stored);
         if (!entry) {
-            broken = true;
-            return;
+            one.broken = true;
+            return one;
         }
-        if (!entry->is_object()) return;
+        if (!entry->is_object()) return one;
         std::optional<Conversation> conversation = Conversation::fromJson(*entry);
-        if (!conversation) return;
+        if (!conversation) return one;
         // The file's own text is what the next write reuses while the conversation stays as read:
         // it reads back as the same conversation, and encoding every one again would cost a load
         // as much as its parse.
-        made[i].emplace(std::move(*conversation), Stored{ranges[i].first, stored.size(), hashOf(stored)});
+        one.made.emplace(std::move(*conversation), Stored{from, stored.size(), hashOf(stored)});
+        return one;
     });
-    if (broken) throw std::runtime_error("the chat store is not a JSON object");
-    read.conversations.reserve(made.size());
-    for (auto& one : made) {
-        if (one) read.conversations.push_back(std::move(*one));
+    if (std::any_of(parsed.begin(), parsed.end(), [](const Parsed& one) { return one.broken; })) {
+        throw std::runtime_error("the chat store is not a JSON object");
+    }
+    read.conversations.reserve(parsed.size());
+    for (Parsed& one : parsed) {
+        if (one.made) read.conversations.push_back(std::move(*one.made));
     }
     return read;
 }

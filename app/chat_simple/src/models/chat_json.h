@@ -4,11 +4,21 @@
 #include "platform/src/json.h"
 #include "toolkit_core/src/timestamp.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 #include <string_view>
 
 namespace velto::chatjson {
+
+// The same value as json::parse and the same bytes as json::dump, made in one pass over the text
+// instead of character by character: the chat store reads and writes every stored line through
+// these. Anything they do not handle themselves (a number with a fraction, an escaped surrogate,
+// text that is not valid UTF-8, very deep nesting, invalid JSON) goes through json::parse and
+// json::dump, so the results never differ.
+std::optional<Json> parseText(QByteArrayView text);
+QByteArray dumpText(const Json& value);
 
 // "2024-05-01T10:00:00.000Z", or "...00.000123Z" when the microseconds are not zero.
 QString isoUtc(Timestamp time);
@@ -22,7 +32,11 @@ std::optional<Timestamp> serverDate(const Json& object, std::string_view key);
 std::optional<qint64> truncated(const Json& object, std::string_view key);
 std::optional<qint64> truncated(const Json& value);
 
-inline void putText(Json& out, const char* key, const QString& value) { out[key] = json::fromText(value); }
+// A text as a JSON string, as json::fromText makes it; an all-ASCII text (most stored texts) is
+// narrowed straight into the string.
+Json textValue(const QString& text);
+
+inline void putText(Json& out, const char* key, const QString& value) { out[key] = textValue(value); }
 inline void putTextIf(Json& out, const char* key, const QString& value) {
     if (!value.isEmpty()) putText(out, key, value);
 }
@@ -32,8 +46,7 @@ inline void putOptionalText(Json& out, const char* key, const std::optional<QStr
 inline void putFlagIf(Json& out, const char* key, bool value) {
     if (value) out[key] = true;
 }
-inline void putDate(Json& out, const char* key, const std::optional<Timestamp>& value) {
-    if (value) putText(out, key, isoUtc(*value));
-}
+// isoUtc's text, under `key` when there is a date.
+void putDate(Json& out, const char* key, const std::optional<Timestamp>& value);
 
 }  // namespace velto::chatjson

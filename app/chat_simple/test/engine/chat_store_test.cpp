@@ -4,6 +4,11 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 using namespace velto;
 using namespace velto::testing;
@@ -299,4 +304,48 @@ TEST_F(ChatStoreTest, ASaveAfterTheFileChangedBehindTheEngineWritesEveryChatWhol
         EXPECT_EQ(again->conversation("u5")->lines()[0].text, "first");
         EXPECT_EQ(again->conversation("u6")->lines().size(), 2);
     }
+}
+
+// A worker held off its core in the middle of an item does not hold up the others' results: a
+// free thread runs that item again, and the first result of each item is the one given.
+TEST(ChatStoreWorkers, AnItemHeldUpOnOneThreadIsRunAgainByAnother) {
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool heldOne = false;
+        bool open = false;
+        std::atomic<int> runs = 0;
+    };
+    auto gate = std::make_shared<Gate>();
+    const auto caller = std::this_thread::get_id();
+    std::vector<int> squares = ChatStore::sideBySide<int>(40, [gate, caller](size_t i) {
+        ++gate->runs;
+        std::unique_lock held(gate->lock);
+        if (std::this_thread::get_id() == caller) {
+            // The calling thread starts once a worker is held.
+            gate->changed.wait(held, [&] { return gate->heldOne; });
+        } else if (!gate->heldOne) {
+            // The first item a worker takes waits until the results are in.
+            gate->heldOne = true;
+            gate->changed.notify_all();
+            gate->changed.wait(held, [&] { return gate->open; });
+            return -1;
+        }
+        return int(i * i);
+    });
+    {
+        const std::lock_guard held(gate->lock);
+        gate->open = true;
+    }
+    gate->changed.notify_all();
+    ASSERT_EQ(squares.size(), 40u);
+    for (size_t i = 0; i < squares.size(); ++i) EXPECT_EQ(squares[i], int(i * i)) << i;
+    EXPECT_GE(gate->runs.load(), 41);
+
+    // An exception thrown by an item is thrown to the caller.
+    EXPECT_THROW(ChatStore::sideBySide<int>(8, [](size_t i) -> int {
+                     if (i == 5) throw std::runtime_error("broken");
+                     return 0;
+                 }),
+                 std::runtime_error);
 }
