@@ -83,6 +83,16 @@ function(velto_batch_files target size)
   endif()
 endfunction()
 
+# A test batch of 24 takes up to about 2 GB to compile (1.8 GB in the sanitizer build's largest):
+# no more of them run at once than there are 3 GB of memory, so that a build with a job for
+# each core does not have its compilers killed for memory.
+cmake_host_system_information(RESULT velto_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR velto_test_batch_jobs "${velto_memory_mb} / 3000")
+if(velto_test_batch_jobs LESS 1)
+  set(velto_test_batch_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS velto_test_batches=${velto_test_batch_jobs})
+
 # A test program's files in batches of 24 (or of the size given). Unoptimised, a test file's
 # compile is nearly all headers (GoogleTest, Qt Widgets, the fixtures) and the templates they
 # bring: a batch of 24 costs about as much as one of 6. A file inside namespace velto names
@@ -99,6 +109,7 @@ function(velto_batch_test_files target)
     set(size ${ARGV1})
   endif()
   velto_batch_files(${target} ${size})
+  set_target_properties(${target} PROPERTIES JOB_POOL_COMPILE velto_test_batches)
   get_target_property(libraries ${target} LINK_LIBRARIES)
   if("velto_test_main" IN_LIST libraries)
     set_target_properties(${target} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")
