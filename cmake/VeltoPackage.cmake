@@ -53,8 +53,8 @@ function(velto_test_program target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0> -g1)
 endfunction()
 
-# Turns on batches for a target: six of its files compiled as one. Each file alone spends most
-# of its time on the headers it shares with the others and on the same templates (JSON,
+# Turns on batches for a target: `size` of its files compiled as one. Each file alone spends
+# most of its time on the headers it shares with the others and on the same templates (JSON,
 # coroutine tasks, Qt's containers), instantiated once per file; a batch does that once. The
 # files of one target must then share no name at file scope (anonymous namespaces included): a
 # file that clashes with another of its target is listed in cmake/unbatched_sources.cmake and
@@ -62,8 +62,8 @@ endfunction()
 # scripts/batch_compile, and names the two files and the list. A batch step's object is named
 # after the batch: scripts/build_figures lists its files. A class in an anonymous namespace is
 # in an included file in a batch, which GCC's subobject-linkage warning mistakes for a header.
-function(velto_batch_files target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+function(velto_batch_files target size)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
@@ -83,13 +83,36 @@ function(velto_batch_files target)
   endif()
 endfunction()
 
-# A test program's files in batches. A file inside namespace velto names GoogleTest's namespace
-# as `::testing`, since another file's `velto::testing` would hide it. Configuring with
-# VELTO_BATCH_TESTS off compiles every file on its own, which shows a file that builds only
-# beside the others of its batch.
+# A test batch of 24 takes up to about 2 GB to compile (1.8 GB in the sanitizer build's largest):
+# no more of them run at once than there are 3 GB of memory, so that a build with a job for
+# each core does not have its compilers killed for memory.
+cmake_host_system_information(RESULT velto_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR velto_test_batch_jobs "${velto_memory_mb} / 3000")
+if(velto_test_batch_jobs LESS 1)
+  set(velto_test_batch_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS velto_test_batches=${velto_test_batch_jobs})
+
+# A test program's files in batches of 24 (or of the size given). Unoptimised, a test file's
+# compile is nearly all headers (GoogleTest, Qt Widgets, the fixtures) and the templates they
+# bring: a batch of 24 costs about as much as one of 6. A file inside namespace velto names
+# GoogleTest's namespace as `::testing`, since another file's `velto::testing` would hide it;
+# GoogleTest's own headers come first in each batch, before any file's `using namespace`
+# could make its inner `testing::` ambiguous. Configuring with VELTO_BATCH_TESTS off compiles
+# every file on its own, which shows a file that builds only beside the others of its batch.
 function(velto_batch_test_files target)
-  if(VELTO_BATCH_TESTS)
-    velto_batch_files(${target})
+  if(NOT VELTO_BATCH_TESTS)
+    return()
+  endif()
+  set(size 24)
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
+  velto_batch_files(${target} ${size})
+  set_target_properties(${target} PROPERTIES JOB_POOL_COMPILE velto_test_batches)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  if("velto_test_main" IN_LIST libraries)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE "#include <gmock/gmock.h>")
   endif()
 endfunction()
 
@@ -99,7 +122,7 @@ endfunction()
 # scripts/test does.
 function(velto_batch_library_files target)
   if(VELTO_BATCH_SOURCES)
-    velto_batch_files(${target})
+    velto_batch_files(${target} 6)
   endif()
 endfunction()
 

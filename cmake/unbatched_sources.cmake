@@ -27,12 +27,13 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_advanced/src/services/calls/velto_calls.cpp
   app/chat_advanced/src/services/calls/velto_calls_instance.cpp
   app/chat_advanced/src/voice_notes/voice_note_sheet.cpp
+  app/chat_advanced/test/direct_links/live_links_test.cpp
   app/chat_services/src/transcripts/local_transcripts.cpp
   app/chat_services/src/transcripts/transcript_splits.cpp
   app/chat_services/src/transcripts/video_captions.cpp
   app/chat_simple/src/engine/facade/velto_chat_views.cpp
-  app/chat_simple/src/engine/voice_and_locations.cpp
   app/chat_simple/src/engine/line_receiver_own.cpp
+  app/chat_simple/src/engine/voice_and_locations.cpp
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
@@ -49,6 +50,7 @@ set(VELTO_UNBATCHED_SOURCES
   app/create/src/ui/create_overlay_sheet.cpp
   app/create/src/ui/create_sound_sheet.cpp
   app/create/src/ui/create_words_sheet.cpp
+  app/create/test/ui/create_publish_test.cpp
   app/device/src/contact_entry.cpp
   app/device_contacts/src/ui/contact_colour_sheet.cpp
   app/device_contacts/src/ui/contact_palette_views.cpp
@@ -56,6 +58,7 @@ set(VELTO_UNBATCHED_SOURCES
   app/device_contacts/src/ui/device_contacts_list.cpp
   app/device_contacts/src/ui/geo_pie_chart.cpp
   app/device_contacts/src/ui/phone_number_menu.cpp
+  app/device_contacts/test/contact_colours_test.cpp
   app/e2e/src/signed_device_list.cpp
   app/e2e/src/velto_e2e.cpp
   app/e2e/src/velto_e2e_files.cpp
@@ -98,6 +101,7 @@ set(VELTO_UNBATCHED_SOURCES
   app/zavevid/src/ui/location_shares_page.cpp
   app/zavevid/src/velto_friend.cpp
   app/zavevid/src/velto_zavevid.cpp
+  tests/e2e/session_invites_test.cpp
   tests/gallery/approval_pages.cpp
   tests/gallery/broadcast_pages.cpp
   tests/gallery/call_pages.cpp
