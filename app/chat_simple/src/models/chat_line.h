@@ -66,8 +66,9 @@ struct ChatLine {
     SharedPart<ChatReply> replyTo{};
     OptionalTime readAt{};
     OptionalTime deliveredAt{};
-    QStringList threads{};  // insertion order, no duplicates
-    QList<ChatReaction> reactions{};
+    // Few lines have threads or reactions, so each list costs a pointer while it is empty.
+    ListPart<QStringList> threads{};  // insertion order, no duplicates
+    ListPart<QList<ChatReaction>> reactions{};
     qint64 fromUserId = 0;
     QString fromName{};
     SharedPart<ChatCall> call{};
