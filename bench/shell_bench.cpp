@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace velto;
 
@@ -113,6 +114,16 @@ void say(const QByteArray& line) {
     std::fflush(stdout);
 }
 
+// What the allocator holds for the program and what it keeps free, over all its arenas: the
+// part of the resident memory that is the program's own data, and the part that is holes left
+// by freed allocations. On the error channel, which the bench passes on.
+void sayHeap() {
+    const struct mallinfo2 info = mallinfo2();
+    std::fprintf(stderr, "heap: in use %.1f MB (of it mapped apart %.1f MB), free but held %.1f MB\n",
+                 double(info.uordblks + info.hblkhd) / 1048576.0, double(info.hblkhd) / 1048576.0,
+                 double(info.fordblks) / 1048576.0);
+}
+
 // A child: "frame" once the first frame is painted, then after an idle while "rss <MB>", then it ends.
 int child(int argc, char** argv) {
     const QByteArray mode = argv[1];
@@ -128,6 +139,7 @@ int child(int argc, char** argv) {
         QTimer::singleShot(idle, [&chat] {
             if (chat && chat->conversations().size() != chats) say("error: the store did not load");
             say("rss " + QByteArray::number(residentMb(), 'f', 1));
+            sayHeap();
             QCoreApplication::quit();
         });
     });

@@ -122,7 +122,7 @@ TextSendOptions LineSender::optionsFor(const Conversation& conversation, const C
     if (line.replyTo && line.replyTo->serverId != 0) options.replyTo = line.replyTo->serverId;
     options.hidden = line.hidden;
     options.addTo = line.extras().addTo;
-    if (!line.clientId.isEmpty()) options.clientId = line.clientId;
+    if (!line.extras().clientId.isEmpty()) options.clientId = line.extras().clientId;
     options.once = attempt > 1;
     return options;
 }
@@ -176,7 +176,7 @@ void LineSender::failed(const QString& key, const QString& lineId, int attempt, 
         const Conversation* conversation = book_.find(key);
         engine_.refused(refusal, conversation ? conversation->userId() : 0);
         const bool young = held && Clock::nowUtc() < held->at.plusSeconds(retryForSeconds);
-        if (dedupes_ && held && !held->clientId.isEmpty() && young && retried(refusal, attempt)) {
+        if (dedupes_ && held && !held->extras().clientId.isEmpty() && young && retried(refusal, attempt)) {
             const std::chrono::milliseconds wait = refusal.retryAfter ? *refusal.retryAfter : retryWait(attempt);
             retryLater(key, lineId, wait);
             book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {

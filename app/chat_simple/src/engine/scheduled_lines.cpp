@@ -98,7 +98,7 @@ bool ScheduledLines::takeListed(const PendingScheduled& pending) {
     const ChatLine* match = nullptr;
     for (const ChatLine& line : conversation.lines()) {
         if (!line.fromMe) continue;
-        if (line.extras().scheduledId == scheduledId || (!pending.clientId.isEmpty() && line.clientId == pending.clientId)) match = &line;
+        if (line.extras().scheduledId == scheduledId || (!pending.clientId.isEmpty() && line.extras().clientId == pending.clientId)) match = &line;
     }
     if (!match) {
         addListed(conversation, pending);
@@ -150,7 +150,7 @@ void ScheduledLines::addListed(const Conversation& conversation, const PendingSc
     line.hidden = pending.hidden;
     line.editExtras().addTo = pending.addTo;
     line.fromUserId = target.groupId() >= 1 ? engine_.me() : 0;
-    line.clientId = pending.clientId;
+    line.editExtras().clientId = pending.clientId;
     book_.add(target, line);
 }
 

@@ -100,7 +100,7 @@ Json ChatLine::toJson() const {
     putPositive(out, "groupInvite", more.groupInvite);
     putOptionalText(out, "groupInviteAnswer", more.groupInviteAnswer);
     if (more.system.is_object() && !more.system.empty()) out["system"] = more.system;
-    putTextIf(out, "clientId", clientId);
+    putTextIf(out, "clientId", more.clientId);
     putPart(out, "call", call);
     putTextIf(out, "audience", more.audience);
     putPositive(out, "audienceWith", more.audienceWith);
@@ -151,7 +151,7 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     if (const Json* system = json::member(value, "system"); system && system->is_object() && !system->empty()) {
         more.system = *system;
     }
-    line.clientId = json::text(value, "clientId");
+    more.clientId = json::text(value, "clientId");
     line.call = readPart<ChatCall>(value, "call");
     more.audience = json::text(value, "audience");
     more.audienceWith = json::integerOr(value, "audienceWith");
@@ -159,7 +159,7 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     if (more != ChatLineExtras{}) line.editExtras() = std::move(more);
     // A line cannot still be on its way after a restart without a client id to repeat it
     // under, nor over a direct link that no longer exists.
-    if (line.status == ChatStatus::sending && (line.clientId.isEmpty() || (line.attachment && line.attachment->direct))) {
+    if (line.status == ChatStatus::sending && (line.extras().clientId.isEmpty() || (line.attachment && line.attachment->direct))) {
         line.status = ChatStatus::failed;
     }
     return line;
@@ -172,7 +172,7 @@ ChatLine ChatLine::copyWith(const ChatLineChanges& c) const {
     if (c.audience) copy.editExtras().audience = *c.audience;
     if (c.audienceWith) copy.editExtras().audienceWith = *c.audienceWith;
     if (c.audio) copy.audio = c.audio;
-    if (c.clientId) copy.clientId = *c.clientId;
+    if (c.clientId) copy.editExtras().clientId = *c.clientId;
     if (c.deleteRequestAnswer) copy.editExtras().deleteRequestAnswer = c.deleteRequestAnswer;
     if (c.deliveredAt) copy.deliveredAt = c.deliveredAt;
     if (c.groupInviteAnswer) copy.editExtras().groupInviteAnswer = c.groupInviteAnswer;

@@ -10,6 +10,7 @@
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/chat_reply.h"
 #include "chat_simple/src/models/chat_status.h"
+#include "chat_simple/src/models/optional_time.h"
 #include "chat_simple/src/models/shared_part.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/timestamp.h"
@@ -63,13 +64,13 @@ struct ChatLine {
     SharedPart<ChatAttachment> attachment{};
     SharedPart<ChatLocation> location{};
     SharedPart<ChatReply> replyTo{};
-    std::optional<Timestamp> readAt{};
-    std::optional<Timestamp> deliveredAt{};
-    QStringList threads{};  // insertion order, no duplicates
-    QList<ChatReaction> reactions{};
+    OptionalTime readAt{};
+    OptionalTime deliveredAt{};
+    // Few lines have threads or reactions, so each list costs a pointer while it is empty.
+    ListPart<QStringList> threads{};  // insertion order, no duplicates
+    ListPart<QList<ChatReaction>> reactions{};
     qint64 fromUserId = 0;
     QString fromName{};
-    QString clientId{};
     SharedPart<ChatCall> call{};
     // Kept apart so that the many lines without them stay small; see extras() below.
     EditablePart<ChatLineExtras> extrasPart{};

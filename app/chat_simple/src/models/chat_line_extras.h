@@ -1,7 +1,8 @@
 #pragma once
-// The parts of a chat line that few lines have: schedule, why a line is held, reveal and
-// expiry, album place, request ids, group invitations and the answers to requests and
-// invitations, transcript, sealed body, a group line's audience and a system line's details.
+// The parts of a chat line that few lines have: schedule, why a line is held, the id a send is
+// repeated under, reveal and expiry, album place, request ids, group invitations and the answers
+// to requests and invitations, transcript, sealed body, a group line's audience and a system
+// line's details.
 // A line keeps them behind one shared part, read through ChatLine::extras() and changed
 // through ChatLine::editExtras().
 #include "platform/src/json.h"
@@ -19,6 +20,8 @@ struct ChatLineExtras {
     // Why the service holds the line back ("unread", "offline", ...), and the words shown for it.
     std::optional<QString> held{};
     QString heldDetail{};
+    // The id an own line is sent and repeated under until the service confirms it.
+    QString clientId{};
     std::optional<Timestamp> revealedAt{};
     std::optional<Timestamp> theirReactionAt{};
     qint64 addTo = 0;

@@ -6,7 +6,8 @@
 
 namespace velto {
 
-enum class ChatStatus { sending, sent, failed, scheduled };
+// One byte wide, so that it packs with a chat line's flags.
+enum class ChatStatus : quint8 { sending, sent, failed, scheduled };
 enum class ChatInterface { simple, advanced };
 
 QString nameOf(ChatStatus status);

@@ -4,7 +4,9 @@
 // costs one pointer and a present one is shared between copies. Compared by value. The count
 // of holders sits beside the value, so a holder is one pointer wide (a history of a million
 // lines holds several million of them).
+#include <QtGlobal>
 #include <atomic>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -134,6 +136,62 @@ private:
         return value;
     }
     bool present() const { return value_ && !(*value_.get() == none()); }
+
+    Handle value_;
+};
+
+// A list that most records leave empty, kept like SharedPart: an empty list is one null pointer,
+// and copies share a present one until one of them changes it. Read as the list itself.
+template <typename List>
+class ListPart {
+public:
+    using value_type = typename List::value_type;
+    using const_iterator = typename List::const_iterator;
+
+    ListPart() = default;
+    ListPart(const List& list) {
+        if (!list.isEmpty()) value_ = Handle::make(list);
+    }
+    ListPart(List&& list) {
+        if (!list.isEmpty()) value_ = Handle::make(std::move(list));
+    }
+    ListPart(std::initializer_list<value_type> items) : ListPart(List(items)) {}
+
+    const List& get() const { return value_ ? *value_.get() : none(); }
+    operator const List&() const { return get(); }
+
+    bool isEmpty() const { return !value_; }
+    qsizetype size() const { return get().size(); }
+    const value_type& operator[](qsizetype index) const { return get()[index]; }
+    const value_type& first() const { return get().first(); }
+    const value_type& last() const { return get().last(); }
+    template <typename Value>
+    bool contains(const Value& value) const {
+        return get().contains(value);
+    }
+    const_iterator begin() const { return get().cbegin(); }
+    const_iterator end() const { return get().cend(); }
+
+    void append(const value_type& value) { edit().append(value); }
+    void clear() { value_.reset(); }
+
+    bool operator==(const ListPart& other) const { return value_ == other.value_ || get() == other.get(); }
+    bool operator==(const List& other) const { return get() == other; }
+
+private:
+    using Handle = parts::Handle<List>;
+    static const List& none() {
+        static const List value{};
+        return value;
+    }
+    List& edit() {
+        if (!value_) {
+            value_ = Handle::make();
+        } else if (value_.shared()) {
+            value_ = Handle::make(*value_.get());
+        }
+        return *value_.get();
+    }
 
     Handle value_;
 };

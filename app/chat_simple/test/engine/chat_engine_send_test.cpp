@@ -33,16 +33,16 @@ TEST_F(ChatSendServiceTest, LineIsSentSealedWithItsClientIdAndSettles) {
     ASSERT_TRUE(added);
     EXPECT_EQ(added->status, ChatStatus::sending);
     EXPECT_EQ(added->text, "hello");
-    EXPECT_EQ(added->clientId.size(), 16);
+    EXPECT_EQ(added->extras().clientId.size(), 16);
     const Json posted = *json::parse(service.requestsTo("POST", "/api/messages").last().body);
     EXPECT_EQ(posted["to"], 5);
     EXPECT_EQ(posted["body"], "BWE2E1 u5:hello");
-    EXPECT_EQ(json::text(posted, "clientId"), added->clientId);
+    EXPECT_EQ(json::text(posted, "clientId"), added->extras().clientId);
     const ChatLine& settled = only();
     EXPECT_EQ(settled.id, added->id);
     EXPECT_EQ(settled.status, ChatStatus::sent);
     EXPECT_GT(settled.serverId, 0);
-    EXPECT_TRUE(settled.clientId.isEmpty());
+    EXPECT_TRUE(settled.extras().clientId.isEmpty());
     EXPECT_TRUE(chat->dedupes());
 
     EXPECT_FALSE(waitForTask(chat->sendTo(5, " \n ")));

@@ -223,7 +223,9 @@ TEST_F(ChatStoreTest, StoreWrittenBeforeLoadsWithEveryLineAndMark) {
         R"({"id":"r2","text":"text of r2","at":"2024-01-01T00:02:00.000Z","fromMe":false,"serverId":2,)"
         R"("replyTo":{"fromMe":true,"text":"text of s1","serverId":1,"lineId":"s1"},"readAt":"2024-01-01T00:02:05.000Z"},)"
         R"({"id":"r3","text":"text of r3","at":"2024-01-01T00:03:00.000Z","fromMe":false,"serverId":3,)"
-        R"("attachment":{"kind":"image","name":"photo.jpg","mime":"","bytes":0}}]},)"
+        R"("attachment":{"kind":"image","name":"photo.jpg","mime":"","bytes":0}},)"
+        R"({"id":"s4","text":"text of s4","at":"2024-01-01T00:03:30.000Z","fromMe":true,"status":"failed",)"
+        R"("heldDetail":"Not sent","clientId":"c4"}]},)"
         R"({"key":"u6","name":"","userId":6,"lines":[{"id":"r4","text":"text of r4","at":"2024-01-01T00:04:00.000Z",)"
         R"("fromMe":false,"serverId":4}]}]})";
     ChatLine mine = lineOf("s1", 60, 1, true);
@@ -238,11 +240,15 @@ TEST_F(ChatStoreTest, StoreWrittenBeforeLoadsWithEveryLineAndMark) {
     picture.name = QStringLiteral("photo.jpg");
     ChatLine unseen = lineOf("r3", 180, 3);
     unseen.attachment = picture;
+    ChatLine failed = lineOf("s4", 210, 0, true);
+    failed.status = ChatStatus::failed;
+    failed.editExtras().heldDetail = QStringLiteral("Not sent");
+    failed.editExtras().clientId = QStringLiteral("c4");
 
     writeStore(before);
     auto chat = restoredEngine();
     ASSERT_TRUE(chat->conversation("u5") && chat->conversation("u6"));
-    const std::vector<ChatLine> expected{mine, theirs, unseen};
+    const std::vector<ChatLine> expected{mine, theirs, unseen, failed};
     EXPECT_EQ(chat->conversation("u5")->lines().toVector(), expected);
     EXPECT_EQ(chat->conversation("u5")->unseen(), 1);
     EXPECT_EQ(chat->conversation("u6")->lines().toVector(), std::vector<ChatLine>{lineOf("r4", 240, 4)});

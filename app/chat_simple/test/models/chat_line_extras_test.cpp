@@ -91,3 +91,31 @@ TEST(SharedPart, TheValueLivesUntilItsLastHolderGoes) {
     }
     EXPECT_EQ(Counted::alive, 0);
 }
+
+// A line's threads and reactions: copies share a list until one of them adds to it, an empty
+// list given is the same as none, and lists compare by what they hold.
+TEST(ListPart, ACopyKeepsItsListAndAnEmptyListIsNone) {
+    ChatLine first = plainLine();
+    first.threads.append("t1");
+    ChatLine second = first;
+    second.threads.append("t2");
+    second.reactions.append(ChatReaction{5, "👍", 1});
+    EXPECT_EQ(first.threads, QStringList({"t1"}));
+    EXPECT_TRUE(first.reactions.isEmpty());
+    EXPECT_EQ(second.threads, QStringList({"t1", "t2"}));
+    EXPECT_EQ(second.reactions.size(), 1);
+
+    ChatLine emptied = plainLine();
+    emptied.threads = QStringList();
+    emptied.reactions = QList<ChatReaction>{};
+    EXPECT_TRUE(emptied.threads.isEmpty());
+    EXPECT_EQ(emptied, plainLine());
+    second.threads.clear();
+    EXPECT_TRUE(second.threads.isEmpty());
+    EXPECT_EQ(second.threads, QStringList());
+
+    ChatLine read = *ChatLine::fromJson(first.toJson());
+    EXPECT_EQ(read, first);
+    read.threads = {"t1", "t3"};
+    EXPECT_NE(read, first);
+}

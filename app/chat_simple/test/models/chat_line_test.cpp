@@ -121,12 +121,38 @@ TEST(ChatLine, DatesWriteMillisecondsAndMicrosecondsOnlyWhenSet) {
 }
 
 TEST(ChatLine, CopyWithReplacesOnlyGivenValues) {
-    const ChatLine line{.id = "l1", .text = "a", .at = utc(2024, 1, 1, 0, 0), .fromMe = true, .clientId = "c"};
+    ChatLine line{.id = "l1", .text = "a", .at = utc(2024, 1, 1, 0, 0), .fromMe = true};
+    line.editExtras().clientId = "c";
     const ChatLine copy = line.copyWith({.heldDetail = "Cancelled", .status = ChatStatus::failed});
     EXPECT_EQ(copy.status, ChatStatus::failed);
     EXPECT_EQ(copy.extras().heldDetail, "Cancelled");
-    EXPECT_EQ(copy.clientId, "c");
+    EXPECT_EQ(copy.extras().clientId, "c");
     EXPECT_EQ(copy.text, "a");
+}
+
+// Receipt times are kept without a flag of their own: the epoch and times before it are times
+// like any other, and only a time never set reads as none.
+TEST(ChatLine, ReceiptTimesTellNoneFromAnyTime) {
+    ChatLine line{.id = "l1", .text = "a", .at = utc(2024, 1, 1, 0, 0), .fromMe = true};
+    EXPECT_FALSE(line.readAt);
+    EXPECT_EQ(line.readAt, std::optional<Timestamp>());
+    EXPECT_FALSE(std::optional<Timestamp>(line.deliveredAt));
+    EXPECT_FALSE(line.toJson().contains("readAt"));
+    for (const Timestamp at : {Timestamp::fromMicros(0), Timestamp::fromMicros(-1), Timestamp::fromMillis(-86400000),
+                               utc(2024, 5, 1, 10, 0).plusMicros(7)}) {
+        line.readAt = at;
+        line.deliveredAt = std::optional<Timestamp>(at);
+        ASSERT_TRUE(line.readAt && line.deliveredAt);
+        EXPECT_EQ(*line.readAt, at);
+        EXPECT_EQ(line.deliveredAt->micros(), at.micros());
+        EXPECT_EQ(std::optional<Timestamp>(line.readAt), at);
+        EXPECT_NE(line.readAt, std::optional<Timestamp>());
+        EXPECT_EQ(ChatLine::fromJson(line.toJson()), line) << at.micros();
+    }
+    line.readAt.reset();
+    line.deliveredAt = std::nullopt;
+    EXPECT_EQ(line, line.copyWith({.readAt = std::nullopt}));
+    EXPECT_EQ(line.copyWith({.readAt = Timestamp::fromMicros(0)}).readAt, Timestamp::fromMicros(0));
 }
 
 TEST(ChatLine, Previews) {

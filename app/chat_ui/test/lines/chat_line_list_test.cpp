@@ -644,7 +644,7 @@ TEST_F(ChatLinesTest, AFailedOwnLineSaysSoAndATapSendsItAgain) {
     ChatLine failed = lineOf("s1", 0, 0, true);
     failed.status = ChatStatus::failed;
     failed.text = QStringLiteral("try me");
-    failed.clientId = QStringLiteral("abcdefgh12345678");
+    failed.editExtras().clientId = QStringLiteral("abcdefgh12345678");
     putLines(*chat, "u5", {failed});
     open();
     EXPECT_TRUE(wordsOf(layoutOf("s1")).contains("Not sent · tap to try again"));

@@ -99,7 +99,7 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::send(QString key, QString text, 
         line.editExtras().expiresAt = line.at.plusSeconds(conversation.fields().disappearHours * 3600);
     }
     line.hidden = options.hidden;
-    line.clientId = DeviceId::generate();
+    line.editExtras().clientId = DeviceId::generate();
     if (privateAnswer) line.editExtras().audience = options.audience;
     book_.add(conversation, line);
     emit changed();  // shown at once, also while a backlog holds other notices
@@ -117,7 +117,7 @@ QCoro::Task<> VeltoChat::retry(QString key, QString lineId) {
             ChatLine again = held;
             again.status = ChatStatus::sending;
             again.editExtras().heldDetail.clear();
-            if (again.clientId.isEmpty()) again.clientId = DeviceId::generate();
+            if (again.extras().clientId.isEmpty()) again.editExtras().clientId = DeviceId::generate();
             return again;
         });
     notifyListeners();
