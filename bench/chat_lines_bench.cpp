@@ -7,7 +7,9 @@
 // first line (goal: under 150 ms). Each figure is printed beside the floor and as ratios.
 // Typing into its search is measured at 10,000 and 50,000 lines against a bare arrangement of
 // the visible rows in the same run: the slowest key, from the key to the rows drawn, within one
-// frame (16 ms) of it.
+// frame (16 ms) of it, and at 500,000 lines for comparison. The same search is typed in the 500,000 lines while the list shows the
+// first line after the jump to it: the slowest key over a bare redraw, and the memory it adds
+// on top of the open list.
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace velto;
 
@@ -58,6 +61,11 @@ struct SearchFigures {
     double bareRowsMs = 0;
 };
 std::vector<SearchFigures> searches;
+// The search typed far up, after the jump to the first line; and whether the first line's row
+// of the line after it stayed on screen while its words matched.
+SearchFigures farSearch;
+double farSearchMemoryMb = 0;
+bool farSearchKeepsLine = false;
 const QString typed = QStringLiteral("number 4217");
 
 double residentMb() {
@@ -235,7 +243,54 @@ void searchTyping(benchmark::State& state) {
         state.SetIterationTime(figures.slowestKeyMs / 1000);
     }
 }
-BENCHMARK(searchTyping)->Arg(10'000)->Arg(50'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchTyping)->Arg(10'000)->Arg(50'000)->Arg(lineCount)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Types the search a key at a time while the list shows its first line, after the jump there.
+void searchFarUp(benchmark::State& state) {
+    for (auto _ : state) {
+        Subject subject;
+        ChatLineList list(*subject.chat, QStringLiteral("u5"));
+        list.usePictures(subject.pictures);
+        list.resize(window);
+        list.show();
+        list.grab();
+        list.highlight(lineOf(0).id);
+        // The first line is a request, which the search hides; the next is words it finds.
+        const QString first = lineOf(1).id;
+        list.view().viewport()->grab();
+        list.openSearch();
+        list.view().viewport()->grab();
+        // What earlier benchmarks freed goes back first, so it is not counted as room saved.
+        malloc_trim(0);
+        const double before = residentMb();
+        auto* field = list.findChild<QLineEdit*>();
+        SearchFigures figures{lineCount, 0, 0};
+        farSearchKeepsLine = true;
+        for (int key = 1; key <= typed.size(); ++key) {
+            QElapsedTimer took;
+            took.start();
+            field->setText(typed.left(key));
+            list.view().viewport()->grab();
+            figures.slowestKeyMs = std::max(figures.slowestKeyMs, msSince(took));
+            farSearchMemoryMb = std::max(farSearchMemoryMb, residentMb() - before);
+            // The line stays while the search is one word, which its words hold.
+            if (!typed.left(key).contains(QLatin1Char(' '))) {
+                const std::vector<int> onScreen = list.view().rowsOnScreen();
+                        farSearchKeepsLine = farSearchKeepsLine &&
+                                     std::find(onScreen.begin(), onScreen.end(), list.lines().rowOfLine(first)) != onScreen.end();
+            }
+
+            QElapsedTimer bare;
+            bare.start();
+            list.view().relayout();
+            list.view().viewport()->grab();
+            figures.bareRowsMs = std::max(figures.bareRowsMs, msSince(bare));
+        }
+        farSearch = figures;
+        state.SetIterationTime(figures.slowestKeyMs / 1000);
+    }
+}
+BENCHMARK(searchFarUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void plainRows(benchmark::State& state) {
     for (auto _ : state) {
@@ -302,5 +357,12 @@ int main(int argc, char** argv) {
             std::printf("search typed in %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms; / goal 16 ms = %.2f\n",
                         search.count, search.slowestKeyMs, search.bareRowsMs, over, over / 16);
         }
+        const double farOver = farSearch.slowestKeyMs - farSearch.bareRowsMs;
+        std::printf("search typed at the first line of %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms; "
+                    "/ goal 16 ms = %.2f%s\n",
+                    farSearch.count, farSearch.slowestKeyMs, farSearch.bareRowsMs, farOver, farOver / 16,
+                    farSearchKeepsLine ? "" : " (the second line left the screen)");
+        std::printf("memory added by that search: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n", farSearchMemoryMb,
+                    lines.memoryMb + farSearchMemoryMb, (lines.memoryMb + farSearchMemoryMb) / 100);
     });
 }

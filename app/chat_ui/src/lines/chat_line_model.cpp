@@ -230,6 +230,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     // An opening chat (or a new search over the newest rows) arranges its newest lines only;
     // rows shown before are otherwise compared whole so the view keeps its place.
     const bool opening = rows_.items().empty() || afresh;
+    if (!opening && arrangeAroundPlace(visible, next)) return;
     qsizetype cut = 0;
     if (opening) {
         cut = stretchStart(visible.lines, std::max<qsizetype>(0, qsizetype(visible.lines.size()) - openingLines), {}).value_or(0);
@@ -260,6 +261,89 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
         rows_.setRows(std::move(items));
     }
     scheduleOlder();
+}
+
+namespace {
+
+// The row of `items` (newest first) with that key at that place in the chat, or -1.
+int rowWithKey(const std::vector<LineRowItem>& items, qsizetype position, const QString& key) {
+    auto row = std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > position; });
+    for (; row != items.end() && row->entry.position == position; ++row) {
+        if (row->entry.key() == key) return int(row - items.begin());
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool ChatLineModel::arrangeAroundPlace(VisibleLines& visible, Conversation& next) {
+    if (!place || !keepPlace) return false;
+    const Place was = place();
+    const std::vector<LineRowItem>& shownRows = rows_.items();
+    if (was.row < 0 || was.row >= int(shownRows.size())) return false;
+    const qsizetype size = qsizetype(visible.lines.size());
+    // The newest line shown at or before the line at the view's place.
+    const qsizetype at = shownRows[size_t(was.row)].entry.position;
+    const qsizetype target =
+        std::max<qsizetype>(0, (std::upper_bound(visible.positions.begin(), visible.positions.end(), at) - visible.positions.begin()) - 1);
+    if (size - target <= farJump) return false;
+    const qsizetype cut = stretchStart(visible.lines, std::max<qsizetype>(0, size - openingLines), {}).value_or(0);
+    const std::optional<qsizetype> upTo = stretchStart(visible.lines, target + olderStretch, {});
+    if (!upTo || *upTo <= target || *upTo >= cut) return false;
+    const qsizetype from = stretchStart(visible.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
+
+    // The newest rows and those around the place; the lines between wait in the gap, those
+    // older than the place among the older lines.
+    const auto part = [&](qsizetype begin, qsizetype end) {
+        return std::pair(std::vector<const ChatLine*>(visible.lines.begin() + begin, visible.lines.begin() + end),
+                         std::vector<qsizetype>(visible.positions.begin() + begin, visible.positions.begin() + end));
+    };
+    auto [newest, newestPositions] = part(cut, size);
+    auto [around, aroundPositions] = part(from, *upTo);
+    albumsByStretch_ = !visible.addsToAlbums;
+    if (albumsByStretch_) {
+        albums_ = albumsOf(newest);
+        takeAlbums(albumsOf(around), {});
+    } else {
+        albums_ = albumsOf(visible.lines);
+    }
+    std::vector<LineRowItem> items = rowsOf(newest, visible.lines[size_t(cut - 1)], newestPositions);
+    std::vector<LineRowItem> aroundRows = rowsOf(around, from > 0 ? visible.lines[size_t(from - 1)] : nullptr, aroundPositions);
+    items.insert(items.end(), std::make_move_iterator(aroundRows.begin()), std::make_move_iterator(aroundRows.end()));
+    if (from == 0 && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+    older_.lines.assign(visible.lines.begin(), visible.lines.begin() + from);
+    older_.positions.assign(visible.positions.begin(), visible.positions.begin() + from);
+    gapBefore_ = visible.lines[size_t(*upTo - 1)];
+    gap_ = std::move(visible);
+    gap_.lines.resize(size_t(cut));
+    gap_.positions.resize(size_t(cut));
+    gap_.lines.erase(gap_.lines.begin(), gap_.lines.begin() + *upTo);
+    gap_.positions.erase(gap_.positions.begin(), gap_.positions.begin() + *upTo);
+
+    // The view stays on the row it stood on; when that row is gone, on the next older one still
+    // shown, at its bottom, as when rows go one by one. The old rows are read before they go.
+    Place now;
+    for (int row = was.row; row < int(shownRows.size()) && now.row < 0; ++row) {
+        const RowEntry& entry = shownRows[size_t(row)].entry;
+        if (entry.position < aroundPositions.front()) break;
+        now.row = rowWithKey(items, entry.position, entry.key());
+        if (now.row >= 0 && row == was.row) now.offset = was.offset;
+    }
+    if (now.row < 0) {
+        now.row = int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > at; }) -
+                      items.begin());
+        now.row = std::min(now.row, int(items.size()) - 1);
+    }
+    if (was.current >= 0 && was.current < int(shownRows.size())) {
+        const RowEntry& entry = shownRows[size_t(was.current)].entry;
+        now.current = rowWithKey(items, entry.position, entry.key());
+    }
+    const std::optional<Conversation> old = std::move(shown_);
+    shown_.emplace(std::move(next));
+    rows_.resetRows(std::move(items));
+    keepPlace(now);
+    scheduleOlder();
+    return true;
 }
 
 void ChatLineModel::arrangeOlder() { arrangeOlderLines(olderStretch); }

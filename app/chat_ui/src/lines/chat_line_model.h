@@ -64,6 +64,16 @@ public:
     // starts its rows afresh, as a chat opens, rather than comparing them with every row shown
     // before.
     std::function<bool()> followsNewest;
+    // Set by the list: where its view stands (the row at its bottom, how far that row's bottom
+    // lies below the view's, the current row), and putting it back there. Rows arranged anew
+    // while the view reads far up are arranged only around that place, and the view kept on it.
+    struct Place {
+        int row = -1;
+        double offset = 0;
+        int current = -1;
+    };
+    std::function<Place()> place;
+    std::function<void(const Place&)> keepPlace;
 
 signals:
     void arranged();
@@ -85,6 +95,9 @@ private:
     bool shownNow(const Conversation& conversation, const ChatLine& line, qsizetype position, Timestamp now) const;
     void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
     void arrangeAll(Conversation next, Timestamp now, bool afresh);
+    // Arranges the rows of `visible` around the line of the view's place when it is far from the
+    // newest rows, as a jump far back does, and keeps the view there. False when it is not far.
+    bool arrangeAroundPlace(VisibleLines& visible, Conversation& next);
     void arrangeOlderLines(qsizetype most);
     // Arranges up to `most` lines of the gap, from its older or its newer end.
     void arrangeGap(qsizetype most, bool olderEnd);
