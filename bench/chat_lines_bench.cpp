@@ -4,7 +4,7 @@
 // frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
 // appending a received line while it shows the newest one (goal: under 2 ms), the memory the
 // open list adds (goal: under 100 MB, a search through every line included) and a jump to its
-// first line (goal: under 150 ms). Each figure is printed beside the floor and as ratios.
+// first line and from there to its middle line (goal: under 150 ms each). Each figure is printed beside the floor and as ratios.
 // Typing into its search is measured at 10,000 and 50,000 lines against a bare arrangement of
 // the visible rows in the same run: the slowest key, from the key to the rows drawn, within one
 // frame (16 ms) of it, and at 500,000 lines for comparison. The same search is typed in the 500,000 lines while the list shows the
@@ -47,6 +47,9 @@ struct Figures {
     double jumpMs = 0;
     // Whether the first line's row was on screen after the jump.
     bool jumpShowsLine = false;
+    // A second jump, into the middle of the chat, and whether its line was on screen after it.
+    double secondJumpMs = 0;
+    bool secondJumpShowsLine = false;
     // What a search over every line keeps, on top of the open list.
     double searchMemoryMb = 0;
 };
@@ -199,6 +202,16 @@ void lineList(benchmark::State& state) {
         const std::vector<int> onScreen = view.rowsOnScreen();
         lines.jumpShowsLine = std::find(onScreen.begin(), onScreen.end(), list.lines().rowOfLine(lineOf(0).id)) != onScreen.end();
 
+        // A second jump, into the middle of the rows the first left out.
+        const QString middle = lineOf(lineCount / 2 + 1).id;
+        QElapsedTimer second;
+        second.start();
+        list.highlight(middle);
+        view.viewport()->grab();
+        lines.secondJumpMs = msSince(second);
+        const std::vector<int> onScreenNow = view.rowsOnScreen();
+        lines.secondJumpShowsLine = std::find(onScreenNow.begin(), onScreenNow.end(), list.lines().rowOfLine(middle)) != onScreenNow.end();
+
         // The search is typed from the newest rows, as a search usually starts.
         view.scrollToBottom();
         view.viewport()->grab();
@@ -350,6 +363,8 @@ int main(int argc, char** argv) {
         report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");
         std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f%s\n", lines.jumpMs, lines.jumpMs / 150,
                     lines.jumpShowsLine ? "" : " (the first line is not on screen)");
+        std::printf("then a jump to the middle line: %.2f ms; / goal 150 ms = %.2f%s\n", lines.secondJumpMs, lines.secondJumpMs / 150,
+                    lines.secondJumpShowsLine ? "" : " (the middle line is not on screen)");
         std::printf("memory added by a search through every line: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n",
                     lines.searchMemoryMb, lines.memoryMb + lines.searchMemoryMb, (lines.memoryMb + lines.searchMemoryMb) / 100);
         for (const SearchFigures& search : searches) {

@@ -99,8 +99,11 @@ private:
     // newest rows, as a jump far back does, and keeps the view there. False when it is not far.
     bool arrangeAroundPlace(VisibleLines& visible, Conversation& next);
     void arrangeOlderLines(qsizetype most);
-    // Arranges up to `most` lines of the gap, from its older or its newer end.
-    void arrangeGap(qsizetype most, bool olderEnd);
+    // Arranges up to `most` lines of a gap, from its older or its newer end.
+    void arrangeGap(size_t gap, qsizetype most, bool olderEnd);
+    // A jump to a line far inside a gap: arranges the rows around it and leaves the gap's lines
+    // on either side as two gaps. False when the gap is not long enough to be worth it.
+    bool splitGap(size_t gap, qsizetype position);
     // A jump to a line far among the older ones: arranges the rows around it, and the lines
     // between them and the arranged rows become the gap. False when the jump is not far.
     bool jumpFarBack(qsizetype position);
@@ -124,10 +127,14 @@ private:
     LineRowsModel rows_;
     // The visible lines older than the arranged rows, still to be arranged (oldest first).
     VisibleLines older_;
-    // The visible lines between the newest rows and those arranged around a far jump, still to
-    // be arranged (oldest first), and the line of the row just older than them.
-    VisibleLines gap_;
-    const ChatLine* gapBefore_ = nullptr;
+    // The visible lines between arranged rows after far jumps, still to be arranged (oldest
+    // first), and the line of the row just older than them. The gaps are kept newest first.
+    struct Gap {
+        VisibleLines lines;
+        const ChatLine* before = nullptr;
+    };
+    std::vector<Gap> gaps_;
+    int gapRowOf(const Gap& gap) const;
     bool olderScheduled_ = false;
     bool earlierRow_ = false;
     // The albums of the older lines are found as their stretches are arranged.
