@@ -4,12 +4,13 @@
 // frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
 // appending a received line while it shows the newest one (goal: under 2 ms), the memory the
 // open list adds (goal: under 100 MB, a search through every line included) and a jump to its
-// first line and from there to its middle line (goal: under 150 ms each). Each figure is printed beside the floor and as ratios.
-// Typing into its search is measured at 10,000 and 50,000 lines against a bare arrangement of
-// the visible rows in the same run: the slowest key, from the key to the rows drawn, within one
-// frame (16 ms) of it, and at 500,000 lines for comparison. The same search is typed in the 500,000 lines while the list shows the
-// first line after the jump to it: the slowest key over a bare redraw, and the memory it adds
-// on top of the open list.
+// first line, then from there to its middle line (goal: under 150 ms each). Each figure is
+// printed beside the floor and as ratios.
+// Typing into its search is measured at 10,000, 50,000 and 500,000 lines against a bare
+// arrangement of the visible rows in the same run: the slowest key, from the key to the rows
+// drawn, within one frame (16 ms) of it. The same search is typed in the 500,000 lines while
+// the list shows the first line after the jump to it: the slowest key over a bare redraw, and
+// the memory it adds on top of the open list.
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"

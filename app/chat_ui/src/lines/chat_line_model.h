@@ -12,7 +12,9 @@
 //
 // A jump far back arranges only the rows around the line it goes to: the lines between those
 // rows and the newest ones wait in a gap, which fills from whichever end the view nears, and
-// from its newer end while the loop is idle.
+// from its newer end while the loop is idle. A later jump into a long gap splits it around its
+// line in the same way, and rows arranged anew while the view reads far back (a search typed
+// there) are arranged only around the view's place, with the view kept on it.
 #include "chat_ui/src/lines/line_rows_model.h"
 
 #include <QObject>
