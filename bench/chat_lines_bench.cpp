@@ -4,10 +4,13 @@
 // frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
 // appending a received line while it shows the newest one (goal: under 2 ms), the memory the
 // open list adds (goal: under 100 MB, a search through every line included) and a jump to its
-// first line (goal: under 150 ms). Each figure is printed beside the floor and as ratios.
-// Typing into its search is measured at 10,000 and 50,000 lines against a bare arrangement of
-// the visible rows in the same run: the slowest key, from the key to the rows drawn, within one
-// frame (16 ms) of it.
+// first line, then from there to its middle line (goal: under 150 ms each). Each figure is
+// printed beside the floor and as ratios.
+// Typing into its search is measured at 10,000, 50,000 and 500,000 lines against a bare
+// arrangement of the visible rows in the same run: the slowest key, from the key to the rows
+// drawn, within one frame (16 ms) of it. The same search is typed in the 500,000 lines while
+// the list shows the first line after the jump to it: the slowest key over a bare redraw, and
+// the memory it adds on top of the open list.
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -26,6 +29,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace velto;
 
@@ -44,6 +48,9 @@ struct Figures {
     double jumpMs = 0;
     // Whether the first line's row was on screen after the jump.
     bool jumpShowsLine = false;
+    // A second jump, into the middle of the chat, and whether its line was on screen after it.
+    double secondJumpMs = 0;
+    bool secondJumpShowsLine = false;
     // What a search over every line keeps, on top of the open list.
     double searchMemoryMb = 0;
 };
@@ -58,6 +65,11 @@ struct SearchFigures {
     double bareRowsMs = 0;
 };
 std::vector<SearchFigures> searches;
+// The search typed far up, after the jump to the first line; and whether the first line's row
+// of the line after it stayed on screen while its words matched.
+SearchFigures farSearch;
+double farSearchMemoryMb = 0;
+bool farSearchKeepsLine = false;
 const QString typed = QStringLiteral("number 4217");
 
 double residentMb() {
@@ -191,6 +203,16 @@ void lineList(benchmark::State& state) {
         const std::vector<int> onScreen = view.rowsOnScreen();
         lines.jumpShowsLine = std::find(onScreen.begin(), onScreen.end(), list.lines().rowOfLine(lineOf(0).id)) != onScreen.end();
 
+        // A second jump, into the middle of the rows the first left out.
+        const QString middle = lineOf(lineCount / 2 + 1).id;
+        QElapsedTimer second;
+        second.start();
+        list.highlight(middle);
+        view.viewport()->grab();
+        lines.secondJumpMs = msSince(second);
+        const std::vector<int> onScreenNow = view.rowsOnScreen();
+        lines.secondJumpShowsLine = std::find(onScreenNow.begin(), onScreenNow.end(), list.lines().rowOfLine(middle)) != onScreenNow.end();
+
         // The search is typed from the newest rows, as a search usually starts.
         view.scrollToBottom();
         view.viewport()->grab();
@@ -235,7 +257,54 @@ void searchTyping(benchmark::State& state) {
         state.SetIterationTime(figures.slowestKeyMs / 1000);
     }
 }
-BENCHMARK(searchTyping)->Arg(10'000)->Arg(50'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchTyping)->Arg(10'000)->Arg(50'000)->Arg(lineCount)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Types the search a key at a time while the list shows its first line, after the jump there.
+void searchFarUp(benchmark::State& state) {
+    for (auto _ : state) {
+        Subject subject;
+        ChatLineList list(*subject.chat, QStringLiteral("u5"));
+        list.usePictures(subject.pictures);
+        list.resize(window);
+        list.show();
+        list.grab();
+        list.highlight(lineOf(0).id);
+        // The first line is a request, which the search hides; the next is words it finds.
+        const QString first = lineOf(1).id;
+        list.view().viewport()->grab();
+        list.openSearch();
+        list.view().viewport()->grab();
+        // What earlier benchmarks freed goes back first, so it is not counted as room saved.
+        malloc_trim(0);
+        const double before = residentMb();
+        auto* field = list.findChild<QLineEdit*>();
+        SearchFigures figures{lineCount, 0, 0};
+        farSearchKeepsLine = true;
+        for (int key = 1; key <= typed.size(); ++key) {
+            QElapsedTimer took;
+            took.start();
+            field->setText(typed.left(key));
+            list.view().viewport()->grab();
+            figures.slowestKeyMs = std::max(figures.slowestKeyMs, msSince(took));
+            farSearchMemoryMb = std::max(farSearchMemoryMb, residentMb() - before);
+            // The line stays while the search is one word, which its words hold.
+            if (!typed.left(key).contains(QLatin1Char(' '))) {
+                const std::vector<int> onScreen = list.view().rowsOnScreen();
+                        farSearchKeepsLine = farSearchKeepsLine &&
+                                     std::find(onScreen.begin(), onScreen.end(), list.lines().rowOfLine(first)) != onScreen.end();
+            }
+
+            QElapsedTimer bare;
+            bare.start();
+            list.view().relayout();
+            list.view().viewport()->grab();
+            figures.bareRowsMs = std::max(figures.bareRowsMs, msSince(bare));
+        }
+        farSearch = figures;
+        state.SetIterationTime(figures.slowestKeyMs / 1000);
+    }
+}
+BENCHMARK(searchFarUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void plainRows(benchmark::State& state) {
     for (auto _ : state) {
@@ -295,6 +364,8 @@ int main(int argc, char** argv) {
         report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");
         std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f%s\n", lines.jumpMs, lines.jumpMs / 150,
                     lines.jumpShowsLine ? "" : " (the first line is not on screen)");
+        std::printf("then a jump to the middle line: %.2f ms; / goal 150 ms = %.2f%s\n", lines.secondJumpMs, lines.secondJumpMs / 150,
+                    lines.secondJumpShowsLine ? "" : " (the middle line is not on screen)");
         std::printf("memory added by a search through every line: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n",
                     lines.searchMemoryMb, lines.memoryMb + lines.searchMemoryMb, (lines.memoryMb + lines.searchMemoryMb) / 100);
         for (const SearchFigures& search : searches) {
@@ -302,5 +373,12 @@ int main(int argc, char** argv) {
             std::printf("search typed in %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms; / goal 16 ms = %.2f\n",
                         search.count, search.slowestKeyMs, search.bareRowsMs, over, over / 16);
         }
+        const double farOver = farSearch.slowestKeyMs - farSearch.bareRowsMs;
+        std::printf("search typed at the first line of %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms; "
+                    "/ goal 16 ms = %.2f%s\n",
+                    farSearch.count, farSearch.slowestKeyMs, farSearch.bareRowsMs, farOver, farOver / 16,
+                    farSearchKeepsLine ? "" : " (the second line left the screen)");
+        std::printf("memory added by that search: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n", farSearchMemoryMb,
+                    lines.memoryMb + farSearchMemoryMb, (lines.memoryMb + farSearchMemoryMb) / 100);
     });
 }

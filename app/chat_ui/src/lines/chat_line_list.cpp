@@ -57,6 +57,14 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
     model_->followsNewest = [this] { return view_->atBottom(); };
+    model_->place = [this] {
+        if (view_->atBottom()) return ChatLineModel::Place{};
+        return ChatLineModel::Place{view_->anchorRow(), view_->anchorOffset(), view_->currentIndex().isValid() ? view_->currentIndex().row() : -1};
+    };
+    model_->keepPlace = [this](const ChatLineModel::Place& place) {
+        view_->placeAt(place.row, place.offset);
+        if (place.current >= 0) view_->setCurrentIndex(model_->model()->index(place.current, 0));
+    };
     view_->reaching = [this](int row, int reach) { model_->arrangeNear(row, reach); };
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
     players_ = new LinePlayers(view_->viewport(), [this](ChatLine line, bool voice) {

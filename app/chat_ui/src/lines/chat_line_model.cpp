@@ -124,8 +124,7 @@ void ChatLineModel::refresh() {
         shown_.reset();
         albums_ = {};
         older_ = {};
-        gap_ = {};
-        gapBefore_ = nullptr;
+        gaps_.clear();
         earlierRow_ = false;
         reindex();
         rows_.setRows({});
@@ -192,7 +191,9 @@ bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& l
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
     // Rows still missing in the changed stretch are arranged first.
-    if (!gap_.lines.empty() && gap_.positions.back() >= start) arrangeGap(qsizetype(gap_.lines.size()), false);
+    while (!gaps_.empty() && gaps_.front().lines.positions.back() >= start) {
+        arrangeGap(0, qsizetype(gaps_.front().lines.lines.size()), false);
+    }
     if (!older_.lines.empty() && older_.positions.back() >= start) arrangeAllOlder();
     const ChatLines& after = next.lines();
     VisibleLines stretch;
@@ -225,11 +226,11 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     nextExpiry_ = visible.nextExpiry;
     earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
     older_ = {};
-    gap_ = {};
-    gapBefore_ = nullptr;
+    gaps_.clear();
     // An opening chat (or a new search over the newest rows) arranges its newest lines only;
     // rows shown before are otherwise compared whole so the view keeps its place.
     const bool opening = rows_.items().empty() || afresh;
+    if (!opening && arrangeAroundPlace(visible, next)) return;
     qsizetype cut = 0;
     if (opening) {
         cut = stretchStart(visible.lines, std::max<qsizetype>(0, qsizetype(visible.lines.size()) - openingLines), {}).value_or(0);
@@ -262,43 +263,129 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     scheduleOlder();
 }
 
+namespace {
+
+// The row of `items` (newest first) with that key at that place in the chat, or -1.
+int rowWithKey(const std::vector<LineRowItem>& items, qsizetype position, const QString& key) {
+    auto row = std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > position; });
+    for (; row != items.end() && row->entry.position == position; ++row) {
+        if (row->entry.key() == key) return int(row - items.begin());
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool ChatLineModel::arrangeAroundPlace(VisibleLines& visible, Conversation& next) {
+    if (!place || !keepPlace) return false;
+    const Place was = place();
+    const std::vector<LineRowItem>& shownRows = rows_.items();
+    if (was.row < 0 || was.row >= int(shownRows.size())) return false;
+    const qsizetype size = qsizetype(visible.lines.size());
+    // The newest line shown at or before the line at the view's place.
+    const qsizetype at = shownRows[size_t(was.row)].entry.position;
+    const qsizetype target =
+        std::max<qsizetype>(0, (std::upper_bound(visible.positions.begin(), visible.positions.end(), at) - visible.positions.begin()) - 1);
+    if (size - target <= farJump) return false;
+    const qsizetype cut = stretchStart(visible.lines, std::max<qsizetype>(0, size - openingLines), {}).value_or(0);
+    const std::optional<qsizetype> upTo = stretchStart(visible.lines, target + olderStretch, {});
+    if (!upTo || *upTo <= target || *upTo >= cut) return false;
+    const qsizetype from = stretchStart(visible.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
+
+    // The newest rows and those around the place; the lines between wait in the gap, those
+    // older than the place among the older lines.
+    const auto part = [&](qsizetype begin, qsizetype end) {
+        return std::pair(std::vector<const ChatLine*>(visible.lines.begin() + begin, visible.lines.begin() + end),
+                         std::vector<qsizetype>(visible.positions.begin() + begin, visible.positions.begin() + end));
+    };
+    auto [newest, newestPositions] = part(cut, size);
+    auto [around, aroundPositions] = part(from, *upTo);
+    albumsByStretch_ = !visible.addsToAlbums;
+    if (albumsByStretch_) {
+        albums_ = albumsOf(newest);
+        takeAlbums(albumsOf(around), {});
+    } else {
+        albums_ = albumsOf(visible.lines);
+    }
+    std::vector<LineRowItem> items = rowsOf(newest, visible.lines[size_t(cut - 1)], newestPositions);
+    std::vector<LineRowItem> aroundRows = rowsOf(around, from > 0 ? visible.lines[size_t(from - 1)] : nullptr, aroundPositions);
+    items.insert(items.end(), std::make_move_iterator(aroundRows.begin()), std::make_move_iterator(aroundRows.end()));
+    if (from == 0 && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+    older_.lines.assign(visible.lines.begin(), visible.lines.begin() + from);
+    older_.positions.assign(visible.positions.begin(), visible.positions.begin() + from);
+    Gap gap{std::move(visible), around.back()};
+    gap.lines.lines.resize(size_t(cut));
+    gap.lines.positions.resize(size_t(cut));
+    gap.lines.lines.erase(gap.lines.lines.begin(), gap.lines.lines.begin() + *upTo);
+    gap.lines.positions.erase(gap.lines.positions.begin(), gap.lines.positions.begin() + *upTo);
+    gaps_.push_back(std::move(gap));
+
+    // The view stays on the row it stood on; when that row is gone, on the next older one still
+    // shown, at its bottom, as when rows go one by one. The old rows are read before they go.
+    Place now;
+    for (int row = was.row; row < int(shownRows.size()) && now.row < 0; ++row) {
+        const RowEntry& entry = shownRows[size_t(row)].entry;
+        if (entry.position < aroundPositions.front()) break;
+        now.row = rowWithKey(items, entry.position, entry.key());
+        if (now.row >= 0 && row == was.row) now.offset = was.offset;
+    }
+    if (now.row < 0) {
+        now.row = int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > at; }) -
+                      items.begin());
+        now.row = std::min(now.row, int(items.size()) - 1);
+    }
+    if (was.current >= 0 && was.current < int(shownRows.size())) {
+        const RowEntry& entry = shownRows[size_t(was.current)].entry;
+        now.current = rowWithKey(items, entry.position, entry.key());
+    }
+    const std::optional<Conversation> old = std::move(shown_);
+    shown_.emplace(std::move(next));
+    rows_.resetRows(std::move(items));
+    keepPlace(now);
+    scheduleOlder();
+    return true;
+}
+
 void ChatLineModel::arrangeOlder() { arrangeOlderLines(olderStretch); }
 
 void ChatLineModel::arrangeAllOlder() {
-    arrangeGap(qsizetype(gap_.lines.size()), false);
+    while (!gaps_.empty()) arrangeGap(0, qsizetype(gaps_.front().lines.lines.size()), false);
     arrangeOlderLines(qsizetype(older_.lines.size()));
 }
 
-int ChatLineModel::gapRow() const {
-    if (gap_.lines.empty()) return -1;
+int ChatLineModel::gapRow() const { return gaps_.empty() ? -1 : gapRowOf(gaps_.front()); }
+
+int ChatLineModel::gapRowOf(const Gap& gap) const {
     // Rows are in the order of their lines' places, newest first, and the gap lies between.
-    const qsizetype newest = gap_.positions.back();
+    const qsizetype newest = gap.lines.positions.back();
     const std::vector<LineRowItem>& items = rows_.items();
     return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
                items.begin());
 }
 
 void ChatLineModel::arrangeNear(int row, int reach) {
-    while (!gap_.lines.empty()) {
-        const int gap = gapRow();
-        if (row >= gap && row - gap < reach) {
-            // Reading down from the rows of the jump: the gap's older end comes in under them,
-            // which moves them up by as many rows.
+    for (bool arranged = true; arranged;) {
+        arranged = false;
+        for (size_t g = 0; g < gaps_.size() && !arranged; ++g) {
+            const int gap = gapRowOf(gaps_[g]);
+            // Reading down from the rows of a jump, the gap's older end comes in under them, which
+            // moves them up by as many rows; reading up to it, its newer end.
+            const bool under = row >= gap && row - gap < reach;
+            if (!under && !(row < gap && gap - row <= reach)) continue;
             const int before = rowCount();
-            arrangeGap(olderStretch, true);
-            row += rowCount() - before;
-        } else if (row < gap && gap - row <= reach) {
-            arrangeGap(olderStretch, false);
-        } else {
-            return;
+            arrangeGap(g, olderStretch, under);
+            if (under) row += rowCount() - before;
+            arranged = true;
         }
     }
 }
 
-void ChatLineModel::arrangeGap(qsizetype most, bool olderEnd) {
-    if (gap_.lines.empty()) return;
-    const int row = gapRow();
-    const qsizetype size = qsizetype(gap_.lines.size());
+void ChatLineModel::arrangeGap(size_t g, qsizetype most, bool olderEnd) {
+    if (g >= gaps_.size()) return;
+    Gap& gap = gaps_[g];
+    VisibleLines& lines = gap.lines;
+    const int row = gapRowOf(gap);
+    const qsizetype size = qsizetype(lines.lines.size());
     std::vector<const ChatLine*> stretch;
     std::vector<qsizetype> positions;
     const ChatLine* before = nullptr;
@@ -306,29 +393,65 @@ void ChatLineModel::arrangeGap(qsizetype most, bool olderEnd) {
         // The stretch ends where the next may start on its own; with no such place near, the
         // rest comes whole.
         qsizetype end = size;
-        if (most < size) end = stretchStart(gap_.lines, most, {}).value_or(0);
+        if (most < size) end = stretchStart(lines.lines, most, {}).value_or(0);
         if (end == 0) end = size;
-        stretch.assign(gap_.lines.begin(), gap_.lines.begin() + end);
-        positions.assign(gap_.positions.begin(), gap_.positions.begin() + end);
-        before = gapBefore_;
-        gapBefore_ = stretch.back();
-        gap_.lines.erase(gap_.lines.begin(), gap_.lines.begin() + end);
-        gap_.positions.erase(gap_.positions.begin(), gap_.positions.begin() + end);
+        stretch.assign(lines.lines.begin(), lines.lines.begin() + end);
+        positions.assign(lines.positions.begin(), lines.positions.begin() + end);
+        before = gap.before;
+        gap.before = stretch.back();
+        lines.lines.erase(lines.lines.begin(), lines.lines.begin() + end);
+        lines.positions.erase(lines.positions.begin(), lines.positions.begin() + end);
     } else {
-        const qsizetype cut = most >= size ? 0 : stretchStart(gap_.lines, size - most, {}).value_or(0);
-        stretch.assign(gap_.lines.begin() + cut, gap_.lines.end());
-        positions.assign(gap_.positions.begin() + cut, gap_.positions.end());
-        before = cut > 0 ? gap_.lines[size_t(cut - 1)] : gapBefore_;
-        gap_.lines.resize(size_t(cut));
-        gap_.positions.resize(size_t(cut));
+        const qsizetype cut = most >= size ? 0 : stretchStart(lines.lines, size - most, {}).value_or(0);
+        stretch.assign(lines.lines.begin() + cut, lines.lines.end());
+        positions.assign(lines.positions.begin() + cut, lines.positions.end());
+        before = cut > 0 ? lines.lines[size_t(cut - 1)] : gap.before;
+        lines.lines.resize(size_t(cut));
+        lines.positions.resize(size_t(cut));
     }
-    if (gap_.lines.empty()) gapBefore_ = nullptr;
+    if (lines.lines.empty()) gaps_.erase(gaps_.begin() + qsizetype(g));
     if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
     rows_.insertAt(row, rowsOf(stretch, before, positions));
 }
 
+bool ChatLineModel::splitGap(size_t g, qsizetype position) {
+    const VisibleLines& lines = gaps_[g].lines;
+    const qsizetype size = qsizetype(lines.lines.size());
+    if (size <= farJump) return false;
+    const auto found = std::lower_bound(lines.positions.begin(), lines.positions.end(), position);
+    if (found == lines.positions.end() || *found != position) return false;
+    const qsizetype target = found - lines.positions.begin();
+    // As a first jump: a stretch on either side of the line, each end where a stretch may start
+    // on its own.
+    const qsizetype upTo = std::min(size, stretchStart(lines.lines, std::min(size, target + olderStretch), {}).value_or(size));
+    if (upTo <= target) return false;
+    const qsizetype from = stretchStart(lines.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
+    const int row = gapRowOf(gaps_[g]);
+    Gap older;
+    older.lines.lines.assign(lines.lines.begin(), lines.lines.begin() + from);
+    older.lines.positions.assign(lines.positions.begin(), lines.positions.begin() + from);
+    older.before = gaps_[g].before;
+    std::vector<const ChatLine*> stretch(lines.lines.begin() + from, lines.lines.begin() + upTo);
+    std::vector<qsizetype> positions(lines.positions.begin() + from, lines.positions.begin() + upTo);
+    const ChatLine* before = from > 0 ? lines.lines[size_t(from - 1)] : gaps_[g].before;
+    // The gap keeps the lines newer than the stretch; the older ones follow it as a gap of their own.
+    Gap& newer = gaps_[g];
+    newer.lines.lines.erase(newer.lines.lines.begin(), newer.lines.lines.begin() + upTo);
+    newer.lines.positions.erase(newer.lines.positions.begin(), newer.lines.positions.begin() + upTo);
+    newer.before = stretch.back();
+    size_t at = g;
+    if (newer.lines.lines.empty()) {
+        gaps_.erase(gaps_.begin() + qsizetype(g));
+    } else {
+        ++at;
+    }
+    if (!older.lines.lines.empty()) gaps_.insert(gaps_.begin() + qsizetype(at), std::move(older));
+    if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
+    rows_.insertAt(row, rowsOf(stretch, before, positions));
+    return true;
+}
+
 bool ChatLineModel::jumpFarBack(qsizetype position) {
-    if (!gap_.lines.empty()) return false;
     const std::vector<qsizetype>& places = older_.positions;
     const auto found = std::lower_bound(places.begin(), places.end(), position);
     if (found == places.end() || *found != position) return false;
@@ -342,12 +465,14 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     const qsizetype from = stretchStart(older_.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
     // The older lines are many and those left older than the stretch few: the gap takes the
     // older lines' room.
-    gap_ = std::exchange(older_, {});
-    older_.lines.assign(gap_.lines.begin(), gap_.lines.begin() + *upTo);
-    older_.positions.assign(gap_.positions.begin(), gap_.positions.begin() + *upTo);
-    gap_.lines.erase(gap_.lines.begin(), gap_.lines.begin() + *upTo);
-    gap_.positions.erase(gap_.positions.begin(), gap_.positions.begin() + *upTo);
-    gapBefore_ = older_.lines.back();
+    Gap gap{std::exchange(older_, {}), nullptr};
+    older_.lines.assign(gap.lines.lines.begin(), gap.lines.lines.begin() + *upTo);
+    older_.positions.assign(gap.lines.positions.begin(), gap.lines.positions.begin() + *upTo);
+    gap.lines.lines.erase(gap.lines.lines.begin(), gap.lines.lines.begin() + *upTo);
+    gap.lines.positions.erase(gap.lines.positions.begin(), gap.lines.positions.begin() + *upTo);
+    gap.before = older_.lines.back();
+    // Older than any gap already there.
+    gaps_.push_back(std::move(gap));
     arrangeOlderLines(*upTo - from);
     scheduleOlder();
     return true;
@@ -379,14 +504,14 @@ void ChatLineModel::arrangeOlderLines(qsizetype most) {
 void ChatLineModel::scheduleOlder() {
     // The rest comes in while the loop is idle, a stretch at a time: a gap first, from its
     // newer end, where the rows after it are few.
-    if ((older_.lines.empty() && gap_.lines.empty()) || olderScheduled_) return;
+    if ((older_.lines.empty() && gaps_.empty()) || olderScheduled_) return;
     olderScheduled_ = true;
     QMetaObject::invokeMethod(this, [this] {
         olderScheduled_ = false;
-        if (gap_.lines.empty()) {
+        if (gaps_.empty()) {
             arrangeOlder();
         } else {
-            arrangeGap(olderStretch, false);
+            arrangeGap(0, olderStretch, false);
         }
         scheduleOlder();
     }, Qt::QueuedConnection);
@@ -543,12 +668,20 @@ std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const 
 int ChatLineModel::rowOfLine(const QString& lineId) {
     std::optional<qsizetype> position = positionOf(albums_.shownIn(lineId));
     if (!position) return -1;
-    const bool inGap = !gap_.lines.empty() && *position >= gap_.positions.front() && *position <= gap_.positions.back();
+    const auto gap = std::find_if(gaps_.begin(), gaps_.end(), [&](const Gap& g) {
+        return *position >= g.lines.positions.front() && *position <= g.lines.positions.back();
+    });
     const bool inOlder = !older_.lines.empty() && *position <= older_.positions.back();
-    if (inGap || inOlder) {
+    if (gap != gaps_.end()) {
+        // Inside a long gap only the rows around the line come in; a short gap comes in whole.
+        const size_t g = size_t(gap - gaps_.begin());
+        if (!splitGap(g, *position)) arrangeGap(g, qsizetype(gaps_[g].lines.lines.size()), false);
+        position = positionOf(albums_.shownIn(lineId));
+        if (!position) return -1;
+    } else if (inOlder) {
         // The line's row is among those not arranged yet, which come in first (far back, only
         // those around it); its album is known then.
-        if (inGap || !jumpFarBack(*position)) arrangeAllOlder();
+        if (!jumpFarBack(*position)) arrangeAllOlder();
         position = positionOf(albums_.shownIn(lineId));
         if (!position) return -1;
     }

@@ -12,7 +12,9 @@
 //
 // A jump far back arranges only the rows around the line it goes to: the lines between those
 // rows and the newest ones wait in a gap, which fills from whichever end the view nears, and
-// from its newer end while the loop is idle.
+// from its newer end while the loop is idle. A later jump into a long gap splits it around its
+// line in the same way, and rows arranged anew while the view reads far back (a search typed
+// there) are arranged only around the view's place, with the view kept on it.
 #include "chat_ui/src/lines/line_rows_model.h"
 
 #include <QObject>
@@ -64,6 +66,16 @@ public:
     // starts its rows afresh, as a chat opens, rather than comparing them with every row shown
     // before.
     std::function<bool()> followsNewest;
+    // Set by the list: where its view stands (the row at its bottom, how far that row's bottom
+    // lies below the view's, the current row), and putting it back there. Rows arranged anew
+    // while the view reads far up are arranged only around that place, and the view kept on it.
+    struct Place {
+        int row = -1;
+        double offset = 0;
+        int current = -1;
+    };
+    std::function<Place()> place;
+    std::function<void(const Place&)> keepPlace;
 
 signals:
     void arranged();
@@ -85,9 +97,15 @@ private:
     bool shownNow(const Conversation& conversation, const ChatLine& line, qsizetype position, Timestamp now) const;
     void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
     void arrangeAll(Conversation next, Timestamp now, bool afresh);
+    // Arranges the rows of `visible` around the line of the view's place when it is far from the
+    // newest rows, as a jump far back does, and keeps the view there. False when it is not far.
+    bool arrangeAroundPlace(VisibleLines& visible, Conversation& next);
     void arrangeOlderLines(qsizetype most);
-    // Arranges up to `most` lines of the gap, from its older or its newer end.
-    void arrangeGap(qsizetype most, bool olderEnd);
+    // Arranges up to `most` lines of a gap, from its older or its newer end.
+    void arrangeGap(size_t gap, qsizetype most, bool olderEnd);
+    // A jump to a line far inside a gap: arranges the rows around it and leaves the gap's lines
+    // on either side as two gaps. False when the gap is not long enough to be worth it.
+    bool splitGap(size_t gap, qsizetype position);
     // A jump to a line far among the older ones: arranges the rows around it, and the lines
     // between them and the arranged rows become the gap. False when the jump is not far.
     bool jumpFarBack(qsizetype position);
@@ -111,10 +129,14 @@ private:
     LineRowsModel rows_;
     // The visible lines older than the arranged rows, still to be arranged (oldest first).
     VisibleLines older_;
-    // The visible lines between the newest rows and those arranged around a far jump, still to
-    // be arranged (oldest first), and the line of the row just older than them.
-    VisibleLines gap_;
-    const ChatLine* gapBefore_ = nullptr;
+    // The visible lines between arranged rows after far jumps, still to be arranged (oldest
+    // first), and the line of the row just older than them. The gaps are kept newest first.
+    struct Gap {
+        VisibleLines lines;
+        const ChatLine* before = nullptr;
+    };
+    std::vector<Gap> gaps_;
+    int gapRowOf(const Gap& gap) const;
     bool olderScheduled_ = false;
     bool earlierRow_ = false;
     // The albums of the older lines are found as their stretches are arranged.

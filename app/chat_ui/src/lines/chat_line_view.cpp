@@ -132,6 +132,13 @@ void ChatLineView::scrollToBottom() {
     viewport()->update();
 }
 
+void ChatLineView::placeAt(int row, double offset) {
+    anchor_ = row;
+    offset_ = offset;
+    normalise();
+    viewport()->update();
+}
+
 QRect ChatLineView::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= rows()) return {};
     QRect found;

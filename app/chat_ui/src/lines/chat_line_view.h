@@ -34,6 +34,11 @@ public:
     bool atBottom() const { return anchor_ == 0 && offset_ <= 0.5; }
     void scrollToBottom();
     void scrollBy(double pixels);
+    // The view's place: the row at its bottom and how far that row's bottom lies below it.
+    int anchorRow() const { return anchor_; }
+    double anchorOffset() const { return offset_; }
+    // Puts the view back at a place, after its rows were replaced.
+    void placeAt(int row, double offset);
     // The rows painted in the last frame (tests and the bench read it).
     int paintedRows() const { return paintedRows_; }
     // The layout of a row at the view's width.

@@ -453,6 +453,87 @@ TEST_F(ChatLinesTest, AfterAFarJumpChangesAndTheIdleLoopGiveTheRowsOfAWholeArran
     }
 }
 
+// A second jump far into the rows still missing arranges only the rows around its line; reading
+// down or up from there, every row on screen stands next to its neighbours as in a whole
+// arrangement, and the rest comes in as a whole arrangement has it.
+TEST_F(ChatLinesTest, ASecondFarJumpIntoTheMissingRowsArrangesOnlyTheRowsAroundIt) {
+    putLines(*chat, "u5", farChat());
+    const ArrangedRows whole = wholeArrangement(*chat);
+    QHash<QString, int> placeOf;
+    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    for (const double by : {-600.0, 600.0}) {
+        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+        list->usePictures(pictures);
+        list->resize(1000, 700);
+        list->show();
+        list->grab();
+        list->highlight(QStringLiteral("r2"));
+        list->highlight(QStringLiteral("r12000"));
+        list->view().grab();
+        const std::vector<int> shown = list->view().rowsOnScreen();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("r12000"))), shown.end()) << by;
+        EXPECT_LT(list->lines().rowCount(), 8000) << by << ": the rows between wait";
+
+        int below = -1;
+        for (int step = 0; step < 40; ++step) {
+            below = -1;
+            for (int row : list->view().rowsOnScreen()) {
+                const QString key = list->lines().row(row).key();
+                const int place = placeOf.value(key, -1);
+                ASSERT_GE(place, 0) << key.toStdString();
+                if (below >= 0) {
+                    ASSERT_EQ(place, below + 1) << by << ", step " << step << ": " << key.toStdString();
+                }
+                below = place;
+            }
+            list->view().scrollBy(by);
+        }
+        list->lines().arrangeAllOlder();
+        EXPECT_EQ(list->lines().gapRow(), -1) << by;
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums)) << by;
+    }
+}
+
+// A search typed while the view reads far up keeps the view on the row it stood on and the
+// current row, with the rows of a whole arrangement once the rest comes in.
+TEST_F(ChatLinesTest, ASearchTypedFarUpKeepsThePlaceAndGivesTheRowsOfAWholeArrangement) {
+    putLines(*chat, "u5", farChat());
+    for (const char* typed : {"t", "text", "text of r"}) {
+        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+        list->usePictures(pictures);
+        list->resize(1000, 700);
+        list->show();
+        list->grab();
+        list->openSearch();
+        list->highlight(QStringLiteral("r400"));
+        list->view().placeAt(rowOf(QStringLiteral("r400")), 3);
+        list->view().grab();
+        ASSERT_GE(list->lines().gapRow(), 0) << typed;
+        list->view().setCurrentIndex(list->lines().model()->index(rowOf(QStringLiteral("r398")), 0));
+        auto* field = list->findChild<QLineEdit*>();
+        field->setFocus();
+        const QWidget* focused = QApplication::focusWidget();
+        const int bottom = list->view().anchorRow();
+        const QString bottomKey = list->lines().row(bottom).key();
+        const QRect bottomRect = list->view().visualRect(list->lines().model()->index(bottom, 0));
+        ASSERT_EQ(bottomKey, QStringLiteral("r400")) << typed;
+
+        field->setText(QString::fromLatin1(typed));
+        list->view().grab();
+        const QModelIndex shownNow = list->view().indexAt(bottomRect.center());
+        ASSERT_TRUE(shownNow.isValid()) << typed;
+        EXPECT_EQ(list->lines().row(shownNow.row()).key(), bottomKey) << typed;
+        EXPECT_EQ(list->view().visualRect(shownNow), bottomRect) << typed;
+        EXPECT_EQ(list->lines().row(list->view().currentIndex().row()).key(), QStringLiteral("r398")) << typed;
+        EXPECT_EQ(QApplication::focusWidget(), focused) << typed;
+        EXPECT_GE(list->lines().gapRow(), 0) << typed << ": only the rows around the place are arranged";
+
+        list->lines().arrangeAllOlder();
+        const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QString::fromLatin1(typed)));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums)) << typed;
+    }
+}
+
 // A row's lookups of lines next to its own (a quoted line, the rest of an album) find the line
 // the whole chat holds, near the row or not, by id or by server id.
 TEST_F(ChatLinesTest, LookupsNearARowFindTheLinesOfTheWholeChat) {
