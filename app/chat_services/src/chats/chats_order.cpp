@@ -13,12 +13,53 @@ QString quoted(const QString& query) { return QStringLiteral("\"") + query + QSt
 
 Timestamp latestAt(const Conversation& conversation) { return conversation.latestAt(); }
 
+bool isAscii(QStringView text) {
+    const char16_t* chars = text.utf16();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) all |= chars[i];
+    return all < 0x80;
+}
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+// Whether a name holds the lowered query, as lowering the name and looking for the query finds.
+// Names in plain ASCII are searched where they are, lowering letter by letter, so the many names
+// of a long list cost no copy each; a query beyond ASCII never occurs in them, as no lowered
+// ASCII letter is beyond it. Other names are lowered whole (a letter may lower to two).
+class NameMatch {
+public:
+    explicit NameMatch(QString query) : query_(std::move(query)), asciiQuery_(isAscii(query_)) {}
+
+    const QString& query() const { return query_; }
+
+    bool operator()(const QString& name) const {
+        if (query_.isEmpty()) return true;
+        if (!isAscii(name)) return name.toLower().contains(query_);
+        if (!asciiQuery_) return false;
+        const qsizetype length = query_.size();
+        const char16_t* text = QStringView(name).utf16();
+        const char16_t* wanted = QStringView(query_).utf16();
+        const qsizetype last = name.size() - length;
+        for (qsizetype i = 0; i <= last; ++i) {
+            if (asciiLower(text[i]) != wanted[0]) continue;
+            qsizetype k = 1;
+            while (k < length && asciiLower(text[i + k]) == wanted[k]) ++k;
+            if (k == length) return true;
+        }
+        return false;
+    }
+
+private:
+    QString query_;
+    bool asciiQuery_;
+};
+
 // The circles that pass the search, newest event first.
-std::vector<int> sortedCircles(const ChatsListInput& input, const QString& query) {
+std::vector<int> sortedCircles(const ChatsListInput& input, const NameMatch& matches) {
     std::vector<int> circles;
     if (input.unreadOnly) return circles;
     for (int i = 0; i < input.circles.size(); ++i)
-        if (query.isEmpty() || input.circles[i].name.toLower().contains(query)) circles.push_back(i);
+        if (matches(input.circles[i].name)) circles.push_back(i);
     std::stable_sort(circles.begin(), circles.end(),
                      [&](int a, int b) { return input.circles[b].lastAt < input.circles[a].lastAt; });
     return circles;
@@ -29,7 +70,7 @@ struct Merged {
     int index;
 };
 
-void addChatRows(ChatsList& list, const ChatsListInput& input, int index, const QString& query) {
+void addChatRows(ChatsList& list, const ChatsListInput& input, int index, const NameMatch& matches) {
     const Conversation& conversation = std::as_const(list.conversations)[index];
     const QString& key = conversation.key();
     if (conversation.isSelf()) {
@@ -40,10 +81,11 @@ void addChatRows(ChatsList& list, const ChatsListInput& input, int index, const 
     const QList<ChatThread> threads = conversation.madeThreads();
     if (threads.isEmpty()) return;
     list.rows.push_back({ChatsRowKind::threadsLink, index, {}, -1, -1, QStringLiteral("l:") + key, input.openThreads.contains(key)});
+    const QString& query = matches.query();
     if (!input.openThreads.contains(key) && query.isEmpty()) return;
-    const bool chatMatches = query.isEmpty() || input.nameOf(conversation).toLower().contains(query);
+    const bool chatMatches = query.isEmpty() || matches(input.nameOf(conversation));
     for (const ChatThread& thread : threads) {
-        if (!chatMatches && !thread.name.toLower().contains(query)) continue;
+        if (!chatMatches && !matches(thread.name)) continue;
         list.rows.push_back({ChatsRowKind::thread, index, thread.id, -1, -1, QStringLiteral("t:") + key + QLatin1Char('/') + thread.id});
     }
 }
@@ -54,7 +96,8 @@ QString chatsQuery(const QString& search) { return search.trimmed().toLower(); }
 
 ChatsList buildChatsList(const ChatsListInput& input) {
     ChatsList list;
-    const QString query = chatsQuery(input.search);
+    const NameMatch matches(chatsQuery(input.search));
+    const QString& query = matches.query();
 
     // The chats that pass the search and the unread filter, in the engine's order; without
     // either, all of them, sharing the engine's list rather than copying each chat.
@@ -62,7 +105,7 @@ ChatsList buildChatsList(const ChatsListInput& input) {
         list.conversations = input.listed;
     } else {
         for (const Conversation& conversation : input.listed) {
-            if (!query.isEmpty() && !input.nameOf(conversation).toLower().contains(query)) continue;
+            if (!query.isEmpty() && !matches(input.nameOf(conversation))) continue;
             if (input.unreadOnly && conversation.unseen() <= 0) continue;
             list.conversations.push_back(conversation);
         }
@@ -99,7 +142,7 @@ ChatsList buildChatsList(const ChatsListInput& input) {
 
     // Circles slot in by their last event, never above Yourself or a pin; a circle as new as a
     // chat comes first.
-    const std::vector<int> circles = sortedCircles(input, query);
+    const std::vector<int> circles = sortedCircles(input, matches);
     std::vector<Merged> merged;
     merged.reserve(ordered.size() + circles.size());
     for (size_t i = 0; i < head; ++i) merged.push_back({Merged::chat, ordered[i]});
@@ -118,7 +161,7 @@ ChatsList buildChatsList(const ChatsListInput& input) {
         for (int i = 0; i < input.friends.size(); ++i) {
             const ListedFriend& friendRow = input.friends[i];
             if (input.friendsWithChats.contains(friendRow.userId)) continue;
-            if (query.isEmpty() || friendRow.label.toLower().contains(query)) offered.push_back(i);
+            if (matches(friendRow.label)) offered.push_back(i);
         }
 
     if (ordered.empty() && input.unreadOnly) {
@@ -146,7 +189,7 @@ ChatsList buildChatsList(const ChatsListInput& input) {
             list.rows.push_back({ChatsRowKind::circle, -1, {}, entry.index, -1,
                                  QStringLiteral("o:") + QString::number(input.circles[entry.index].id)});
         } else {
-            addChatRows(list, input, entry.index, query);
+            addChatRows(list, input, entry.index, matches);
         }
     }
     if (!offered.empty()) {

@@ -71,3 +71,6 @@ QString chatsQuery(const QString& search);
 ChatsList buildChatsList(const ChatsListInput& input);
 
 }  // namespace velto
+
+// Its members are all moved as bytes, so lists shift rows without running their moves.
+Q_DECLARE_TYPEINFO(velto::ChatsRow, Q_RELOCATABLE_TYPE);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velto {
 namespace {
 
@@ -112,6 +114,50 @@ TEST(ChatsOrder, SearchUnfoldsThreadsThatMatch) {
     input.openThreads.clear();
     input.search = QStringLiteral("u2");  // the chat's name matches: every thread shows
     EXPECT_EQ(identities(buildChatsList(input)), (QStringList{"c:u2", "l:u2", "t:u2/t1", "t:u2/t2"}));
+}
+
+// Lowering each name whole and looking for the lowered query: what the list shows by name.
+QStringList loweredNameMatches(const ChatsListInput& input) {
+    const QString query = chatsQuery(input.search);
+    QStringList out;
+    for (const Conversation& conversation : input.listed)
+        if (input.nameOf(conversation).toLower().contains(query)) out << QStringLiteral("c:") + conversation.key();
+    for (const ListedCircle& circle : input.circles)
+        if (circle.name.toLower().contains(query)) out << QStringLiteral("o:") + QString::number(circle.id);
+    for (const ListedFriend& friendRow : input.friends)
+        if (friendRow.label.toLower().contains(query)) out << QStringLiteral("f:") + QString::number(friendRow.userId);
+    return out;
+}
+
+TEST(ChatsOrder, SearchMatchesAsLoweringTheNamesWholeDoes) {
+    // Chats, circles and friends named in plain ASCII and beyond it, whose lowering is not a
+    // letter for a letter: the Kelvin sign lowers to k, a dotted capital I to i and a dot.
+    const QStringList names{"Kevin", "KELVIN", QString::fromUtf8("\u212Aelvin"), QString::fromUtf8("Ärzte"),
+                            QString::fromUtf8("ärger"), QString::fromUtf8("Straße"), "STRASSE", QString::fromUtf8("İzmir"),
+                            "Izmir", "izmir", QString::fromUtf8("i\u0307zmir"), ""};
+    QList<Conversation> listed;
+    for (int i = 0; i < names.size(); ++i) listed.append(chat(QStringLiteral("u%1").arg(i + 1), 100 - i));
+    ChatsListInput input = inputOf(listed);
+    input.nameOf = [&names](const Conversation& conversation) { return names[int(conversation.userId()) - 1]; };
+    for (int i = 0; i < names.size(); ++i) {
+        input.circles.append(circle(50 + i, names[i], 1));
+        input.friends.append(ListedFriend{100 + i, names[i]});
+    }
+    const QStringList searches{"k", "K", QString::fromUtf8("\u212A"), "kel", "KELVIN", QString::fromUtf8("ä"),
+                               QString::fromUtf8("Ä"), QString::fromUtf8("ärz"), "a", QString::fromUtf8("ß"),
+                               QString::fromUtf8("STRAßE"), "ss", "strasse", QString::fromUtf8("İ"), "i",
+                               QString::fromUtf8("i\u0307"), "izm", QString::fromUtf8("İzm"), "zmir ", " "};
+    // Typed on and taken back again, the list follows each text as if it were the first.
+    QStringList typed{"s", "st", "str", QString::fromUtf8("straß"), "stra", "st", "", "k", "ke", "kev", "ke", "k"};
+    for (const QString& search : searches + typed) {
+        input.search = search;
+        QStringList shown = identities(buildChatsList(input));
+        shown.removeAll(QStringLiteral("h"));
+        std::sort(shown.begin(), shown.end());
+        QStringList expected = loweredNameMatches(input);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << search.toStdString();
+    }
 }
 
 TEST(ChatsOrder, EmptyStates) {

@@ -77,9 +77,11 @@ protected:
         Navigator::setRoot(nullptr);
     }
     static TestService& service() { return environment->service; }
-    // The member signed in for these tests signs out after them, so the program's other tests
-    // find the app's account as the program started it.
-    static void TearDownTestSuite() {
+    // The member signed in for a test signs out after it, so the next test learns the member's
+    // settings afresh (what one test taught the device, such as the appear-offline state towards
+    // the peer, would be known in the next) and the program's other tests find the app's account
+    // as the program started it.
+    void TearDown() override {
         waitForTask(VeltoAccount::instance().logOut());
         settleEventLoop();
     }

@@ -79,7 +79,9 @@ protected:
     ChatsPageTest() : prefs(dir.filePath("preferences.json")) {
         VeltoChat::hooks.labelOf = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
         VeltoChat::hooks.friendLabel = [](qint64 userId) -> std::optional<QString> { return QStringLiteral("Friend %1").arg(userId); };
-        for (const Conversation& chat : std::vector<Conversation>(engine().conversationsByKey())) engine().forget(chat.key());
+        // Emptied as at a sign-out: forgetting each chat would keep what the engine remembers
+        // beside them, such as the lines removed on this device, which it would refuse again.
+        waitForTask(engine().clear());
         engine().conversationWith(2);
         engine().conversationWith(3);
         engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("m2"), 20, true));
