@@ -14,14 +14,16 @@ namespace {
 
 enum class Shown { offering, ringing, connecting, transferring };
 
-// The pair of the picture being drawn; the one before goes when the next is made.
+// The pair of the picture being drawn; the one before goes when the next is made. The last one
+// stays to the end of the process, like the gallery's other sample engines: its engines and
+// timers would otherwise go after the application, among the static objects.
 test::BeamPair& freshPair(bool connects = true) {
-    static std::unique_ptr<test::BeamPair> pair;
-    pair.reset();
-    pair = std::make_unique<test::BeamPair>();
-    pair->ada.rtc.autoConnect = connects;
-    pair->bea.rtc.autoConnect = connects;
-    return *pair;
+    static auto* pair = new std::unique_ptr<test::BeamPair>;
+    pair->reset();
+    *pair = std::make_unique<test::BeamPair>();
+    (*pair)->ada.rtc.autoConnect = connects;
+    (*pair)->bea.rtc.autoConnect = connects;
+    return **pair;
 }
 
 QWidget* chatBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", host); }

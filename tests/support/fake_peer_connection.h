@@ -74,10 +74,11 @@ public:
         std::erase_if(all(), [](const auto& held) { return held.expired(); });
     }
 
-    // Every connection alive in the process, to find the far side of a description.
+    // Every connection alive in the process, to find the far side of a description. It lives as
+    // long as the process: a connection held by a static object goes after every static list.
     static std::vector<std::weak_ptr<FakeRtcConnection>>& all() {
-        static std::vector<std::weak_ptr<FakeRtcConnection>> connections;
-        return connections;
+        static auto* connections = new std::vector<std::weak_ptr<FakeRtcConnection>>;
+        return *connections;
     }
     static std::shared_ptr<FakeRtcConnection> byNumber(int number) {
         for (const auto& held : all())

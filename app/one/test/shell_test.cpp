@@ -39,7 +39,8 @@ struct ShellTest : ::testing::Test {
         Deferred::drain();
     }
     RouteRegistry::Scope registry;
-    ScopedRestore<LoginPractice::Hooks> practiceHooks{LoginPractice::hooks};
+    // Empty, whatever the start-up wiring of an earlier test left in them.
+    ScopedRestore<LoginPractice::Hooks> practiceHooks{LoginPractice::hooks, LoginPractice::Hooks{}};
 };
 
 TEST_F(ShellTest, ThePracticeHookOpensTheRegisteredSignInPageOnlyOnceThereIsOne) {

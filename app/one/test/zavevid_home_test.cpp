@@ -48,7 +48,8 @@ ChatLine unseenLine(const QString& id, qint64 serverId) {
 }
 
 struct HomeTest : ::testing::Test {
-    ScopedRestore<CameraShare::Hooks> cameraShareHooks{CameraShare::hooks};
+    // Empty, whatever the start-up wiring of an earlier test left in them: a test fills what it uses.
+    ScopedRestore<CameraShare::Hooks> cameraShareHooks{CameraShare::hooks, CameraShare::Hooks{}};
     HomeTest()
         : prefs(dir.filePath("preferences.json")), notices(prefs), notifications(prefs, notices) {
         VeltoOne::hooks.appName = "Velto One";

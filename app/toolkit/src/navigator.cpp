@@ -31,6 +31,11 @@ Navigator::~Navigator() {
         auto route = takeTop(false);
         route->completion()->complete(Route::Result());
     }
+    // Pages and what the overlay shows go now, while the navigator is whole, and not with its
+    // QWidget base: one that lets go of it as it goes (stops observing it, asks for its route)
+    // would reach members already destroyed.
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QWidget>& child : QList<QPointer<QWidget>>(children.begin(), children.end())) delete child.data();
 }
 
 Navigator* Navigator::root() { return rootSlot(); }

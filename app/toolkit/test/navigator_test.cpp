@@ -56,6 +56,20 @@ struct ClosesWhenShown : QLabel {
     }
 };
 
+// A page that watches its navigator and stops as it goes, telling what it still found then.
+struct WatchesItsNavigator : QLabel, NavigatorObserver {
+    WatchesItsNavigator(Navigator& nav, QStringList& found) : QLabel("Watching"), nav_(nav), found_(found) {
+        nav_.addObserver(this);
+    }
+    ~WatchesItsNavigator() override {
+        found_ << (Navigator::of(this) == &nav_ ? "its navigator" : "another navigator");
+        found_ << (nav_.routeOf(this) ? "a route" : "no route");
+        nav_.removeObserver(this);
+    }
+    Navigator& nav_;
+    QStringList& found_;
+};
+
 }  // namespace
 
 TEST_F(NavFixture, APageThatClosesWhileFirstShownClosesOnceShownWithItsValue) {
@@ -305,3 +319,23 @@ TEST(Deferred, DrainRunsCallsInOrderIncludingOnesTheyQueue) {
     Deferred::drain();
     EXPECT_EQ(order, QStringList({"frame", "a", "b", "c"}));
 }
+
+// The pages of a navigator that goes go while it is still whole: each finds that navigator (not
+// the root) and stops observing it, and the page pushed above the first completes its push.
+TEST(NavigatorGoing, ItsPagesGoWhileItIsWholeAndFindIt) {
+    Navigator root;
+    QStringList found;
+    Pushed<QString> above;
+    {
+        auto nav = std::make_unique<Navigator>();
+        nav->resize(400, 700);
+        nav->show();
+        nav->open(PageRoute::of([&] { return new WatchesItsNavigator(*nav, found); }, {"first", {}}));
+        pushInto<QString>(*nav, PageRoute::of([&] { return new WatchesItsNavigator(*nav, found); }, {"above", {}}), above);
+        ASSERT_EQ(nav->depth(), 2);
+    }
+    EXPECT_TRUE(above.done);
+    EXPECT_FALSE(above.value);
+    EXPECT_EQ(found, QStringList({"its navigator", "no route", "its navigator", "no route"}));
+}
+

@@ -80,6 +80,7 @@ PageFrame::PageFrame(const QString& title, QWidget* parent) : QWidget(parent) {
         // Only the page of the current route acts, so two frames on screen never both go back.
         connect(shortcut, &QShortcut::activated, this, &PageFrame::goBack);
         connect(shortcut, &QShortcut::activatedAmbiguously, this, &PageFrame::goBack);
+        shortcut->setObjectName(QStringLiteral("pageBackKey"));
     }
 }
 
@@ -219,6 +220,10 @@ void PageFrame::updateTitleBar() {
     Navigator* navigator = Navigator::of(this);
     Route* route = navigator ? navigator->routeOf(this) : nullptr;
     back_->setVisible(route && !route->isFirst());
+    // A first page cannot go back, and its keys would only stand in the way of the ones of the
+    // screen it is in (the home's places): Qt hands a key two shortcuts share to each in turn.
+    for (QShortcut* key : findChildren<QShortcut*>(QStringLiteral("pageBackKey"), Qt::FindDirectChildrenOnly))
+        key->setEnabled(route && !route->isFirst());
     titleBar_->setVisible(!ownBar_ && (!title_->text().isEmpty() || !back_->isHidden()));
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,6 +73,31 @@ TEST_F(FrameTest, BackClosesAPushedPageButNotTheFirst) {
     nav.current()->setRefusesBack(false);
     QTest::keyClick(nav.current()->widget(), Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(nav.depth(), 1);
+}
+
+// A first page inside a screen that answers Alt+Left itself (the home's places) leaves the
+// key to that screen every time: a key two shortcuts shared went to each of them in turn.
+TEST(FrameInAScreen, AFirstPageLeavesAltLeftToTheScreenItIsIn) {
+    Navigator nav;
+    nav.resize(400, 700);
+    PageFrame* place = nullptr;
+    int screenBacks = 0;
+    nav.open(PageRoute::of([&] {
+        auto* screen = new QWidget;
+        auto* layout = new QVBoxLayout(screen);
+        layout->addWidget(place = new PageFrame("Map", screen));
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), screen);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(key, &QShortcut::activated, [&] { ++screenBacks; });
+        QObject::connect(key, &QShortcut::activatedAmbiguously, [&] { ++screenBacks; });
+        return screen;
+    }));
+    nav.show();
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    place->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(place, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(screenBacks, 3);
 }
 
 TEST_F(FrameTest, TheFirstFieldHasFocusWhenThePageOpens) {

@@ -22,10 +22,39 @@ QCoro::Task<> runHook(const std::function<QCoro::Task<>()>& hook) {
     if (hook) co_await hook();
 }
 
+// A device without keys: it seals nothing, lets plain bodies through and shows sealed ones as
+// locked, as the device keys do before any key is there.
+class NoKeys final : public MessageKeys {
+public:
+    QCoro::Task<QString> lockFor(qint64, QString) override { return refused(); }
+    QCoro::Task<QString> lockForGroup(qint64, QString) override { return refused(); }
+    QString open(const QString& text, std::optional<qint64>) const override {
+        return text.startsWith(VeltoE2e::magic) ? DeviceKeys::lockedText : text;
+    }
+    QString openWithin(const QString& line, std::optional<qint64> from) const override {
+        const qsizetype at = line.indexOf(VeltoE2e::magic);
+        if (at == 0) return open(line, from);
+        if (at > 0 && !line.startsWith(u"BWGRP1 ")) return line.left(at) + open(line.mid(at), from);
+        return line;
+    }
+    bool isUnreadable(const QString& text) const override { return DeviceKeys::isUnreadable(text); }
+
+private:
+    static QCoro::Task<QString> refused() {
+        throw DeviceKeysError(QStringLiteral("This device has no keys to seal with."));
+        co_return QString();
+    }
+};
+
 }  // namespace
 
 VeltoChat::VeltoChat(Setup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)) {
+    if (!setup_.api) setup_.api = std::make_unique<ApiClient>(ApiClient::kDefaultTimeout);
+    if (!setup_.keys) {
+        noKeys_ = std::make_unique<NoKeys>();
+        setup_.keys = noKeys_.get();
+    }
     keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, keeperEngine(), this);
     seals_ = std::make_unique<SealWatch>(*setup_.keys);
     // The service tells with every answer to a send whether it drops repeated client ids.

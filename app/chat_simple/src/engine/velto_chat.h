@@ -97,7 +97,9 @@ public:
         std::function<std::optional<DeviceAccount>()> account;
         QString storePath;
         ChatNotifications* notifications = nullptr;
-        // The engine's own service client, and the keys that seal and open its bodies.
+        // The engine's own service client: the app's service when none. The keys that seal and
+        // open its bodies: when none, the engine is a device without keys, which seals nothing
+        // (a send fails as unsealable) and shows every sealed body it gets as locked.
         std::unique_ptr<ApiClient> api;
         MessageKeys* keys = nullptr;
         // Where the sync and the sender meet the service: the message service when none (the
@@ -374,6 +376,8 @@ private:
     void tellSent(const SentFile& file) const;
 
     Setup setup_;
+    // The keys of an engine set up without any.
+    std::unique_ptr<MessageKeys> noKeys_;
     std::unique_ptr<SealWatch> seals_;
     std::unique_ptr<MessageService> messageService_;
 

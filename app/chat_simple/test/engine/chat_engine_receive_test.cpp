@@ -1,5 +1,6 @@
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 
+#include "e2e/src/device_keys.h"
 #include "routes/message_store.h"
 #include "socket_hub.h"
 #include "toolkit_core/src/debug_line.h"
@@ -119,6 +120,28 @@ TEST_F(ChatReceiveTest, FriendsLineArrivesOverTheSocketAndIsAcknowledged) {
     const qint64 later = fromFriend(sealedForMe("after it"));
     ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", QStringLiteral("r%1").arg(later)); }));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 2);
+}
+
+// An engine set up without keys is a device without any: a plain line shows as it came, a
+// sealed one as locked, and an own line fails at once without leaving the device.
+TEST_F(ChatReceiveTest, AnEngineSetUpWithoutKeysShowsSealedLinesLockedAndSendsNothing) {
+    VeltoChat::Setup setup;
+    setup.account = [this] { return account; };
+    setup.storePath = storePath();
+    setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
+    chat = std::make_unique<VeltoChat>(std::move(setup));
+    const qint64 plain = fromFriend("plain words");
+    const qint64 sealed = fromFriend(sealedForMe("sealed words"));
+    waitForTask(chat->start());
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", QStringLiteral("r%1").arg(sealed)); }));
+    ASSERT_TRUE(lineIn("u5", QStringLiteral("r%1").arg(plain)));
+    EXPECT_EQ(lineIn("u5", QStringLiteral("r%1").arg(plain))->text, "plain words");
+    EXPECT_EQ(lineIn("u5", QStringLiteral("r%1").arg(sealed))->text, DeviceKeys::lockedText);
+
+    const auto added = waitForTask(chat->sendTo(5, "hello"));
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", added->id)->status == ChatStatus::failed; }));
+    for (const Json& message : messagestore::messages(service)) EXPECT_FALSE(json::text(message, "body").contains("hello"));
 }
 
 // An engine destroyed while a delivery receipt and an own line are on the wire: both answers
