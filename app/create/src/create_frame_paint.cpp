@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -222,27 +223,103 @@ void blurBoxes(std::vector<quint32>& alpha, int w, int h, int box, Divide divide
     }
 }
 
-// Blurs the alpha of a premultiplied single-colour image in place with three box passes, which
-// come close to a Gaussian of the given radius.
-void blurAlpha(QImage& image, int radius) {
+// Blurs `alpha` (`w` × `h` values up to 255) in place with three box passes, which come close to
+// a Gaussian of the given radius.
+void blurValues(std::vector<quint32>& alpha, int w, int h, int radius) {
     if (radius < 1) return;
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<quint32> alpha(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const quint32* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        quint32* out = alpha.data() + size_t(y) * size_t(w);
-        shiftRun(out, row, w, -24);
-    }
     const int box = std::max(1, radius / 3);
     const quint32 width = quint32(2 * box + 1);
     if (width <= 256) blurBoxes(alpha, w, h, box, NarrowDivide{quint32(((quint64(1) << 24) + width - 1) / width)});
     else blurBoxes(alpha, w, h, box, WideDivide{(quint64(1) << 32) / quint64(width) + 1});
-    for (int y = 0; y < h; ++y) {
-        quint32* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        const quint32* from = alpha.data() + size_t(y) * size_t(w);
-        shiftRun(row, from, w, 24);
+}
+
+std::vector<quint32> alphaValuesOf(const QImage& image) {
+    const int w = image.width();
+    std::vector<quint32> alpha(size_t(w) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        shiftRun(alpha.data() + size_t(y) * size_t(w), reinterpret_cast<const quint32*>(image.constScanLine(y)), w,
+                 -24);
+    return alpha;
+}
+
+// Blurs the alpha of a premultiplied single-colour image in place.
+void blurAlpha(QImage& image, int radius) {
+    if (radius < 1) return;
+    std::vector<quint32> alpha = alphaValuesOf(image);
+    blurValues(alpha, image.width(), image.height(), radius);
+    for (int y = 0; y < image.height(); ++y)
+        shiftRun(reinterpret_cast<quint32*>(image.scanLine(y)), alpha.data() + size_t(y) * size_t(image.width()),
+                 image.width(), 24);
+}
+
+// Where each of `count` device pixels samples a row (or column) of `length` values stretched over
+// [start, start + extent): the two nearest values and the second one's weight in 256ths.
+struct Samples {
+    std::vector<int> first;
+    std::vector<int> second;
+    std::vector<quint32> weight;
+};
+Samples samplesOf(int from, int count, double start, double extent, int length) {
+    Samples samples;
+    samples.first.resize(size_t(count));
+    samples.second.resize(size_t(count));
+    samples.weight.resize(size_t(count));
+    const double step = length / extent;
+    for (int i = 0; i < count; ++i) {
+        const double at = (from + i + 0.5 - start) * step - 0.5;
+        const double below = std::floor(at);
+        const int index = int(below);
+        samples.first[size_t(i)] = std::clamp(index, 0, length - 1);
+        samples.second[size_t(i)] = std::clamp(index + 1, 0, length - 1);
+        samples.weight[size_t(i)] = quint32(std::lround((at - below) * 256));
     }
+    return samples;
+}
+
+// Each of `count` values of `row` as the mix of its two samples.
+void stretchRow(quint32* __restrict to, const quint32* __restrict row, const Samples& along, int count) {
+    const int* first = along.first.data();
+    const int* second = along.second.data();
+    const quint32* weight = along.weight.data();
+    for (int x = 0; x < count; ++x) to[x] = row[first[x]] * (256 - weight[x]) + row[second[x]] * weight[x];
+}
+
+// Shadow pixels from a mix of two stretched rows: (256 − weight) of `a` and weight of `b`, each
+// value up to 255 × 256, so up to 255 × 256 × 256 mixed. Its top 16 bits times `factor` (the
+// strength in 256ths), rounded and shifted by 16, give the alpha.
+void mixShadowRows(quint32* __restrict to, const quint32* __restrict a, const quint32* __restrict b, int count,
+                   quint32 weight, quint32 factor) {
+    const quint32 keep = 256 - weight;
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+        for (int k = 0; k < 8; ++k)
+            to[x + k] = ((((a[x + k] * keep + b[x + k] * weight) >> 8) * factor + (1u << 15)) >> 16) << 24;
+    for (; x < count; ++x) to[x] = ((((a[x] * keep + b[x] * weight) >> 8) * factor + (1u << 15)) >> 16) << 24;
+}
+
+// The blurred shadow `alpha` (`w` × `h`) stretched smoothly over `target` (in device pixels) as
+// black at `strength`: a picture on whole device pixels and its top left corner.
+std::pair<QImage, QPoint> stretchedShadow(const std::vector<quint32>& alpha, int w, int h, const QRectF& target,
+                                          double strength) {
+    const QPoint corner(int(std::floor(target.left())), int(std::floor(target.top())));
+    const QSize pixels(int(std::ceil(target.right())) - corner.x(), int(std::ceil(target.bottom())) - corner.y());
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return {};
+    const int wide = pixels.width();
+    const Samples across = samplesOf(corner.x(), wide, target.left(), target.width(), w);
+    const Samples down = samplesOf(corner.y(), pixels.height(), target.top(), target.height(), h);
+    const quint32 factor = quint32(std::lround(std::clamp(strength, 0.0, 1.0) * 256));
+    // Each source row stretched once along, then the rows mixed down, which runs in vector
+    // instructions.
+    std::vector<quint32> stretched(size_t(h) * size_t(wide));
+    for (int y = 0; y < h; ++y)
+        stretchRow(stretched.data() + size_t(y) * size_t(wide), alpha.data() + size_t(y) * size_t(w), across, wide);
+    for (int y = 0; y < pixels.height(); ++y)
+        mixShadowRows(reinterpret_cast<quint32*>(out.scanLine(y)),
+                      stretched.data() + size_t(down.first[size_t(y)]) * size_t(wide),
+                      stretched.data() + size_t(down.second[size_t(y)]) * size_t(wide), wide, down.weight[size_t(y)],
+                      factor);
+    return {out, corner};
 }
 
 // Black at 70 % under the words, a little lower and softened.
@@ -261,13 +338,27 @@ void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fon
         inside.scale(ratio, ratio);
         words.draw(inside, QPointF(2 * blur, 2 * blur), Qt::black);
     }
-    blurAlpha(shadow, int(std::lround(blur * ratio)));
+    const QRectF target(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur), QSizeF(pixels) / ratio);
+    const int radius = int(std::lround(blur * ratio));
+    const QTransform device = canvas.deviceTransform();
+    // On a canvas scaled evenly, the half-size shadow is stretched here onto whole device pixels,
+    // which costs a fraction of a smoothed scaled drawing.
+    if (ratio < deviceRatio && device.type() <= QTransform::TxScale && device.m11() > 0 &&
+        std::abs(device.m11() - device.m22()) <= 1e-9) {
+        std::vector<quint32> alpha = alphaValuesOf(shadow);
+        blurValues(alpha, pixels.width(), pixels.height(), radius);
+        auto [stretched, corner] =
+            stretchedShadow(alpha, pixels.width(), pixels.height(), device.mapRect(target), 0.7);
+        if (stretched.isNull()) return;
+        stretched.setDevicePixelRatio(device.m11());
+        canvas.drawImage(device.inverted().map(QPointF(corner)), stretched);
+        return;
+    }
+    blurAlpha(shadow, radius);
     canvas.save();
     canvas.setOpacity(canvas.opacity() * 0.7);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    canvas.drawImage(QRectF(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur),
-                            QSizeF(pixels) / ratio),
-                     shadow);
+    canvas.drawImage(target, shadow);
     canvas.restore();
 }
 
