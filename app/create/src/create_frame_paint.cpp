@@ -7,9 +7,11 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QTextLayout>
+#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 #if defined(__SSE2__)
@@ -322,15 +324,26 @@ std::pair<QImage, QPoint> stretchedShadow(const std::vector<quint32>& alpha, int
     return {out, corner};
 }
 
-// Black at 70 % under the words, a little lower and softened.
-void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
+// The part of an overlay's outline or shadow that is pure arithmetic on pixels, taken off the
+// painting thread: the words are drawn into `picture` first, `work` turns it into what is put
+// down, and that is then drawn at `at` (in the canvas's coordinates). Each piece of work reads and
+// writes only its own pictures, so the pixels do not depend on where or in which order it runs.
+struct PixelWork {
+    QImage picture;
+    QPointF at;
+    std::function<void(PixelWork&)> work;
+};
+
+// Black at 70 % under the words, a little lower and softened. When the shadow is made by
+// arithmetic alone, it is left as work for later; otherwise it is painted now.
+std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
     const double blur = 0.25 * fontSize;
     // A soft shadow loses nothing at half resolution, and its blur then costs a quarter.
     const double deviceRatio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
     const double ratio = deviceRatio * (blur * deviceRatio >= 4 ? 0.5 : 1.0);
     const QSizeF laidOut = words.size();
     const QSize pixels((QSizeF(laidOut.width() + 4 * blur, laidOut.height() + 4 * blur) * ratio).toSize());
-    if (pixels.isEmpty()) return;
+    if (pixels.isEmpty()) return std::nullopt;
     QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
     shadow.fill(Qt::transparent);
     {
@@ -341,18 +354,22 @@ void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fon
     const QRectF target(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur), QSizeF(pixels) / ratio);
     const int radius = int(std::lround(blur * ratio));
     const QTransform device = canvas.deviceTransform();
-    // On a canvas scaled evenly, the half-size shadow is stretched here onto whole device pixels,
+    // On a canvas scaled evenly, the half-size shadow is stretched onto whole device pixels,
     // which costs a fraction of a smoothed scaled drawing.
     if (ratio < deviceRatio && device.type() <= QTransform::TxScale && device.m11() > 0 &&
         std::abs(device.m11() - device.m22()) <= 1e-9) {
-        std::vector<quint32> alpha = alphaValuesOf(shadow);
-        blurValues(alpha, pixels.width(), pixels.height(), radius);
-        auto [stretched, corner] =
-            stretchedShadow(alpha, pixels.width(), pixels.height(), device.mapRect(target), 0.7);
-        if (stretched.isNull()) return;
-        stretched.setDevicePixelRatio(device.m11());
-        canvas.drawImage(device.inverted().map(QPointF(corner)), stretched);
-        return;
+        const QRectF onDevice = device.mapRect(target);
+        const QTransform back = device.inverted();
+        return PixelWork{shadow, {}, [radius, onDevice, back, scale = device.m11()](PixelWork& shade) {
+                             const int w = shade.picture.width();
+                             const int h = shade.picture.height();
+                             std::vector<quint32> alpha = alphaValuesOf(shade.picture);
+                             blurValues(alpha, w, h, radius);
+                             auto [stretched, corner] = stretchedShadow(alpha, w, h, onDevice, 0.7);
+                             stretched.setDevicePixelRatio(scale);
+                             shade.picture = stretched;
+                             shade.at = back.map(QPointF(corner));
+                         }};
     }
     blurAlpha(shadow, radius);
     canvas.save();
@@ -360,6 +377,7 @@ void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fon
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     canvas.drawImage(target, shadow);
     canvas.restore();
+    return std::nullopt;
 }
 
 // The alpha of each of `count` pixels; the result is nonzero when any is.
@@ -473,36 +491,10 @@ std::vector<quint8> widenInk(const std::vector<quint8>& ink, const std::vector<c
     return widened;
 }
 
-// The words' outline as their own drawn pixels widened by `reach` in every direction, which is
-// what a round-joined stroke of twice that width around their glyphs gives, at a fraction of
-// the cost of stroking and filling the glyph paths. The words are drawn once, in device pixels,
-// and each pixel takes the ink its inked neighbours within the reach give it.
-// False on a turned or unevenly scaled canvas, where only the stroke gives the same result.
-bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, double reach, const QColor& colour) {
-    const QTransform device = canvas.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
-        return false;
-    const double scale = device.m11();
-    const double pixelReach = reach * scale;
-    const int span = int(std::ceil(pixelReach + 1));
-    // Glyphs may stand a little outside their laid-out lines.
-    const double spill = 0.25 * words.font().pixelSize() * scale + span + 2;
-    const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
-    const QPoint corner(int(std::floor(laid.left())), int(std::floor(laid.top())));
-    const QSize pixels(int(std::ceil(laid.right())) - corner.x(), int(std::ceil(laid.bottom())) - corner.y());
-    if (pixels.isEmpty()) return true;
-
-    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter inside(&drawn);
-        inside.setRenderHints(canvas.renderHints());
-        // Whole pixels apart from the canvas, so the glyphs fall on the same fractions of a pixel.
-        inside.setTransform(device * QTransform::fromTranslate(-corner.x(), -corner.y()));
-        words.draw(inside, topLeft, Qt::black);
-    }
-    const int w = pixels.width();
-    const int h = pixels.height();
+// The widening itself: the black words drawn in `drawn` become their outline in `colour`.
+void widenDrawn(QImage& drawn, double pixelReach, int span, const QColor& colour) {
+    const int w = drawn.width();
+    const int h = drawn.height();
     std::vector<quint8> ink(size_t(w) * size_t(h));
     std::vector<char> inkedRow(size_t(h), 0);
     for (int y = 0; y < h; ++y) {
@@ -539,9 +531,42 @@ bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, doub
         else
             for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
     }
+}
+
+// The words' outline as their own drawn pixels widened by `reach` in every direction, which is
+// what a round-joined stroke of twice that width around their glyphs gives, at a fraction of
+// the cost of stroking and filling the glyph paths. The words are drawn once, in device pixels,
+// and each pixel takes the ink its inked neighbours within the reach give it.
+// The words are drawn here; the widening is left as work. None on a turned or unevenly scaled
+// canvas, where only the stroke gives the same result.
+std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, double reach,
+                                      const QColor& colour) {
+    const QTransform device = canvas.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
+        return std::nullopt;
+    const double scale = device.m11();
+    const double pixelReach = reach * scale;
+    const int span = int(std::ceil(pixelReach + 1));
+    // Glyphs may stand a little outside their laid-out lines.
+    const double spill = 0.25 * words.font().pixelSize() * scale + span + 2;
+    const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
+    const QPoint corner(int(std::floor(laid.left())), int(std::floor(laid.top())));
+    const QSize pixels(int(std::ceil(laid.right())) - corner.x(), int(std::ceil(laid.bottom())) - corner.y());
+    if (pixels.isEmpty()) return PixelWork{};
+
+    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter inside(&drawn);
+        inside.setRenderHints(canvas.renderHints());
+        // Whole pixels apart from the canvas, so the glyphs fall on the same fractions of a pixel.
+        inside.setTransform(device * QTransform::fromTranslate(-corner.x(), -corner.y()));
+        words.draw(inside, topLeft, Qt::black);
+    }
     drawn.setDevicePixelRatio(scale);
-    canvas.drawImage(device.inverted().map(QPointF(corner)), drawn);
-    return true;
+    return PixelWork{drawn, device.inverted().map(QPointF(corner)), [pixelReach, span, colour](PixelWork& widen) {
+                         widenDrawn(widen.picture, pixelReach, span, colour);
+                     }};
 }
 
 void paintTextScreen(QPainter& canvas, QSizeF size, const CreateClip& clip) {
@@ -571,8 +596,11 @@ void paintCaption(QPainter& canvas, QSizeF size, const TimedWords& caption) {
     lines.draw(canvas, topLeft, Qt::white);
 }
 
-// Paints the overlay with its words already laid out.
-void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words) {
+// Paints the overlay with its words already laid out, up to its words: the box, and the outline
+// or shadow, whose arithmetic may be left as work. finishOverlayWords puts that down and the
+// words on top.
+std::optional<PixelWork> beginOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay,
+                                           Paragraph& words) {
     const QRectF rect = overlayRectOf(size, overlay, words.size());
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -584,9 +612,11 @@ void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overl
     }
     const QPointF topLeft = centredTopLeft(rect.center(), words.size());
     const double fontSize = createOverlayFontSize(size.height(), overlay);
+    std::optional<PixelWork> work;
     if (isOutline(overlay)) {
         const QColor edge = createContrastColour(overlay.colour);
-        if (!paintWidenedWords(canvas, words, topLeft, 0.06 * fontSize, edge)) {
+        work = widenedWords(canvas, words, topLeft, 0.06 * fontSize, edge);
+        if (!work) {
             QPainterPathStroker stroker;
             stroker.setWidth(0.12 * fontSize);
             stroker.setJoinStyle(Qt::RoundJoin);
@@ -594,9 +624,29 @@ void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overl
             canvas.fillPath(stroker.createStroke(words.outline(topLeft)), edge);
         }
     }
-    if (isShadow(overlay)) paintShadow(canvas, words, topLeft, fontSize);
+    if (isShadow(overlay)) work = paintShadow(canvas, words, topLeft, fontSize);
+    canvas.restore();
+    return work;
+}
+
+void finishOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words,
+                        const std::optional<PixelWork>& work) {
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    if (work && !work->picture.isNull()) canvas.drawImage(work->at, work->picture);
+    const QPointF topLeft = centredTopLeft(overlayRectOf(size, overlay, words.size()).center(), words.size());
     words.draw(canvas, topLeft, isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour));
     canvas.restore();
+}
+
+void doPixelWork(std::optional<PixelWork>& work) {
+    if (work && work->work) work->work(*work);
+}
+
+void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words) {
+    std::optional<PixelWork> work = beginOverlayWords(canvas, size, overlay, words);
+    doPixelWork(work);
+    finishOverlayWords(canvas, size, overlay, words, work);
 }
 
 void paintOverlayNow(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
@@ -645,15 +695,25 @@ QRectF paintedRectOf(QSizeF size, const CreateOverlay& overlay, const QRectF& re
     return rect.adjusted(-reach, -reach, reach, reach);
 }
 
-// Paints the overlay from its kept picture, painting and keeping it first when needed. False
-// when the canvas is turned, scaled unevenly, see-through or blending otherwise, where only
-// painting it directly gives the same result.
-bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
+// Where an overlay's kept picture goes on the canvas and what it is kept by. None when the canvas
+// is turned, scaled unevenly, see-through or blending otherwise, where only painting the overlay
+// directly gives the same result.
+struct KeptPlace {
+    QString key;
+    QRectF painted;  // the rectangle the overlay can paint into
+    QPointF whole;   // the device pixel the picture starts at
+    QPointF part;    // and how far into it the painted rectangle starts
+    double scale = 1;
+    std::unique_ptr<Paragraph> words;  // when they had to be laid out for the place
+};
+
+std::optional<KeptPlace> keptPlaceOf(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
     const QTransform device = canvas.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9 ||
         canvas.opacity() < 1 || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    const double scale = device.m11();
+        return std::nullopt;
+    KeptPlace place;
+    place.scale = device.m11();
     const QString look = QStringList{overlay.text, QString::number(overlay.sticker), QString::number(overlay.colour),
                                      QString::number(int(overlay.style)), QString::number(overlay.size, 'g', 17),
                                      QString::number(size.width(), 'g', 17), QString::number(size.height(), 'g', 17),
@@ -662,44 +722,89 @@ bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overla
     // Where the painted rectangle lies from the overlay's centre: laying the words out again
     // would cost more than putting the kept picture down.
     const QPointF centre(overlay.x * size.width(), overlay.y * size.height());
-    // Laid out at most once here: for the place when it is not known yet, and for the painting.
-    std::unique_ptr<Paragraph> words;
     QRectF* around = keptPlaces().object(look);
     if (!around) {
-        words = std::make_unique<Paragraph>(overlay.text, createOverlayFontSize(size.height(), overlay), overlayWeight,
-                                            overlayLineHeight, overlayWidth * size.width());
-        const QRectF rect = overlayRectOf(size, overlay, words->size());
+        place.words = std::make_unique<Paragraph>(overlay.text, createOverlayFontSize(size.height(), overlay),
+                                                  overlayWeight, overlayLineHeight, overlayWidth * size.width());
+        const QRectF rect = overlayRectOf(size, overlay, place.words->size());
         keptPlaces().insert(look, new QRectF(paintedRectOf(size, overlay, rect).translated(-centre)));
         around = keptPlaces().object(look);
     }
-    const QRectF painted = around->translated(centre);
-    const QPointF corner = device.map(painted.topLeft());
-    QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
-    QPointF part(std::round((corner.x() - whole.x()) * pixelSteps) / pixelSteps,
-                 std::round((corner.y() - whole.y()) * pixelSteps) / pixelSteps);
-    const QString key = look + QChar(0x1F) + QString::number(scale, 'g', 17) + QChar(0x1F) + QString::number(part.x()) +
-                        QChar(0x1F) + QString::number(part.y());
-    QImage* kept = keptOverlays().object(key);
-    if (!kept) {
-        const QSize pixels(int(std::ceil(painted.width() * scale)) + 2, int(std::ceil(painted.height() * scale)) + 2);
-        auto image = std::make_unique<QImage>(clearPicture(pixels));
-        if (image->isNull()) return false;
-        image->setDevicePixelRatio(scale);
-        {
-            QPainter inside(image.get());
-            inside.translate(part / scale - painted.topLeft());
-            if (words) paintOverlayWords(inside, size, overlay, *words);
-            else paintOverlayNow(inside, size, overlay);
+    place.painted = around->translated(centre);
+    const QPointF corner = device.map(place.painted.topLeft());
+    place.whole = QPointF(std::floor(corner.x()), std::floor(corner.y()));
+    place.part = QPointF(std::round((corner.x() - place.whole.x()) * pixelSteps) / pixelSteps,
+                         std::round((corner.y() - place.whole.y()) * pixelSteps) / pixelSteps);
+    place.key = look + QChar(0x1F) + QString::number(place.scale, 'g', 17) + QChar(0x1F) +
+                QString::number(place.part.x()) + QChar(0x1F) + QString::number(place.part.y());
+    return place;
+}
+
+// Paints the overlays in order, each from its kept picture where the canvas allows, painting and
+// keeping the missing pictures first. Their words are drawn here on the painting thread; the
+// arithmetic of their outlines and shadows runs side by side on the thread pool in between.
+void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const CreateOverlay*>& overlays) {
+    struct Painting {
+        const CreateOverlay* overlay = nullptr;
+        std::optional<KeptPlace> place;
+        QImage picture;
+        bool making = false;
+        std::optional<PixelWork> work;
+    };
+    std::vector<Painting> paintings;
+    paintings.reserve(overlays.size());
+    const auto placeWords = [](QPainter& inside, const Painting& painting) {
+        inside.translate(painting.place->part / painting.place->scale - painting.place->painted.topLeft());
+    };
+    for (const CreateOverlay* overlay : overlays) {
+        Painting& painting = paintings.emplace_back();
+        painting.overlay = overlay;
+        painting.place = keptPlaceOf(canvas, size, *overlay);
+        if (!painting.place) continue;
+        KeptPlace& place = *painting.place;
+        if (const QImage* kept = keptOverlays().object(place.key)) {
+            painting.picture = *kept;
+            continue;
         }
-        const qsizetype kilobytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
-        if (!keptOverlays().insert(key, image.release(), kilobytes)) return false;
-        kept = keptOverlays().object(key);
-        if (!kept) return false;
+        const QSize pixels(int(std::ceil(place.painted.width() * place.scale)) + 2,
+                           int(std::ceil(place.painted.height() * place.scale)) + 2);
+        painting.picture = clearPicture(pixels);
+        if (painting.picture.isNull()) {
+            painting.place.reset();
+            continue;
+        }
+        painting.picture.setDevicePixelRatio(place.scale);
+        if (!place.words)
+            place.words = std::make_unique<Paragraph>(overlay->text, createOverlayFontSize(size.height(), *overlay),
+                                                      overlayWeight, overlayLineHeight, overlayWidth * size.width());
+        painting.making = true;
+        QPainter inside(&painting.picture);
+        placeWords(inside, painting);
+        painting.work = beginOverlayWords(inside, size, *overlay, *place.words);
     }
-    canvas.save();
-    canvas.drawImage(device.inverted().map(whole), *kept);
-    canvas.restore();
-    return true;
+    std::vector<std::optional<PixelWork>*> works;
+    for (Painting& painting : paintings)
+        if (painting.work && painting.work->work) works.push_back(&painting.work);
+    if (works.size() > 1) QtConcurrent::blockingMap(works, [](std::optional<PixelWork>* work) { doPixelWork(*work); });
+    else
+        for (std::optional<PixelWork>* work : works) doPixelWork(*work);
+    const QTransform back = canvas.deviceTransform().inverted();
+    for (Painting& painting : paintings) {
+        if (!painting.place) {
+            paintOverlayNow(canvas, size, *painting.overlay);
+            continue;
+        }
+        if (painting.making) {
+            {
+                QPainter inside(&painting.picture);
+                placeWords(inside, painting);
+                finishOverlayWords(inside, size, *painting.overlay, *painting.place->words, painting.work);
+            }
+            const qsizetype kilobytes = std::max<qsizetype>(1, painting.picture.sizeInBytes() / 1024);
+            keptOverlays().insert(painting.place->key, new QImage(painting.picture), kilobytes);
+        }
+        canvas.drawImage(back.map(painting.place->whole), painting.picture);
+    }
 }
 
 }  // namespace
@@ -725,13 +830,18 @@ CreatePictureFit createPictureFit(QSizeF picture, QSizeF frame, bool fill) {
     return {source, target};
 }
 
+void forgetKeptCreateOverlays() {
+    keptOverlays().clear();
+    keptPlaces().clear();
+}
+
 QRectF createOverlayRect(QSizeF size, const CreateOverlay& overlay) {
     return overlayRectOf(size, overlay, overlayParagraph(size, overlay).size());
 }
 
 void paintCreateOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
     if (overlay.text.trimmed().isEmpty()) return;
-    if (!paintKeptOverlay(canvas, size, overlay)) paintOverlayNow(canvas, size, overlay);
+    paintOverlays(canvas, size, {&overlay});
 }
 
 void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWords>& caption,
@@ -741,7 +851,10 @@ void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWo
         if (clip->kind == ClipKind::text) paintTextScreen(canvas, size, *clip);
         else paintPicture(canvas, size, *clip, picture);
     }
-    for (const CreateOverlay& overlay : overlays) paintCreateOverlay(canvas, size, overlay);
+    std::vector<const CreateOverlay*> shown;
+    for (const CreateOverlay& overlay : overlays)
+        if (!overlay.text.trimmed().isEmpty()) shown.push_back(&overlay);
+    paintOverlays(canvas, size, shown);
     if (caption) paintCaption(canvas, size, *caption);
 }
 

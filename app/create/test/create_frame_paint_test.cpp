@@ -1,6 +1,7 @@
 #include "create/src/create_frame_paint.h"
 
 #include <QPainter>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -453,4 +454,42 @@ TEST(CreateFramePaint, ShadowFollowsTheWordsAPixelLower) {
             EXPECT_LE(soft.strongest, 179);
             EXPECT_GE(soft.strongest, 90);
         }
+}
+
+// The outlines' and shadows' arithmetic runs side by side on the thread pool; however many
+// threads there are, a frame comes out the same, emoji and all.
+TEST(CreateFramePaint, AFrameIsTheSameWithOneThreadOrMany) {
+    std::vector<CreateOverlay> overlays;
+    for (int n = 0; n < 12; ++n) {
+        CreateOverlay overlay = words(QStringLiteral("Words %1 ÅÉ gjy").arg(n), overlayStyles[size_t(n % 3)],
+                                      n % 2 ? 0xFFFFEB3B : 0xFF202020, n % 5 == 4);
+        if (overlay.sticker) overlay.text = QStringLiteral("😂🎉");
+        overlay.x = 0.3 + 0.0371 * n;
+        overlay.y = 0.05 + 0.0779 * n;
+        overlays.push_back(overlay);
+    }
+    const CreateClip clip{.id = QStringLiteral("t"), .kind = ClipKind::text, .background = 0xFF3060A0};
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto paint = [&](int count, double scale) {
+        pool->setMaxThreadCount(count);
+        forgetKeptCreateOverlays();
+        QImage image(QSize(360, 640) * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        QPainter canvas(&image);
+        paintCreateFrame(canvas, QSizeF(360, 640), std::nullopt, clip, overlays, std::nullopt);
+        canvas.end();
+        return image;
+    };
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        // The first drawing of an emoji at a size fills Qt's glyph cache and may differ from later
+        // ones at its edges, so the frame is painted once before the comparison.
+        paint(1, scale);
+        const QImage alone = paint(1, scale);
+        EXPECT_EQ(paint(8, scale), alone);
+        EXPECT_EQ(paint(3, scale), alone);
+    }
+    pool->setMaxThreadCount(threads);
+    forgetKeptCreateOverlays();
 }
