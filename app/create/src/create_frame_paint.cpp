@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -332,7 +333,21 @@ struct PixelWork {
     QImage picture;
     QPointF at;
     std::function<void(PixelWork&)> work;
+    // When set, the result is copied straight into this still clear picture, whose pixels
+    // `intoPixels` maps to, as part of the work: what drawing it there would give.
+    QImage* into = nullptr;
+    QTransform intoPixels;
 };
+
+// Copies `from` into `to` with its top left corner at `offset`, cut to `to`.
+void copyInto(QImage& to, const QImage& from, QPoint offset) {
+    const int left = std::max(0, offset.x());
+    const int right = std::min(to.width(), offset.x() + from.width());
+    if (right <= left) return;
+    for (int y = std::max(0, offset.y()); y < std::min(to.height(), offset.y() + from.height()); ++y)
+        std::memcpy(to.scanLine(y) + size_t(left) * 4, from.constScanLine(y - offset.y()) + size_t(left - offset.x()) * 4,
+                    size_t(right - left) * 4);
+}
 
 // Black at 70 % under the words, a little lower and softened. When the shadow is made by
 // arithmetic alone, it is left as work for later; otherwise it is painted now.
@@ -369,7 +384,7 @@ std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF
                              stretched.setDevicePixelRatio(scale);
                              shade.picture = stretched;
                              shade.at = back.map(QPointF(corner));
-                         }};
+                         }, nullptr, {}};
     }
     blurAlpha(shadow, radius);
     canvas.save();
@@ -566,7 +581,7 @@ std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPoint
     drawn.setDevicePixelRatio(scale);
     return PixelWork{drawn, device.inverted().map(QPointF(corner)), [pixelReach, span, colour](PixelWork& widen) {
                          widenDrawn(widen.picture, pixelReach, span, colour);
-                     }};
+                     }, nullptr, {}};
 }
 
 void paintTextScreen(QPainter& canvas, QSizeF size, const CreateClip& clip) {
@@ -640,7 +655,13 @@ void finishOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& over
 }
 
 void doPixelWork(std::optional<PixelWork>& work) {
-    if (work && work->work) work->work(*work);
+    if (!work || !work->work) return;
+    work->work(*work);
+    if (work->into) {
+        const QPointF offset = work->intoPixels.map(work->at);
+        copyInto(*work->into, work->picture, QPoint(int(std::lround(offset.x())), int(std::lround(offset.y()))));
+        work->picture = QImage();
+    }
 }
 
 void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words) {
@@ -781,6 +802,12 @@ void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const Create
         QPainter inside(&painting.picture);
         placeWords(inside, painting);
         painting.work = beginOverlayWords(inside, size, *overlay, *place.words);
+        // Outlines and shadows paint nothing else before their words, so their picture is still
+        // clear for the work's result.
+        if (painting.work && painting.work->work && !isBox(*overlay)) {
+            painting.work->into = &painting.picture;
+            painting.work->intoPixels = inside.deviceTransform();
+        }
     }
     std::vector<std::optional<PixelWork>*> works;
     for (Painting& painting : paintings)
