@@ -770,6 +770,7 @@ void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const Create
         std::optional<KeptPlace> place;
         QImage picture;
         bool making = false;
+        bool finished = false;
         std::optional<PixelWork> work;
     };
     std::vector<Painting> paintings;
@@ -808,6 +809,11 @@ void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const Create
             painting.work->into = &painting.picture;
             painting.work->intoPixels = inside.deviceTransform();
         }
+        // Without work left, the words go on top at once.
+        if (!painting.work || !painting.work->work) {
+            finishOverlayWords(inside, size, *overlay, *place.words, painting.work);
+            painting.finished = true;
+        }
     }
     std::vector<std::optional<PixelWork>*> works;
     for (Painting& painting : paintings)
@@ -822,7 +828,7 @@ void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const Create
             continue;
         }
         if (painting.making) {
-            {
+            if (!painting.finished) {
                 QPainter inside(&painting.picture);
                 placeWords(inside, painting);
                 finishOverlayWords(inside, size, *painting.overlay, *painting.place->words, painting.work);
