@@ -7,10 +7,14 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QTextLayout>
+#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -222,38 +226,139 @@ void blurBoxes(std::vector<quint32>& alpha, int w, int h, int box, Divide divide
     }
 }
 
-// Blurs the alpha of a premultiplied single-colour image in place with three box passes, which
-// come close to a Gaussian of the given radius.
-void blurAlpha(QImage& image, int radius) {
+// Blurs `alpha` (`w` × `h` values up to 255) in place with three box passes, which come close to
+// a Gaussian of the given radius.
+void blurValues(std::vector<quint32>& alpha, int w, int h, int radius) {
     if (radius < 1) return;
-    const int w = image.width();
-    const int h = image.height();
-    std::vector<quint32> alpha(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const quint32* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        quint32* out = alpha.data() + size_t(y) * size_t(w);
-        shiftRun(out, row, w, -24);
-    }
     const int box = std::max(1, radius / 3);
     const quint32 width = quint32(2 * box + 1);
     if (width <= 256) blurBoxes(alpha, w, h, box, NarrowDivide{quint32(((quint64(1) << 24) + width - 1) / width)});
     else blurBoxes(alpha, w, h, box, WideDivide{(quint64(1) << 32) / quint64(width) + 1});
-    for (int y = 0; y < h; ++y) {
-        quint32* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        const quint32* from = alpha.data() + size_t(y) * size_t(w);
-        shiftRun(row, from, w, 24);
-    }
 }
 
-// Black at 70 % under the words, a little lower and softened.
-void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
+std::vector<quint32> alphaValuesOf(const QImage& image) {
+    const int w = image.width();
+    std::vector<quint32> alpha(size_t(w) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        shiftRun(alpha.data() + size_t(y) * size_t(w), reinterpret_cast<const quint32*>(image.constScanLine(y)), w,
+                 -24);
+    return alpha;
+}
+
+// Blurs the alpha of a premultiplied single-colour image in place.
+void blurAlpha(QImage& image, int radius) {
+    if (radius < 1) return;
+    std::vector<quint32> alpha = alphaValuesOf(image);
+    blurValues(alpha, image.width(), image.height(), radius);
+    for (int y = 0; y < image.height(); ++y)
+        shiftRun(reinterpret_cast<quint32*>(image.scanLine(y)), alpha.data() + size_t(y) * size_t(image.width()),
+                 image.width(), 24);
+}
+
+// Where each of `count` device pixels samples a row (or column) of `length` values stretched over
+// [start, start + extent): the two nearest values and the second one's weight in 256ths.
+struct Samples {
+    std::vector<int> first;
+    std::vector<int> second;
+    std::vector<quint32> weight;
+};
+Samples samplesOf(int from, int count, double start, double extent, int length) {
+    Samples samples;
+    samples.first.resize(size_t(count));
+    samples.second.resize(size_t(count));
+    samples.weight.resize(size_t(count));
+    const double step = length / extent;
+    for (int i = 0; i < count; ++i) {
+        const double at = (from + i + 0.5 - start) * step - 0.5;
+        const double below = std::floor(at);
+        const int index = int(below);
+        samples.first[size_t(i)] = std::clamp(index, 0, length - 1);
+        samples.second[size_t(i)] = std::clamp(index + 1, 0, length - 1);
+        samples.weight[size_t(i)] = quint32(std::lround((at - below) * 256));
+    }
+    return samples;
+}
+
+// Each of `count` values of `row` as the mix of its two samples.
+void stretchRow(quint32* __restrict to, const quint32* __restrict row, const Samples& along, int count) {
+    const int* first = along.first.data();
+    const int* second = along.second.data();
+    const quint32* weight = along.weight.data();
+    for (int x = 0; x < count; ++x) to[x] = row[first[x]] * (256 - weight[x]) + row[second[x]] * weight[x];
+}
+
+// Shadow pixels from a mix of two stretched rows: (256 − weight) of `a` and weight of `b`, each
+// value up to 255 × 256, so up to 255 × 256 × 256 mixed. Its top 16 bits times `factor` (the
+// strength in 256ths), rounded and shifted by 16, give the alpha.
+void mixShadowRows(quint32* __restrict to, const quint32* __restrict a, const quint32* __restrict b, int count,
+                   quint32 weight, quint32 factor) {
+    const quint32 keep = 256 - weight;
+    int x = 0;
+    for (; x + 8 <= count; x += 8)
+        for (int k = 0; k < 8; ++k)
+            to[x + k] = ((((a[x + k] * keep + b[x + k] * weight) >> 8) * factor + (1u << 15)) >> 16) << 24;
+    for (; x < count; ++x) to[x] = ((((a[x] * keep + b[x] * weight) >> 8) * factor + (1u << 15)) >> 16) << 24;
+}
+
+// The blurred shadow `alpha` (`w` × `h`) stretched smoothly over `target` (in device pixels) as
+// black at `strength`: a picture on whole device pixels and its top left corner.
+std::pair<QImage, QPoint> stretchedShadow(const std::vector<quint32>& alpha, int w, int h, const QRectF& target,
+                                          double strength) {
+    const QPoint corner(int(std::floor(target.left())), int(std::floor(target.top())));
+    const QSize pixels(int(std::ceil(target.right())) - corner.x(), int(std::ceil(target.bottom())) - corner.y());
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return {};
+    const int wide = pixels.width();
+    const Samples across = samplesOf(corner.x(), wide, target.left(), target.width(), w);
+    const Samples down = samplesOf(corner.y(), pixels.height(), target.top(), target.height(), h);
+    const quint32 factor = quint32(std::lround(std::clamp(strength, 0.0, 1.0) * 256));
+    // Each source row stretched once along, then the rows mixed down, which runs in vector
+    // instructions.
+    std::vector<quint32> stretched(size_t(h) * size_t(wide));
+    for (int y = 0; y < h; ++y)
+        stretchRow(stretched.data() + size_t(y) * size_t(wide), alpha.data() + size_t(y) * size_t(w), across, wide);
+    for (int y = 0; y < pixels.height(); ++y)
+        mixShadowRows(reinterpret_cast<quint32*>(out.scanLine(y)),
+                      stretched.data() + size_t(down.first[size_t(y)]) * size_t(wide),
+                      stretched.data() + size_t(down.second[size_t(y)]) * size_t(wide), wide, down.weight[size_t(y)],
+                      factor);
+    return {out, corner};
+}
+
+// The part of an overlay's outline or shadow that is pure arithmetic on pixels, taken off the
+// painting thread: the words are drawn into `picture` first, `work` turns it into what is put
+// down, and that is then drawn at `at` (in the canvas's coordinates). Each piece of work reads and
+// writes only its own pictures, so the pixels do not depend on where or in which order it runs.
+struct PixelWork {
+    QImage picture;
+    QPointF at;
+    std::function<void(PixelWork&)> work;
+    // When set, the result is copied straight into this still clear picture, whose pixels
+    // `intoPixels` maps to, as part of the work: what drawing it there would give.
+    QImage* into = nullptr;
+    QTransform intoPixels;
+};
+
+// Copies `from` into `to` with its top left corner at `offset`, cut to `to`.
+void copyInto(QImage& to, const QImage& from, QPoint offset) {
+    const int left = std::max(0, offset.x());
+    const int right = std::min(to.width(), offset.x() + from.width());
+    if (right <= left) return;
+    for (int y = std::max(0, offset.y()); y < std::min(to.height(), offset.y() + from.height()); ++y)
+        std::memcpy(to.scanLine(y) + size_t(left) * 4, from.constScanLine(y - offset.y()) + size_t(left - offset.x()) * 4,
+                    size_t(right - left) * 4);
+}
+
+// Black at 70 % under the words, a little lower and softened. When the shadow is made by
+// arithmetic alone, it is left as work for later; otherwise it is painted now.
+std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
     const double blur = 0.25 * fontSize;
     // A soft shadow loses nothing at half resolution, and its blur then costs a quarter.
     const double deviceRatio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
     const double ratio = deviceRatio * (blur * deviceRatio >= 4 ? 0.5 : 1.0);
     const QSizeF laidOut = words.size();
     const QSize pixels((QSizeF(laidOut.width() + 4 * blur, laidOut.height() + 4 * blur) * ratio).toSize());
-    if (pixels.isEmpty()) return;
+    if (pixels.isEmpty()) return std::nullopt;
     QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
     shadow.fill(Qt::transparent);
     {
@@ -261,14 +366,33 @@ void paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fon
         inside.scale(ratio, ratio);
         words.draw(inside, QPointF(2 * blur, 2 * blur), Qt::black);
     }
-    blurAlpha(shadow, int(std::lround(blur * ratio)));
+    const QRectF target(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur), QSizeF(pixels) / ratio);
+    const int radius = int(std::lround(blur * ratio));
+    const QTransform device = canvas.deviceTransform();
+    // On a canvas scaled evenly, the half-size shadow is stretched onto whole device pixels,
+    // which costs a fraction of a smoothed scaled drawing.
+    if (ratio < deviceRatio && device.type() <= QTransform::TxScale && device.m11() > 0 &&
+        std::abs(device.m11() - device.m22()) <= 1e-9) {
+        const QRectF onDevice = device.mapRect(target);
+        const QTransform back = device.inverted();
+        return PixelWork{shadow, {}, [radius, onDevice, back, scale = device.m11()](PixelWork& shade) {
+                             const int w = shade.picture.width();
+                             const int h = shade.picture.height();
+                             std::vector<quint32> alpha = alphaValuesOf(shade.picture);
+                             blurValues(alpha, w, h, radius);
+                             auto [stretched, corner] = stretchedShadow(alpha, w, h, onDevice, 0.7);
+                             stretched.setDevicePixelRatio(scale);
+                             shade.picture = stretched;
+                             shade.at = back.map(QPointF(corner));
+                         }, nullptr, {}};
+    }
+    blurAlpha(shadow, radius);
     canvas.save();
     canvas.setOpacity(canvas.opacity() * 0.7);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    canvas.drawImage(QRectF(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur),
-                            QSizeF(pixels) / ratio),
-                     shadow);
+    canvas.drawImage(target, shadow);
     canvas.restore();
+    return std::nullopt;
 }
 
 // The alpha of each of `count` pixels; the result is nonzero when any is.
@@ -382,36 +506,10 @@ std::vector<quint8> widenInk(const std::vector<quint8>& ink, const std::vector<c
     return widened;
 }
 
-// The words' outline as their own drawn pixels widened by `reach` in every direction, which is
-// what a round-joined stroke of twice that width around their glyphs gives, at a fraction of
-// the cost of stroking and filling the glyph paths. The words are drawn once, in device pixels,
-// and each pixel takes the ink its inked neighbours within the reach give it.
-// False on a turned or unevenly scaled canvas, where only the stroke gives the same result.
-bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, double reach, const QColor& colour) {
-    const QTransform device = canvas.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
-        return false;
-    const double scale = device.m11();
-    const double pixelReach = reach * scale;
-    const int span = int(std::ceil(pixelReach + 1));
-    // Glyphs may stand a little outside their laid-out lines.
-    const double spill = 0.25 * words.font().pixelSize() * scale + span + 2;
-    const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
-    const QPoint corner(int(std::floor(laid.left())), int(std::floor(laid.top())));
-    const QSize pixels(int(std::ceil(laid.right())) - corner.x(), int(std::ceil(laid.bottom())) - corner.y());
-    if (pixels.isEmpty()) return true;
-
-    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter inside(&drawn);
-        inside.setRenderHints(canvas.renderHints());
-        // Whole pixels apart from the canvas, so the glyphs fall on the same fractions of a pixel.
-        inside.setTransform(device * QTransform::fromTranslate(-corner.x(), -corner.y()));
-        words.draw(inside, topLeft, Qt::black);
-    }
-    const int w = pixels.width();
-    const int h = pixels.height();
+// The widening itself: the black words drawn in `drawn` become their outline in `colour`.
+void widenDrawn(QImage& drawn, double pixelReach, int span, const QColor& colour) {
+    const int w = drawn.width();
+    const int h = drawn.height();
     std::vector<quint8> ink(size_t(w) * size_t(h));
     std::vector<char> inkedRow(size_t(h), 0);
     for (int y = 0; y < h; ++y) {
@@ -448,9 +546,42 @@ bool paintWidenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, doub
         else
             for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
     }
+}
+
+// The words' outline as their own drawn pixels widened by `reach` in every direction, which is
+// what a round-joined stroke of twice that width around their glyphs gives, at a fraction of
+// the cost of stroking and filling the glyph paths. The words are drawn once, in device pixels,
+// and each pixel takes the ink its inked neighbours within the reach give it.
+// The words are drawn here; the widening is left as work. None on a turned or unevenly scaled
+// canvas, where only the stroke gives the same result.
+std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, double reach,
+                                      const QColor& colour) {
+    const QTransform device = canvas.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
+        return std::nullopt;
+    const double scale = device.m11();
+    const double pixelReach = reach * scale;
+    const int span = int(std::ceil(pixelReach + 1));
+    // Glyphs may stand a little outside their laid-out lines.
+    const double spill = 0.25 * words.font().pixelSize() * scale + span + 2;
+    const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
+    const QPoint corner(int(std::floor(laid.left())), int(std::floor(laid.top())));
+    const QSize pixels(int(std::ceil(laid.right())) - corner.x(), int(std::ceil(laid.bottom())) - corner.y());
+    if (pixels.isEmpty()) return PixelWork{};
+
+    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter inside(&drawn);
+        inside.setRenderHints(canvas.renderHints());
+        // Whole pixels apart from the canvas, so the glyphs fall on the same fractions of a pixel.
+        inside.setTransform(device * QTransform::fromTranslate(-corner.x(), -corner.y()));
+        words.draw(inside, topLeft, Qt::black);
+    }
     drawn.setDevicePixelRatio(scale);
-    canvas.drawImage(device.inverted().map(QPointF(corner)), drawn);
-    return true;
+    return PixelWork{drawn, device.inverted().map(QPointF(corner)), [pixelReach, span, colour](PixelWork& widen) {
+                         widenDrawn(widen.picture, pixelReach, span, colour);
+                     }, nullptr, {}};
 }
 
 void paintTextScreen(QPainter& canvas, QSizeF size, const CreateClip& clip) {
@@ -480,8 +611,11 @@ void paintCaption(QPainter& canvas, QSizeF size, const TimedWords& caption) {
     lines.draw(canvas, topLeft, Qt::white);
 }
 
-// Paints the overlay with its words already laid out.
-void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words) {
+// Paints the overlay with its words already laid out, up to its words: the box, and the outline
+// or shadow, whose arithmetic may be left as work. finishOverlayWords puts that down and the
+// words on top.
+std::optional<PixelWork> beginOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay,
+                                           Paragraph& words) {
     const QRectF rect = overlayRectOf(size, overlay, words.size());
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -493,9 +627,11 @@ void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overl
     }
     const QPointF topLeft = centredTopLeft(rect.center(), words.size());
     const double fontSize = createOverlayFontSize(size.height(), overlay);
+    std::optional<PixelWork> work;
     if (isOutline(overlay)) {
         const QColor edge = createContrastColour(overlay.colour);
-        if (!paintWidenedWords(canvas, words, topLeft, 0.06 * fontSize, edge)) {
+        work = widenedWords(canvas, words, topLeft, 0.06 * fontSize, edge);
+        if (!work) {
             QPainterPathStroker stroker;
             stroker.setWidth(0.12 * fontSize);
             stroker.setJoinStyle(Qt::RoundJoin);
@@ -503,9 +639,35 @@ void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overl
             canvas.fillPath(stroker.createStroke(words.outline(topLeft)), edge);
         }
     }
-    if (isShadow(overlay)) paintShadow(canvas, words, topLeft, fontSize);
+    if (isShadow(overlay)) work = paintShadow(canvas, words, topLeft, fontSize);
+    canvas.restore();
+    return work;
+}
+
+void finishOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words,
+                        const std::optional<PixelWork>& work) {
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    if (work && !work->picture.isNull()) canvas.drawImage(work->at, work->picture);
+    const QPointF topLeft = centredTopLeft(overlayRectOf(size, overlay, words.size()).center(), words.size());
     words.draw(canvas, topLeft, isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour));
     canvas.restore();
+}
+
+void doPixelWork(std::optional<PixelWork>& work) {
+    if (!work || !work->work) return;
+    work->work(*work);
+    if (work->into) {
+        const QPointF offset = work->intoPixels.map(work->at);
+        copyInto(*work->into, work->picture, QPoint(int(std::lround(offset.x())), int(std::lround(offset.y()))));
+        work->picture = QImage();
+    }
+}
+
+void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words) {
+    std::optional<PixelWork> work = beginOverlayWords(canvas, size, overlay, words);
+    doPixelWork(work);
+    finishOverlayWords(canvas, size, overlay, words, work);
 }
 
 void paintOverlayNow(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
@@ -554,15 +716,25 @@ QRectF paintedRectOf(QSizeF size, const CreateOverlay& overlay, const QRectF& re
     return rect.adjusted(-reach, -reach, reach, reach);
 }
 
-// Paints the overlay from its kept picture, painting and keeping it first when needed. False
-// when the canvas is turned, scaled unevenly, see-through or blending otherwise, where only
-// painting it directly gives the same result.
-bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
+// Where an overlay's kept picture goes on the canvas and what it is kept by. None when the canvas
+// is turned, scaled unevenly, see-through or blending otherwise, where only painting the overlay
+// directly gives the same result.
+struct KeptPlace {
+    QString key;
+    QRectF painted;  // the rectangle the overlay can paint into
+    QPointF whole;   // the device pixel the picture starts at
+    QPointF part;    // and how far into it the painted rectangle starts
+    double scale = 1;
+    std::unique_ptr<Paragraph> words;  // when they had to be laid out for the place
+};
+
+std::optional<KeptPlace> keptPlaceOf(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
     const QTransform device = canvas.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9 ||
         canvas.opacity() < 1 || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    const double scale = device.m11();
+        return std::nullopt;
+    KeptPlace place;
+    place.scale = device.m11();
     const QString look = QStringList{overlay.text, QString::number(overlay.sticker), QString::number(overlay.colour),
                                      QString::number(int(overlay.style)), QString::number(overlay.size, 'g', 17),
                                      QString::number(size.width(), 'g', 17), QString::number(size.height(), 'g', 17),
@@ -571,44 +743,101 @@ bool paintKeptOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overla
     // Where the painted rectangle lies from the overlay's centre: laying the words out again
     // would cost more than putting the kept picture down.
     const QPointF centre(overlay.x * size.width(), overlay.y * size.height());
-    // Laid out at most once here: for the place when it is not known yet, and for the painting.
-    std::unique_ptr<Paragraph> words;
     QRectF* around = keptPlaces().object(look);
     if (!around) {
-        words = std::make_unique<Paragraph>(overlay.text, createOverlayFontSize(size.height(), overlay), overlayWeight,
-                                            overlayLineHeight, overlayWidth * size.width());
-        const QRectF rect = overlayRectOf(size, overlay, words->size());
+        place.words = std::make_unique<Paragraph>(overlay.text, createOverlayFontSize(size.height(), overlay),
+                                                  overlayWeight, overlayLineHeight, overlayWidth * size.width());
+        const QRectF rect = overlayRectOf(size, overlay, place.words->size());
         keptPlaces().insert(look, new QRectF(paintedRectOf(size, overlay, rect).translated(-centre)));
         around = keptPlaces().object(look);
     }
-    const QRectF painted = around->translated(centre);
-    const QPointF corner = device.map(painted.topLeft());
-    QPointF whole(std::floor(corner.x()), std::floor(corner.y()));
-    QPointF part(std::round((corner.x() - whole.x()) * pixelSteps) / pixelSteps,
-                 std::round((corner.y() - whole.y()) * pixelSteps) / pixelSteps);
-    const QString key = look + QChar(0x1F) + QString::number(scale, 'g', 17) + QChar(0x1F) + QString::number(part.x()) +
-                        QChar(0x1F) + QString::number(part.y());
-    QImage* kept = keptOverlays().object(key);
-    if (!kept) {
-        const QSize pixels(int(std::ceil(painted.width() * scale)) + 2, int(std::ceil(painted.height() * scale)) + 2);
-        auto image = std::make_unique<QImage>(clearPicture(pixels));
-        if (image->isNull()) return false;
-        image->setDevicePixelRatio(scale);
-        {
-            QPainter inside(image.get());
-            inside.translate(part / scale - painted.topLeft());
-            if (words) paintOverlayWords(inside, size, overlay, *words);
-            else paintOverlayNow(inside, size, overlay);
+    place.painted = around->translated(centre);
+    const QPointF corner = device.map(place.painted.topLeft());
+    place.whole = QPointF(std::floor(corner.x()), std::floor(corner.y()));
+    place.part = QPointF(std::round((corner.x() - place.whole.x()) * pixelSteps) / pixelSteps,
+                         std::round((corner.y() - place.whole.y()) * pixelSteps) / pixelSteps);
+    place.key = look + QChar(0x1F) + QString::number(place.scale, 'g', 17) + QChar(0x1F) +
+                QString::number(place.part.x()) + QChar(0x1F) + QString::number(place.part.y());
+    return place;
+}
+
+// Paints the overlays in order, each from its kept picture where the canvas allows, painting and
+// keeping the missing pictures first. Their words are drawn here on the painting thread; the
+// arithmetic of their outlines and shadows runs side by side on the thread pool in between.
+void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const CreateOverlay*>& overlays) {
+    struct Painting {
+        const CreateOverlay* overlay = nullptr;
+        std::optional<KeptPlace> place;
+        QImage picture;
+        bool making = false;
+        bool finished = false;
+        std::optional<PixelWork> work;
+    };
+    std::vector<Painting> paintings;
+    paintings.reserve(overlays.size());
+    const auto placeWords = [](QPainter& inside, const Painting& painting) {
+        inside.translate(painting.place->part / painting.place->scale - painting.place->painted.topLeft());
+    };
+    for (const CreateOverlay* overlay : overlays) {
+        Painting& painting = paintings.emplace_back();
+        painting.overlay = overlay;
+        painting.place = keptPlaceOf(canvas, size, *overlay);
+        if (!painting.place) continue;
+        KeptPlace& place = *painting.place;
+        if (const QImage* kept = keptOverlays().object(place.key)) {
+            painting.picture = *kept;
+            continue;
         }
-        const qsizetype kilobytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
-        if (!keptOverlays().insert(key, image.release(), kilobytes)) return false;
-        kept = keptOverlays().object(key);
-        if (!kept) return false;
+        const QSize pixels(int(std::ceil(place.painted.width() * place.scale)) + 2,
+                           int(std::ceil(place.painted.height() * place.scale)) + 2);
+        painting.picture = clearPicture(pixels);
+        if (painting.picture.isNull()) {
+            painting.place.reset();
+            continue;
+        }
+        painting.picture.setDevicePixelRatio(place.scale);
+        if (!place.words)
+            place.words = std::make_unique<Paragraph>(overlay->text, createOverlayFontSize(size.height(), *overlay),
+                                                      overlayWeight, overlayLineHeight, overlayWidth * size.width());
+        painting.making = true;
+        QPainter inside(&painting.picture);
+        placeWords(inside, painting);
+        painting.work = beginOverlayWords(inside, size, *overlay, *place.words);
+        // Outlines and shadows paint nothing else before their words, so their picture is still
+        // clear for the work's result.
+        if (painting.work && painting.work->work && !isBox(*overlay)) {
+            painting.work->into = &painting.picture;
+            painting.work->intoPixels = inside.deviceTransform();
+        }
+        // Without work left, the words go on top at once.
+        if (!painting.work || !painting.work->work) {
+            finishOverlayWords(inside, size, *overlay, *place.words, painting.work);
+            painting.finished = true;
+        }
     }
-    canvas.save();
-    canvas.drawImage(device.inverted().map(whole), *kept);
-    canvas.restore();
-    return true;
+    std::vector<std::optional<PixelWork>*> works;
+    for (Painting& painting : paintings)
+        if (painting.work && painting.work->work) works.push_back(&painting.work);
+    if (works.size() > 1) QtConcurrent::blockingMap(works, [](std::optional<PixelWork>* work) { doPixelWork(*work); });
+    else
+        for (std::optional<PixelWork>* work : works) doPixelWork(*work);
+    const QTransform back = canvas.deviceTransform().inverted();
+    for (Painting& painting : paintings) {
+        if (!painting.place) {
+            paintOverlayNow(canvas, size, *painting.overlay);
+            continue;
+        }
+        if (painting.making) {
+            if (!painting.finished) {
+                QPainter inside(&painting.picture);
+                placeWords(inside, painting);
+                finishOverlayWords(inside, size, *painting.overlay, *painting.place->words, painting.work);
+            }
+            const qsizetype kilobytes = std::max<qsizetype>(1, painting.picture.sizeInBytes() / 1024);
+            keptOverlays().insert(painting.place->key, new QImage(painting.picture), kilobytes);
+        }
+        canvas.drawImage(back.map(painting.place->whole), painting.picture);
+    }
 }
 
 }  // namespace
@@ -634,13 +863,18 @@ CreatePictureFit createPictureFit(QSizeF picture, QSizeF frame, bool fill) {
     return {source, target};
 }
 
+void forgetKeptCreateOverlays() {
+    keptOverlays().clear();
+    keptPlaces().clear();
+}
+
 QRectF createOverlayRect(QSizeF size, const CreateOverlay& overlay) {
     return overlayRectOf(size, overlay, overlayParagraph(size, overlay).size());
 }
 
 void paintCreateOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
     if (overlay.text.trimmed().isEmpty()) return;
-    if (!paintKeptOverlay(canvas, size, overlay)) paintOverlayNow(canvas, size, overlay);
+    paintOverlays(canvas, size, {&overlay});
 }
 
 void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWords>& caption,
@@ -650,7 +884,10 @@ void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWo
         if (clip->kind == ClipKind::text) paintTextScreen(canvas, size, *clip);
         else paintPicture(canvas, size, *clip, picture);
     }
-    for (const CreateOverlay& overlay : overlays) paintCreateOverlay(canvas, size, overlay);
+    std::vector<const CreateOverlay*> shown;
+    for (const CreateOverlay& overlay : overlays)
+        if (!overlay.text.trimmed().isEmpty()) shown.push_back(&overlay);
+    paintOverlays(canvas, size, shown);
     if (caption) paintCaption(canvas, size, *caption);
 }
 

@@ -26,6 +26,10 @@ void paintCreateFrame(QPainter& canvas, QSizeF size, const std::optional<TimedWo
 // Paints one overlay's words or sticker; nothing for blank words.
 void paintCreateOverlay(QPainter& canvas, QSizeF size, const CreateOverlay& overlay);
 
+// Drops the overlay pictures this thread keeps for painting frames again, so the next frame
+// paints every overlay anew.
+void forgetKeptCreateOverlays();
+
 // Where an overlay lies on a frame of `size`, a box's margin included.
 QRectF createOverlayRect(QSizeF size, const CreateOverlay& overlay);
 

@@ -1,6 +1,7 @@
 #include "create/src/create_frame_paint.h"
 
 #include <QPainter>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -403,4 +404,92 @@ TEST(CreateFramePaint, KeptOverlaysLandWherePaintingThemDirectlyWould) {
             for (int x = 0; x < direct.width(); ++x) difference += std::abs(qAlpha(direct.pixel(x, y)) - qAlpha(again.pixel(x, y)));
         EXPECT_LT(difference / double(expected.width() * expected.height()), 4.0);
     }
+}
+// The shadow is the words' ink softened and moved down by 6 % of the font size, at most 70 %
+// black, wherever the overlay stands within a pixel and whatever the canvas's pixel ratio.
+TEST(CreateFramePaint, ShadowFollowsTheWordsAPixelLower) {
+    const QSize size(360, 640);
+    // Alpha-weighted middle of the ink, in frame units, and the strongest alpha.
+    struct Spread {
+        QPointF middle;
+        int strongest = 0;
+    };
+    const auto spreadOf = [&](const CreateOverlay& overlay, double scale) {
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter canvas(&image);
+        paintCreateOverlay(canvas, QSizeF(size), overlay);
+        canvas.end();
+        Spread spread;
+        double x = 0, y = 0, total = 0;
+        for (int row = 0; row < image.height(); ++row)
+            for (int column = 0; column < image.width(); ++column) {
+                const int a = qAlpha(image.pixel(column, row));
+                x += a * (column + 0.5);
+                y += a * (row + 0.5);
+                total += a;
+                spread.strongest = std::max(spread.strongest, a);
+            }
+        spread.middle = QPointF(x, y) / total / scale;
+        return spread;
+    };
+    for (const double scale : {1.0, 1.5, 2.0})
+        for (const QPointF at : {QPointF(0.5, 0.4), QPointF(0.4013, 0.3117), QPointF(0.6271, 0.7189)}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2, %3").arg(scale).arg(at.x()).arg(at.y()).toStdString());
+            // See-through words, so only the shadow is painted; a see-through box's words show
+            // where the words themselves stand.
+            CreateOverlay shadow = words(QStringLiteral("Soft words"), OverlayStyle::shadow, 0x00FFFFFF);
+            shadow.x = at.x();
+            shadow.y = at.y();
+            CreateOverlay plain = shadow;
+            plain.style = OverlayStyle::box;
+            plain.colour = 0x00000000;
+            const Spread soft = spreadOf(shadow, scale);
+            const Spread ink = spreadOf(plain, scale);
+            const double drop = 0.06 * createOverlayFontSize(640, shadow);
+            // The half-size words behind a soft shadow fall on their own fractions of a pixel.
+            EXPECT_NEAR(soft.middle.x(), ink.middle.x(), 0.6);
+            EXPECT_NEAR(soft.middle.y(), ink.middle.y() + drop, 0.6);
+            EXPECT_LE(soft.strongest, 179);
+            EXPECT_GE(soft.strongest, 90);
+        }
+}
+
+// The outlines' and shadows' arithmetic runs side by side on the thread pool; however many
+// threads there are, a frame comes out the same, emoji and all.
+TEST(CreateFramePaint, AFrameIsTheSameWithOneThreadOrMany) {
+    std::vector<CreateOverlay> overlays;
+    for (int n = 0; n < 12; ++n) {
+        CreateOverlay overlay = words(QStringLiteral("Words %1 ÅÉ gjy").arg(n), overlayStyles[size_t(n % 3)],
+                                      n % 2 ? 0xFFFFEB3B : 0xFF202020, n % 5 == 4);
+        if (overlay.sticker) overlay.text = QStringLiteral("😂🎉");
+        overlay.x = 0.3 + 0.0371 * n;
+        overlay.y = 0.05 + 0.0779 * n;
+        overlays.push_back(overlay);
+    }
+    const CreateClip clip{.id = QStringLiteral("t"), .kind = ClipKind::text, .background = 0xFF3060A0};
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto paint = [&](int count, double scale) {
+        pool->setMaxThreadCount(count);
+        forgetKeptCreateOverlays();
+        QImage image(QSize(360, 640) * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        QPainter canvas(&image);
+        paintCreateFrame(canvas, QSizeF(360, 640), std::nullopt, clip, overlays, std::nullopt);
+        canvas.end();
+        return image;
+    };
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        // The first drawing of an emoji at a size fills Qt's glyph cache and may differ from later
+        // ones at its edges, so the frame is painted once before the comparison.
+        paint(1, scale);
+        const QImage alone = paint(1, scale);
+        EXPECT_EQ(paint(8, scale), alone);
+        EXPECT_EQ(paint(3, scale), alone);
+    }
+    pool->setMaxThreadCount(threads);
+    forgetKeptCreateOverlays();
 }
