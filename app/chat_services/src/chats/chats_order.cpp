@@ -1,5 +1,7 @@
 #include "chat_services/src/chats/chats_order.h"
 
+#include "toolkit_core/src/ascii_text.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -12,15 +14,6 @@ namespace {
 QString quoted(const QString& query) { return QStringLiteral("\"") + query + QStringLiteral("\""); }
 
 Timestamp latestAt(const Conversation& conversation) { return conversation.latestAt(); }
-
-bool isAscii(QStringView text) {
-    const char16_t* chars = text.utf16();
-    char16_t all = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) all |= chars[i];
-    return all < 0x80;
-}
-
-char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
 
 // Whether a name holds the lowered query, as lowering the name and looking for the query finds.
 // Names in plain ASCII are searched where they are, lowering letter by letter, so the many names
@@ -35,18 +28,7 @@ public:
     bool operator()(const QString& name) const {
         if (query_.isEmpty()) return true;
         if (!isAscii(name)) return name.toLower().contains(query_);
-        if (!asciiQuery_) return false;
-        const qsizetype length = query_.size();
-        const char16_t* text = QStringView(name).utf16();
-        const char16_t* wanted = QStringView(query_).utf16();
-        const qsizetype last = name.size() - length;
-        for (qsizetype i = 0; i <= last; ++i) {
-            if (asciiLower(text[i]) != wanted[0]) continue;
-            qsizetype k = 1;
-            while (k < length && asciiLower(text[i + k]) == wanted[k]) ++k;
-            if (k == length) return true;
-        }
-        return false;
+        return asciiQuery_ && containsIgnoringAsciiCase(name, query_);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "chat_ui/src/lines/line_arrangement.h"
 
+#include "toolkit_core/src/ascii_text.h"
 #include "words/src/velto_when.h"
 
 #include <QRegularExpression>
@@ -96,37 +97,6 @@ bool narrows(const QStringList& before, const QStringList& now) {
 
 }  // namespace
 
-namespace {
-
-bool isAscii(const QString& text) {
-    const char16_t* chars = QStringView(text).utf16();
-    char16_t all = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) all |= chars[i];
-    return all < 0x80;
-}
-
-char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
-
-// Whether a lower-case term occurs in words of plain ASCII, ignoring the case of their letters:
-// what lowering the words and looking for the term finds, without the copy. A term beyond ASCII
-// never occurs there, as no lowered ASCII letter is beyond it.
-bool containsIgnoringCase(const QString& words, const QString& term) {
-    const qsizetype length = term.size();
-    if (length == 0) return true;
-    const char16_t* text = QStringView(words).utf16();
-    const char16_t* wanted = QStringView(term).utf16();
-    const qsizetype last = words.size() - length;
-    for (qsizetype i = 0; i <= last; ++i) {
-        if (asciiLower(text[i]) != wanted[0]) continue;
-        qsizetype k = 1;
-        while (k < length && asciiLower(text[i + k]) == wanted[k]) ++k;
-        if (k == length) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line, qsizetype position) {
     if (position >= qsizetype(entries_.size())) entries_.resize(size_t(position) + 1);
     Entry& entry = entries_[size_t(position)];
@@ -148,7 +118,7 @@ SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line, qsizetype positio
 bool SearchTexts::search(const Entry& entry, qsizetype position) const {
     if (entry.ascii) {
         return std::all_of(terms_.begin(), terms_.end(), [&](const QString& term) {
-            return containsIgnoringCase(entry.text, term) || containsIgnoringCase(entry.transcript, term);
+            return containsIgnoringAsciiCase(entry.text, term) || containsIgnoringAsciiCase(entry.transcript, term);
         });
     }
     const QString lowered = lowered_.value(position);
