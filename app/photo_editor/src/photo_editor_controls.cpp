@@ -154,15 +154,16 @@ PaintControls::PaintControls(const PaintEditorConfigs& configs, std::function<vo
     toolRow->addWidget(opacity);
     toolRow->addWidget(new EditorButton(QStringLiteral("palette"), configs.colour, [this] {
         // Any colour through the kit's sliders, which follow what is picked.
-        SheetBuilder builder = [self = QPointer<PaintControls>(this), start = settings_.colour](QWidget* parent) -> QWidget* {
+        auto pick = guardedCallback(this, [this](const QColor& colour) { setColour(colour); });
+        SheetBuilder builder = [pick, start = settings_.colour](QWidget* parent) -> QWidget* {
             auto* body = new QWidget(parent);
             auto* layout = new QVBoxLayout(body);
             const int m = Theme::of(parent).metrics.spacing.l;
             layout->setContentsMargins(m, m, m, m);
             auto holder = std::make_shared<QPointer<VeltoColourSliders>>();
-            auto* sliders = new VeltoColourSliders(HslColour::of(start), [self, holder](HslColour colour) {
+            auto* sliders = new VeltoColourSliders(HslColour::of(start), [pick, holder](HslColour colour) mutable {
                 if (*holder) (*holder)->setColour(colour);
-                if (self) self->setColour(colour.toColor());
+                pick(colour.toColor());
             }, body);
             *holder = sliders;
             layout->addWidget(sliders);

@@ -525,15 +525,14 @@ QCoro::Task<> VideoEditPage::transcribe() {
     progress_ = 0;
     transcribing_ = true;
     setError(std::nullopt);
-    QPointer<VideoEditPage> page(this);
-    std::function<void(int)> onProgress = [page](int percent) {
-        if (!page || percent == page->progress_) return;
-        page->progress_ = percent;
-        emit page->progressChanged(percent);
-        page->redraw();
-        QAccessibleEvent changed(page->transcribingText_, QAccessible::NameChanged);
+    std::function<void(int)> onProgress = guardedCallback(this, [this](int percent) {
+        if (percent == progress_) return;
+        progress_ = percent;
+        emit progressChanged(percent);
+        redraw();
+        QAccessibleEvent changed(transcribingText_, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
-    };
+    });
     std::vector<TimedWords> cues;
     std::exception_ptr failure;
     try {
