@@ -240,13 +240,31 @@ void ChatsPage::toggleThreads(const QString& key) {
     prefs_.setTextList(openThreadsKey, QStringList(openThreads_.begin(), openThreads_.end()));
 }
 
-ChatsListInput ChatsPage::input() const {
+void ChatsPage::tally(const QList<Conversation>& listed) {
+    std::vector<std::weak_ptr<const void>>& counted = tally_.chats;
+    if (counted.size() == size_t(listed.size())) {
+        size_t same = 0;
+        while (same < counted.size() && listed[qsizetype(same)].isObject(counted[same])) ++same;
+        if (same == counted.size()) return;
+    }
+    counted.clear();
+    counted.reserve(size_t(listed.size()));
+    tally_.friendsWithChats.clear();
+    tally_.unseen = 0;
+    for (const Conversation& chat : listed) {
+        counted.push_back(chat.identity());
+        tally_.unseen += chat.unseen();
+        // The listed chats are the engine's conversations and the self chat.
+        if (!chat.isSelf() && chat.groupId() < 1 && chat.userId() > 0) tally_.friendsWithChats.insert(chat.userId());
+    }
+}
+
+ChatsListInput ChatsPage::input() {
     VeltoChat& engine = VeltoChat::instance();
     ChatsListInput input;
     input.listed = engine.listed();
-    input.friendsWithChats.reserve(engine.conversations().size());
-    for (const Conversation& chat : engine.conversations())
-        if (chat.groupId() < 1 && chat.userId() > 0) input.friendsWithChats.insert(chat.userId());
+    tally(input.listed);
+    input.friendsWithChats = tally_.friendsWithChats;
     input.pins = ChatPins::instance().pinned();
     if (ChatsListSources::hooks.circles) input.circles = ChatsListSources::hooks.circles();
     if (ChatsListSources::hooks.friends) input.friends = ChatsListSources::hooks.friends();
@@ -266,9 +284,7 @@ void ChatsPage::rebuild() {
     static_cast<ChatsRowDelegate*>(list_->itemDelegate())->setKeepAtFirstPaint(chatsQuery(made.search).isEmpty() && !made.unreadOnly);
     model_.setList(std::move(list), std::move(made.circles), std::move(made.friends));
     if (banner_) banner_->setVisible(chatsQuery(search_->text()).isEmpty());
-    int unseen = 0;
-    for (const Conversation& chat : std::as_const(made.listed)) unseen += chat.unseen();
-    redrawUnreadButton(unseen);
+    redrawUnreadButton(tally_.unseen);
 }
 
 void ChatsPage::engineChanged() {

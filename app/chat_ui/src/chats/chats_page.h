@@ -8,7 +8,9 @@
 #include <QList>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -58,7 +60,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ChatsListInput input() const;
+    // What the rows are built from; reads the listed chats' tally, made again when they changed.
+    ChatsListInput input();
+    // Counts the friend chats and the unseen lines of `listed` again unless they are the very
+    // chats counted last time.
+    void tally(const QList<Conversation>& listed);
     // A change of the chat engine: taken in place when it is one chat changed, else a rebuild.
     void engineChanged();
     bool takeOneChange();
@@ -81,6 +87,14 @@ private:
     TextController* search_;
     UnreadFilter* filter_;
     QSet<QString> openThreads_;
+    // What the listed chats add up to: the peers of friend chats and the unseen lines. A chat
+    // changed is a new object, so the tally stands while each listed chat is the one it counted.
+    struct ListedTally {
+        std::vector<std::weak_ptr<const void>> chats;
+        QSet<qint64> friendsWithChats;
+        int unseen = 0;
+    };
+    ListedTally tally_;
     // Whether friends were loading at the last rebuild; a change taken in place leaves it so.
     bool friendsLoading_ = false;
     PageFrame* frame_;

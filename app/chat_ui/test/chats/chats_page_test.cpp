@@ -345,6 +345,54 @@ TEST_F(ChatsPageTest, TheUnreadButtonsBadgeFollowsTheUnseenCount) {
     }
 }
 
+// While a search is typed every change rebuilds the rows: the badge still counts the unseen
+// lines as they come and go, and a friend's row gives way to their chat once it holds a line.
+TEST_F(ChatsPageTest, TheBadgeAndTheFriendRowsFollowTheChatsWhileASearchIsTyped) {
+    ChatsListSources::hooks.friends = [] {
+        return QList<ListedFriend>{{3, QStringLiteral("Friend 3")}, {4, QStringLiteral("Friend 4")}};
+    };
+    ChatsListSources::hooks.watchFriends = [](QObject*, std::function<void()>) {};
+    ChatsPage page(nullptr, {}, prefs);
+    const auto badge = [&]() -> std::optional<QString> {
+        const QList<UnreadFilterButton*> buttons = page.findChildren<UnreadFilterButton*>();
+        if (buttons.size() != 1) return QStringLiteral("%1 buttons").arg(buttons.size());
+        return buttons.first()->badge()->isShown() ? buttons.first()->badge()->label() : std::nullopt;
+    };
+    page.search().setText(QStringLiteral("fri"));
+    page.search().setText(QStringLiteral("friend"));
+    const QStringList before = rows(page);
+    ASSERT_EQ(before.size(), 4) << before.join(" | ").toStdString();
+    EXPECT_TRUE(before[3].startsWith(QStringLiteral("Friend 4"))) << before.join(" | ").toStdString();
+    EXPECT_EQ(badge(), std::optional<QString>("1"));
+    engine().conversationWith(4);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::optional<QString> shown;
+        QStringList starts;
+    };
+    const std::vector<Step> steps{
+        {"one more in a listed chat", [&] { engine().addLine("u3", lineAt("m3b", 30, true)); }, "2",
+         {"Friend 3, words of m3b", "Friend 2", "Start a chat", "Friend 4"}},
+        {"a first line with a friend", [&] { engine().addLine("u4", lineAt("m4", 40, true)); }, "3",
+         {"Friend 4, words of m4", "Friend 3", "Friend 2"}},
+        {"another letter, nothing changed", [&] { page.search().setText(QStringLiteral("friend ")); }, "3",
+         {"Friend 4, words of m4", "Friend 3", "Friend 2"}},
+        {"that line gone", [&] { engine().removeHere("u4", {"m4"}); }, "2", {"Friend 3", "Friend 2", "Start a chat", "Friend 4"}},
+        {"the unseen lines gone", [&] { engine().removeHere("u3", {"m3b"}); engine().removeHere("u2", {"m2"}); }, std::nullopt,
+         {"Friend 3", "Start a chat", "Friend 4"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(badge(), step.shown) << step.what;
+        const QStringList shown = rows(page);
+        ASSERT_EQ(shown.size(), step.starts.size()) << step.what << ": " << shown.join(" | ").toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            EXPECT_TRUE(shown[i].startsWith(step.starts[i])) << step.what << ": " << shown.join(" | ").toStdString();
+    }
+}
+
 TEST_F(ChatsPageTest, TheCurrentRowAndTheFocusStayWhenAnotherChatComesIn) {
     ChatsPage page(nullptr, {}, prefs);
     page.resize(420, 760);
