@@ -5,6 +5,7 @@
 
 #include "session_flow_fixture.h"
 #include "session_share/src/services/session_short_links.h"
+#include "session_share/src/services/transport/host_session.h"
 #include "session_share/src/services/transport/relay_endpoints.h"
 #include "toolkit/src/ui/toggle_switch.h"
 
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace velto {
 namespace {
@@ -232,10 +235,22 @@ TEST_F(SessionFlowsTest, EndingAHostedSessionAndLeavingAGuestOneSayWhatHappened)
 TEST_F(SessionFlowsTest, TwoHostsOnTheRelayWhoScanEachOtherMeetInOneOfTheirSessions) {
     auto other = peer();
     ASSERT_TRUE(other);
-    const SessionState theirs = other->sessionHost(named("Ida"));
-    ASSERT_EQ(theirs.phase, "waitingForPeer");
+    // Their token is drawn again until it begins in the middle of the alphabet's order, so a
+    // session hosted here falls on either side of it within a few tries: a token near either
+    // end would leave one side to chance.
+    QString alphabet = HostSession::tokenAlphabet;
+    std::sort(alphabet.begin(), alphabet.end());
+    SessionState theirs;
+    QString theirToken;
+    for (int tries = 0; tries < 40; ++tries) {
+        if (tries > 0) other->sessionLeave();
+        theirs = other->sessionHost(named("Ida"));
+        ASSERT_EQ(theirs.phase, "waitingForPeer");
+        theirToken = SessionPayload::tryDecode(theirs.code)->token;
+        const qsizetype place = alphabet.indexOf(theirToken.front());
+        if (place >= alphabet.size() / 4 && place < alphabet.size() * 3 / 4) break;
+    }
     ASSERT_TRUE(theirs.relayHosting);
-    const QString theirToken = SessionPayload::tryDecode(theirs.code)->token;
     // The relay picks the host by the two tokens: both sides of its answer, with a session
     // hosted here again until its token falls on each side.
     for (const bool keepHosting : {true, false}) {
