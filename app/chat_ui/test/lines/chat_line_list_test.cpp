@@ -58,6 +58,16 @@ protected:
         QApplication::processEvents();
     }
 
+    // The list of u5, shown and painted once with no turn of the event loop, which would bring
+    // the older rows in while idle.
+    void openUnsettled() {
+        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+        list->usePictures(pictures);
+        list->resize(1000, 700);
+        list->show();
+        list->grab();
+    }
+
     // A picture file of that size with a line carrying it.
     ChatLine pictureLine(const QString& id, QSize size, qint64 seconds) {
         QImage image(size, QImage::Format_RGB32);
@@ -260,12 +270,7 @@ TEST_F(ChatLinesTest, OlderRowsAndTheirAlbumsComeInAsAWholeArrangementHasThem) {
     };
     for (const auto& step : cases) {
         putLines(*chat, "u5", chatOf(step.addTo));
-        // Opened without an idle loop, which would bring the older rows in.
-        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
-        list->usePictures(pictures);
-        list->resize(1000, 700);
-        list->show();
-        list->grab();
+        openUnsettled();
         ASSERT_TRUE(list->lines().hasOlder()) << step.what;
         const Conversation& now = *chat->conversation(QStringLiteral("u5"));
         const VisibleLines visible = visibleLines(now, Clock::nowUtc(), {}, std::nullopt, SearchView::only);
@@ -358,12 +363,7 @@ TEST_F(ChatLinesTest, AfterAJumpToTheFirstLineScrollingShowsEveryRowInOrderOnce)
     for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
     const int oldest = int(whole.rows.size()) - 1;
     for (const double by : {-600.0, 600.0}) {
-        // Opened without an idle loop, which would bring the older rows in.
-        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
-        list->usePictures(pictures);
-        list->resize(1000, 700);
-        list->show();
-        list->grab();
+        openUnsettled();
         list->highlight(QStringLiteral("r0"));
         const int first = rowOf(QStringLiteral("r0"));
         ASSERT_GE(first, 0);
@@ -433,11 +433,7 @@ TEST_F(ChatLinesTest, AfterAFarJumpChangesAndTheIdleLoopGiveTheRowsOfAWholeArran
     };
     for (const auto& step : cases) {
         putLines(*chat, "u5", farChat());
-        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
-        list->usePictures(pictures);
-        list->resize(1000, 700);
-        list->show();
-        list->grab();
+        openUnsettled();
         list->highlight(QStringLiteral("r2"));
         ASSERT_GE(list->lines().gapRow(), 0) << step.what;
         const QString top = list->view().indexAt(QPoint(10, 10)).data().toString();
@@ -462,11 +458,7 @@ TEST_F(ChatLinesTest, ASecondFarJumpIntoTheMissingRowsArrangesOnlyTheRowsAroundI
     QHash<QString, int> placeOf;
     for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
     for (const double by : {-600.0, 600.0}) {
-        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
-        list->usePictures(pictures);
-        list->resize(1000, 700);
-        list->show();
-        list->grab();
+        openUnsettled();
         list->highlight(QStringLiteral("r2"));
         list->highlight(QStringLiteral("r12000"));
         list->view().grab();
@@ -499,11 +491,7 @@ TEST_F(ChatLinesTest, ASecondFarJumpIntoTheMissingRowsArrangesOnlyTheRowsAroundI
 TEST_F(ChatLinesTest, ASearchTypedFarUpKeepsThePlaceAndGivesTheRowsOfAWholeArrangement) {
     putLines(*chat, "u5", farChat());
     for (const char* typed : {"t", "text", "text of r"}) {
-        list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
-        list->usePictures(pictures);
-        list->resize(1000, 700);
-        list->show();
-        list->grab();
+        openUnsettled();
         list->openSearch();
         list->highlight(QStringLiteral("r400"));
         list->view().placeAt(rowOf(QStringLiteral("r400")), 3);
