@@ -3,10 +3,12 @@
 #include <QCache>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -333,10 +336,6 @@ struct PixelWork {
     QImage picture;
     QPointF at;
     std::function<void(PixelWork&)> work;
-    // When set, the result is copied straight into this still clear picture, whose pixels
-    // `intoPixels` maps to, as part of the work: what drawing it there would give.
-    QImage* into = nullptr;
-    QTransform intoPixels;
 };
 
 // Copies `from` into `to` with its top left corner at `offset`, cut to `to`.
@@ -347,52 +346,6 @@ void copyInto(QImage& to, const QImage& from, QPoint offset) {
     for (int y = std::max(0, offset.y()); y < std::min(to.height(), offset.y() + from.height()); ++y)
         std::memcpy(to.scanLine(y) + size_t(left) * 4, from.constScanLine(y - offset.y()) + size_t(left - offset.x()) * 4,
                     size_t(right - left) * 4);
-}
-
-// Black at 70 % under the words, a little lower and softened. When the shadow is made by
-// arithmetic alone, it is left as work for later; otherwise it is painted now.
-std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
-    const double blur = 0.25 * fontSize;
-    // A soft shadow loses nothing at half resolution, and its blur then costs a quarter.
-    const double deviceRatio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
-    const double ratio = deviceRatio * (blur * deviceRatio >= 4 ? 0.5 : 1.0);
-    const QSizeF laidOut = words.size();
-    const QSize pixels((QSizeF(laidOut.width() + 4 * blur, laidOut.height() + 4 * blur) * ratio).toSize());
-    if (pixels.isEmpty()) return std::nullopt;
-    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::transparent);
-    {
-        QPainter inside(&shadow);
-        inside.scale(ratio, ratio);
-        words.draw(inside, QPointF(2 * blur, 2 * blur), Qt::black);
-    }
-    const QRectF target(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur), QSizeF(pixels) / ratio);
-    const int radius = int(std::lround(blur * ratio));
-    const QTransform device = canvas.deviceTransform();
-    // On a canvas scaled evenly, the half-size shadow is stretched onto whole device pixels,
-    // which costs a fraction of a smoothed scaled drawing.
-    if (ratio < deviceRatio && device.type() <= QTransform::TxScale && device.m11() > 0 &&
-        std::abs(device.m11() - device.m22()) <= 1e-9) {
-        const QRectF onDevice = device.mapRect(target);
-        const QTransform back = device.inverted();
-        return PixelWork{shadow, {}, [radius, onDevice, back, scale = device.m11()](PixelWork& shade) {
-                             const int w = shade.picture.width();
-                             const int h = shade.picture.height();
-                             std::vector<quint32> alpha = alphaValuesOf(shade.picture);
-                             blurValues(alpha, w, h, radius);
-                             auto [stretched, corner] = stretchedShadow(alpha, w, h, onDevice, 0.7);
-                             stretched.setDevicePixelRatio(scale);
-                             shade.picture = stretched;
-                             shade.at = back.map(QPointF(corner));
-                         }, nullptr, {}};
-    }
-    blurAlpha(shadow, radius);
-    canvas.save();
-    canvas.setOpacity(canvas.opacity() * 0.7);
-    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    canvas.drawImage(target, shadow);
-    canvas.restore();
-    return std::nullopt;
 }
 
 // The alpha of each of `count` pixels; the result is nonzero when any is.
@@ -506,16 +459,27 @@ std::vector<quint8> widenInk(const std::vector<quint8>& ink, const std::vector<c
     return widened;
 }
 
-// The widening itself: the black words drawn in `drawn` become their outline in `colour`.
-void widenDrawn(QImage& drawn, double pixelReach, int span, const QColor& colour) {
-    const int w = drawn.width();
-    const int h = drawn.height();
-    std::vector<quint8> ink(size_t(w) * size_t(h));
-    std::vector<char> inkedRow(size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        inkedRow[size_t(y)] = alphasOf(ink.data() + size_t(y) * size_t(w),
-                                        reinterpret_cast<const quint32*>(drawn.constScanLine(y)), w) != 0;
-    }
+// The alpha of black words drawn into a picture, and which of its rows hold any.
+struct Ink {
+    int w = 0;
+    int h = 0;
+    std::vector<quint8> values;
+    std::vector<char> inkedRow;
+};
+Ink inkOf(const QImage& drawn) {
+    Ink ink{drawn.width(), drawn.height(), std::vector<quint8>(size_t(drawn.width()) * size_t(drawn.height())),
+            std::vector<char>(size_t(drawn.height()), 0)};
+    for (int y = 0; y < ink.h; ++y)
+        ink.inkedRow[size_t(y)] = alphasOf(ink.values.data() + size_t(y) * size_t(ink.w),
+                                           reinterpret_cast<const quint32*>(drawn.constScanLine(y)), ink.w) != 0;
+    return ink;
+}
+
+// The widening itself: the words whose ink is `ink` become their outline in `colour`, written
+// over the whole of `drawn` (of the ink's size).
+void widenDrawn(QImage& drawn, const Ink& ink, double pixelReach, int span, const QColor& colour) {
+    const int w = ink.w;
+    const int h = ink.h;
     // A pixel's ink tells how far inside the words' edge it lies (255: a whole pixel), so a pixel
     // d away from an inked one is covered as far as that edge, moved out by the reach, covers it:
     // its ink raised (or lowered) by how far the reach passes d. The lift only falls as |dx| grows
@@ -528,12 +492,12 @@ void widenDrawn(QImage& drawn, double pixelReach, int span, const QColor& colour
         for (int j = 0; j <= span; ++j)
             lifts[size_t(rows) * size_t(span + 1) + size_t(j)] =
                 int(std::lround(255 * (pixelReach - std::hypot(double(j), double(rows)))));
-    const std::vector<quint8> widened = widenInk(ink, inkedRow, w, h, span, lifts);
+    const std::vector<quint8> widened = widenInk(ink.values, ink.inkedRow, w, h, span, lifts);
     QRgb shades[256];
     const QRgb solid = colour.rgba();
-    for (int ink = 0; ink < 256; ++ink) {
-        const int a = ink * qAlpha(solid) / 255;
-        shades[ink] = qRgba(qRed(solid) * a / 255, qGreen(solid) * a / 255, qBlue(solid) * a / 255, a);
+    for (int level = 0; level < 256; ++level) {
+        const int a = level * qAlpha(solid) / 255;
+        shades[level] = qRgba(qRed(solid) * a / 255, qGreen(solid) * a / 255, qBlue(solid) * a / 255, a);
     }
     // The outline is black or white, whose shades are the ink in the alpha, or in every channel.
     const quint32 perInk = solid == qRgba(0, 0, 0, 255)         ? 0x01000000u
@@ -548,6 +512,113 @@ void widenDrawn(QImage& drawn, double pixelReach, int span, const QColor& colour
     }
 }
 
+// A see-through picture of `pixels`. Its memory comes cleared from the allocator, which for a
+// picture this large is often fresh pages already cleared, so it is not filled a second time.
+QImage clearPicture(QSize pixels) {
+    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+    void* bytes = std::calloc(size_t(pixels.height()), size_t(bytesPerLine));
+    if (!bytes) return {};
+    return QImage(static_cast<uchar*>(bytes), pixels.width(), pixels.height(), bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, [](void* cleared) { std::free(cleared); }, bytes);
+}
+
+// Words drawn in black on whole device pixels, and the device pixel of their picture's corner.
+struct DrawnWords {
+    QImage drawn;
+    QPoint corner;
+};
+
+bool evenlyScaled(const QTransform& device) {
+    return device.type() <= QTransform::TxScale && device.m11() > 0 && std::abs(device.m11() - device.m22()) <= 1e-9;
+}
+
+// The words as a canvas with the evenly scaled `device` transform would draw them, in black on a
+// clear picture of their own with `spill` device pixels of room around their lines. Whole pixels
+// apart from the canvas, so the glyphs fall on the same fractions of a pixel. None when there is
+// no memory for it; a null picture when the words take no room.
+std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHints hints, Paragraph& words,
+                                    QPointF topLeft, double spill) {
+    const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
+    DrawnWords drawn{{}, QPoint(int(std::floor(laid.left())), int(std::floor(laid.top())))};
+    const QSize pixels(int(std::ceil(laid.right())) - drawn.corner.x(), int(std::ceil(laid.bottom())) - drawn.corner.y());
+    if (pixels.isEmpty()) return drawn;
+    drawn.drawn = clearPicture(pixels);
+    if (drawn.drawn.isNull()) return std::nullopt;
+    QPainter inside(&drawn.drawn);
+    inside.setRenderHints(hints);
+    inside.setTransform(device * QTransform::fromTranslate(-drawn.corner.x(), -drawn.corner.y()));
+    words.draw(inside, topLeft, Qt::black);
+    return drawn;
+}
+
+// Glyphs may stand a little outside their laid-out lines: this many device pixels.
+double glyphSpill(const Paragraph& words, double scale) { return 0.25 * words.font().pixelSize() * scale + 2; }
+
+// The shadow of words from their ink drawn at `at`: `drop` pixels lower, blurred by `blur`
+// pixels, black at 70 %, and the pixel of its corner. Once it is soft enough it is made from the
+// ink at half resolution, which loses nothing and costs a quarter.
+std::pair<QImage, QPoint> shadowOf(const Ink& ink, QPoint at, double blur, double drop) {
+    const int shift = blur >= 4 ? 1 : 0;
+    const int step = 1 << shift;
+    // Room for the blur to spread beyond the ink, in whole steps so that the ink's pixels pair up.
+    const int margin = step * (int(std::ceil(blur / step)) + 1);
+    const int w = (ink.w + 2 * margin + step - 1) / step;
+    const int h = (ink.h + 2 * margin + step - 1) / step;
+    std::vector<quint32> alpha(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < ink.h; ++y) {
+        if (!ink.inkedRow[size_t(y)]) continue;
+        quint32* sums = alpha.data() + size_t((y + margin) >> shift) * size_t(w) + size_t(margin >> shift);
+        const quint8* row = ink.values.data() + size_t(y) * size_t(ink.w);
+        for (int x = 0; x < ink.w; ++x) sums[x >> shift] += row[x];
+    }
+    if (shift)
+        for (quint32& value : alpha) value = (value + 2) >> 2;
+    blurValues(alpha, w, h, int(std::lround(blur / step)));
+    return stretchedShadow(alpha, w, h, QRectF(at.x() - margin, at.y() - margin + drop, w * step, h * step), 0.7);
+}
+
+// Black at 70 % under the words, a little lower and softened. On a canvas scaled evenly the
+// words are drawn here and the shadow is made from their ink by arithmetic alone, left as work
+// for later; otherwise it is painted now.
+std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
+    const double blur = 0.25 * fontSize;
+    const QTransform device = canvas.deviceTransform();
+    if (evenlyScaled(device)) {
+        const double scale = device.m11();
+        const std::optional<DrawnWords> drawn =
+            drawWords(device, canvas.renderHints(), words, topLeft, glyphSpill(words, scale));
+        if (drawn && drawn->drawn.isNull()) return std::nullopt;
+        if (drawn)
+            return PixelWork{drawn->drawn, {}, [corner = drawn->corner, blur = blur * scale, drop = 0.06 * fontSize * scale,
+                                                back = device.inverted(), scale](PixelWork& shade) {
+                                 auto [shadow, at] = shadowOf(inkOf(shade.picture), corner, blur, drop);
+                                 shadow.setDevicePixelRatio(scale);
+                                 shade.picture = shadow;
+                                 shade.at = back.map(QPointF(at));
+                             }};
+    }
+    // A soft shadow loses nothing at half resolution, and its blur then costs a quarter.
+    const double deviceRatio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    const double ratio = deviceRatio * (blur * deviceRatio >= 4 ? 0.5 : 1.0);
+    const QSizeF laidOut = words.size();
+    const QSize pixels((QSizeF(laidOut.width() + 4 * blur, laidOut.height() + 4 * blur) * ratio).toSize());
+    if (pixels.isEmpty()) return std::nullopt;
+    QImage shadow(pixels, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter inside(&shadow);
+        inside.scale(ratio, ratio);
+        words.draw(inside, QPointF(2 * blur, 2 * blur), Qt::black);
+    }
+    blurAlpha(shadow, int(std::lround(blur * ratio)));
+    canvas.save();
+    canvas.setOpacity(canvas.opacity() * 0.7);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    canvas.drawImage(QRectF(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur), QSizeF(pixels) / ratio), shadow);
+    canvas.restore();
+    return std::nullopt;
+}
+
 // The words' outline as their own drawn pixels widened by `reach` in every direction, which is
 // what a round-joined stroke of twice that width around their glyphs gives, at a fraction of
 // the cost of stroking and filling the glyph paths. The words are drawn once, in device pixels,
@@ -557,31 +628,19 @@ void widenDrawn(QImage& drawn, double pixelReach, int span, const QColor& colour
 std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, double reach,
                                       const QColor& colour) {
     const QTransform device = canvas.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
-        return std::nullopt;
+    if (!evenlyScaled(device)) return std::nullopt;
     const double scale = device.m11();
     const double pixelReach = reach * scale;
     const int span = int(std::ceil(pixelReach + 1));
-    // Glyphs may stand a little outside their laid-out lines.
-    const double spill = 0.25 * words.font().pixelSize() * scale + span + 2;
-    const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
-    const QPoint corner(int(std::floor(laid.left())), int(std::floor(laid.top())));
-    const QSize pixels(int(std::ceil(laid.right())) - corner.x(), int(std::ceil(laid.bottom())) - corner.y());
-    if (pixels.isEmpty()) return PixelWork{};
-
-    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter inside(&drawn);
-        inside.setRenderHints(canvas.renderHints());
-        // Whole pixels apart from the canvas, so the glyphs fall on the same fractions of a pixel.
-        inside.setTransform(device * QTransform::fromTranslate(-corner.x(), -corner.y()));
-        words.draw(inside, topLeft, Qt::black);
-    }
-    drawn.setDevicePixelRatio(scale);
-    return PixelWork{drawn, device.inverted().map(QPointF(corner)), [pixelReach, span, colour](PixelWork& widen) {
-                         widenDrawn(widen.picture, pixelReach, span, colour);
-                     }, nullptr, {}};
+    std::optional<DrawnWords> drawn =
+        drawWords(device, canvas.renderHints(), words, topLeft, glyphSpill(words, scale) + span);
+    if (!drawn) return std::nullopt;
+    if (drawn->drawn.isNull()) return PixelWork{};
+    drawn->drawn.setDevicePixelRatio(scale);
+    return PixelWork{drawn->drawn, device.inverted().map(QPointF(drawn->corner)),
+                     [pixelReach, span, colour](PixelWork& widen) {
+                         widenDrawn(widen.picture, inkOf(widen.picture), pixelReach, span, colour);
+                     }};
 }
 
 void paintTextScreen(QPainter& canvas, QSizeF size, const CreateClip& clip) {
@@ -654,19 +713,9 @@ void finishOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& over
     canvas.restore();
 }
 
-void doPixelWork(std::optional<PixelWork>& work) {
-    if (!work || !work->work) return;
-    work->work(*work);
-    if (work->into) {
-        const QPointF offset = work->intoPixels.map(work->at);
-        copyInto(*work->into, work->picture, QPoint(int(std::lround(offset.x())), int(std::lround(offset.y()))));
-        work->picture = QImage();
-    }
-}
-
 void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words) {
     std::optional<PixelWork> work = beginOverlayWords(canvas, size, overlay, words);
-    doPixelWork(work);
+    if (work && work->work) work->work(*work);
     finishOverlayWords(canvas, size, overlay, words, work);
 }
 
@@ -691,16 +740,6 @@ QCache<QString, QImage>& keptOverlays() {
 QCache<QString, QRectF>& keptPlaces() {
     thread_local QCache<QString, QRectF> kept(4096);
     return kept;
-}
-
-// A see-through picture of `pixels`. Its memory comes cleared from the allocator, which for a
-// picture this large is often fresh pages already cleared, so it is not filled a second time.
-QImage clearPicture(QSize pixels) {
-    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
-    void* bytes = std::calloc(size_t(pixels.height()), size_t(bytesPerLine));
-    if (!bytes) return {};
-    return QImage(static_cast<uchar*>(bytes), pixels.width(), pixels.height(), bytesPerLine,
-                  QImage::Format_ARGB32_Premultiplied, [](void* cleared) { std::free(cleared); }, bytes);
 }
 
 // The rectangle an overlay can paint into: its own, with room for glyphs standing a little
@@ -761,27 +800,199 @@ std::optional<KeptPlace> keptPlaceOf(QPainter& canvas, QSizeF size, const Create
     return place;
 }
 
-// Paints the overlays in order, each from its kept picture where the canvas allows, painting and
-// keeping the missing pictures first. Their words are drawn here on the painting thread; the
-// arithmetic of their outlines and shadows runs side by side on the thread pool in between.
+// Qt's product of each channel of a premultiplied pixel and `a` / 255, as its text drawing
+// takes it, so words put down from their ink give what drawing them gives.
+quint32 byteMultiply(quint32 x, quint32 a) {
+    quint32 t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
+
+// Words in the premultiplied `colour` over `picture`, from their ink drawn at `at` in its pixels.
+void putWordsOver(QImage& picture, const Ink& ink, QPoint at, QRgb colour) {
+    if (qAlpha(colour) == 0) return;
+    const int left = std::max(0, at.x());
+    const int right = std::min(picture.width(), at.x() + ink.w);
+    for (int y = std::max(0, at.y()); y < std::min(picture.height(), at.y() + ink.h); ++y) {
+        const int row = y - at.y();
+        if (!ink.inkedRow[size_t(row)]) continue;
+        const quint8* coverage = ink.values.data() + size_t(row) * size_t(ink.w);
+        quint32* to = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = left; x < right; ++x) {
+            const quint32 c = coverage[x - at.x()];
+            if (c == 0) continue;
+            if (c == 255 && qAlpha(colour) == 255) {
+                to[x] = colour;
+                continue;
+            }
+            const quint32 s = byteMultiply(colour, c);
+            to[x] = s + byteMultiply(to[x], 255 - qAlpha(s));
+        }
+    }
+}
+
+// The part of a made picture that holds anything, with where it lies in the picture as its
+// offset(): the rest puts nothing down, and a kept overlay then costs less to put down and to
+// keep. The picture itself when nearly all of it is inked, or none of it.
+QImage inkedPartOf(const QImage& picture) {
+    const int w = picture.width();
+    int left = w;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const quint32* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+        int first = 0;
+        while (first < w && !row[first]) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (!row[last]) --last;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    const QRect inked(left, top, right - left + 1, bottom - top + 1);
+    if (top < 0 || qint64(inked.width()) * inked.height() > qint64(w) * picture.height() * 9 / 10) return picture;
+    QImage part = picture.copy(inked);
+    part.setOffset(inked.topLeft());
+    return part;
+}
+
+// An overlay's kept picture, made off the painting thread. Its words are drawn once, in black,
+// on the painting thread, and their ink gives the outline or the shadow and the coloured words
+// on top; a box is filled here as well.
+struct KeptMaking {
+    const CreateOverlay* overlay = nullptr;
+    QSize pixels;
+    double scale = 1;
+    QPointF shift;  // the picture's painter moves by this, in logical pixels
+    double fontSize = 0;
+    QRectF box;
+    double boxRadius = 0;
+    QImage drawn;    // the black words
+    QPoint drawnAt;  // in the picture's pixels
+};
+
+std::optional<KeptMaking> prepareKeptPicture(QSizeF size, const CreateOverlay& overlay, Paragraph& words,
+                                             const KeptPlace& place, QSize pixels) {
+    KeptMaking making{&overlay, pixels, place.scale, place.part / place.scale - place.painted.topLeft(),
+                      createOverlayFontSize(size.height(), overlay), overlayRectOf(size, overlay, words.size()),
+                      overlay.size * size.height() * 0.3, {}, {}};
+    const QPointF topLeft = centredTopLeft(making.box.center(), words.size());
+    const QTransform toPixels = QTransform::fromTranslate(making.shift.x(), making.shift.y()) *
+                                QTransform::fromScale(place.scale, place.scale);
+    double spill = glyphSpill(words, place.scale);
+    if (isOutline(overlay)) spill += std::ceil(0.06 * making.fontSize * place.scale + 1);
+    std::optional<DrawnWords> drawn = drawWords(toPixels, QPainter::Antialiasing, words, topLeft, spill);
+    if (!drawn) return std::nullopt;
+    making.drawn = drawn->drawn;
+    making.drawnAt = drawn->corner;
+    return making;
+}
+
+QImage makeKeptPicture(KeptMaking& making) {
+    QImage picture = clearPicture(making.pixels);
+    if (picture.isNull()) return picture;
+    picture.setDevicePixelRatio(making.scale);
+    const CreateOverlay& overlay = *making.overlay;
+    if (isBox(overlay)) {
+        QPainter inside(&picture);
+        inside.translate(making.shift);
+        inside.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(making.box, making.boxRadius, making.boxRadius);
+        inside.fillPath(box, argbColour(overlay.colour));
+    }
+    if (making.drawn.isNull()) return picture;
+    const Ink ink = inkOf(making.drawn);
+    const double fontPixels = making.fontSize * making.scale;
+    if (isOutline(overlay)) {
+        const double reach = 0.06 * fontPixels;
+        widenDrawn(making.drawn, ink, reach, int(std::ceil(reach + 1)), createContrastColour(overlay.colour));
+        copyInto(picture, making.drawn, making.drawnAt);
+    }
+    if (isShadow(overlay)) {
+        const auto [shadow, at] = shadowOf(ink, making.drawnAt, 0.25 * fontPixels, 0.06 * fontPixels);
+        copyInto(picture, shadow, at);
+    }
+    making.drawn = QImage();
+    const QColor words = isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour);
+    putWordsOver(picture, ink, making.drawnAt, qPremultiply(words.rgba()));
+    return inkedPartOf(picture);
+}
+
+// A picture to put down with its top left corner on a device pixel.
+struct PutDown {
+    const QImage* picture;
+    QPoint at;
+};
+
+// The image under the canvas when pictures can be put down on its pixels directly: the canvas
+// draws into it at once, and nothing clips it or shares its pixels.
+QImage* directImageOf(QPainter& canvas) {
+    QPaintDevice* device = canvas.device();
+    if (!device || device->devType() != QInternal::Image || canvas.hasClipping() || !canvas.paintEngine() ||
+        canvas.paintEngine()->type() != QPaintEngine::Raster)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    return image->isDetached() ? image : nullptr;
+}
+
+// Puts the pictures down in order on `target`, cut into bands of rows that are put down side by
+// side on the thread pool once there is enough to put down. Each pixel is blended the same
+// whichever band it falls in.
+void putDownInBands(QImage& target, const std::vector<PutDown>& pictures) {
+    constexpr qint64 pixelsPerBand = 256 * 1024;
+    constexpr int mostBands = 8;
+    qint64 pixels = 0;
+    for (const PutDown& put : pictures) pixels += qint64(put.picture->width()) * put.picture->height();
+    const int rows = target.height();
+    const int bands = int(std::clamp<qint64>(std::min<qint64>(pixels / pixelsPerBand, rows / 32), 1,
+                                             std::min(mostBands, QThreadPool::globalInstance()->maxThreadCount())));
+    uchar* bits = target.bits();
+    const auto putBand = [&](int band) {
+        const int top = rows * band / bands;
+        const int bottom = rows * (band + 1) / bands;
+        QImage rowsOf(bits + qsizetype(top) * target.bytesPerLine(), target.width(), bottom - top,
+                      target.bytesPerLine(), target.format());
+        QPainter inside(&rowsOf);
+        for (const PutDown& put : pictures) {
+            const QRect on = QRect(put.at, put.picture->size()) & QRect(0, top, target.width(), bottom - top);
+            if (on.isEmpty()) continue;
+            inside.drawImage(QRectF(on.translated(0, -top)), *put.picture, QRectF(on.translated(-put.at)));
+        }
+    };
+    if (bands == 1) {
+        putBand(0);
+        return;
+    }
+    std::vector<int> all(static_cast<size_t>(bands));
+    std::iota(all.begin(), all.end(), 0);
+    QtConcurrent::blockingMap(all, putBand);
+}
+
+// Paints the overlays in order, each from its kept picture where the canvas allows, making and
+// keeping the missing pictures first: their words are drawn here on the painting thread, and the
+// rest of each picture is made on the thread pool meanwhile.
 void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const CreateOverlay*>& overlays) {
     struct Painting {
         const CreateOverlay* overlay = nullptr;
         std::optional<KeptPlace> place;
         QImage picture;
-        bool making = false;
-        bool finished = false;
-        std::optional<PixelWork> work;
+        bool fresh = false;  // made for this frame, to keep
+        std::optional<KeptMaking> making;
+        QFuture<void> made;
     };
-    std::vector<Painting> paintings;
-    paintings.reserve(overlays.size());
-    const auto placeWords = [](QPainter& inside, const Painting& painting) {
-        inside.translate(painting.place->part / painting.place->scale - painting.place->painted.topLeft());
-    };
-    for (const CreateOverlay* overlay : overlays) {
-        Painting& painting = paintings.emplace_back();
-        painting.overlay = overlay;
-        painting.place = keptPlaceOf(canvas, size, *overlay);
+    // Sized once: the pool's work refers to its paintings.
+    std::vector<Painting> paintings(overlays.size());
+    for (size_t i = 0; i < overlays.size(); ++i) {
+        Painting& painting = paintings[i];
+        const CreateOverlay& overlay = *overlays[i];
+        painting.overlay = &overlay;
+        painting.place = keptPlaceOf(canvas, size, overlay);
         if (!painting.place) continue;
         KeptPlace& place = *painting.place;
         if (const QImage* kept = keptOverlays().object(place.key)) {
@@ -790,53 +1001,49 @@ void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const Create
         }
         const QSize pixels(int(std::ceil(place.painted.width() * place.scale)) + 2,
                            int(std::ceil(place.painted.height() * place.scale)) + 2);
-        painting.picture = clearPicture(pixels);
-        if (painting.picture.isNull()) {
-            painting.place.reset();
+        if (!place.words)
+            place.words = std::make_unique<Paragraph>(overlay.text, createOverlayFontSize(size.height(), overlay),
+                                                      overlayWeight, overlayLineHeight, overlayWidth * size.width());
+        painting.fresh = true;
+        if (!overlay.sticker) {
+            painting.making = prepareKeptPicture(size, overlay, *place.words, place, pixels);
+            if (painting.making)
+                painting.made = QtConcurrent::run([&painting] { painting.picture = makeKeptPicture(*painting.making); });
             continue;
         }
+        // Emoji keep their own colours, so a sticker is drawn whole here.
+        painting.picture = clearPicture(pixels);
+        if (painting.picture.isNull()) continue;
         painting.picture.setDevicePixelRatio(place.scale);
-        if (!place.words)
-            place.words = std::make_unique<Paragraph>(overlay->text, createOverlayFontSize(size.height(), *overlay),
-                                                      overlayWeight, overlayLineHeight, overlayWidth * size.width());
-        painting.making = true;
         QPainter inside(&painting.picture);
-        placeWords(inside, painting);
-        painting.work = beginOverlayWords(inside, size, *overlay, *place.words);
-        // Outlines and shadows paint nothing else before their words, so their picture is still
-        // clear for the work's result.
-        if (painting.work && painting.work->work && !isBox(*overlay)) {
-            painting.work->into = &painting.picture;
-            painting.work->intoPixels = inside.deviceTransform();
-        }
-        // Without work left, the words go on top at once.
-        if (!painting.work || !painting.work->work) {
-            finishOverlayWords(inside, size, *overlay, *place.words, painting.work);
-            painting.finished = true;
-        }
+        inside.translate(place.part / place.scale - place.painted.topLeft());
+        paintOverlayWords(inside, size, overlay, *place.words);
+        inside.end();
+        painting.picture = inkedPartOf(painting.picture);
     }
-    std::vector<std::optional<PixelWork>*> works;
-    for (Painting& painting : paintings)
-        if (painting.work && painting.work->work) works.push_back(&painting.work);
-    if (works.size() > 1) QtConcurrent::blockingMap(works, [](std::optional<PixelWork>* work) { doPixelWork(*work); });
-    else
-        for (std::optional<PixelWork>* work : works) doPixelWork(*work);
+    bool allPutDown = true;
+    for (Painting& painting : paintings) {
+        painting.made.waitForFinished();
+        // One whose picture could not be made is painted directly.
+        if (painting.place && painting.picture.isNull()) painting.place.reset();
+        allPutDown = allPutDown && painting.place;
+        if (!painting.fresh || !painting.place) continue;
+        const qsizetype kilobytes = std::max<qsizetype>(1, painting.picture.sizeInBytes() / 1024);
+        keptOverlays().insert(painting.place->key, new QImage(painting.picture), kilobytes);
+    }
+    if (QImage* target = directImageOf(canvas); target && allPutDown) {
+        std::vector<PutDown> pictures;
+        pictures.reserve(paintings.size());
+        for (const Painting& painting : paintings)
+            pictures.push_back({&painting.picture, painting.place->whole.toPoint() + painting.picture.offset()});
+        putDownInBands(*target, pictures);
+        return;
+    }
     const QTransform back = canvas.deviceTransform().inverted();
     for (Painting& painting : paintings) {
-        if (!painting.place) {
-            paintOverlayNow(canvas, size, *painting.overlay);
-            continue;
-        }
-        if (painting.making) {
-            if (!painting.finished) {
-                QPainter inside(&painting.picture);
-                placeWords(inside, painting);
-                finishOverlayWords(inside, size, *painting.overlay, *painting.place->words, painting.work);
-            }
-            const qsizetype kilobytes = std::max<qsizetype>(1, painting.picture.sizeInBytes() / 1024);
-            keptOverlays().insert(painting.place->key, new QImage(painting.picture), kilobytes);
-        }
-        canvas.drawImage(back.map(painting.place->whole), painting.picture);
+        if (painting.place)
+            canvas.drawImage(back.map(painting.place->whole + QPointF(painting.picture.offset())), painting.picture);
+        else paintOverlayNow(canvas, size, *painting.overlay);
     }
 }
 

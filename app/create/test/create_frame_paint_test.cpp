@@ -409,12 +409,12 @@ TEST(CreateFramePaint, KeptOverlaysLandWherePaintingThemDirectlyWould) {
 // black, wherever the overlay stands within a pixel and whatever the canvas's pixel ratio.
 TEST(CreateFramePaint, ShadowFollowsTheWordsAPixelLower) {
     const QSize size(360, 640);
-    // Alpha-weighted middle of the ink, in frame units, and the strongest alpha.
+    // Middle of the ink weighted by a channel, in frame units, and the strongest alpha.
     struct Spread {
         QPointF middle;
         int strongest = 0;
     };
-    const auto spreadOf = [&](const CreateOverlay& overlay, double scale) {
+    const auto spreadOf = [&](const CreateOverlay& overlay, double scale, int (*channel)(QRgb)) {
         QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
         image.fill(Qt::transparent);
@@ -425,11 +425,12 @@ TEST(CreateFramePaint, ShadowFollowsTheWordsAPixelLower) {
         double x = 0, y = 0, total = 0;
         for (int row = 0; row < image.height(); ++row)
             for (int column = 0; column < image.width(); ++column) {
-                const int a = qAlpha(image.pixel(column, row));
-                x += a * (column + 0.5);
-                y += a * (row + 0.5);
-                total += a;
-                spread.strongest = std::max(spread.strongest, a);
+                const QRgb pixel = image.pixel(column, row);
+                const int weight = channel(pixel);
+                x += weight * (column + 0.5);
+                y += weight * (row + 0.5);
+                total += weight;
+                spread.strongest = std::max(spread.strongest, qAlpha(pixel));
             }
         spread.middle = QPointF(x, y) / total / scale;
         return spread;
@@ -437,18 +438,17 @@ TEST(CreateFramePaint, ShadowFollowsTheWordsAPixelLower) {
     for (const double scale : {1.0, 1.5, 2.0})
         for (const QPointF at : {QPointF(0.5, 0.4), QPointF(0.4013, 0.3117), QPointF(0.6271, 0.7189)}) {
             SCOPED_TRACE(QStringLiteral("%1 at %2, %3").arg(scale).arg(at.x()).arg(at.y()).toStdString());
-            // See-through words, so only the shadow is painted; a see-through box's words show
-            // where the words themselves stand.
+            // See-through words, so only the shadow is painted. White words over their black
+            // shadow show in the red alone, so the same overlay with white words shows where
+            // they stand: painted at the same place, they fall on the same whole pixels.
             CreateOverlay shadow = words(QStringLiteral("Soft words"), OverlayStyle::shadow, 0x00FFFFFF);
             shadow.x = at.x();
             shadow.y = at.y();
-            CreateOverlay plain = shadow;
-            plain.style = OverlayStyle::box;
-            plain.colour = 0x00000000;
-            const Spread soft = spreadOf(shadow, scale);
-            const Spread ink = spreadOf(plain, scale);
+            CreateOverlay white = shadow;
+            white.colour = 0xFFFFFFFF;
+            const Spread soft = spreadOf(shadow, scale, qAlpha);
+            const Spread ink = spreadOf(white, scale, qRed);
             const double drop = 0.06 * createOverlayFontSize(640, shadow);
-            // The half-size words behind a soft shadow fall on their own fractions of a pixel.
             EXPECT_NEAR(soft.middle.x(), ink.middle.x(), 0.6);
             EXPECT_NEAR(soft.middle.y(), ink.middle.y() + drop, 0.6);
             EXPECT_LE(soft.strongest, 179);
@@ -456,8 +456,9 @@ TEST(CreateFramePaint, ShadowFollowsTheWordsAPixelLower) {
         }
 }
 
-// The outlines' and shadows' arithmetic runs side by side on the thread pool; however many
-// threads there are, a frame comes out the same, emoji and all.
+// New overlays are made side by side on the thread pool, and on an image the kept pictures are
+// put down in bands of rows side by side; however many threads there are, a frame comes out the
+// same, emoji and all, and the same as on a clipped canvas, which puts each picture down itself.
 TEST(CreateFramePaint, AFrameIsTheSameWithOneThreadOrMany) {
     std::vector<CreateOverlay> overlays;
     for (int n = 0; n < 12; ++n) {
@@ -471,12 +472,13 @@ TEST(CreateFramePaint, AFrameIsTheSameWithOneThreadOrMany) {
     const CreateClip clip{.id = QStringLiteral("t"), .kind = ClipKind::text, .background = 0xFF3060A0};
     QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
-    const auto paint = [&](int count, double scale) {
+    const auto paint = [&](int count, double scale, bool clipped = false) {
         pool->setMaxThreadCount(count);
         forgetKeptCreateOverlays();
         QImage image(QSize(360, 640) * scale, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
         QPainter canvas(&image);
+        if (clipped) canvas.setClipRect(QRectF(0, 0, 360, 640));
         paintCreateFrame(canvas, QSizeF(360, 640), std::nullopt, clip, overlays, std::nullopt);
         canvas.end();
         return image;
@@ -489,6 +491,7 @@ TEST(CreateFramePaint, AFrameIsTheSameWithOneThreadOrMany) {
         const QImage alone = paint(1, scale);
         EXPECT_EQ(paint(8, scale), alone);
         EXPECT_EQ(paint(3, scale), alone);
+        EXPECT_EQ(paint(8, scale, true), alone);
     }
     pool->setMaxThreadCount(threads);
     forgetKeptCreateOverlays();
