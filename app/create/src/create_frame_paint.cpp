@@ -348,16 +348,6 @@ void copyInto(QImage& to, const QImage& from, QPoint offset) {
                     size_t(right - left) * 4);
 }
 
-// The alpha of each of `count` pixels; the result is nonzero when any is.
-quint8 alphasOf(quint8* __restrict to, const quint32* __restrict from, int count) {
-    quint8 any = 0;
-    int x = 0;
-    for (; x + 16 <= count; x += 16)
-        for (int k = 0; k < 16; ++k) any |= to[x + k] = quint8(from[x + k] >> 24);
-    for (; x < count; ++x) any |= to[x] = quint8(from[x] >> 24);
-    return any;
-}
-
 // Each of `count` bytes times `factor`, as pixels.
 void multiplyRun(quint32* __restrict to, const quint8* __restrict from, int count, quint32 factor) {
     int x = 0;
@@ -416,15 +406,15 @@ void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int c
 
 // The widening of paintWidenedWords: each pixel the most ink any inked one within `span` gives it.
 // `lifts` holds, for each row offset, the lift of each distance along the row.
-std::vector<quint8> widenInk(const std::vector<quint8>& ink, const std::vector<char>& inkedRow, int w,
-                                           int h, int span, const std::vector<int>& lifts) {
-    std::vector<quint8> widened(ink.size(), 0);
+std::vector<quint8> widenInk(const quint8* ink, const std::vector<char>& inkedRow, int w, int h, int span,
+                             const std::vector<int>& lifts) {
+    std::vector<quint8> widened(size_t(w) * size_t(h), 0);
     std::vector<quint8> nearest(size_t(span + 1) * size_t(w));
     std::vector<quint8> across(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         if (!inkedRow[size_t(y)]) continue;
         // Only the part of the row within the span of its ink: nothing reaches further.
-        const quint8* row = ink.data() + size_t(y) * size_t(w);
+        const quint8* row = ink + size_t(y) * size_t(w);
         int first = 0;
         while (!row[first]) ++first;
         int last = w - 1;
@@ -459,27 +449,59 @@ std::vector<quint8> widenInk(const std::vector<quint8>& ink, const std::vector<c
     return widened;
 }
 
-// The alpha of black words drawn into a picture, and which of its rows hold any.
+// Where the first and the last nonzero byte of `count` lie, eight at a time; none when all are 0.
+std::optional<std::pair<int, int>> inkedSpan(const quint8* row, int count) {
+    const auto word = [row](int at) {
+        quint64 bytes;
+        std::memcpy(&bytes, row + at, sizeof bytes);
+        return bytes;
+    };
+    int first = 0;
+    while (first + 8 <= count && !word(first)) first += 8;
+    while (first < count && !row[first]) ++first;
+    if (first == count) return std::nullopt;
+    int last = count - 1;
+    while (last - 7 > first && !word(last - 7)) last -= 8;
+    while (!row[last]) --last;
+    return std::pair(first, last);
+}
+
+// The alpha of words drawn into an alpha picture of lines exactly as wide as it, which of its
+// rows hold any, from where to where along each, and the rectangle around it all.
 struct Ink {
     int w = 0;
     int h = 0;
-    std::vector<quint8> values;
+    QImage drawn;
+    const quint8* values = nullptr;
     std::vector<char> inkedRow;
+    std::vector<int> first;
+    std::vector<int> last;
+    QRect bounds;
 };
 Ink inkOf(const QImage& drawn) {
-    Ink ink{drawn.width(), drawn.height(), std::vector<quint8>(size_t(drawn.width()) * size_t(drawn.height())),
-            std::vector<char>(size_t(drawn.height()), 0)};
-    for (int y = 0; y < ink.h; ++y)
-        ink.inkedRow[size_t(y)] = alphasOf(ink.values.data() + size_t(y) * size_t(ink.w),
-                                           reinterpret_cast<const quint32*>(drawn.constScanLine(y)), ink.w) != 0;
+    const int w = drawn.width();
+    const int h = drawn.height();
+    Q_ASSERT(drawn.format() == QImage::Format_Alpha8 && drawn.bytesPerLine() == w);
+    Ink ink{w, h, drawn, drawn.constBits(), std::vector<char>(size_t(h), 0), std::vector<int>(size_t(h), w),
+            std::vector<int>(size_t(h), -1), {}};
+    for (int y = 0; y < h; ++y) {
+        const std::optional<std::pair<int, int>> span = inkedSpan(ink.values + size_t(y) * size_t(w), w);
+        if (!span) continue;
+        ink.inkedRow[size_t(y)] = 1;
+        ink.first[size_t(y)] = span->first;
+        ink.last[size_t(y)] = span->second;
+        ink.bounds |= QRect(span->first, y, span->second - span->first + 1, 1);
+    }
     return ink;
 }
 
-// The widening itself: the words whose ink is `ink` become their outline in `colour`, written
-// over the whole of `drawn` (of the ink's size).
-void widenDrawn(QImage& drawn, const Ink& ink, double pixelReach, int span, const QColor& colour) {
+// The widening itself: the words whose ink is `ink` become their outline in `colour`, a picture
+// of the ink's size.
+QImage widenedOutline(const Ink& ink, double pixelReach, int span, const QColor& colour) {
     const int w = ink.w;
     const int h = ink.h;
+    QImage drawn(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull()) return drawn;
     // A pixel's ink tells how far inside the words' edge it lies (255: a whole pixel), so a pixel
     // d away from an inked one is covered as far as that edge, moved out by the reach, covers it:
     // its ink raised (or lowered) by how far the reach passes d. The lift only falls as |dx| grows
@@ -510,16 +532,19 @@ void widenDrawn(QImage& drawn, const Ink& ink, double pixelReach, int span, cons
         else
             for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
     }
+    return drawn;
 }
 
 // A see-through picture of `pixels`. Its memory comes cleared from the allocator, which for a
 // picture this large is often fresh pages already cleared, so it is not filled a second time.
-QImage clearPicture(QSize pixels) {
-    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+QImage clearPicture(QSize pixels, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+    const int depth = format == QImage::Format_Alpha8 ? 1 : 4;
+    // Lines of whole 32-bit words, as QImage expects.
+    const qsizetype bytesPerLine = (qsizetype(pixels.width()) * depth + 3) / 4 * 4;
     void* bytes = std::calloc(size_t(pixels.height()), size_t(bytesPerLine));
     if (!bytes) return {};
-    return QImage(static_cast<uchar*>(bytes), pixels.width(), pixels.height(), bytesPerLine,
-                  QImage::Format_ARGB32_Premultiplied, [](void* cleared) { std::free(cleared); }, bytes);
+    return QImage(static_cast<uchar*>(bytes), pixels.width(), pixels.height(), bytesPerLine, format,
+                  [](void* cleared) { std::free(cleared); }, bytes);
 }
 
 // Words drawn in black on whole device pixels, and the device pixel of their picture's corner.
@@ -532,17 +557,20 @@ bool evenlyScaled(const QTransform& device) {
     return device.type() <= QTransform::TxScale && device.m11() > 0 && std::abs(device.m11() - device.m22()) <= 1e-9;
 }
 
-// The words as a canvas with the evenly scaled `device` transform would draw them, in black on a
-// clear picture of their own with `spill` device pixels of room around their lines. Whole pixels
+// The words as a canvas with the evenly scaled `device` transform would draw them, as the alpha
+// of a clear picture of their own with `spill` device pixels of room around their lines. Whole pixels
 // apart from the canvas, so the glyphs fall on the same fractions of a pixel. None when there is
 // no memory for it; a null picture when the words take no room.
 std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHints hints, Paragraph& words,
                                     QPointF topLeft, double spill) {
     const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
     DrawnWords drawn{{}, QPoint(int(std::floor(laid.left())), int(std::floor(laid.top())))};
-    const QSize pixels(int(std::ceil(laid.right())) - drawn.corner.x(), int(std::ceil(laid.bottom())) - drawn.corner.y());
+    // Lines of whole 32-bit words with nothing after them, so that the alpha is one run of bytes.
+    const QSize pixels((int(std::ceil(laid.right())) - drawn.corner.x() + 3) / 4 * 4,
+                       int(std::ceil(laid.bottom())) - drawn.corner.y());
     if (pixels.isEmpty()) return drawn;
-    drawn.drawn = clearPicture(pixels);
+    // Only their alpha is used: a quarter of the memory to clear and read.
+    drawn.drawn = clearPicture(pixels, QImage::Format_Alpha8);
     if (drawn.drawn.isNull()) return std::nullopt;
     QPainter inside(&drawn.drawn);
     inside.setRenderHints(hints);
@@ -568,8 +596,8 @@ std::pair<QImage, QPoint> shadowOf(const Ink& ink, QPoint at, double blur, doubl
     for (int y = 0; y < ink.h; ++y) {
         if (!ink.inkedRow[size_t(y)]) continue;
         quint32* sums = alpha.data() + size_t((y + margin) >> shift) * size_t(w) + size_t(margin >> shift);
-        const quint8* row = ink.values.data() + size_t(y) * size_t(ink.w);
-        for (int x = 0; x < ink.w; ++x) sums[x >> shift] += row[x];
+        const quint8* row = ink.values + size_t(y) * size_t(ink.w);
+        for (int x = ink.first[size_t(y)]; x <= ink.last[size_t(y)]; ++x) sums[x >> shift] += row[x];
     }
     if (shift)
         for (quint32& value : alpha) value = (value + 2) >> 2;
@@ -636,10 +664,10 @@ std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPoint
         drawWords(device, canvas.renderHints(), words, topLeft, glyphSpill(words, scale) + span);
     if (!drawn) return std::nullopt;
     if (drawn->drawn.isNull()) return PixelWork{};
-    drawn->drawn.setDevicePixelRatio(scale);
     return PixelWork{drawn->drawn, device.inverted().map(QPointF(drawn->corner)),
-                     [pixelReach, span, colour](PixelWork& widen) {
-                         widenDrawn(widen.picture, inkOf(widen.picture), pixelReach, span, colour);
+                     [pixelReach, span, colour, scale](PixelWork& widen) {
+                         widen.picture = widenedOutline(inkOf(widen.picture), pixelReach, span, colour);
+                         widen.picture.setDevicePixelRatio(scale);
                      }};
 }
 
@@ -813,13 +841,13 @@ quint32 byteMultiply(quint32 x, quint32 a) {
 // Words in the premultiplied `colour` over `picture`, from their ink drawn at `at` in its pixels.
 void putWordsOver(QImage& picture, const Ink& ink, QPoint at, QRgb colour) {
     if (qAlpha(colour) == 0) return;
-    const int left = std::max(0, at.x());
-    const int right = std::min(picture.width(), at.x() + ink.w);
     for (int y = std::max(0, at.y()); y < std::min(picture.height(), at.y() + ink.h); ++y) {
         const int row = y - at.y();
         if (!ink.inkedRow[size_t(row)]) continue;
-        const quint8* coverage = ink.values.data() + size_t(row) * size_t(ink.w);
+        const quint8* coverage = ink.values + size_t(row) * size_t(ink.w);
         quint32* to = reinterpret_cast<quint32*>(picture.scanLine(y));
+        const int left = std::max(0, at.x() + ink.first[size_t(row)]);
+        const int right = std::min(picture.width(), at.x() + ink.last[size_t(row)] + 1);
         for (int x = left; x < right; ++x) {
             const quint32 c = coverage[x - at.x()];
             if (c == 0) continue;
@@ -893,35 +921,54 @@ std::optional<KeptMaking> prepareKeptPicture(QSizeF size, const CreateOverlay& o
     return making;
 }
 
+// The picture holds only the part of the overlay's rectangle that its box, outline, shadow and
+// words reach, and where that lies in the rectangle as its offset(): the rest would put nothing
+// down, and a kept overlay then costs less to put down and to keep.
 QImage makeKeptPicture(KeptMaking& making) {
-    QImage picture = clearPicture(making.pixels);
+    const CreateOverlay& overlay = *making.overlay;
+    const QTransform toPixels = QTransform::fromTranslate(making.shift.x(), making.shift.y()) *
+                                QTransform::fromScale(making.scale, making.scale);
+    QRect reached;
+    // A box's smoothed edge reaches into the pixels around it.
+    if (isBox(overlay)) reached = toPixels.mapRect(making.box).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const Ink ink = making.drawn.isNull() ? Ink{} : inkOf(making.drawn);
+    const double fontPixels = making.fontSize * making.scale;
+    const double reach = 0.06 * fontPixels;
+    const int span = int(std::ceil(reach + 1));
+    std::pair<QImage, QPoint> shadow;
+    if (!ink.bounds.isEmpty()) {
+        const QRect words = ink.bounds.translated(making.drawnAt);
+        reached |= isOutline(overlay) ? words.adjusted(-span, -span, span, span) : words;
+        if (isShadow(overlay)) {
+            shadow = shadowOf(ink, making.drawnAt, 0.25 * fontPixels, 0.06 * fontPixels);
+            reached |= QRect(shadow.second, shadow.first.size());
+        }
+    }
+    reached &= QRect(QPoint(), making.pixels);
+    if (reached.isEmpty()) reached = QRect(0, 0, 1, 1);
+    QImage picture = clearPicture(reached.size());
     if (picture.isNull()) return picture;
     picture.setDevicePixelRatio(making.scale);
-    const CreateOverlay& overlay = *making.overlay;
+    picture.setOffset(reached.topLeft());
+    const QPoint origin = reached.topLeft();
     if (isBox(overlay)) {
         QPainter inside(&picture);
-        inside.translate(making.shift);
+        inside.translate(making.shift - QPointF(origin) / making.scale);
         inside.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;
         box.addRoundedRect(making.box, making.boxRadius, making.boxRadius);
         inside.fillPath(box, argbColour(overlay.colour));
     }
-    if (making.drawn.isNull()) return picture;
-    const Ink ink = inkOf(making.drawn);
-    const double fontPixels = making.fontSize * making.scale;
+    if (ink.bounds.isEmpty()) return picture;
     if (isOutline(overlay)) {
-        const double reach = 0.06 * fontPixels;
-        widenDrawn(making.drawn, ink, reach, int(std::ceil(reach + 1)), createContrastColour(overlay.colour));
-        copyInto(picture, making.drawn, making.drawnAt);
+        copyInto(picture, widenedOutline(ink, reach, span, createContrastColour(overlay.colour)),
+                 making.drawnAt - origin);
     }
-    if (isShadow(overlay)) {
-        const auto [shadow, at] = shadowOf(ink, making.drawnAt, 0.25 * fontPixels, 0.06 * fontPixels);
-        copyInto(picture, shadow, at);
-    }
+    if (isShadow(overlay)) copyInto(picture, shadow.first, shadow.second - origin);
     making.drawn = QImage();
     const QColor words = isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour);
-    putWordsOver(picture, ink, making.drawnAt, qPremultiply(words.rgba()));
-    return inkedPartOf(picture);
+    putWordsOver(picture, ink, making.drawnAt - origin, qPremultiply(words.rgba()));
+    return picture;
 }
 
 // A picture to put down with its top left corner on a device pixel.
