@@ -317,13 +317,14 @@ std::pair<QImage, QPoint> stretchedShadow(const std::vector<quint32>& alpha, int
     const quint32 factor = quint32(std::lround(std::clamp(strength, 0.0, 1.0) * 256));
     // Each source row stretched once along, then the rows mixed down, which runs in vector
     // instructions.
-    std::vector<quint32> stretched(size_t(h) * size_t(wide));
+    // Every row is written before it is read, so the memory is not cleared first.
+    const std::unique_ptr<quint32[]> stretched(new quint32[size_t(h) * size_t(wide)]);
     for (int y = 0; y < h; ++y)
-        stretchRow(stretched.data() + size_t(y) * size_t(wide), alpha.data() + size_t(y) * size_t(w), across, wide);
+        stretchRow(stretched.get() + size_t(y) * size_t(wide), alpha.data() + size_t(y) * size_t(w), across, wide);
     for (int y = 0; y < pixels.height(); ++y)
         mixShadowRows(reinterpret_cast<quint32*>(out.scanLine(y)),
-                      stretched.data() + size_t(down.first[size_t(y)]) * size_t(wide),
-                      stretched.data() + size_t(down.second[size_t(y)]) * size_t(wide), wide, down.weight[size_t(y)],
+                      stretched.get() + size_t(down.first[size_t(y)]) * size_t(wide),
+                      stretched.get() + size_t(down.second[size_t(y)]) * size_t(wide), wide, down.weight[size_t(y)],
                       factor);
     return {out, corner};
 }
@@ -409,7 +410,8 @@ void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int c
 std::vector<quint8> widenInk(const quint8* ink, const std::vector<char>& inkedRow, int w, int h, int span,
                              const std::vector<int>& lifts) {
     std::vector<quint8> widened(size_t(w) * size_t(h), 0);
-    std::vector<quint8> nearest(size_t(span + 1) * size_t(w));
+    // Each row's maxima are written before they are read, so the memory is not cleared first.
+    const std::unique_ptr<quint8[]> nearest(new quint8[size_t(span + 1) * size_t(w)]);
     std::vector<quint8> across(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
         if (!inkedRow[size_t(y)]) continue;
@@ -422,9 +424,9 @@ std::vector<quint8> widenInk(const quint8* ink, const std::vector<char>& inkedRo
         const int from = std::max(0, first - span);
         const int n = std::min(w, last + 1 + span) - from;
         const quint8* source = row + from;
-        std::copy(source, source + n, nearest.begin());
+        std::copy(source, source + n, nearest.get());
         for (int j = 1; j <= span; ++j) {
-            quint8* to = nearest.data() + size_t(j) * size_t(w);
+            quint8* to = nearest.get() + size_t(j) * size_t(w);
             std::copy(to - w, to - w + n, to);
             if (j < n) {
                 keepMost(to + j, source, n - j);
@@ -436,7 +438,7 @@ std::vector<quint8> widenInk(const quint8* ink, const std::vector<char>& inkedRo
             if (lift[0] <= -255) break;
             std::fill(across.begin(), across.begin() + n, quint8(0));
             for (int j = 0; j <= span && lift[j] > -255; ++j) {
-                const quint8* most = nearest.data() + size_t(j) * size_t(w);
+                const quint8* most = nearest.get() + size_t(j) * size_t(w);
                 if (lift[j] >= 0) keepMostRaised(across.data(), most, n, quint8(std::min(lift[j], 255)));
                 else keepMostLowered(across.data(), most, n, quint8(-lift[j]));
             }
