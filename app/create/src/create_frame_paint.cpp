@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <utility>
 #if defined(__SSE2__)
@@ -539,15 +540,80 @@ QImage widenedOutline(const Ink& ink, double pixelReach, int span, const QColor&
 
 // A see-through picture of `pixels`. Its memory comes cleared from the allocator, which for a
 // picture this large is often fresh pages already cleared, so it is not filled a second time.
-QImage clearPicture(QSize pixels, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
-    const int depth = format == QImage::Format_Alpha8 ? 1 : 4;
-    // Lines of whole 32-bit words, as QImage expects.
-    const qsizetype bytesPerLine = (qsizetype(pixels.width()) * depth + 3) / 4 * 4;
+QImage clearPicture(QSize pixels) {
+    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
     void* bytes = std::calloc(size_t(pixels.height()), size_t(bytesPerLine));
     if (!bytes) return {};
-    return QImage(static_cast<uchar*>(bytes), pixels.width(), pixels.height(), bytesPerLine, format,
-                  [](void* cleared) { std::free(cleared); }, bytes);
+    return QImage(static_cast<uchar*>(bytes), pixels.width(), pixels.height(), bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, [](void* cleared) { std::free(cleared); }, bytes);
 }
+
+// Cleared alpha pictures for the words of new overlays. Each frame needs dozens of them for a
+// moment, so their memory is used again: the thread that lets go of a picture clears it, and the
+// painting thread then neither clears memory nor waits for fresh pages.
+class ClearAlphaPictures {
+public:
+    // A picture of `pixels` whose width is a whole number of 32-bit words.
+    static QImage take(QSize pixels) {
+        static ClearAlphaPictures pictures;
+        const size_t used = size_t(pixels.width()) * size_t(pixels.height());
+        Memory* memory = pictures.reuse(used);
+        if (!memory) {
+            // Rounded up, so that memory serves pictures of about the same size.
+            const size_t capacity = (used + granule - 1) / granule * granule;
+            void* bytes = std::calloc(1, capacity);
+            if (!bytes) return {};
+            memory = new Memory{&pictures, static_cast<quint8*>(bytes), capacity, 0};
+        }
+        memory->used = used;
+        return QImage(memory->bytes, pixels.width(), pixels.height(), pixels.width(), QImage::Format_Alpha8,
+                      handBack, memory);
+    }
+
+private:
+    static constexpr size_t granule = 16 * 1024;
+    static constexpr size_t mostKept = 16 * 1024 * 1024;
+    struct Memory {
+        ClearAlphaPictures* owner;
+        quint8* bytes;
+        size_t capacity;
+        size_t used;
+    };
+
+    // Memory of at least `used` bytes, and not much more.
+    Memory* reuse(size_t used) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto fits = std::find_if(free_.begin(), free_.end(), [used](const Memory* memory) {
+            return memory->capacity >= used && memory->capacity <= 2 * used + granule;
+        });
+        if (fits == free_.end()) return nullptr;
+        Memory* memory = *fits;
+        *fits = free_.back();
+        free_.pop_back();
+        kept_ -= memory->capacity;
+        return memory;
+    }
+
+    static void handBack(void* given) {
+        auto* memory = static_cast<Memory*>(given);
+        std::memset(memory->bytes, 0, memory->used);
+        ClearAlphaPictures& owner = *memory->owner;
+        {
+            const std::lock_guard<std::mutex> lock(owner.mutex_);
+            if (owner.kept_ + memory->capacity <= mostKept) {
+                owner.kept_ += memory->capacity;
+                owner.free_.push_back(memory);
+                return;
+            }
+        }
+        std::free(memory->bytes);
+        delete memory;
+    }
+
+    std::mutex mutex_;
+    std::vector<Memory*> free_;
+    size_t kept_ = 0;
+};
 
 // Words drawn in black on whole device pixels, and the device pixel of their picture's corner.
 struct DrawnWords {
@@ -572,7 +638,7 @@ std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHi
                        int(std::ceil(laid.bottom())) - drawn.corner.y());
     if (pixels.isEmpty()) return drawn;
     // Only their alpha is used: a quarter of the memory to clear and read.
-    drawn.drawn = clearPicture(pixels, QImage::Format_Alpha8);
+    drawn.drawn = ClearAlphaPictures::take(pixels);
     if (drawn.drawn.isNull()) return std::nullopt;
     QPainter inside(&drawn.drawn);
     inside.setRenderHints(hints);
