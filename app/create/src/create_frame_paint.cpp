@@ -570,6 +570,13 @@ public:
                       handBack, memory);
     }
 
+    ~ClearAlphaPictures() {
+        for (Memory* memory : free_) {
+            std::free(memory->bytes);
+            delete memory;
+        }
+    }
+
 private:
     static constexpr size_t granule = 16 * 1024;
     static constexpr size_t mostKept = 16 * 1024 * 1024;
