@@ -672,7 +672,13 @@ std::pair<QImage, QPoint> shadowOf(const Ink& ink, QPoint at, double blur, doubl
         if (!ink.inkedRow[size_t(y)]) continue;
         quint32* sums = alpha.data() + size_t((y + margin) >> shift) * size_t(w) + size_t(margin >> shift);
         const quint8* row = ink.values + size_t(y) * size_t(ink.w);
-        for (int x = ink.first[size_t(y)]; x <= ink.last[size_t(y)]; ++x) sums[x >> shift] += row[x];
+        const int first = ink.first[size_t(y)] >> shift;
+        const int last = ink.last[size_t(y)] >> shift;
+        // In pairs at half resolution, which the picture's even width always completes.
+        if (shift)
+            for (int x = first; x <= last; ++x) sums[x] += quint32(row[2 * x]) + row[2 * x + 1];
+        else
+            for (int x = first; x <= last; ++x) sums[x] += row[x];
     }
     if (shift)
         for (quint32& value : alpha) value = (value + 2) >> 2;
