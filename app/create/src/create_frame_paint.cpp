@@ -406,7 +406,7 @@ void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int c
     for (; x < count; ++x) to[x] = std::max(to[x], lowered(from[x]));
 }
 
-// The widening of paintWidenedWords: each pixel the most ink any inked one within `span` gives it.
+// The widening of widenedOutline: each pixel the most ink any inked one within `span` gives it.
 // `lifts` holds, for each row offset, the lift of each distance along the row.
 std::vector<quint8> widenInk(const quint8* ink, const std::vector<char>& inkedRow, int w, int h, int span,
                              const std::vector<int>& lifts) {
