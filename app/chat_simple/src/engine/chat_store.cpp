@@ -437,7 +437,16 @@ QCoro::Task<std::optional<ChatStore::Read>> ChatStore::read() {
 }
 
 std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
-    auto file = std::make_shared<QFile>(path);
+    // The file (and its mapping) ends with its last holder, which may be a late run on a worker
+    // at the idle policy. Unmapping a large file holds the process's memory map locked for a
+    // while, and a worker kept off its core meanwhile would hold up every thread that maps
+    // memory, the UI loop's among them (a new thread's stack, a large allocation). So a worker
+    // hands the file to Qt's pool, at the normal policy, to be closed there.
+    const QThread* reader = QThread::currentThread();
+    const std::shared_ptr<QFile> file(new QFile(path), [reader](QFile* done) {
+        if (QThread::currentThread() == reader) delete done;
+        else QThreadPool::globalInstance()->start([done] { delete done; });
+    });
     if (!file->exists()) return std::nullopt;
     const std::optional<Stamp> stamp = stampOf(path);
     if (!file->open(QIODevice::ReadOnly)) {
