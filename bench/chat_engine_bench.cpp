@@ -1,10 +1,11 @@
 // Measures the chat engine's store with 1,000,000 lines in 2,000 conversations: a full save
 // (every conversation encoded again), a save after one changed conversation, the load of the
 // first start, and the longest stall of the UI loop while a save or the load runs, against a bare
-// JSON parse and a bare write of the same file's bytes in the same run. Targets: load and save
-// within 2 s, no stall above 16 ms, and the save after one new line costing in proportion to
-// that one conversation, not to the store: encoding it alone, and writing the file's bytes, which
-// one file always needs (the bare write). Then a backlog of 1,000 sealed messages in one poll answer,
+// JSON parse and a bare write of the same file's bytes, and the stalls of an idle loop (what the
+// machine's other work costs the loop), in the same run. Targets: load and save within 2 s, no
+// stall above 16 ms, and the save after one new line costing in proportion to that one
+// conversation, not to the store: encoding it alone, and writing the file's bytes, which one
+// file always needs (the bare write). Then a backlog of 1,000 sealed messages in one poll answer,
 // from the answer until every line is applied, against the pure cost of opening them in the
 // same run; target: under 2.5 times that cost.
 #include "loop_stall.h"
@@ -166,6 +167,23 @@ void load(benchmark::State& state) {
 }
 BENCHMARK(load)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The floor of the stalls: the UI loop with nothing to do for about as long as a save or the load
+// takes, in the same run, stalled only by what the rest of the machine does.
+double idleStallMs = 0;
+
+void idleLoop(benchmark::State& state) {
+    for (auto _ : state) {
+        const LoopTiming timing = timedOnTheLoop([] {
+            QEventLoop loop;
+            const Timer end = Timer::singleShot(std::chrono::milliseconds(1000), [&] { loop.quit(); });
+            loop.exec();
+        });
+        idleStallMs = std::max(idleStallMs, timing.longestStallMs);
+        keepRun(state, "idleLoop", timing.seconds);
+    }
+}
+BENCHMARK(idleLoop)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The floors: the stored file's bytes parsed as one JSON value, and written to a file of their own.
 QByteArray storedBytes() {
     QFile file(storePath());
@@ -314,6 +332,8 @@ int main(int argc, char** argv) {
                 ms("encodeOne"), ms("bareWrite"), ratio(ms("saveOneChanged"), ms("encodeOne") + ms("bareWrite")));
     std::printf("longest UI loop stall during a save: %.1f ms, during the load: %.1f ms (target <= 16 ms)\n", longestStallMs,
                 longestLoadStallMs);
+    std::printf("  the idle loop's longest stall over 3 s: %.1f ms; longest stall during a save or the load / idle = %.2f\n",
+                idleStallMs, ratio(std::max(longestStallMs, longestLoadStallMs), idleStallMs));
     if (openingSeconds > 0) {
         std::printf("backlog of 1,000 sealed messages: %.0f ms, opening them alone %.0f ms: %.2f times (target < 2.5)\n",
                     backlogSeconds * 1000, openingSeconds * 1000, backlogSeconds / openingSeconds);

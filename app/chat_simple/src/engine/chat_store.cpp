@@ -287,25 +287,40 @@ QByteArray ChatStore::encode(const Conversation& conversation) {
 
 size_t ChatStore::hashOf(QByteArrayView text) { return qHash(text, size_t(0)); }
 
-std::optional<ChatStore::Stored> ChatStore::keptPlace(const Conversation& conversation) const {
+namespace {
+
+const void* placeKey(const Conversation& conversation) { return conversation.identity().lock().get(); }
+
+std::optional<ChatStore::Stored> placeOf(const ChatStore::Places& places, const Conversation& conversation) {
     const auto identity = conversation.identity().lock();
-    const auto it = places_.find(identity.get());
-    if (it == places_.end() || it->second.identity.lock() != identity) return std::nullopt;
+    const auto it = places.find(identity.get());
+    if (it == places.end() || it->second.identity.lock() != identity) return std::nullopt;
     return it->second.stored;
 }
 
-void ChatStore::seed(const Conversation& conversation, Stored stored) {
-    const auto identity = conversation.identity();
-    places_[identity.lock().get()] = Kept{identity, stored};
+}  // namespace
+
+void ChatStore::keepPlaces(Places places) {
+    if (places_.empty()) {
+        places_ = std::move(places);
+        return;
+    }
+    for (auto& [key, kept] : places) places_.insert_or_assign(key, std::move(kept));
 }
 
 QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversations) {
-    std::erase_if(places_, [](const auto& entry) { return entry.second.identity.expired(); });
-    std::vector<std::optional<Stored>> kept;
-    kept.reserve(conversations.size());
-    for (const Conversation& conversation : conversations) kept.push_back(keptPlace(conversation));
-    // The conversations are immutable values, so the workers may encode them while the UI goes on.
-    auto work = [path = path_, head = std::move(head), conversations, kept, trusted = stamp_]() {
+    // The conversations are immutable values, so the workers may encode them while the UI goes
+    // on. The kept places go with them, and the write gives back those in the new file (the
+    // places of conversations it did not write are gone with the old file).
+    struct Done {
+        Places places;
+        std::optional<Stamp> stamp;
+    };
+    auto work = [path = path_, head = std::move(head), conversations = std::move(conversations), known = std::move(places_),
+                 trusted = stamp_]() {
+        std::vector<std::optional<Stored>> kept;
+        kept.reserve(conversations.size());
+        for (const Conversation& conversation : conversations) kept.push_back(placeOf(known, conversation));
         std::vector<QByteArray> texts(conversations.size());
         auto fresh = std::make_shared<std::vector<Conversation>>();
         std::vector<size_t> at;
@@ -322,13 +337,21 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
                 sideBySide<QByteArray>(fresh->size(), [fresh](size_t i) { return encode((*fresh)[i]); });
             for (size_t i = 0; i < made.size(); ++i) texts[at[i]] = std::move(made[i]);
         }
-        return writeFile(path, head, conversations, texts, kept, trusted);
+        const Written written = writeFile(path, head, conversations, texts, kept, trusted);
+        auto done = std::make_shared<Done>();
+        done->stamp = written.stamp;
+        done->places.reserve(conversations.size());
+        for (size_t i = 0; i < conversations.size(); ++i) {
+            done->places.insert_or_assign(placeKey(conversations[i]), Kept{conversations[i].identity(), written.places[i]});
+        }
+        return done;
     };
+    places_.clear();
     const std::weak_ptr<const int> alive = life_;
-    const Written written = co_await offLoop(std::move(work));
+    const std::shared_ptr<Done> done = co_await offLoop(std::move(work));
     if (alive.expired()) co_return;
-    stamp_ = written.stamp;
-    for (size_t i = 0; i < conversations.size(); ++i) seed(conversations[i], written.places[i]);
+    stamp_ = done->stamp;
+    places_ = std::move(done->places);
 }
 
 std::optional<ChatStore::Stamp> ChatStore::stampOf(const QString& path) {
@@ -404,15 +427,26 @@ ChatStore::Written ChatStore::writeFile(const QString& path, const Json& head, c
 }
 
 QCoro::Task<std::optional<ChatStore::Read>> ChatStore::read() {
-    auto work = [path = path_]() { return readFile(path); };
+    // Handed over by pointer: the awaited result is a copy, and a copy of thousands of
+    // conversations and their places would be made and dropped on the UI loop.
+    auto work = [path = path_]() { return std::make_shared<std::optional<Read>>(readFile(path)); };
     const std::weak_ptr<const int> alive = life_;
-    std::optional<Read> read = co_await offLoop(std::move(work));
-    if (read && !alive.expired()) stamp_ = read->stamp;
-    co_return read;
+    const std::shared_ptr<std::optional<Read>> read = co_await offLoop(std::move(work));
+    if (*read && !alive.expired()) stamp_ = (*read)->stamp;
+    co_return std::move(*read);
 }
 
 std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
-    auto file = std::make_shared<QFile>(path);
+    // The file (and its mapping) ends with its last holder, which may be a late run on a worker
+    // at the idle policy. Unmapping a large file holds the process's memory map locked for a
+    // while, and a worker kept off its core meanwhile would hold up every thread that maps
+    // memory, the UI loop's among them (a new thread's stack, a large allocation). So a worker
+    // hands the file to Qt's pool, at the normal policy, to be closed there.
+    const QThread* reader = QThread::currentThread();
+    const std::shared_ptr<QFile> file(new QFile(path), [reader](QFile* done) {
+        if (QThread::currentThread() == reader) delete done;
+        else QThreadPool::globalInstance()->start([done] { delete done; });
+    });
     if (!file->exists()) return std::nullopt;
     const std::optional<Stamp> stamp = stampOf(path);
     if (!file->open(QIODevice::ReadOnly)) {
@@ -465,9 +499,13 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     if (std::any_of(parsed.begin(), parsed.end(), [](const Parsed& one) { return one.broken; })) {
         throw std::runtime_error("the chat store is not a JSON object");
     }
-    read.conversations.reserve(parsed.size());
-    for (Parsed& one : parsed) {
-        if (one.made) read.conversations.push_back(std::move(*one.made));
+    for (const Parsed& one : parsed) {
+        if (!one.made) continue;
+        const auto& [conversation, stored] = *one.made;
+        if (const Conversation* earlier = read.conversations.find(conversation.key())) read.places.erase(placeKey(*earlier));
+        const Conversation& kept = read.conversations.put(conversation);
+        // A long one is left out so that its next write cuts it.
+        if (kept.lines().size() <= keptLines || kept.isHere()) read.places.insert_or_assign(placeKey(kept), Kept{kept.identity(), stored});
     }
     return read;
 }

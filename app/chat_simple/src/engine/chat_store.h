@@ -5,8 +5,10 @@
 // change in place), so a write encodes only the ones that changed and copies the others from the
 // file it replaces; a restored conversation keeps the place it was read from. Only the places are
 // held in memory, never the texts. Encoding, writing and reading run on the store's background
-// workers (the conversations are encoded and parsed side by side), so even a store of a million
-// lines never stalls the UI loop.
+// workers (the conversations are encoded and parsed side by side), and so does the bookkeeping
+// of thousands of conversations (their places, the read's map of them), so even a store of a
+// million lines never stalls the UI loop.
+#include "chat_simple/src/engine/conversation_map.h"
 #include "chat_simple/src/models/conversation.h"
 #include "platform/src/json.h"
 
@@ -43,9 +45,20 @@ public:
         bool operator==(const Stamp&) const = default;
     };
 
+    // Where each conversation object's text sits in the file, by the object's identity.
+    struct Kept {
+        std::weak_ptr<const void> identity;
+        Stored stored;
+    };
+    using Places = std::unordered_map<const void*, Kept>;
+
     struct Read {
         Json head = Json::object();  // every key but "conversations"
-        std::vector<std::pair<Conversation, Stored>> conversations;
+        // In the file's order; a key the file holds twice keeps its first place and its last text.
+        ConversationMap conversations;
+        // Where those of them that the next write may copy sit (a long one is left out, so that
+        // its next write cuts it); they count once given to keepPlaces().
+        Places places;
         std::optional<Stamp> stamp;
     };
 
@@ -63,8 +76,8 @@ public:
     // The file's head and conversations; none when there is no file. Throws for a file that is
     // not a JSON object or has a "conversations" member that is not a list.
     QCoro::Task<std::optional<Read>> read();
-    // Remembers where a restored conversation's text sits so the next write reuses it.
-    void seed(const Conversation& conversation, Stored stored);
+    // Remembers where restored conversations' texts sit so the next write reuses them.
+    void keepPlaces(Places places);
     // Forgets every kept place.
     void forget() {
         places_.clear();
@@ -107,14 +120,9 @@ private:
     // `work` gives what keeps an item's result; it is called for the first result of each item.
     static void runSideBySide(size_t count, std::function<std::function<void()>(size_t)> work);
 
-    struct Kept {
-        std::weak_ptr<const void> identity;
-        Stored stored;
-    };
-    std::optional<Stored> keptPlace(const Conversation& conversation) const;
-
     QString path_;
-    std::unordered_map<const void*, Kept> places_;
+    // Away with the workers while a write runs, which gives back the places in the new file.
+    Places places_;
     std::optional<Stamp> stamp_;
     // Expires with the store: a write whose worker ends after the store is gone stops there.
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);

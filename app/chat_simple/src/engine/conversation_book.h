@@ -26,6 +26,8 @@ public:
     const Conversation* find(const QString& key) const { return conversations_.find(key); }
     // Replaces the conversation under its key, or adds it at the end.
     const Conversation& put(Conversation conversation) { return conversations_.put(std::move(conversation)); }
+    // Puts each of them, in their order, as put() would.
+    void putAll(ConversationMap conversations) { conversations_.putAll(std::move(conversations)); }
     std::optional<Conversation> take(const QString& key);
     // In the order they came; references stay valid until the next put of a new key, take or clear.
     const std::vector<Conversation>& all() const { return conversations_.all(); }

@@ -28,6 +28,16 @@ public:
         return items_.back();
     }
 
+    // Puts every conversation of `others` in their order. Into an empty map they come as a whole,
+    // with no work per conversation, as a read of the store hands over its thousands of chats.
+    void putAll(ConversationMap others) {
+        if (items_.empty()) {
+            *this = std::move(others);
+            return;
+        }
+        for (const Conversation& conversation : others.items_) put(conversation);
+    }
+
     // The removed conversation, or none.
     std::optional<Conversation> take(const QString& key) {
         const auto it = index_.constFind(key);

@@ -93,11 +93,9 @@ void StoreKeeper::merge(ChatStore::Read read) {
     // A file of another account, or of nobody, is left to be replaced by the next write.
     if (!owner || !owner->is_number() || integerField(head, "me") != engine_.me()) return;
     engine_.takeHead(head);
-    for (auto& [conversation, place] : read.conversations) {
-        const Conversation& stored = book_.put(std::move(conversation));
-        // A long one is left out so that its next write cuts it.
-        if (stored.lines().size() <= ChatStore::keptLines || stored.isHere()) store_.seed(stored, place);
-    }
+    // Handed over whole: at the first start the book is empty and takes the read's map as it is.
+    book_.putAll(std::move(read.conversations));
+    store_.keepPlaces(std::move(read.places));
     mergeOlderForm(listField(head, "threads"));
 }
 

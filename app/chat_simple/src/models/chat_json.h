@@ -23,8 +23,12 @@ QByteArray dumpText(const Json& value);
 // "2024-05-01T10:00:00.000Z", or "...00.000123Z" when the microseconds are not zero.
 QString isoUtc(Timestamp time);
 
-// Dates of chat lines: a text without a zone is local time.
+// Dates of chat lines: a text without a zone is local time. The second form reads a member
+// already found (none for a missing one).
 std::optional<Timestamp> lineDate(const Json& object, std::string_view key);
+std::optional<Timestamp> lineDate(const Json* value);
+// parseIsoTime of a date text in UTF-8; the form isoUtc writes is read straight from the bytes.
+std::optional<Timestamp> parseDate(std::string_view text);
 // Dates of conversations and locations: a text without a zone is UTC.
 std::optional<Timestamp> serverDate(const Json& object, std::string_view key);
 

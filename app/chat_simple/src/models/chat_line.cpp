@@ -3,6 +3,10 @@
 #include "api_client/src/server_time.h"
 #include "chat_simple/src/models/chat_json.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace velto {
 
 using namespace chatjson;
@@ -18,23 +22,97 @@ void putPart(Json& out, const char* key, const SharedPart<Part>& part) {
     if (part) out[key] = part->toJson();
 }
 
-template <typename Part>
-std::optional<Part> readPart(const Json& value, std::string_view key) {
-    const Json* member = json::member(value, key);
-    return member ? Part::fromJson(*member) : std::nullopt;
-}
+// Every key a stored line may have.
+constexpr std::array<std::string_view, 43> lineKeys = {
+    "id", "text", "at", "fromMe", "status", "serverId", "audio", "attachment", "location", "ping", "toDevice",
+    "replyTo", "sendAt", "scheduledId", "pinned", "readAt", "deliveredAt", "held", "heldDetail", "threads",
+    "hidden", "revealedAt", "theirReactionAt", "reactions", "addTo", "expiresAt", "friendRequestId",
+    "friendRequestAnswer", "deleteRequestId", "deleteRequestAnswer", "transcript", "sealed", "fromUserId",
+    "fromName", "notice", "groupInvite", "groupInviteAnswer", "system", "clientId", "call", "audience",
+    "audienceWith", "welcome"};
 
-QStringList uniqueTexts(const Json& value, std::string_view key) {
+// The keys by their length, so that a member's name is compared with the few keys as long.
+struct KeysOfLength {
+    std::array<quint8, 12> keys{};
+    size_t count = 0;
+};
+constexpr size_t longestKey = 19;
+constexpr std::array<KeysOfLength, longestKey + 1> keysByLength = [] {
+    std::array<KeysOfLength, longestKey + 1> table{};
+    for (size_t i = 0; i < lineKeys.size(); ++i) {
+        KeysOfLength& row = table.at(lineKeys[i].size());
+        row.keys.at(row.count++) = quint8(i);
+    }
+    return table;
+}();
+
+// A line key, checked when the program is built.
+struct LineKey {
+    consteval LineKey(const char* name) {
+        const auto found = std::find(lineKeys.begin(), lineKeys.end(), std::string_view(name));
+        if (found == lineKeys.end()) throw "not a line key";
+        index = size_t(found - lineKeys.begin());
+    }
+    size_t index = 0;
+};
+
+// A stored line's members, found in one pass over its object: a store of a million lines would
+// otherwise search each line once per key. An object holds each key once, so every reader sees
+// the member a search by its key would find.
+class LineMembers {
+public:
+    explicit LineMembers(const Json& line) {
+        if (!line.is_object()) return;
+        for (const auto& [name, value] : line.get_ref<const Json::object_t&>()) {
+            if (name.size() > longestKey) continue;
+            const KeysOfLength& candidates = keysByLength[name.size()];
+            for (size_t i = 0; i < candidates.count; ++i) {
+                if (lineKeys[candidates.keys[i]] == name) {
+                    found_[candidates.keys[i]] = &value;
+                    break;
+                }
+            }
+        }
+    }
+
+    const Json* operator[](LineKey key) const { return found_[key.index]; }
+    std::optional<QString> optionalText(LineKey key) const {
+        const Json* value = found_[key.index];
+        return value && value->is_string() ? std::optional(json::toText(*value)) : std::nullopt;
+    }
+    QString text(LineKey key) const { return optionalText(key).value_or(QString()); }
+    bool flag(LineKey key) const {
+        const Json* value = found_[key.index];
+        return value && value->is_boolean() && value->get<bool>();
+    }
+    qint64 integer(LineKey key) const {
+        const Json* value = found_[key.index];
+        return value && json::isInteger(*value) ? value->get<qint64>() : 0;
+    }
+    std::optional<Timestamp> date(LineKey key) const { return lineDate(found_[key.index]); }
+    template <typename Part>
+    std::optional<Part> part(LineKey key) const {
+        const Json* value = found_[key.index];
+        return value ? Part::fromJson(*value) : std::nullopt;
+    }
+
+private:
+    std::array<const Json*, lineKeys.size()> found_{};
+};
+
+QStringList uniqueTexts(const Json* list) {
     QStringList result;
-    for (const QString& text : json::texts(value, key)) {
+    if (!list || !list->is_array()) return result;
+    for (const Json& entry : *list) {
+        if (!entry.is_string()) continue;
+        const QString text = json::toText(entry);
         if (!result.contains(text)) result.append(text);
     }
     return result;
 }
 
-QList<ChatReaction> readReactions(const Json& value) {
+QList<ChatReaction> readReactions(const Json* list) {
     QList<ChatReaction> result;
-    const Json* list = json::member(value, "reactions");
     if (!list || !list->is_array()) return result;
     for (const Json& entry : *list) {
         if (auto reaction = ChatReaction::fromJson(entry)) result.append(*reaction);
@@ -43,10 +121,9 @@ QList<ChatReaction> readReactions(const Json& value) {
 }
 
 // Whatever stands under "at" is read through its text form, as the store has always done.
-std::optional<Timestamp> readLineTime(const Json& value) {
-    const Json* at = json::member(value, "at");
-    if (!at) return parseIsoTime(QStringLiteral("null"));
-    return parseIsoTime(at->is_string() ? json::toText(*at) : QString::fromUtf8(json::dump(*at)));
+std::optional<Timestamp> readLineTime(const Json* at) {
+    if (!at) return std::nullopt;
+    return at->is_string() ? parseDate(at->get_ref<const std::string&>()) : parseIsoTime(QString::fromUtf8(json::dump(*at)));
 }
 
 }  // namespace
@@ -109,53 +186,52 @@ Json ChatLine::toJson() const {
 }
 
 std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
-    const QString id = json::text(value, "id");
-    const auto text = json::optionalText(value, "text");
-    const auto at = readLineTime(value);
+    const LineMembers m(value);
+    const QString id = m.text("id");
+    const auto text = m.optionalText("text");
+    const auto at = readLineTime(m["at"]);
     if (id.isEmpty() || !text || !at) return std::nullopt;
-    ChatLine line{.id = id, .text = *text, .at = *at, .fromMe = json::flag(value, "fromMe")};
+    ChatLine line{.id = id, .text = *text, .at = *at, .fromMe = m.flag("fromMe")};
     ChatLineExtras more;
-    line.status = chatStatusNamed(json::text(value, "status")).value_or(ChatStatus::sent);
-    line.serverId = json::integerOr(value, "serverId");
-    line.audio = readPart<ChatAudio>(value, "audio");
-    line.attachment = readPart<ChatAttachment>(value, "attachment");
-    line.location = readPart<ChatLocation>(value, "location");
-    line.ping = json::flag(value, "ping");
-    more.toDevice = json::text(value, "toDevice");
-    line.replyTo = readPart<ChatReply>(value, "replyTo");
-    more.sendAt = lineDate(value, "sendAt");
-    more.scheduledId = json::integerOr(value, "scheduledId");
-    line.pinned = json::flag(value, "pinned");
-    line.readAt = lineDate(value, "readAt");
-    line.deliveredAt = lineDate(value, "deliveredAt");
-    more.held = json::optionalText(value, "held");
-    more.heldDetail = json::text(value, "heldDetail");
-    line.threads = uniqueTexts(value, "threads");
-    line.hidden = json::flag(value, "hidden");
-    more.revealedAt = lineDate(value, "revealedAt");
-    more.theirReactionAt = lineDate(value, "theirReactionAt");
-    line.reactions = readReactions(value);
-    more.addTo = json::integerOr(value, "addTo");
-    more.expiresAt = lineDate(value, "expiresAt");
-    more.friendRequestId = json::integerOr(value, "friendRequestId");
-    more.friendRequestAnswer = json::optionalText(value, "friendRequestAnswer");
-    more.deleteRequestId = json::integerOr(value, "deleteRequestId");
-    more.deleteRequestAnswer = json::optionalText(value, "deleteRequestAnswer");
-    more.transcript = json::text(value, "transcript");
-    more.sealed = json::text(value, "sealed");
-    line.fromUserId = json::integerOr(value, "fromUserId");
-    line.fromName = json::text(value, "fromName");
-    line.notice = json::flag(value, "notice");
-    more.groupInvite = json::integerOr(value, "groupInvite");
-    more.groupInviteAnswer = json::optionalText(value, "groupInviteAnswer");
-    if (const Json* system = json::member(value, "system"); system && system->is_object() && !system->empty()) {
-        more.system = *system;
-    }
-    more.clientId = json::text(value, "clientId");
-    line.call = readPart<ChatCall>(value, "call");
-    more.audience = json::text(value, "audience");
-    more.audienceWith = json::integerOr(value, "audienceWith");
-    line.welcome = json::flag(value, "welcome");
+    line.status = chatStatusNamed(m.text("status")).value_or(ChatStatus::sent);
+    line.serverId = m.integer("serverId");
+    line.audio = m.part<ChatAudio>("audio");
+    line.attachment = m.part<ChatAttachment>("attachment");
+    line.location = m.part<ChatLocation>("location");
+    line.ping = m.flag("ping");
+    more.toDevice = m.text("toDevice");
+    line.replyTo = m.part<ChatReply>("replyTo");
+    more.sendAt = m.date("sendAt");
+    more.scheduledId = m.integer("scheduledId");
+    line.pinned = m.flag("pinned");
+    line.readAt = m.date("readAt");
+    line.deliveredAt = m.date("deliveredAt");
+    more.held = m.optionalText("held");
+    more.heldDetail = m.text("heldDetail");
+    line.threads = uniqueTexts(m["threads"]);
+    line.hidden = m.flag("hidden");
+    more.revealedAt = m.date("revealedAt");
+    more.theirReactionAt = m.date("theirReactionAt");
+    line.reactions = readReactions(m["reactions"]);
+    more.addTo = m.integer("addTo");
+    more.expiresAt = m.date("expiresAt");
+    more.friendRequestId = m.integer("friendRequestId");
+    more.friendRequestAnswer = m.optionalText("friendRequestAnswer");
+    more.deleteRequestId = m.integer("deleteRequestId");
+    more.deleteRequestAnswer = m.optionalText("deleteRequestAnswer");
+    more.transcript = m.text("transcript");
+    more.sealed = m.text("sealed");
+    line.fromUserId = m.integer("fromUserId");
+    line.fromName = m.text("fromName");
+    line.notice = m.flag("notice");
+    more.groupInvite = m.integer("groupInvite");
+    more.groupInviteAnswer = m.optionalText("groupInviteAnswer");
+    if (const Json* system = m["system"]; system && system->is_object() && !system->empty()) more.system = *system;
+    more.clientId = m.text("clientId");
+    line.call = m.part<ChatCall>("call");
+    more.audience = m.text("audience");
+    more.audienceWith = m.integer("audienceWith");
+    line.welcome = m.flag("welcome");
     if (more != ChatLineExtras{}) line.editExtras() = std::move(more);
     // A line cannot still be on its way after a restart without a client id to repeat it
     // under, nor over a direct link that no longer exists.

@@ -312,6 +312,38 @@ TEST_F(ChatStoreTest, ASaveAfterTheFileChangedBehindTheEngineWritesEveryChatWhol
     }
 }
 
+// Chats made while the store is still being read stay, the stored ones join them in the file's
+// order, and the saves after it copy what they did not change from the right places.
+TEST_F(ChatStoreTest, ChatsMadeDuringTheReadStayAndLaterSavesKeepEveryStoredChat) {
+    const auto chatOf = [](const char* key, const char* text) {
+        return QByteArray(R"({"key":")") + key + R"(","name":"","lines":[{"id":"r1","text":")" + text +
+               R"(","at":"2024-01-01T00:01:00.000Z","fromMe":false,"serverId":1}]})";
+    };
+    writeStore(R"({"version":2,"me":7,"cursor":0,"conversations":[)" + chatOf("u5", "five") + "," + chatOf("u6", "six") + "]}");
+    account->deviceToken.clear();
+    auto chat = makeEngine();
+    QCoro::Task<> starting = chat->start();
+    chat->conversationWith(9);
+    waitForTask(std::move(starting));
+
+    chat->addLine("u6", lineOf("r2", 300, 2));
+    waitForTask(chat->keepNow());
+    const QByteArray saved = storeText();
+    const qsizetype u9 = saved.indexOf(R"("key":"u9")"), u5 = saved.indexOf(R"("key":"u5")"), u6 = saved.indexOf(R"("key":"u6")");
+    EXPECT_TRUE(u9 >= 0 && u9 < u5 && u5 < u6) << saved.constData();
+    chat->addLine("u9", lineOf("r3", 360, 3));
+    waitForTask(chat->keepNow());
+    auto again = restoredEngine();
+    const std::pair<const char*, QStringList> expected[] = {
+        {"u9", {"text of r3"}}, {"u5", {"five"}}, {"u6", {"six", "text of r2"}}};
+    for (const auto& [key, texts] : expected) {
+        ASSERT_TRUE(again->conversation(key)) << key;
+        QStringList read;
+        for (const ChatLine& line : again->conversation(key)->lines()) read.append(line.text);
+        EXPECT_EQ(read, texts) << key;
+    }
+}
+
 // A worker held off its core in the middle of an item does not hold up the others' results: a
 // free thread runs that item again, and the first result of each item is the one given.
 TEST(ChatStoreWorkers, AnItemHeldUpOnOneThreadIsRunAgainByAnother) {

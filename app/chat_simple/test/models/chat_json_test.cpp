@@ -1,5 +1,7 @@
 #include "chat_simple/src/models/chat_json.h"
 
+#include "api_client/src/server_time.h"
+
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <random>
@@ -110,6 +112,20 @@ TEST(ChatJson, DatesAreWrittenAsQtGivesThemOverTheWholeRange) {
     for (qint64 at = -2208988800000; at < 10413792000000; at += day * 37 + 12345) {
         const Timestamp time = Timestamp::fromMillis(at);
         EXPECT_EQ(chatjson::isoUtc(time), time.toUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
+    }
+}
+
+// Dates are read from the bytes of the form the store writes; every text, in that form or not,
+// gives the time the general reader gives.
+TEST(ChatJson, DatesReadAsTheGeneralReaderReadsThem) {
+    const char* const texts[] = {"2024-05-01T10:00:00.000Z", "2024-05-01T10:00:00.123456Z", "2000-02-29T23:59:59.999Z",
+                                 "0001-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999Z", "1969-12-31T23:59:59.999999Z",
+                                 "2023-02-29T10:00:00.000Z", "2024-13-01T10:00:00.000Z", "2024-05-01T24:00:00.000Z",
+                                 "2024-05-01T10:60:00.000Z", "0000-01-01T00:00:00.000Z", "2024-05-01T10:00:00.00aZ",
+                                 "2024-05-01T10:00:00.000z", "2024-05-01T10:00:00Z", "2024-05-01T10:00:00.1Z",
+                                 "2024-05-01T12:00:00.000+02:00", "2024-05-01T10:00:00.000", "2024-05-01", "soon", ""};
+    for (const char* text : texts) {
+        EXPECT_EQ(chatjson::parseDate(text), parseIsoTime(QString::fromUtf8(text))) << text;
     }
 }
 
