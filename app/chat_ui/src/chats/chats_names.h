@@ -18,7 +18,10 @@ class ChatsNames {
 public:
     // The engine's name of the chat; best asked in the engine's order between start() and end().
     QString of(const Conversation& chat);
-    void start() { at_ = 0; }
+    void start() {
+        at_ = 0;
+        next_.reserve(last_.size());
+    }
     // Keeps the names asked for since start(), in that order, when any were.
     void end();
     void forget();
