@@ -203,8 +203,8 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     connect(&AppearOffline::instance(), &AppearOffline::changed, this, &ChatsPage::rebuild);
     connect(search_, &TextController::changed, this, &ChatsPage::rebuild);
     connect(filter_, &UnreadFilter::changed, this, &ChatsPage::rebuild);
-    if (ChatsListSources::hooks.watchFriends) ChatsListSources::hooks.watchFriends(this, [this] { rebuild(); });
-    if (ChatsListSources::hooks.watchCircles) ChatsListSources::hooks.watchCircles(this, [this] { rebuild(); });
+    if (ChatsListSources::hooks.watchFriends) ChatsListSources::hooks.watchFriends(this, [this] { friendsChanged(); });
+    if (ChatsListSources::hooks.watchCircles) ChatsListSources::hooks.watchCircles(this, [this] { circlesChanged(); });
     startServices();
     rebuild();
 }
@@ -259,27 +259,59 @@ void ChatsPage::tally(const QList<Conversation>& listed) {
     }
 }
 
+namespace {
+
+// What a source gives, from the list kept since its last change while its changes are told.
+template <typename List>
+List readKept(std::optional<List>& kept, const std::function<List()>& read, bool told) {
+    if (!read) return {};
+    if (!told) return read();
+    if (!kept) kept = read();
+    return *kept;
+}
+
+}  // namespace
+
 ChatsListInput ChatsPage::input() {
     VeltoChat& engine = VeltoChat::instance();
+    const ChatsListSources::Hooks& sources = ChatsListSources::hooks;
     ChatsListInput input;
     input.listed = engine.listed();
     tally(input.listed);
     input.friendsWithChats = tally_.friendsWithChats;
     input.pins = ChatPins::instance().pinned();
-    if (ChatsListSources::hooks.circles) input.circles = ChatsListSources::hooks.circles();
-    if (ChatsListSources::hooks.friends) input.friends = ChatsListSources::hooks.friends();
-    input.friendsLoading = ChatsListSources::hooks.friendsLoading && ChatsListSources::hooks.friendsLoading();
+    input.circles = readKept(circles_, sources.circles, bool(sources.watchCircles));
+    input.friends = readKept(friends_, sources.friends, bool(sources.watchFriends));
+    input.friendsLoading = sources.friendsLoading && sources.friendsLoading();
     input.openThreads = openThreads_;
     input.search = search_->text();
     input.unreadOnly = filter_->value();
-    input.nameOf = [&engine](const Conversation& chat) { return engine.nameOf(chat); };
+    if (sources.watchFriends && sources.watchCircles) {
+        input.nameOf = [this](const Conversation& chat) { return names_.of(chat); };
+    } else {
+        input.nameOf = [&engine](const Conversation& chat) { return engine.nameOf(chat); };
+    }
     return input;
+}
+
+void ChatsPage::friendsChanged() {
+    friends_.reset();
+    names_.forget();
+    rebuild();
+}
+
+void ChatsPage::circlesChanged() {
+    circles_.reset();
+    names_.forget();
+    rebuild();
 }
 
 void ChatsPage::rebuild() {
     ChatsListInput made = input();
     friendsLoading_ = made.friendsLoading;
+    names_.start();
     ChatsList list = buildChatsList(made);
+    names_.end();
     showEmpty(list);
     static_cast<ChatsRowDelegate*>(list_->itemDelegate())->setKeepAtFirstPaint(chatsQuery(made.search).isEmpty() && !made.unreadOnly);
     model_.setList(std::move(list), std::move(made.circles), std::move(made.friends));

@@ -4,11 +4,13 @@
 // under a search field and the unread button, on the page frame. It owns no chat data: it reads
 // its rows from the services on every change, and the view paints only the rows in sight.
 #include "chat_ui/src/chats/chats_list_model.h"
+#include "chat_ui/src/chats/chats_names.h"
 
 #include <QList>
 #include <QSet>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -65,6 +67,9 @@ private:
     // Counts the friend chats and the unseen lines of `listed` again unless they are the very
     // chats counted last time.
     void tally(const QList<Conversation>& listed);
+    // The friends list or the circles changed, and with them members' labels or circles' names.
+    void friendsChanged();
+    void circlesChanged();
     // A change of the chat engine: taken in place when it is one chat changed, else a rebuild.
     void engineChanged();
     bool takeOneChange();
@@ -95,6 +100,12 @@ private:
         int unseen = 0;
     };
     ListedTally tally_;
+    // The friends and circles as last read, read again on their change notices; a source that
+    // tells no changes is read on every rebuild.
+    std::optional<QList<ListedFriend>> friends_;
+    std::optional<QList<ListedCircle>> circles_;
+    // Kept only while both notices come, as they carry every change of a name.
+    ChatsNames names_;
     // Whether friends were loading at the last rebuild; a change taken in place leaves it so.
     bool friendsLoading_ = false;
     PageFrame* frame_;

@@ -56,9 +56,11 @@ struct ChatsListSources {
         std::function<QList<ListedCircle>()> circles;
         // Loads the friends list; the page starts it when it opens.
         std::function<QCoro::Task<>()> loadFriends;
-        // Calls `changed` on `receiver` whenever the friends list changes.
+        // Calls `changed` on `receiver` whenever the friends list or any member's label changes.
+        // While it and watchCircles are set, the list keeps the friends and the names it searches
+        // until they call.
         std::function<void(QObject* receiver, std::function<void()> changed)> watchFriends;
-        // Loads the circles, and calls `changed` on `receiver` whenever they change.
+        // Loads the circles, and calls `changed` on `receiver` whenever they or their names change.
         std::function<QCoro::Task<>()> loadCircles;
         std::function<void(QObject* receiver, std::function<void()> changed)> watchCircles;
         // The member's quick-actions button on a person's row: one button that opens the ways of

@@ -49,6 +49,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QListView>
 #include <QPointer>
@@ -753,6 +754,64 @@ TEST_F(ChatsPageTest, ARenamedCircleShowsAtOnce) {
     circles.setObjectName(QStringLiteral("renamed"));  // the circles say they changed; nothing else does
     EXPECT_TRUE(listsCircle(QStringLiteral("Bouldering")));
     EXPECT_FALSE(listsCircle(QStringLiteral("Climbing")));
+}
+
+// While a search is on, the names it matches follow the members' labels as the friends list
+// tells of their changes, a group renamed, and chats changing and moving: after each step the
+// rows are those of a page built afresh.
+TEST_F(ChatsPageTest, ASearchMatchesTheNamesAsTheyChange) {
+    QHash<qint64, QString> labels{{2, QStringLiteral("Friend 2")}, {3, QStringLiteral("Pia")}};
+    VeltoChat::hooks.labelOf = [&labels](qint64 userId) { return labels.value(userId, QStringLiteral("Member %1").arg(userId)); };
+    QObject friends;
+    ChatsListSources::hooks.friends = [] { return QList<ListedFriend>{}; };
+    ChatsListSources::hooks.watchFriends = [&friends](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(&friends, &QObject::objectNameChanged, receiver, std::move(changed));
+    };
+    ChatsListSources::hooks.watchCircles = [](QObject*, std::function<void()>) {};
+    engine().memberGroups().conversationOf(9);
+    engine().addLine(QStringLiteral("g9"), lineAt(QStringLiteral("g9a"), 5, false));
+    ChatsPage page(nullptr, {}, prefs);
+    page.search().setText(QStringLiteral("pia"));
+    const auto keys = [](ChatsPage& shown) {
+        QStringList out;
+        for (int i = 0; i < shown.model().rowCount(); ++i)
+            if (const Conversation* chat = shown.model().conversationOf(shown.model().rowAt(i))) out << chat->key();
+        return out;
+    };
+    ASSERT_EQ(keys(page), QStringList{"u3"});
+    const auto relabel = [&](qint64 userId, const QString& label) {
+        labels[userId] = label;
+        friends.setObjectName(label);  // the friends list tells of the change
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList keys;
+    };
+    const std::vector<Step> steps{
+        {"a label changed to match", [&] { relabel(2, QStringLiteral("Pia B")); }, {"u2", "u3"}},
+        {"a line arriving in a matching chat", [&] { engine().addLine("u3", lineAt("m3b", 30, true)); }, {"u3", "u2"}},
+        {"a label changed away", [&] { relabel(3, QStringLiteral("Jo")); }, {"u2"}},
+        {"a group renamed to match",
+         [&] {
+             engine().updateConversation(QStringLiteral("g9"), [](const Conversation& chat) {
+                 ConversationChanges changes;
+                 changes.name = QStringLiteral("Pia's party");
+                 return chat.copyWith(changes);
+             });
+         },
+         {"u2", "g9"}},
+        {"a chat moving past the others", [&] { engine().addLine("g9", lineAt("g9b", 40, false)); }, {"g9", "u2"}},
+        {"a longer word", [&] { page.search().setText(QStringLiteral("pia'")); }, {"g9"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(keys(page), step.keys) << step.what;
+        ChatsPage fresh(nullptr, {}, prefs);
+        fresh.search().setText(page.search().text());
+        EXPECT_EQ(rows(page), rows(fresh)) << step.what;
+    }
 }
 
 TEST_F(ChatsPageTest, AMuteThatFailsSaysSo) {
