@@ -87,4 +87,11 @@ void LineRowsModel::insertAt(int row, std::vector<LineRowItem> rows) {
     endInsertRows();
 }
 
+void LineRowsModel::dropFrom(int row) {
+    if (row >= int(rows_.size())) return;
+    beginRemoveRows({}, row, int(rows_.size()) - 1);
+    rows_.erase(rows_.begin() + row, rows_.end());
+    endRemoveRows();
+}
+
 }  // namespace velto
