@@ -247,6 +247,8 @@ void lineList(benchmark::State& state) {
         list.openSearch();
         list.findChild<QLineEdit*>()->setText(typed.left(1));
         view.viewport()->grab();
+        SearchFigures through;
+        letTheRestComeIn(list, through);
         lines.searchMemoryMb = residentMb() - unsearched;
         state.SetIterationTime(lines.openMs / 1000);
     }

@@ -439,6 +439,17 @@ void ChatLineModel::readOlderEnd(Unarranged& lines, qsizetype wanted, Budget& bu
 }
 
 void ChatLineModel::readAll(Unarranged& lines) {
+    if (!pass_ && lines.pending()) {
+        // With no search every candidate is shown: they join the known lines as they stand.
+        const VisibleLines& all = candidates_->shown;
+        const auto from = qsizetype(lines.pendingFrom);
+        const auto to = qsizetype(lines.pendingTo);
+        lines.older.lines.insert(lines.older.lines.end(), all.lines.begin() + from, all.lines.begin() + to);
+        lines.older.positions.insert(lines.older.positions.end(), all.positions.begin() + from, all.positions.begin() + to);
+        lines.pendingFrom = lines.pendingTo;
+        joinKnown(lines.older, lines.newer);
+        return;
+    }
     Budget unlimited{std::numeric_limits<qint64>::max()};
     readOlderEnd(lines, everyLine, unlimited);
 }
