@@ -77,7 +77,7 @@ constexpr qsizetype everyLine = std::numeric_limits<qsizetype>::max() / 2;
 // costs a sixty-fourth of one.
 constexpr qint64 readCost = 64;
 constexpr qint64 keyBudget = 12'000 * readCost;
-constexpr qint64 idleBudget = 12'000 * readCost;
+constexpr qint64 idleBudget = 8'000 * readCost;
 // The searches kept, so a key taken back finds what its word found before.
 constexpr size_t keptSearches = 12;
 // What the search knows of a candidate.
