@@ -515,6 +515,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
     older_ = {};
     gaps_.clear();
+    oldestRowUnsettled_ = false;
     Unarranged visible;
     visible.pendingTo = qsizetype(candidates.lines.size());
     // A stretch starts after a line without a file, which ends any run of pictures, so its
@@ -614,16 +615,12 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     over.pendingTo = size;
     Budget share{budget.left / 3};
     readNewerEnd(under, olderStretch + 1, share);
-    // The rows over the place need the shown line under them, however far down it is.
-    const auto endsOne = [](const ChatLine* line) { return endsStretch(*line); };
-    if (under.pending() && std::none_of(under.newer.lines.begin(), under.newer.lines.end(), endsOne)) {
-        Budget unlimited{std::numeric_limits<qint64>::max()};
-        readNewerEnd(under, 1, unlimited);
-    }
     Taken around = takeNewest(under, olderStretch);
-    if (around.lines.empty()) {
-        const VisibleLines& known = under.newer.lines.empty() ? under.older : under.newer;
-        around.before = known.lines.empty() ? nullptr : known.lines.back();
+    if (around.lines.empty() && under.pending()) {
+        // Nothing found under the place yet to start its rows on: they are arranged as if
+        // nothing were under them, and the oldest again once the line under it is found.
+        around.lines = std::exchange(under.newer.lines, {});
+        around.positions = std::exchange(under.newer.positions, {});
     }
     over.before = around.lines.empty() ? around.before : around.lines.back();
     share.left += budget.left / 3;
@@ -634,6 +631,7 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     share.left += budget.left / 3;
     readNewerEnd(over, openingLines + 1, share);
     const Taken newest = takeNewest(over, openingLines);
+    oldestRowUnsettled_ = under.pending() && (around.lines.empty() ? !newest.lines.empty() && !newest.before : !around.before);
 
     albums_ = albumsOf(newest.lines);
     takeAlbums(albumsOf(around.lines), {});
@@ -781,6 +779,7 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     const std::optional<qsizetype> upTo = stretchStart(older_.older.lines, target + olderStretch, {});
     if (!upTo || *upTo <= target) return false;
     const qsizetype from = stretchStart(older_.older.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
+    settleOldestRow(older_.older.lines.back());
     // The older lines are many and those left older than the stretch few: the gap takes the
     // older lines' room.
     Unarranged gap = std::exchange(older_, {});
@@ -797,11 +796,27 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     return true;
 }
 
+void ChatLineModel::settleOldestRow(const ChatLine* under) {
+    if (!std::exchange(oldestRowUnsettled_, false) || !under) return;
+    // The oldest line row and the day row after it, if any, are the last rows.
+    const std::vector<LineRowItem>& items = rows_.items();
+    const auto oldest = std::find_if(items.rbegin(), items.rend(), [](const LineRowItem& item) { return item.entry.line; });
+    if (oldest == items.rend()) return;
+    const int row = int(items.rend() - oldest) - 1;
+    const RowEntry entry = oldest->entry;
+    std::vector<LineRowItem> settled = rowsOf({entry.line}, under, {entry.position});
+    const bool hadDay = row + 1 < rowCount();
+    if (hadDay && settled.size() == 1) rows_.dropFrom(row + 1);
+    rows_.changeRow(row, settled.front());
+    if (!hadDay && settled.size() > 1) rows_.append({settled.back()});
+}
+
 void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
     if (older_.empty()) return;
     readNewerEnd(older_, most + 1, budget);
     Taken taken = takeNewest(older_, most);
     if (taken.lines.empty() && !older_.empty()) return;
+    settleOldestRow(taken.lines.empty() ? nullptr : taken.lines.back());
     if (albumsByStretch_) takeAlbums(albumsOf(taken.lines), {});
     std::vector<LineRowItem> items = rowsOf(taken.lines, taken.before, taken.positions);
     if (older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});

@@ -174,6 +174,9 @@ private:
     qsizetype placeFloor() const;
     // Arranges up to about `most` older lines.
     void arrangeOlderLines(qsizetype most, Budget& budget);
+    // Arranges the oldest row again on the line found under it, when it was arranged before
+    // that line was known.
+    void settleOldestRow(const ChatLine* under);
     // Arranges up to `most` lines of a gap, from its older or its newer end; whether it read or
     // arranged any.
     bool arrangeGap(size_t gap, qsizetype most, bool olderEnd, Budget& budget);
@@ -215,6 +218,8 @@ private:
     // The idle loop takes turns between the gap over the view's rows and the older lines under them.
     bool idleUnder_ = false;
     bool earlierRow_ = false;
+    // The oldest row was arranged while no line under it was known, as if it had none.
+    bool oldestRowUnsettled_ = false;
     // The albums of the older lines are found as their stretches are arranged.
     bool albumsByStretch_ = false;
 

@@ -94,4 +94,10 @@ void LineRowsModel::dropFrom(int row) {
     endRemoveRows();
 }
 
+void LineRowsModel::changeRow(int row, LineRowItem item) {
+    if (rows_[size_t(row)] == item) return;
+    rows_[size_t(row)] = std::move(item);
+    emit dataChanged(index(row), index(row));
+}
+
 }  // namespace velto

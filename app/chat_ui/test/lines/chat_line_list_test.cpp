@@ -654,6 +654,35 @@ TEST_F(ChatLinesTest, ASearchTypedFarUpReadsOutwardsAndKeepsThePlace) {
     }
 }
 
+// Typed far up where nothing under the place holds the word for a long way, the rows at the
+// place come at once as if nothing were under them, and the oldest of them is arranged again
+// once the line under it is found: here it continues that line's run, on its day.
+TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) {
+    std::vector<ChatLine> lines;
+    const auto add = [&](const QString& id, qint64 seconds, const QString& text) {
+        lines.push_back(lineOf(id, seconds, qint64(lines.size()) + 1));
+        lines.back().text = text;
+    };
+    add(QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
+    for (int i = 0; i < 120'000; ++i) add(QStringLiteral("h%1").arg(i), 1000, QStringLiteral("hay"));
+    add(QStringLiteral("a1"), 1010, QStringLiteral("needle second"));
+    for (int i = 0; i < 30'000; ++i) add(QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
+    putLines(*chat, "u5", lines);
+    openUnsettled();
+    list->openSearch();
+    list->highlight(QStringLiteral("a1"));
+    list->view().grab();
+
+    list->findChild<QLineEdit*>()->setText(QStringLiteral("needle"));
+    list->view().grab();
+    EXPECT_TRUE(list->lines().looking());
+    const std::vector<int> shown = list->view().rowsOnScreen();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("a1"))), shown.end());
+    ASSERT_TRUE(searchWentThrough(list->lines()));
+    const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QStringLiteral("needle")));
+    EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+}
+
 // A row's lookups of lines next to its own (a quoted line, the rest of an album) find the line
 // the whole chat holds, near the row or not, by id or by server id.
 TEST_F(ChatLinesTest, LookupsNearARowFindTheLinesOfTheWholeChat) {
