@@ -10,7 +10,9 @@
 // arrangement of the visible rows in the same run: the slowest key, from the key to the rows
 // drawn, within one frame (16 ms) of it. The same search is typed in the 500,000 lines while
 // the list shows the first line after the jump to it: the slowest key over a bare redraw, and
-// the memory it adds on top of the open list.
+// the memory it adds on top of the open list. After the last key the loop runs until the
+// search has read every line and its rows have come in: how long that takes, and the longest
+// turn of the loop meanwhile (goal: under 16 ms).
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -27,6 +29,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
@@ -63,6 +66,9 @@ struct SearchFigures {
     int count = 0;
     double slowestKeyMs = 0;
     double bareRowsMs = 0;
+    // From the last key until every match is in, and the longest turn of the loop in between.
+    double restMs = 0;
+    double longestTurnMs = 0;
 };
 std::vector<SearchFigures> searches;
 // The search typed far up, after the jump to the first line; and whether the first line's row
@@ -82,6 +88,27 @@ double residentMb() {
 }
 
 double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+// Runs the loop until the list's search has read every line and every row is arranged, timing
+// the whole and the longest stretch the loop went without a turn (a timer of no interval
+// fires on every turn).
+void letTheRestComeIn(ChatLineList& list, SearchFigures& figures) {
+    ChatLineModel& model = list.lines();
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        figures.longestTurnMs = std::max(figures.longestTurnMs, msSince(sinceTurn));
+        sinceTurn.restart();
+    });
+    turns.start();
+    while (model.looking() || model.hasOlder() || model.gapRow() >= 0) QCoreApplication::processEvents();
+    figures.longestTurnMs = std::max(figures.longestTurnMs, msSince(sinceTurn));
+    figures.restMs = msSince(total);
+}
 
 double medianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -220,6 +247,8 @@ void lineList(benchmark::State& state) {
         list.openSearch();
         list.findChild<QLineEdit*>()->setText(typed.left(1));
         view.viewport()->grab();
+        SearchFigures through;
+        letTheRestComeIn(list, through);
         lines.searchMemoryMb = residentMb() - unsearched;
         state.SetIterationTime(lines.openMs / 1000);
     }
@@ -253,6 +282,7 @@ void searchTyping(benchmark::State& state) {
             list.view().viewport()->grab();
             figures.bareRowsMs = std::max(figures.bareRowsMs, msSince(bare));
         }
+        letTheRestComeIn(list, figures);
         searches.push_back(figures);
         state.SetIterationTime(figures.slowestKeyMs / 1000);
     }
@@ -300,6 +330,7 @@ void searchFarUp(benchmark::State& state) {
             list.view().viewport()->grab();
             figures.bareRowsMs = std::max(figures.bareRowsMs, msSince(bare));
         }
+        letTheRestComeIn(list, figures);
         farSearch = figures;
         state.SetIterationTime(figures.slowestKeyMs / 1000);
     }
@@ -372,12 +403,16 @@ int main(int argc, char** argv) {
             const double over = search.slowestKeyMs - search.bareRowsMs;
             std::printf("search typed in %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms; / goal 16 ms = %.2f\n",
                         search.count, search.slowestKeyMs, search.bareRowsMs, over, over / 16);
+            std::printf("  then every match in after %.2f ms; longest turn of the loop %.2f ms / goal 16 ms = %.2f\n", search.restMs,
+                        search.longestTurnMs, search.longestTurnMs / 16);
         }
         const double farOver = farSearch.slowestKeyMs - farSearch.bareRowsMs;
         std::printf("search typed at the first line of %d lines: slowest key %.2f ms, bare rows %.2f ms; key - bare = %.2f ms; "
                     "/ goal 16 ms = %.2f%s\n",
                     farSearch.count, farSearch.slowestKeyMs, farSearch.bareRowsMs, farOver, farOver / 16,
                     farSearchKeepsLine ? "" : " (the second line left the screen)");
+        std::printf("  then every match in after %.2f ms; longest turn of the loop %.2f ms / goal 16 ms = %.2f\n", farSearch.restMs,
+                    farSearch.longestTurnMs, farSearch.longestTurnMs / 16);
         std::printf("memory added by that search: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n", farSearchMemoryMb,
                     lines.memoryMb + farSearchMemoryMb, (lines.memoryMb + farSearchMemoryMb) / 100);
     });

@@ -267,7 +267,8 @@ void ChatLineList::arranged() {
     const Conversation* chat = model_->conversation();
     bool anyLine = false;
     for (int row = 0; row < model_->rowCount() && !anyLine; ++row) anyLine = model_->row(row).kind == RowEntry::Kind::line;
-    if (!anyLine && chat) {
+    // While the search still reads the chat, a list with no match yet is not yet empty.
+    if (!anyLine && chat && !model_->looking()) {
         emptyText_->setText(emptyListText(*chat, chat_.nameOf(*chat), state_));
         emptyEarlier_->setVisible(emptyListLoadsEarlier(*chat, state_));
         emptyEarlier_->setEnabled(!state_.loadingEarlier);

@@ -6,6 +6,7 @@
 #include "words/src/velto_when.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace velto {
@@ -69,6 +70,50 @@ constexpr qsizetype longestLookBack = 512;
 constexpr qsizetype farJump = 20'000;
 // Lines on either side of a row's own that its lookups read before the rest of the chat.
 constexpr qsizetype nearLines = 256;
+// As many lines as there may be: a stretch with no bound.
+constexpr qsizetype everyLine = std::numeric_limits<qsizetype>::max() / 2;
+// What the search reads while one key is drawn, and in one turn of the idle loop, counted in
+// lines read against its words, a few milliseconds' worth; a line already found or ruled out
+// costs a sixty-fourth of one.
+constexpr qint64 readCost = 64;
+constexpr qint64 keyBudget = 12'000 * readCost;
+constexpr qint64 idleBudget = 8'000 * readCost;
+// The searches kept, so a key taken back finds what its word found before.
+constexpr size_t keptSearches = 12;
+// What the search knows of a candidate.
+constexpr quint8 unread = 0;
+constexpr quint8 shownMark = 1;
+constexpr quint8 hiddenMark = 2;
+
+// Whether a stretch arranged on its own may start right after the line: it ends any run of
+// album pictures.
+bool endsStretch(const ChatLine& line) { return !line.attachment; }
+
+// Where a stretch taken from the newer end of known lines may start, at or near `from` (at
+// least 1): right after a line that ends a stretch; the size when there is none.
+qsizetype startAfterKnown(const std::vector<const ChatLine*>& lines, qsizetype from) {
+    const qsizetype size = qsizetype(lines.size());
+    for (qsizetype start = std::min(from, size); start >= 1; --start) {
+        if (endsStretch(*lines[size_t(start - 1)])) return start;
+    }
+    for (qsizetype start = from + 1; start < size; ++start) {
+        if (endsStretch(*lines[size_t(start - 1)])) return start;
+    }
+    return size;
+}
+
+// Where a stretch taken from the older end of known lines may end, at or near `upTo`: on a
+// line that ends a stretch; 0 when there is none.
+qsizetype endBeforeUnread(const std::vector<const ChatLine*>& lines, qsizetype upTo) {
+    const qsizetype size = qsizetype(lines.size());
+    for (qsizetype end = std::min(upTo, size); end >= 1; --end) {
+        if (endsStretch(*lines[size_t(end - 1)])) return end;
+    }
+    for (qsizetype end = upTo + 1; end <= size; ++end) {
+        if (endsStretch(*lines[size_t(end - 1)])) return end;
+    }
+    return 0;
+}
 
 // The fields of a chat that its rows are arranged and drawn from, besides its lines.
 bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
@@ -191,11 +236,14 @@ bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& l
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
     // Rows still missing in the changed stretch are arranged first.
-    while (!gaps_.empty() && gaps_.front().lines.positions.back() >= start) {
-        arrangeGap(0, qsizetype(gaps_.front().lines.lines.size()), false);
+    Budget unlimited{std::numeric_limits<qint64>::max()};
+    while (!gaps_.empty() && newestOf(gaps_.front()) >= start) {
+        readAll(gaps_.front());
+        arrangeGap(0, everyLine, false, unlimited);
     }
-    if (!older_.lines.empty() && older_.positions.back() >= start) arrangeAllOlder();
+    if (!older_.empty() && newestOf(older_) >= start) arrangeAllOlder();
     const ChatLines& after = next.lines();
+    if (!inputs_.terms.isEmpty()) searchTexts_.expect(after.size());
     VisibleLines stretch;
     for (qsizetype i = start; i < after.size(); ++i) {
         const ChatLine& line = after[i];
@@ -221,35 +269,283 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     rows_.setFront(replaced, std::move(front));
 }
 
+void ChatLineModel::useCandidates(const Conversation& next, Timestamp now) {
+    const ChatLines& lines = next.lines();
+    const bool sameShowing = candidates_ && candidates_->threadId == inputs_.threadId &&
+                             candidates_->threads == next.fields().threads &&
+                             (!candidates_->shown.nextExpiry || now < *candidates_->shown.nextExpiry);
+    const qsizetype shared = sameShowing ? candidates_->storage.sharedPrefix(lines) : 0;
+    if (sameShowing && shared == lines.size() && candidates_->storage.size() == lines.size()) return;
+    auto made = std::make_shared<Candidates>();
+    made->storage = lines;
+    made->threadId = inputs_.threadId;
+    made->threads = next.fields().threads;
+    size_t kept = 0;
+    if (shared > 0) {
+        // The lines both copies share stay candidates, and what the searches found in them stays
+        // found; only the lines after them are read again. The next expiry and albums of the
+        // lines that went may still count: the list is then drawn again once more than needed.
+        const VisibleLines& old = candidates_->shown;
+        kept = size_t(std::lower_bound(old.positions.begin(), old.positions.end(), shared) - old.positions.begin());
+        made->shown.lines.assign(old.lines.begin(), old.lines.begin() + qsizetype(kept));
+        made->shown.positions.assign(old.positions.begin(), old.positions.begin() + qsizetype(kept));
+        made->shown.nextExpiry = old.nextExpiry;
+        made->shown.addsToAlbums = old.addsToAlbums;
+    }
+    addShownLines(made->shown, next, shared, now, inputs_.threadId);
+    candidates_ = std::move(made);
+    pass_.reset();
+    // Lines shown around a match may be any of the new ones.
+    std::erase_if(passes_, [&](const std::shared_ptr<SearchPass>& pass) { return pass->context || kept == 0; });
+    for (const std::shared_ptr<SearchPass>& pass : passes_) {
+        pass->found.resize(kept);
+        pass->found.resize(candidates_->shown.lines.size(), unread);
+    }
+}
+
+std::shared_ptr<ChatLineModel::SearchPass> ChatLineModel::passOf(const QStringList& terms, bool context) {
+    const auto kept = std::find_if(passes_.begin(), passes_.end(), [&](const std::shared_ptr<SearchPass>& pass) {
+        return pass->terms == terms && pass->context == context;
+    });
+    if (kept != passes_.end()) {
+        // The latest searches are kept longest.
+        std::rotate(kept, kept + 1, passes_.end());
+        return passes_.back();
+    }
+    auto made = std::make_shared<SearchPass>();
+    made->terms = terms;
+    made->context = context;
+    const VisibleLines& shown = candidates_->shown;
+    if (context) {
+        // Each match with up to two lines on either side: every line is read first.
+        const std::shared_ptr<SearchPass> matches = passOf(terms, false);
+        Budget unlimited{std::numeric_limits<qint64>::max()};
+        const std::shared_ptr<SearchPass> current = std::exchange(pass_, matches);
+        const qsizetype count = qsizetype(shown.lines.size());
+        made->found.assign(size_t(count), hiddenMark);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!shows(i, unlimited)) continue;
+            for (qsizetype j = std::max<qsizetype>(0, i - 2); j <= std::min(count - 1, i + 2); ++j) made->found[size_t(j)] = shownMark;
+        }
+        pass_ = current;
+    } else {
+        // A line the words of an earlier search ruled out, which every match of these words
+        // matches too, is ruled out here as well.
+        const auto wider = std::find_if(passes_.rbegin(), passes_.rend(), [&](const std::shared_ptr<SearchPass>& pass) {
+            return !pass->context && searchNarrows(pass->terms, terms);
+        });
+        if (wider != passes_.rend()) {
+            made->found.resize((*wider)->found.size());
+            std::transform((*wider)->found.begin(), (*wider)->found.end(), made->found.begin(),
+                           [](quint8 found) { return found == hiddenMark ? hiddenMark : unread; });
+        } else {
+            made->found.assign(shown.lines.size(), unread);
+        }
+    }
+    if (passes_.size() >= keptSearches) passes_.erase(passes_.begin());
+    passes_.push_back(made);
+    return made;
+}
+
+void ChatLineModel::startPass() {
+    if (inputs_.terms.isEmpty() || inputs_.view == SearchView::highlight) {
+        pass_.reset();
+        return;
+    }
+    pass_ = passOf(inputs_.terms, inputs_.view == SearchView::context);
+}
+
+bool ChatLineModel::shows(qsizetype candidate, Budget& budget) {
+    if (!pass_) {
+        --budget.left;
+        return true;
+    }
+    quint8& found = pass_->found[size_t(candidate)];
+    if (found == unread) {
+        budget.left -= readCost;
+        found = matchesTerms(*candidates_->shown.lines[size_t(candidate)], pass_->terms) ? shownMark : hiddenMark;
+    } else {
+        --budget.left;
+    }
+    return found == shownMark;
+}
+
+bool ChatLineModel::looking() const {
+    return pass_ && (older_.pending() || std::any_of(gaps_.begin(), gaps_.end(), [](const Unarranged& gap) { return gap.pending(); }));
+}
+
+qsizetype ChatLineModel::newestOf(const Unarranged& lines) const {
+    if (!lines.newer.positions.empty()) return lines.newer.positions.back();
+    if (lines.pending()) return candidates_->shown.positions[size_t(lines.pendingTo - 1)];
+    return lines.older.positions.empty() ? -1 : lines.older.positions.back();
+}
+
+qsizetype ChatLineModel::oldestOf(const Unarranged& lines) const {
+    if (!lines.older.positions.empty()) return lines.older.positions.front();
+    if (lines.pending()) return candidates_->shown.positions[size_t(lines.pendingFrom)];
+    return lines.newer.positions.empty() ? -1 : lines.newer.positions.front();
+}
+
+namespace {
+
+// Once nothing is pending, the known lines are one stretch.
+void joinKnown(VisibleLines& older, VisibleLines& newer) {
+    if (newer.lines.empty()) return;
+    if (older.lines.empty()) {
+        older.lines = std::exchange(newer.lines, {});
+        older.positions = std::exchange(newer.positions, {});
+        return;
+    }
+    older.lines.insert(older.lines.end(), newer.lines.begin(), newer.lines.end());
+    older.positions.insert(older.positions.end(), newer.positions.begin(), newer.positions.end());
+    newer = {};
+}
+
+}  // namespace
+
+void ChatLineModel::readNewerEnd(Unarranged& lines, qsizetype wanted, Budget& budget, qsizetype downTo) {
+    if (!lines.pending()) return;
+    const VisibleLines& all = candidates_->shown;
+    std::vector<const ChatLine*> found;
+    std::vector<qsizetype> positions;
+    qsizetype known = qsizetype(lines.newer.lines.size());
+    const ChatLine* oldest = known > 0 ? lines.newer.lines.front() : nullptr;
+    while (lines.pending() && lines.pendingTo > downTo && budget.left > 0 &&
+           !(known >= wanted && oldest && endsStretch(*oldest))) {
+        const qsizetype i = --lines.pendingTo;
+        if (!shows(i, budget)) continue;
+        oldest = all.lines[size_t(i)];
+        found.push_back(oldest);
+        positions.push_back(all.positions[size_t(i)]);
+        ++known;
+    }
+    lines.newer.lines.insert(lines.newer.lines.begin(), found.rbegin(), found.rend());
+    lines.newer.positions.insert(lines.newer.positions.begin(), positions.rbegin(), positions.rend());
+    if (!lines.pending()) joinKnown(lines.older, lines.newer);
+}
+
+void ChatLineModel::readOlderEnd(Unarranged& lines, qsizetype wanted, Budget& budget) {
+    if (!lines.pending()) return;
+    const VisibleLines& all = candidates_->shown;
+    VisibleLines& known = lines.older;
+    while (lines.pending() && budget.left > 0 &&
+           !(qsizetype(known.lines.size()) >= wanted && endsStretch(*known.lines.back()))) {
+        const qsizetype i = lines.pendingFrom++;
+        if (!shows(i, budget)) continue;
+        known.lines.push_back(all.lines[size_t(i)]);
+        known.positions.push_back(all.positions[size_t(i)]);
+    }
+    if (!lines.pending()) joinKnown(lines.older, lines.newer);
+}
+
+void ChatLineModel::readAll(Unarranged& lines) {
+    if (!pass_ && lines.pending()) {
+        // With no search every candidate is shown: they join the known lines as they stand.
+        const VisibleLines& all = candidates_->shown;
+        const auto from = qsizetype(lines.pendingFrom);
+        const auto to = qsizetype(lines.pendingTo);
+        lines.older.lines.insert(lines.older.lines.end(), all.lines.begin() + from, all.lines.begin() + to);
+        lines.older.positions.insert(lines.older.positions.end(), all.positions.begin() + from, all.positions.begin() + to);
+        lines.pendingFrom = lines.pendingTo;
+        joinKnown(lines.older, lines.newer);
+        return;
+    }
+    Budget unlimited{std::numeric_limits<qint64>::max()};
+    readOlderEnd(lines, everyLine, unlimited);
+}
+
+ChatLineModel::Taken ChatLineModel::takeNewest(Unarranged& lines, qsizetype most) {
+    Taken taken;
+    const bool pending = lines.pending();
+    VisibleLines& known = pending ? lines.newer : lines.older;
+    const qsizetype size = qsizetype(known.lines.size());
+    if (size == 0) return taken;
+    qsizetype cut = 0;
+    if (pending) {
+        // The lines under the stretch are not all read yet: it starts right after a known line.
+        cut = startAfterKnown(known.lines, std::max<qsizetype>(1, size - most));
+        if (cut >= size) return taken;
+    } else if (most < size) {
+        cut = stretchStart(known.lines, size - most, {}).value_or(0);
+    }
+    taken.before = cut > 0 ? known.lines[size_t(cut - 1)] : lines.before;
+    if (cut == 0) {
+        // The last stretch takes the rest whole.
+        taken.lines = std::exchange(known.lines, {});
+        taken.positions = std::exchange(known.positions, {});
+        return taken;
+    }
+    taken.lines.assign(known.lines.begin() + cut, known.lines.end());
+    taken.positions.assign(known.positions.begin() + cut, known.positions.end());
+    known.lines.resize(size_t(cut));
+    known.positions.resize(size_t(cut));
+    return taken;
+}
+
+ChatLineModel::Taken ChatLineModel::takeOldest(Unarranged& lines, qsizetype most) {
+    Taken taken;
+    VisibleLines& known = lines.older;
+    const qsizetype size = qsizetype(known.lines.size());
+    if (size == 0) return taken;
+    qsizetype end = size;
+    if (lines.pending()) {
+        // The lines over the stretch are not all read yet: it ends on a line the next may start after.
+        end = endBeforeUnread(known.lines, std::min(most, size));
+        if (end == 0) return taken;
+    } else if (most < size) {
+        // The stretch ends where the next may start on its own; with no such place near, the
+        // rest comes whole.
+        end = stretchStart(known.lines, most, {}).value_or(0);
+        if (end == 0) end = size;
+    }
+    taken.before = lines.before;
+    taken.lines.assign(known.lines.begin(), known.lines.begin() + end);
+    taken.positions.assign(known.positions.begin(), known.positions.begin() + end);
+    lines.before = taken.lines.back();
+    known.lines.erase(known.lines.begin(), known.lines.begin() + end);
+    known.positions.erase(known.positions.begin(), known.positions.begin() + end);
+    return taken;
+}
+
 void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
-    VisibleLines visible = visibleLines(next, now, inputs_.terms, inputs_.threadId, inputs_.view, &searchTexts_);
-    nextExpiry_ = visible.nextExpiry;
+    useCandidates(next, now);
+    startPass();
+    const VisibleLines& candidates = candidates_->shown;
+    nextExpiry_ = candidates.nextExpiry;
     earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
     older_ = {};
     gaps_.clear();
-    // An opening chat (or a new search over the newest rows) arranges its newest lines only;
-    // rows shown before are otherwise compared whole so the view keeps its place.
-    const bool opening = rows_.items().empty() || afresh;
-    if (!opening && arrangeAroundPlace(visible, next)) return;
-    qsizetype cut = 0;
-    if (opening) {
-        cut = stretchStart(visible.lines, std::max<qsizetype>(0, qsizetype(visible.lines.size()) - openingLines), {}).value_or(0);
-    }
-    std::vector<const ChatLine*> newest(visible.lines.begin() + cut, visible.lines.end());
-    std::vector<qsizetype> positions(visible.positions.begin() + cut, visible.positions.end());
-    const ChatLine* before = cut > 0 ? visible.lines[size_t(cut - 1)] : nullptr;
+    oldestRowUnsettled_ = false;
+    Unarranged visible;
+    visible.pendingTo = qsizetype(candidates.lines.size());
     // A stretch starts after a line without a file, which ends any run of pictures, so its
-    // albums are its own unless a file is added to an album elsewhere.
-    albumsByStretch_ = cut > 0 && !visible.addsToAlbums;
-    albums_ = albumsOf(albumsByStretch_ ? newest : visible.lines);
-    std::vector<LineRowItem> items = rowsOf(newest, before, positions);
-    if (cut > 0) {
-        visible.lines.resize(size_t(cut));
-        visible.positions.resize(size_t(cut));
-        older_ = std::move(visible);
-    } else if (earlierRow_) {
-        items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+    // albums are its own unless a file is added to an album elsewhere: then they are those of
+    // every visible line, which are all read first.
+    albumsByStretch_ = !candidates.addsToAlbums;
+    if (!albumsByStretch_) {
+        readAll(visible);
+        albums_ = albumsOf(visible.older.lines);
     }
+    // An opening chat (or a new search over the newest rows) arranges its newest lines only.
+    // Otherwise, unless the view reads far up, the lines from the view's place up are read, and
+    // a stretch under it, and their rows compared with those shown so the view keeps its place;
+    // the rows under them go, and come in again as the view nears them.
+    const bool opening = rows_.items().empty() || afresh;
+    Budget budget{keyBudget};
+    if (!opening && arrangeAroundPlace(visible, next, budget)) return;
+    if (opening) {
+        readNewerEnd(visible, openingLines + 1, budget);
+    } else {
+        Budget unlimited{std::numeric_limits<qint64>::max()};
+        readNewerEnd(visible, everyLine, unlimited, placeFloor());
+        // Where a stretch may start under them, if it is near.
+        if (!visible.newer.lines.empty()) readNewerEnd(visible, 1, budget);
+    }
+    const Taken newest = takeNewest(visible, opening ? openingLines : everyLine);
+    if (albumsByStretch_) albums_ = albumsOf(newest.lines);
+    std::vector<LineRowItem> items = rowsOf(newest.lines, newest.before, newest.positions);
+    if (visible.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+    older_ = std::move(visible);
     // The view lays rows out while they are announced, so the new conversation is in place
     // first; the old rows stay valid while they are compared, as the old copy goes only after.
     const std::optional<Conversation> old = std::move(shown_);
@@ -257,10 +553,30 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     if (!old) reindex();
     if (afresh) {
         rows_.resetRows(std::move(items));
-    } else {
+    } else if (older_.empty()) {
         rows_.setRows(std::move(items));
+    } else {
+        const qsizetype unarranged = newestOf(older_);
+        const std::vector<LineRowItem>& shownRows = rows_.items();
+        const auto compared = std::partition_point(shownRows.begin(), shownRows.end(),
+                                                   [&](const LineRowItem& item) { return item.entry.position > unarranged; });
+        const int kept = int(compared - shownRows.begin());
+        rows_.dropFrom(kept);
+        rows_.setFront(kept, std::move(items));
     }
     scheduleOlder();
+}
+
+qsizetype ChatLineModel::placeFloor() const {
+    const VisibleLines& candidates = candidates_->shown;
+    const qsizetype size = qsizetype(candidates.lines.size());
+    const Place was = place ? place() : Place{};
+    const std::vector<LineRowItem>& shownRows = rows_.items();
+    if (was.row < 0 || was.row >= int(shownRows.size())) return std::max<qsizetype>(0, size - openingLines);
+    const qsizetype at = shownRows[size_t(was.row)].entry.position;
+    const qsizetype target =
+        (std::upper_bound(candidates.positions.begin(), candidates.positions.end(), at) - candidates.positions.begin()) - 1;
+    return std::max<qsizetype>(0, target - olderStretch);
 }
 
 namespace {
@@ -276,63 +592,71 @@ int rowWithKey(const std::vector<LineRowItem>& items, qsizetype position, const 
 
 }  // namespace
 
-bool ChatLineModel::arrangeAroundPlace(VisibleLines& visible, Conversation& next) {
-    if (!place || !keepPlace) return false;
+bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget) {
+    // Only lines not read yet can be split around the place.
+    if (!place || !keepPlace || !visible.pending()) return false;
     const Place was = place();
     const std::vector<LineRowItem>& shownRows = rows_.items();
     if (was.row < 0 || was.row >= int(shownRows.size())) return false;
-    const qsizetype size = qsizetype(visible.lines.size());
-    // The newest line shown at or before the line at the view's place.
+    const VisibleLines& candidates = candidates_->shown;
+    const qsizetype size = qsizetype(candidates.lines.size());
+    // The newest candidate at or before the line at the view's place.
     const qsizetype at = shownRows[size_t(was.row)].entry.position;
-    const qsizetype target =
-        std::max<qsizetype>(0, (std::upper_bound(visible.positions.begin(), visible.positions.end(), at) - visible.positions.begin()) - 1);
+    const qsizetype target = std::max<qsizetype>(
+        0, (std::upper_bound(candidates.positions.begin(), candidates.positions.end(), at) - candidates.positions.begin()) - 1);
     if (size - target <= farJump) return false;
-    const qsizetype cut = stretchStart(visible.lines, std::max<qsizetype>(0, size - openingLines), {}).value_or(0);
-    const std::optional<qsizetype> upTo = stretchStart(visible.lines, target + olderStretch, {});
-    if (!upTo || *upTo <= target || *upTo >= cut) return false;
-    const qsizetype from = stretchStart(visible.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
 
-    // The newest rows and those around the place; the lines between wait in the gap, those
-    // older than the place among the older lines.
-    const auto part = [&](qsizetype begin, qsizetype end) {
-        return std::pair(std::vector<const ChatLine*>(visible.lines.begin() + begin, visible.lines.begin() + end),
-                         std::vector<qsizetype>(visible.positions.begin() + begin, visible.positions.begin() + end));
-    };
-    auto [newest, newestPositions] = part(cut, size);
-    auto [around, aroundPositions] = part(from, *upTo);
-    albumsByStretch_ = !visible.addsToAlbums;
-    if (albumsByStretch_) {
-        albums_ = albumsOf(newest);
-        takeAlbums(albumsOf(around), {});
-    } else {
-        albums_ = albumsOf(visible.lines);
+    // The lines at and under the place become the older lines, those over it the gap, each read
+    // outwards from the place; the newest rows are read from the newest line down.
+    Unarranged under;
+    under.pendingTo = target + 1;
+    Unarranged over;
+    over.pendingFrom = target + 1;
+    over.pendingTo = size;
+    Budget share{budget.left / 3};
+    readNewerEnd(under, olderStretch + 1, share);
+    Taken around = takeNewest(under, olderStretch);
+    if (around.lines.empty() && under.pending()) {
+        // Nothing found under the place yet to start its rows on: they are arranged as if
+        // nothing were under them, and the oldest again once the line under it is found.
+        around.lines = std::exchange(under.newer.lines, {});
+        around.positions = std::exchange(under.newer.positions, {});
     }
-    std::vector<LineRowItem> items = rowsOf(newest, visible.lines[size_t(cut - 1)], newestPositions);
-    std::vector<LineRowItem> aroundRows = rowsOf(around, from > 0 ? visible.lines[size_t(from - 1)] : nullptr, aroundPositions);
+    over.before = around.lines.empty() ? around.before : around.lines.back();
+    share.left += budget.left / 3;
+    readOlderEnd(over, olderStretch + 1, share);
+    const Taken aroundOver = takeOldest(over, olderStretch);
+    around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
+    around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
+    share.left += budget.left / 3;
+    readNewerEnd(over, openingLines + 1, share);
+    const Taken newest = takeNewest(over, openingLines);
+    oldestRowUnsettled_ = under.pending() && (around.lines.empty() ? !newest.lines.empty() && !newest.before : !around.before);
+
+    albums_ = albumsOf(newest.lines);
+    takeAlbums(albumsOf(around.lines), {});
+    std::vector<LineRowItem> items = rowsOf(newest.lines, newest.before, newest.positions);
+    std::vector<LineRowItem> aroundRows = rowsOf(around.lines, around.before, around.positions);
     items.insert(items.end(), std::make_move_iterator(aroundRows.begin()), std::make_move_iterator(aroundRows.end()));
-    if (from == 0 && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    older_.lines.assign(visible.lines.begin(), visible.lines.begin() + from);
-    older_.positions.assign(visible.positions.begin(), visible.positions.begin() + from);
-    Gap gap{std::move(visible), around.back()};
-    gap.lines.lines.resize(size_t(cut));
-    gap.lines.positions.resize(size_t(cut));
-    gap.lines.lines.erase(gap.lines.lines.begin(), gap.lines.lines.begin() + *upTo);
-    gap.lines.positions.erase(gap.lines.positions.begin(), gap.lines.positions.begin() + *upTo);
-    gaps_.push_back(std::move(gap));
+    if (under.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+    older_ = std::move(under);
+    if (!over.empty()) gaps_.push_back(std::move(over));
+    visible = {};
 
     // The view stays on the row it stood on; when that row is gone, on the next older one still
     // shown, at its bottom, as when rows go one by one. The old rows are read before they go.
     Place now;
+    const qsizetype oldestAround = around.positions.empty() ? at : around.positions.front();
     for (int row = was.row; row < int(shownRows.size()) && now.row < 0; ++row) {
         const RowEntry& entry = shownRows[size_t(row)].entry;
-        if (entry.position < aroundPositions.front()) break;
+        if (entry.position < oldestAround) break;
         now.row = rowWithKey(items, entry.position, entry.key());
         if (now.row >= 0 && row == was.row) now.offset = was.offset;
     }
     if (now.row < 0) {
         now.row = int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > at; }) -
                       items.begin());
-        now.row = std::min(now.row, int(items.size()) - 1);
+        now.row = std::max(0, std::min(now.row, int(items.size()) - 1));
     }
     if (was.current >= 0 && was.current < int(shownRows.size())) {
         const RowEntry& entry = shownRows[size_t(was.current)].entry;
@@ -346,76 +670,68 @@ bool ChatLineModel::arrangeAroundPlace(VisibleLines& visible, Conversation& next
     return true;
 }
 
-void ChatLineModel::arrangeOlder() { arrangeOlderLines(olderStretch); }
+void ChatLineModel::arrangeOlder() {
+    Budget budget{keyBudget};
+    arrangeOlderLines(olderStretch, budget);
+}
 
 void ChatLineModel::arrangeAllOlder() {
-    while (!gaps_.empty()) arrangeGap(0, qsizetype(gaps_.front().lines.lines.size()), false);
-    arrangeOlderLines(qsizetype(older_.lines.size()));
+    Budget unlimited{std::numeric_limits<qint64>::max()};
+    while (!gaps_.empty()) {
+        readAll(gaps_.front());
+        arrangeGap(0, everyLine, false, unlimited);
+    }
+    readAll(older_);
+    arrangeOlderLines(everyLine, unlimited);
 }
 
 int ChatLineModel::gapRow() const { return gaps_.empty() ? -1 : gapRowOf(gaps_.front()); }
 
-int ChatLineModel::gapRowOf(const Gap& gap) const {
+int ChatLineModel::gapRowOf(const Unarranged& gap) const {
     // Rows are in the order of their lines' places, newest first, and the gap lies between.
-    const qsizetype newest = gap.lines.positions.back();
+    const qsizetype newest = newestOf(gap);
     const std::vector<LineRowItem>& items = rows_.items();
     return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
                items.begin());
 }
 
 void ChatLineModel::arrangeNear(int row, int reach) {
-    for (bool arranged = true; arranged;) {
-        arranged = false;
-        for (size_t g = 0; g < gaps_.size() && !arranged; ++g) {
+    Budget budget{keyBudget};
+    for (bool progress = true; progress && budget.left > 0;) {
+        progress = false;
+        for (size_t g = 0; g < gaps_.size() && !progress; ++g) {
             const int gap = gapRowOf(gaps_[g]);
             // Reading down from the rows of a jump, the gap's older end comes in under them, which
             // moves them up by as many rows; reading up to it, its newer end.
             const bool under = row >= gap && row - gap < reach;
             if (!under && !(row < gap && gap - row <= reach)) continue;
             const int before = rowCount();
-            arrangeGap(g, olderStretch, under);
+            progress = arrangeGap(g, olderStretch, under, budget);
             if (under) row += rowCount() - before;
-            arranged = true;
         }
     }
 }
 
-void ChatLineModel::arrangeGap(size_t g, qsizetype most, bool olderEnd) {
-    if (g >= gaps_.size()) return;
-    Gap& gap = gaps_[g];
-    VisibleLines& lines = gap.lines;
+bool ChatLineModel::arrangeGap(size_t g, qsizetype most, bool olderEnd, Budget& budget) {
+    if (g >= gaps_.size()) return false;
+    Unarranged& gap = gaps_[g];
     const int row = gapRowOf(gap);
-    const qsizetype size = qsizetype(lines.lines.size());
-    std::vector<const ChatLine*> stretch;
-    std::vector<qsizetype> positions;
-    const ChatLine* before = nullptr;
+    const qint64 left = budget.left;
     if (olderEnd) {
-        // The stretch ends where the next may start on its own; with no such place near, the
-        // rest comes whole.
-        qsizetype end = size;
-        if (most < size) end = stretchStart(lines.lines, most, {}).value_or(0);
-        if (end == 0) end = size;
-        stretch.assign(lines.lines.begin(), lines.lines.begin() + end);
-        positions.assign(lines.positions.begin(), lines.positions.begin() + end);
-        before = gap.before;
-        gap.before = stretch.back();
-        lines.lines.erase(lines.lines.begin(), lines.lines.begin() + end);
-        lines.positions.erase(lines.positions.begin(), lines.positions.begin() + end);
+        readOlderEnd(gap, most + 1, budget);
     } else {
-        const qsizetype cut = most >= size ? 0 : stretchStart(lines.lines, size - most, {}).value_or(0);
-        stretch.assign(lines.lines.begin() + cut, lines.lines.end());
-        positions.assign(lines.positions.begin() + cut, lines.positions.end());
-        before = cut > 0 ? lines.lines[size_t(cut - 1)] : gap.before;
-        lines.lines.resize(size_t(cut));
-        lines.positions.resize(size_t(cut));
+        readNewerEnd(gap, most + 1, budget);
     }
-    if (lines.lines.empty()) gaps_.erase(gaps_.begin() + qsizetype(g));
-    if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
-    rows_.insertAt(row, rowsOf(stretch, before, positions));
+    const Taken taken = olderEnd ? takeOldest(gap, most) : takeNewest(gap, most);
+    if (gap.empty()) gaps_.erase(gaps_.begin() + qsizetype(g));
+    if (taken.lines.empty()) return budget.left != left;
+    if (albumsByStretch_) takeAlbums(albumsOf(taken.lines), {});
+    rows_.insertAt(row, rowsOf(taken.lines, taken.before, taken.positions));
+    return true;
 }
 
 bool ChatLineModel::splitGap(size_t g, qsizetype position) {
-    const VisibleLines& lines = gaps_[g].lines;
+    const VisibleLines& lines = gaps_[g].older;
     const qsizetype size = qsizetype(lines.lines.size());
     if (size <= farJump) return false;
     const auto found = std::lower_bound(lines.positions.begin(), lines.positions.end(), position);
@@ -427,32 +743,32 @@ bool ChatLineModel::splitGap(size_t g, qsizetype position) {
     if (upTo <= target) return false;
     const qsizetype from = stretchStart(lines.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
     const int row = gapRowOf(gaps_[g]);
-    Gap older;
-    older.lines.lines.assign(lines.lines.begin(), lines.lines.begin() + from);
-    older.lines.positions.assign(lines.positions.begin(), lines.positions.begin() + from);
+    Unarranged older;
+    older.older.lines.assign(lines.lines.begin(), lines.lines.begin() + from);
+    older.older.positions.assign(lines.positions.begin(), lines.positions.begin() + from);
     older.before = gaps_[g].before;
     std::vector<const ChatLine*> stretch(lines.lines.begin() + from, lines.lines.begin() + upTo);
     std::vector<qsizetype> positions(lines.positions.begin() + from, lines.positions.begin() + upTo);
     const ChatLine* before = from > 0 ? lines.lines[size_t(from - 1)] : gaps_[g].before;
     // The gap keeps the lines newer than the stretch; the older ones follow it as a gap of their own.
-    Gap& newer = gaps_[g];
-    newer.lines.lines.erase(newer.lines.lines.begin(), newer.lines.lines.begin() + upTo);
-    newer.lines.positions.erase(newer.lines.positions.begin(), newer.lines.positions.begin() + upTo);
+    Unarranged& newer = gaps_[g];
+    newer.older.lines.erase(newer.older.lines.begin(), newer.older.lines.begin() + upTo);
+    newer.older.positions.erase(newer.older.positions.begin(), newer.older.positions.begin() + upTo);
     newer.before = stretch.back();
     size_t at = g;
-    if (newer.lines.lines.empty()) {
+    if (newer.empty()) {
         gaps_.erase(gaps_.begin() + qsizetype(g));
     } else {
         ++at;
     }
-    if (!older.lines.lines.empty()) gaps_.insert(gaps_.begin() + qsizetype(at), std::move(older));
+    if (!older.empty()) gaps_.insert(gaps_.begin() + qsizetype(at), std::move(older));
     if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
     rows_.insertAt(row, rowsOf(stretch, before, positions));
     return true;
 }
 
 bool ChatLineModel::jumpFarBack(qsizetype position) {
-    const std::vector<qsizetype>& places = older_.positions;
+    const std::vector<qsizetype>& places = older_.older.positions;
     const auto found = std::lower_bound(places.begin(), places.end(), position);
     if (found == places.end() || *found != position) return false;
     const qsizetype target = found - places.begin();
@@ -460,59 +776,71 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     if (end - target <= farJump) return false;
     // A stretch of lines on either side of the line, each end where a stretch may start on
     // its own, so no album reaches across either.
-    const std::optional<qsizetype> upTo = stretchStart(older_.lines, target + olderStretch, {});
+    const std::optional<qsizetype> upTo = stretchStart(older_.older.lines, target + olderStretch, {});
     if (!upTo || *upTo <= target) return false;
-    const qsizetype from = stretchStart(older_.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
+    const qsizetype from = stretchStart(older_.older.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
+    settleOldestRow(older_.older.lines.back());
     // The older lines are many and those left older than the stretch few: the gap takes the
     // older lines' room.
-    Gap gap{std::exchange(older_, {}), nullptr};
-    older_.lines.assign(gap.lines.lines.begin(), gap.lines.lines.begin() + *upTo);
-    older_.positions.assign(gap.lines.positions.begin(), gap.lines.positions.begin() + *upTo);
-    gap.lines.lines.erase(gap.lines.lines.begin(), gap.lines.lines.begin() + *upTo);
-    gap.lines.positions.erase(gap.lines.positions.begin(), gap.lines.positions.begin() + *upTo);
-    gap.before = older_.lines.back();
+    Unarranged gap = std::exchange(older_, {});
+    older_.older.lines.assign(gap.older.lines.begin(), gap.older.lines.begin() + *upTo);
+    older_.older.positions.assign(gap.older.positions.begin(), gap.older.positions.begin() + *upTo);
+    gap.older.lines.erase(gap.older.lines.begin(), gap.older.lines.begin() + *upTo);
+    gap.older.positions.erase(gap.older.positions.begin(), gap.older.positions.begin() + *upTo);
+    gap.before = older_.older.lines.back();
     // Older than any gap already there.
     gaps_.push_back(std::move(gap));
-    arrangeOlderLines(*upTo - from);
+    Budget unlimited{std::numeric_limits<qint64>::max()};
+    arrangeOlderLines(*upTo - from, unlimited);
     scheduleOlder();
     return true;
 }
 
-void ChatLineModel::arrangeOlderLines(qsizetype most) {
-    if (older_.lines.empty()) return;
-    const qsizetype end = qsizetype(older_.lines.size());
-    const qsizetype cut = stretchStart(older_.lines, std::max<qsizetype>(0, end - most), {}).value_or(0);
-    const ChatLine* before = cut > 0 ? older_.lines[size_t(cut - 1)] : nullptr;
-    // The last stretch takes the rest whole.
-    std::vector<const ChatLine*> stretch;
-    std::vector<qsizetype> positions;
-    if (cut == 0) {
-        stretch = std::exchange(older_.lines, {});
-        positions = std::exchange(older_.positions, {});
-    } else {
-        stretch.assign(older_.lines.begin() + cut, older_.lines.end());
-        positions.assign(older_.positions.begin() + cut, older_.positions.end());
-        older_.lines.resize(size_t(cut));
-        older_.positions.resize(size_t(cut));
-    }
-    if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
-    std::vector<LineRowItem> items = rowsOf(stretch, before, positions);
-    if (older_.lines.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+void ChatLineModel::settleOldestRow(const ChatLine* under) {
+    if (!std::exchange(oldestRowUnsettled_, false) || !under) return;
+    // The oldest line row and the day row after it, if any, are the last rows.
+    const std::vector<LineRowItem>& items = rows_.items();
+    const auto oldest = std::find_if(items.rbegin(), items.rend(), [](const LineRowItem& item) { return item.entry.line; });
+    if (oldest == items.rend()) return;
+    const int row = int(items.rend() - oldest) - 1;
+    const RowEntry entry = oldest->entry;
+    std::vector<LineRowItem> settled = rowsOf({entry.line}, under, {entry.position});
+    const bool hadDay = row + 1 < rowCount();
+    if (hadDay && settled.size() == 1) rows_.dropFrom(row + 1);
+    rows_.changeRow(row, settled.front());
+    if (!hadDay && settled.size() > 1) rows_.append({settled.back()});
+}
+
+void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
+    if (older_.empty()) return;
+    readNewerEnd(older_, most + 1, budget);
+    Taken taken = takeNewest(older_, most);
+    if (taken.lines.empty() && !older_.empty()) return;
+    settleOldestRow(taken.lines.empty() ? nullptr : taken.lines.back());
+    if (albumsByStretch_) takeAlbums(albumsOf(taken.lines), {});
+    std::vector<LineRowItem> items = rowsOf(taken.lines, taken.before, taken.positions);
+    if (older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
     rows_.append(std::move(items));
 }
 
 void ChatLineModel::scheduleOlder() {
-    // The rest comes in while the loop is idle, a stretch at a time: a gap first, from its
-    // newer end, where the rows after it are few.
-    if ((older_.lines.empty() && gaps_.empty()) || olderScheduled_) return;
+    // The rest comes in while the loop is idle, a slice at a time, outwards from the rows of a
+    // jump or a search far up: by turns the gap over them, from its older end, and the older
+    // lines under them.
+    if ((older_.empty() && gaps_.empty()) || olderScheduled_) return;
     olderScheduled_ = true;
     QMetaObject::invokeMethod(this, [this] {
         olderScheduled_ = false;
-        if (gaps_.empty()) {
-            arrangeOlder();
+        const bool wasLooking = looking();
+        Budget budget{idleBudget};
+        idleUnder_ = !idleUnder_;
+        if (gaps_.empty() || (idleUnder_ && !older_.empty())) {
+            arrangeOlderLines(olderStretch, budget);
         } else {
-            arrangeGap(0, olderStretch, false);
+            arrangeGap(gaps_.size() - 1, olderStretch, true, budget);
         }
+        // The list says nothing matches only once every line was read.
+        if (wasLooking && !looking()) changedRows();
         scheduleOlder();
     }, Qt::QueuedConnection);
 }
@@ -668,19 +996,23 @@ std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const 
 int ChatLineModel::rowOfLine(const QString& lineId) {
     std::optional<qsizetype> position = positionOf(albums_.shownIn(lineId));
     if (!position) return -1;
-    const auto gap = std::find_if(gaps_.begin(), gaps_.end(), [&](const Gap& g) {
-        return *position >= g.lines.positions.front() && *position <= g.lines.positions.back();
+    const auto gap = std::find_if(gaps_.begin(), gaps_.end(), [&](const Unarranged& g) {
+        return *position >= oldestOf(g) && *position <= newestOf(g);
     });
-    const bool inOlder = !older_.lines.empty() && *position <= older_.positions.back();
+    const bool inOlder = !older_.empty() && *position <= newestOf(older_);
     if (gap != gaps_.end()) {
         // Inside a long gap only the rows around the line come in; a short gap comes in whole.
+        // Whether the line is shown is known once the search read the gap.
         const size_t g = size_t(gap - gaps_.begin());
-        if (!splitGap(g, *position)) arrangeGap(g, qsizetype(gaps_[g].lines.lines.size()), false);
+        readAll(gaps_[g]);
+        Budget unlimited{std::numeric_limits<qint64>::max()};
+        if (!splitGap(g, *position)) arrangeGap(g, everyLine, false, unlimited);
         position = positionOf(albums_.shownIn(lineId));
         if (!position) return -1;
     } else if (inOlder) {
         // The line's row is among those not arranged yet, which come in first (far back, only
         // those around it); its album is known then.
+        readAll(older_);
         if (!jumpFarBack(*position)) arrangeAllOlder();
         position = positionOf(albums_.shownIn(lineId));
         if (!position) return -1;

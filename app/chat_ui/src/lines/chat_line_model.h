@@ -12,9 +12,16 @@
 //
 // A jump far back arranges only the rows around the line it goes to: the lines between those
 // rows and the newest ones wait in a gap, which fills from whichever end the view nears, and
-// from its newer end while the loop is idle. A later jump into a long gap splits it around its
+// while the loop is idle from its older end, by turns with the older lines under the rows of
+// the jump. A later jump into a long gap splits it around its
 // line in the same way, and rows arranged anew while the view reads far back (a search typed
 // there) are arranged only around the view's place, with the view kept on it.
+//
+// A search reads the lines against its words lazily as well: a key reads only as many lines as
+// the rows about to be seen need, outwards from the view's place, and the lines not read yet
+// wait in the gaps and among the older lines, read a slice at a time as the view nears them or
+// the loop is idle. What each word found is kept, so a longer word reads only the lines the
+// shorter one found, and a key taken back goes on with what its word found before.
 #include "chat_ui/src/lines/line_rows_model.h"
 
 #include <QObject>
@@ -53,7 +60,9 @@ public:
     // change of the chat or of the page state.
     void refresh();
     // Whether older rows are still to be arranged, and arranging the next stretch of them.
-    bool hasOlder() const { return !older_.lines.empty(); }
+    bool hasOlder() const { return !older_.empty(); }
+    // Whether the search still has lines to read: until then no match found is not the last word.
+    bool looking() const;
     void arrangeOlder();
     // Arranges every row still missing: the older ones and any gap.
     void arrangeAllOlder();
@@ -97,12 +106,80 @@ private:
     bool shownNow(const Conversation& conversation, const ChatLine& line, qsizetype position, Timestamp now) const;
     void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
     void arrangeAll(Conversation next, Timestamp now, bool afresh);
-    // Arranges the rows of `visible` around the line of the view's place when it is far from the
-    // newest rows, as a jump far back does, and keeps the view there. False when it is not far.
-    bool arrangeAroundPlace(VisibleLines& visible, Conversation& next);
-    void arrangeOlderLines(qsizetype most);
-    // Arranges up to `most` lines of a gap, from its older or its newer end.
-    void arrangeGap(size_t gap, qsizetype most, bool olderEnd);
+
+    // The lines shown before any search, which the search reads: kept while the chat's lines,
+    // its thread and what has expired stay the same. The pointers point into `storage`.
+    struct Candidates {
+        ChatLines storage;
+        std::optional<QString> threadId;
+        QList<ChatThread> threads;
+        VisibleLines shown;
+    };
+    // What one search found, by candidate.
+    struct SearchPass {
+        QStringList terms;
+        bool context = false;
+        std::vector<quint8> found;
+    };
+    // How much reading one turn may still do; a line read against the words costs more than
+    // one a shorter word ruled out already.
+    struct Budget {
+        qint64 left = 0;
+    };
+    void useCandidates(const Conversation& next, Timestamp now);
+    void startPass();
+    std::shared_ptr<SearchPass> passOf(const QStringList& terms, bool context);
+    // Whether the candidate is shown under the search, reading it when it was not read yet.
+    bool shows(qsizetype candidate, Budget& budget);
+
+    // Visible lines not arranged yet, oldest first: those known to be shown at either end, and
+    // between them the candidates [pendingFrom, pendingTo) the search has not read yet. With
+    // none pending, every known line is in `older`. `before` is the line of the row just older
+    // than them (none at the start of the chat).
+    struct Unarranged {
+        VisibleLines older;
+        qsizetype pendingFrom = 0;
+        qsizetype pendingTo = 0;
+        VisibleLines newer;
+        const ChatLine* before = nullptr;
+        bool pending() const { return pendingFrom < pendingTo; }
+        bool empty() const { return older.lines.empty() && !pending() && newer.lines.empty(); }
+    };
+    qsizetype newestOf(const Unarranged& lines) const;
+    qsizetype oldestOf(const Unarranged& lines) const;
+    // Reads pending lines from the newer (older) end until `wanted` known lines lie at that end,
+    // the last of them without a file so a stretch may end there, or the budget runs out; from
+    // the newer end no further down than the candidate `downTo`.
+    void readNewerEnd(Unarranged& lines, qsizetype wanted, Budget& budget, qsizetype downTo = 0);
+    void readOlderEnd(Unarranged& lines, qsizetype wanted, Budget& budget);
+    // Reads every pending line.
+    void readAll(Unarranged& lines);
+    // A stretch of known lines taken from either end to be arranged, with the line just older.
+    struct Taken {
+        std::vector<const ChatLine*> lines;
+        std::vector<qsizetype> positions;
+        const ChatLine* before = nullptr;
+    };
+    // Up to about `most` lines from the newer end, starting where a stretch may start on its own
+    // (right after a known line without a file, or at the start of the chat).
+    Taken takeNewest(Unarranged& lines, qsizetype most);
+    // Up to about `most` lines from the older end, ending where the next stretch may start.
+    Taken takeOldest(Unarranged& lines, qsizetype most);
+
+    // Arranges the rows around the line of the view's place when it is far from the newest
+    // rows, as a jump far back does, and keeps the view there. False when it is not far.
+    bool arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget);
+    // The candidate a stretch under the view's place starts at: as far under it as the older
+    // lines' stretches reach (with the view at the newest rows, under the opening rows).
+    qsizetype placeFloor() const;
+    // Arranges up to about `most` older lines.
+    void arrangeOlderLines(qsizetype most, Budget& budget);
+    // Arranges the oldest row again on the line found under it, when it was arranged before
+    // that line was known.
+    void settleOldestRow(const ChatLine* under);
+    // Arranges up to `most` lines of a gap, from its older or its newer end; whether it read or
+    // arranged any.
+    bool arrangeGap(size_t gap, qsizetype most, bool olderEnd, Budget& budget);
     // A jump to a line far inside a gap: arranges the rows around it and leaves the gap's lines
     // on either side as two gaps. False when the gap is not long enough to be worth it.
     bool splitGap(size_t gap, qsizetype position);
@@ -127,18 +204,22 @@ private:
     QStringList terms_;
     std::optional<Timestamp> nextExpiry_;
     LineRowsModel rows_;
-    // The visible lines older than the arranged rows, still to be arranged (oldest first).
-    VisibleLines older_;
-    // The visible lines between arranged rows after far jumps, still to be arranged (oldest
-    // first), and the line of the row just older than them. The gaps are kept newest first.
-    struct Gap {
-        VisibleLines lines;
-        const ChatLine* before = nullptr;
-    };
-    std::vector<Gap> gaps_;
-    int gapRowOf(const Gap& gap) const;
+    std::shared_ptr<const Candidates> candidates_;
+    // The searches read over these candidates, the latest last; the current one, or none when
+    // every candidate is shown.
+    std::vector<std::shared_ptr<SearchPass>> passes_;
+    std::shared_ptr<SearchPass> pass_;
+    // The visible lines older than the arranged rows.
+    Unarranged older_;
+    // The visible lines between arranged rows after far jumps, newest first.
+    std::vector<Unarranged> gaps_;
+    int gapRowOf(const Unarranged& gap) const;
     bool olderScheduled_ = false;
+    // The idle loop takes turns between the gap over the view's rows and the older lines under them.
+    bool idleUnder_ = false;
     bool earlierRow_ = false;
+    // The oldest row was arranged while no line under it was known, as if it had none.
+    bool oldestRowUnsettled_ = false;
     // The albums of the older lines are found as their stretches are arranged.
     bool albumsByStretch_ = false;
 
@@ -154,7 +235,7 @@ private:
     // The last line looked for beyond the indexes, and where it was.
     mutable QString farId_;
     mutable qsizetype farPosition_ = -1;
-    // What the search found in each line it went through.
+    // What the search found in the lines that changed at the end of the chat while it was open.
     mutable SearchTexts searchTexts_;
     mutable QHash<qint64, qsizetype> byServerId_;
     // The lines [indexedFrom_, indexedTo_) are in the indexes.

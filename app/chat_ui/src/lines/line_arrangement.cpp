@@ -75,6 +75,13 @@ QStringList searchTerms(bool searching, const QString& text) {
 
 bool matchesTerms(const ChatLine& line, const QStringList& terms) {
     if (terms.isEmpty()) return false;
+    const QString& transcript = line.extras().transcript;
+    // Words in plain ASCII are searched where they are, without a lowered copy.
+    if (isAscii(line.text) && isAscii(transcript)) {
+        return std::all_of(terms.begin(), terms.end(), [&](const QString& term) {
+            return containsIgnoringAsciiCase(line.text, term) || containsIgnoringAsciiCase(transcript, term);
+        });
+    }
     const QString haystack = (line.text + QLatin1Char('\n') + line.extras().transcript).toLower();
     for (const QString& term : terms) {
         if (!haystack.contains(term)) return false;
@@ -86,8 +93,9 @@ namespace {
 
 bool sameStorage(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
 
-// Every match of `now` is a match of `before`: each earlier term lies within a term of now.
-bool narrows(const QStringList& before, const QStringList& now) {
+}  // namespace
+
+bool searchNarrows(const QStringList& before, const QStringList& now) {
     if (before.isEmpty()) return false;
     for (const QString& term : before) {
         if (std::none_of(now.begin(), now.end(), [&](const QString& grown) { return grown.contains(term); })) return false;
@@ -95,11 +103,8 @@ bool narrows(const QStringList& before, const QStringList& now) {
     return true;
 }
 
-}  // namespace
-
 SearchTexts::Entry& SearchTexts::entryOf(const ChatLine& line, qsizetype position) {
-    if (position >= qsizetype(entries_.size())) entries_.resize(size_t(position) + 1);
-    Entry& entry = entries_[size_t(position)];
+    Entry& entry = entries_[position];
     const QString& transcript = line.extras().transcript;
     if (entry.line != &line || !sameStorage(entry.text, line.text) || !sameStorage(entry.transcript, transcript)) {
         if (!entry.ascii && entry.line) lowered_.remove(position);
@@ -126,13 +131,12 @@ bool SearchTexts::search(const Entry& entry, qsizetype position) const {
 }
 
 void SearchTexts::expect(qsizetype lines) {
-    if (qsizetype(entries_.size()) <= lines) return;
-    entries_.resize(size_t(lines));
+    for (auto it = entries_.begin(); it != entries_.end();) it = it.key() >= lines ? entries_.erase(it) : std::next(it);
     for (auto it = lowered_.begin(); it != lowered_.end();) it = it.key() >= lines ? lowered_.erase(it) : std::next(it);
 }
 
 void SearchTexts::startSearch(const QStringList& terms) {
-    narrowing_ = narrows(terms_, terms);
+    narrowing_ = searchNarrows(terms_, terms);
     terms_ = terms;
     ++search_;
 }
@@ -157,33 +161,35 @@ bool shownBeforeSearch(const Conversation& conversation, const ChatLine& line, T
     return threadId ? line.threads.contains(*threadId) : !conversation.inMadeThread(line);
 }
 
-VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
-                          const std::optional<QString>& threadId, SearchView view, SearchTexts* texts) {
-    VisibleLines result;
+void addShownLines(VisibleLines& shown, const Conversation& conversation, qsizetype from, Timestamp now,
+                   const std::optional<QString>& threadId) {
     const ChatLines& all = conversation.lines();
-    std::vector<const ChatLine*> shown;
-    std::vector<qsizetype> positions;
-    shown.reserve(size_t(all.size()));
-    positions.reserve(size_t(all.size()));
-    for (qsizetype i = 0; i < all.size(); ++i) {
+    shown.lines.reserve(shown.lines.size() + size_t(all.size() - from));
+    shown.positions.reserve(shown.positions.size() + size_t(all.size() - from));
+    for (qsizetype i = from; i < all.size(); ++i) {
         const ChatLine& line = all[i];
-        if (line.extras().expiresAt && now < *line.extras().expiresAt && (!result.nextExpiry || *line.extras().expiresAt < *result.nextExpiry)) {
-            result.nextExpiry = *line.extras().expiresAt;
-        }
+        const std::optional<Timestamp>& expiresAt = line.extras().expiresAt;
+        if (expiresAt && now < *expiresAt && (!shown.nextExpiry || *expiresAt < *shown.nextExpiry)) shown.nextExpiry = *expiresAt;
         if (!shownBeforeSearch(conversation, line, now, threadId)) continue;
-        if (line.attachment && line.extras().addTo != 0) result.addsToAlbums = true;
-        shown.push_back(&line);
-        positions.push_back(i);
+        if (line.attachment && line.extras().addTo != 0) shown.addsToAlbums = true;
+        shown.lines.push_back(&line);
+        shown.positions.push_back(i);
     }
-    if (terms.isEmpty() || view == SearchView::highlight) {
-        result.lines = std::move(shown);
-        result.positions = std::move(positions);
-        return result;
-    }
-    if (texts) texts->expect(all.size());
+}
+
+VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
+                          const std::optional<QString>& threadId, SearchView view) {
+    VisibleLines result;
+    VisibleLines before;
+    addShownLines(before, conversation, 0, now, threadId);
+    if (terms.isEmpty() || view == SearchView::highlight) return before;
+    result.nextExpiry = before.nextExpiry;
+    result.addsToAlbums = before.addsToAlbums;
+    const std::vector<const ChatLine*>& shown = before.lines;
+    const std::vector<qsizetype>& positions = before.positions;
     std::vector<bool> marked(shown.size(), false);
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (!(texts ? texts->matches(*shown[i], positions[i], terms) : matchesTerms(*shown[i], terms))) continue;
+        if (!matchesTerms(*shown[i], terms)) continue;
         if (view == SearchView::only) {
             marked[i] = true;
             continue;

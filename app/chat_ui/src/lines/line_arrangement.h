@@ -68,13 +68,16 @@ struct ArrangedRows {
 QStringList searchTerms(bool searching, const QString& text);
 // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
 bool matchesTerms(const ChatLine& line, const QStringList& terms);
+// Whether every line the terms `now` match is matched by the terms `before` too: each earlier
+// term lies within a term of now.
+bool searchNarrows(const QStringList& before, const QStringList& now);
 // What the search found per line, kept while the line's words stay the same, so a term that
 // grows by a key only rechecks the lines that matched before. Lines are known by their place in
 // the conversation and by where they are stored: the conversations of one chat share the storage
 // of lines that did not change, and a changed line is stored anew (or, edited in place, has words
 // of other storage), so it is read again. Words in plain ASCII are searched where they are,
 // ignoring the case of their letters; other words are lowered once and the copy kept. The line
-// model keeps one for its chat.
+// model keeps one for the lines that change at the end of its chat while a search is open.
 class SearchTexts {
 public:
     // Every term occurs in the line's text or transcript, ignoring case; false for no terms.
@@ -98,7 +101,7 @@ private:
     bool search(const Entry& entry, qsizetype position) const;
     void startSearch(const QStringList& terms);
 
-    std::vector<Entry> entries_;
+    QHash<qsizetype, Entry> entries_;
     // The lowered words of lines beyond ASCII, by place.
     QHash<qsizetype, QString> lowered_;
     QStringList terms_;
@@ -121,7 +124,11 @@ struct VisibleLines {
     bool addsToAlbums = false;
 };
 VisibleLines visibleLines(const Conversation& conversation, Timestamp now, const QStringList& terms,
-                          const std::optional<QString>& threadId, SearchView view, SearchTexts* texts = nullptr);
+                          const std::optional<QString>& threadId, SearchView view);
+// Adds the lines from the place `from` on that are shown before any search, and what they tell
+// of the next expiry and albums.
+void addShownLines(VisibleLines& shown, const Conversation& conversation, qsizetype from, Timestamp now,
+                   const std::optional<QString>& threadId);
 // Whether a line is shown before any search: not expired, and in the open thread (or in none
 // that a member made).
 bool shownBeforeSearch(const Conversation& conversation, const ChatLine& line, Timestamp now,

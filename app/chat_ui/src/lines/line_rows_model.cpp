@@ -87,4 +87,17 @@ void LineRowsModel::insertAt(int row, std::vector<LineRowItem> rows) {
     endInsertRows();
 }
 
+void LineRowsModel::dropFrom(int row) {
+    if (row >= int(rows_.size())) return;
+    beginRemoveRows({}, row, int(rows_.size()) - 1);
+    rows_.erase(rows_.begin() + row, rows_.end());
+    endRemoveRows();
+}
+
+void LineRowsModel::changeRow(int row, LineRowItem item) {
+    if (rows_[size_t(row)] == item) return;
+    rows_[size_t(row)] = std::move(item);
+    emit dataChanged(index(row), index(row));
+}
+
 }  // namespace velto

@@ -39,6 +39,10 @@ public:
     void append(std::vector<LineRowItem> rows);
     // Adds rows before the row at `row`: the rows of lines between two arranged stretches.
     void insertAt(int row, std::vector<LineRowItem> rows);
+    // Removes the rows from `row` to the oldest.
+    void dropFrom(int row);
+    // Replaces one row by another of the same key.
+    void changeRow(int row, LineRowItem item);
 
     // Older rows that are not arranged yet: whether there are any, and arranging some. Views
     // ask through canFetchMore and fetchMore.

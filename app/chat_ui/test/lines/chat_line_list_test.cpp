@@ -522,6 +522,167 @@ TEST_F(ChatLinesTest, ASearchTypedFarUpKeepsThePlaceAndGivesTheRowsOfAWholeArran
     }
 }
 
+namespace {
+
+// Whether every line row of the list shows a line the search finds.
+bool rowsMatch(const ChatLineModel& model, const QStringList& terms) {
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const RowEntry& entry = model.row(row);
+        if (entry.line && !matchesTerms(*entry.line, terms)) return false;
+    }
+    return true;
+}
+
+bool searchWentThrough(const ChatLineModel& model) {
+    return testing_support::waitOnEvents([&] { return !model.looking() && !model.hasOlder() && model.gapRow() < 0; },
+                                         std::chrono::seconds(30));
+}
+
+}  // namespace
+
+// A key reads only the newest lines of a long chat; the rows it shows match, the list says
+// nothing matches only once the search read every line, and as the loop idles the rest comes in
+// as a whole arrangement has it, through narrowed and widened words and a line edited between.
+TEST_F(ChatLinesTest, ASearchReadsALongChatLazilyAndTheRestComesInWhileIdle) {
+    // The far chat, then 100,000 lines that hold no "r", so the newest line holding "r5" lies
+    // further up than a few keys read.
+    std::vector<ChatLine> lines = farChat();
+    for (int i = 0; i < 100'000; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), 24'000 * 100 + i * 100, 30'000 + i));
+    putLines(*chat, "u5", lines);
+    open();
+    list->openSearch();
+    auto* field = list->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    ScreenProbe probe(list.get());
+    // A word's first key shows no rows yet; a longer word reads only what the shorter one
+    // found, and a word typed again goes on with what it found, so both show rows at once.
+    const struct {
+        const char* typed;
+        bool rowsAtOnce;
+        bool lineArrives = false;
+    } steps[] = {
+        {"r5", false},
+        {"r59", true},
+        {"r5", true},
+        {"r", false},
+        {"zz", false},
+        // A line holding the word arrives: it is read, and what the word found before is kept.
+        {"r5", true, true},
+    };
+    for (const auto& step : steps) {
+        if (step.lineArrives) {
+            ChatLine arriving = lineOf(QStringLiteral("l100000"), 24'000 * 100 + 100'000 * 100, 130'000);
+            arriving.text = QStringLiteral("r5 again");
+            chat->addLine("u5", arriving);
+        }
+        const QStringList terms = searchTerms(true, QString::fromLatin1(step.typed));
+        field->setText(QString::fromLatin1(step.typed));
+        list->view().grab();
+        EXPECT_TRUE(rowsMatch(list->lines(), terms)) << step.typed;
+        EXPECT_EQ(list->lines().rowCount() > 0, step.rowsAtOnce) << step.typed;
+        const QString nothing = QStringLiteral("Nothing here says \"%1\".").arg(QString::fromLatin1(step.typed));
+        if (!step.rowsAtOnce) {
+            EXPECT_TRUE(list->lines().looking()) << step.typed;
+            EXPECT_FALSE(probe.shows(nothing)) << step.typed;
+        }
+
+        ASSERT_TRUE(searchWentThrough(list->lines())) << step.typed;
+        const ArrangedRows whole = wholeArrangement(*chat, terms);
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums)) << step.typed;
+        EXPECT_TRUE(list->view().atBottom()) << step.typed;
+        const bool none = std::none_of(whole.rows.begin(), whole.rows.end(), [](const RowEntry& row) { return row.line; });
+        EXPECT_EQ(probe.shows(nothing), none) << step.typed;
+    }
+}
+
+// Typed far up, a rare word is read outwards from the view's place: the view keeps its row and
+// its current row, reading down to the newest rows shows every row on the way once and in order
+// with the loop never idle, and the idle loop brings the rest in without moving the view.
+TEST_F(ChatLinesTest, ASearchTypedFarUpReadsOutwardsAndKeepsThePlace) {
+    putLines(*chat, "u5", farChat());
+    // Found under the place and over it as far as r4999, and nowhere newer.
+    const QString typed = QStringLiteral("r4");
+    const QStringList terms = searchTerms(true, typed);
+    const ArrangedRows whole = wholeArrangement(*chat, terms);
+    QHash<QString, int> placeOf;
+    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    for (const bool idle : {false, true}) {
+        openUnsettled();
+        list->openSearch();
+        list->highlight(QStringLiteral("r400"));
+        list->view().placeAt(rowOf(QStringLiteral("r400")), 3);
+        list->view().grab();
+        list->view().setCurrentIndex(list->lines().model()->index(rowOf(QStringLiteral("r402")), 0));
+        const int bottom = list->view().anchorRow();
+        const QString bottomKey = list->lines().row(bottom).key();
+        const QRect bottomRect = list->view().visualRect(list->lines().model()->index(bottom, 0));
+
+        list->findChild<QLineEdit*>()->setText(typed);
+        list->view().grab();
+        EXPECT_TRUE(list->lines().looking()) << idle;
+        EXPECT_TRUE(rowsMatch(list->lines(), terms)) << idle;
+        const auto keepsPlace = [&] {
+            const QModelIndex shownNow = list->view().indexAt(bottomRect.center());
+            ASSERT_TRUE(shownNow.isValid()) << idle;
+            EXPECT_EQ(list->lines().row(shownNow.row()).key(), bottomKey) << idle;
+            EXPECT_EQ(list->view().visualRect(shownNow), bottomRect) << idle;
+            EXPECT_EQ(list->lines().row(list->view().currentIndex().row()).key(), QStringLiteral("r402")) << idle;
+        };
+        keepsPlace();
+        if (idle) {
+            ASSERT_TRUE(searchWentThrough(list->lines()));
+            keepsPlace();
+        } else {
+            for (int step = 0; !list->view().atBottom(); ++step) {
+                ASSERT_LT(step, 1000);
+                int below = -1;
+                for (int row : list->view().rowsOnScreen()) {
+                    const QString key = list->lines().row(row).key();
+                    const int place = placeOf.value(key, -1);
+                    ASSERT_GE(place, 0) << key.toStdString();
+                    if (below >= 0) {
+                        ASSERT_EQ(place, below + 1) << "step " << step << ": " << key.toStdString();
+                    }
+                    below = place;
+                }
+                list->view().scrollBy(-600);
+            }
+            EXPECT_TRUE(rowsMatch(list->lines(), terms));
+            list->lines().arrangeAllOlder();
+        }
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums)) << idle;
+    }
+}
+
+// Typed far up where nothing under the place holds the word for a long way, the rows at the
+// place come at once as if nothing were under them, and the oldest of them is arranged again
+// once the line under it is found: here it continues that line's run, on its day.
+TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) {
+    std::vector<ChatLine> lines;
+    const auto add = [&](const QString& id, qint64 seconds, const QString& text) {
+        lines.push_back(lineOf(id, seconds, qint64(lines.size()) + 1));
+        lines.back().text = text;
+    };
+    add(QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
+    for (int i = 0; i < 120'000; ++i) add(QStringLiteral("h%1").arg(i), 1000, QStringLiteral("hay"));
+    add(QStringLiteral("a1"), 1010, QStringLiteral("needle second"));
+    for (int i = 0; i < 30'000; ++i) add(QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
+    putLines(*chat, "u5", lines);
+    openUnsettled();
+    list->openSearch();
+    list->highlight(QStringLiteral("a1"));
+    list->view().grab();
+
+    list->findChild<QLineEdit*>()->setText(QStringLiteral("needle"));
+    list->view().grab();
+    EXPECT_TRUE(list->lines().looking());
+    const std::vector<int> shown = list->view().rowsOnScreen();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("a1"))), shown.end());
+    ASSERT_TRUE(searchWentThrough(list->lines()));
+    const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QStringLiteral("needle")));
+    EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+}
+
 // A row's lookups of lines next to its own (a quoted line, the rest of an album) find the line
 // the whole chat holds, near the row or not, by id or by server id.
 TEST_F(ChatLinesTest, LookupsNearARowFindTheLinesOfTheWholeChat) {
