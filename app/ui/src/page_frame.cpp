@@ -95,7 +95,7 @@ QWidget* PageFrame::buildTitleBar() {
     back_ = new QToolButton(titleBar_);
     back_->setAutoRaise(true);
     back_->setFixedSize(m.height.barButton, m.height.barButton);
-    back_->setIcon(QIcon(VeltoIcons::pixmap("arrow_back", 24, theme.scheme.onSurface)));
+    back_->setIcon(VeltoIcons::icon("arrow_back", 24, theme.scheme.onSurface));
     back_->setIconSize(QSize(24, 24));
     back_->setAccessibleName("Back");
     back_->setToolTip("Back");

@@ -52,12 +52,9 @@ VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, Q
     setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) {
         const int size = 18;
-        QIcon picture;
-        picture.addPixmap(VeltoIcons::pixmap(icon, size, ink), QIcon::Normal);
         QColor faded = s.onSurface;
         faded.setAlphaF(0.38f);
-        picture.addPixmap(VeltoIcons::pixmap(icon, size, faded), QIcon::Disabled);
-        setIcon(picture);
+        setIcon(VeltoIcons::icon(icon, size, ink, faded));
         setIconSize(QSize(size, size));
     }
     setAccessibleName(label);

@@ -1,12 +1,68 @@
 #include "ui/src/velto_icons.h"
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace velto {
 
 namespace {
 const QString fontPath = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
+// The pictures of one glyph icon, each drawn on its first use. Sizes behave as for a QIcon of
+// one picture of the icon's size: never larger than that, smaller ones scaled down from it.
+class GlyphIconEngine final : public QIconEngine {
+public:
+    GlyphIconEngine(QString name, double size, QColor colour, std::optional<QColor> disabledColour)
+        : name_(std::move(name)), size_(size), colour_(colour), disabledColour_(disabledColour) {}
+
+    QIconEngine* clone() const override { return new GlyphIconEngine(*this); }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QSize side(qCeil(size_), qCeil(size_));
+        if (side.width() <= size.width() && side.height() <= size.height()) return side;
+        return side.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QSize shown = actualSize(size, mode, state);
+        if (shown.isEmpty()) return {};
+        const QPixmap full = drawn(mode);
+        return shown == full.size() ? full : full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const QSize inPixels = rect.size() * painter->device()->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(inPixels, mode, state));
+    }
+
+private:
+    QPixmap drawn(QIcon::Mode mode) {
+        const bool ownColour = mode == QIcon::Disabled && disabledColour_;
+        if (mode != QIcon::Normal && !ownColour) return tinted(mode, drawn(QIcon::Normal));
+        QPixmap& picture = ownColour ? disabled_ : normal_;
+        if (picture.isNull()) picture = VeltoIcons::pixmap(name_, size_, ownColour ? *disabledColour_ : colour_);
+        return picture;
+    }
+
+    // What Qt's icons do for a state they hold no picture of, in the palette of the moment.
+    static QPixmap tinted(QIcon::Mode mode, const QPixmap& normal) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return normal;
+        QStyleOption option(0);
+        option.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, normal, &option);
+    }
+
+    QString name_;
+    double size_;
+    QColor colour_;
+    std::optional<QColor> disabledColour_;
+    QPixmap normal_;
+    QPixmap disabled_;
+};
 
 QString& family() {
     static QString name = [] {
@@ -180,6 +236,10 @@ QPixmap VeltoIcons::pixmap(const QString& name, double size, const QColor& colou
     p.setRenderHint(QPainter::Antialiasing);
     paint(p, QRectF(0, 0, size, size), name, colour);
     return picture;
+}
+
+QIcon VeltoIcons::icon(const QString& name, double size, const QColor& colour, std::optional<QColor> disabledColour) {
+    return QIcon(new GlyphIconEngine(name, size, colour, disabledColour));
 }
 
 VeltoIcon::VeltoIcon(QString name, double size, QColor colour, QWidget* parent)

@@ -4,9 +4,11 @@
 // their own elements (the composer's plus and send icons).
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace velto {
 
@@ -19,6 +21,11 @@ bool available();
 void paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour);
 // The icon as a picture, for Qt's own buttons.
 QPixmap pixmap(const QString& name, double size, const QColor& colour);
+// The icon for Qt's own buttons, drawn only once a button shows it in a state: the picture above
+// for the normal state, `disabledColour` (when given) for the disabled one, and Qt's own tint of
+// the normal picture for the others, as a QIcon made of that picture gives. A hidden button
+// draws nothing, and one never disabled no disabled picture.
+QIcon icon(const QString& name, double size, const QColor& colour, std::optional<QColor> disabledColour = std::nullopt);
 }  // namespace VeltoIcons
 
 class VeltoIcon : public QWidget {

@@ -161,3 +161,31 @@ TEST(KitIcons, TheWelcomeIconsAreInTheFont) {
         EXPECT_TRUE(metrics.inFont(VeltoIcons::glyph(name).at(0))) << name;
     }
 }
+
+TEST(KitIcons, AButtonIconGivesThePictureOfEachStateAtMostAtItsOwnSize) {
+    if (!VeltoIcons::available()) GTEST_SKIP() << "icon font not installed";
+    const QColor ink(20, 90, 200);
+    const QColor faded(10, 10, 10, 97);
+    const QIcon icon = VeltoIcons::icon("login", 18, ink, faded);
+    const QImage normal = VeltoIcons::pixmap("login", 18, ink).toImage();
+    const QImage disabled = VeltoIcons::pixmap("login", 18, faded).toImage();
+    ASSERT_NE(normal, disabled);
+    struct Case {
+        QSize asked;
+        QIcon::Mode mode;
+        QImage expected;
+    };
+    for (const Case& c : {Case{{18, 18}, QIcon::Normal, normal}, Case{{18, 18}, QIcon::Disabled, disabled},
+                          Case{{48, 48}, QIcon::Normal, normal}, Case{{18, 18}, QIcon::Active, normal},
+                          Case{{9, 9}, QIcon::Normal, normal.scaled(9, 9, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)}}) {
+        EXPECT_EQ(icon.actualSize(c.asked, c.mode), c.expected.size()) << c.asked.width() << " mode " << c.mode;
+        EXPECT_EQ(icon.pixmap(c.asked, 1.0, c.mode).toImage().convertToFormat(c.expected.format()), c.expected)
+            << c.asked.width() << " mode " << c.mode;
+    }
+    // Without a colour of its own, the disabled picture is Qt's tint of the normal one, as for an
+    // icon made of that picture.
+    const QIcon plain = VeltoIcons::icon("arrow_back", 24, ink);
+    const QIcon ofPicture(VeltoIcons::pixmap("arrow_back", 24, ink));
+    EXPECT_EQ(plain.pixmap(QSize(24, 24), 1.0, QIcon::Disabled).toImage(),
+              ofPicture.pixmap(QSize(24, 24), 1.0, QIcon::Disabled).toImage());
+}
