@@ -840,10 +840,16 @@ void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
     std::vector<LineRowItem> items = rowsOf(taken.lines, taken.before, taken.positions);
     if (older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
     if (from < rowCount()) {
+        // Only the rows of the lines arranged again are compared; the older ones come in behind.
+        const qsizetype oldestShown = rows_.items().back().entry.position;
+        const auto older = std::partition_point(items.begin(), items.end(),
+                                                [&](const LineRowItem& item) { return item.entry.position >= oldestShown; });
+        std::vector<LineRowItem> olderRows(std::make_move_iterator(older), std::make_move_iterator(items.end()));
+        items.erase(older, items.end());
         rows_.setBack(from, std::move(items));
-    } else {
-        rows_.append(std::move(items));
+        items = std::move(olderRows);
     }
+    rows_.append(std::move(items));
 }
 
 void ChatLineModel::scheduleOlder() {
