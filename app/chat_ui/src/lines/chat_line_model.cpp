@@ -242,6 +242,11 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
         arrangeGap(0, everyLine, false, unlimited);
     }
     if (!older_.empty() && newestOf(older_) >= start) arrangeAllOlder();
+    // The rows from `start` are arranged again on the line before them.
+    while (!unsettled_.positions.empty() && unsettled_.positions.back() >= start) {
+        unsettled_.lines.pop_back();
+        unsettled_.positions.pop_back();
+    }
     const ChatLines& after = next.lines();
     if (!inputs_.terms.isEmpty()) searchTexts_.expect(after.size());
     VisibleLines stretch;
@@ -515,7 +520,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
     older_ = {};
     gaps_.clear();
-    oldestRowUnsettled_ = false;
+    unsettled_ = {};
     Unarranged visible;
     visible.pendingTo = qsizetype(candidates.lines.size());
     // A stretch starts after a line without a file, which ends any run of pictures, so its
@@ -631,7 +636,14 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     share.left += budget.left / 3;
     readNewerEnd(over, openingLines + 1, share);
     const Taken newest = takeNewest(over, openingLines);
-    oldestRowUnsettled_ = under.pending() && (around.lines.empty() ? !newest.lines.empty() && !newest.before : !around.before);
+    const Taken& oldest = around.lines.empty() ? newest : around;
+    unsettled_ = {};
+    if (under.pending() && !oldest.lines.empty() && !oldest.before) {
+        const auto ends = std::find_if(oldest.lines.begin(), oldest.lines.end(), [](const ChatLine* line) { return endsStretch(*line); });
+        const qsizetype count = ends == oldest.lines.end() ? qsizetype(oldest.lines.size()) : ends - oldest.lines.begin() + 1;
+        unsettled_.lines.assign(oldest.lines.begin(), oldest.lines.begin() + count);
+        unsettled_.positions.assign(oldest.positions.begin(), oldest.positions.begin() + count);
+    }
 
     albums_ = albumsOf(newest.lines);
     takeAlbums(albumsOf(around.lines), {});
@@ -768,6 +780,12 @@ bool ChatLineModel::splitGap(size_t g, qsizetype position) {
 }
 
 bool ChatLineModel::jumpFarBack(qsizetype position) {
+    if (!unsettled_.lines.empty()) {
+        // The oldest rows wait for the lines under them, which go into the gap: they are
+        // arranged with the newest of those first.
+        Budget unlimited{std::numeric_limits<qint64>::max()};
+        arrangeOlderLines(1, unlimited);
+    }
     const std::vector<qsizetype>& places = older_.older.positions;
     const auto found = std::lower_bound(places.begin(), places.end(), position);
     if (found == places.end() || *found != position) return false;
@@ -779,7 +797,6 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     const std::optional<qsizetype> upTo = stretchStart(older_.older.lines, target + olderStretch, {});
     if (!upTo || *upTo <= target) return false;
     const qsizetype from = stretchStart(older_.older.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
-    settleOldestRow(older_.older.lines.back());
     // The older lines are many and those left older than the stretch few: the gap takes the
     // older lines' room.
     Unarranged gap = std::exchange(older_, {});
@@ -796,19 +813,21 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     return true;
 }
 
-void ChatLineModel::settleOldestRow(const ChatLine* under) {
-    if (!std::exchange(oldestRowUnsettled_, false) || !under) return;
-    // The oldest line row and the day row after it, if any, are the last rows.
+int ChatLineModel::settleOldestRows(Taken& taken) {
+    const Taken unsettled = std::exchange(unsettled_, {});
+    if (unsettled.lines.empty() || taken.lines.empty()) return rowCount();
+    std::vector<QString> goneHeads;
+    for (const ChatLine* line : unsettled.lines) {
+        if (albums_.albums.contains(line->id)) goneHeads.push_back(line->id);
+    }
+    takeAlbums({}, goneHeads);
+    taken.lines.insert(taken.lines.end(), unsettled.lines.begin(), unsettled.lines.end());
+    taken.positions.insert(taken.positions.end(), unsettled.positions.begin(), unsettled.positions.end());
+    // Their rows, and the day row over the newest of them, are the last rows.
+    const qsizetype newest = unsettled.positions.back();
     const std::vector<LineRowItem>& items = rows_.items();
-    const auto oldest = std::find_if(items.rbegin(), items.rend(), [](const LineRowItem& item) { return item.entry.line; });
-    if (oldest == items.rend()) return;
-    const int row = int(items.rend() - oldest) - 1;
-    const RowEntry entry = oldest->entry;
-    std::vector<LineRowItem> settled = rowsOf({entry.line}, under, {entry.position});
-    const bool hadDay = row + 1 < rowCount();
-    if (hadDay && settled.size() == 1) rows_.dropFrom(row + 1);
-    rows_.changeRow(row, settled.front());
-    if (!hadDay && settled.size() > 1) rows_.append({settled.back()});
+    return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
+               items.begin());
 }
 
 void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
@@ -816,10 +835,20 @@ void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
     readNewerEnd(older_, most + 1, budget);
     Taken taken = takeNewest(older_, most);
     if (taken.lines.empty() && !older_.empty()) return;
-    settleOldestRow(taken.lines.empty() ? nullptr : taken.lines.back());
+    const int from = settleOldestRows(taken);
     if (albumsByStretch_) takeAlbums(albumsOf(taken.lines), {});
     std::vector<LineRowItem> items = rowsOf(taken.lines, taken.before, taken.positions);
     if (older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+    if (from < rowCount()) {
+        // Only the rows of the lines arranged again are compared; the older ones come in behind.
+        const qsizetype oldestShown = rows_.items().back().entry.position;
+        const auto older = std::partition_point(items.begin(), items.end(),
+                                                [&](const LineRowItem& item) { return item.entry.position >= oldestShown; });
+        std::vector<LineRowItem> olderRows(std::make_move_iterator(older), std::make_move_iterator(items.end()));
+        items.erase(older, items.end());
+        rows_.setBack(from, std::move(items));
+        items = std::move(olderRows);
+    }
     rows_.append(std::move(items));
 }
 

@@ -174,9 +174,10 @@ private:
     qsizetype placeFloor() const;
     // Arranges up to about `most` older lines.
     void arrangeOlderLines(qsizetype most, Budget& budget);
-    // Arranges the oldest row again on the line found under it, when it was arranged before
-    // that line was known.
-    void settleOldestRow(const ChatLine* under);
+    // Adds the lines of the oldest rows, when they were arranged before the line under them was
+    // known, to `taken`, the stretch found under them, which is arranged in their place: the row
+    // theirs start at, or the row count when there are none.
+    int settleOldestRows(Taken& taken);
     // Arranges up to `most` lines of a gap, from its older or its newer end; whether it read or
     // arranged any.
     bool arrangeGap(size_t gap, qsizetype most, bool olderEnd, Budget& budget);
@@ -218,8 +219,10 @@ private:
     // The idle loop takes turns between the gap over the view's rows and the older lines under them.
     bool idleUnder_ = false;
     bool earlierRow_ = false;
-    // The oldest row was arranged while no line under it was known, as if it had none.
-    bool oldestRowUnsettled_ = false;
+    // The lines of the oldest rows, arranged while no line under them was known as if there
+    // were none, up to the first that ends a stretch: the rows of an album run that may reach
+    // under them, arranged again with the lines found there.
+    Taken unsettled_;
     // The albums of the older lines are found as their stretches are arranged.
     bool albumsByStretch_ = false;
 

@@ -94,10 +94,33 @@ void LineRowsModel::dropFrom(int row) {
     endRemoveRows();
 }
 
-void LineRowsModel::changeRow(int row, LineRowItem item) {
-    if (rows_[size_t(row)] == item) return;
-    rows_[size_t(row)] = std::move(item);
-    emit dataChanged(index(row), index(row));
+void LineRowsModel::setBack(int row, std::vector<LineRowItem> back) {
+    row = std::min(row, int(rows_.size()));
+    const std::vector<LineRowItem> before(rows_.begin() + row, rows_.end());
+    const auto keyOf = [](const LineRowItem& item) { return item.entry.key(); };
+    const SnapshotDiff diff = diffSnapshots(before, back, keyOf, std::equal_to<LineRowItem>());
+    if (diff.reset) {
+        beginResetModel();
+        rows_.resize(size_t(row));
+        rows_.insert(rows_.end(), std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
+        endResetModel();
+        return;
+    }
+    // The steps count rows from `row`; applied to the whole list they take the rows over it as
+    // they stand, and the new items stand at the same places behind as many empty ones.
+    std::vector<LineRowItem> next(static_cast<size_t>(row));
+    next.insert(next.end(), std::make_move_iterator(back.begin()), std::make_move_iterator(back.end()));
+    for (SnapshotStep step : diff.steps) {
+        step.row += row;
+        step.to += row;
+        applyStep(step, next);
+    }
+    std::move(next.begin() + row, next.end(), rows_.begin() + row);
+    for (const SnapshotStep& step : diff.steps) {
+        if (step.kind == SnapshotStep::Kind::Change) {
+            emit dataChanged(index(int(row + step.row)), index(int(row + step.row + step.count - 1)));
+        }
+    }
 }
 
 }  // namespace velto

@@ -41,8 +41,8 @@ public:
     void insertAt(int row, std::vector<LineRowItem> rows);
     // Removes the rows from `row` to the oldest.
     void dropFrom(int row);
-    // Replaces one row by another of the same key.
-    void changeRow(int row, LineRowItem item);
+    // Replaces the rows from `row` to the oldest with `back`, comparing only those.
+    void setBack(int row, std::vector<LineRowItem> back);
 
     // Older rows that are not arranged yet: whether there are any, and arranging some. Views
     // ask through canFetchMore and fetchMore.

@@ -683,6 +683,64 @@ TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) 
     EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
 }
 
+// The same far search where the clips at the place continue an album run down to clips far
+// under it: the album the search finds is one, as a whole arrangement has it, not the clips at
+// the place and those found later as two, whether the lines under come in while idle or a jump
+// far down to the oldest match brings them.
+TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePlace) {
+    std::vector<ChatLine> lines;
+    const auto add = [&](const QString& id, qint64 seconds, const QString& text) {
+        lines.push_back(lineOf(id, seconds, qint64(lines.size()) + 1));
+        lines.back().text = text;
+    };
+    // Clips whose spoken words hold the word, so the search shows them without a caption,
+    // which would end their run.
+    const auto addClip = [&](const QString& id, qint64 seconds) {
+        ChatLine clip = lineOf(id, seconds, qint64(lines.size()) + 1);
+        clip.text.clear();
+        ChatAttachment file;
+        file.kind = QStringLiteral("video");
+        file.name = id + QStringLiteral(".mp4");
+        clip.attachment = file;
+        clip.editExtras().transcript = QStringLiteral("a needle in the clip");
+        lines.push_back(clip);
+    };
+    // Enough matches under the album for a jump to the oldest to be a far one.
+    for (int i = 0; i < 25'000; ++i) add(QStringLiteral("n%1").arg(i), 900, QStringLiteral("needle %1").arg(i));
+    add(QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
+    addClip(QStringLiteral("c0"), 1000);
+    addClip(QStringLiteral("c1"), 1001);
+    for (int i = 0; i < 120'000; ++i) add(QStringLiteral("h%1").arg(i), 1002, QStringLiteral("hay"));
+    addClip(QStringLiteral("c2"), 1003);
+    addClip(QStringLiteral("c3"), 1004);
+    for (int i = 0; i < 30'000; ++i) add(QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
+    putLines(*chat, "u5", lines);
+    const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QStringLiteral("needle")));
+    ASSERT_EQ(whole.albums.of(*std::find_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.id == "c0"; })).size(), 4u);
+
+    for (const bool jump : {false, true}) {
+        SCOPED_TRACE(jump ? "jump to the oldest match" : "idle");
+        openUnsettled();
+        list->openSearch();
+        list->highlight(QStringLiteral("c3"));
+        list->view().grab();
+        list->findChild<QLineEdit*>()->setText(QStringLiteral("needle"));
+        list->view().grab();
+        ASSERT_TRUE(list->lines().looking());
+        if (jump) {
+            EXPECT_GE(rowOf(QStringLiteral("n0")), 0);
+        }
+        ASSERT_TRUE(searchWentThrough(list->lines()));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+        if (!jump) {
+            // The view stays on the album that took the clip it stood on.
+            list->view().grab();
+            const std::vector<int> shown = list->view().rowsOnScreen();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("c3"))), shown.end());
+        }
+    }
+}
+
 // A row's lookups of lines next to its own (a quoted line, the rest of an album) find the line
 // the whole chat holds, near the row or not, by id or by server id.
 TEST_F(ChatLinesTest, LookupsNearARowFindTheLinesOfTheWholeChat) {
