@@ -304,30 +304,48 @@ void mixShadowRows(quint32* __restrict to, const quint32* __restrict a, const qu
     for (; x < count; ++x) to[x] = ((((a[x] * keep + b[x] * weight) >> 8) * factor + (1u << 15)) >> 16) << 24;
 }
 
-// The blurred shadow `alpha` (`w` × `h`) stretched smoothly over `target` (in device pixels) as
-// black at `strength`: a picture on whole device pixels and its top left corner.
-std::pair<QImage, QPoint> stretchedShadow(const std::vector<quint32>& alpha, int w, int h, const QRectF& target,
-                                          double strength) {
-    const QPoint corner(int(std::floor(target.left())), int(std::floor(target.top())));
-    const QSize pixels(int(std::ceil(target.right())) - corner.x(), int(std::ceil(target.bottom())) - corner.y());
-    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull()) return {};
-    const int wide = pixels.width();
-    const Samples across = samplesOf(corner.x(), wide, target.left(), target.width(), w);
-    const Samples down = samplesOf(corner.y(), pixels.height(), target.top(), target.height(), h);
+// A blurred shadow, `w` × `h` values up to 255, to be stretched smoothly over `target` (in
+// device pixels).
+struct BlurredShadow {
+    std::vector<quint32> alpha;
+    int w = 0;
+    int h = 0;
+    QRectF target;
+
+    // The device pixels it reaches.
+    QRect pixels() const {
+        const QPoint corner(int(std::floor(target.left())), int(std::floor(target.top())));
+        return QRect(corner, QPoint(int(std::ceil(target.right())) - 1, int(std::ceil(target.bottom())) - 1));
+    }
+};
+
+constexpr double shadowStrength = 0.7;
+
+// Writes the part of `shadow` that falls on `to`, whose top left pixel is `origin` in the
+// shadow's device pixels, as black at `strength`, in place of what was there.
+void stretchShadowInto(QImage& to, QPoint origin, const BlurredShadow& shadow, double strength) {
+    const QRect covered = shadow.pixels() & QRect(origin, to.size());
+    if (covered.isEmpty() || shadow.w < 1 || shadow.h < 1) return;
+    const int wide = covered.width();
+    const QRectF& target = shadow.target;
+    const Samples across = samplesOf(covered.left(), wide, target.left(), target.width(), shadow.w);
+    const Samples down = samplesOf(covered.top(), covered.height(), target.top(), target.height(), shadow.h);
     const quint32 factor = quint32(std::lround(std::clamp(strength, 0.0, 1.0) * 256));
-    // Each source row stretched once along, then the rows mixed down, which runs in vector
-    // instructions.
+    // Each source row the covered rows mix is stretched once along (the samples only go down the
+    // rows), then the rows are mixed down, which runs in vector instructions.
+    const int firstRow = down.first.front();
+    const int rows = down.second.back() - firstRow + 1;
     // Every row is written before it is read, so the memory is not cleared first.
-    const std::unique_ptr<quint32[]> stretched(new quint32[size_t(h) * size_t(wide)]);
-    for (int y = 0; y < h; ++y)
-        stretchRow(stretched.get() + size_t(y) * size_t(wide), alpha.data() + size_t(y) * size_t(w), across, wide);
-    for (int y = 0; y < pixels.height(); ++y)
-        mixShadowRows(reinterpret_cast<quint32*>(out.scanLine(y)),
-                      stretched.get() + size_t(down.first[size_t(y)]) * size_t(wide),
-                      stretched.get() + size_t(down.second[size_t(y)]) * size_t(wide), wide, down.weight[size_t(y)],
-                      factor);
-    return {out, corner};
+    const std::unique_ptr<quint32[]> stretched(new quint32[size_t(rows) * size_t(wide)]);
+    for (int y = 0; y < rows; ++y)
+        stretchRow(stretched.get() + size_t(y) * size_t(wide),
+                   shadow.alpha.data() + size_t(firstRow + y) * size_t(shadow.w), across, wide);
+    for (int y = 0; y < covered.height(); ++y)
+        mixShadowRows(reinterpret_cast<quint32*>(to.scanLine(covered.top() + y - origin.y())) +
+                          (covered.left() - origin.x()),
+                      stretched.get() + size_t(down.first[size_t(y)] - firstRow) * size_t(wide),
+                      stretched.get() + size_t(down.second[size_t(y)] - firstRow) * size_t(wide), wide,
+                      down.weight[size_t(y)], factor);
 }
 
 // The part of an overlay's outline or shadow that is pure arithmetic on pixels, taken off the
@@ -657,10 +675,10 @@ std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHi
 // Glyphs may stand a little outside their laid-out lines: this many device pixels.
 double glyphSpill(const Paragraph& words, double scale) { return 0.25 * words.font().pixelSize() * scale + 2; }
 
-// The shadow of words from their ink drawn at `at`: `drop` pixels lower, blurred by `blur`
-// pixels, black at 70 %, and the pixel of its corner. Once it is soft enough it is made from the
-// ink at half resolution, which loses nothing and costs a quarter.
-std::pair<QImage, QPoint> shadowOf(const Ink& ink, QPoint at, double blur, double drop) {
+// The shadow of words from their ink drawn at `at`: `drop` pixels lower and blurred by `blur`
+// pixels, still to be put down. Once it is soft enough it is made from the ink at half
+// resolution, which loses nothing and costs a quarter.
+BlurredShadow shadowOf(const Ink& ink, QPoint at, double blur, double drop) {
     const int shift = blur >= 4 ? 1 : 0;
     const int step = 1 << shift;
     // Room for the blur to spread beyond the ink, in whole steps so that the ink's pixels pair up.
@@ -683,7 +701,7 @@ std::pair<QImage, QPoint> shadowOf(const Ink& ink, QPoint at, double blur, doubl
     if (shift)
         for (quint32& value : alpha) value = (value + 2) >> 2;
     blurValues(alpha, w, h, int(std::lround(blur / step)));
-    return stretchedShadow(alpha, w, h, QRectF(at.x() - margin, at.y() - margin + drop, w * step, h * step), 0.7);
+    return {std::move(alpha), w, h, QRectF(at.x() - margin, at.y() - margin + drop, w * step, h * step)};
 }
 
 // Black at 70 % under the words, a little lower and softened. On a canvas scaled evenly the
@@ -700,10 +718,13 @@ std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF
         if (drawn)
             return PixelWork{drawn->drawn, {}, [corner = drawn->corner, blur = blur * scale, drop = 0.06 * fontSize * scale,
                                                 back = device.inverted(), scale](PixelWork& shade) {
-                                 auto [shadow, at] = shadowOf(inkOf(shade.picture), corner, blur, drop);
-                                 shadow.setDevicePixelRatio(scale);
-                                 shade.picture = shadow;
-                                 shade.at = back.map(QPointF(at));
+                                 const BlurredShadow shadow = shadowOf(inkOf(shade.picture), corner, blur, drop);
+                                 const QRect pixels = shadow.pixels();
+                                 shade.picture = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+                                 if (shade.picture.isNull()) return;
+                                 stretchShadowInto(shade.picture, pixels.topLeft(), shadow, shadowStrength);
+                                 shade.picture.setDevicePixelRatio(scale);
+                                 shade.at = back.map(QPointF(pixels.topLeft()));
                              }};
     }
     // A soft shadow loses nothing at half resolution, and its blur then costs a quarter.
@@ -721,7 +742,7 @@ std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF
     }
     blurAlpha(shadow, int(std::lround(blur * ratio)));
     canvas.save();
-    canvas.setOpacity(canvas.opacity() * 0.7);
+    canvas.setOpacity(canvas.opacity() * shadowStrength);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     canvas.drawImage(QRectF(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur), QSizeF(pixels) / ratio), shadow);
     canvas.restore();
@@ -919,26 +940,56 @@ quint32 byteMultiply(quint32 x, quint32 a) {
     return x | t;
 }
 
+// `colour` at each of `count` coverages over `to`: the colour times the coverage, plus what was
+// there times what that leaves. Coverage 0 leaves a pixel as it was and full coverage of an opaque
+// colour gives the colour, so no pixel needs a case of its own.
+void blendWordsRun(quint32* __restrict to, const quint8* __restrict coverage, int count, QRgb colour) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Two pixels to a register, a channel to each 16-bit lane: the products stay under 2^16.
+    const __m128i none = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    const __m128i colours = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), none);
+    const auto multiply = [half](__m128i values, __m128i by) {
+        const __m128i t = _mm_mullo_epi16(values, by);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    const auto blend = [&](__m128i under, __m128i cover) {
+        const __m128i words = multiply(colours, cover);
+        const __m128i alphas = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, 0xff), 0xff);
+        return _mm_add_epi16(words, multiply(under, _mm_sub_epi16(full, alphas)));
+    };
+    for (; x + 4 <= count; x += 4) {
+        qint32 four;
+        std::memcpy(&four, coverage + x, sizeof four);
+        const __m128i covers = _mm_cvtsi32_si128(four);
+        // Each coverage byte repeated for the four channels of its pixel.
+        const __m128i spread = _mm_unpacklo_epi16(_mm_unpacklo_epi8(covers, covers), _mm_unpacklo_epi8(covers, covers));
+        __m128i* out = reinterpret_cast<__m128i*>(to + x);
+        const __m128i under = _mm_loadu_si128(out);
+        const __m128i low = blend(_mm_unpacklo_epi8(under, none), _mm_unpacklo_epi8(spread, none));
+        const __m128i high = blend(_mm_unpackhi_epi8(under, none), _mm_unpackhi_epi8(spread, none));
+        _mm_storeu_si128(out, _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < count; ++x) {
+        const quint32 s = byteMultiply(colour, coverage[x]);
+        to[x] = s + byteMultiply(to[x], 255 - qAlpha(s));
+    }
+}
+
 // Words in the premultiplied `colour` over `picture`, from their ink drawn at `at` in its pixels.
 void putWordsOver(QImage& picture, const Ink& ink, QPoint at, QRgb colour) {
     if (qAlpha(colour) == 0) return;
     for (int y = std::max(0, at.y()); y < std::min(picture.height(), at.y() + ink.h); ++y) {
         const int row = y - at.y();
         if (!ink.inkedRow[size_t(row)]) continue;
-        const quint8* coverage = ink.values + size_t(row) * size_t(ink.w);
-        quint32* to = reinterpret_cast<quint32*>(picture.scanLine(y));
         const int left = std::max(0, at.x() + ink.first[size_t(row)]);
         const int right = std::min(picture.width(), at.x() + ink.last[size_t(row)] + 1);
-        for (int x = left; x < right; ++x) {
-            const quint32 c = coverage[x - at.x()];
-            if (c == 0) continue;
-            if (c == 255 && qAlpha(colour) == 255) {
-                to[x] = colour;
-                continue;
-            }
-            const quint32 s = byteMultiply(colour, c);
-            to[x] = s + byteMultiply(to[x], 255 - qAlpha(s));
-        }
+        if (right <= left) continue;
+        blendWordsRun(reinterpret_cast<quint32*>(picture.scanLine(y)) + left,
+                      ink.values + size_t(row) * size_t(ink.w) + (left - at.x()), right - left, colour);
     }
 }
 
@@ -1016,13 +1067,13 @@ QImage makeKeptPicture(KeptMaking& making) {
     const double fontPixels = making.fontSize * making.scale;
     const double reach = 0.06 * fontPixels;
     const int span = int(std::ceil(reach + 1));
-    std::pair<QImage, QPoint> shadow;
+    BlurredShadow shadow;
     if (!ink.bounds.isEmpty()) {
         const QRect words = ink.bounds.translated(making.drawnAt);
         reached |= isOutline(overlay) ? words.adjusted(-span, -span, span, span) : words;
         if (isShadow(overlay)) {
             shadow = shadowOf(ink, making.drawnAt, 0.25 * fontPixels, 0.06 * fontPixels);
-            reached |= QRect(shadow.second, shadow.first.size());
+            reached |= shadow.pixels();
         }
     }
     reached &= QRect(QPoint(), making.pixels);
@@ -1045,7 +1096,7 @@ QImage makeKeptPicture(KeptMaking& making) {
         copyInto(picture, widenedOutline(ink, reach, span, createContrastColour(overlay.colour)),
                  making.drawnAt - origin);
     }
-    if (isShadow(overlay)) copyInto(picture, shadow.first, shadow.second - origin);
+    if (isShadow(overlay)) stretchShadowInto(picture, origin, shadow, shadowStrength);
     making.drawn = QImage();
     const QColor words = isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour);
     putWordsOver(picture, ink, making.drawnAt - origin, qPremultiply(words.rgba()));
