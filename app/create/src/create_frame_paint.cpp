@@ -358,16 +358,6 @@ struct PixelWork {
     std::function<void(PixelWork&)> work;
 };
 
-// Copies `from` into `to` with its top left corner at `offset`, cut to `to`.
-void copyInto(QImage& to, const QImage& from, QPoint offset) {
-    const int left = std::max(0, offset.x());
-    const int right = std::min(to.width(), offset.x() + from.width());
-    if (right <= left) return;
-    for (int y = std::max(0, offset.y()); y < std::min(to.height(), offset.y() + from.height()); ++y)
-        std::memcpy(to.scanLine(y) + size_t(left) * 4, from.constScanLine(y - offset.y()) + size_t(left - offset.x()) * 4,
-                    size_t(right - left) * 4);
-}
-
 // Each of `count` bytes times `factor`, as pixels.
 void multiplyRun(quint32* __restrict to, const quint8* __restrict from, int count, quint32 factor) {
     int x = 0;
@@ -424,7 +414,7 @@ void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int c
     for (; x < count; ++x) to[x] = std::max(to[x], lowered(from[x]));
 }
 
-// The widening of widenedOutline: each pixel the most ink any inked one within `span` gives it.
+// The widening of widenOutlineInto: each pixel the most ink any inked one within `span` gives it.
 // `lifts` holds, for each row offset, the lift of each distance along the row.
 std::vector<quint8> widenInk(const quint8* ink, const std::vector<char>& inkedRow, int w, int h, int span,
                              const std::vector<int>& lifts) {
@@ -516,13 +506,12 @@ Ink inkOf(const QImage& drawn) {
     return ink;
 }
 
-// The widening itself: the words whose ink is `ink` become their outline in `colour`, a picture
-// of the ink's size.
-QImage widenedOutline(const Ink& ink, double pixelReach, int span, const QColor& colour) {
+// The widening itself: the words whose ink is `ink` become their outline in `colour`, written in
+// place of what `to` holds where the ink's picture, with its top left corner at `offset`, falls
+// on it.
+void widenOutlineInto(QImage& to, QPoint offset, const Ink& ink, double pixelReach, int span, const QColor& colour) {
     const int w = ink.w;
     const int h = ink.h;
-    QImage drawn(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (drawn.isNull()) return drawn;
     // A pixel's ink tells how far inside the words' edge it lies (255: a whole pixel), so a pixel
     // d away from an inked one is covered as far as that edge, moved out by the reach, covers it:
     // its ink raised (or lowered) by how far the reach passes d. The lift only falls as |dx| grows
@@ -546,14 +535,16 @@ QImage widenedOutline(const Ink& ink, double pixelReach, int span, const QColor&
     const quint32 perInk = solid == qRgba(0, 0, 0, 255)         ? 0x01000000u
                            : solid == qRgba(255, 255, 255, 255) ? 0x01010101u
                                                                 : 0u;
-    for (int y = 0; y < h; ++y) {
-        quint32* row = reinterpret_cast<quint32*>(drawn.scanLine(y));
-        const quint8* from = widened.data() + size_t(y) * size_t(w);
-        if (perInk) multiplyRun(row, from, w, perInk);
+    const int left = std::max(0, offset.x());
+    const int count = std::min(to.width(), offset.x() + w) - left;
+    if (count <= 0) return;
+    for (int y = std::max(0, offset.y()); y < std::min(to.height(), offset.y() + h); ++y) {
+        quint32* row = reinterpret_cast<quint32*>(to.scanLine(y)) + left;
+        const quint8* from = widened.data() + size_t(y - offset.y()) * size_t(w) + (left - offset.x());
+        if (perInk) multiplyRun(row, from, count, perInk);
         else
-            for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
+            for (int x = 0; x < count; ++x) row[x] = shades[from[x]];
     }
-    return drawn;
 }
 
 // A see-through picture of `pixels`. Its memory comes cleared from the allocator, which for a
@@ -768,7 +759,10 @@ std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPoint
     if (drawn->drawn.isNull()) return PixelWork{};
     return PixelWork{drawn->drawn, device.inverted().map(QPointF(drawn->corner)),
                      [pixelReach, span, colour, scale](PixelWork& widen) {
-                         widen.picture = widenedOutline(inkOf(widen.picture), pixelReach, span, colour);
+                         const Ink ink = inkOf(widen.picture);
+                         widen.picture = QImage(ink.w, ink.h, QImage::Format_ARGB32_Premultiplied);
+                         if (widen.picture.isNull()) return;
+                         widenOutlineInto(widen.picture, QPoint(), ink, pixelReach, span, colour);
                          widen.picture.setDevicePixelRatio(scale);
                      }};
 }
@@ -1093,8 +1087,7 @@ QImage makeKeptPicture(KeptMaking& making) {
     }
     if (ink.bounds.isEmpty()) return picture;
     if (isOutline(overlay)) {
-        copyInto(picture, widenedOutline(ink, reach, span, createContrastColour(overlay.colour)),
-                 making.drawnAt - origin);
+        widenOutlineInto(picture, making.drawnAt - origin, ink, reach, span, createContrastColour(overlay.colour));
     }
     if (isShadow(overlay)) stretchShadowInto(picture, origin, shadow, shadowStrength);
     making.drawn = QImage();
