@@ -283,12 +283,61 @@ Samples samplesOf(int from, int count, double start, double extent, int length) 
     return samples;
 }
 
-// Each of `count` values of `row` as the mix of its two samples.
-void stretchRow(quint32* __restrict to, const quint32* __restrict row, const Samples& along, int count) {
+// The run of samples of a row stretched to twice its length on whole pixels, as a shadow made at
+// half resolution is: from `begin`, pair k of device pixels samples values m − 1 and m, then m and
+// m + 1, a quarter of the way from m each time, where m is `source` + k. Only where the samples
+// are exactly that, so it gives what they give.
+struct Doubling {
+    int begin = 0;
+    int pairs = 0;
+    int source = 0;
+};
+Doubling doublingOf(const Samples& along, int count) {
+    const auto matches = [&](int i, int first, quint32 weight) {
+        return along.first[size_t(i)] == first && along.second[size_t(i)] == first + 1 &&
+               along.weight[size_t(i)] == weight;
+    };
+    Doubling doubling;
+    while (doubling.begin + 1 < count && !matches(doubling.begin, along.first[size_t(doubling.begin)], 192))
+        ++doubling.begin;
+    if (doubling.begin + 1 >= count) return {};
+    doubling.source = along.second[size_t(doubling.begin)];
+    while (doubling.begin + 2 * doubling.pairs + 1 < count &&
+           matches(doubling.begin + 2 * doubling.pairs, doubling.source + doubling.pairs - 1, 192) &&
+           matches(doubling.begin + 2 * doubling.pairs + 1, doubling.source + doubling.pairs, 64))
+        ++doubling.pairs;
+    return doubling;
+}
+
+// Each of `count` values of `row` as the mix of its two samples; in the run of a doubling, by
+// shifts and sums four pairs at a time.
+void stretchRow(quint32* __restrict to, const quint32* __restrict row, const Samples& along, int count,
+                const Doubling& doubling) {
     const int* first = along.first.data();
     const int* second = along.second.data();
     const quint32* weight = along.weight.data();
-    for (int x = 0; x < count; ++x) to[x] = row[first[x]] * (256 - weight[x]) + row[second[x]] * weight[x];
+    const auto sampled = [&](int x) { to[x] = row[first[x]] * (256 - weight[x]) + row[second[x]] * weight[x]; };
+    for (int x = 0; x < doubling.begin; ++x) sampled(x);
+    const quint32* from = row + doubling.source;
+    quint32* pairs = to + doubling.begin;
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= doubling.pairs; k += 4) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k - 1));
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 1));
+        const __m128i most = _mm_add_epi32(_mm_slli_epi32(at, 7), _mm_slli_epi32(at, 6));
+        const __m128i even = _mm_add_epi32(_mm_slli_epi32(before, 6), most);
+        const __m128i odd = _mm_add_epi32(most, _mm_slli_epi32(after, 6));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 2 * k), _mm_unpacklo_epi32(even, odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 2 * k + 4), _mm_unpackhi_epi32(even, odd));
+    }
+#endif
+    for (; k < doubling.pairs; ++k) {
+        pairs[2 * k] = from[k - 1] * 64 + from[k] * 192;
+        pairs[2 * k + 1] = from[k] * 192 + from[k + 1] * 64;
+    }
+    for (int x = doubling.begin + 2 * doubling.pairs; x < count; ++x) sampled(x);
 }
 
 // Shadow pixels from a mix of two stretched rows: (256 − weight) of `a` and weight of `b`, each
@@ -337,9 +386,10 @@ void stretchShadowInto(QImage& to, QPoint origin, const BlurredShadow& shadow, d
     const int rows = down.second.back() - firstRow + 1;
     // Every row is written before it is read, so the memory is not cleared first.
     const std::unique_ptr<quint32[]> stretched(new quint32[size_t(rows) * size_t(wide)]);
+    const Doubling doubling = doublingOf(across, wide);
     for (int y = 0; y < rows; ++y)
         stretchRow(stretched.get() + size_t(y) * size_t(wide),
-                   shadow.alpha.data() + size_t(firstRow + y) * size_t(shadow.w), across, wide);
+                   shadow.alpha.data() + size_t(firstRow + y) * size_t(shadow.w), across, wide, doubling);
     for (int y = 0; y < covered.height(); ++y)
         mixShadowRows(reinterpret_cast<quint32*>(to.scanLine(covered.top() + y - origin.y())) +
                           (covered.left() - origin.x()),
