@@ -1122,7 +1122,13 @@ QImage makeKeptPicture(KeptMaking& making) {
     }
     reached &= QRect(QPoint(), making.pixels);
     if (reached.isEmpty()) reached = QRect(0, 0, 1, 1);
-    QImage picture = clearPicture(reached.size());
+    // A shadow or an outline is written in place of every pixel of its rectangle, so a picture
+    // within it need not be cleared first.
+    QRect written;
+    if (!ink.bounds.isEmpty() && isShadow(overlay)) written = shadow.pixels();
+    if (!ink.bounds.isEmpty() && isOutline(overlay)) written = QRect(making.drawnAt, QSize(ink.w, ink.h));
+    QImage picture = written.contains(reached) ? QImage(reached.size(), QImage::Format_ARGB32_Premultiplied)
+                                               : clearPicture(reached.size());
     if (picture.isNull()) return picture;
     picture.setDevicePixelRatio(making.scale);
     picture.setOffset(reached.topLeft());
