@@ -1,6 +1,7 @@
 // Measures painting one create frame (720 × 1280) with 50 overlays against painting the bare
 // picture in the same run, again (the overlays kept from the first time) and for the first time
-// (the three styles by turns, and each style alone), and shows that changing one overlay on the on-screen frame draws the
+// (the three styles by turns, and each style alone, with the CPU time of all threads, the thread
+// pool's included), and shows that changing one overlay on the on-screen frame draws the
 // overlay layer again but not the picture. Run by hand: `build/bench/create_frame_bench`.
 #include "create/src/create_frame_paint.h"
 #include "create/src/ui/create_frame_view.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
         ->Arg(1)
         ->Arg(2)
         ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
         ->UseRealTime();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -116,11 +118,11 @@ int main(int argc, char** argv) {
         };
         std::printf("\n");
         report(QStringLiteral("50 overlays"), "fiftyOverlays/real_time", "; goal under 16 ms and under 10");
-        report(QStringLiteral("50 overlays painted for the first time"), "fiftyNewOverlays/3/real_time",
+        report(QStringLiteral("50 overlays painted for the first time"), "fiftyNewOverlays/3/process_time/real_time",
                "; goal under 16 ms");
         for (size_t style = 0; style < overlayStyles.size(); ++style)
             report(QStringLiteral("  50 of them all %1").arg(nameOf(overlayStyles[style])),
-                   "fiftyNewOverlays/" + std::to_string(style) + "/real_time", "");
+                   "fiftyNewOverlays/" + std::to_string(style) + "/process_time/real_time", "");
     }
     reportLayerDraws();
     return 0;

@@ -283,12 +283,61 @@ Samples samplesOf(int from, int count, double start, double extent, int length) 
     return samples;
 }
 
-// Each of `count` values of `row` as the mix of its two samples.
-void stretchRow(quint32* __restrict to, const quint32* __restrict row, const Samples& along, int count) {
+// The run of samples of a row stretched to twice its length on whole pixels, as a shadow made at
+// half resolution is: from `begin`, pair k of device pixels samples values m − 1 and m, then m and
+// m + 1, a quarter of the way from m each time, where m is `source` + k. Only where the samples
+// are exactly that, so it gives what they give.
+struct Doubling {
+    int begin = 0;
+    int pairs = 0;
+    int source = 0;
+};
+Doubling doublingOf(const Samples& along, int count) {
+    const auto matches = [&](int i, int first, quint32 weight) {
+        return along.first[size_t(i)] == first && along.second[size_t(i)] == first + 1 &&
+               along.weight[size_t(i)] == weight;
+    };
+    Doubling doubling;
+    while (doubling.begin + 1 < count && !matches(doubling.begin, along.first[size_t(doubling.begin)], 192))
+        ++doubling.begin;
+    if (doubling.begin + 1 >= count) return {};
+    doubling.source = along.second[size_t(doubling.begin)];
+    while (doubling.begin + 2 * doubling.pairs + 1 < count &&
+           matches(doubling.begin + 2 * doubling.pairs, doubling.source + doubling.pairs - 1, 192) &&
+           matches(doubling.begin + 2 * doubling.pairs + 1, doubling.source + doubling.pairs, 64))
+        ++doubling.pairs;
+    return doubling;
+}
+
+// Each of `count` values of `row` as the mix of its two samples; in the run of a doubling, by
+// shifts and sums four pairs at a time.
+void stretchRow(quint32* __restrict to, const quint32* __restrict row, const Samples& along, int count,
+                const Doubling& doubling) {
     const int* first = along.first.data();
     const int* second = along.second.data();
     const quint32* weight = along.weight.data();
-    for (int x = 0; x < count; ++x) to[x] = row[first[x]] * (256 - weight[x]) + row[second[x]] * weight[x];
+    const auto sampled = [&](int x) { to[x] = row[first[x]] * (256 - weight[x]) + row[second[x]] * weight[x]; };
+    for (int x = 0; x < doubling.begin; ++x) sampled(x);
+    const quint32* from = row + doubling.source;
+    quint32* pairs = to + doubling.begin;
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= doubling.pairs; k += 4) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k - 1));
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k + 1));
+        const __m128i most = _mm_add_epi32(_mm_slli_epi32(at, 7), _mm_slli_epi32(at, 6));
+        const __m128i even = _mm_add_epi32(_mm_slli_epi32(before, 6), most);
+        const __m128i odd = _mm_add_epi32(most, _mm_slli_epi32(after, 6));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 2 * k), _mm_unpacklo_epi32(even, odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + 2 * k + 4), _mm_unpackhi_epi32(even, odd));
+    }
+#endif
+    for (; k < doubling.pairs; ++k) {
+        pairs[2 * k] = from[k - 1] * 64 + from[k] * 192;
+        pairs[2 * k + 1] = from[k] * 192 + from[k + 1] * 64;
+    }
+    for (int x = doubling.begin + 2 * doubling.pairs; x < count; ++x) sampled(x);
 }
 
 // Shadow pixels from a mix of two stretched rows: (256 − weight) of `a` and weight of `b`, each
@@ -304,30 +353,49 @@ void mixShadowRows(quint32* __restrict to, const quint32* __restrict a, const qu
     for (; x < count; ++x) to[x] = ((((a[x] * keep + b[x] * weight) >> 8) * factor + (1u << 15)) >> 16) << 24;
 }
 
-// The blurred shadow `alpha` (`w` × `h`) stretched smoothly over `target` (in device pixels) as
-// black at `strength`: a picture on whole device pixels and its top left corner.
-std::pair<QImage, QPoint> stretchedShadow(const std::vector<quint32>& alpha, int w, int h, const QRectF& target,
-                                          double strength) {
-    const QPoint corner(int(std::floor(target.left())), int(std::floor(target.top())));
-    const QSize pixels(int(std::ceil(target.right())) - corner.x(), int(std::ceil(target.bottom())) - corner.y());
-    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull()) return {};
-    const int wide = pixels.width();
-    const Samples across = samplesOf(corner.x(), wide, target.left(), target.width(), w);
-    const Samples down = samplesOf(corner.y(), pixels.height(), target.top(), target.height(), h);
+// A blurred shadow, `w` × `h` values up to 255, to be stretched smoothly over `target` (in
+// device pixels).
+struct BlurredShadow {
+    std::vector<quint32> alpha;
+    int w = 0;
+    int h = 0;
+    QRectF target;
+
+    // The device pixels it reaches.
+    QRect pixels() const {
+        const QPoint corner(int(std::floor(target.left())), int(std::floor(target.top())));
+        return QRect(corner, QPoint(int(std::ceil(target.right())) - 1, int(std::ceil(target.bottom())) - 1));
+    }
+};
+
+constexpr double shadowStrength = 0.7;
+
+// Writes the part of `shadow` that falls on `to`, whose top left pixel is `origin` in the
+// shadow's device pixels, as black at `strength`, in place of what was there.
+void stretchShadowInto(QImage& to, QPoint origin, const BlurredShadow& shadow, double strength) {
+    const QRect covered = shadow.pixels() & QRect(origin, to.size());
+    if (covered.isEmpty() || shadow.w < 1 || shadow.h < 1) return;
+    const int wide = covered.width();
+    const QRectF& target = shadow.target;
+    const Samples across = samplesOf(covered.left(), wide, target.left(), target.width(), shadow.w);
+    const Samples down = samplesOf(covered.top(), covered.height(), target.top(), target.height(), shadow.h);
     const quint32 factor = quint32(std::lround(std::clamp(strength, 0.0, 1.0) * 256));
-    // Each source row stretched once along, then the rows mixed down, which runs in vector
-    // instructions.
+    // Each source row the covered rows mix is stretched once along (the samples only go down the
+    // rows), then the rows are mixed down, which runs in vector instructions.
+    const int firstRow = down.first.front();
+    const int rows = down.second.back() - firstRow + 1;
     // Every row is written before it is read, so the memory is not cleared first.
-    const std::unique_ptr<quint32[]> stretched(new quint32[size_t(h) * size_t(wide)]);
-    for (int y = 0; y < h; ++y)
-        stretchRow(stretched.get() + size_t(y) * size_t(wide), alpha.data() + size_t(y) * size_t(w), across, wide);
-    for (int y = 0; y < pixels.height(); ++y)
-        mixShadowRows(reinterpret_cast<quint32*>(out.scanLine(y)),
-                      stretched.get() + size_t(down.first[size_t(y)]) * size_t(wide),
-                      stretched.get() + size_t(down.second[size_t(y)]) * size_t(wide), wide, down.weight[size_t(y)],
-                      factor);
-    return {out, corner};
+    const std::unique_ptr<quint32[]> stretched(new quint32[size_t(rows) * size_t(wide)]);
+    const Doubling doubling = doublingOf(across, wide);
+    for (int y = 0; y < rows; ++y)
+        stretchRow(stretched.get() + size_t(y) * size_t(wide),
+                   shadow.alpha.data() + size_t(firstRow + y) * size_t(shadow.w), across, wide, doubling);
+    for (int y = 0; y < covered.height(); ++y)
+        mixShadowRows(reinterpret_cast<quint32*>(to.scanLine(covered.top() + y - origin.y())) +
+                          (covered.left() - origin.x()),
+                      stretched.get() + size_t(down.first[size_t(y)] - firstRow) * size_t(wide),
+                      stretched.get() + size_t(down.second[size_t(y)] - firstRow) * size_t(wide), wide,
+                      down.weight[size_t(y)], factor);
 }
 
 // The part of an overlay's outline or shadow that is pure arithmetic on pixels, taken off the
@@ -339,16 +407,6 @@ struct PixelWork {
     QPointF at;
     std::function<void(PixelWork&)> work;
 };
-
-// Copies `from` into `to` with its top left corner at `offset`, cut to `to`.
-void copyInto(QImage& to, const QImage& from, QPoint offset) {
-    const int left = std::max(0, offset.x());
-    const int right = std::min(to.width(), offset.x() + from.width());
-    if (right <= left) return;
-    for (int y = std::max(0, offset.y()); y < std::min(to.height(), offset.y() + from.height()); ++y)
-        std::memcpy(to.scanLine(y) + size_t(left) * 4, from.constScanLine(y - offset.y()) + size_t(left - offset.x()) * 4,
-                    size_t(right - left) * 4);
-}
 
 // Each of `count` bytes times `factor`, as pixels.
 void multiplyRun(quint32* __restrict to, const quint8* __restrict from, int count, quint32 factor) {
@@ -406,7 +464,7 @@ void keepMostLowered(quint8* __restrict to, const quint8* __restrict from, int c
     for (; x < count; ++x) to[x] = std::max(to[x], lowered(from[x]));
 }
 
-// The widening of widenedOutline: each pixel the most ink any inked one within `span` gives it.
+// The widening of widenOutlineInto: each pixel the most ink any inked one within `span` gives it.
 // `lifts` holds, for each row offset, the lift of each distance along the row.
 std::vector<quint8> widenInk(const quint8* ink, const std::vector<char>& inkedRow, int w, int h, int span,
                              const std::vector<int>& lifts) {
@@ -498,13 +556,12 @@ Ink inkOf(const QImage& drawn) {
     return ink;
 }
 
-// The widening itself: the words whose ink is `ink` become their outline in `colour`, a picture
-// of the ink's size.
-QImage widenedOutline(const Ink& ink, double pixelReach, int span, const QColor& colour) {
+// The widening itself: the words whose ink is `ink` become their outline in `colour`, written in
+// place of what `to` holds where the ink's picture, with its top left corner at `offset`, falls
+// on it.
+void widenOutlineInto(QImage& to, QPoint offset, const Ink& ink, double pixelReach, int span, const QColor& colour) {
     const int w = ink.w;
     const int h = ink.h;
-    QImage drawn(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (drawn.isNull()) return drawn;
     // A pixel's ink tells how far inside the words' edge it lies (255: a whole pixel), so a pixel
     // d away from an inked one is covered as far as that edge, moved out by the reach, covers it:
     // its ink raised (or lowered) by how far the reach passes d. The lift only falls as |dx| grows
@@ -528,14 +585,16 @@ QImage widenedOutline(const Ink& ink, double pixelReach, int span, const QColor&
     const quint32 perInk = solid == qRgba(0, 0, 0, 255)         ? 0x01000000u
                            : solid == qRgba(255, 255, 255, 255) ? 0x01010101u
                                                                 : 0u;
-    for (int y = 0; y < h; ++y) {
-        quint32* row = reinterpret_cast<quint32*>(drawn.scanLine(y));
-        const quint8* from = widened.data() + size_t(y) * size_t(w);
-        if (perInk) multiplyRun(row, from, w, perInk);
+    const int left = std::max(0, offset.x());
+    const int count = std::min(to.width(), offset.x() + w) - left;
+    if (count <= 0) return;
+    for (int y = std::max(0, offset.y()); y < std::min(to.height(), offset.y() + h); ++y) {
+        quint32* row = reinterpret_cast<quint32*>(to.scanLine(y)) + left;
+        const quint8* from = widened.data() + size_t(y - offset.y()) * size_t(w) + (left - offset.x());
+        if (perInk) multiplyRun(row, from, count, perInk);
         else
-            for (int x = 0; x < w; ++x) row[x] = shades[from[x]];
+            for (int x = 0; x < count; ++x) row[x] = shades[from[x]];
     }
-    return drawn;
 }
 
 // A see-through picture of `pixels`. Its memory comes cleared from the allocator, which for a
@@ -657,10 +716,10 @@ std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHi
 // Glyphs may stand a little outside their laid-out lines: this many device pixels.
 double glyphSpill(const Paragraph& words, double scale) { return 0.25 * words.font().pixelSize() * scale + 2; }
 
-// The shadow of words from their ink drawn at `at`: `drop` pixels lower, blurred by `blur`
-// pixels, black at 70 %, and the pixel of its corner. Once it is soft enough it is made from the
-// ink at half resolution, which loses nothing and costs a quarter.
-std::pair<QImage, QPoint> shadowOf(const Ink& ink, QPoint at, double blur, double drop) {
+// The shadow of words from their ink drawn at `at`: `drop` pixels lower and blurred by `blur`
+// pixels, still to be put down. Once it is soft enough it is made from the ink at half
+// resolution, which loses nothing and costs a quarter.
+BlurredShadow shadowOf(const Ink& ink, QPoint at, double blur, double drop) {
     const int shift = blur >= 4 ? 1 : 0;
     const int step = 1 << shift;
     // Room for the blur to spread beyond the ink, in whole steps so that the ink's pixels pair up.
@@ -683,7 +742,7 @@ std::pair<QImage, QPoint> shadowOf(const Ink& ink, QPoint at, double blur, doubl
     if (shift)
         for (quint32& value : alpha) value = (value + 2) >> 2;
     blurValues(alpha, w, h, int(std::lround(blur / step)));
-    return stretchedShadow(alpha, w, h, QRectF(at.x() - margin, at.y() - margin + drop, w * step, h * step), 0.7);
+    return {std::move(alpha), w, h, QRectF(at.x() - margin, at.y() - margin + drop, w * step, h * step)};
 }
 
 // Black at 70 % under the words, a little lower and softened. On a canvas scaled evenly the
@@ -700,10 +759,13 @@ std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF
         if (drawn)
             return PixelWork{drawn->drawn, {}, [corner = drawn->corner, blur = blur * scale, drop = 0.06 * fontSize * scale,
                                                 back = device.inverted(), scale](PixelWork& shade) {
-                                 auto [shadow, at] = shadowOf(inkOf(shade.picture), corner, blur, drop);
-                                 shadow.setDevicePixelRatio(scale);
-                                 shade.picture = shadow;
-                                 shade.at = back.map(QPointF(at));
+                                 const BlurredShadow shadow = shadowOf(inkOf(shade.picture), corner, blur, drop);
+                                 const QRect pixels = shadow.pixels();
+                                 shade.picture = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+                                 if (shade.picture.isNull()) return;
+                                 stretchShadowInto(shade.picture, pixels.topLeft(), shadow, shadowStrength);
+                                 shade.picture.setDevicePixelRatio(scale);
+                                 shade.at = back.map(QPointF(pixels.topLeft()));
                              }};
     }
     // A soft shadow loses nothing at half resolution, and its blur then costs a quarter.
@@ -721,7 +783,7 @@ std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF
     }
     blurAlpha(shadow, int(std::lround(blur * ratio)));
     canvas.save();
-    canvas.setOpacity(canvas.opacity() * 0.7);
+    canvas.setOpacity(canvas.opacity() * shadowStrength);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     canvas.drawImage(QRectF(topLeft + QPointF(-2 * blur, 0.06 * fontSize - 2 * blur), QSizeF(pixels) / ratio), shadow);
     canvas.restore();
@@ -747,7 +809,10 @@ std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPoint
     if (drawn->drawn.isNull()) return PixelWork{};
     return PixelWork{drawn->drawn, device.inverted().map(QPointF(drawn->corner)),
                      [pixelReach, span, colour, scale](PixelWork& widen) {
-                         widen.picture = widenedOutline(inkOf(widen.picture), pixelReach, span, colour);
+                         const Ink ink = inkOf(widen.picture);
+                         widen.picture = QImage(ink.w, ink.h, QImage::Format_ARGB32_Premultiplied);
+                         if (widen.picture.isNull()) return;
+                         widenOutlineInto(widen.picture, QPoint(), ink, pixelReach, span, colour);
                          widen.picture.setDevicePixelRatio(scale);
                      }};
 }
@@ -919,26 +984,56 @@ quint32 byteMultiply(quint32 x, quint32 a) {
     return x | t;
 }
 
+// `colour` at each of `count` coverages over `to`: the colour times the coverage, plus what was
+// there times what that leaves. Coverage 0 leaves a pixel as it was and full coverage of an opaque
+// colour gives the colour, so no pixel needs a case of its own.
+void blendWordsRun(quint32* __restrict to, const quint8* __restrict coverage, int count, QRgb colour) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Two pixels to a register, a channel to each 16-bit lane: the products stay under 2^16.
+    const __m128i none = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    const __m128i colours = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), none);
+    const auto multiply = [half](__m128i values, __m128i by) {
+        const __m128i t = _mm_mullo_epi16(values, by);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+    };
+    const auto blend = [&](__m128i under, __m128i cover) {
+        const __m128i words = multiply(colours, cover);
+        const __m128i alphas = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, 0xff), 0xff);
+        return _mm_add_epi16(words, multiply(under, _mm_sub_epi16(full, alphas)));
+    };
+    for (; x + 4 <= count; x += 4) {
+        qint32 four;
+        std::memcpy(&four, coverage + x, sizeof four);
+        const __m128i covers = _mm_cvtsi32_si128(four);
+        // Each coverage byte repeated for the four channels of its pixel.
+        const __m128i spread = _mm_unpacklo_epi16(_mm_unpacklo_epi8(covers, covers), _mm_unpacklo_epi8(covers, covers));
+        __m128i* out = reinterpret_cast<__m128i*>(to + x);
+        const __m128i under = _mm_loadu_si128(out);
+        const __m128i low = blend(_mm_unpacklo_epi8(under, none), _mm_unpacklo_epi8(spread, none));
+        const __m128i high = blend(_mm_unpackhi_epi8(under, none), _mm_unpackhi_epi8(spread, none));
+        _mm_storeu_si128(out, _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < count; ++x) {
+        const quint32 s = byteMultiply(colour, coverage[x]);
+        to[x] = s + byteMultiply(to[x], 255 - qAlpha(s));
+    }
+}
+
 // Words in the premultiplied `colour` over `picture`, from their ink drawn at `at` in its pixels.
 void putWordsOver(QImage& picture, const Ink& ink, QPoint at, QRgb colour) {
     if (qAlpha(colour) == 0) return;
     for (int y = std::max(0, at.y()); y < std::min(picture.height(), at.y() + ink.h); ++y) {
         const int row = y - at.y();
         if (!ink.inkedRow[size_t(row)]) continue;
-        const quint8* coverage = ink.values + size_t(row) * size_t(ink.w);
-        quint32* to = reinterpret_cast<quint32*>(picture.scanLine(y));
         const int left = std::max(0, at.x() + ink.first[size_t(row)]);
         const int right = std::min(picture.width(), at.x() + ink.last[size_t(row)] + 1);
-        for (int x = left; x < right; ++x) {
-            const quint32 c = coverage[x - at.x()];
-            if (c == 0) continue;
-            if (c == 255 && qAlpha(colour) == 255) {
-                to[x] = colour;
-                continue;
-            }
-            const quint32 s = byteMultiply(colour, c);
-            to[x] = s + byteMultiply(to[x], 255 - qAlpha(s));
-        }
+        if (right <= left) continue;
+        blendWordsRun(reinterpret_cast<quint32*>(picture.scanLine(y)) + left,
+                      ink.values + size_t(row) * size_t(ink.w) + (left - at.x()), right - left, colour);
     }
 }
 
@@ -1016,18 +1111,24 @@ QImage makeKeptPicture(KeptMaking& making) {
     const double fontPixels = making.fontSize * making.scale;
     const double reach = 0.06 * fontPixels;
     const int span = int(std::ceil(reach + 1));
-    std::pair<QImage, QPoint> shadow;
+    BlurredShadow shadow;
     if (!ink.bounds.isEmpty()) {
         const QRect words = ink.bounds.translated(making.drawnAt);
         reached |= isOutline(overlay) ? words.adjusted(-span, -span, span, span) : words;
         if (isShadow(overlay)) {
             shadow = shadowOf(ink, making.drawnAt, 0.25 * fontPixels, 0.06 * fontPixels);
-            reached |= QRect(shadow.second, shadow.first.size());
+            reached |= shadow.pixels();
         }
     }
     reached &= QRect(QPoint(), making.pixels);
     if (reached.isEmpty()) reached = QRect(0, 0, 1, 1);
-    QImage picture = clearPicture(reached.size());
+    // A shadow or an outline is written in place of every pixel of its rectangle, so a picture
+    // within it need not be cleared first.
+    QRect written;
+    if (!ink.bounds.isEmpty() && isShadow(overlay)) written = shadow.pixels();
+    if (!ink.bounds.isEmpty() && isOutline(overlay)) written = QRect(making.drawnAt, QSize(ink.w, ink.h));
+    QImage picture = written.contains(reached) ? QImage(reached.size(), QImage::Format_ARGB32_Premultiplied)
+                                               : clearPicture(reached.size());
     if (picture.isNull()) return picture;
     picture.setDevicePixelRatio(making.scale);
     picture.setOffset(reached.topLeft());
@@ -1042,10 +1143,9 @@ QImage makeKeptPicture(KeptMaking& making) {
     }
     if (ink.bounds.isEmpty()) return picture;
     if (isOutline(overlay)) {
-        copyInto(picture, widenedOutline(ink, reach, span, createContrastColour(overlay.colour)),
-                 making.drawnAt - origin);
+        widenOutlineInto(picture, making.drawnAt - origin, ink, reach, span, createContrastColour(overlay.colour));
     }
-    if (isShadow(overlay)) copyInto(picture, shadow.first, shadow.second - origin);
+    if (isShadow(overlay)) stretchShadowInto(picture, origin, shadow, shadowStrength);
     making.drawn = QImage();
     const QColor words = isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour);
     putWordsOver(picture, ink, making.drawnAt - origin, qPremultiply(words.rgba()));
