@@ -654,19 +654,25 @@ TEST_F(ChatLinesTest, ASearchTypedFarUpReadsOutwardsAndKeepsThePlace) {
     }
 }
 
+namespace {
+
+// A line of words after the others in a chat being made, its server id its place.
+void appendWordsLine(std::vector<ChatLine>& lines, const QString& id, qint64 seconds, const QString& text) {
+    lines.push_back(lineOf(id, seconds, qint64(lines.size()) + 1));
+    lines.back().text = text;
+}
+
+}  // namespace
+
 // Typed far up where nothing under the place holds the word for a long way, the rows at the
 // place come at once as if nothing were under them, and the oldest of them is arranged again
 // once the line under it is found: here it continues that line's run, on its day.
 TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) {
     std::vector<ChatLine> lines;
-    const auto add = [&](const QString& id, qint64 seconds, const QString& text) {
-        lines.push_back(lineOf(id, seconds, qint64(lines.size()) + 1));
-        lines.back().text = text;
-    };
-    add(QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
-    for (int i = 0; i < 120'000; ++i) add(QStringLiteral("h%1").arg(i), 1000, QStringLiteral("hay"));
-    add(QStringLiteral("a1"), 1010, QStringLiteral("needle second"));
-    for (int i = 0; i < 30'000; ++i) add(QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
+    appendWordsLine(lines, QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
+    for (int i = 0; i < 120'000; ++i) appendWordsLine(lines, QStringLiteral("h%1").arg(i), 1000, QStringLiteral("hay"));
+    appendWordsLine(lines, QStringLiteral("a1"), 1010, QStringLiteral("needle second"));
+    for (int i = 0; i < 30'000; ++i) appendWordsLine(lines, QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
     putLines(*chat, "u5", lines);
     openUnsettled();
     list->openSearch();
@@ -689,10 +695,6 @@ TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) 
 // far down to the oldest match brings them.
 TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePlace) {
     std::vector<ChatLine> lines;
-    const auto add = [&](const QString& id, qint64 seconds, const QString& text) {
-        lines.push_back(lineOf(id, seconds, qint64(lines.size()) + 1));
-        lines.back().text = text;
-    };
     // Clips whose spoken words hold the word, so the search shows them without a caption,
     // which would end their run.
     const auto addClip = [&](const QString& id, qint64 seconds) {
@@ -706,14 +708,14 @@ TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePla
         lines.push_back(clip);
     };
     // Enough matches under the album for a jump to the oldest to be a far one.
-    for (int i = 0; i < 25'000; ++i) add(QStringLiteral("n%1").arg(i), 900, QStringLiteral("needle %1").arg(i));
-    add(QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
+    for (int i = 0; i < 25'000; ++i) appendWordsLine(lines, QStringLiteral("n%1").arg(i), 900, QStringLiteral("needle %1").arg(i));
+    appendWordsLine(lines, QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
     addClip(QStringLiteral("c0"), 1000);
     addClip(QStringLiteral("c1"), 1001);
-    for (int i = 0; i < 120'000; ++i) add(QStringLiteral("h%1").arg(i), 1002, QStringLiteral("hay"));
+    for (int i = 0; i < 120'000; ++i) appendWordsLine(lines, QStringLiteral("h%1").arg(i), 1002, QStringLiteral("hay"));
     addClip(QStringLiteral("c2"), 1003);
     addClip(QStringLiteral("c3"), 1004);
-    for (int i = 0; i < 30'000; ++i) add(QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
+    for (int i = 0; i < 30'000; ++i) appendWordsLine(lines, QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
     putLines(*chat, "u5", lines);
     const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QStringLiteral("needle")));
     ASSERT_EQ(whole.albums.of(*std::find_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.id == "c0"; })).size(), 4u);
