@@ -19,6 +19,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <sched.h>
@@ -429,7 +433,17 @@ ChatStore::Written ChatStore::writeFile(const QString& path, const Json& head, c
 QCoro::Task<std::optional<ChatStore::Read>> ChatStore::read() {
     // Handed over by pointer: the awaited result is a copy, and a copy of thousands of
     // conversations and their places would be made and dropped on the UI loop.
-    auto work = [path = path_]() { return std::make_shared<std::optional<Read>>(readFile(path)); };
+    auto work = [path = path_]() {
+        auto read = std::make_shared<std::optional<Read>>(readFile(path));
+        // The parse's JSON trees, larger than the lines they become, were freed in the arenas of
+        // the workers that made them, between the lines kept there. Those threads seldom
+        // allocate again, so the allocator would hold the freed pages for the life of the
+        // program; they are handed back once, here, off the UI loop.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        return read;
+    };
     const std::weak_ptr<const int> alive = life_;
     const std::shared_ptr<std::optional<Read>> read = co_await offLoop(std::move(work));
     if (*read && !alive.expired()) stamp_ = (*read)->stamp;
