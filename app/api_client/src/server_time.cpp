@@ -48,23 +48,27 @@ qint64 daysFromCivil(qint64 y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
-int digitsAt(const QString& text, qsizetype at, int count) {
+// The code unit at a place of a text as UTF-8 bytes or as UTF-16.
+char16_t unitAt(std::string_view text, size_t at) { return static_cast<unsigned char>(text[at]); }
+char16_t unitAt(QStringView text, size_t at) { return text[qsizetype(at)].unicode(); }
+
+template <typename Text>
+int digitsAt(Text text, size_t at, int count) {
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = text[at + i].unicode();
+        const char16_t c = unitAt(text, at + size_t(i));
         if (c < '0' || c > '9') return -1;
         value = value * 10 + (c - '0');
     }
     return value;
 }
 
-// The form the chat records write ("2024-05-01T10:00:00.000Z", or six fraction digits),
-// read without the general pattern because long histories hold many of them.
-std::optional<Timestamp> parseWrittenForm(const QString& text) {
-    const qsizetype size = text.size();
-    if ((size != 24 && size != 27) || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
-        text[10] != QLatin1Char('T') || text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':') ||
-        text[19] != QLatin1Char('.') || text[size - 1] != QLatin1Char('Z')) {
+template <typename Text>
+std::optional<Timestamp> writtenForm(Text text) {
+    const size_t size = size_t(text.size());
+    const auto is = [&](size_t at, char c) { return unitAt(text, at) == char16_t(c); };
+    if ((size != 24 && size != 27) || !is(4, '-') || !is(7, '-') || !is(10, 'T') || !is(13, ':') ||
+        !is(16, ':') || !is(19, '.') || !is(size - 1, 'Z')) {
         return std::nullopt;
     }
     const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
@@ -80,8 +84,11 @@ std::optional<Timestamp> parseWrittenForm(const QString& text) {
 
 }  // namespace
 
+std::optional<Timestamp> parseWrittenIsoTime(std::string_view text) { return writtenForm(text); }
+std::optional<Timestamp> parseWrittenIsoTime(QStringView text) { return writtenForm(text); }
+
 std::optional<Timestamp> parseIsoTime(const QString& text) {
-    if (auto written = parseWrittenForm(text)) return written;
+    if (auto written = parseWrittenIsoTime(QStringView(text))) return written;
     const QRegularExpressionMatch m = isoPattern().match(text);
     if (!m.hasMatch()) return std::nullopt;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());

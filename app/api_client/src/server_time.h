@@ -7,12 +7,19 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 namespace velto {
 
 // An ISO 8601 date or date-time ("T" or a blank between date and time, optional seconds,
 // fraction and zone; up to six fraction digits are kept). A text without a zone is local time.
 std::optional<Timestamp> parseIsoTime(const QString& text);
+
+// Only the form the chat records write ("2024-05-01T10:00:00.000Z", or six fraction digits),
+// read without the general pattern because long histories hold many of them; none for any
+// other text, even a valid date in another form. From UTF-8 bytes or from UTF-16.
+std::optional<Timestamp> parseWrittenIsoTime(std::string_view text);
+std::optional<Timestamp> parseWrittenIsoTime(QStringView text);
 
 // A service time stamp: a text without a zone is UTC; a bare date is local midnight.
 // Only a JSON text counts.

@@ -2,7 +2,7 @@
 
 #include "api_client/src/server_time.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -445,41 +445,10 @@ int writeIsoUtc(Timestamp time, char* text) {
     return micros ? 27 : 24;
 }
 
-int digitsAt(std::string_view text, size_t at, int count) {
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        const char c = text[at + size_t(i)];
-        if (!isDigit(static_cast<unsigned char>(c))) return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// The form writeIsoUtc writes, read without making a QString of it first: a stored line holds
-// two or three dates. None for any other text, even a valid date in another form.
-std::optional<Timestamp> readIsoUtc(std::string_view text) {
-    const size_t size = text.size();
-    if ((size != 24 && size != 27) || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':' || text[19] != '.' || text[size - 1] != 'Z') {
-        return std::nullopt;
-    }
-    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
-    const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
-    const int fraction = digitsAt(text, 20, int(size) - 21);
-    if (year < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fraction < 0 ||
-        !QDate::isValid(year, month, day)) {
-        return std::nullopt;
-    }
-    constexpr qint64 unixEpochJulianDay = 2440588;
-    const qint64 days = QDate(year, month, day).toJulianDay() - unixEpochJulianDay;
-    const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second;
-    return Timestamp::fromMicros(seconds * 1000000 + (size == 24 ? fraction * 1000 : fraction));
-}
-
 }  // namespace
 
 std::optional<Timestamp> parseDate(std::string_view text) {
-    if (auto written = readIsoUtc(text)) return written;
+    if (auto written = parseWrittenIsoTime(text)) return written;
     return parseIsoTime(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
