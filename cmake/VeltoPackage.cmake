@@ -32,15 +32,144 @@ function(velto_rerun_moc_on_new_files target files)
   endif()
 endfunction()
 
-# Precompiles the heavy headers for a target (those of the libraries it links). Named through
-# the include path, not by its full path, so the generated header is the same in every clone
-# and ccache can share the compiled header between them.
-function(velto_precompile target)
+# Every target of the build in `dir` and the folders below it.
+function(velto_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    velto_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Whether `target` links `wanted`, itself or through what it links; remembered per target.
+function(velto_links target wanted out)
+  get_property(known GLOBAL PROPERTY VELTO_LINKS_${wanted}_${target} SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY VELTO_LINKS_${wanted}_${target})
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY VELTO_LINKS_${wanted}_${target} OFF)
+  set(result OFF)
+  get_target_property(type ${target} TYPE)
+  set(libraries "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+  endif()
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(library IN LISTS libraries interface)
+    # $<LINK_LIBRARY:feature,name> and $<LINK_ONLY:name> name the library after their comma or colon.
+    string(REGEX REPLACE "^\\$<[A-Z_]+:([^,>]*,)?([^>]*)>$" "\\2" library "${library}")
+    if(library STREQUAL wanted)
+      set(result ON)
+      break()
+    endif()
+    if(TARGET ${library})
+      velto_links(${library} ${wanted} below)
+      if(below)
+        set(result ON)
+        break()
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY VELTO_LINKS_${wanted}_${target} ${result})
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# A target's moc step compiles one file for the moc output of all its headers; when none of its
+# headers declares a QObject or gadget the file is empty and takes a tenth of a second, while
+# loading a precompiled header would take a second or more. Such a file compiles without one.
+# A header that gains a Q_OBJECT later is still compiled, only without the precompiled header
+# until the next configure.
+function(velto_skip_precompiled_in_empty_moc target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.(h|hpp)$")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+      file(STRINGS ${source} meta_objects REGEX "Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
+      if(meta_objects)
+        return()
+      endif()
+    endif()
+  endforeach()
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# Precompiled headers: the headers of Qt, QCoro, nlohmann and GoogleTest that most files
+# include are compiled once for the whole build instead of once per compile step. Two serve every
+# target, one for the optimised code (cmake/precompiled.hxx) and one for the unoptimised test code
+# of velto_test_program (cmake/precompiled_tests.hxx); each is made by a small target of its own
+# and reused by every target of its kind, since one per target would cost its making and a few
+# hundred megabytes each time. They are named through the include path, not by their full paths,
+# so the generated header is the same in every clone and ccache can share the compiled header
+# between them. GCC takes a precompiled header only where a compile's defines agree with those
+# it was made with, except for defines its headers never look at: Qt's headers outside QtTest
+# never look at the QT_*_LIB defines that differ from target to target, while QtTest's do (and at
+# the per-target QT_TESTCASE_BUILDDIR), so QtTest stays out. A file whose own includes fall short
+# builds here anyway: the sanitizer build compiles each core file on its own without them and
+# shows it. Called once all targets exist: every compiled target that links Qt gets the header of
+# its kind. Unoptimised code that does not link GoogleTest, whose define the tests' header was
+# made with, compiles without one.
+function(velto_precompile_targets)
   if(NOT VELTO_PRECOMPILE)
     return()
   endif()
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
-  target_precompile_headers(${target} PRIVATE <precompiled.hxx>)
+  velto_targets_below(${CMAKE_SOURCE_DIR} targets)
+  set(anchor ${CMAKE_BINARY_DIR}/precompiled_anchor.cpp)
+  file(WRITE ${anchor} "// The precompiled headers' own targets need a source; it holds no code.\n")
+  # A header made with a define that a target lacks cannot serve it, so the headers' targets
+  # take only the defines every target of their kind has (Qt Core's, and GoogleTest's for the
+  # tests) and the other libraries' include paths without their defines.
+  add_library(velto_precompiled STATIC ${anchor})
+  target_link_libraries(velto_precompiled PRIVATE Qt6::Core)
+  add_library(velto_precompiled_tests STATIC ${anchor})
+  target_link_libraries(velto_precompiled_tests PRIVATE Qt6::Core GTest::gmock)
+  velto_test_program(velto_precompiled_tests)
+  target_precompile_headers(velto_precompiled PRIVATE <precompiled.hxx>)
+  target_precompile_headers(velto_precompiled_tests PRIVATE <precompiled_tests.hxx>)
+  foreach(host velto_precompiled velto_precompiled_tests)
+    set_target_properties(${host} PROPERTIES AUTOMOC OFF)
+    target_include_directories(${host} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+    foreach(library Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
+      target_include_directories(${host} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+  endforeach()
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(imported OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    velto_links(${target} Qt6::Core with_qt)
+    # A target that turns parts of Qt's headers off (QT_NO_KEYWORDS beside GStreamer) reads them
+    # otherwise than the header was made.
+    get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+    if(NOT with_qt OR definitions MATCHES "QT_NO_")
+      continue()
+    endif()
+    # The header's own include is found here when a compile reads it as text (ccache's
+    # preprocessor mode) rather than taking the precompiled form.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake)
+    velto_skip_precompiled_in_empty_moc(${target})
+    get_target_property(unoptimised ${target} VELTO_UNOPTIMISED)
+    if(unoptimised)
+      velto_links(${target} GTest::gtest with_gtest)
+      if(with_gtest)
+        target_precompile_headers(${target} REUSE_FROM velto_precompiled_tests)
+      endif()
+    else()
+      target_precompile_headers(${target} REUSE_FROM velto_precompiled)
+    endif()
+  endforeach()
 endfunction()
 
 # Test programs are compiled without optimisation: they are built far more often than they
@@ -51,6 +180,7 @@ endfunction()
 # objects, is left out.
 function(velto_test_program target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0> -g1)
+  set_target_properties(${target} PROPERTIES VELTO_UNOPTIMISED ON)
 endfunction()
 
 # Turns on batches for a target: `size` of its files compiled as one. Each file alone spends
@@ -146,7 +276,6 @@ function(velto_package)
   target_include_directories(${target} PUBLIC ${VELTO_APP_ROOT})
   target_link_libraries(${target} PUBLIC ${P_DEPS})
   velto_rerun_moc_on_new_files(${target} "${sources}")
-  velto_precompile(${target})
   velto_batch_library_files(${target})
   set_property(GLOBAL APPEND PROPERTY VELTO_PACKAGES ${target})
 
@@ -160,7 +289,6 @@ function(velto_package)
     target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${test_dir} ${CMAKE_SOURCE_DIR})
     target_link_libraries(${test_target} PRIVATE ${target} ${P_TEST_DEPS} velto_test_main)
     velto_rerun_moc_on_new_files(${test_target} "${tests}")
-    velto_precompile(${test_target})
     velto_test_program(${test_target})
     set(test_files ${tests})
     list(FILTER test_files INCLUDE REGEX "\\.cpp$")

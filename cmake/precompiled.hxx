@@ -1,19 +1,36 @@
-// The heavy headers that nearly every source includes, compiled once per target; each is
-// taken only where the target links its library.
+// The heavy headers that most sources include, compiled once for the whole build. Only the
+// headers that many files name: a precompiled header costs every compile its loading, which
+// grows with its size, so Qt's umbrella headers would cost more than they save.
 #pragma once
-#include <QtCore>
-#if __has_include(<QtGui>)
-#include <QtGui>
-#endif
-#if __has_include(<QtWidgets>)
-#include <QtWidgets>
-#endif
-#if __has_include(<QtNetwork>)
-#include <QtNetwork>
-#endif
-#if __has_include(<nlohmann/json.hpp>)
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
 #include <nlohmann/json.hpp>
-#endif
-#if __has_include(<qcoro/qcorotask.h>)
 #include <qcoro/qcorotask.h>
-#endif
