@@ -9,4 +9,9 @@ namespace velto {
 // Once the QApplication is made, before the root screen is built. Later calls do nothing.
 void startEarlyReads();
 
+// Waits for reads still under way. The root screen calls it as it goes: the pool's tasks end
+// only in QCoreApplication's destructor, after QGuiApplication's has taken down the font
+// database that the icon font's read adds to, so a quick quit would have it write there.
+void finishEarlyReads();
+
 }  // namespace velto

@@ -4,6 +4,7 @@
 #include "chat_advanced/src/ui/call_float.h"
 #include "device_approval/src/approval_keys.h"
 #include "device_approval/src/ui/device_approval_gate.h"
+#include "one/src/early_reads.h"
 #include "one/src/shell_pages.h"
 #include "one/src/signed_in_layer.h"
 #include "one/src/velto_one.h"
@@ -98,6 +99,6 @@ VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(paren
         RouteSettings{QStringLiteral("account gate"), {}}));
 }
 
-VeltoOneApp::~VeltoOneApp() = default;
+VeltoOneApp::~VeltoOneApp() { finishEarlyReads(); }
 
 }  // namespace velto
