@@ -68,6 +68,16 @@ protected:
         list->grab();
     }
 
+    // The unsettled list with its search open at a line, the word typed there, both painted.
+    void searchUnsettledAt(const QString& id, const QString& word) {
+        openUnsettled();
+        list->openSearch();
+        list->highlight(id);
+        list->view().grab();
+        list->findChild<QLineEdit*>()->setText(word);
+        list->view().grab();
+    }
+
     // A picture file of that size with a line carrying it.
     ChatLine pictureLine(const QString& id, QSize size, qint64 seconds) {
         QImage image(size, QImage::Format_RGB32);
@@ -674,13 +684,7 @@ TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) 
     appendWordsLine(lines, QStringLiteral("a1"), 1010, QStringLiteral("needle second"));
     for (int i = 0; i < 30'000; ++i) appendWordsLine(lines, QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
     putLines(*chat, "u5", lines);
-    openUnsettled();
-    list->openSearch();
-    list->highlight(QStringLiteral("a1"));
-    list->view().grab();
-
-    list->findChild<QLineEdit*>()->setText(QStringLiteral("needle"));
-    list->view().grab();
+    searchUnsettledAt(QStringLiteral("a1"), QStringLiteral("needle"));
     EXPECT_TRUE(list->lines().looking());
     const std::vector<int> shown = list->view().rowsOnScreen();
     EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("a1"))), shown.end());
@@ -722,12 +726,7 @@ TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePla
 
     for (const bool jump : {false, true}) {
         SCOPED_TRACE(jump ? "jump to the oldest match" : "idle");
-        openUnsettled();
-        list->openSearch();
-        list->highlight(QStringLiteral("c3"));
-        list->view().grab();
-        list->findChild<QLineEdit*>()->setText(QStringLiteral("needle"));
-        list->view().grab();
+        searchUnsettledAt(QStringLiteral("c3"), QStringLiteral("needle"));
         ASSERT_TRUE(list->lines().looking());
         if (jump) {
             EXPECT_GE(rowOf(QStringLiteral("n0")), 0);
