@@ -168,10 +168,12 @@ TEST_F(VeltoProfileTest, PastPicturesAreFetchedOnceAndOneTheServiceLostIsStillPu
 
     // A picture whose bytes are gone: the use call still goes, the held picture waits for the read.
     service.injectFault("GET", QStringLiteral("/api/user/picture/history/%1").arg(past.last().id), ServiceFault::answer(404));
-    service.injectFault("GET", "/api/user", ServiceFault::delayed(std::chrono::milliseconds(300)).times(1));
+    service.injectFault("GET", "/api/user", ServiceFault::delayed(std::chrono::minutes(5)).times(1));
     EXPECT_TRUE(finish(profile->usePastPicture(past.last().id))->error == nullptr);
     EXPECT_EQ(service.requestsTo("POST", QStringLiteral("/api/user/picture/history/%1/use").arg(past.last().id)).size(), 1);
     EXPECT_EQ(profile->picture(), QByteArray("PNG2"));
+    ASSERT_TRUE(waitUntil([&] { return service.heldCalls() == 1; }));
+    service.answerDelayed();
     ASSERT_TRUE(waitUntil([&] { return !profile->loading(); }));
 
     finish(profile->deletePastPicture(past.first().id));

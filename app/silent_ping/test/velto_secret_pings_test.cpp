@@ -146,12 +146,13 @@ TEST_F(SecretPingsTest, ThePingLineShowsWhenTheirPhoneAnswered) {
 // Their phone may answer before the service's answer to the ping is read here: the ping's
 // line, made once that answer came, shows the phone's.
 TEST_F(SecretPingsTest, AnAnswerThatCameBeforeThePingsLineShowsOnIt) {
-    service.injectFault("POST", "/api/messages", ServiceFault::delayed(std::chrono::milliseconds(300)).times(1));
+    service.injectFault("POST", "/api/messages", ServiceFault::delayed(std::chrono::minutes(5)).times(1));
     auto sending = pings->send("u5", 5);
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo("POST", "/api/messages").size() == 1; }));
     const Json asked = *json::parse(service.requestsTo("POST", "/api/messages")[0].body);
     const QString nonce = SecretPing::nonceOf(json::text(asked, "body")).value();
     EXPECT_TRUE(pings->take(from(5, SecretPing::answer(nonce, Json::object()))));
+    service.answerDelayed();
     EXPECT_EQ(waitForTask(std::move(sending)), std::nullopt);
     EXPECT_TRUE(lineText("spg" + nonce).contains(": their phone is on (it answered at ")) << lineText("spg" + nonce).toStdString();
 }

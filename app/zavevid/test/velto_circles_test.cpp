@@ -103,12 +103,13 @@ TEST_F(CirclesTest, AnEntryWrittenWhileAnotherCircleSendsWaitsForItsOwnCircleToS
     const FriendCircle b = make("B", {502});
     finish(circles->refreshEvents(a.id));
     finish(circles->refreshEvents(b.id));
-    service.injectFault("POST", QStringLiteral("/api/circles/%1/events").arg(a.id), ServiceFault::delayed(std::chrono::milliseconds(300)).times(1));
+    service.injectFault("POST", QStringLiteral("/api/circles/%1/events").arg(a.id), ServiceFault::delayed(std::chrono::minutes(5)).times(1));
     auto sendingA = circles->log(a.id, "sent", "Sent each a photo", {501});
     auto outcomeA = testing_support::watch(std::move(sendingA));
     waitUntil([&] { return !service.requestsTo("POST", QStringLiteral("/api/circles/%1/events").arg(a.id)).isEmpty(); });
     finish(circles->log(b.id, "sent", "Sent each a photo", {502}));
     EXPECT_TRUE(written(b.id).first().pending());
+    service.answerDelayed();
     waitUntil([&] { return outcomeA->done; });
     EXPECT_TRUE(eventPosts(b.id).isEmpty());
 

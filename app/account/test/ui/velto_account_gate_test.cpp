@@ -222,10 +222,12 @@ TEST_F(GateTest, SignInAndOutPublishOpenOnceEachAFrameAfterTheScreenChanged) {
 TEST_F(GateTest, AGateClosedWhileTheAccountLoadsIsLeftAlone) {
     DebugLineCapture lines;
     storeMemberWithKey();
-    service.injectFault("POST", "/api/device/keysignin", ServiceFault::delayed(std::chrono::milliseconds(300)));
+    service.injectFault("POST", "/api/device/keysignin", ServiceFault::delayed(std::chrono::minutes(5)));
     openGate();
     ASSERT_TRUE(showsLoading());
+    ASSERT_TRUE(waitUntil([&] { return service.heldCalls() == 1; }));
     nav.reset();  // the window closes with the gate on it while the service holds its answer
+    service.answerDelayed();
     ASSERT_TRUE(waitUntil([&] { return account->signedIn(); }));
     QCoreApplication::processEvents();
     Deferred::drain();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHashFunctions>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -450,28 +451,44 @@ QCoro::Task<std::optional<ChatStore::Read>> ChatStore::read() {
     co_return std::move(*read);
 }
 
-std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
-    // The file (and its mapping) ends with its last holder, which may be a late run on a worker
-    // at the idle policy. Unmapping a large file holds the process's memory map locked for a
-    // while, and a worker kept off its core meanwhile would hold up every thread that maps
-    // memory, the UI loop's among them (a new thread's stack, a large allocation). So a worker
-    // hands the file to Qt's pool, at the normal policy, to be closed there.
-    const QThread* reader = QThread::currentThread();
-    const std::shared_ptr<QFile> file(new QFile(path), [reader](QFile* done) {
-        if (QThread::currentThread() == reader) delete done;
-        else QThreadPool::globalInstance()->start([done] { delete done; });
-    });
-    if (!file->exists()) return std::nullopt;
-    const std::optional<Stamp> stamp = stampOf(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file->errorString()).toStdString());
+namespace {
+
+// The open store file, shared by a read and its parsing runs, which may outlast it: a late run on
+// a worker finds its item done by another thread. Each run copies its part out of the file.
+struct StoreSource {
+    QFile file;
+    std::mutex reading;
+
+    // The bytes [from, to) of the file as opened; fewer where it was cut shorter since.
+    QByteArray read(qint64 from, qint64 to) {
+        const std::lock_guard held(reading);
+        if (!file.seek(from)) return {};
+        return file.read(to - from);
     }
-    // The file is read through a mapping where it can be, so that a large store is never copied
-    // whole onto the heap. The mapping lives as long as the file object, which the parsing
-    // workers hold.
-    const qint64 size = file->size();
-    uchar* mapped = size > 0 ? file->map(0, size) : nullptr;
-    const QByteArray text = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file->readAll();
+};
+
+}  // namespace
+
+std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
+    const auto source = std::make_shared<StoreSource>();
+    QFile& file = source->file;
+    file.setFileName(path);
+    if (!file.exists()) return std::nullopt;
+    const std::optional<Stamp> stamp = stampOf(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    }
+    // The top level is found through a mapping where it can be, so that a large store is never
+    // copied whole onto the heap. The mapping ends with this read: a run still reading it later,
+    // after the file was cut shorter (by another instance, a sync tool or a direct write of ours),
+    // would end the program with a bus error.
+    const qint64 size = file.size();
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const auto unmap = qScopeGuard([&] {
+        const std::lock_guard held(source->reading);
+        if (mapped) file.unmap(mapped);
+    });
+    const QByteArray text = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
     const std::optional<TopLevel> parts = splitTopLevel(text);
     if (!parts) throw std::runtime_error("the chat store is not a JSON object");
     const auto slice = [&](std::pair<qsizetype, qsizetype> range) {
@@ -492,10 +509,14 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         std::optional<std::pair<Conversation, Stored>> made;
     };
     auto ranges = std::make_shared<const std::vector<std::pair<qsizetype, qsizetype>>>(*parts->conversations);
-    std::vector<Parsed> parsed = sideBySide<Parsed>(ranges->size(), [file, text, ranges](size_t i) {
+    std::vector<Parsed> parsed = sideBySide<Parsed>(ranges->size(), [source, ranges](size_t i) {
         const auto [from, to] = (*ranges)[i];
-        const QByteArray stored = QByteArray::fromRawData(text.constData() + from, to - from);
+        const QByteArray stored = source->read(from, to);
         Parsed one;
+        if (stored.size() != to - from) {
+            one.broken = true;
+            return one;
+        }
         const std::optional<Json> entry = chatjson::parseText(stored);
         if (!entry) {
             one.broken = true;

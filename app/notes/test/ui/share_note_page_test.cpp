@@ -92,12 +92,13 @@ TEST_F(ShareScreen, AddingAPersonSharesInTheChosenRoleAndTellsThemOnceByChat) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(probe.shows("Not shared with anyone yet."));
         EXPECT_TRUE(probe.shows("Trip plans"));
-        service.injectFault("PUT", "/api/notes/" + id + "/members/2", ServiceFault::delayed(std::chrono::milliseconds(300)).times(1));
+        service.injectFault("PUT", "/api/notes/" + id + "/members/2", ServiceFault::delayed(std::chrono::minutes(5)).times(1));
         ASSERT_TRUE(probe.click("Add a person", QAccessible::Button));
         ASSERT_TRUE(settle([&] { return probe.shows("What may they do?"); }));
         ASSERT_TRUE(choose(c.choice));
         ASSERT_TRUE(settle([&] { return page->busy(); }));
         EXPECT_FALSE(page->addButton()->isEnabled());
+        service.answerDelayed();
         ASSERT_TRUE(settle([&] { return !page->busy(); }, std::chrono::seconds(10)));
         EXPECT_TRUE(NotificationBar::showing("Shared with ben."));
         EXPECT_TRUE(page->addButton()->isEnabled());
