@@ -355,9 +355,9 @@ std::vector<ChatLine> farChat() {
     return lines;
 }
 
-ArrangedRows wholeArrangement(const VeltoChat& chat, const QStringList& terms = {}) {
+ArrangedRows wholeArrangement(const VeltoChat& chat, const QStringList& terms = {}, SearchView view = SearchView::only) {
     const Conversation& now = *chat.conversation(QStringLiteral("u5"));
-    const VisibleLines visible = visibleLines(now, Clock::nowUtc(), terms, std::nullopt, SearchView::only);
+    const VisibleLines visible = visibleLines(now, Clock::nowUtc(), terms, std::nullopt, view);
     return arrangeRows(now, visible.lines, !terms.isEmpty(), std::nullopt);
 }
 
@@ -738,6 +738,118 @@ TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePla
             list->view().grab();
             const std::vector<int> shown = list->view().rowsOnScreen();
             EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("c3"))), shown.end());
+        }
+    }
+}
+
+namespace {
+
+// The far chat under 100,000 lines that hold no "r", so a key of a search for it reads only the
+// newest of those.
+std::vector<ChatLine> farChatUnderWords() {
+    std::vector<ChatLine> lines = farChat();
+    for (int i = 0; i < 100'000; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), 24'000 * 100 + i * 100, 30'000 + i));
+    return lines;
+}
+
+}  // namespace
+
+// A jump while the search still reads a long chat, far up or then into the rows it left out,
+// lands on its line with the rows of a whole arrangement around it, and the search reads only
+// around the line: the rest comes in while idle, the view staying on the line. A line the search
+// hides is no jump.
+TEST_F(ChatLinesTest, AJumpWhileTheSearchReadsLandsOnItsLineAndTheRestComesInLater) {
+    putLines(*chat, "u5", farChatUnderWords());
+    const QStringList terms = searchTerms(true, QStringLiteral("r1"));
+    const ArrangedRows whole = wholeArrangement(*chat, terms);
+    QHash<QString, int> placeOf;
+    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    const std::vector<QStringList> jumps = {
+        {QStringLiteral("r12000")},
+        {QStringLiteral("r12000"), QStringLiteral("r18000")},
+        {QStringLiteral("r12000"), QStringLiteral("r1100")},
+    };
+    for (const QStringList& ids : jumps) {
+        SCOPED_TRACE(ids.join(QStringLiteral(", ")).toStdString());
+        openUnsettled();
+        list->openSearch();
+        list->findChild<QLineEdit*>()->setText(QStringLiteral("r1"));
+        list->view().grab();
+        for (const QString& id : ids) {
+            list->highlight(id);
+            list->view().grab();
+            const int row = rowOf(id);
+            ASSERT_GE(row, 0) << id.toStdString();
+            const std::vector<int> shown = list->view().rowsOnScreen();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), row), shown.end()) << id.toStdString();
+            int below = -1;
+            for (int onScreen : shown) {
+                const QString key = list->lines().row(onScreen).key();
+                const int place = placeOf.value(key, -1);
+                ASSERT_GE(place, 0) << key.toStdString();
+                if (below >= 0) {
+                    EXPECT_EQ(place, below + 1) << id.toStdString() << ": " << key.toStdString();
+                }
+                below = place;
+            }
+            EXPECT_TRUE(list->lines().looking()) << id.toStdString() << ": only the lines around it are read";
+        }
+        EXPECT_EQ(rowOf(QStringLiteral("r2000")), -1);
+        EXPECT_TRUE(list->lines().looking());
+
+        ASSERT_TRUE(searchWentThrough(list->lines()));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+        list->view().grab();
+        const std::vector<int> shown = list->view().rowsOnScreen();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(ids.back())), shown.end());
+    }
+}
+
+// "Show context" in a long chat reads it as a key does, only as far as the rows about to be seen
+// need: the matches far up come in while idle, the list saying nothing matches only once every
+// line was read. Once the rest came in the rows are those of a whole arrangement, whether asked
+// for at the newest rows or far up, where the view stays on its row.
+TEST_F(ChatLinesTest, ShowContextReadsALongChatLazilyAndSettlesOnAWholeArrangement) {
+    putLines(*chat, "u5", farChatUnderWords());
+    // Found only among the oldest 5,000 lines.
+    const QString typed = QStringLiteral("r4");
+    const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, typed), SearchView::context);
+    const QString nothing = QStringLiteral("Nothing here says \"%1\".").arg(typed);
+    for (const bool farUp : {false, true}) {
+        SCOPED_TRACE(farUp ? "far up" : "at the newest rows");
+        // The window is active before the search, so the click on the chip is just a click.
+        open();
+        list->activateWindow();
+        settleEventLoop();
+        ScreenProbe probe(list.get());
+        list->openSearch();
+        if (farUp) {
+            list->highlight(QStringLiteral("r400"));
+            list->view().placeAt(rowOf(QStringLiteral("r400")), 3);
+            list->view().grab();
+        }
+        list->findChild<QLineEdit*>()->setText(typed);
+        list->view().grab();
+        ASSERT_TRUE(probe.click("Show context"));
+        list->view().grab();
+        EXPECT_TRUE(list->lines().looking());
+        EXPECT_FALSE(probe.shows(nothing));
+        if (farUp) {
+            const std::vector<int> shown = list->view().rowsOnScreen();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("r400"))), shown.end());
+        } else {
+            EXPECT_EQ(list->lines().rowCount(), 0) << "the matches lie further up than one key reads";
+        }
+
+        ASSERT_TRUE(searchWentThrough(list->lines()));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+        EXPECT_FALSE(probe.shows(nothing));
+        list->view().grab();
+        const std::vector<int> shown = list->view().rowsOnScreen();
+        if (farUp) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("r400"))), shown.end());
+        } else {
+            EXPECT_TRUE(list->view().atBottom());
         }
     }
 }
