@@ -78,9 +78,9 @@ constexpr qsizetype everyLine = std::numeric_limits<qsizetype>::max() / 2;
 constexpr qint64 readCost = 64;
 constexpr qint64 keyBudget = 12'000 * readCost;
 constexpr qint64 idleBudget = 8'000 * readCost;
-// What a jump reads around its line while the search reads, half of it on either side: the view
-// reads on around the line as it draws the rows there.
-constexpr qint64 jumpBudget = keyBudget / 2;
+// What a jump reads around its line while the search reads, half of it on either side: little,
+// as the view reads on around the line, as far as for a key, once it draws the rows there.
+constexpr qint64 jumpBudget = keyBudget / 8;
 // The searches kept, so a key taken back finds what its word found before.
 constexpr size_t keptSearches = 12;
 // What the search knows of a candidate.
