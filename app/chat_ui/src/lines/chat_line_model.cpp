@@ -1128,11 +1128,10 @@ int ChatLineModel::rowOfLine(const QString& lineId) {
     });
     const bool inOlder = !older_.empty() && *position <= newestOf(older_);
     if (gap != gaps_.end()) {
-        // Inside a long gap only the rows around the line come in; a short gap comes in whole.
-        // Whether the line is shown is known once the search read the gap.
+        // Inside a long gap only the rows around the line come in; a short gap comes in whole,
+        // unless the search still reads: then it reads only around the line.
         const size_t g = size_t(gap - gaps_.begin());
         if (pass_) {
-            // The search reads only as far around the line as a key would.
             jumpWhileReading(g, *position);
         } else {
             readAll(gaps_[g]);
@@ -1142,8 +1141,8 @@ int ChatLineModel::rowOfLine(const QString& lineId) {
         position = positionOf(albums_.shownIn(lineId));
         if (!position) return -1;
     } else if (inOlder) {
-        // The line's row is among those not arranged yet, which come in first (far back, only
-        // those around it); its album is known then.
+        // The line's row is among those not arranged yet, which come in first (far back, or
+        // while the search reads, only those around it); its album is known then.
         if (pass_) {
             jumpWhileReading(std::nullopt, *position);
         } else {
