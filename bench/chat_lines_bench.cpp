@@ -15,7 +15,8 @@
 // turn of the loop meanwhile (goal: under 16 ms).
 // While that search typed at the newest rows is still reading, a jump to a far match, then one
 // to a match between it and the newest rows, and then showing each match's context: each over a
-// bare redraw (goal: within 16 ms of it), and the longest turn of the loop until the rest came in.
+// bare redraw (goal: within 16 ms of it), and the longest turn of the loop until the rest came in;
+// beside them, the same far jump with no search.
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -93,6 +94,7 @@ struct StepFigures {
     double longestTurnMs = 0;
     // Whether the line it went to was on screen after it.
     bool showsLine = true;
+    bool searching = true;
 };
 std::vector<StepFigures> unfinishedSteps;
 
@@ -398,9 +400,9 @@ void stepsWhileSearching(benchmark::State& state) {
         // Lines whose numbers hold 4217: far up, then between those rows and the newest ones.
         const QString farMatch = lineOf(142'170).id;
         const QString betweenMatch = lineOf(342'170).id;
-        StepFigures farJump = timed(*jumping, "a jump to a far match", [&] { jumping->highlight(farMatch); }, farMatch);
+        StepFigures farJump = timed(*jumping, "a jump to a far match while the search reads", [&] { jumping->highlight(farMatch); }, farMatch);
         StepFigures secondJump =
-            timed(*jumping, "then a jump to a match between", [&] { jumping->highlight(betweenMatch); }, betweenMatch);
+            timed(*jumping, "then a jump to a match between while it reads", [&] { jumping->highlight(betweenMatch); }, betweenMatch);
         SearchFigures rest;
         letTheRestComeIn(*jumping, rest);
         farJump.longestTurnMs = secondJump.longestTurnMs = rest.longestTurnMs;
@@ -411,11 +413,20 @@ void stepsWhileSearching(benchmark::State& state) {
         for (Chip* chip : widening->findChildren<Chip*>()) {
             if (chip->accessibleName() == searchViewLabel(SearchView::context)) showContext = chip;
         }
-        StepFigures context = timed(*widening, "showing each match's context", [&] { emit showContext->tapped(); }, {});
+        StepFigures context = timed(*widening, "showing each match's context while the search reads", [&] { emit showContext->tapped(); }, {});
         SearchFigures contextRest;
         letTheRestComeIn(*widening, contextRest);
         context.longestTurnMs = contextRest.longestTurnMs;
-        unfinishedSteps = {farJump, secondJump, context};
+        // The same far jump with no search, which reads no words: what any jump there costs.
+        auto plain = std::make_unique<ChatLineList>(*subject.chat, QStringLiteral("u5"));
+        plain->usePictures(subject.pictures);
+        plain->resize(window);
+        plain->show();
+        plain->grab();
+        StepFigures unsearched = timed(*plain, "the far jump with no search", [&] { plain->highlight(farMatch); }, farMatch);
+        unsearched.searching = false;
+        plain.reset();
+        unfinishedSteps = {farJump, secondJump, context, unsearched};
         state.SetIterationTime(std::max({farJump.stepMs, secondJump.stepMs, context.stepMs}) / 1000);
     }
 }
@@ -501,11 +512,12 @@ int main(int argc, char** argv) {
                     lines.memoryMb + farSearchMemoryMb, (lines.memoryMb + farSearchMemoryMb) / 100);
         for (const StepFigures& step : unfinishedSteps) {
             const double over = step.stepMs - step.bareRowsMs;
-            std::printf("%s while the search reads %d lines: %.2f ms, bare rows %.2f ms; step - bare = %.2f ms; / goal 16 ms = %.2f%s\n",
-                        step.what, lineCount, step.stepMs, step.bareRowsMs, over, over / 16,
-                        step.showsLine ? "" : " (its line is not on screen)");
-            std::printf("  then longest turn of the loop until every match is in %.2f ms / goal 16 ms = %.2f\n", step.longestTurnMs,
-                        step.longestTurnMs / 16);
+            std::printf("%s, %d lines: %.2f ms, bare rows %.2f ms; step - bare = %.2f ms; / goal 16 ms = %.2f%s\n", step.what,
+                        lineCount, step.stepMs, step.bareRowsMs, over, over / 16, step.showsLine ? "" : " (its line is not on screen)");
+            if (step.searching) {
+                std::printf("  then longest turn of the loop until every match is in %.2f ms / goal 16 ms = %.2f\n", step.longestTurnMs,
+                            step.longestTurnMs / 16);
+            }
         }
     });
 }
