@@ -867,12 +867,18 @@ void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position
     if (!under.pending()) joinKnown(under.older, under.newer);
     if (!over.pending()) joinKnown(over.older, over.newer);
 
-    // A stretch under the line, from right after a line that ends one; when none is found within
-    // its share, the search reads on to the first.
+    // A stretch under the line, from right after a line that ends one. When none is found within
+    // its share among the older lines, the rows are arranged as if nothing were under them, and
+    // the oldest again once the line under them is found, as for a key far up; in a gap the
+    // search reads on to the first.
     Budget share{jumpBudget / 2};
     readNewerEnd(under, olderStretch + 1, share);
     Taken around = takeNewest(under, olderStretch);
-    if (around.lines.empty()) {
+    const bool unsettled = around.lines.empty() && !g && under.pending();
+    if (unsettled) {
+        around.lines = std::exchange(under.newer.lines, {});
+        around.positions = std::exchange(under.newer.positions, {});
+    } else if (around.lines.empty()) {
         readNewerEnd(under, 2, unlimited);
         around = takeNewest(under, olderStretch);
     }
@@ -893,6 +899,12 @@ void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position
     }
     around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
     around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
+    if (unsettled) {
+        const auto ends = std::find_if(around.lines.begin(), around.lines.end(), [](const ChatLine* line) { return endsStretch(*line); });
+        const qsizetype count = ends == around.lines.end() ? qsizetype(around.lines.size()) : ends - around.lines.begin() + 1;
+        unsettled_.lines.assign(around.lines.begin(), around.lines.begin() + count);
+        unsettled_.positions.assign(around.positions.begin(), around.positions.begin() + count);
+    }
 
     if (g) {
         // In the gap's place, newest first.

@@ -78,6 +78,17 @@ protected:
         list->view().grab();
     }
 
+    // The unsettled list with the word typed at the newest rows, then a jump to a line before
+    // the search read every line, both painted.
+    void searchUnsettledThenJumpTo(const QString& id, const QString& word) {
+        openUnsettled();
+        list->openSearch();
+        list->findChild<QLineEdit*>()->setText(word);
+        list->view().grab();
+        list->highlight(id);
+        list->view().grab();
+    }
+
     // A picture file of that size with a line carrying it.
     ChatLine pictureLine(const QString& id, QSize size, qint64 seconds) {
         QImage image(size, QImage::Format_RGB32);
@@ -674,9 +685,10 @@ void appendWordsLine(std::vector<ChatLine>& lines, const QString& id, qint64 sec
 
 }  // namespace
 
-// Typed far up where nothing under the place holds the word for a long way, the rows at the
-// place come at once as if nothing were under them, and the oldest of them is arranged again
-// once the line under it is found: here it continues that line's run, on its day.
+// Typed far up, or jumped to far up while the search reads, where nothing under the place holds
+// the word for a long way, the rows at the place come at once as if nothing were under them, and
+// the oldest of them is arranged again once the line under it is found: here it continues that
+// line's run, on its day.
 TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) {
     std::vector<ChatLine> lines;
     appendWordsLine(lines, QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
@@ -684,19 +696,27 @@ TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) 
     appendWordsLine(lines, QStringLiteral("a1"), 1010, QStringLiteral("needle second"));
     for (int i = 0; i < 30'000; ++i) appendWordsLine(lines, QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
     putLines(*chat, "u5", lines);
-    searchUnsettledAt(QStringLiteral("a1"), QStringLiteral("needle"));
-    EXPECT_TRUE(list->lines().looking());
-    const std::vector<int> shown = list->view().rowsOnScreen();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("a1"))), shown.end());
-    ASSERT_TRUE(searchWentThrough(list->lines()));
     const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QStringLiteral("needle")));
-    EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+    for (const bool jumped : {false, true}) {
+        SCOPED_TRACE(jumped ? "jumped to" : "typed there");
+        if (jumped) {
+            searchUnsettledThenJumpTo(QStringLiteral("a1"), QStringLiteral("needle"));
+        } else {
+            searchUnsettledAt(QStringLiteral("a1"), QStringLiteral("needle"));
+        }
+        EXPECT_TRUE(list->lines().looking());
+        const std::vector<int> shown = list->view().rowsOnScreen();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("a1"))), shown.end());
+        ASSERT_TRUE(searchWentThrough(list->lines()));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+    }
 }
 
 // The same far search where the clips at the place continue an album run down to clips far
 // under it: the album the search finds is one, as a whole arrangement has it, not the clips at
 // the place and those found later as two, whether the lines under come in while idle or a jump
-// far down to the oldest match brings them.
+// far down to the oldest match brings them, and when the place was reached by a jump while the
+// search read.
 TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePlace) {
     std::vector<ChatLine> lines;
     // Clips whose spoken words hold the word, so the search shows them without a caption,
@@ -724,9 +744,22 @@ TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePla
     const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QStringLiteral("needle")));
     ASSERT_EQ(whole.albums.of(*std::find_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.id == "c0"; })).size(), 4u);
 
-    for (const bool jump : {false, true}) {
-        SCOPED_TRACE(jump ? "jump to the oldest match" : "idle");
-        searchUnsettledAt(QStringLiteral("c3"), QStringLiteral("needle"));
+    const struct {
+        const char* what;
+        bool jump;
+        bool jumpedThere;
+    } cases[] = {
+        {"idle", false, false},
+        {"jump to the oldest match", true, false},
+        {"jumped to the clip while the search read, then idle", false, true},
+    };
+    for (const auto& [what, jump, jumpedThere] : cases) {
+        SCOPED_TRACE(what);
+        if (jumpedThere) {
+            searchUnsettledThenJumpTo(QStringLiteral("c3"), QStringLiteral("needle"));
+        } else {
+            searchUnsettledAt(QStringLiteral("c3"), QStringLiteral("needle"));
+        }
         ASSERT_TRUE(list->lines().looking());
         if (jump) {
             EXPECT_GE(rowOf(QStringLiteral("n0")), 0);
