@@ -13,12 +13,17 @@
 // the memory it adds on top of the open list. After the last key the loop runs until the
 // search has read every line and its rows have come in: how long that takes, and the longest
 // turn of the loop meanwhile (goal: under 16 ms).
+// While that search typed at the newest rows is still reading, a jump to a far match, then one
+// to a match between it and the newest rows, and then showing each match's context: each over a
+// bare redraw (goal: within 16 ms of it), and the longest turn of the loop until the rest came in;
+// beside them, the same far jump with no search.
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
+#include "toolkit/src/ui/chip.h"
 #include "widget_bench.h"
 
 #include <QDir>
@@ -32,7 +37,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
+#include <memory>
 
 using namespace velto;
 
@@ -77,6 +84,19 @@ SearchFigures farSearch;
 double farSearchMemoryMb = 0;
 bool farSearchKeepsLine = false;
 const QString typed = QStringLiteral("number 4217");
+
+// What one step taken during an unfinished search costs: the step to its drawn rows, a bare
+// redraw after it, and until the search went through, the longest turn of the loop.
+struct StepFigures {
+    const char* what = "";
+    double stepMs = 0;
+    double bareRowsMs = 0;
+    double longestTurnMs = 0;
+    // Whether the line it went to was on screen after it.
+    bool showsLine = true;
+    bool searching = true;
+};
+std::vector<StepFigures> unfinishedSteps;
 
 double residentMb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -337,6 +357,81 @@ void searchFarUp(benchmark::State& state) {
 }
 BENCHMARK(searchFarUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The search typed at the newest rows, and before it read every line, a jump far up to a match,
+// a second into the rows it left out, and the view switched to each match with its context.
+void stepsWhileSearching(benchmark::State& state) {
+    for (auto _ : state) {
+        Subject subject;
+        // A list of its own for each part, so no search is found from what another read.
+        const auto openWithSearch = [&] {
+            auto list = std::make_unique<ChatLineList>(*subject.chat, QStringLiteral("u5"));
+            list->usePictures(subject.pictures);
+            list->resize(window);
+            list->show();
+            list->grab();
+            list->openSearch();
+            auto* field = list->findChild<QLineEdit*>();
+            for (int key = 1; key <= typed.size(); ++key) {
+                field->setText(typed.left(key));
+                list->view().viewport()->grab();
+            }
+            return list;
+        };
+        const auto timed = [](ChatLineList& list, const char* what, const std::function<void()>& step, const QString& lineId) {
+            StepFigures figures;
+            figures.what = what;
+            QElapsedTimer took;
+            took.start();
+            step();
+            list.view().viewport()->grab();
+            figures.stepMs = msSince(took);
+            if (!lineId.isEmpty()) {
+                const std::vector<int> onScreen = list.view().rowsOnScreen();
+                figures.showsLine = std::find(onScreen.begin(), onScreen.end(), list.lines().rowOfLine(lineId)) != onScreen.end();
+            }
+            QElapsedTimer bare;
+            bare.start();
+            list.view().relayout();
+            list.view().viewport()->grab();
+            figures.bareRowsMs = msSince(bare);
+            return figures;
+        };
+        std::unique_ptr<ChatLineList> jumping = openWithSearch();
+        // Lines whose numbers hold 4217: far up, then between those rows and the newest ones.
+        const QString farMatch = lineOf(142'170).id;
+        const QString betweenMatch = lineOf(342'170).id;
+        StepFigures farJump = timed(*jumping, "a jump to a far match while the search reads", [&] { jumping->highlight(farMatch); }, farMatch);
+        StepFigures secondJump =
+            timed(*jumping, "then a jump to a match between while it reads", [&] { jumping->highlight(betweenMatch); }, betweenMatch);
+        SearchFigures rest;
+        letTheRestComeIn(*jumping, rest);
+        farJump.longestTurnMs = secondJump.longestTurnMs = rest.longestTurnMs;
+        jumping.reset();
+
+        std::unique_ptr<ChatLineList> widening = openWithSearch();
+        Chip* showContext = nullptr;
+        for (Chip* chip : widening->findChildren<Chip*>()) {
+            if (chip->accessibleName() == searchViewLabel(SearchView::context)) showContext = chip;
+        }
+        StepFigures context = timed(*widening, "showing each match's context while the search reads", [&] { emit showContext->tapped(); }, {});
+        SearchFigures contextRest;
+        letTheRestComeIn(*widening, contextRest);
+        context.longestTurnMs = contextRest.longestTurnMs;
+        // The same far jump with no search, which reads no words: what any jump there costs.
+        auto plain = std::make_unique<ChatLineList>(*subject.chat, QStringLiteral("u5"));
+        plain->usePictures(subject.pictures);
+        plain->resize(window);
+        plain->show();
+        plain->grab();
+        StepFigures unsearched = timed(*plain, "the far jump with no search", [&] { plain->highlight(farMatch); }, farMatch);
+        unsearched.searching = false;
+        plain.reset();
+        unfinishedSteps = {farJump, secondJump, context, unsearched};
+        state.SetIterationTime(std::max({farJump.stepMs, secondJump.stepMs, context.stepMs}) / 1000);
+    }
+}
+BENCHMARK(stepsWhileSearching)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void plainRows(benchmark::State& state) {
     for (auto _ : state) {
         QStringList texts;
@@ -415,5 +510,14 @@ int main(int argc, char** argv) {
                     farSearch.longestTurnMs, farSearch.longestTurnMs / 16);
         std::printf("memory added by that search: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n", farSearchMemoryMb,
                     lines.memoryMb + farSearchMemoryMb, (lines.memoryMb + farSearchMemoryMb) / 100);
+        for (const StepFigures& step : unfinishedSteps) {
+            const double over = step.stepMs - step.bareRowsMs;
+            std::printf("%s, %d lines: %.2f ms, bare rows %.2f ms; step - bare = %.2f ms; / goal 16 ms = %.2f%s\n", step.what,
+                        lineCount, step.stepMs, step.bareRowsMs, over, over / 16, step.showsLine ? "" : " (its line is not on screen)");
+            if (step.searching) {
+                std::printf("  then longest turn of the loop until every match is in %.2f ms / goal 16 ms = %.2f\n", step.longestTurnMs,
+                            step.longestTurnMs / 16);
+            }
+        }
     });
 }

@@ -78,6 +78,9 @@ constexpr qsizetype everyLine = std::numeric_limits<qsizetype>::max() / 2;
 constexpr qint64 readCost = 64;
 constexpr qint64 keyBudget = 12'000 * readCost;
 constexpr qint64 idleBudget = 8'000 * readCost;
+// What a jump reads around its line while the search reads, half of it on either side: little,
+// as the view reads on around the line, as far as for a key, once it draws the rows there.
+constexpr qint64 jumpBudget = keyBudget / 8;
 // The searches kept, so a key taken back finds what its word found before.
 constexpr size_t keptSearches = 12;
 // What the search knows of a candidate.
@@ -322,17 +325,10 @@ std::shared_ptr<ChatLineModel::SearchPass> ChatLineModel::passOf(const QStringLi
     made->context = context;
     const VisibleLines& shown = candidates_->shown;
     if (context) {
-        // Each match with up to two lines on either side: every line is read first.
-        const std::shared_ptr<SearchPass> matches = passOf(terms, false);
-        Budget unlimited{std::numeric_limits<qint64>::max()};
-        const std::shared_ptr<SearchPass> current = std::exchange(pass_, matches);
-        const qsizetype count = qsizetype(shown.lines.size());
-        made->found.assign(size_t(count), hiddenMark);
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!shows(i, unlimited)) continue;
-            for (qsizetype j = std::max<qsizetype>(0, i - 2); j <= std::min(count - 1, i + 2); ++j) made->found[size_t(j)] = shownMark;
-        }
-        pass_ = current;
+        // Each match with up to two lines on either side: a line is read as the others are, by
+        // the matches near it, which the search of the words alone reads and keeps.
+        made->matchesOnly = passOf(terms, false);
+        made->found.assign(shown.lines.size(), unread);
     } else {
         // A line the words of an earlier search ruled out, which every match of these words
         // matches too, is ruled out here as well.
@@ -365,10 +361,24 @@ bool ChatLineModel::shows(qsizetype candidate, Budget& budget) {
         --budget.left;
         return true;
     }
+    if (!pass_->context) return matches(*pass_, candidate, budget);
     quint8& found = pass_->found[size_t(candidate)];
     if (found == unread) {
+        const qsizetype to = std::min(qsizetype(pass_->found.size()) - 1, candidate + 2);
+        bool near = false;
+        for (qsizetype i = std::max<qsizetype>(0, candidate - 2); i <= to && !near; ++i) near = matches(*pass_->matchesOnly, i, budget);
+        found = near ? shownMark : hiddenMark;
+    } else {
+        --budget.left;
+    }
+    return found == shownMark;
+}
+
+bool ChatLineModel::matches(SearchPass& pass, qsizetype candidate, Budget& budget) {
+    quint8& found = pass.found[size_t(candidate)];
+    if (found == unread) {
         budget.left -= readCost;
-        found = matchesTerms(*candidates_->shown.lines[size_t(candidate)], pass_->terms) ? shownMark : hiddenMark;
+        found = matchesTerms(*candidates_->shown.lines[size_t(candidate)], pass.terms) ? shownMark : hiddenMark;
     } else {
         --budget.left;
     }
@@ -813,6 +823,106 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     return true;
 }
 
+void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position) {
+    Budget unlimited{std::numeric_limits<qint64>::max()};
+    if (!g && !unsettled_.lines.empty()) {
+        // The oldest rows wait for the lines under them, as for any jump far back.
+        arrangeOlderLines(1, unlimited);
+        if (older_.empty() || position > newestOf(older_)) return;
+    }
+    const VisibleLines& all = candidates_->shown;
+    const auto place = std::lower_bound(all.positions.begin(), all.positions.end(), position);
+    if (place == all.positions.end() || *place != position) return;
+    const qsizetype target = place - all.positions.begin();
+    Unarranged& within = g ? gaps_[*g] : older_;
+    if (target >= within.pendingFrom && target < within.pendingTo) {
+        Budget one{readCost};
+        if (!shows(target, one)) return;
+    } else {
+        const auto isKnown = [&](const VisibleLines& known) {
+            return std::binary_search(known.positions.begin(), known.positions.end(), position);
+        };
+        if (!isKnown(within.older) && !isKnown(within.newer)) return;
+    }
+    const int row = g ? gapRowOf(within) : rowCount();
+    const Unarranged lines = std::exchange(within, {});
+
+    // The lines at and under the line, and those over it, each still read outwards from it.
+    Unarranged under;
+    Unarranged over;
+    const auto split = [&](const VisibleLines& known, VisibleLines& low, VisibleLines& high) {
+        const auto cut = std::upper_bound(known.positions.begin(), known.positions.end(), position) - known.positions.begin();
+        low.lines.assign(known.lines.begin(), known.lines.begin() + cut);
+        low.positions.assign(known.positions.begin(), known.positions.begin() + cut);
+        high.lines.assign(known.lines.begin() + cut, known.lines.end());
+        high.positions.assign(known.positions.begin() + cut, known.positions.end());
+    };
+    split(lines.older, under.older, over.older);
+    split(lines.newer, under.newer, over.newer);
+    under.before = lines.before;
+    under.pendingFrom = lines.pendingFrom;
+    under.pendingTo = std::clamp(target + 1, lines.pendingFrom, lines.pendingTo);
+    over.pendingFrom = under.pendingTo;
+    over.pendingTo = lines.pendingTo;
+    if (!under.pending()) joinKnown(under.older, under.newer);
+    if (!over.pending()) joinKnown(over.older, over.newer);
+
+    // A stretch under the line, from right after a line that ends one. When none is found within
+    // its share among the older lines, the rows are arranged as if nothing were under them, and
+    // the oldest again once the line under them is found, as for a key far up; in a gap the
+    // search reads on to the first.
+    Budget share{jumpBudget / 2};
+    readNewerEnd(under, olderStretch + 1, share);
+    Taken around = takeNewest(under, olderStretch);
+    const bool unsettled = around.lines.empty() && !g && under.pending();
+    if (unsettled) {
+        around.lines = std::exchange(under.newer.lines, {});
+        around.positions = std::exchange(under.newer.positions, {});
+    } else if (around.lines.empty()) {
+        readNewerEnd(under, 2, unlimited);
+        around = takeNewest(under, olderStretch);
+    }
+    // Over it, up to the rows over it when every line on the way is read and they are near;
+    // otherwise a stretch, which goes on as far as the line's album run does.
+    over.before = around.lines.back();
+    Taken aroundOver;
+    if (!over.pending() && qsizetype(over.older.lines.size()) <= farJump) {
+        aroundOver = takeOldest(over, everyLine);
+    } else {
+        share.left += jumpBudget / 2;
+        readOlderEnd(over, olderStretch + 1, share);
+        aroundOver = takeOldest(over, olderStretch);
+        if (aroundOver.lines.empty() && !endsStretch(*around.lines.back())) {
+            readOlderEnd(over, 1, unlimited);
+            aroundOver = takeOldest(over, olderStretch);
+        }
+    }
+    around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
+    around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
+    if (unsettled) {
+        const auto ends = std::find_if(around.lines.begin(), around.lines.end(), [](const ChatLine* line) { return endsStretch(*line); });
+        const qsizetype count = ends == around.lines.end() ? qsizetype(around.lines.size()) : ends - around.lines.begin() + 1;
+        unsettled_.lines.assign(around.lines.begin(), around.lines.begin() + count);
+        unsettled_.positions.assign(around.positions.begin(), around.positions.begin() + count);
+    }
+
+    if (g) {
+        // In the gap's place, newest first.
+        gaps_.erase(gaps_.begin() + qsizetype(*g));
+        if (!under.empty()) gaps_.insert(gaps_.begin() + qsizetype(*g), std::move(under));
+        if (!over.empty()) gaps_.insert(gaps_.begin() + qsizetype(*g), std::move(over));
+    } else {
+        older_ = std::move(under);
+        // Older than any gap already there.
+        if (!over.empty()) gaps_.push_back(std::move(over));
+    }
+    if (albumsByStretch_) takeAlbums(albumsOf(around.lines), {});
+    std::vector<LineRowItem> items = rowsOf(around.lines, around.before, around.positions);
+    if (!g && older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
+    rows_.insertAt(row, std::move(items));
+    scheduleOlder();
+}
+
 int ChatLineModel::settleOldestRows(Taken& taken) {
     const Taken unsettled = std::exchange(unsettled_, {});
     if (unsettled.lines.empty() || taken.lines.empty()) return rowCount();
@@ -1030,19 +1140,27 @@ int ChatLineModel::rowOfLine(const QString& lineId) {
     });
     const bool inOlder = !older_.empty() && *position <= newestOf(older_);
     if (gap != gaps_.end()) {
-        // Inside a long gap only the rows around the line come in; a short gap comes in whole.
-        // Whether the line is shown is known once the search read the gap.
+        // Inside a long gap only the rows around the line come in; a short gap comes in whole,
+        // unless the search still reads: then it reads only around the line.
         const size_t g = size_t(gap - gaps_.begin());
-        readAll(gaps_[g]);
-        Budget unlimited{std::numeric_limits<qint64>::max()};
-        if (!splitGap(g, *position)) arrangeGap(g, everyLine, false, unlimited);
+        if (pass_) {
+            jumpWhileReading(g, *position);
+        } else {
+            readAll(gaps_[g]);
+            Budget unlimited{std::numeric_limits<qint64>::max()};
+            if (!splitGap(g, *position)) arrangeGap(g, everyLine, false, unlimited);
+        }
         position = positionOf(albums_.shownIn(lineId));
         if (!position) return -1;
     } else if (inOlder) {
-        // The line's row is among those not arranged yet, which come in first (far back, only
-        // those around it); its album is known then.
-        readAll(older_);
-        if (!jumpFarBack(*position)) arrangeAllOlder();
+        // The line's row is among those not arranged yet, which come in first (far back, or
+        // while the search reads, only those around it); its album is known then.
+        if (pass_) {
+            jumpWhileReading(std::nullopt, *position);
+        } else {
+            readAll(older_);
+            if (!jumpFarBack(*position)) arrangeAllOlder();
+        }
         position = positionOf(albums_.shownIn(lineId));
         if (!position) return -1;
     }

@@ -21,7 +21,9 @@
 // the rows about to be seen need, outwards from the view's place, and the lines not read yet
 // wait in the gaps and among the older lines, read a slice at a time as the view nears them or
 // the loop is idle. What each word found is kept, so a longer word reads only the lines the
-// shorter one found, and a key taken back goes on with what its word found before.
+// shorter one found, and a key taken back goes on with what its word found before. A jump while
+// the search reads reads only around its line, and the lines shown around each match are read
+// the same way, each by the matches next to it.
 #include "chat_ui/src/lines/line_rows_model.h"
 
 #include <QObject>
@@ -115,11 +117,13 @@ private:
         QList<ChatThread> threads;
         VisibleLines shown;
     };
-    // What one search found, by candidate.
+    // What one search found, by candidate. One that shows the lines around each match reads the
+    // matches through the search of its words alone, `matchesOnly`.
     struct SearchPass {
         QStringList terms;
         bool context = false;
         std::vector<quint8> found;
+        std::shared_ptr<SearchPass> matchesOnly;
     };
     // How much reading one turn may still do; a line read against the words costs more than
     // one a shorter word ruled out already.
@@ -131,6 +135,8 @@ private:
     std::shared_ptr<SearchPass> passOf(const QStringList& terms, bool context);
     // Whether the candidate is shown under the search, reading it when it was not read yet.
     bool shows(qsizetype candidate, Budget& budget);
+    // Whether the candidate holds the words of `pass`, reading it when it was not read yet.
+    bool matches(SearchPass& pass, qsizetype candidate, Budget& budget);
 
     // Visible lines not arranged yet, oldest first: those known to be shown at either end, and
     // between them the candidates [pendingFrom, pendingTo) the search has not read yet. With
@@ -187,6 +193,10 @@ private:
     // A jump to a line far among the older ones: arranges the rows around it, and the lines
     // between them and the arranged rows become the gap. False when the jump is not far.
     bool jumpFarBack(qsizetype position);
+    // A jump while the search reads, to a line among the older lines (no gap) or in a gap:
+    // reads and arranges a stretch around the line, and leaves the rest on either side as the
+    // gap or older lines it was among. Nothing comes in when the search hides the line.
+    void jumpWhileReading(std::optional<size_t> gap, qsizetype position);
     // The line's place in the shown conversation.
     std::optional<qsizetype> positionOf(const QString& lineId) const;
     // The rows of a stretch of shown lines, newest first, as the model holds them.

@@ -78,6 +78,17 @@ protected:
         list->view().grab();
     }
 
+    // The unsettled list with the word typed at the newest rows, then a jump to a line before
+    // the search read every line, both painted.
+    void searchUnsettledThenJumpTo(const QString& id, const QString& word) {
+        openUnsettled();
+        list->openSearch();
+        list->findChild<QLineEdit*>()->setText(word);
+        list->view().grab();
+        list->highlight(id);
+        list->view().grab();
+    }
+
     // A picture file of that size with a line carrying it.
     ChatLine pictureLine(const QString& id, QSize size, qint64 seconds) {
         QImage image(size, QImage::Format_RGB32);
@@ -355,9 +366,9 @@ std::vector<ChatLine> farChat() {
     return lines;
 }
 
-ArrangedRows wholeArrangement(const VeltoChat& chat, const QStringList& terms = {}) {
+ArrangedRows wholeArrangement(const VeltoChat& chat, const QStringList& terms = {}, SearchView view = SearchView::only) {
     const Conversation& now = *chat.conversation(QStringLiteral("u5"));
-    const VisibleLines visible = visibleLines(now, Clock::nowUtc(), terms, std::nullopt, SearchView::only);
+    const VisibleLines visible = visibleLines(now, Clock::nowUtc(), terms, std::nullopt, view);
     return arrangeRows(now, visible.lines, !terms.isEmpty(), std::nullopt);
 }
 
@@ -674,9 +685,10 @@ void appendWordsLine(std::vector<ChatLine>& lines, const QString& id, qint64 sec
 
 }  // namespace
 
-// Typed far up where nothing under the place holds the word for a long way, the rows at the
-// place come at once as if nothing were under them, and the oldest of them is arranged again
-// once the line under it is found: here it continues that line's run, on its day.
+// Typed far up, or jumped to far up while the search reads, where nothing under the place holds
+// the word for a long way, the rows at the place come at once as if nothing were under them, and
+// the oldest of them is arranged again once the line under it is found: here it continues that
+// line's run, on its day.
 TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) {
     std::vector<ChatLine> lines;
     appendWordsLine(lines, QStringLiteral("a0"), 1000, QStringLiteral("needle first"));
@@ -684,19 +696,27 @@ TEST_F(ChatLinesTest, ASearchFarUpSettlesItsOldestRowOnceTheLineUnderItIsFound) 
     appendWordsLine(lines, QStringLiteral("a1"), 1010, QStringLiteral("needle second"));
     for (int i = 0; i < 30'000; ++i) appendWordsLine(lines, QStringLiteral("k%1").arg(i), 1020, QStringLiteral("hay"));
     putLines(*chat, "u5", lines);
-    searchUnsettledAt(QStringLiteral("a1"), QStringLiteral("needle"));
-    EXPECT_TRUE(list->lines().looking());
-    const std::vector<int> shown = list->view().rowsOnScreen();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("a1"))), shown.end());
-    ASSERT_TRUE(searchWentThrough(list->lines()));
     const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QStringLiteral("needle")));
-    EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+    for (const bool jumped : {false, true}) {
+        SCOPED_TRACE(jumped ? "jumped to" : "typed there");
+        if (jumped) {
+            searchUnsettledThenJumpTo(QStringLiteral("a1"), QStringLiteral("needle"));
+        } else {
+            searchUnsettledAt(QStringLiteral("a1"), QStringLiteral("needle"));
+        }
+        EXPECT_TRUE(list->lines().looking());
+        const std::vector<int> shown = list->view().rowsOnScreen();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("a1"))), shown.end());
+        ASSERT_TRUE(searchWentThrough(list->lines()));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+    }
 }
 
 // The same far search where the clips at the place continue an album run down to clips far
 // under it: the album the search finds is one, as a whole arrangement has it, not the clips at
 // the place and those found later as two, whether the lines under come in while idle or a jump
-// far down to the oldest match brings them.
+// far down to the oldest match brings them, and when the place was reached by a jump while the
+// search read.
 TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePlace) {
     std::vector<ChatLine> lines;
     // Clips whose spoken words hold the word, so the search shows them without a caption,
@@ -724,9 +744,22 @@ TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePla
     const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, QStringLiteral("needle")));
     ASSERT_EQ(whole.albums.of(*std::find_if(lines.begin(), lines.end(), [](const ChatLine& line) { return line.id == "c0"; })).size(), 4u);
 
-    for (const bool jump : {false, true}) {
-        SCOPED_TRACE(jump ? "jump to the oldest match" : "idle");
-        searchUnsettledAt(QStringLiteral("c3"), QStringLiteral("needle"));
+    const struct {
+        const char* what;
+        bool jump;
+        bool jumpedThere;
+    } cases[] = {
+        {"idle", false, false},
+        {"jump to the oldest match", true, false},
+        {"jumped to the clip while the search read, then idle", false, true},
+    };
+    for (const auto& [what, jump, jumpedThere] : cases) {
+        SCOPED_TRACE(what);
+        if (jumpedThere) {
+            searchUnsettledThenJumpTo(QStringLiteral("c3"), QStringLiteral("needle"));
+        } else {
+            searchUnsettledAt(QStringLiteral("c3"), QStringLiteral("needle"));
+        }
         ASSERT_TRUE(list->lines().looking());
         if (jump) {
             EXPECT_GE(rowOf(QStringLiteral("n0")), 0);
@@ -738,6 +771,118 @@ TEST_F(ChatLinesTest, ASearchFarUpKeepsAnAlbumWholeWhoseRunReachesFarUnderThePla
             list->view().grab();
             const std::vector<int> shown = list->view().rowsOnScreen();
             EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("c3"))), shown.end());
+        }
+    }
+}
+
+namespace {
+
+// The far chat under 100,000 lines that hold no "r", so a key of a search for it reads only the
+// newest of those.
+std::vector<ChatLine> farChatUnderWords() {
+    std::vector<ChatLine> lines = farChat();
+    for (int i = 0; i < 100'000; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), 24'000 * 100 + i * 100, 30'000 + i));
+    return lines;
+}
+
+}  // namespace
+
+// A jump while the search still reads a long chat, far up or then into the rows it left out,
+// lands on its line with the rows of a whole arrangement around it, and the search reads only
+// around the line: the rest comes in while idle, the view staying on the line. A line the search
+// hides is no jump.
+TEST_F(ChatLinesTest, AJumpWhileTheSearchReadsLandsOnItsLineAndTheRestComesInLater) {
+    putLines(*chat, "u5", farChatUnderWords());
+    const QStringList terms = searchTerms(true, QStringLiteral("r1"));
+    const ArrangedRows whole = wholeArrangement(*chat, terms);
+    QHash<QString, int> placeOf;
+    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    const std::vector<QStringList> jumps = {
+        {QStringLiteral("r12000")},
+        {QStringLiteral("r12000"), QStringLiteral("r18000")},
+        {QStringLiteral("r12000"), QStringLiteral("r1100")},
+    };
+    for (const QStringList& ids : jumps) {
+        SCOPED_TRACE(ids.join(QStringLiteral(", ")).toStdString());
+        openUnsettled();
+        list->openSearch();
+        list->findChild<QLineEdit*>()->setText(QStringLiteral("r1"));
+        list->view().grab();
+        for (const QString& id : ids) {
+            list->highlight(id);
+            list->view().grab();
+            const int row = rowOf(id);
+            ASSERT_GE(row, 0) << id.toStdString();
+            const std::vector<int> shown = list->view().rowsOnScreen();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), row), shown.end()) << id.toStdString();
+            int below = -1;
+            for (int onScreen : shown) {
+                const QString key = list->lines().row(onScreen).key();
+                const int place = placeOf.value(key, -1);
+                ASSERT_GE(place, 0) << key.toStdString();
+                if (below >= 0) {
+                    EXPECT_EQ(place, below + 1) << id.toStdString() << ": " << key.toStdString();
+                }
+                below = place;
+            }
+            EXPECT_TRUE(list->lines().looking()) << id.toStdString() << ": only the lines around it are read";
+        }
+        EXPECT_EQ(rowOf(QStringLiteral("r2000")), -1);
+        EXPECT_TRUE(list->lines().looking());
+
+        ASSERT_TRUE(searchWentThrough(list->lines()));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+        list->view().grab();
+        const std::vector<int> shown = list->view().rowsOnScreen();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(ids.back())), shown.end());
+    }
+}
+
+// "Show context" in a long chat reads it as a key does, only as far as the rows about to be seen
+// need: the matches far up come in while idle, the list saying nothing matches only once every
+// line was read. Once the rest came in the rows are those of a whole arrangement, whether asked
+// for at the newest rows or far up, where the view stays on its row.
+TEST_F(ChatLinesTest, ShowContextReadsALongChatLazilyAndSettlesOnAWholeArrangement) {
+    putLines(*chat, "u5", farChatUnderWords());
+    // Found only among the oldest 5,000 lines.
+    const QString typed = QStringLiteral("r4");
+    const ArrangedRows whole = wholeArrangement(*chat, searchTerms(true, typed), SearchView::context);
+    const QString nothing = QStringLiteral("Nothing here says \"%1\".").arg(typed);
+    for (const bool farUp : {false, true}) {
+        SCOPED_TRACE(farUp ? "far up" : "at the newest rows");
+        // The window is active before the search, so the click on the chip is just a click.
+        open();
+        list->activateWindow();
+        settleEventLoop();
+        ScreenProbe probe(list.get());
+        list->openSearch();
+        if (farUp) {
+            list->highlight(QStringLiteral("r400"));
+            list->view().placeAt(rowOf(QStringLiteral("r400")), 3);
+            list->view().grab();
+        }
+        list->findChild<QLineEdit*>()->setText(typed);
+        list->view().grab();
+        ASSERT_TRUE(probe.click("Show context"));
+        list->view().grab();
+        EXPECT_TRUE(list->lines().looking());
+        EXPECT_FALSE(probe.shows(nothing));
+        if (farUp) {
+            const std::vector<int> shown = list->view().rowsOnScreen();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("r400"))), shown.end());
+        } else {
+            EXPECT_EQ(list->lines().rowCount(), 0) << "the matches lie further up than one key reads";
+        }
+
+        ASSERT_TRUE(searchWentThrough(list->lines()));
+        EXPECT_EQ(shapeOf(list->lines()), shapeOf(whole.rows, whole.albums));
+        EXPECT_FALSE(probe.shows(nothing));
+        list->view().grab();
+        const std::vector<int> shown = list->view().rowsOnScreen();
+        if (farUp) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("r400"))), shown.end());
+        } else {
+            EXPECT_TRUE(list->view().atBottom());
         }
     }
 }
