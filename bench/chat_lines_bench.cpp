@@ -362,6 +362,11 @@ BENCHMARK(searchFarUp)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillise
 void stepsWhileSearching(benchmark::State& state) {
     for (auto _ : state) {
         Subject subject;
+        // A chat stays open a moment before a member searches it or taps a quote: the loop idles
+        // until every line's place is known.
+        const auto idleUntilPlaced = [](ChatLineList& list) {
+            while (!list.lines().placesKnown()) QCoreApplication::processEvents();
+        };
         // A list of its own for each part, so no search is found from what another read.
         const auto openWithSearch = [&] {
             auto list = std::make_unique<ChatLineList>(*subject.chat, QStringLiteral("u5"));
@@ -369,6 +374,7 @@ void stepsWhileSearching(benchmark::State& state) {
             list->resize(window);
             list->show();
             list->grab();
+            idleUntilPlaced(*list);
             list->openSearch();
             auto* field = list->findChild<QLineEdit*>();
             for (int key = 1; key <= typed.size(); ++key) {
@@ -423,6 +429,7 @@ void stepsWhileSearching(benchmark::State& state) {
         plain->resize(window);
         plain->show();
         plain->grab();
+        idleUntilPlaced(*plain);
         StepFigures unsearched = timed(*plain, "the far jump with no search", [&] { plain->highlight(farMatch); }, farMatch);
         unsearched.searching = false;
         plain.reset();

@@ -81,6 +81,10 @@ constexpr qint64 idleBudget = 8'000 * readCost;
 // What a jump reads around its line while the search reads, half of it on either side: little,
 // as the view reads on around the line, as far as for a key, once it draws the rows there.
 constexpr qint64 jumpBudget = keyBudget / 8;
+// Lines whose places one turn of the idle loop takes in, a few milliseconds' worth.
+constexpr qsizetype placesSlice = 20'000;
+// Lines changed at the chat's end whose places are carried on one by one; more start them again.
+constexpr qsizetype placesFollowed = 4'096;
 // The searches kept, so a key taken back finds what its word found before.
 constexpr size_t keptSearches = 12;
 // What the search knows of a candidate.
@@ -166,6 +170,7 @@ ChatLineModel::Inputs ChatLineModel::inputsNow() const {
 }
 
 void ChatLineModel::refresh() {
+    const ChatLines before = shown_ ? shown_->lines() : ChatLines();
     const Conversation* current = chat_.conversation(key_);
     if (!current) {
         const std::optional<Conversation> old = std::move(shown_);
@@ -175,6 +180,7 @@ void ChatLineModel::refresh() {
         gaps_.clear();
         earlierRow_ = false;
         reindex();
+        places_.clear();
         rows_.setRows({});
         changedRows();
         return;
@@ -193,7 +199,32 @@ void ChatLineModel::refresh() {
         inputs_ = inputs;
         arrangeAll(std::move(next), now, afresh);
     }
+    followPlaces(before);
     changedRows();
+}
+
+void ChatLineModel::followPlaces(const ChatLines& before) {
+    if (!shown_) return;
+    const ChatLines& now = shown_->lines();
+    const qsizetype shared = before.sharedPrefix(now);
+    // A long change is filled in again rather than carried on line by line.
+    if (!places_.started() || before.size() - shared > placesFollowed || now.size() - shared > placesFollowed) {
+        places_.restart(now.size());
+    } else {
+        places_.follow(before, now, shared);
+    }
+    schedulePlaces();
+}
+
+void ChatLineModel::schedulePlaces() {
+    if (placesScheduled_ || !places_.started() || places_.from() == 0) return;
+    placesScheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        placesScheduled_ = false;
+        if (!shown_) return;
+        places_.fillOlder(shown_->lines(), placesSlice);
+        schedulePlaces();
+    }, Qt::QueuedConnection);
 }
 
 std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, const Inputs& inputs, Timestamp now) const {
@@ -1118,11 +1149,13 @@ std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const 
         if (*found < lines.size() && lines[*found].id == lineId) return *found;
         reindex();
     }
-    // Lines not indexed yet are read newest first, and left out of the index: a jump far back
-    // would otherwise index the whole chat on the way. The last line found so is kept, as a jump
-    // looks for it again once its rows are arranged.
+    // Lines in neither index yet are read newest first, and left out of the index: a jump far
+    // back would otherwise index the whole chat on the way. The last line found so is kept, as
+    // a jump looks for it again once its rows are arranged.
     if (farPosition_ >= 0 && farPosition_ < lines.size() && farId_ == lineId && lines[farPosition_].id == lineId) return farPosition_;
-    for (qsizetype i = indexedFrom_ - 1; i >= 0; --i) {
+    if (const auto placed = places_.find(lines, lineId)) return placed;
+    const qsizetype unplaced = places_.started() ? std::min(indexedFrom_, places_.from()) : indexedFrom_;
+    for (qsizetype i = unplaced - 1; i >= 0; --i) {
         if (lines[i].id == lineId) {
             farId_ = lineId;
             farPosition_ = i;

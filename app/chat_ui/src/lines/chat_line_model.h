@@ -24,6 +24,7 @@
 // shorter one found, and a key taken back goes on with what its word found before. A jump while
 // the search reads reads only around its line, and the lines shown around each match are read
 // the same way, each by the matches next to it.
+#include "chat_ui/src/lines/line_places.h"
 #include "chat_ui/src/lines/line_rows_model.h"
 
 #include <QObject>
@@ -56,6 +57,8 @@ public:
     int rowOfLine(const QString& lineId);
     // The earliest future expiry among the lines, for the list's next redraw.
     std::optional<Timestamp> nextExpiry() const { return nextExpiry_; }
+    // Whether every line's place is known, so a jump anywhere finds its line at once.
+    bool placesKnown() const { return places_.started() && places_.from() == 0; }
     QStringList terms() const { return terms_; }
 
     // Reads the conversation again and announces what changed; the list calls it on every
@@ -235,6 +238,14 @@ private:
     Taken unsettled_;
     // The albums of the older lines are found as their stretches are arranged.
     bool albumsByStretch_ = false;
+
+    // Where each line of the shown conversation sits, for jumps: filled a slice at a time while
+    // the loop is idle and carried on after each change (`before`: the lines shown until then).
+    // A jump before a line is held reads the lines not held.
+    void followPlaces(const ChatLines& before);
+    void schedulePlaces();
+    LinePlaces places_;
+    bool placesScheduled_ = false;
 
     // Where each line sits in the conversation, by id and by server id, filled from the newest
     // line back as far as lookups needed and kept across changes: a position is checked when

@@ -932,6 +932,115 @@ TEST_F(ChatLinesTest, LookupsNearARowFindTheLinesOfTheWholeChat) {
     }
 }
 
+// The places carried on over a change at the chat's end find every line where places filled
+// afresh do, and no line that went; filled only part way, they are filled on over the change.
+TEST(LinePlaces, FollowTheLinesAsPlacesFilledAfreshDo) {
+    std::vector<ChatLine> first;
+    for (int i = 0; i < 3000; ++i) first.push_back(lineOf(QStringLiteral("p%1").arg(i), i, i + 1));
+    const struct {
+        const char* what;
+        std::function<void(std::vector<ChatLine>&)> change;
+        qsizetype filledFirst;
+    } cases[] = {
+        {"lines arrive", [](std::vector<ChatLine>& lines) {
+             for (int i = 0; i < 200; ++i) lines.push_back(lineOf(QStringLiteral("n%1").arg(i), 5000 + i));
+         }, 3000},
+        {"a line near the end is edited", [](std::vector<ChatLine>& lines) { lines[2990].text = QStringLiteral("edited"); }, 3000},
+        {"lines near the end go", [](std::vector<ChatLine>& lines) { lines.erase(lines.end() - 300, lines.end() - 100); }, 3000},
+        {"a line near the end takes a new id", [](std::vector<ChatLine>& lines) { lines[2900].id = QStringLiteral("renamed"); }, 3000},
+        {"lines arrive while it is filled part way", [](std::vector<ChatLine>& lines) {
+             lines.push_back(lineOf(QStringLiteral("n0"), 5000));
+         }, 1000},
+        {"a line goes before it is filled at all", [](std::vector<ChatLine>& lines) { lines.pop_back(); }, 0},
+    };
+    for (const auto& step : cases) {
+        const ChatLines before(first);
+        std::vector<ChatLine> changed = first;
+        step.change(changed);
+        const ChatLines now(changed);
+        LinePlaces followed;
+        followed.restart(before.size());
+        followed.fillOlder(before, step.filledFirst);
+        // Lists built apart share no stored lines: the same lines are those up to the change.
+        qsizetype same = 0;
+        while (same < std::min(before.size(), now.size()) && before[same].id == now[same].id && before[same].text == now[same].text) ++same;
+        followed.follow(before, now, same);
+        followed.fillOlder(now, now.size());
+        LinePlaces fresh;
+        fresh.restart(now.size());
+        fresh.fillOlder(now, now.size());
+        ASSERT_EQ(followed.from(), 0) << step.what;
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            ASSERT_EQ(followed.find(now, now[i].id), fresh.find(now, now[i].id)) << step.what << ", line " << i;
+            ASSERT_EQ(fresh.find(now, now[i].id), std::optional(i)) << step.what << ", line " << i;
+        }
+        QSet<QString> kept;
+        for (const ChatLine& line : now) kept.insert(line.id);
+        for (const ChatLine& line : before) {
+            if (!kept.contains(line.id)) {
+                EXPECT_EQ(followed.find(now, line.id), std::nullopt) << step.what << ", " << line.id.toStdString();
+            }
+        }
+    }
+}
+
+// Once every line's place is known, a jump after lines arrived, changed or went lands on the
+// line a model opened afresh lands on, before the places are filled in again and after.
+TEST_F(ChatLinesTest, AJumpAfterTheLinesChangedLandsWhereAFreshModelDoes) {
+    const auto change = [&](const std::function<void(std::vector<ChatLine>&)>& edit) {
+        chat->updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+            std::vector<ChatLine> lines = conversation.lines().toVector();
+            edit(lines);
+            ConversationChanges changes;
+            changes.lines = ChatLines(std::move(lines));
+            return conversation.copyWith(changes);
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString gone;
+    } cases[] = {
+        {"a line arrives", [&] { chat->addLine("u5", lineOf("new", 24'000 * 100, 90'000)); }, {}},
+        {"the newest line is edited", [&] { change([](std::vector<ChatLine>& lines) { lines.back().text = QStringLiteral("edited"); }); }, {}},
+        {"a line near the end goes", [&] { change([](std::vector<ChatLine>& lines) { lines.erase(lines.end() - 40); }); },
+         QStringLiteral("r23960")},
+        {"a line near the end takes a new id",
+         [&] { change([](std::vector<ChatLine>& lines) { (lines.end() - 7)->id = QStringLiteral("renamed"); }); },
+         QStringLiteral("r23993")},
+        {"the first line goes", [&] { change([](std::vector<ChatLine>& lines) { lines.erase(lines.begin()); }); },
+         QStringLiteral("r0")},
+    };
+    const QStringList probes = {QStringLiteral("r1"),      QStringLiteral("r5000"),  QStringLiteral("r12011"), QStringLiteral("r23950"),
+                                QStringLiteral("r23990"),  QStringLiteral("r23999"), QStringLiteral("new"),    QStringLiteral("renamed")};
+    for (const auto& step : cases) {
+        putLines(*chat, "u5", farChat());
+        LineListState state;
+        ChatLineModel model(*chat, QStringLiteral("u5"), state);
+        model.refresh();
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return model.placesKnown(); }, std::chrono::seconds(30))) << step.what;
+        step.act();
+        model.refresh();
+        for (const bool filledAgain : {false, true}) {
+            if (filledAgain) {
+                ASSERT_TRUE(testing_support::waitOnEvents([&] { return model.placesKnown(); }, std::chrono::seconds(30))) << step.what;
+            }
+            LineListState freshState;
+            ChatLineModel fresh(*chat, QStringLiteral("u5"), freshState);
+            fresh.refresh();
+            for (const QString& id : probes + QStringList{step.gone}) {
+                if (id.isEmpty()) continue;
+                const int row = model.rowOfLine(id);
+                const int freshRow = fresh.rowOfLine(id);
+                ASSERT_EQ(row >= 0, freshRow >= 0) << step.what << ", " << id.toStdString();
+                if (row < 0) continue;
+                EXPECT_EQ(model.row(row).line->id, fresh.row(freshRow).line->id) << step.what << ", " << id.toStdString();
+                EXPECT_EQ(model.row(row).position, fresh.row(freshRow).position) << step.what << ", " << id.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ChatLinesTest, BubbleWidthsFollowTheWindow) {
     ChatLine words = lineOf("words", 0, 1);
     words.text = QString(2000, QLatin1Char('w'));
