@@ -1165,6 +1165,13 @@ std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const 
     return std::nullopt;
 }
 
+bool ChatLineModel::farIntoUnread(const Unarranged& lines, qsizetype position) const {
+    if (!lines.pending()) return false;
+    const std::vector<qsizetype>& places = candidates_->shown.positions;
+    const auto candidateAt = [&](qsizetype at) { return std::lower_bound(places.begin(), places.end(), at) - places.begin(); };
+    return candidateAt(newestOf(lines)) - candidateAt(position) > farJump;
+}
+
 int ChatLineModel::rowOfLine(const QString& lineId) {
     std::optional<qsizetype> position = positionOf(albums_.shownIn(lineId));
     if (!position) return -1;
@@ -1174,9 +1181,10 @@ int ChatLineModel::rowOfLine(const QString& lineId) {
     const bool inOlder = !older_.empty() && *position <= newestOf(older_);
     if (gap != gaps_.end()) {
         // Inside a long gap only the rows around the line come in; a short gap comes in whole,
-        // unless the search still reads: then it reads only around the line.
+        // unless the search still reads: then it reads only around the line, as a jump far into
+        // lines not taken in yet does.
         const size_t g = size_t(gap - gaps_.begin());
-        if (pass_) {
+        if (pass_ || farIntoUnread(*gap, *position)) {
             jumpWhileReading(g, *position);
         } else {
             readAll(gaps_[g]);
@@ -1187,8 +1195,9 @@ int ChatLineModel::rowOfLine(const QString& lineId) {
         if (!position) return -1;
     } else if (inOlder) {
         // The line's row is among those not arranged yet, which come in first (far back, or
-        // while the search reads, only those around it); its album is known then.
-        if (pass_) {
+        // while the search reads, only those around it); its album is known then. Far into lines
+        // not taken in yet, only those around it are, without copying the rest on the way.
+        if (pass_ || farIntoUnread(older_, *position)) {
             jumpWhileReading(std::nullopt, *position);
         } else {
             readAll(older_);

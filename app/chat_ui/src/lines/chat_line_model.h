@@ -196,10 +196,14 @@ private:
     // A jump to a line far among the older ones: arranges the rows around it, and the lines
     // between them and the arranged rows become the gap. False when the jump is not far.
     bool jumpFarBack(qsizetype position);
-    // A jump while the search reads, to a line among the older lines (no gap) or in a gap:
-    // reads and arranges a stretch around the line, and leaves the rest on either side as the
-    // gap or older lines it was among. Nothing comes in when the search hides the line.
+    // A jump while the search reads, or far into lines not read yet, to a line among the older
+    // lines (no gap) or in a gap: reads and arranges a stretch around the line, and leaves the
+    // rest on either side as the gap or older lines it was among. Nothing comes in when the
+    // search hides the line.
     void jumpWhileReading(std::optional<size_t> gap, qsizetype position);
+    // Whether a jump to the line would land far inside lines not taken in yet, where reading
+    // only around it spares copying every line on the way.
+    bool farIntoUnread(const Unarranged& lines, qsizetype position) const;
     // The line's place in the shown conversation.
     std::optional<qsizetype> positionOf(const QString& lineId) const;
     // The rows of a stretch of shown lines, newest first, as the model holds them.
