@@ -28,6 +28,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velto {
 
@@ -329,9 +330,11 @@ void ChatLineList::closeSearch() {
 }
 
 void ChatLineList::highlight(const QString& lineId) {
-    state_.highlighted = lineId;
-    view_->relayout();
-    // Looked up after the view settled: rows it arranges move the rows older than them.
+    // Only the bubbles of the line marked until now and of this one change; the rows around
+    // the view's place keep their layouts, which a jump far away would only throw away.
+    const QString was = std::exchange(state_.highlighted, lineId);
+    view_->relayoutKey(was);
+    view_->relayoutKey(lineId);
     const int row = model_->rowOfLine(lineId);
     if (row >= 0) view_->scrollTo(model_->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
 }

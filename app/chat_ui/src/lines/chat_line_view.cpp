@@ -64,6 +64,10 @@ void ChatLineView::relayoutRow(int row) {
     viewport()->update();
 }
 
+void ChatLineView::relayoutKey(const QString& key) {
+    if (layouts_.remove(key) > 0) viewport()->update();
+}
+
 void ChatLineView::fetchNearTop() {
     // Rows come in from the top a stretch at a time, long before the member sees the last one.
     if (fetching_ || !model() || rows() - anchor_ > rowsAheadOfTop || !model()->canFetchMore({})) return;

@@ -30,6 +30,8 @@ public:
     void relayout();
     // Drops one row's layout (its picture came).
     void relayoutRow(int row);
+    // Lays the row with that key out again when it is next drawn, wherever it is.
+    void relayoutKey(const QString& key);
     // Whether the newest row's bottom is at the view's bottom.
     bool atBottom() const { return anchor_ == 0 && offset_ <= 0.5; }
     void scrollToBottom();

@@ -1104,6 +1104,28 @@ TEST_F(ChatLinesTest, HardInputDrawsInsideItsBubble) {
     }
 }
 
+// A jump outlines the bubble of its line, and only that one: the line marked before is drawn
+// plain again.
+TEST_F(ChatLinesTest, AJumpOutlinesItsLineAndNoLongerTheOneBefore) {
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 8; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), i * 10, i + 1));
+    putLines(*chat, "u5", lines);
+    open();
+    const auto outlined = [&](const char* lineId) {
+        list->view().grab();
+        for (const RowPiece& piece : layoutOf(lineId).pieces) {
+            if (piece.kind == RowPiece::Kind::box && piece.borderWidth > 0) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(outlined("l5"));
+    list->highlight(QStringLiteral("l5"));
+    EXPECT_TRUE(outlined("l5"));
+    list->highlight(QStringLiteral("l2"));
+    EXPECT_TRUE(outlined("l2"));
+    EXPECT_FALSE(outlined("l5"));
+}
+
 TEST_F(ChatLinesTest, SearchMarksMatchesAndShowsTheirContext) {
     std::vector<ChatLine> lines;
     for (int i = 0; i < 8; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), i * 10, i + 1));
