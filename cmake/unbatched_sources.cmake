@@ -127,5 +127,8 @@ set(VELTO_UNBATCHED_SOURCES
   tests/support/device_driver_chat.cpp
   tests/support/device_driver_session.cpp
   tests/support/driver/commands/member_commands.cpp
+  tests/support/routes/direct_link_routes.cpp
   tests/support/routes/locate_routes.cpp
+  tests/support/routes/message_call_routes.cpp
+  tests/support/routes/relay_routes.cpp
 )
