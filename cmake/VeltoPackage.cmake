@@ -246,13 +246,17 @@ function(velto_batch_test_files target)
   endif()
 endfunction()
 
-# A package library's files in batches, about a third of the time of its files one by one.
-# Configuring with VELTO_BATCH_SOURCES off compiles every file on its own, which shows a file
-# that builds only beside the others of its batch (a missing include); the sanitizer build of
-# scripts/test does.
+# A package library's files in batches, about a third of the time of its files one by one. At
+# -O2 a batch still spends most of its time on what its files share (the same JSON, coroutine
+# and container templates, instantiated and optimised once per batch): 12 to a batch cost about
+# 12 % less than 6, its largest compile taking 1.3 GB. A build at another size misses the
+# compiler cache of those at 12. Configuring with VELTO_BATCH_SOURCES off compiles every file on
+# its own, which shows a file that builds only beside the others of its batch (a missing
+# include); the sanitizer build of scripts/test does.
+set(VELTO_LIBRARY_BATCH_SIZE 12 CACHE STRING "Files of a package library compiled as one batch")
 function(velto_batch_library_files target)
   if(VELTO_BATCH_SOURCES)
-    velto_batch_files(${target} 6)
+    velto_batch_files(${target} ${VELTO_LIBRARY_BATCH_SIZE})
   endif()
 endfunction()
 

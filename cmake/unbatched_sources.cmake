@@ -126,6 +126,10 @@ set(VELTO_UNBATCHED_SOURCES
   tests/gallery/video_editor_pages.cpp
   tests/support/device_driver_chat.cpp
   tests/support/device_driver_session.cpp
+  tests/support/driver/commands/key_commands.cpp
   tests/support/driver/commands/member_commands.cpp
+  tests/support/routes/direct_link_routes.cpp
   tests/support/routes/locate_routes.cpp
+  tests/support/routes/message_call_routes.cpp
+  tests/support/routes/relay_routes.cpp
 )

@@ -21,7 +21,7 @@ const QString keepKey = QStringLiteral("velto_chat.keep_media");
 constexpr qint64 hiddenPicturesWeight = 48 * 1024 * 1024;
 constexpr qint64 postersKept = 150;
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+QString failureText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 bool expired(const ChatMedia& media, Timestamp now) { return media.expires && *media.expires < now; }
 
@@ -77,7 +77,7 @@ QCoro::Task<> ChatMediaStore::read() {
             }
         }
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("chat media index: ") + errorText(error));
+        debugLine(QStringLiteral("chat media index: ") + failureText(error));
     }
     folder_->wipeSecure();
     purgeExpired();
@@ -96,7 +96,7 @@ void ChatMediaStore::writeIndex() {
     try {
         folder_->writeIndex(QString::fromUtf8(json::dump(Json{{"version", 1}, {"items", items}})));
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("chat media index: ") + errorText(error));
+        debugLine(QStringLiteral("chat media index: ") + failureText(error));
     }
 }
 
@@ -131,7 +131,7 @@ QCoro::Task<> ChatMediaStore::save(ChatMedia media, QByteArray bytes) {
     try {
         co_await folder_->write(name, bytes);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("chat media keep: ") + errorText(error));
+        debugLine(QStringLiteral("chat media keep: ") + failureText(error));
         co_return;
     }
     media.file = name;
@@ -211,7 +211,7 @@ QCoro::Task<QByteArray> ChatMediaStore::bytesOf(ChatMedia media) {
         try {
             stored = co_await folder_->read(*kept->second.file);
         } catch (const std::exception& error) {
-            debugLine(QStringLiteral("chat media read: ") + errorText(error));
+            debugLine(QStringLiteral("chat media read: ") + failureText(error));
         }
         // A kept file that is gone or turned out sealed is fetched again.
         if (stored && !VeltoE2e::isSealedFile(*stored)) co_return *stored;
@@ -448,7 +448,7 @@ QCoro::Task<> ChatMediaStore::makeQueuedPoster(QString key) {
         writeSoon();
         emit changed();
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("chat media still: ") + errorText(error));
+        debugLine(QStringLiteral("chat media still: ") + failureText(error));
     }
 }
 

@@ -50,13 +50,13 @@ namespace velto {
 
 namespace {
 
-const QString area = QStringLiteral("connect page");
+const QString pageArea = QStringLiteral("connect page");
 constexpr int startHeight = 56;
 constexpr int captionWidth = SessionQrButton::imageSide + 2 * SessionQrButton::margin;
 constexpr int buttonsMinHeight = 140;
 constexpr int smallSpinner = 18;
 constexpr int enlargedMargin = 16;
-constexpr int iconSize = 18;
+constexpr int exitIconSize = 18;
 constexpr double paperRadius = 12;
 
 const QString privacy = QStringLiteral(
@@ -152,7 +152,7 @@ SessionQrButton::SessionQrButton(const QString& code, QWidget* parent)
     setAccessibleName(name);
     setToolTip(name);
     connect(this, &QAbstractButton::clicked, this,
-            [this] { startOwnedTask(this, area, [this] { return enlargeSessionCode(this, code_); }); });
+            [this] { startOwnedTask(this, pageArea, [this] { return enlargeSessionCode(this, code_); }); });
 }
 
 QSize SessionQrButton::sizeHint() const { return size(); }
@@ -443,11 +443,11 @@ void SessionSharePage::drawBar(SessionController* controller) {
         auto* exit = new QPushButton(exitLabel);
         exit->setFlat(true);
         exit->setCursor(Qt::PointingHandCursor);
-        exit->setIcon(VeltoIcons::pixmap(QStringLiteral("logout"), iconSize, theme.scheme.primary));
+        exit->setIcon(VeltoIcons::pixmap(QStringLiteral("logout"), exitIconSize, theme.scheme.primary));
         exit->setAccessibleName(exitLabel);
         theme.text.labelLarge.withColour(theme.scheme.primary).applyTo(exit);
         connect(exit, &QPushButton::clicked, this,
-                [this] { startOwnedTask(this, area, [this] { return exitSession(this); }); });
+                [this] { startOwnedTask(this, pageArea, [this] { return exitSession(this); }); });
         actions.push_back(exit);
     }
     // The extra actions move from the old bar to the new one.
@@ -509,7 +509,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
             inside->layout()->addWidget(sessionText(error, theme.text.bodyMedium.withColour(theme.scheme.error), inside));
         }
         auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Show my code"), QStringLiteral("qr_code"), inside);
-        connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return showMyCode(); }); },
+        connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, pageArea, [this] { return showMyCode(); }); },
                 Qt::QueuedConnection);
         inside->layout()->addWidget(again);
         column->addWidget(box);
@@ -532,7 +532,7 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         column->addWidget(startButton);
         auto* joinButton = bigButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"),
                                      QStringLiteral("qr_code_scanner"), waitingDynamic_);
-        connect(joinButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return scan(); }); },
+        connect(joinButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, pageArea, [this] { return scan(); }); },
                 Qt::QueuedConnection);
         column->addWidget(joinButton);
         first = startButton;
@@ -540,14 +540,14 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
         QWidget* inside = nullptr;
         QWidget* box = card(waitingDynamic_, inside);
         inside->layout()->addWidget(new SessionCodeLayout(payload->encode(), true, [this] {
-            startOwnedTask(this, area, [this] { return scan(); });
+            startOwnedTask(this, pageArea, [this] { return scan(); });
         }, inside));
         inside->layout()->addWidget(sessionText(QStringLiteral("Waiting for someone to scan your code…"), theme.text.bodyMedium,
                                          inside, Qt::AlignHCenter));
         auto* joinButton =
             new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"), QStringLiteral("qr_code_scanner"), inside);
         connect(joinButton, &QPushButton::clicked, this,
-                [this] { startOwnedTask(this, area, [this] { return joinInstead(); }); });
+                [this] { startOwnedTask(this, pageArea, [this] { return joinInstead(); }); });
         inside->layout()->addWidget(joinButton);
         column->addWidget(box);
     }
@@ -574,7 +574,7 @@ QWidget* SessionSharePage::codeCardFor(SessionController& controller, const QStr
         lastHostCode_ = code;
         VeltoFolds::instance().set(hostFold, true);
     }
-    auto* body = new SessionCodeLayout(code, host, [this] { startOwnedTask(this, area, [this] { return scan(); }); });
+    auto* body = new SessionCodeLayout(code, host, [this] { startOwnedTask(this, pageArea, [this] { return scan(); }); });
     auto* fold = new VeltoFoldCard(
         VeltoFolds::instance(), host ? hostFold : guestFold,
         {.icon = QStringLiteral("qr_code"),
@@ -661,7 +661,7 @@ void SessionSharePage::drawLive(SessionController& controller) {
 void SessionSharePage::start() {
     starting_ = true;
     redraw();
-    startOwnedTask(this, area, [this] { return host(); });
+    startOwnedTask(this, pageArea, [this] { return host(); });
 }
 
 QCoro::Task<> SessionSharePage::host() {
@@ -697,7 +697,7 @@ QCoro::Task<> SessionSharePage::scan() {
 }
 
 void SessionSharePage::join(const QString& text) {
-    startOwnedTask(this, area, [this, text] { return joinSessionFrom(this, text); });
+    startOwnedTask(this, pageArea, [this, text] { return joinSessionFrom(this, text); });
 }
 
 QCoro::Task<> SessionSharePage::joinInstead() {
@@ -716,6 +716,6 @@ QCoro::Task<> SessionSharePage::endAndClear() {
     redrawSoon();
 }
 
-void SessionSharePage::backToStart() { startOwnedTask(this, area, [this] { return endAndClear(); }); }
+void SessionSharePage::backToStart() { startOwnedTask(this, pageArea, [this] { return endAndClear(); }); }
 
 }  // namespace velto
