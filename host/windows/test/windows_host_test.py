@@ -124,19 +124,27 @@ class Wine:
 
     def run_host(self, program, folder, arguments, extra_env):
         env = dict(self.env, WINEDLLOVERRIDES="mscoree,mshtml=;dwmapi=n", **extra_env)
-        started = time.monotonic()
-        try:
-            result = subprocess.run([WINE, program, *arguments], cwd=folder, env=env, timeout=RUN_TIMEOUT,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            code = result.returncode
-        except subprocess.TimeoutExpired:
-            code = None
-        events = []
         path = os.path.join(folder, "host_record.jsonl")
+        # Now and then Wine itself fails to start a program: it ends at once with 1, and the program
+        # records nothing. A program that truly cannot start fails the same way the second time.
+        for attempt in (1, 2):
+            started = time.monotonic()
+            try:
+                result = subprocess.run([WINE, program, *arguments], cwd=folder, env=env, timeout=RUN_TIMEOUT,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                code = result.returncode
+                wine_said = result.stderr.decode(errors="replace").strip()
+            except subprocess.TimeoutExpired:
+                code, wine_said = None, ""
+            seconds = time.monotonic() - started
+            if code != 1 or os.path.exists(path) or seconds > 1 or attempt == 2:
+                break
+            print(f"wine did not start {os.path.basename(program)} (exit {code}): {wine_said[-300:]}; once more")
+        events = []
         if os.path.exists(path):
             with open(path, encoding="utf-8") as record:
                 events = [json.loads(line) for line in record if line.strip()]
-        return code, events, time.monotonic() - started
+        return code, events, seconds
 
 
 def first(events, kind):
