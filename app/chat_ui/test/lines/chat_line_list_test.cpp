@@ -372,6 +372,31 @@ ArrangedRows wholeArrangement(const VeltoChat& chat, const QStringList& terms = 
     return arrangeRows(now, visible.lines, !terms.isEmpty(), std::nullopt);
 }
 
+// Where each row of an arrangement stands in it, by the row's key.
+QHash<QString, int> placesOf(const ArrangedRows& whole) {
+    QHash<QString, int> placeOf;
+    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    return placeOf;
+}
+
+// Whether the rows on screen stand next to each other, from the top, as in a whole arrangement
+// whose places `placeOf` gives; `places` gets theirs.
+::testing::AssertionResult standAsInTheWhole(ChatLineList& list, const QHash<QString, int>& placeOf,
+                                             std::vector<int>* places = nullptr) {
+    int below = -1;
+    for (int row : list.view().rowsOnScreen()) {
+        const QString key = list.lines().row(row).key();
+        const int place = placeOf.value(key, -1);
+        if (place < 0) return ::testing::AssertionFailure() << key.toStdString() << " is not in the whole arrangement";
+        if (below >= 0 && place != below + 1) {
+            return ::testing::AssertionFailure() << key.toStdString() << " stands at " << place << ", not " << below + 1;
+        }
+        below = place;
+        if (places) places->push_back(place);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // After a jump far back, reading down from the line, or up from the newest rows, reaches every
@@ -380,8 +405,7 @@ ArrangedRows wholeArrangement(const VeltoChat& chat, const QStringList& terms = 
 TEST_F(ChatLinesTest, AfterAJumpToTheFirstLineScrollingShowsEveryRowInOrderOnce) {
     putLines(*chat, "u5", farChat());
     const ArrangedRows whole = wholeArrangement(*chat);
-    QHash<QString, int> placeOf;
-    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    const QHash<QString, int> placeOf = placesOf(whole);
     const int oldest = int(whole.rows.size()) - 1;
     for (const double by : {-600.0, 600.0}) {
         openUnsettled();
@@ -396,18 +420,10 @@ TEST_F(ChatLinesTest, AfterAJumpToTheFirstLineScrollingShowsEveryRowInOrderOnce)
         std::vector<bool> seen(whole.rows.size(), false);
         for (int step = 0;; ++step) {
             ASSERT_LT(step, 10'000) << by;
-            // The rows on screen stand next to each other as in a whole arrangement.
-            int below = -1;
-            for (int row : list->view().rowsOnScreen()) {
-                const QString key = list->lines().row(row).key();
-                const int place = placeOf.value(key, -1);
-                ASSERT_GE(place, 0) << key.toStdString();
-                if (below >= 0) {
-                    ASSERT_EQ(place, below + 1) << by << ", step " << step << ": " << key.toStdString();
-                }
-                below = place;
-                seen[size_t(place)] = true;
-            }
+            std::vector<int> places;
+            ASSERT_TRUE(standAsInTheWhole(*list, placeOf, &places)) << by << ", step " << step;
+            for (int place : places) seen[size_t(place)] = true;
+            const int below = places.empty() ? -1 : places.back();
             if (by < 0 ? list->view().atBottom() : below == oldest) break;
             list->view().scrollBy(by);
         }
@@ -476,8 +492,7 @@ TEST_F(ChatLinesTest, AfterAFarJumpChangesAndTheIdleLoopGiveTheRowsOfAWholeArran
 TEST_F(ChatLinesTest, ASecondFarJumpIntoTheMissingRowsArrangesOnlyTheRowsAroundIt) {
     putLines(*chat, "u5", farChat());
     const ArrangedRows whole = wholeArrangement(*chat);
-    QHash<QString, int> placeOf;
-    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    const QHash<QString, int> placeOf = placesOf(whole);
     for (const double by : {-600.0, 600.0}) {
         openUnsettled();
         list->highlight(QStringLiteral("r2"));
@@ -487,18 +502,8 @@ TEST_F(ChatLinesTest, ASecondFarJumpIntoTheMissingRowsArrangesOnlyTheRowsAroundI
         EXPECT_NE(std::find(shown.begin(), shown.end(), rowOf(QStringLiteral("r12000"))), shown.end()) << by;
         EXPECT_LT(list->lines().rowCount(), 8000) << by << ": the rows between wait";
 
-        int below = -1;
         for (int step = 0; step < 40; ++step) {
-            below = -1;
-            for (int row : list->view().rowsOnScreen()) {
-                const QString key = list->lines().row(row).key();
-                const int place = placeOf.value(key, -1);
-                ASSERT_GE(place, 0) << key.toStdString();
-                if (below >= 0) {
-                    ASSERT_EQ(place, below + 1) << by << ", step " << step << ": " << key.toStdString();
-                }
-                below = place;
-            }
+            ASSERT_TRUE(standAsInTheWhole(*list, placeOf)) << by << ", step " << step;
             list->view().scrollBy(by);
         }
         list->lines().arrangeAllOlder();
@@ -625,8 +630,7 @@ TEST_F(ChatLinesTest, ASearchTypedFarUpReadsOutwardsAndKeepsThePlace) {
     const QString typed = QStringLiteral("r4");
     const QStringList terms = searchTerms(true, typed);
     const ArrangedRows whole = wholeArrangement(*chat, terms);
-    QHash<QString, int> placeOf;
-    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    const QHash<QString, int> placeOf = placesOf(whole);
     for (const bool idle : {false, true}) {
         openUnsettled();
         list->openSearch();
@@ -656,16 +660,7 @@ TEST_F(ChatLinesTest, ASearchTypedFarUpReadsOutwardsAndKeepsThePlace) {
         } else {
             for (int step = 0; !list->view().atBottom(); ++step) {
                 ASSERT_LT(step, 1000);
-                int below = -1;
-                for (int row : list->view().rowsOnScreen()) {
-                    const QString key = list->lines().row(row).key();
-                    const int place = placeOf.value(key, -1);
-                    ASSERT_GE(place, 0) << key.toStdString();
-                    if (below >= 0) {
-                        ASSERT_EQ(place, below + 1) << "step " << step << ": " << key.toStdString();
-                    }
-                    below = place;
-                }
+                ASSERT_TRUE(standAsInTheWhole(*list, placeOf)) << "step " << step;
                 list->view().scrollBy(-600);
             }
             EXPECT_TRUE(rowsMatch(list->lines(), terms));
@@ -795,8 +790,7 @@ TEST_F(ChatLinesTest, AJumpWhileTheSearchReadsLandsOnItsLineAndTheRestComesInLat
     putLines(*chat, "u5", farChatUnderWords());
     const QStringList terms = searchTerms(true, QStringLiteral("r1"));
     const ArrangedRows whole = wholeArrangement(*chat, terms);
-    QHash<QString, int> placeOf;
-    for (size_t row = 0; row < whole.rows.size(); ++row) placeOf.insert(whole.rows[row].key(), int(row));
+    const QHash<QString, int> placeOf = placesOf(whole);
     const std::vector<QStringList> jumps = {
         {QStringLiteral("r12000")},
         {QStringLiteral("r12000"), QStringLiteral("r18000")},
@@ -815,16 +809,7 @@ TEST_F(ChatLinesTest, AJumpWhileTheSearchReadsLandsOnItsLineAndTheRestComesInLat
             ASSERT_GE(row, 0) << id.toStdString();
             const std::vector<int> shown = list->view().rowsOnScreen();
             EXPECT_NE(std::find(shown.begin(), shown.end(), row), shown.end()) << id.toStdString();
-            int below = -1;
-            for (int onScreen : shown) {
-                const QString key = list->lines().row(onScreen).key();
-                const int place = placeOf.value(key, -1);
-                ASSERT_GE(place, 0) << key.toStdString();
-                if (below >= 0) {
-                    EXPECT_EQ(place, below + 1) << id.toStdString() << ": " << key.toStdString();
-                }
-                below = place;
-            }
+            EXPECT_TRUE(standAsInTheWhole(*list, placeOf)) << id.toStdString();
             EXPECT_TRUE(list->lines().looking()) << id.toStdString() << ": only the lines around it are read";
         }
         EXPECT_EQ(rowOf(QStringLiteral("r2000")), -1);
