@@ -8,3 +8,7 @@ namespace velto {
 using Json = nlohmann::ordered_json;
 
 }  // namespace velto
+
+// The value type's own functions (copying, comparing, destroying, building from braces) are
+// compiled once, in json_value.cpp, instead of once in every file that holds a Json.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;

@@ -18,6 +18,7 @@
 // - QCoro::waitFor never returns when the task throws (its loop is not quit); tests that
 //   expect a failure watch the task from a coroutine instead.
 #include "toolkit_core/src/described_error.h"
+#include "toolkit_core/src/qt_containers.h"
 #include "toolkit_core/src/timers.h"
 
 #include <QEventLoop>

@@ -1,0 +1,3 @@
+#include "toolkit_core/src/json_value.h"
+
+template class nlohmann::basic_json<nlohmann::ordered_map>;
