@@ -115,8 +115,7 @@ endfunction()
 # it was made with, except for defines its headers never look at: Qt's headers outside QtTest
 # never look at the QT_*_LIB defines that differ from target to target, while QtTest's do (and at
 # the per-target QT_TESTCASE_BUILDDIR), so QtTest stays out. A file whose own includes fall short
-# builds here anyway: the sanitizer build compiles each core file on its own without them and
-# shows it. Called once all targets exist: every compiled target that links Qt gets the header of
+# builds here anyway; configuring with VELTO_PRECOMPILE and the batches off shows it. Called once all targets exist: every compiled target that links Qt gets the header of
 # its kind. Unoptimised code that does not link GoogleTest, whose define the tests' header was
 # made with, compiles without one.
 function(velto_precompile_targets)
@@ -252,7 +251,7 @@ endfunction()
 # 12 % less than 6, its largest compile taking 1.3 GB. A build at another size misses the
 # compiler cache of those at 12. Configuring with VELTO_BATCH_SOURCES off compiles every file on
 # its own, which shows a file that builds only beside the others of its batch (a missing
-# include); the sanitizer build of scripts/test does.
+# include).
 set(VELTO_LIBRARY_BATCH_SIZE 12 CACHE STRING "Files of a package library compiled as one batch")
 function(velto_batch_library_files target)
   if(VELTO_BATCH_SOURCES)
