@@ -42,6 +42,11 @@ QtMediaPlayer::QtMediaPlayer() : output_(new QAudioOutput(this)), sink_(new QVid
 }
 
 QtMediaPlayer::~QtMediaPlayer() {
+    // Whoever owns the player may be halfway through its own destructor: what stopping reports
+    // (the state, the position, a late error of the backend) reaches none of its listeners.
+    player_.disconnect(this);
+    output_->disconnect(this);
+    sink_->disconnect(this);
     // Stop before the outputs go, so the backend never writes to a freed sink.
     player_.stop();
 }

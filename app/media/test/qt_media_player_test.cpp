@@ -3,6 +3,7 @@
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "media/src/qt_media_player.h"
 #include "test_service.h"
+#include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QTemporaryDir>
@@ -48,4 +49,25 @@ TEST(QtMediaPlayer, OpensAVideoAndASoundFromTheServiceAndKnowsTheirLengths) {
 
     QtMediaPlayer missing;
     EXPECT_THROW(openedLength(missing, service.baseUrl() + "/test-media/none.mp4"), std::exception);
+}
+
+// A page that owns its player destroys it in its own destructor, with the page's members already
+// gone: the player tells nobody anything from the moment it starts going.
+TEST(QtMediaPlayer, TellsNothingWhileItIsDestroyedInTheMiddleOfPlaying) {
+    QTemporaryDir dir;
+    const QString video = dir.filePath("clip.mp4");
+    generate({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=5", "-c:v", "mpeg4", video});
+    auto player = std::make_unique<QtMediaPlayer>();
+    waitForTask(withTimeLimit(player->open(MediaSource::of(video)), milliseconds(30000)));
+    ASSERT_TRUE(player->isInitialised());
+    player->play();
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return player->isPlaying(); }, milliseconds(10000)));
+
+    bool going = false;
+    int toldWhileGoing = 0;
+    QObject::connect(player.get(), &MediaPlayer::changed, [&] { toldWhileGoing += going; });
+    QObject::connect(player.get(), &MediaPlayer::completed, [&] { toldWhileGoing += going; });
+    going = true;
+    player.reset();
+    EXPECT_EQ(toldWhileGoing, 0);
 }
