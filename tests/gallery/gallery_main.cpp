@@ -3,6 +3,7 @@
 // Exits with 1 when a page could not be built, drew nothing but one colour, or shows a control
 // without an accessible name (a screen reader could not tell what it is).
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "api_client/src/shared_http.h"
 #include "toolkit/src/animations.h"
 #include "toolkit_core/src/clock.h"
@@ -37,10 +38,6 @@ const std::vector<Look> looks = {{"light", 1280}, {"light", 360}, {"dark", 1280}
 
 QString fileName(const gallery::Page& page, const Look& look) {
     return QString("%1-%2-%3.png").arg(page.name, look.theme).arg(look.width);
-}
-
-void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 bool oneColour(const QImage& image) {
@@ -120,14 +117,14 @@ Drawn draw(const gallery::Page& page, const Look& look) {
             height = qMax(height, built->minimumSizeHint().height());
         }
         frame.resize(look.width, qMax(height, 1));
-        settle();
+        gallery::spinRounds(3);
     };
     fit();
     frame.show();
-    settle();
+    gallery::spinRounds(3);
     if (page.then) {
         page.then(built);
-        settle();
+        gallery::spinRounds(3);
         fit();  // what was opened may have made the page taller
     }
     Drawn drawn{frame.grab().toImage(), {}};

@@ -49,7 +49,7 @@ QByteArray samplePhoto() {
     return bytes;
 }
 
-ViewableMedia photo(const QString& name) {
+ViewableMedia viewablePhoto(const QString& name) {
     ViewableMedia item;
     item.bytes = samplePhoto();
     item.name = name;
@@ -58,7 +58,7 @@ ViewableMedia photo(const QString& name) {
 }
 
 QWidget* viewerWithPicture(QWidget* host) {
-    return new MediaViewerPage({photo("Beach at sunset.jpg"), photo("Harbour.jpg"), photo("Dunes.jpg")}, {.start = 1}, host);
+    return new MediaViewerPage({viewablePhoto("Beach at sunset.jpg"), viewablePhoto("Harbour.jpg"), viewablePhoto("Dunes.jpg")}, {.start = 1}, host);
 }
 
 QWidget* viewerWithBrokenPicture(QWidget* host) {
@@ -75,11 +75,11 @@ QWidget* viewerWithVideo(QWidget* host) {
     clip.path = "/videos/holiday.mp4";
     clip.name = "holiday.mp4";
     clip.captions = QList<TimedWords>{{std::chrono::seconds(0), std::chrono::seconds(10), "Look at the waves!"}};
-    return new MediaViewerPage({clip, photo("Harbour.jpg")}, {}, host);
+    return new MediaViewerPage({clip, viewablePhoto("Harbour.jpg")}, {}, host);
 }
 
 // Pictures decode in a worker thread: the drawing waits for them (at most a few seconds).
-void waitForPictures(QWidget* page) {
+void waitForViewedPictures(QWidget* page) {
     QElapsedTimer waited;
     waited.start();
     auto loading = [page] {
@@ -156,8 +156,8 @@ void pressPlayOnErrorBar(QWidget* page) {
 }  // namespace
 
 [[maybe_unused]] const bool mediaPages = gallery::addPages("media", {
-    {"viewer-picture", viewerWithPicture, gallery::windowHeight, waitForPictures},
-    {"viewer-broken-picture", viewerWithBrokenPicture, gallery::windowHeight, waitForPictures},
+    {"viewer-picture", viewerWithPicture, gallery::windowHeight, waitForViewedPictures},
+    {"viewer-broken-picture", viewerWithBrokenPicture, gallery::windowHeight, waitForViewedPictures},
     {"viewer-video", viewerWithVideo, gallery::windowHeight, playFirstVideo},
     {"inline-video", inlineVideo, gallery::windowHeight},
     {"inline-audio", inlineAudio, gallery::windowHeight, pressPlayOnErrorBar},
