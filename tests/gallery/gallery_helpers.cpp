@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "map/src/tile_cache.h"
+#include "media/src/fake_media_player.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/timestamp.h"
 #include "ui/src/velto_fold_card.h"
@@ -85,6 +86,10 @@ void pressButtonNamed(QWidget* page, const QString& name) {
 void openFoldCards(QWidget* page) {
     for (VeltoFoldCard* card : page->findChildren<VeltoFoldCard*>())
         if (!card->isOpen()) card->toggle();
+}
+
+void useFakeMediaPlayers() {
+    static FakeMediaPlayers players{{.length = std::chrono::seconds(83), .videoSize = QSize(1280, 720)}};
 }
 
 void waitForMapTiles() {

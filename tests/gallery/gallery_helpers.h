@@ -55,6 +55,9 @@ Timestamp minutesBeforeYesterdayAt(QTime time, int minutes);
 void pressButtonNamed(QWidget* page, const QString& name);
 // Opens every fold card of the page.
 void openFoldCards(QWidget* page);
+// From now on the pages' players are stand-ins that never touch a sound device, each playing
+// 83 s of 1280 × 720 video.
+void useFakeMediaPlayers();
 // Waits until the map tiles have arrived and no more are on their way.
 void waitForMapTiles();
 

@@ -2,7 +2,7 @@
 // video player with a caption, and the inline sound bars. Videos and sounds play on the fake
 // player, so the pages look the same on every machine.
 #include "gallery.h"
-#include "media/src/fake_media_player.h"
+#include "gallery_helpers.h"
 #include "media/src/ui/inline_audio.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
@@ -24,11 +24,6 @@ using namespace velto;
 namespace {
 
 QCoro::Task<std::optional<QString>> answer(QString source) { co_return source; }
-
-// The gallery's players never touch a sound device.
-void useFakePlayers() {
-    static FakeMediaPlayers players{{.length = std::chrono::seconds(83), .videoSize = QSize(1280, 720)}};
-}
 
 QByteArray samplePhoto() {
     QImage picture(1200, 800, QImage::Format_RGB32);
@@ -69,7 +64,7 @@ QWidget* viewerWithBrokenPicture(QWidget* host) {
 }
 
 QWidget* viewerWithVideo(QWidget* host) {
-    useFakePlayers();
+    gallery::useFakeMediaPlayers();
     ViewableMedia clip;
     clip.isVideo = true;
     clip.path = "/videos/holiday.mp4";
@@ -114,7 +109,7 @@ QWidget* playerPage(QWidget* host, const std::function<void(QWidget*, QVBoxLayou
 }
 
 QWidget* inlineVideo(QWidget* host) {
-    useFakePlayers();
+    gallery::useFakeMediaPlayers();
     return playerPage(host, [](QWidget* page, QVBoxLayout* column) {
         column->addWidget(new InlineVideo({.load = [] { return answer("/videos/holiday.mp4"); },
                                            .width = 320,
@@ -132,7 +127,7 @@ QWidget* inlineVideo(QWidget* host) {
 }
 
 QWidget* inlineAudio(QWidget* host) {
-    useFakePlayers();
+    gallery::useFakeMediaPlayers();
     return playerPage(host, [](QWidget* page, QVBoxLayout* column) {
         column->addWidget(new InlineAudio({.load = [] { return answer("/sounds/note.m4a"); }, .label = "Voice note"}, page));
         auto* recording = new InlineAudio(
