@@ -104,20 +104,20 @@ void openGenerator(QWidget* page) { gallery::opening(showPasswordGenerator(page)
 
 void openAddPassword(QWidget* page) {
     gallery::opening(veltoDialog(page, {.builder = [](QWidget* parent) -> QWidget* {
-                                   auto* dialog = new AddPasswordDialog(VeltoAccount::instance(), parent);
-                                   dialog->passwordField()->setText("correct horse");
-                                   dialog->againField()->setText("correct horse");
-                                   dialog->hintField()->setText("the song");
-                                   return dialog;
-                               }}));
+                                            auto* dialog = new AddPasswordDialog(VeltoAccount::instance(), parent);
+                                            dialog->passwordField()->setText("correct horse");
+                                            dialog->againField()->setText("correct horse");
+                                            dialog->hintField()->setText("the song");
+                                            return dialog;
+                                        }}));
 }
 
 void openAccountPassword(QWidget* page) {
     gallery::opening(askAccountPassword(
         page, VeltoAccount::instance(),
         {.confirmLabel = "Change",
-         .title = "Passwords for a new device",
-         .words = "Type your Velto One password to change what a new device must give to log in."}));
+                  .title = "Passwords for a new device",
+                  .words = "Type your Velto One password to change what a new device must give to log in."}));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ QWidget* approvedPage(QWidget* host) {
         {"safety-number", samChatBackdrop, gallery::windowHeight,
          [](QWidget* page) {
              gallery::opening(veltoDialog(page, safetyNumberParts(QStringLiteral(
-                                           "30418 77215 09364 51820 66203 18477 90512 34089 71236 55801 24690 81357"))));
+                                                    "30418 77215 09364 51820 66203 18477 90512 34089 71236 55801 24690 81357"))));
          }},
         {"safety-number-none", samChatBackdrop, gallery::windowHeight,
          [](QWidget* page) { gallery::opening(veltoDialog(page, safetyNumberParts(std::nullopt))); }},

@@ -1,4 +1,4 @@
-// The posts' pages: the post composer in its ways of gallery::opening and with its questions; the
+// The posts' pages: the post composer in its ways of opening and with its questions; the
 // reactions row, the pass-on choices, the palette card and the own post's menu; the post page,
 // its reply and viewers sheets, and the post bubbles; the scroll feed's pages and its empty and
 // loading states.

@@ -17,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 
 using namespace velto;
 using velto::test::ada;

@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPainter>
@@ -94,6 +93,6 @@ PickedFile sampleFile(const QString& name, qint64 size) {
     {"share-sheet", adaChatPage, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(showVeltoMenuSheet(page, VeltoShareIn::destinationSheet("Sent from your iPhone",
-                                                                          "Pick where it goes. Closing this lets it go.")));
+                                                                                   "Pick where it goes. Closing this lets it go.")));
      }},
 });

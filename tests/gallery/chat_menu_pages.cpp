@@ -10,7 +10,6 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_sheet.h"
 
-#include <QCoreApplication>
 
 using namespace velto;
 

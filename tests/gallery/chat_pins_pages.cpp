@@ -17,7 +17,6 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_app_bar.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>

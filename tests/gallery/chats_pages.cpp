@@ -25,8 +25,6 @@
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "ui/src/velto_folds.h"
 
-#include <QBuffer>
-#include <QPainter>
 #include <QVBoxLayout>
 #include "toolkit_core/src/clock.h"
 

@@ -42,9 +42,7 @@
 #include "zavevid/src/velto_circles.h"
 #include "zavevid/src/velto_zavevid.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QPainter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>

@@ -269,8 +269,8 @@ QWidget* pieOnly(QWidget* host) {
      gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(veltoConfirm(page, "Delete " + ownGarden().name + "?",
-                              {.words = "Its colours go from this phone.", .cancelLabel = "Keep",
-                               .confirmLabel = "Delete", .destructive = true}));
+                                       {.words = "Its colours go from this phone.", .cancelLabel = "Keep",
+                                        .confirmLabel = "Delete", .destructive = true}));
      }},
     {"colour-sheet-automatic", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
      gallery::windowHeight, [](QWidget* page) { openColourSheet(page, "g-plain", "Alexandra Montgomery-Whitfield"); }},

@@ -7,7 +7,6 @@
 #include "gallery_helpers.h"
 #include "ui/src/velto_dialog.h"
 
-#include <QLabel>
 
 using namespace velto;
 

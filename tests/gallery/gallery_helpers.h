@@ -4,11 +4,11 @@
 #include "toolkit_core/src/tasks.h"
 #include <QColor>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTime>
 #include <utility>
 
 class QByteArray;
-class QTemporaryDir;
 class QWidget;
 
 namespace velto {

@@ -69,35 +69,35 @@ QWidget* quickAnchorPage(QWidget* host) {
     {"confirm", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(veltoConfirm(page, "Leave the group?",
-                              {.words = "You will no longer get its messages. Its members are told that you left.",
-                               .icon = "groups", .confirmLabel = "Leave"}));
+                                       {.words = "You will no longer get its messages. Its members are told that you left.",
+                                        .icon = "groups", .confirmLabel = "Leave"}));
      }},
     {"confirm-destructive", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(veltoConfirm(page, "Delete this note?",
-                              {.words = "It goes from all your devices.", .icon = "delete", .confirmLabel = "Delete",
-                               .destructive = true}));
+                                       {.words = "It goes from all your devices.", .icon = "delete", .confirmLabel = "Delete",
+                                        .destructive = true}));
      }},
     {"dialog-three-buttons", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(veltoDialog(page, {.title = "Send this video",
-                                    .content = [](QWidget* p) {
-                                        return VeltoDialogFrame::words("It is 212 MB. Sending the smaller copy is quicker.", p);
-                                    },
-                                    .actions = {DialogAction::closing("Smaller copy", DialogButtonKind::filled, 1),
-                                                DialogAction::closing("Original", DialogButtonKind::outlined, 2),
-                                                DialogAction::closing("Cancel", DialogButtonKind::text, 0)}}));
+                                             .content = [](QWidget* p) {
+                                                 return VeltoDialogFrame::words("It is 212 MB. Sending the smaller copy is quicker.", p);
+                                             },
+                                             .actions = {DialogAction::closing("Smaller copy", DialogButtonKind::filled, 1),
+                                                         DialogAction::closing("Original", DialogButtonKind::outlined, 2),
+                                                         DialogAction::closing("Cancel", DialogButtonKind::text, 0)}}));
      }},
     {"text-question", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(askText(page, "New thread",
-                         {.label = "Name", .hint = "What the thread is about", .explain = "Replies in a thread stay together.",
-                          .maxLength = 40, .icon = "chat"}));
+                                  {.label = "Name", .hint = "What the thread is about", .explain = "Replies in a thread stay together.",
+                                   .maxLength = 40, .icon = "chat"}));
      }},
     {"password-question", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(askText(page, "Confirm it is you", {.label = "Password", .initial = "correct horse", .okLabel = "Confirm",
-                                                     .kind = VeltoTextKind::password}));
+                                                              .kind = VeltoTextKind::password}));
      }},
     {"number-question-error", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
@@ -113,8 +113,8 @@ QWidget* quickAnchorPage(QWidget* host) {
     {"menu-sheet", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(showVeltoMenuSheet(page, {.items = chatRows(), .title = "Ada Lovelace", .subtitle = "Friend since March",
-                                           .leading = [](QWidget* p) { return initialsAvatar(p, 40); },
-                                           .explain = "What to do with this chat.", .footer = "Chats are sealed end to end."}));
+                                                    .leading = [](QWidget* p) { return initialsAvatar(p, 40); },
+                                                    .explain = "What to do with this chat.", .footer = "Chats are sealed end to end."}));
      }},
     {"menu-sheet-reason", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
@@ -129,8 +129,8 @@ QWidget* quickAnchorPage(QWidget* host) {
      [](QWidget* page) {
          const QRect anchor(page->mapToGlobal(QPoint(page->width() - 56, 8)), QSize(48, 48));
          gallery::opening(veltoMenu(page, anchor,
-                           {veltoActionMenuItem(VeltoAction::share, 1), veltoActionMenuItem(VeltoAction::appearOffline, 2, true, std::nullopt, true),
-                            veltoActionMenuItem(VeltoAction::edit, 3, false), veltoIconMenuItem("delete", Qt::red, "Delete", 4, true)}));
+                                    {veltoActionMenuItem(VeltoAction::share, 1), veltoActionMenuItem(VeltoAction::appearOffline, 2, true, std::nullopt, true),
+                                     veltoActionMenuItem(VeltoAction::edit, 3, false), veltoIconMenuItem("delete", Qt::red, "Delete", 4, true)}));
      }},
     {"working", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
@@ -142,15 +142,15 @@ QWidget* quickAnchorPage(QWidget* host) {
          auto* progress = new WorkProgressSource(WorkProgress{0.426, "Writing captions into the video"}, page);
          auto* never = new Completion<>;
          gallery::opening(whileWorking<void>(page, "Writing captions", [never]() -> QCoro::Task<> { co_await never->wait(); },
-                                    "the second clip", progress));
+                                             "the second clip", progress));
      }},
     {"call-confirm", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(veltoCallConfirm(page, {.routeLine = [](QWidget* p) { return new QLabel("Direct · same network", p); },
-                                         .kindWords = "Velto video call",
-                                         .picture = [](QWidget* p) { return initialsAvatar(p); },
-                                         .video = true,
-                                         .name = "Ada Lovelace, Countess of Lovelace and Analytical Engine"}));
+                                                  .kindWords = "Velto video call",
+                                                  .picture = [](QWidget* p) { return initialsAvatar(p); },
+                                                  .video = true,
+                                                  .name = "Ada Lovelace, Countess of Lovelace and Analytical Engine"}));
      }},
     {"quick-actions", quickAnchorPage, gallery::windowHeight,
      [](QWidget* page) {

@@ -12,7 +12,6 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QPainter>
 

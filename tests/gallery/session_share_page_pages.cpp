@@ -16,7 +16,6 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>

@@ -81,7 +81,7 @@ const QList<Participant> askable{Participant{.id = "p1", .name = "Ana"}, Partici
     {"poke-read", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(showIncomingSessionMessage(page, {.from = "p1", .name = "Ana", .text = "Look behind you 👀"},
-                                            idleSession(), [] { return qsizetype(2); }));
+                                                     idleSession(), [] { return qsizetype(2); }));
      }},
     {"poke-read-everyone", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
@@ -94,9 +94,9 @@ const QList<Participant> askable{Participant{.id = "p1", .name = "Ana"}, Partici
     {"friend-request-incoming", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
          gallery::opening(showIncomingFriendRequest(page, {.from = "p2",
-                                                  .name = "Ben",
-                                                  .text = "We met at the climbing wall last week!",
-                                                  .photo = photoJpeg(QSize(640, 480))}));
+                                                           .name = "Ben",
+                                                           .text = "We met at the climbing wall last week!",
+                                                           .photo = photoJpeg(QSize(640, 480))}));
      }},
     {"friend-request-incoming-plain", connectSharePage, gallery::windowHeight,
      [](QWidget* page) { gallery::opening(showIncomingFriendRequest(page, {.from = "p2", .name = "Ben"})); }},
@@ -113,7 +113,7 @@ const QList<Participant> askable{Participant{.id = "p1", .name = "Ana"}, Partici
      [](QWidget* page) {
          silence();
          gallery::opening(showStoryRequest(page, {.asker = "Hosty", .subject = "Zed", .digest = "d", .prompt = StoryPrompt::howYouMet},
-                                  idleSession()));
+                                           idleSession()));
      }},
     {"story-announcement-teller", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
