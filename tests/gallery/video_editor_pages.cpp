@@ -72,7 +72,7 @@ QWidget* cropPage(QWidget* host, std::optional<QRectF> start) {
 }
 
 const QString wordsAndSong = QStringLiteral(
-    R"({"start":3200,"end":36800,"songFile":"%1","songName":"Summer evening by the lake.m4a","songVolume":0.6,)"
+    R"({"start":3200,"end":36800,"song":"%1","songName":"Summer evening by the lake.m4a","songVolume":0.6,)"
     R"("captions":[{"text":"Best day ever","color":4294951175,"boxed":true,"size":1.2,"x":0.5,"y":0.25},)"
     R"({"text":"at the lake","color":4294967295,"boxed":false,"size":1,"x":0.5,"y":0.8}]})");
 
