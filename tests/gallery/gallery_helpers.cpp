@@ -4,6 +4,7 @@
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "map/src/tile_cache.h"
 #include "media/src/fake_media_player.h"
+#include "notes/src/services/notes.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/timestamp.h"
 #include "ui/src/velto_fold_card.h"
@@ -90,6 +91,13 @@ void openFoldCards(QWidget* page) {
 
 void useFakeMediaPlayers() {
     static FakeMediaPlayers players{{.length = std::chrono::seconds(83), .videoSize = QSize(1280, 720)}};
+}
+
+void nameNoteMembers() {
+    if (Notes::hooks.memberName) return;
+    Notes::hooks.memberName = [](qint64 id) {
+        return std::optional<QString>(id == 12 ? "Ana Silva" : id == 13 ? "Ben Okafor" : "Chloé");
+    };
 }
 
 void waitForMapTiles() {

@@ -58,6 +58,9 @@ void openFoldCards(QWidget* page);
 // From now on the pages' players are stand-ins that never touch a sound device, each playing
 // 83 s of 1280 × 720 video.
 void useFakeMediaPlayers();
+// Gives the members of the sample notes their names (12 Ana Silva, 13 Ben Okafor, any other
+// Chloé), unless a page has named them already.
+void nameNoteMembers();
 // Waits until the map tiles have arrived and no more are on their way.
 void waitForMapTiles();
 

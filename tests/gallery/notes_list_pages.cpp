@@ -2,6 +2,7 @@
 // its delete and leave questions, and the note editor on a plain note and on a note of blocks.
 // Each page has a store of its own in a folder of its own, not the process's.
 #include "gallery.h"
+#include "gallery_helpers.h"
 
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
@@ -46,6 +47,7 @@ struct GalleryNotes {
         };
         notes = std::make_unique<Notes>(std::move(setup));
         waitForTask(notes->load());
+        gallery::nameNoteMembers();  // the shared note's owner
     }
     QString write(const QString& text) {
         const QString id = notes->create().id;

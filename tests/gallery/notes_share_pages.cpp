@@ -4,6 +4,7 @@
 // menu, and a chat line's shared-note card, alone and in a conversation with Ana. Each page has a
 // store of its own.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "sample_chats.h"
 
 #include "api_client/src/api_client.h"
@@ -47,11 +48,7 @@ struct SharingNotes {
         setup.account = [] { return std::optional<DeviceAccount>(); };
         notes = std::make_unique<Notes>(std::move(setup));
         waitForTask(notes->load());
-        if (!Notes::hooks.memberName) {
-            Notes::hooks.memberName = [](qint64 id) {
-                return std::optional<QString>(id == 12 ? "Ana Silva" : id == 13 ? "Ben Okafor" : "Chloé");
-            };
-        }
+        gallery::nameNoteMembers();
     }
     QString own(const QString& text, QList<NoteMember> members = {}, bool sealed = false) {
         Note note = notes->create();
