@@ -102,28 +102,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/zavevid/src/velto_friend.cpp
   app/zavevid/src/velto_zavevid.cpp
   tests/e2e/session_invites_test.cpp
-  tests/gallery/approval_pages.cpp
-  tests/gallery/broadcast_pages.cpp
-  tests/gallery/call_pages.cpp
-  tests/gallery/chat_addons_pages.cpp
-  tests/gallery/chat_addons_settings_pages.cpp
-  tests/gallery/chat_composer_pages.cpp
-  tests/gallery/chat_line_media_pages.cpp
-  tests/gallery/chat_lines_pages.cpp
-  tests/gallery/chat_page_more_pages.cpp
-  tests/gallery/chat_pins_pages.cpp
-  tests/gallery/chats_pages.cpp
-  tests/gallery/circles_pages.cpp
-  tests/gallery/contact_stores_pages.cpp
-  tests/gallery/device_contacts_pages.cpp
-  tests/gallery/face_filters_pages.cpp
-  tests/gallery/map_pages.cpp
-  tests/gallery/members_pages.cpp
-  tests/gallery/notes_list_pages.cpp
-  tests/gallery/own_profile_pages.cpp
-  tests/gallery/session_flows_pages.cpp
-  tests/gallery/session_share_pages.cpp
-  tests/gallery/video_editor_pages.cpp
   tests/support/device_driver_chat.cpp
   tests/support/device_driver_session.cpp
   tests/support/driver/commands/key_commands.cpp

@@ -132,34 +132,34 @@ void typeLogin(QWidget* page, const Login& login, const QString& password) {
     probe.type("Password", password);
 }
 
-void press(QWidget* page, const QString& button) { ScreenProbe(page).click(button, QAccessible::Button); }
+void pressButton(QWidget* page, const QString& button) { ScreenProbe(page).click(button, QAccessible::Button); }
 
 bool idle(QWidget* page) { return static_cast<SignInPage*>(page)->mainButton()->isEnabled(); }
 
 void secondPassword(QWidget* page) {
     const Login& login = SampleAccounts::get().newDevice;
     typeLogin(page, login, login.password);
-    press(page, "Log in");
+    pressButton(page, "Log in");
     spinUntil([page] { return static_cast<SignInPage*>(page)->passwordsNeeded() == 3 && idle(page); });
 }
 
 void thirdPassword(QWidget* page) {
     secondPassword(page);
     ScreenProbe(page).type("Password 2 of 3", "second-pw");
-    press(page, "Next");
+    pressButton(page, "Next");
     spinUntil([page] { return static_cast<SignInPage*>(page)->passwords().size() == 2 && idle(page); });
 }
 
 void lockedOut(QWidget* page) {
     typeLogin(page, SampleAccounts::get().lockedOut, "a-guess");
-    press(page, "Log in");
+    pressButton(page, "Log in");
     spinUntil([page] { return static_cast<SignInPage*>(page)->lockoutRow() != nullptr; });
 }
 
 void takingOver(QWidget* page) {
     const Login& login = SampleAccounts::get().otherAccount;
     typeLogin(page, login, login.password);
-    press(page, "Log in");
+    pressButton(page, "Log in");
     ScreenProbe everywhere;
     spinUntil([&] { return everywhere.shows(takeOver::title); });
 }
@@ -173,14 +173,14 @@ void declinedTakeOver(QWidget* page) {
 void practiceWorks(QWidget* page) {
     const Login& login = SampleAccounts::get().practising;
     typeLogin(page, login, login.password);
-    press(page, "Check it");
+    pressButton(page, "Check it");
     spinUntil([page] { return ScreenProbe(page).shows("Continue (10)"); });
 }
 
 void practiceOtherAccount(QWidget* page) {
     const Login& login = SampleAccounts::get().otherAccount;
     typeLogin(page, login, login.password);
-    press(page, "Check it");
+    pressButton(page, "Check it");
     spinUntil([page] { return ScreenProbe(page).shows("That's a different account."); });
 }
 
@@ -190,7 +190,7 @@ QWidget* recoverPage(QWidget* host) {
 }
 
 void questionsShown(QWidget* page) {
-    press(page, "Show my questions");
+    pressButton(page, "Show my questions");
     spinUntil([page] { return static_cast<RecoverPage*>(page)->hasQuestions(); });
 }
 
@@ -202,7 +202,7 @@ void wrongAnswers(QWidget* page) {
     }
     probe.type("New password", "a-new-pw");
     probe.type("The same again", "a-new-pw");
-    press(page, "Set new password");
+    pressButton(page, "Set new password");
     spinUntil([page] { return ScreenProbe(page).shows(recoverTexts::wrongAnswers); });
 }
 

@@ -12,6 +12,7 @@
 #include "account/src/ui/passwords_page.h"
 #include "account/src/ui/sign_up_page.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/hooks.h"
@@ -24,11 +25,6 @@
 using namespace velto;
 
 namespace {
-
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
 
 QWidget* signUpPage(QWidget* host) {
     return new SignUpPage(VeltoAccount::instance(), VeltoPins::instance(), LoginPractice::instance(), host);
@@ -104,24 +100,24 @@ QWidget* onePasswordPage(QWidget* host) {
                              PasswordsPage::Loaded{{samplePassword(1, std::nullopt, 3, false)}, SecuritySettings{}}, host);
 }
 
-void openGenerator(QWidget* page) { opening(showPasswordGenerator(page)); }
+void openGenerator(QWidget* page) { gallery::opening(showPasswordGenerator(page)); }
 
 void openAddPassword(QWidget* page) {
-    opening(veltoDialog(page, {.builder = [](QWidget* parent) -> QWidget* {
-                                   auto* dialog = new AddPasswordDialog(VeltoAccount::instance(), parent);
-                                   dialog->passwordField()->setText("correct horse");
-                                   dialog->againField()->setText("correct horse");
-                                   dialog->hintField()->setText("the song");
-                                   return dialog;
-                               }}));
+    gallery::opening(veltoDialog(page, {.builder = [](QWidget* parent) -> QWidget* {
+                                            auto* dialog = new AddPasswordDialog(VeltoAccount::instance(), parent);
+                                            dialog->passwordField()->setText("correct horse");
+                                            dialog->againField()->setText("correct horse");
+                                            dialog->hintField()->setText("the song");
+                                            return dialog;
+                                        }}));
 }
 
 void openAccountPassword(QWidget* page) {
-    opening(askAccountPassword(
+    gallery::opening(askAccountPassword(
         page, VeltoAccount::instance(),
         {.confirmLabel = "Change",
-         .title = "Passwords for a new device",
-         .words = "Type your Velto One password to change what a new device must give to log in."}));
+                  .title = "Passwords for a new device",
+                  .words = "Type your Velto One password to change what a new device must give to log in."}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "device_approval/src/ui/recovery_pin_notice.h"
 #include "e2e/test/service_device_keys.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "platform/src/preferences.h"
 #include "security/src/ui/approve_device_page.h"
 #include "security/src/ui/device_approval_card.h"
@@ -35,7 +36,7 @@ using testing_support::FakeApprovalKeys;
 
 namespace {
 
-constexpr qint64 friendId = 41;
+constexpr qint64 samId = 41;
 
 // Keys of a device in one state, kept for the gallery's run.
 FakeApprovalKeys& keysOf(std::optional<KeyBackupState> backup, bool waits = true, bool withCode = true) {
@@ -52,12 +53,7 @@ Preferences& galleryPrefs() {
     return prefs;
 }
 
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-
-QWidget* backdrop(QWidget* host) {
+QWidget* samChatBackdrop(QWidget* host) {
     auto* page = new PageFrame(QStringLiteral("Chat with Sam"), host);
     page->showContent();
     return page;
@@ -71,15 +67,15 @@ DeviceKeys& keysWithAChangedFriend() {
     static DeviceKeys* keys = [] {
         auto* service = new TestService;
         service->start();
-        constexpr qint64 ownId = friendId - 1;
+        constexpr qint64 ownId = samId - 1;
         auto* before = new ServiceDeviceKeys(*service, ownId, QStringLiteral("1"));
-        auto* friendsDevice = new ServiceDeviceKeys(*service, friendId, QStringLiteral("2"));
-        waitForTask(before->keys.lockFor(friendId, QStringLiteral("hello")));
+        auto* friendsDevice = new ServiceDeviceKeys(*service, samId, QStringLiteral("2"));
+        waitForTask(before->keys.lockFor(samId, QStringLiteral("hello")));
         waitForTask(friendsDevice->keys.identity().startAgain());
         // The same device read afresh meets the friend's new key.
         auto* after = new ServiceDeviceKeys(*service, ownId, QStringLiteral("1"), &before->store);
         try {
-            waitForTask(after->keys.lockFor(friendId, QStringLiteral("hello again")));
+            waitForTask(after->keys.lockFor(samId, QStringLiteral("hello again")));
         } catch (const IdentityChanged&) {
         }
         return &after->keys;
@@ -87,25 +83,25 @@ DeviceKeys& keysWithAChangedFriend() {
     return *keys;
 }
 
-QWidget* bars(QWidget* host) {
+QWidget* memberStateBars(QWidget* host) {
     static BlockedMembers blocks(galleryPrefs());
     static AppearOffline offline(VeltoAccount::instance(), galleryPrefs());
-    blocks.remember(friendId, Clock::nowUtc().plusSeconds(8 * 3600));
-    blocks.remember(friendId + 1, std::nullopt);
-    offline.remember(friendId, true);
+    blocks.remember(samId, Clock::nowUtc().plusSeconds(8 * 3600));
+    blocks.remember(samId + 1, std::nullopt);
+    offline.remember(samId, true);
     auto* page = new PageFrame(QStringLiteral("Member-state bars"), host);
     QVBoxLayout* column = page->bodyLayout();
     column->setSpacing(Theme::of(host).metrics.spacing.m);
-    column->addWidget(new BlockedBar(blocks, friendId, QStringLiteral("Sam"), false, page->body()));
-    column->addWidget(new BlockedBar(blocks, friendId, QStringLiteral("Sam"), true, page->body()));
-    column->addWidget(new AppearOfflineBar(offline, friendId, QStringLiteral("Sam"), page->body()));
-    column->addWidget(new IdentityChangedBar(keysWithAChangedFriend(), friendId, page->body()));
+    column->addWidget(new BlockedBar(blocks, samId, QStringLiteral("Sam"), false, page->body()));
+    column->addWidget(new BlockedBar(blocks, samId, QStringLiteral("Sam"), true, page->body()));
+    column->addWidget(new AppearOfflineBar(offline, samId, QStringLiteral("Sam"), page->body()));
+    column->addWidget(new IdentityChangedBar(keysWithAChangedFriend(), samId, page->body()));
     auto* badges = new QWidget(page->body());
     // The badges wrap on a narrow window.
     auto* row = new FlowLayout(badges, 8, 4);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new BlockedBadge(blocks, friendId, QMargins(4, 4, 4, 4), badges));
-    row->addWidget(new BlockedBadge(blocks, friendId + 1, QMargins(4, 4, 4, 4), badges));
+    row->addWidget(new BlockedBadge(blocks, samId, QMargins(4, 4, 4, 4), badges));
+    row->addWidget(new BlockedBadge(blocks, samId + 1, QMargins(4, 4, 4, 4), badges));
     column->addWidget(badges);
     column->addStretch();
     return page;
@@ -148,17 +144,17 @@ QWidget* approvedPage(QWidget* host) {
          [](QWidget* host) { return encryptionCard(host, keysOf(KeyBackupState{true, true}, false)); }, gallery::windowHeight},
         {"encryption-card-not-approved",
          [](QWidget* host) { return encryptionCard(host, keysOf(KeyBackupState{false, false}, true)); }, gallery::windowHeight},
-        {"recovery-pin-notice", backdrop, gallery::windowHeight,
-         [](QWidget* page) { opening(showRecoveryPinNotice(page, keysOf(KeyBackupState{false, false}, false))); }},
-        {"set-pin-dialog", backdrop, gallery::windowHeight, [](QWidget* page) { opening(askForPin(page, true)); }},
-        {"member-state-bars", bars, gallery::windowHeight},
-        {"safety-number", backdrop, gallery::windowHeight,
+        {"recovery-pin-notice", samChatBackdrop, gallery::windowHeight,
+         [](QWidget* page) { gallery::opening(showRecoveryPinNotice(page, keysOf(KeyBackupState{false, false}, false))); }},
+        {"set-pin-dialog", samChatBackdrop, gallery::windowHeight, [](QWidget* page) { gallery::opening(askForPin(page, true)); }},
+        {"member-state-bars", memberStateBars, gallery::windowHeight},
+        {"safety-number", samChatBackdrop, gallery::windowHeight,
          [](QWidget* page) {
-             opening(veltoDialog(page, safetyNumberParts(QStringLiteral(
-                                           "30418 77215 09364 51820 66203 18477 90512 34089 71236 55801 24690 81357"))));
+             gallery::opening(veltoDialog(page, safetyNumberParts(QStringLiteral(
+                                                    "30418 77215 09364 51820 66203 18477 90512 34089 71236 55801 24690 81357"))));
          }},
-        {"safety-number-none", backdrop, gallery::windowHeight,
-         [](QWidget* page) { opening(veltoDialog(page, safetyNumberParts(std::nullopt))); }},
+        {"safety-number-none", samChatBackdrop, gallery::windowHeight,
+         [](QWidget* page) { gallery::opening(veltoDialog(page, safetyNumberParts(std::nullopt))); }},
     });
 
 }  // namespace

@@ -17,7 +17,7 @@ using namespace velto;
 
 namespace {
 
-QString sample() {
+QString sampleSound() {
     static const QString path = [] {
         const QString made = QDir(AppFolders::temporary()).filePath(QStringLiteral("gallery-sound.wav"));
         QProcess ffmpeg;
@@ -36,27 +36,27 @@ SoundEngine& silentEngine() {
     return engine;
 }
 
-std::function<QWidget*(QWidget*)> editor(std::vector<const char*> open, bool keepAsNew = true) {
+std::function<QWidget*(QWidget*)> audioEditor(std::vector<const char*> open, bool keepAsNew = true) {
     return [open, keepAsNew](QWidget* host) -> QWidget* {
         for (const char* key : {"audio_edit.tools.edit", "audio_edit.tools.effects", "audio_edit.tools.output"})
             VeltoFolds::instance().set(QString::fromLatin1(key), false);
         for (const char* key : open) VeltoFolds::instance().set(QString::fromLatin1(key), true);
         KeepAsNew keep;
         if (keepAsNew) keep = [](QString) -> QCoro::Task<> { co_return; };
-        return new AudioEditPage({sample(), keep, QStringLiteral("Lunch plans")}, silentEngine(), host);
+        return new AudioEditPage({sampleSound(), keep, QStringLiteral("Lunch plans")}, silentEngine(), host);
     };
 }
 
 AudioEditPage* ready(QWidget* page) {
-    auto* editor = qobject_cast<AudioEditPage*>(page);
-    gallery::spinUntil([&] { return editor->isReady(); });
-    return editor;
+    auto* audioEditor = qobject_cast<AudioEditPage*>(page);
+    gallery::spinUntil([&] { return audioEditor->isReady(); });
+    return audioEditor;
 }
 
 void selected(QWidget* page) {
-    AudioEditPage* editor = ready(page);
-    editor->setSelection(MsRange{2400, 4700});
-    editor->moveTo(2400);
+    AudioEditPage* audioEditor = ready(page);
+    audioEditor->setSelection(MsRange{2400, 4700});
+    audioEditor->moveTo(2400);
 }
 
 }  // namespace
@@ -65,24 +65,24 @@ void selected(QWidget* page) {
     {"opening", [](QWidget* host) -> QWidget* {
          return new AudioEditPage({QStringLiteral("/nowhere/none.m4a"), {}, std::nullopt}, silentEngine(), host);
      }, gallery::windowHeight},
-    {"selection", editor({}), gallery::windowHeight, selected},
-    {"zoomed", editor({}), gallery::windowHeight, [](QWidget* page) {
+    {"selection", audioEditor({}), gallery::windowHeight, selected},
+    {"zoomed", audioEditor({}), gallery::windowHeight, [](QWidget* page) {
          selected(page);
          qobject_cast<AudioEditPage*>(page)->zoom(0.5);
      }},
-    {"edit-card", editor({"audio_edit.tools.edit"}), gallery::windowHeight, selected},
-    {"effects-card", editor({"audio_edit.tools.effects"}), 1000, selected},
-    {"output-card", editor({"audio_edit.tools.output"}), 1000, [](QWidget* page) { ready(page); }},
-    {"number-dialog", editor({}), gallery::windowHeight, [](QWidget* page) {
+    {"edit-card", audioEditor({"audio_edit.tools.edit"}), gallery::windowHeight, selected},
+    {"effects-card", audioEditor({"audio_edit.tools.effects"}), 1000, selected},
+    {"output-card", audioEditor({"audio_edit.tools.output"}), 1000, [](QWidget* page) { ready(page); }},
+    {"number-dialog", audioEditor({}), gallery::windowHeight, [](QWidget* page) {
          selected(page);
          page->findChild<AudioEditTools*>()->speed();
      }},
-    {"equalizer-dialog", editor({}), gallery::windowHeight, [](QWidget* page) {
+    {"equalizer-dialog", audioEditor({}), gallery::windowHeight, [](QWidget* page) {
          ready(page)->findChild<AudioEditTools*>()->bassAndTreble();
      }},
-    {"busy", editor({"audio_edit.tools.edit"}), gallery::windowHeight, [](QWidget* page) {
-         AudioEditPage* editor = ready(page);
+    {"busy", audioEditor({"audio_edit.tools.edit"}), gallery::windowHeight, [](QWidget* page) {
+         AudioEditPage* audioEditor = ready(page);
          auto held = std::make_shared<Completion<>>();
-         editor->run(QStringLiteral("Taking out noise…"), [held]() -> QCoro::Task<> { co_await held->wait(); });
+         audioEditor->run(QStringLiteral("Taking out noise…"), [held]() -> QCoro::Task<> { co_await held->wait(); });
      }},
 });

@@ -41,6 +41,7 @@
 #include "ui/src/velto_menu.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -66,11 +67,6 @@
 using namespace velto;
 
 namespace {
-
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
 
 QWidget* postsPage(QWidget* host) {
     auto* page = new PageFrame("Posts", host);
@@ -122,7 +118,7 @@ BroadcastComposer* shownComposer() {
 }
 
 void openComposer(QWidget* page, BroadcastComposeSheet input) {
-    opening(showBroadcastComposer(page, std::move(input), Broadcasts::instance()));
+    gallery::opening(showBroadcastComposer(page, std::move(input), Broadcasts::instance()));
     gallery::spinUntil([] { return shownComposer() != nullptr; });
 }
 
@@ -291,14 +287,6 @@ QWidget* postsTab(QWidget* host, PostsFilters filters, int tab = BroadcastPage::
     BroadcastPage::shownFilters() = std::move(filters);
     BroadcastPage::openTab().setValue(tab);
     return new BroadcastPage({}, host);
-}
-
-void pressNamed(QWidget* page, const QString& name) {
-    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
-        if (button->accessibleName() == name && button->isVisible()) {
-            button->click();
-            return;
-        }
 }
 
 // Two friends' cards, the first closed and the second open on its sections.
@@ -576,9 +564,9 @@ PostsFilters palettesOnly() {
          return postPage(host, post);
      }, gallery::windowHeight},
     {"post-reply-sheet", postsPage, gallery::windowHeight,
-     [](QWidget* page) { opening(showBroadcastReply(page, friendsPost({}, {}), "Mia")); }},
+     [](QWidget* page) { gallery::opening(showBroadcastReply(page, friendsPost({}, {}), "Mia")); }},
     {"post-viewers-sheet", postsPage, gallery::windowHeight,
-     [](QWidget* page) { opening(showBroadcastViewers(page, ownPost())); }},
+     [](QWidget* page) { gallery::opening(showBroadcastViewers(page, ownPost())); }},
     {"post-bubbles", bubblesPage, gallery::windowHeight},
     {"reactions-row", reactionsPage, gallery::windowHeight},
     {"pass-on-choices", passOnPage, gallery::windowHeight},
@@ -623,7 +611,7 @@ PostsFilters palettesOnly() {
     {"posts-page-no-filter", [](QWidget* host) { return postsTab(host, PostsFilters()); }, gallery::windowHeight},
     {"posts-page-palettes", [](QWidget* host) { return postsTab(host, palettesOnly()); }, gallery::windowHeight},
     {"posts-more-filters", [](QWidget* host) { return postsTab(host, PostsFilters::initial()); }, gallery::windowHeight,
-     [](QWidget* page) { pressNamed(page, "More filters"); }},
+     [](QWidget* page) { gallery::pressButtonNamed(page, "More filters"); }},
     {"posts-friends-tab", [](QWidget* host) { return postsTab(host, PostsFilters::initial(), BroadcastPage::zavevid); },
      gallery::windowHeight},
     {"friend-cards", friendCardsPage, gallery::windowHeight},
@@ -688,7 +676,7 @@ PostsFilters palettesOnly() {
      gallery::windowHeight},
     {"media-thumbs", thumbsPage, gallery::windowHeight, addThumbs},
     {"delete-question", postsPage, gallery::windowHeight,
-     [](QWidget* page) { opening(deleteBroadcastAsking(page, ownPost())); }},
+     [](QWidget* page) { gallery::opening(deleteBroadcastAsking(page, ownPost())); }},
     {"feed-options", feedOptionsPage, gallery::windowHeight},
     {"owner-menu", ownerMenuPage, gallery::windowHeight,
      [](QWidget* page) {

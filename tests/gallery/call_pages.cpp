@@ -11,12 +11,12 @@
 #include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/synced/chat_style.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 
 using namespace velto;
 using velto::test::ada;
@@ -24,17 +24,12 @@ using velto::test::bea;
 
 namespace {
 
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-
 // Moves the gallery's virtual clock on until the condition holds (at most a minute of it).
-void until(const std::function<bool()>& condition) {
+void advanceUntil(const std::function<bool()>& condition) {
     for (int step = 0; step < 600 && !condition(); ++step) VirtualTime::current()->advance(std::chrono::milliseconds(100));
 }
 
-enum class Shown { calling, ringing, connected, ended };
+enum class CallShown { calling, ringing, connected, ended };
 
 // A fresh pair of engines for each picture, never freed: their timers must not outlive the
 // gallery's virtual clock, which goes first.
@@ -56,40 +51,38 @@ void sampleSources(VeltoCalls& calls) {
     CallScreens::hooks.routeOf = [](qint64) { return CallRouteFacts{.route = CallRoute::direct}; };
 }
 
-std::function<QWidget*(QWidget*)> callPage(Shown shown) {
+std::function<QWidget*(QWidget*)> callPage(CallShown shown) {
     return [shown](QWidget* host) -> QWidget* {
         test::CallNetwork& network = freshNetwork();
         network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
         VeltoCalls& a = network.add(ada);
         VeltoCalls& b = network.add(bea);
         startTask("gallery call", a.call(bea, "Bea Rossi", false));
-        until([&] { return b.state().phase == CallPhase::ringing; });
-        if (shown == Shown::connected) {
+        advanceUntil([&] { return b.state().phase == CallPhase::ringing; });
+        if (shown == CallShown::connected) {
             startTask("gallery answer", b.accept());
-            until([&] { return b.state().phase == CallPhase::connected; });
+            advanceUntil([&] { return b.state().phase == CallPhase::connected; });
         }
-        if (shown == Shown::ended) {
+        if (shown == CallShown::ended) {
             b.decline();
-            until([&] { return a.state().phase == CallPhase::ended; });
+            advanceUntil([&] { return a.state().phase == CallPhase::ended; });
         }
-        sampleSources(shown == Shown::calling || shown == Shown::ended ? a : b);
+        sampleSources(shown == CallShown::calling || shown == CallShown::ended ? a : b);
         return new CallPage(host);
     };
 }
 
-QWidget* chatBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", host); }
-
 // A connected call on Bea's side, on the call page, with a sheet of the page opened over it.
 std::function<QWidget*(QWidget*)> connectedWith(std::function<QCoro::Task<>(QWidget*)> sheet) {
     return [sheet](QWidget* host) -> QWidget* {
-        QWidget* page = callPage(Shown::connected)(host);
-        opening(sheet(page));
+        QWidget* page = callPage(CallShown::connected)(host);
+        gallery::opening(sheet(page));
         return page;
     };
 }
 
 // A picture of soft diagonal bands, standing in for a camera.
-VideoFrame samplePicture(int width, int height, int shift) {
+VideoFrame sampleVideoFrame(int width, int height, int shift) {
     VideoFrame frame{width, height, width * 4, QByteArray(width * height * 4, '\0')};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -112,9 +105,9 @@ std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, b
     VeltoCalls& a = network.add(ada);
     VeltoCalls& b = network.add(bea);
     startTask("gallery call", a.call(bea, "Bea Rossi", true));
-    until([&] { return b.state().phase == CallPhase::ringing; });
+    advanceUntil([&] { return b.state().phase == CallPhase::ringing; });
     startTask("gallery answer", b.accept());
-    until([&] { return b.state().phase == CallPhase::connected; });
+    advanceUntil([&] { return b.state().phase == CallPhase::connected; });
     sampleSources(b);
     auto* page = new CallPage(host);
     auto track = std::make_shared<MediaStreamTrack>("video", "remote");
@@ -125,16 +118,16 @@ std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, b
         CallSignal sharing = CallSignal::of(*a.state().callId, "video");
         sharing.reason = "screen";
         startTask("gallery screen", network.postAs(ada, bea, sharing));
-        until([&] { return b.state().theirScreen; });
+        advanceUntil([&] { return b.state().theirScreen; });
     }
     VirtualTime::current()->advance(std::chrono::seconds(47));
-    track->deliverFrame(screen ? samplePicture(640, 400, 30) : samplePicture(320, 240, 0));
+    track->deliverFrame(screen ? sampleVideoFrame(640, 400, 30) : sampleVideoFrame(320, 240, 0));
     if (throughServer) {
         RtcStatsReport relayed;
         relayed.add(Json{{"id", "L1"}, {"type", "local-candidate"}, {"candidateType", "relay"}});
         relayed.add(Json{{"id", "P1"}, {"type", "candidate-pair"}, {"nominated", true}, {"state", "succeeded"}, {"localCandidateId", "L1"}});
         network.device(b).rtc.connections.at(0)->stats = relayed;
-        until([&] { return b.state().serverSaver; });
+        advanceUntil([&] { return b.state().serverSaver; });
     }
     return {page, &b};
 }
@@ -144,7 +137,7 @@ std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, b
 std::function<QWidget*(QWidget*)> videoCall(bool tucked) {
     return [tucked](QWidget* host) -> QWidget* {
         const auto [page, mine] = withTheirPicture(host, false);
-        if (const auto& camera = mine->connection().videoTrack()) camera->deliverFrame(samplePicture(160, 120, 80));
+        if (const auto& camera = mine->connection().videoTrack()) camera->deliverFrame(sampleVideoFrame(160, 120, 80));
         if (!tucked) {
             for (auto* button : page->findChildren<QAbstractButton*>())
                 if (button->toolTip() == "Show call controls") button->click();
@@ -182,7 +175,7 @@ QWidget* compactCall(QWidget* host) {
 // The compact form before an answer: the status in words.
 QWidget* compactCalling(QWidget* host) {
     beCompact();
-    return compactly(callPage(Shown::calling)(host));
+    return compactly(callPage(CallShown::calling)(host));
 }
 
 // The floating window of a connected call over a chat.
@@ -192,21 +185,21 @@ QWidget* floatingOverChat(QWidget* host) {
     VeltoCalls& a = network.add(ada);
     VeltoCalls& b = network.add(bea);
     startTask("gallery call", a.call(bea, "Bea Rossi", false));
-    until([&] { return b.state().phase == CallPhase::ringing; });
+    advanceUntil([&] { return b.state().phase == CallPhase::ringing; });
     startTask("gallery answer", b.accept());
-    until([&] { return b.state().phase == CallPhase::connected; });
+    advanceUntil([&] { return b.state().phase == CallPhase::connected; });
     sampleSources(b);
     VirtualTime::current()->advance(std::chrono::seconds(83));
-    return CallFloat::wrap(chatBehind(nullptr), host);
+    return CallFloat::wrap(gallery::chatWithBeaBehind(nullptr), host);
 }
 
 [[maybe_unused]] const bool callPages = gallery::addPages(
     "call_ui",
     {
-        {"call-calling", callPage(Shown::calling), gallery::windowHeight},
-        {"call-ringing", callPage(Shown::ringing), gallery::windowHeight},
-        {"call-connected", callPage(Shown::connected), gallery::windowHeight},
-        {"call-ended-voicemail", callPage(Shown::ended), gallery::windowHeight},
+        {"call-calling", callPage(CallShown::calling), gallery::windowHeight},
+        {"call-ringing", callPage(CallShown::ringing), gallery::windowHeight},
+        {"call-connected", callPage(CallShown::connected), gallery::windowHeight},
+        {"call-ended-voicemail", callPage(CallShown::ended), gallery::windowHeight},
         {"call-video", videoCall(false), gallery::windowHeight},
         {"call-video-tucked", videoCall(true), gallery::windowHeight},
         {"call-screen-share", [](QWidget* host) -> QWidget* { return withTheirPicture(host, true).first; }, gallery::windowHeight},
@@ -217,22 +210,22 @@ QWidget* floatingOverChat(QWidget* host) {
         {"call-video-chooser",
          [](QWidget* host) -> QWidget* {
              CallPage* page = withTheirPicture(host, false).first;
-             opening(chooseVideoQuality(page));
+             gallery::opening(chooseVideoQuality(page));
              return page;
          },
          gallery::windowHeight},
         {"call-server-route", [](QWidget* host) -> QWidget* { return withTheirPicture(host, false, true).first; },
          gallery::windowHeight},
         {"call-floating-window", floatingOverChat, gallery::windowHeight},
-        {"call-question", chatBehind, gallery::windowHeight,
+        {"call-question", gallery::chatWithBeaBehind, gallery::windowHeight,
          [](QWidget* page) {
              static VeltoCalls& idle = freshNetwork().add(ada);
              sampleSources(idle);
              ChatHandle handle;
              handle.key = Conversation::keyFor(bea);
-             opening(startCall(page, handle, true));
+             gallery::opening(startCall(page, handle, true));
          }},
-        {"call-details", chatBehind, gallery::windowHeight,
+        {"call-details", gallery::chatWithBeaBehind, gallery::windowHeight,
          [](QWidget* page) {
              static VeltoCalls& idle = freshNetwork().add(ada);
              sampleSources(idle);
@@ -243,7 +236,7 @@ QWidget* floatingOverChat(QWidget* host) {
              handle.key = Conversation::keyFor(bea);
              ChatLine line{.id = "l1", .text = "Velto call · 12:34", .at = Timestamp::fromMillis(1'765'000'000'000),
                            .call = ChatCall{.id = "c-5f2a9", .outcome = "completed", .out = true, .s = 754, .up = true}};
-             opening(showCallDetails(page, handle, line));
+             gallery::opening(showCallDetails(page, handle, line));
              ChatStyle::hooks.forced = was;
          }},
     });

@@ -16,7 +16,7 @@ namespace {
 constexpr qint64 withChat = 611;
 constexpr qint64 withoutChat = 612;
 
-void fillSamples() {
+void fillActionSamples() {
     static bool filled = false;
     if (filled) return;
     filled = true;
@@ -37,7 +37,7 @@ void fillSamples() {
 }
 
 QWidget* cardPage(QWidget* host, qint64 userId, bool fromChat) {
-    fillSamples();
+    fillActionSamples();
     auto* page = new QWidget(host);
     auto* column = new QVBoxLayout(page);
     column->addWidget(new ChatActionsCard(userId, fromChat, page));

@@ -6,6 +6,7 @@
 #include "chat_advanced/src/addons/uploads.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPainter>
@@ -23,7 +23,7 @@ using namespace velto;
 
 namespace {
 
-QWidget* chatPage(QWidget* host) {
+QWidget* adaChatPage(QWidget* host) {
     auto* page = new PageFrame("Ada Lovelace", host);
     for (const char* line : {"Are we still on for Saturday?", "Yes! Bring the photos from the trip.", "On it."}) {
         auto* label = new QLabel(line, page->body());
@@ -33,13 +33,8 @@ QWidget* chatPage(QWidget* host) {
     return page;
 }
 
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-
 // A picture of a sunset for the dialogs, made once in the temporary folder.
-QString samplePicture(const QString& name, QColor sky) {
+QString skyPictureFile(const QString& name, QColor sky) {
     const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath("velto-gallery-" + name);
     QImage image(640, 420, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -56,12 +51,6 @@ QString samplePicture(const QString& name, QColor sky) {
 }
 
 // Lets the pictures decode off the UI loop before the page is drawn.
-void settle() {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 PickedFile sampleFile(const QString& name, qint64 size) {
     PickedFile file;
     file.name = name;
@@ -72,28 +61,28 @@ PickedFile sampleFile(const QString& name, qint64 size) {
 }  // namespace
 
 [[maybe_unused]] const bool chatAddOnPages = gallery::addPages("chat-addons", {
-    {"attach-sheet", chatPage, gallery::windowHeight,
+    {"attach-sheet", adaChatPage, gallery::windowHeight,
      [](QWidget* page) {
          const VeltoMenuSheetParts parts = attachSheetParts();
-         opening(showVeltoMenuSheet(page, {.items = parts.items, .title = parts.title, .footer = parts.footer}));
+         gallery::opening(showVeltoMenuSheet(page, {.items = parts.items, .title = parts.title, .footer = parts.footer}));
      }},
-    {"camera-menu", chatPage, gallery::windowHeight,
-     [](QWidget* page) { opening(showVeltoMenuSheet(page, cameraMenu(true, true))); }},
-    {"photo-dialog", chatPage, gallery::windowHeight,
+    {"camera-menu", adaChatPage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(showVeltoMenuSheet(page, cameraMenu(true, true))); }},
+    {"photo-dialog", adaChatPage, gallery::windowHeight,
      [](QWidget* page) {
-         opening(askPhoto(page, PickedFile::of(samplePicture("sunset.png", QColor(240, 140, 60))), "The last evening"));
-         settle();
+         gallery::opening(askPhoto(page, PickedFile::of(skyPictureFile("sunset.png", QColor(240, 140, 60))), "The last evening"));
+         gallery::spinFor(400);
      }},
-    {"caption-dialog-thumbnails", chatPage, gallery::windowHeight,
+    {"caption-dialog-thumbnails", adaChatPage, gallery::windowHeight,
      [](QWidget* page) {
-         std::vector<PickedFile> files{PickedFile::of(samplePicture("beach.png", QColor(60, 150, 230))),
-                                       PickedFile::of(samplePicture("dunes.png", QColor(230, 180, 80))),
+         std::vector<PickedFile> files{PickedFile::of(skyPictureFile("beach.png", QColor(60, 150, 230))),
+                                       PickedFile::of(skyPictureFile("dunes.png", QColor(230, 180, 80))),
                                        sampleFile("route.pdf", 184'320), sampleFile("tickets.pdf", 96'000),
-                                       PickedFile::of(samplePicture("harbour.png", QColor(40, 120, 110)))};
-         opening(askAttachCaption(page, files, "From the weekend"));
-         settle();
+                                       PickedFile::of(skyPictureFile("harbour.png", QColor(40, 120, 110)))};
+         gallery::opening(askAttachCaption(page, files, "From the weekend"));
+         gallery::spinFor(400);
      }},
-    {"upload-banner", chatPage, gallery::windowHeight,
+    {"upload-banner", adaChatPage, gallery::windowHeight,
      [](QWidget* page) {
          Uploads& uploads = Uploads::of(page);
          for (const UploadItem& left : std::vector(uploads.uploads())) uploads.done(left);
@@ -101,9 +90,9 @@ PickedFile sampleFile(const QString& name, qint64 size) {
          uploads.progress(first, 40, 100);
          uploads.add("route.pdf");
      }},
-    {"share-sheet", chatPage, gallery::windowHeight,
+    {"share-sheet", adaChatPage, gallery::windowHeight,
      [](QWidget* page) {
-         opening(showVeltoMenuSheet(page, VeltoShareIn::destinationSheet("Sent from your iPhone",
-                                                                          "Pick where it goes. Closing this lets it go.")));
+         gallery::opening(showVeltoMenuSheet(page, VeltoShareIn::destinationSheet("Sent from your iPhone",
+                                                                                   "Pick where it goes. Closing this lets it go.")));
      }},
 });

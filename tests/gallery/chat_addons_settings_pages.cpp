@@ -14,6 +14,7 @@
 #include "chat_advanced/src/addons/snapshot_screens.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
@@ -30,20 +31,20 @@ using namespace velto;
 
 namespace {
 
-constexpr qint64 friendId = 621;
+constexpr qint64 inesId = 621;
 
-void fillSamples() {
+void fillSettingsSamples() {
     static bool filled = false;
     if (filled) return;
     filled = true;
     const auto previous = VeltoChat::hooks.labelOf;
     VeltoChat::hooks.labelOf = [previous](qint64 userId) {
-        if (userId == friendId) return QStringLiteral("Ines");
+        if (userId == inesId) return QStringLiteral("Ines");
         return previous ? previous(userId) : QStringLiteral("Velto member");
     };
     VeltoChat& engine = VeltoChat::instance();
-    engine.conversationWith(friendId);
-    engine.updateConversation(Conversation::keyFor(friendId), [](const Conversation& chat) {
+    engine.conversationWith(inesId);
+    engine.updateConversation(Conversation::keyFor(inesId), [](const Conversation& chat) {
         ConversationChanges changes;
         changes.autoDelayMinutes = 90;
         changes.muted = true;
@@ -52,22 +53,17 @@ void fillSamples() {
 }
 
 QWidget* cardsPage(QWidget* host, bool member) {
-    fillSamples();
+    fillSettingsSamples();
     auto* page = new PageFrame(member ? QStringLiteral("Ines") : QStringLiteral("Chat settings"), host);
-    const QString key = Conversation::keyFor(friendId);
+    const QString key = Conversation::keyFor(inesId);
     if (member) {
-        page->bodyLayout()->addWidget(profileNotificationsCard(page->body(), friendId));
+        page->bodyLayout()->addWidget(profileNotificationsCard(page->body(), inesId));
     } else {
         page->bodyLayout()->addWidget(autoDelayCard(page->body(), key));
         page->bodyLayout()->addWidget(messageSoundCard(page->body(), key));
     }
     page->bodyLayout()->addStretch();
     return page;
-}
-
-void openFolds(QWidget* page) {
-    for (VeltoFoldCard* card : page->findChildren<VeltoFoldCard*>())
-        if (!card->isOpen()) card->toggle();
 }
 
 QWidget* snapshotPage(QWidget* host) {
@@ -92,7 +88,7 @@ QWidget* snapshotPage(QWidget* host) {
     return new ConversationSnapshotPage(snapshot, std::nullopt, host);
 }
 
-QByteArray samplePicture() {
+QByteArray linkPreviewPicture() {
     QImage image(600, 400, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient sky(0, 0, 0, 400);
@@ -115,7 +111,7 @@ QWidget* previewPage(QWidget* host) {
                                       "Saturday morning, bands on the pier until late and stalls along the quay.");
     info.siteName = QStringLiteral("Harbour News");
     info.image = QUrl(QStringLiteral("https://news.example.com/pic.png"));
-    LinkPreviews::instance().remember(link, info, samplePicture());
+    LinkPreviews::instance().remember(link, info, linkPreviewPicture());
     auto* page = new PageFrame(QStringLiteral("Ines"), host);
     auto* words = new QLabel(QStringLiteral("Look: ") + link.toString(), page->body());
     words->setWordWrap(true);
@@ -159,13 +155,13 @@ QWidget* recordingCardPage(QWidget* host) {
 
 // The message menu of a friend's line with the add-ons' actions that line is offered.
 void openAddOnMessageMenu(QWidget* shown) {
-    fillSamples();
-    const QString key = Conversation::keyFor(friendId);
+    fillSettingsSamples();
+    const QString key = Conversation::keyFor(inesId);
     ChatHandle handle{key, std::make_shared<TextController>(), {}, {}, [](const QString&) {}};
     ChatLine line;
     line.id = QStringLiteral("gallery-menu-line");
     line.serverId = 9002;
-    line.fromUserId = friendId;
+    line.fromUserId = inesId;
     line.text = QStringLiteral("The festival starts at ten: shall we meet by the ferry?");
     line.at = Timestamp::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 41)));
     MessageMenuInputs inputs;
@@ -182,22 +178,20 @@ void openAddOnMessageMenu(QWidget* shown) {
     gallery::spinUntil([shown] { return shown->window()->findChild<MessageMenuSheet*>() != nullptr; });
 }
 
-QWidget* blankPage(QWidget* host) { return new QWidget(host); }
-
 }  // namespace
 
 [[maybe_unused]] const bool chatAddOnSettingsPages = gallery::addPages("chat-addons", {
-    {"chat-settings-delay-and-sound", [](QWidget* host) { return cardsPage(host, false); }, gallery::windowHeight, openFolds},
-    {"member-notifications-card", [](QWidget* host) { return cardsPage(host, true); }, gallery::windowHeight, openFolds},
+    {"chat-settings-delay-and-sound", [](QWidget* host) { return cardsPage(host, false); }, gallery::windowHeight, gallery::openFoldCards},
+    {"member-notifications-card", [](QWidget* host) { return cardsPage(host, true); }, gallery::windowHeight, gallery::openFoldCards},
     {"auto-delay-dialog", [](QWidget* host) { return cardsPage(host, false); }, gallery::windowHeight,
      [](QWidget* page) {
-         startTask("gallery", askAutoDelay(page, Conversation::keyFor(friendId), VeltoChat::instance(), Preferences::instance()));
+         startTask("gallery", askAutoDelay(page, Conversation::keyFor(inesId), VeltoChat::instance(), Preferences::instance()));
      }},
     {"message-sound-sheet", [](QWidget* host) { return cardsPage(host, false); }, gallery::windowHeight,
-     [](QWidget* page) { startTask("gallery", chooseMessageSound(page, Conversation::keyFor(friendId), VeltoChat::instance())); }},
+     [](QWidget* page) { startTask("gallery", chooseMessageSound(page, Conversation::keyFor(inesId), VeltoChat::instance())); }},
     {"snapshot-page", snapshotPage, gallery::windowHeight},
     {"link-preview-card", previewPage, gallery::windowHeight},
     {"dictation-bar", dictationPage, gallery::windowHeight},
     {"recording-card", recordingCardPage, gallery::windowHeight},
-    {"message-menu-add-ons", blankPage, gallery::windowHeight, openAddOnMessageMenu},
+    {"message-menu-add-ons", gallery::blankPage, gallery::windowHeight, openAddOnMessageMenu},
 });

@@ -13,6 +13,7 @@
 #include "chat_ui/src/page/sending/chat_status_line.h"
 #include "chat_ui/src/page/tray/pick_delay.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
@@ -28,15 +29,8 @@ using namespace velto;
 
 namespace {
 
-VeltoChatPage friendChat() {
-    if (!VeltoChat::hooks.labelOf) VeltoChat::hooks.labelOf = [](qint64) { return QStringLiteral("Mira"); };
-    VeltoChatPage page;
-    page.userId = 4243;
-    return page;
-}
-
 // A small picture in two colours, as PNG bytes.
-QByteArray samplePicture(QColor from, QColor to) {
+QByteArray attachedPicture(QColor from, QColor to) {
     QImage image(240, 180, QImage::Format_ARGB32);
     QPainter painter(&image);
     QLinearGradient fill(0, 0, 240, 180);
@@ -55,10 +49,10 @@ QByteArray samplePicture(QColor from, QColor to) {
 }
 
 QWidget* composerWithFiles(QWidget* host) {
-    auto* page = new ChatPageView(friendChat(), host);
-    PendingAttachment picture{samplePicture(QColor(0xFF, 0x8A, 0x65), QColor(0x5C, 0x6B, 0xC0)), "lake-sunset.jpg"};
+    auto* page = new ChatPageView(gallery::chatWithMira(4243), host);
+    PendingAttachment picture{attachedPicture(QColor(0xFF, 0x8A, 0x65), QColor(0x5C, 0x6B, 0xC0)), "lake-sunset.jpg"};
     PendingAttachment video{"x", "tent-up.MOV"};
-    video.poster = samplePicture(QColor(0x26, 0xA6, 0x9A), QColor(0x1B, 0x5E, 0x20));
+    video.poster = attachedPicture(QColor(0x26, 0xA6, 0x9A), QColor(0x1B, 0x5E, 0x20));
     video.length = std::chrono::seconds(83);
     PendingAttachment file{"x", "packing-list.pdf"};
     page->state().composer->attach({picture, video, file});
@@ -75,7 +69,7 @@ SendingItem sampleAlbum() {
     // Six parts: the grid shows four, the last standing for three.
     for (int index = 0; index < 6; ++index) {
         auto part = std::make_shared<ChatSendingPart>();
-        part->thumb = samplePicture(QColor::fromHsv(index * 70, 160, 220), QColor::fromHsv(index * 70 + 40, 200, 120));
+        part->thumb = attachedPicture(QColor::fromHsv(index * 70, 160, 220), QColor::fromHsv(index * 70 + 40, 200, 120));
         parts.push_back(part);
     }
     parts[0]->progress.setValue(1.0);
@@ -103,7 +97,7 @@ QWidget* progressBubbles(QWidget* host) {
     video->stage.setValue(ChatSendingStage::converting);
     video->progress.setValue(0.37);
     video->length.setValue(std::chrono::seconds(754));
-    video->picture.setValue(samplePicture(QColor(0x42, 0x42, 0x42), QColor(0x8D, 0x6E, 0x63)));
+    video->picture.setValue(attachedPicture(QColor(0x42, 0x42, 0x42), QColor(0x8D, 0x6E, 0x63)));
     video->onCancel = [] {};
     video->onSendWhenReady = [](bool) {};
     layout->addWidget(new ChatSendingBubble(video, mine, column), 0, Qt::AlignRight);
@@ -179,19 +173,19 @@ void openDelayPicker(QWidget* shown) {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-QWidget* plainFriendChat(QWidget* host) { return new ChatPageView(friendChat(), host); }
+QWidget* plainFriendChat(QWidget* host) { return new ChatPageView(gallery::chatWithMira(4243), host); }
 
 // A friend's chat whose composer slot holds the bar of a block or of appearing offline; each
 // on a friend of its own, so the other pages keep their box.
 QWidget* blockedFriendChat(QWidget* host) {
-    VeltoChatPage page = friendChat();
+    VeltoChatPage page = gallery::chatWithMira(4243);
     page.userId = 4251;
     BlockedMembers::instance().remember(page.userId, std::nullopt);
     return new ChatPageView(page, host);
 }
 
 QWidget* offlineFriendChat(QWidget* host) {
-    VeltoChatPage page = friendChat();
+    VeltoChatPage page = gallery::chatWithMira(4243);
     page.userId = 4252;
     AppearOffline::instance().remember(page.userId, true);
     return new ChatPageView(page, host);

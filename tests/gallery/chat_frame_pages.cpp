@@ -6,6 +6,7 @@
 #include "chat_ui/src/conversation_settings/conversation_settings_page.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_folds.h"
@@ -22,11 +23,6 @@
 using namespace velto;
 
 namespace {
-
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
 
 void nameFriends() {
     if (!VeltoChat::hooks.labelOf) VeltoChat::hooks.labelOf = [](qint64) { return QStringLiteral("Mira"); };
@@ -68,8 +64,8 @@ QWidget* circleFrame(QWidget* host) {
     return new ChatPageView(page, host);
 }
 
-QString samplePicture(int index) {
-    const QString path = QDir(folder().path()).filePath(QStringLiteral("tile-%1.jpg").arg(index));
+QString tilePicture(int index) {
+    const QString path = QDir(gallery::scratchFolder("chat-frame").path()).filePath(QStringLiteral("tile-%1.jpg").arg(index));
     if (QFile::exists(path)) return path;
     QImage image(640, 480, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -98,7 +94,7 @@ void putMedia() {
         file.kind = sound ? QStringLiteral("audio") : i % 5 == 2 ? QStringLiteral("video") : QStringLiteral("image");
         file.name = sound ? QStringLiteral("birdsong-%1.m4a").arg(i) : QStringLiteral("lake-%1.jpg").arg(i);
         file.bytes = 180'000 + i * 5'000;
-        file.path = file.kind == QLatin1String("image") ? samplePicture(i) : QString();
+        file.path = file.kind == QLatin1String("image") ? tilePicture(i) : QString();
         line.attachment = file;
         lines.push_back(line);
     }

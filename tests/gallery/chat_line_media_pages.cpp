@@ -1,6 +1,7 @@
 // The media that play inside chat lines: a video with its poster and links, one whose
 // thumbnail the member hid, the data-saver note under them, and a voice note playing.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "sample_chats.h"
 
 #include "chat_services/src/media/chat_media_store.h"
@@ -24,11 +25,6 @@
 using namespace velto;
 
 namespace {
-
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
 
 // A poster still: an evening lake.
 QByteArray posterBytes() {
@@ -62,15 +58,12 @@ public:
     void listen(GoneListener, SentListener) override {}
 };
 
-Timestamp minutesAgo(int minutes) {
-    const QDateTime afternoon(Clock::nowLocal().date().addDays(-1), QTime(18, 0), Qt::LocalTime);
-    return Timestamp::fromDateTime(afternoon).plusSeconds(-qint64(minutes) * 60);
-}
+Timestamp minutesBeforeSix(int minutes) { return gallery::minutesBeforeYesterdayAt(QTime(18, 0), minutes); }
 
 ChatLine line(const QString& id, int minutes, bool mine) {
     ChatLine made;
     made.id = id;
-    made.at = minutesAgo(minutes);
+    made.at = minutesBeforeSix(minutes);
     made.fromMe = mine;
     made.fromUserId = mine ? 0 : 5;
     made.serverId = 2000 + minutes;
@@ -100,14 +93,14 @@ ChatLine voice(const QString& id, int minutes, bool mine, qint64 seconds) {
 }
 
 Preferences& prefs() {
-    static Preferences made(QDir(folder().path()).filePath(QStringLiteral("preferences.json")));
+    static Preferences made(QDir(gallery::scratchFolder("chat-line-media").path()).filePath(QStringLiteral("preferences.json")));
     return made;
 }
 
-ChatMediaStore& store() {
+ChatMediaStore& mediaStore() {
     static PosterSource source;
-    static ChatMediaStore made(source, std::make_unique<ChatMediaFolder>(QDir(folder().path()).filePath("support"),
-                                                                         QDir(folder().path()).filePath("tmp")),
+    static ChatMediaStore made(source, std::make_unique<ChatMediaFolder>(QDir(gallery::scratchFolder("chat-line-media").path()).filePath("support"),
+                                                                         QDir(gallery::scratchFolder("chat-line-media").path()).filePath("tmp")),
                                prefs());
     return made;
 }
@@ -132,16 +125,16 @@ VeltoChat& voiceChat() {
     return *chat;
 }
 
-ChatLineList* listOf(VeltoChat& chat, QWidget* host) {
+ChatLineList* mediaListOf(VeltoChat& chat, QWidget* host) {
     auto* list = new ChatLineList(chat, QStringLiteral("u5"), host);
-    list->players().useStore(store(), prefs());
+    list->players().useStore(mediaStore(), prefs());
     list->players().usePlayable([](ChatLine, bool) -> QCoro::Task<std::optional<QString>> {
-        co_return std::optional<QString>(QDir(folder().path()).filePath(QStringLiteral("played.mp4")));
+        co_return std::optional<QString>(QDir(gallery::scratchFolder("chat-line-media").path()).filePath(QStringLiteral("played.mp4")));
     });
     return list;
 }
 
-// The data saver is on while the page is built and drawn; settle puts the slot back.
+// The data saver is on while the page is built and drawn; drawWithPosters puts the slot back.
 std::optional<decltype(VeltoChatHooks::hooks.dataSaverOn)>& dataSaverBefore() {
     static std::optional<decltype(VeltoChatHooks::hooks.dataSaverOn)> before;
     return before;
@@ -150,11 +143,11 @@ std::optional<decltype(VeltoChatHooks::hooks.dataSaverOn)>& dataSaverBefore() {
 QWidget* videoLines(QWidget* host) {
     if (!dataSaverBefore()) dataSaverBefore() = VeltoChatHooks::hooks.dataSaverOn;
     VeltoChatHooks::hooks.dataSaverOn = [] { return true; };
-    return listOf(videoChat(), host);
+    return mediaListOf(videoChat(), host);
 }
 
 // Lets the posters arrive, then draws the rows with them.
-void settle(QWidget* page) {
+void drawWithPosters(QWidget* page) {
     auto* list = qobject_cast<ChatLineList*>(page);
     if (!list) return;
     gallery::spinUntil([&] {
@@ -185,6 +178,6 @@ void playFirstNote(QWidget* page) {
 }  // namespace
 
 [[maybe_unused]] const bool chatLineMediaPages = gallery::addPages("chat_line_media", {
-    {"video-lines", videoLines, gallery::windowHeight, settle},
-    {"voice-note-playing", [](QWidget* host) -> QWidget* { return listOf(voiceChat(), host); }, gallery::windowHeight, playFirstNote},
+    {"video-lines", videoLines, gallery::windowHeight, drawWithPosters},
+    {"voice-note-playing", [](QWidget* host) -> QWidget* { return mediaListOf(voiceChat(), host); }, gallery::windowHeight, playFirstNote},
 });

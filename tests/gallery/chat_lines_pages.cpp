@@ -2,6 +2,7 @@
 // a voice note, a file, a location request, a location, call lines, a locked line, a guarantee-read line, a failed
 // line; a group with sender pictures and an invitation; and the search row in its context view.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "sample_chats.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
@@ -29,14 +30,9 @@ using namespace velto;
 
 namespace {
 
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // A picture file: a gradient in the given colours with a sun.
-QString samplePicture(const QString& name, QColor top, QColor bottom, QSize size) {
-    const QString path = QDir(folder().path()).filePath(name);
+QString linePicture(const QString& name, QColor top, QColor bottom, QSize size) {
+    const QString path = QDir(gallery::scratchFolder("chat-lines").path()).filePath(name);
     if (QFile::exists(path)) return path;
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -53,16 +49,15 @@ QString samplePicture(const QString& name, QColor top, QColor bottom, QSize size
 }
 
 // Minutes before a fixed afternoon of yesterday.
-Timestamp minutesAgo(int minutes) {
-    const QDateTime afternoon(Clock::nowLocal().date().addDays(-1), QTime(17, 30), Qt::LocalTime);
-    return Timestamp::fromDateTime(afternoon).plusSeconds(-qint64(minutes) * 60);
+Timestamp minutesBeforeHalfPastFive(int minutes) {
+    return gallery::minutesBeforeYesterdayAt(QTime(17, 30), minutes);
 }
 
 ChatLine text(const QString& id, int minutes, const QString& words, bool mine = false) {
     ChatLine line;
     line.id = id;
     line.text = words;
-    line.at = minutesAgo(minutes);
+    line.at = minutesBeforeHalfPastFive(minutes);
     line.fromMe = mine;
     line.fromUserId = mine ? 0 : 5;
     line.serverId = 1000 + minutes;
@@ -104,7 +99,7 @@ std::vector<ChatLine> friendLines() {
     for (int i = 0; i < 4; ++i) {
         ChatLine photo = withFile(text(QStringLiteral("p%1").arg(i), 200 - i, i == 3 ? "Last summer, same spot" : ""), "image",
                                   QStringLiteral("photo-%1.jpg").arg(i),
-                                  samplePicture(QStringLiteral("photo-%1.jpg").arg(i), QColor(colours[i][0]), QColor(colours[i][1]),
+                                  linePicture(QStringLiteral("photo-%1.jpg").arg(i), QColor(colours[i][0]), QColor(colours[i][1]),
                                                 QSize(900, 600)));
         if (i == 0) photo.reactions = {{7, "😍", 1}, {8, "😍", 1}};
         lines.push_back(photo);
@@ -170,7 +165,7 @@ std::vector<ChatLine> groupLines() {
     return lines;
 }
 
-VeltoChat& sampleChat() {
+VeltoChat& linesChat() {
     static VeltoChat* chat = [] {
         auto* made = gallery::engineWithAna(QStringLiteral("velto_chat.json"), friendLines());
         GroupInfo group;
@@ -199,14 +194,14 @@ PictureLoader& samplePictures() {
     return loader;
 }
 
-ChatLineList* listOf(const QString& key, QWidget* host) {
-    auto* list = new ChatLineList(sampleChat(), key, host);
+ChatLineList* lineListOf(const QString& key, QWidget* host) {
+    auto* list = new ChatLineList(linesChat(), key, host);
     list->usePictures(samplePictures());
     return list;
 }
 
 // Lets the sample pictures decode, then draws the rows with them.
-void waitForPictures(QWidget* page) {
+void waitForLinePictures(QWidget* page) {
     auto* list = qobject_cast<ChatLineList*>(page);
     if (!list) return;
     QElapsedTimer waited;
@@ -220,7 +215,7 @@ void waitForPictures(QWidget* page) {
 void showOlderLines(QWidget* page) {
     if (auto* list = qobject_cast<ChatLineList*>(page)) list->view().scrollBy(page->height() * 0.9);
     page->grab();
-    waitForPictures(page);
+    waitForLinePictures(page);
 }
 
 void searchForTheLake(QWidget* page) {
@@ -236,7 +231,7 @@ void searchForTheLake(QWidget* page) {
         }
     }
     list->stateChanged();
-    waitForPictures(page);
+    waitForLinePictures(page);
 }
 
 // The locked line while its key is looked for on the member's other devices.
@@ -245,7 +240,7 @@ void lookForTheKey(QWidget* page) {
     if (!list) return;
     list->state().lookingForKeys = true;
     list->highlight(QStringLiteral("k1"));
-    waitForPictures(page);
+    waitForLinePictures(page);
 }
 
 // The small views: log cards (one faded, one with marked terms), the data-saver note, menu
@@ -270,10 +265,10 @@ QWidget* smallViews(QWidget* host) {
 }  // namespace
 
 [[maybe_unused]] const bool chatLinesPages = gallery::addPages("chat_lines", {
-    {"conversation", [](QWidget* host) { return listOf("u5", host); }, gallery::windowHeight, waitForPictures},
-    {"conversation-older", [](QWidget* host) { return listOf("u5", host); }, gallery::windowHeight, showOlderLines},
-    {"group-invitation", [](QWidget* host) { return listOf("g3", host); }, gallery::windowHeight, waitForPictures},
-    {"search-context", [](QWidget* host) { return listOf("u5", host); }, gallery::windowHeight, searchForTheLake},
+    {"conversation", [](QWidget* host) { return lineListOf("u5", host); }, gallery::windowHeight, waitForLinePictures},
+    {"conversation-older", [](QWidget* host) { return lineListOf("u5", host); }, gallery::windowHeight, showOlderLines},
+    {"group-invitation", [](QWidget* host) { return lineListOf("g3", host); }, gallery::windowHeight, waitForLinePictures},
+    {"search-context", [](QWidget* host) { return lineListOf("u5", host); }, gallery::windowHeight, searchForTheLake},
     {"small-views", smallViews, gallery::windowHeight},
-    {"locked-line-looking", [](QWidget* host) { return listOf("u5", host); }, gallery::windowHeight, lookForTheKey},
+    {"locked-line-looking", [](QWidget* host) { return lineListOf("u5", host); }, gallery::windowHeight, lookForTheKey},
 });

@@ -5,11 +5,11 @@
 #include "chat_ui/src/line_menu/info_sheet.h"
 #include "chat_ui/src/line_menu/message_menu.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_sheet.h"
 
-#include <QCoreApplication>
 
 using namespace velto;
 
@@ -17,11 +17,7 @@ namespace {
 
 constexpr qint64 sampleMillis = 1893456000000;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
-ChatLine sampleLine() {
+ChatLine menuLine() {
     ChatLine line;
     line.id = "gallery-menu";
     line.text = "Are we still on for the lake on Saturday? I can bring the big tent, the stove and the good coffee.";
@@ -46,15 +42,13 @@ MessageMenuInputs fullInputs() {
     return inputs;
 }
 
-QWidget* blankPage(QWidget* host) { return new QWidget(host); }
-
-void openMenu(QWidget* shown, bool quick) {
+void openMessageMenu(QWidget* shown, bool quick) {
     MessageMenuInputs inputs = fullInputs();
     inputs.quick = quick;
     startTask("gallery menu", [](QWidget* context, MessageMenuInputs in) -> QCoro::Task<> {
-        co_await showMessageMenu(context, sampleLine(), std::move(in));
+        co_await showMessageMenu(context, menuLine(), std::move(in));
     }(shown, inputs));
-    settle();
+    gallery::spinRounds(5);
 }
 
 void openInfo(QWidget* shown) {
@@ -70,7 +64,7 @@ void openInfo(QWidget* shown) {
             return sheet;
         });
     }(shown));
-    settle();
+    gallery::spinRounds(5);
 }
 
 QWidget* picker(QWidget* host) {
@@ -103,15 +97,15 @@ void openMerge(QWidget* shown) {
     startTask("gallery merge", [](QWidget* context, std::vector<ChatLine> lines) -> QCoro::Task<> {
         co_await askMerge(context, lines, lines.front().id);
     }(shown, set));
-    settle();
+    gallery::spinRounds(5);
 }
 
 }  // namespace
 
 [[maybe_unused]] const bool chatMenuPages = gallery::addPages("chat_menu", {
-    {"message-menu", blankPage, gallery::windowHeight, [](QWidget* page) { openMenu(page, false); }},
-    {"message-menu-quick", blankPage, gallery::windowHeight, [](QWidget* page) { openMenu(page, true); }},
-    {"info-sheet", blankPage, gallery::windowHeight, openInfo},
+    {"message-menu", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openMessageMenu(page, false); }},
+    {"message-menu-quick", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openMessageMenu(page, true); }},
+    {"info-sheet", gallery::blankPage, gallery::windowHeight, openInfo},
     {"chat-picker", picker, gallery::windowHeight},
-    {"merge-sheet", blankPage, gallery::windowHeight, openMerge},
+    {"merge-sheet", gallery::blankPage, gallery::windowHeight, openMerge},
 });

@@ -12,6 +12,7 @@
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/selfie_mode_banner.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -26,21 +27,15 @@ using namespace velto;
 
 namespace {
 
-const QString chatKey = QStringLiteral("u4545");
+const QString miraChatKey = QStringLiteral("u4545");
 
-void settle() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-VeltoChatPage friendChat() {
-    if (!VeltoChat::hooks.labelOf) VeltoChat::hooks.labelOf = [](qint64) { return QStringLiteral("Mira"); };
+VeltoChatPage chatWithMiraOpened() {
+    VeltoChatPage page = gallery::chatWithMira(4545);
     VeltoChat::instance().conversationWith(4545);
-    VeltoChatPage page;
-    page.userId = 4545;
     return page;
 }
 
-QWidget* friendPage(QWidget* host) { return new ChatPageView(friendChat(), host); }
+QWidget* miraChatPage(QWidget* host) { return new ChatPageView(chatWithMiraOpened(), host); }
 
 // Taps the composer's Edit tools circle as the keyboard does.
 void openEditTools(QWidget* shown) {
@@ -48,7 +43,7 @@ void openEditTools(QWidget* shown) {
     if (!edit) return;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QCoreApplication::sendEvent(edit, &press);
-    settle();
+    gallery::spinRounds(20, 10);
 }
 
 QWidget* selfieModeBanner(QWidget* host) {
@@ -90,7 +85,7 @@ ChatLine reactionFile(const QString& id, qint64 serverId, const QString& name, c
 // The cards of a countdown selfie request, a set of pictures for a reaction and a reaction
 // video, with the camera slots filled so each offers its button.
 QWidget* requestCards(QWidget* host) {
-    friendChat();
+    chatWithMiraOpened();
     VeltoChatHooks::hooks.takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
     VeltoChatHooks::hooks.showPictureReaction = [](QWidget*, std::vector<ReactionMedia>) -> QCoro::Task<std::optional<SelfieReaction>> {
         co_return std::nullopt;
@@ -104,12 +99,12 @@ QWidget* requestCards(QWidget* host) {
                                       reactionFile(QStringLiteral("cards-set-2"), 9303, QStringLiteral("reaction-picture-9303.jpg"), "image", 9302),
                                       reactionFile(QStringLiteral("cards-video"), 9304, QStringLiteral("reaction-picture-9304.mp4"), "video")};
     VeltoChat& chat = VeltoChat::instance();
-    chat.updateConversation(chatKey, [&](const Conversation& conversation) {
+    chat.updateConversation(miraChatKey, [&](const Conversation& conversation) {
         ConversationChanges changes;
         changes.lines = ChatLines(lines);
         return conversation.copyWith(changes);
     });
-    ChatHandle handle = ChatHandle::outsideChat(chatKey, host);
+    ChatHandle handle = ChatHandle::outsideChat(miraChatKey, host);
     handle.chat = &chat;
     const Theme& theme = Theme::of(host);
     auto* column = new QWidget(host);
@@ -128,8 +123,6 @@ QWidget* requestCards(QWidget* host) {
     return column;
 }
 
-QWidget* blankPage(QWidget* host) { return new QWidget(host); }
-
 // The questions the threads sheet asks, with the words and buttons it gives them.
 void askNewThread(QWidget* shown) {
     startTask(QStringLiteral("gallery new thread"),
@@ -137,7 +130,7 @@ void askNewThread(QWidget* shown) {
                   co_await askText(context, QStringLiteral("New thread"),
                                    AskTextOptions{.okLabel = QStringLiteral("Make"), .kind = VeltoTextKind::name});
               }(shown));
-    settle();
+    gallery::spinRounds(20, 10);
 }
 
 void askRenameThread(QWidget* shown) {
@@ -147,7 +140,7 @@ void askRenameThread(QWidget* shown) {
                                    AskTextOptions{.initial = QStringLiteral("Lake trip"), .okLabel = QStringLiteral("Save"),
                                                   .kind = VeltoTextKind::name});
               }(shown));
-    settle();
+    gallery::spinRounds(20, 10);
 }
 
 // The full message menu of a friend's line, its "Threads" group open.
@@ -166,9 +159,9 @@ void openThreadsMenu(QWidget* shown) {
     startTask(QStringLiteral("gallery threads menu"), [](QWidget* context, ChatLine shownLine, MessageMenuInputs in) -> QCoro::Task<> {
         co_await showMessageMenu(context, shownLine, std::move(in));
     }(shown, line, inputs));
-    settle();
+    gallery::spinRounds(20, 10);
     if (auto* sheet = shown->window()->findChild<MessageMenuSheet*>()) sheet->setOpenGroup(QStringLiteral("Threads"));
-    settle();
+    gallery::spinRounds(20, 10);
 }
 
 // A place a friend shared, with its accuracy, opened from its line.
@@ -182,17 +175,17 @@ void openLocation(QWidget* shown) {
     line.location = place;
     startTask(QStringLiteral("gallery location"),
               [](QWidget* context, ChatLine shownLine) -> QCoro::Task<> { co_await openChatLocation(context, shownLine); }(shown, line));
-    settle();
+    gallery::spinRounds(20, 10);
 }
 
 }  // namespace
 
 [[maybe_unused]] const bool chatPageMorePages = gallery::addPages("chat_page_more", {
-    {"edit-tools-menu", friendPage, gallery::windowHeight, openEditTools},
+    {"edit-tools-menu", miraChatPage, gallery::windowHeight, openEditTools},
     {"selfie-mode-banner", selfieModeBanner, 0},
     {"request-cards", requestCards, 0},
-    {"new-thread-question", blankPage, gallery::windowHeight, askNewThread},
-    {"rename-thread-question", blankPage, gallery::windowHeight, askRenameThread},
-    {"message-menu-threads", blankPage, gallery::windowHeight, openThreadsMenu},
-    {"location-dialog", blankPage, gallery::windowHeight, openLocation},
+    {"new-thread-question", gallery::blankPage, gallery::windowHeight, askNewThread},
+    {"rename-thread-question", gallery::blankPage, gallery::windowHeight, askRenameThread},
+    {"message-menu-threads", gallery::blankPage, gallery::windowHeight, openThreadsMenu},
+    {"location-dialog", gallery::blankPage, gallery::windowHeight, openLocation},
 });

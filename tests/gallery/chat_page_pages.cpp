@@ -9,6 +9,7 @@
 #include "chat_ui/src/page/reaction_chip.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -20,14 +21,6 @@ using namespace velto;
 
 namespace {
 
-VeltoChatPage friendChat() {
-    // The friends list is not in the gallery; the friend's name comes from here.
-    if (!VeltoChat::hooks.labelOf) VeltoChat::hooks.labelOf = [](qint64) { return QStringLiteral("Mira"); };
-    VeltoChatPage page;
-    page.userId = 4242;
-    return page;
-}
-
 ChatLine answered() {
     ChatLine line;
     line.id = "gallery-1";
@@ -38,10 +31,10 @@ ChatLine answered() {
     return line;
 }
 
-QWidget* emptyFriendChat(QWidget* host) { return new ChatPageView(friendChat(), host); }
+QWidget* emptyFriendChat(QWidget* host) { return new ChatPageView(gallery::chatWithMira(4242), host); }
 
 QWidget* replyWithFiles(QWidget* host) {
-    auto* page = new ChatPageView(friendChat(), host);
+    auto* page = new ChatPageView(gallery::chatWithMira(4242), host);
     page->startReply(answered());
     PendingAttachment first{"x", "lake-sunset.jpg"};
     PendingAttachment second{"x", "packing-list.pdf"};

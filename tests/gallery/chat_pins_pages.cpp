@@ -11,12 +11,12 @@
 #include "chat_ui/src/page/pins/pins_threads.h"
 #include "chat_ui/src/page/sending/chat_sending_bubble.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_app_bar.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -28,7 +28,7 @@ using namespace velto;
 
 namespace {
 
-const QString chatKey = QStringLiteral("u4343");
+const QString pinsChatKey = QStringLiteral("u4343");
 
 void putChat() {
     if (!VeltoChat::hooks.labelOf) VeltoChat::hooks.labelOf = [](qint64) { return QStringLiteral("Mira"); };
@@ -48,7 +48,7 @@ void putChat() {
         line.pinned = i == 2 || i == 4;
         lines.push_back(line);
     }
-    chat.updateConversation(chatKey, [&](const Conversation& conversation) {
+    chat.updateConversation(pinsChatKey, [&](const Conversation& conversation) {
         ConversationChanges changes;
         changes.lines = ChatLines(lines);
         return conversation.copyWith(changes);
@@ -66,7 +66,7 @@ QWidget* inThread(QWidget* host) {
     putChat();
     VeltoChat& chat = VeltoChat::instance();
     // Every look of the page is built anew: the thread is made once.
-    static const QString tripId = chat.threads().add(chatKey, QStringLiteral("Lake trip")).id;
+    static const QString tripId = chat.threads().add(pinsChatKey, QStringLiteral("Lake trip")).id;
     VeltoChatPage page;
     page.userId = 4343;
     page.threadId = tripId;
@@ -75,23 +75,19 @@ QWidget* inThread(QWidget* host) {
 
 ChatPageView* viewOf(QWidget* shown) { return qobject_cast<ChatPageView*>(shown); }
 
-void settle() {
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 void jump(QWidget* shown) {
     ChatPageView* view = viewOf(shown);
-    if (const Conversation* conversation = view->state().chat.conversation(chatKey)) view->jumpTo(conversation->lines()[2]);
-    settle();
+    if (const Conversation* conversation = view->state().chat.conversation(pinsChatKey)) view->jumpTo(conversation->lines()[2]);
+    gallery::spinRounds(20, 10);
 }
 
 void openPins(QWidget* shown) { startTask(QStringLiteral("gallery pins"), showPins(viewOf(shown))); }
 void openThreads(QWidget* shown) { startTask(QStringLiteral("gallery threads"), showThreads(viewOf(shown))); }
-void openMenu(QWidget* shown) { startTask(QStringLiteral("gallery chat menu"), viewOf(shown)->openChatMenu()); }
+void openChatMenu(QWidget* shown) { startTask(QStringLiteral("gallery chat menu"), viewOf(shown)->openChatMenu()); }
 
 void pick(QWidget* shown) {
     viewOf(shown)->setPicked({QStringLiteral("pins-1"), QStringLiteral("pins-2")});
-    settle();
+    gallery::spinRounds(20, 10);
 }
 
 void openBolt(QWidget* shown) {
@@ -151,7 +147,7 @@ QWidget* albumParts(QWidget* host) {
     parts[2]->progress.setValue(0.42);
     parts[3]->failed = true;
     auto item = std::make_shared<ChatSendingItem>();
-    item->key = chatKey;
+    item->key = pinsChatKey;
     item->kind = QStringLiteral("album");
     item->parts = parts;
     const Theme& theme = Theme::of(host);
@@ -178,7 +174,7 @@ void waitForPartPictures(QWidget* shown) {
     {"pins-sheet", friendChat, gallery::windowHeight, openPins},
     {"thread-row", inThread, gallery::windowHeight},
     {"threads-sheet", inThread, gallery::windowHeight, openThreads},
-    {"chat-menu", friendChat, gallery::windowHeight, openMenu},
+    {"chat-menu", friendChat, gallery::windowHeight, openChatMenu},
     {"picking", friendChat, gallery::windowHeight, pick},
     {"bolt-popup", friendChat, gallery::windowHeight, openBolt},
     {"bolt-editor", friendChat, gallery::windowHeight, openBoltEditor},

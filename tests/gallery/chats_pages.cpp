@@ -19,13 +19,12 @@
 #include "chat_ui/src/chats/yourself_page.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/member_quick_actions.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "ui/src/velto_folds.h"
 
-#include <QBuffer>
-#include <QPainter>
 #include <QVBoxLayout>
 #include "toolkit_core/src/clock.h"
 
@@ -33,7 +32,7 @@ using namespace velto;
 
 namespace {
 
-ChatLine sampleLine(const QString& id, const QString& text, qint64 minutesAgo, bool unseen, QStringList threads = {}) {
+ChatLine chatsLine(const QString& id, const QString& text, qint64 minutesAgo, bool unseen, QStringList threads = {}) {
     ChatLine line;
     line.id = id;
     line.text = text;
@@ -48,24 +47,7 @@ ChatLine sampleLine(const QString& id, const QString& text, qint64 minutesAgo, b
 constexpr int kManyCircles = 12;
 
 // A round two-tone picture, as a member might have set.
-QByteArray samplePicture(const QColor& back, const QColor& front) {
-    QImage image(96, 96, QImage::Format_ARGB32);
-    image.fill(back);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(front);
-    painter.drawEllipse(QRectF(28, 14, 40, 40));
-    painter.drawEllipse(QRectF(14, 58, 68, 60));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-void fillSamples() {
+void fillChatsSamples() {
     static bool filled = false;
     if (filled) return;
     filled = true;
@@ -81,34 +63,34 @@ void fillSamples() {
     };
     VeltoChat& engine = VeltoChat::instance();
     for (qint64 id : {501, 502, 503, 504}) engine.conversationWith(id);
-    engine.addLine("u501", sampleLine("m501", "See you at the station at six?", 3, true));
-    engine.addLine("u502", sampleLine("m502", "Thanks for the photos!", 40, false));
-    engine.addLine("u503", sampleLine("m503", QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD! \U0001F600"), 200, true));
-    engine.addLine("u504", sampleLine("m504", "A very long name, cut inside its row", 1500, false));
+    engine.addLine("u501", chatsLine("m501", "See you at the station at six?", 3, true));
+    engine.addLine("u502", chatsLine("m502", "Thanks for the photos!", 40, false));
+    engine.addLine("u503", chatsLine("m503", QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD! \U0001F600"), 200, true));
+    engine.addLine("u504", chatsLine("m504", "A very long name, cut inside its row", 1500, false));
     engine.updateConversation("u502", [](const Conversation& chat) {
         ConversationChanges changes;
         changes.threads = QList<ChatThread>{ChatThread{"trip", "Summer trip"}};
         return chat.copyWith(changes);
     });
-    engine.addLine("u502", sampleLine("m502t", "Tickets are booked", 60, true, {"trip"}));
+    engine.addLine("u502", chatsLine("m502t", "Tickets are booked", 60, true, {"trip"}));
     engine.yourself();
-    ChatLine signIn = sampleLine("sys-g1", "New sign-in on Windows", 1600, false, {ChatThread::system});
+    ChatLine signIn = chatsLine("sys-g1", "New sign-in on Windows", 1600, false, {ChatThread::system});
     signIn.editExtras().system = Json::parse(R"({"deviceName": "Office laptop"})");
     engine.addLine("self", signIn);
-    engine.addLine("self", sampleLine("sys-g2", "Contacts backed up", 30, false, {ChatThread::system}));
+    engine.addLine("self", chatsLine("sys-g2", "Contacts backed up", 30, false, {ChatThread::system}));
     if (!ChatPins::instance().contains("u502")) ChatPins::instance().toggle("u502");
     ChatSettings::MuteOptions quietly;
     quietly.send = false;
     waitForTask(engine.chatSettings().setMuted("u501", true, quietly));
     ChatDrafts::instance().setCurrent("u504", "Don't forget the", false);
     // Pictures for two of them, a block on another, and the trip thread unfolded.
-    waitForTask(MemberPictures::instance().remember(501, samplePicture(QColor(0xFF2E7D32), QColor(0xFFFFF59D))));
-    waitForTask(MemberPictures::instance().remember(503, samplePicture(QColor(0xFF6A1B9A), QColor(0xFFF8BBD0))));
+    waitForTask(MemberPictures::instance().remember(501, gallery::memberPicturePng(QColor(0xFF2E7D32), QColor(0xFFFFF59D))));
+    waitForTask(MemberPictures::instance().remember(503, gallery::memberPicturePng(QColor(0xFF6A1B9A), QColor(0xFFF8BBD0))));
     BlockedMembers::instance().remember(503, std::nullopt);
     Preferences::instance().setTextList(ChatsPage::openThreadsKey, {QStringLiteral("u502")});
     VeltoChatHooks::hooks.yourselfSubtitle = QStringLiteral("Lists, Scans, Doc Signing");
-    engine.addLine("self", sampleLine("loc-g1", "Located from Office laptop: near the station", 90, false, {ChatThread::veltoLocate}));
-    engine.addLine("self", sampleLine("loc-g2", "Find device: rang for 30 seconds", 10, false, {ChatThread::veltoLocate}));
+    engine.addLine("self", chatsLine("loc-g1", "Located from Office laptop: near the station", 90, false, {ChatThread::veltoLocate}));
+    engine.addLine("self", chatsLine("loc-g2", "Find device: rang for 30 seconds", 10, false, {ChatThread::veltoLocate}));
     ChatsListSources::hooks.circles = [] {
         QList<ListedCircle> circles{ListedCircle{31, "Climbing crew", Clock::nowUtc().plusMillis(-20 * 60000), 4, {}}};
         for (int i = 1; i <= kManyCircles; ++i)
@@ -121,14 +103,14 @@ void fillSamples() {
 }
 
 QWidget* chatPlace(QWidget* host) {
-    fillSamples();
+    fillChatsSamples();
     ChatsListSources::hooks.quickActions = nullptr;
     return new ChatsPage(nullptr, {}, Preferences::instance(), host);
 }
 
 // The person rows with the member screens' quick-actions button, its badge the unseen count.
 QWidget* chatPlaceWithQuickActions(QWidget* host) {
-    fillSamples();
+    fillChatsSamples();
     if (!MemberPageHooks::hooks.openMemberChat) MemberPageHooks::hooks.openMemberChat = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
     ChatsListSources::hooks.quickActions = [](const RowPerson& person, QWidget* parent) -> QWidget* {
         return new MemberQuickActions(person.userId, true, person.name, person.unseen, person.size, true, {}, parent);
@@ -137,17 +119,17 @@ QWidget* chatPlaceWithQuickActions(QWidget* host) {
 }
 
 QWidget* yourselfPage(QWidget* host) {
-    fillSamples();
+    fillChatsSamples();
     return new YourselfPage(host);
 }
 
 QWidget* systemLog(QWidget* host) {
-    fillSamples();
+    fillChatsSamples();
     return new YourselfThreadPage(ChatThread::system, host);
 }
 
 QWidget* locateLog(QWidget* host) {
-    fillSamples();
+    fillChatsSamples();
     return new YourselfThreadPage(ChatThread::veltoLocate, host);
 }
 
@@ -162,7 +144,7 @@ void openPersonMenu(QWidget* page) {
 void openYourselfMenu(QWidget* page) { startTask(QStringLiteral("gallery"), ChatActions::openYourselfMenu(page)); }
 
 QWidget* colourCards(QWidget* host) {
-    fillSamples();
+    fillChatsSamples();
     VeltoFriendColours::instance().choose(501, 3);
     VeltoFriendColours::instance().choose(502, 8);
     auto* page = new QWidget(host);

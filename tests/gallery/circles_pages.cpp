@@ -19,6 +19,7 @@
 #include "chat_ui/src/groups/circle_people_page.h"
 #include "chat_ui/src/groups/new_group_page.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "members/src/member_pictures.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
@@ -41,9 +42,7 @@
 #include "zavevid/src/velto_circles.h"
 #include "zavevid/src/velto_zavevid.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QPainter>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -152,28 +151,11 @@ QList<PickRow> sampleRows() {
 }
 
 // A picture as a member might have set: a face-like disc on a colour.
-QByteArray samplePicture(const QColor& back, const QColor& front) {
-    QImage image(96, 96, QImage::Format_ARGB32);
-    image.fill(back);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(front);
-    painter.drawEllipse(QRectF(28, 14, 40, 40));
-    painter.drawEllipse(QRectF(14, 58, 68, 60));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // Ann and Cat have pictures, Ben is blocked: the lists show both.
 void picturesAndABlock() {
     static const bool done = [] {
-        waitForTask(MemberPictures::instance().remember(101, samplePicture(QColor(0xFF1565C0), QColor(0xFFFFE082))));
-        waitForTask(MemberPictures::instance().remember(103, samplePicture(QColor(0xFFAD1457), QColor(0xFFB2EBF2))));
+        waitForTask(MemberPictures::instance().remember(101, gallery::memberPicturePng(QColor(0xFF1565C0), QColor(0xFFFFE082))));
+        waitForTask(MemberPictures::instance().remember(103, gallery::memberPicturePng(QColor(0xFFAD1457), QColor(0xFFB2EBF2))));
         BlockedMembers::instance().remember(102, std::nullopt);
         return true;
     }();
@@ -295,18 +277,12 @@ void openCircleMenu(QWidget* page) {
 }
 
 // Opens every fold of the page, as a member who tapped their headers sees it.
-void openFolds(QWidget* page) {
-    for (auto* card : page->findChildren<VeltoFoldCard*>()) {
-        if (!card->isOpen()) card->toggle();
-    }
-}
-
 }  // namespace
 
 [[maybe_unused]] const bool circlesPages = gallery::addPages("zavevid", {
     {"people-picker", pickerPage, gallery::windowHeight},
     {"people-picker-no-match", pickerNoMatch, gallery::windowHeight},
-    {"members-panel", membersPanel, gallery::windowHeight, openFolds},
+    {"members-panel", membersPanel, gallery::windowHeight, gallery::openFoldCards},
     {"location-shares", locationPage, gallery::windowHeight},
     {"location-who-row", locationRow, gallery::windowHeight},
     {"location-share-tile", locationTile, gallery::windowHeight},
@@ -322,6 +298,6 @@ void openFolds(QWidget* page) {
 
 [[maybe_unused]] const bool trustedPages = gallery::addPages("trusted_zavevid", {
     {"trusted-friends-editor", trustedEditor, gallery::windowHeight},
-    {"trusted-friend-card", trustedCard, gallery::windowHeight, openFolds},
+    {"trusted-friend-card", trustedCard, gallery::windowHeight, gallery::openFoldCards},
     {"trusted-friend-prompt", trustedCard, gallery::windowHeight, askAboutCat},
 });

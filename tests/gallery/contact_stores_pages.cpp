@@ -18,6 +18,7 @@
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "device/src/contacts_cache.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
@@ -114,11 +115,7 @@ ContactsTabs galleryTabs() {
 }
 
 // Lets the page's reads of the cache and the test service come in.
-void settle(QWidget*) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void letReadsArrive(QWidget*) { gallery::spinFor(1000); }
 
 template <typename T>
 void openingStep(QCoro::Task<T> task) {
@@ -163,7 +160,7 @@ void openingStep(QCoro::Task<T> task) {
                                          .membersPanel = membersSample()},
                                         *settings, host);
      },
-     gallery::windowHeight, settle},
+     gallery::windowHeight, letReadsArrive},
     {"sort-page", [](QWidget* host) -> QWidget* {
          static ContactsSettings* settings = new ContactsSettings(StoresOfTheGallery::shared().prefs);
          VeltoFolds::instance().set("contacts.settings.the_list", true);
@@ -173,28 +170,28 @@ void openingStep(QCoro::Task<T> task) {
     {"duplicates", [](QWidget* host) -> QWidget* {
          return new DuplicatesPage(*StoresOfTheGallery::shared().cache, "1", galleryTabs(), host);
      },
-     gallery::windowHeight, settle},
+     gallery::windowHeight, letReadsArrive},
     {"backups", [](QWidget* host) -> QWidget* {
          VeltoFolds::instance().set("contact_stores.backups.backup_now", true);
          VeltoFolds::instance().set("contact_stores.backups.history", true);
          return new BackupsPage(*StoresOfTheGallery::shared().stores, galleryTabs(), host);
      },
-     gallery::windowHeight, settle},
+     gallery::windowHeight, letReadsArrive},
     {"storage", [](QWidget* host) -> QWidget* {
          return new StoresPage(*StoresOfTheGallery::shared().stores, galleryTabs(), host);
      },
-     gallery::windowHeight, settle},
+     gallery::windowHeight, letReadsArrive},
     {"store-contacts", [](QWidget* host) -> QWidget* {
          return new StoreContactsPage(*StoresOfTheGallery::shared().stores, ContactStore::phoneStore(), host);
      },
-     gallery::windowHeight, settle},
+     gallery::windowHeight, letReadsArrive},
     {"new-contact", storesSample, gallery::windowHeight,
      [](QWidget* page) { openingStep(askNewContact(page, "Velto Rorid Cloud", "", "555 0199")); }},
     {"contact-picker", [](QWidget* host) -> QWidget* {
          ContactsCache::hooks.shared = StoresOfTheGallery::shared().cache.get();
          return new PickContactPage("Bo", host);
      },
-     gallery::windowHeight, settle},
+     gallery::windowHeight, letReadsArrive},
     {"store-picker", storesSample, gallery::windowHeight,
      [](QWidget* page) {
          const ContactBackup older{6, QDateTime(QDate(2026, 1, 5), QTime(15, 7)), 120, true};

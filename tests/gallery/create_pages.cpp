@@ -15,6 +15,7 @@
 #include "create/src/ui/create_studio_strip.h"
 #include "create/src/ui/create_words_sheet.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -33,7 +34,7 @@ using namespace velto;
 namespace {
 
 // A landscape photo stand-in: sky over a field, so cropping and bars show.
-QImage samplePhoto() {
+QImage landscapePhoto() {
     QImage photo(1440, 960, QImage::Format_RGB32);
     QPainter canvas(&photo);
     QLinearGradient sky(0, 0, 0, 600);
@@ -48,7 +49,7 @@ QImage samplePhoto() {
 }
 
 CreateFrames& galleryFrames() {
-    static CreateFrames frames([](const QString&) { return QtFuture::makeReadyFuture(CreatePictureRead{.picture = samplePhoto()}); });
+    static CreateFrames frames([](const QString&) { return QtFuture::makeReadyFuture(CreatePictureRead{.picture = landscapePhoto()}); });
     return frames;
 }
 
@@ -110,11 +111,6 @@ QWidget* cloudLines(QWidget* host) {
     return page;
 }
 
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-
 // The project the sheets edit: a photo, a video and a text screen, 15 s in all, with words and
 // a sticker over them.
 CreateProject& sheetProject() {
@@ -157,17 +153,15 @@ CreateProject& fullProject() {
     return project;
 }
 
-QWidget* sheetHost(QWidget* host) { return new QWidget(host); }
-
 gallery::Page clipSheet(QString name, std::function<QCoro::Task<>(QWidget* page, CreateProject& project)> open) {
-    return {std::move(name), sheetHost, gallery::windowHeight, [open](QWidget* page) { opening(open(page, sheetProject())); }};
+    return {std::move(name), gallery::blankPage, gallery::windowHeight, [open](QWidget* page) { gallery::opening(open(page, sheetProject())); }};
 }
 
 // A draft folder holding the sample photo as the studio's clips name it.
 QString studioFolder() {
     static QTemporaryDir folder;
     const QString photo = QDir(folder.path()).filePath(QStringLiteral("field.jpg"));
-    if (!QFile::exists(photo) && !samplePhoto().save(photo, "PNG")) std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(photo));
+    if (!QFile::exists(photo) && !landscapePhoto().save(photo, "PNG")) std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(photo));
     return folder.path();
 }
 
@@ -210,11 +204,11 @@ void readyOver(QWidget* page, bool wordsOnly) {
     CreateOutput output;
     if (!wordsOnly) {
         const QString made = QDir(studioFolder()).filePath(QStringLiteral("made_1.png"));
-        if (!QFile::exists(made)) samplePhoto().save(made, "PNG");
+        if (!QFile::exists(made)) landscapePhoto().save(made, "PNG");
         output.files = {made, QDir(studioFolder()).filePath(QStringLiteral("waves.mp4"))};
         output.leftOut = CreateRender::leftOutOf(fullProject());
     }
-    opening(askCreateReady(page, output));
+    gallery::opening(askCreateReady(page, output));
 }
 
 CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStringLiteral("Draft 3")); }
@@ -237,9 +231,9 @@ CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStr
      gallery::windowHeight},
     {"cloud-lines", cloudLines, gallery::windowHeight},
     {"cloud-room-question", cloudLines, gallery::windowHeight,
-     [](QWidget* page) { opening(showCreateFull(page, {.openDrafts = [] {}, .limit = [] { return 5; }})); }},
+     [](QWidget* page) { gallery::opening(showCreateFull(page, {.openDrafts = [] {}, .limit = [] { return 5; }})); }},
     {"cloud-conflict-sheet", cloudLines, gallery::windowHeight,
-     [](QWidget* page) { opening(askCreateConflict(page, QStringLiteral("Garden"))); }},
+     [](QWidget* page) { gallery::opening(askCreateConflict(page, QStringLiteral("Garden"))); }},
     clipSheet("sheet-text-screen", [](QWidget* page, CreateProject& p) { return editTextScreen(page, p, p.clips[2], [] {}); }),
     clipSheet("sheet-overlay-words", [](QWidget* page, CreateProject& p) -> QCoro::Task<> {
         co_await editOverlay(page, p, p.overlays[0], [] {});
@@ -255,20 +249,20 @@ CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStr
     clipSheet("sheet-clip-photo", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p.clips[0], [] {}); }),
     clipSheet("sheet-clip-video", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p.clips[1], [] {}); }),
     clipSheet("sheet-filter", [](QWidget* page, CreateProject& p) { return pickClipFilter(page, p.clips[1], QString(), [] {}); }),
-    {"sheet-words-and-links", sheetHost, gallery::windowHeight,
-     [](QWidget* page) { opening(editWordsAndLinks(page, fullProject(), [] {})); }},
-    {"captions-empty", sheetHost, gallery::windowHeight,
-     [](QWidget* page) { opening(editCaptions(page, sheetProject(), QString(), [] {}, 2)); }},
-    {"captions", sheetHost, gallery::windowHeight,
-     [](QWidget* page) { opening(editCaptions(page, fullProject(), QString(), [] {}, 2)); }},
-    {"sheet-sound-empty", sheetHost, gallery::windowHeight, [](QWidget* page) {
+    {"sheet-words-and-links", gallery::blankPage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(editWordsAndLinks(page, fullProject(), [] {})); }},
+    {"captions-empty", gallery::blankPage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(editCaptions(page, sheetProject(), QString(), [] {}, 2)); }},
+    {"captions", gallery::blankPage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(editCaptions(page, fullProject(), QString(), [] {}, 2)); }},
+    {"sheet-sound-empty", gallery::blankPage, gallery::windowHeight, [](QWidget* page) {
          static CreateProject silent = sheetProject();
-         opening(editCreateSound(page, silent, QString(), [] {}, 6.4));
+         gallery::opening(editCreateSound(page, silent, QString(), [] {}, 6.4));
      }},
-    {"sheet-sound", sheetHost, gallery::windowHeight, [](QWidget* page) {
+    {"sheet-sound", gallery::blankPage, gallery::windowHeight, [](QWidget* page) {
          // The record page is not part of this picture; its button is.
          CreateSound::hooks.recordAudio = [](const QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
-         opening(editCreateSound(page, fullProject(), QString(), [] {}, 6.4));
+         gallery::opening(editCreateSound(page, fullProject(), QString(), [] {}, 6.4));
      }},
     studio("studio-empty", emptyStudio()),
     studio("studio-photo", fullProject()),

@@ -22,6 +22,7 @@
 #include "device_contacts/src/ui/geo_pie_chart.h"
 #include "device_contacts/src/ui/phone_number_menu.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_fold_card.h"
@@ -62,14 +63,9 @@ QWidget* palettePicture(QWidget* host) {
     return page;
 }
 
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-
 // The colour picker on the bright palette's red, on its fill or, once chosen, on its outline.
 void openColourPicker(QWidget* page, bool outline) {
-    opening(showContactColourPicker(page, ContactPalette::bright().colours[1].colour, "Change colour"));
+    gallery::opening(showContactColourPicker(page, ContactPalette::bright().colours[1].colour, "Change colour"));
     if (!outline) return;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* picker = top->findChild<ContactColourPicker*>()) picker->outlineChoice()->click();
@@ -95,7 +91,7 @@ ContactPalette fullPalette() {
     return full;
 }
 
-QWidget* editorOn(QWidget* host, const ContactPalette& palette) {
+QWidget* paletteEditorOn(QWidget* host, const ContactPalette& palette) {
     return new ContactPaletteEditor(palette, ContactPalettes::instance(), host);
 }
 
@@ -112,7 +108,7 @@ void chooseSampleColours() {
 void openColourSheet(QWidget* page, const QString& id, const QString& name) {
     chooseSampleColours();
     waitForTask(ContactPalettes::instance().use(ContactPalette::bright().id));
-    opening(showContactColourSheet(page, id, name, sheetNumbers));
+    gallery::opening(showContactColourSheet(page, id, name, sheetNumbers));
 }
 
 QWidget* contactRows(QWidget* host) {
@@ -266,15 +262,15 @@ QWidget* pieOnly(QWidget* host) {
     {"colour-picker-outline", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
      gallery::windowHeight, [](QWidget* page) { openColourPicker(page, true); }},
     {"palette-list", [](QWidget* host) { ownGarden(); return paletteViews(host, ContactPalette::bright()); },
-     gallery::windowHeight, [](QWidget* page) { opening(showContactPalettes(page, false)); }},
+     gallery::windowHeight, [](QWidget* page) { gallery::opening(showContactPalettes(page, false)); }},
     {"palette-list-pick", [](QWidget* host) { ownGarden(); return paletteViews(host, ContactPalette::bright()); },
-     gallery::windowHeight, [](QWidget* page) { opening(showContactPalettes(page, true)); }},
+     gallery::windowHeight, [](QWidget* page) { gallery::opening(showContactPalettes(page, true)); }},
     {"palette-delete-question", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
      gallery::windowHeight,
      [](QWidget* page) {
-         opening(veltoConfirm(page, "Delete " + ownGarden().name + "?",
-                              {.words = "Its colours go from this phone.", .cancelLabel = "Keep",
-                               .confirmLabel = "Delete", .destructive = true}));
+         gallery::opening(veltoConfirm(page, "Delete " + ownGarden().name + "?",
+                                       {.words = "Its colours go from this phone.", .cancelLabel = "Keep",
+                                        .confirmLabel = "Delete", .destructive = true}));
      }},
     {"colour-sheet-automatic", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
      gallery::windowHeight, [](QWidget* page) { openColourSheet(page, "g-plain", "Alexandra Montgomery-Whitfield"); }},
@@ -283,10 +279,10 @@ QWidget* pieOnly(QWidget* host) {
     {"colour-sheet-theirs", [](QWidget* host) { return paletteViews(host, ContactPalette::bright()); },
      gallery::windowHeight, [](QWidget* page) { openColourSheet(page, "g-theirs", "Sam Okafor"); }},
     {"contact-rows", contactRows, gallery::windowHeight},
-    {"palette-editor-built-in", [](QWidget* host) { return editorOn(host, ContactPalette::pastel()); }, gallery::windowHeight},
-    {"palette-editor-own", [](QWidget* host) { return editorOn(host, ownGarden()); }, gallery::windowHeight},
-    {"palette-editor-full", [](QWidget* host) { return editorOn(host, fullPalette()); }, gallery::windowHeight},
-    {"palette-editor-discard-question", [](QWidget* host) { return editorOn(host, ownGarden()); }, gallery::windowHeight,
+    {"palette-editor-built-in", [](QWidget* host) { return paletteEditorOn(host, ContactPalette::pastel()); }, gallery::windowHeight},
+    {"palette-editor-own", [](QWidget* host) { return paletteEditorOn(host, ownGarden()); }, gallery::windowHeight},
+    {"palette-editor-full", [](QWidget* host) { return paletteEditorOn(host, fullPalette()); }, gallery::windowHeight},
+    {"palette-editor-discard-question", [](QWidget* host) { return paletteEditorOn(host, ownGarden()); }, gallery::windowHeight,
      [](QWidget* page) {
          auto* editor = qobject_cast<ContactPaletteEditor*>(page) ? qobject_cast<ContactPaletteEditor*>(page) : page->findChild<ContactPaletteEditor*>();
          editor->moveRow(0, 1);
@@ -307,9 +303,9 @@ QWidget* pieOnly(QWidget* host) {
     {"contact-page-coloured", [](QWidget* host) { return contactPage(host, galleryContact("g-theirs")); },
      gallery::windowHeight},
     {"phone-menu-found", [](QWidget* host) { return contactPage(host, galleryContact("g-chosen")); }, gallery::windowHeight,
-     [](QWidget* page) { opening(showPhoneNumberMenu(page, "(555) 010-0200")); }},
+     [](QWidget* page) { gallery::opening(showPhoneNumberMenu(page, "(555) 010-0200")); }},
     {"phone-menu-unknown", [](QWidget* host) { return contactPage(host, bareContact()); }, gallery::windowHeight,
-     [](QWidget* page) { opening(showPhoneNumberMenu(page, "+1 555 010 0999")); }},
+     [](QWidget* page) { gallery::opening(showPhoneNumberMenu(page, "+1 555 010 0999")); }},
     {"area-code-closed", [](QWidget* host) { return areaCodeCard(host, false); }, gallery::windowHeight},
     {"area-code-all-countries", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight},
     {"area-code-one-country", [](QWidget* host) { return areaCodeCard(host, true); }, gallery::windowHeight,

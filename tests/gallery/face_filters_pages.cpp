@@ -23,7 +23,7 @@ using F = FaceFilter;
 namespace {
 
 // A plain room with two people-sized ovals where the faces are.
-QImage samplePhoto() {
+QImage roomPhoto() {
     QImage photo(720, 540, QImage::Format_RGB32);
     QPainter painter(&photo);
     QLinearGradient room(0, 0, 0, 540);
@@ -46,7 +46,7 @@ QByteArray jpegOf(const QImage& image) {
 }
 
 QCoro::Task<std::optional<FacePicture>> twoFaces(QByteArray bytes) {
-    co_return FacePicture(samplePhoto(), {FaceShape::sample(QRectF(40, 60, 320, 420)), FaceShape::sample(QRectF(360, 60, 320, 420))},
+    co_return FacePicture(roomPhoto(), {FaceShape::sample(QRectF(40, 60, 320, 420)), FaceShape::sample(QRectF(360, 60, 320, 420))},
                           std::move(bytes));
 }
 
@@ -128,10 +128,10 @@ QWidget* trayPage(QWidget* host, FaceLook look) {
          const FaceLook look = FaceLook().toggled(F::lipstick).toggled(F::blush).withLipColour(QColor::fromRgba(0xFF6A1B9A));
          startTask(QStringLiteral("gallery"), showMakeupSheet(page, look, {}));
      }},
-    {"faces-page", [](QWidget* host) { return new FacesPage(jpegOf(samplePhoto()), FaceLook(), {}, host); }, gallery::windowHeight},
+    {"faces-page", [](QWidget* host) { return new FacesPage(jpegOf(roomPhoto()), FaceLook(), {}, host); }, gallery::windowHeight},
     {"faces-page-two-faces",
      [](QWidget* host) {
-         auto* page = new FacesPage(jpegOf(samplePhoto()), FaceLook().toggled(F::partyHat).toggled(F::glasses), twoFaces, host);
+         auto* page = new FacesPage(jpegOf(roomPhoto()), FaceLook().toggled(F::partyHat).toggled(F::glasses), twoFaces, host);
          gallery::spinUntil([page] { return !page->isLooking(); });
          return page;
      },

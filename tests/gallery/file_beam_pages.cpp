@@ -4,15 +4,15 @@
 #include "../../app/chat_advanced/test/beam_test_support.h"
 #include "chat_advanced/src/ui/file_beam_screens.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "ui/src/velto_dialog.h"
 
-#include <QLabel>
 
 using namespace velto;
 
 namespace {
 
-enum class Shown { offering, ringing, connecting, transferring };
+enum class BeamShown { offering, ringing, connecting, transferring };
 
 // The pair of the picture being drawn; the one before goes when the next is made. The last one
 // stays to the end of the process, like the gallery's other sample engines: its engines and
@@ -26,8 +26,6 @@ test::BeamPair& freshPair(bool connects = true) {
     return **pair;
 }
 
-QWidget* chatBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", host); }
-
 void openDialogOf(FileBeams& beams, QWidget* page) {
     startTask("gallery beam dialog", [](QCoro::Task<std::optional<QVariant>> t) -> QCoro::Task<> { co_await std::move(t); }(
                                          veltoDialog(page, VeltoDialogParts{.dismissible = false, .builder = [&beams](QWidget* parent) {
@@ -35,26 +33,26 @@ void openDialogOf(FileBeams& beams, QWidget* page) {
                                                                             }})));
 }
 
-std::function<void(QWidget*)> beamIn(Shown shown) {
+std::function<void(QWidget*)> beamIn(BeamShown shown) {
     return [shown](QWidget* page) {
-        test::BeamPair& pair = freshPair(shown != Shown::connecting);
+        test::BeamPair& pair = freshPair(shown != BeamShown::connecting);
         constexpr qint64 sent = 1536 * 1024;
         // The transfer picture announces more than the file holds, and Bea's answers stop
         // coming once the bytes flow, so Ada's dialog stays part of the way through.
-        const qint64 announced = shown == Shown::transferring ? 4 * 1048576 : 62914560;
+        const qint64 announced = shown == BeamShown::transferring ? 4 * 1048576 : 62914560;
         startTask("gallery beam", pair.ada.beams->beam("", "u2", std::nullopt, "Holiday film.mp4",
                                                        pair.makeFile("Holiday film.mp4", sent), std::nullopt, announced));
         pair.until([&] { return pair.bea.beams->phase() == BeamPhase::ringing; });
-        if (shown == Shown::connecting || shown == Shown::transferring) {
+        if (shown == BeamShown::connecting || shown == BeamShown::transferring) {
             startTask("gallery accept", pair.bea.beams->accept());
             pair.until([&] { return pair.bea.beams->phase() != BeamPhase::ringing; });
         }
-        if (shown == Shown::transferring) {
+        if (shown == BeamShown::transferring) {
             pair.until([&] { return pair.bea.beams->phase() == BeamPhase::transferring; });
             pair.bea.deliver = nullptr;
             pair.until([&] { return pair.ada.beams->doneBytes() == sent; });
         }
-        const bool theirs = shown == Shown::ringing || shown == Shown::connecting;
+        const bool theirs = shown == BeamShown::ringing || shown == BeamShown::connecting;
         openDialogOf(theirs ? *pair.bea.beams : *pair.ada.beams, page);
     };
 }
@@ -62,16 +60,16 @@ std::function<void(QWidget*)> beamIn(Shown shown) {
 [[maybe_unused]] const bool fileBeamPages = gallery::addPages(
     "call_ui",
     {
-        {"beam-question", chatBehind, gallery::windowHeight,
+        {"beam-question", gallery::chatWithBeaBehind, gallery::windowHeight,
          [](QWidget* page) {
              startTask("gallery question", [](QCoro::Task<bool> t) -> QCoro::Task<> { co_await std::move(t); }(offerBeam(
                                                page, true, "", "u2", std::nullopt, "Holiday film.mp4", "", std::nullopt, 62914560)));
          }},
-        {"beam-offering", chatBehind, gallery::windowHeight, beamIn(Shown::offering)},
-        {"beam-ringing", chatBehind, gallery::windowHeight, beamIn(Shown::ringing)},
-        {"beam-connecting", chatBehind, gallery::windowHeight, beamIn(Shown::connecting)},
-        {"beam-transferring", chatBehind, gallery::windowHeight, beamIn(Shown::transferring)},
-        {"beam-banner", chatBehind, gallery::windowHeight,
+        {"beam-offering", gallery::chatWithBeaBehind, gallery::windowHeight, beamIn(BeamShown::offering)},
+        {"beam-ringing", gallery::chatWithBeaBehind, gallery::windowHeight, beamIn(BeamShown::ringing)},
+        {"beam-connecting", gallery::chatWithBeaBehind, gallery::windowHeight, beamIn(BeamShown::connecting)},
+        {"beam-transferring", gallery::chatWithBeaBehind, gallery::windowHeight, beamIn(BeamShown::transferring)},
+        {"beam-banner", gallery::chatWithBeaBehind, gallery::windowHeight,
          [](QWidget*) { sayBeam("\"Holiday film.mp4\" was sent to Bea Rossi by direct connection."); }},
     });
 

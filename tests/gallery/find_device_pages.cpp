@@ -129,7 +129,7 @@ QWidget* sessionPage(QWidget* host) {
 }
 
 // Runs the page's timers on the gallery's clock until the condition holds or five seconds pass.
-bool until(const std::function<bool()>& condition) {
+bool spinAndAdvanceUntil(const std::function<bool()>& condition) {
     return gallery::spinUntil([&] {
         if (condition()) return true;
         // The clock waits while a call is on its way, so no call meets its time limit.
@@ -140,10 +140,10 @@ bool until(const std::function<bool()>& condition) {
 }
 
 bool shows(QWidget* page, const QString& text) {
-    return until([&] { return ScreenProbe(page).shows(text); });
+    return spinAndAdvanceUntil([&] { return ScreenProbe(page).shows(text); });
 }
 
-void press(QWidget* page, const QString& name) {
+void pressIfShown(QWidget* page, const QString& name) {
     if (shows(page, name)) ScreenProbe(page).click(name);
 }
 
@@ -151,13 +151,13 @@ void press(QWidget* page, const QString& name) {
 void command(QWidget* page, const QString& button, const std::function<void(FindOfTheGallery&, qint64)>& phone, const QString& shownAfter) {
     FindOfTheGallery& gallery = FindOfTheGallery::shared();
     const qint64 before = gallery.lastCommand();
-    press(page, button);
-    if (!until([&] { return gallery.lastCommand() > before; })) return;
+    pressIfShown(page, button);
+    if (!spinAndAdvanceUntil([&] { return gallery.lastCommand() > before; })) return;
     phone(gallery, gallery.lastCommand());
     shows(page, shownAfter);
 }
 
-QByteArray samplePhoto(QColor colour) { return testing_support::solidPicture(colour, QSize(240, 320), "JPEG"); }
+QByteArray lostDevicePhoto(QColor colour) { return testing_support::solidPicture(colour, QSize(240, 320), "JPEG"); }
 
 QWidget* lostDeviceCard(QWidget* host) {
     auto* page = new PageFrame(QStringLiteral("Profile"), host);
@@ -172,7 +172,7 @@ QWidget* lostDeviceCard(QWidget* host) {
 [[maybe_unused]] const bool findDevicePages = gallery::addPages("find_device", {
     {"own-devices", ownPage, gallery::windowHeight, [](QWidget* page) { shows(page, "Robin's phone · Velto One"); }},
     {"card-with-map", ownPage, 1400, [](QWidget* page) {
-         press(page, "Map");
+         pressIfShown(page, "Map");
          shows(page, "Ticked devices on the map");
      }},
     {"ringing", ownPage, 1100, [](QWidget* page) {
@@ -181,17 +181,17 @@ QWidget* lostDeviceCard(QWidget* host) {
              gallery.command(id)["startedAt"] = isoAgo(25).toStdString();
          }, "Stop ringing");
      }},
-    {"loud-ping-dialog", ownPage, gallery::windowHeight, [](QWidget* page) { press(page, "Loud Ping"); }},
+    {"loud-ping-dialog", ownPage, gallery::windowHeight, [](QWidget* page) { pressIfShown(page, "Loud Ping"); }},
     {"cant-reach", ownPage, 1100, [](QWidget* page) {
          command(page, "Update location", [](FindOfTheGallery& gallery, qint64 id) { gallery.command(id)["status"] = "expired"; },
                  "Dismiss");
      }},
     {"photo-strip", ownPage, 1100, [](QWidget* page) {
          command(page, "Front photo", [](FindOfTheGallery& gallery, qint64 id) {
-             gallery.service.store("find_device")["photos"][std::to_string(id)] = Json{{"base64", samplePhoto(QColor(120, 160, 200)).toBase64().toStdString()}};
+             gallery.service.store("find_device")["photos"][std::to_string(id)] = Json{{"base64", lostDevicePhoto(QColor(120, 160, 200)).toBase64().toStdString()}};
              gallery.command(id)["status"] = "done";
          }, "Front camera photo: taken just now.");
-         until([page] { return ScreenProbe(page).find(QStringLiteral("Front · ") + velto::find_words::clock(Clock::nowUtc())) != nullptr; });
+         spinAndAdvanceUntil([page] { return ScreenProbe(page).find(QStringLiteral("Front · ") + velto::find_words::clock(Clock::nowUtc())) != nullptr; });
      }},
     {"listening", ownPage, 1100, [](QWidget* page) {
          command(page, "Listen", [](FindOfTheGallery& gallery, qint64 id) {
@@ -200,12 +200,12 @@ QWidget* lostDeviceCard(QWidget* host) {
              gallery.service.store("find_device")["clips"][std::to_string(id)] = Json{{"0", "clip"}, {"1", "clip"}};
          }, "Recordings (2)");
      }},
-    {"friends-setup", ownPage, gallery::windowHeight, [](QWidget* page) { press(page, "Zavevid"); }},
+    {"friends-setup", ownPage, gallery::windowHeight, [](QWidget* page) { pressIfShown(page, "Zavevid"); }},
     {"friends-help", ownPage, gallery::windowHeight, [](QWidget* page) {
-         press(page, "Zavevid");
+         pressIfShown(page, "Zavevid");
          if (auto* tabs = page->findChild<QTabWidget*>()) tabs->setCurrentIndex(1);
          shows(page, "Ann lost their phone");
      }},
     {"friend-session", sessionPage, gallery::windowHeight, [](QWidget* page) { shows(page, "Sam's phone"); }},
-    {"lost-device-card", lostDeviceCard, gallery::windowHeight, [](QWidget* page) { press(page, "Lost Device"); }},
+    {"lost-device-card", lostDeviceCard, gallery::windowHeight, [](QWidget* page) { pressIfShown(page, "Lost Device"); }},
 });

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <source_location>
 #include <vector>
 
 namespace velto::gallery {
@@ -41,8 +42,10 @@ struct Package {
 };
 
 // Adds a package's pages; returns true so that a file can call it from a constant's initialiser.
-bool addPages(const QString& package, std::vector<Page> pages);
-// Every package added, in the order of their names.
+bool addPages(const QString& package, std::vector<Page> pages,
+              std::source_location where = std::source_location::current());
+// Every package added, in the order of their names; a package's pages in the order of the files
+// that added them, by name.
 std::vector<Package> packages();
 
 // Runs the event loop until the condition holds or five seconds pass, for pages that load from

@@ -1,8 +1,11 @@
 // velto_gallery: draws every page of the gallery and writes the index.
-//   velto_gallery OUTPUT_FOLDER
-// Exits with 1 when a page could not be built, drew nothing but one colour, or shows a control
-// without an accessible name (a screen reader could not tell what it is).
+//   velto_gallery OUTPUT_FOLDER [--part I/N]
+// With --part it draws only the I-th of N shares of the packages, so that N runs side by side
+// draw the whole gallery into one folder; each writes the same index. Exits with 2 on a bad
+// command line, and with 1 when a page could not be built, drew nothing but one colour, or
+// shows a control without an accessible name (a screen reader could not tell what it is).
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "api_client/src/shared_http.h"
 #include "toolkit/src/animations.h"
 #include "toolkit_core/src/clock.h"
@@ -15,13 +18,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QImage>
 #include <QMetaEnum>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 using namespace velto;
@@ -37,10 +43,6 @@ const std::vector<Look> looks = {{"light", 1280}, {"light", 360}, {"dark", 1280}
 
 QString fileName(const gallery::Page& page, const Look& look) {
     return QString("%1-%2-%3.png").arg(page.name, look.theme).arg(look.width);
-}
-
-void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 bool oneColour(const QImage& image) {
@@ -120,14 +122,14 @@ Drawn draw(const gallery::Page& page, const Look& look) {
             height = qMax(height, built->minimumSizeHint().height());
         }
         frame.resize(look.width, qMax(height, 1));
-        settle();
+        gallery::spinRounds(3);
     };
     fit();
     frame.show();
-    settle();
+    gallery::spinRounds(3);
     if (page.then) {
         page.then(built);
-        settle();
+        gallery::spinRounds(3);
         fit();  // what was opened may have made the page taller
     }
     Drawn drawn{frame.grab().toImage(), {}};
@@ -135,9 +137,11 @@ Drawn draw(const gallery::Page& page, const Look& look) {
     return drawn;
 }
 
+// Parts drawing side by side each write the index: it is written beside and renamed into place,
+// so that no part ever reads or leaves one half written.
 void writeIndex(const QDir& out, const std::vector<gallery::Package>& packages) {
-    QFile file(out.filePath("index.html"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QSaveFile file(out.filePath("index.html"));
+    if (!file.open(QIODevice::WriteOnly)) return;
     QTextStream html(&file);
     html << "<!doctype html>\n<meta charset=\"utf-8\">\n<title>Velto One screenshots</title>\n"
             "<style>\n"
@@ -164,6 +168,58 @@ void writeIndex(const QDir& out, const std::vector<gallery::Package>& packages) 
             html << "</div>\n</section>\n";
         }
     }
+    html.flush();
+    file.commit();
+}
+
+struct Part {
+    int index;  // from 1
+    int count;
+};
+
+// "I/N" with 1 <= I <= N; nothing for anything else.
+std::optional<Part> parsePart(const QString& text) {
+    const QStringList numbers = text.split('/');
+    if (numbers.size() != 2) return std::nullopt;
+    bool indexRead = false;
+    bool countRead = false;
+    const Part part{numbers[0].toInt(&indexRead), numbers[1].toInt(&countRead)};
+    if (!indexRead || !countRead || part.index < 1 || part.index > part.count) return std::nullopt;
+    return part;
+}
+
+// The packages of one part. Each package goes, the largest first, to the part with the fewest
+// pictures so far, so the parts draw about as many pictures each; the order depends only on the
+// packages, so every part makes the same shares and each package is in exactly one.
+std::vector<gallery::Package> shareOf(const std::vector<gallery::Package>& packages, const Part& part) {
+    std::vector<size_t> largestFirst(packages.size());
+    for (size_t i = 0; i < packages.size(); ++i) largestFirst[i] = i;
+    std::stable_sort(largestFirst.begin(), largestFirst.end(), [&](size_t a, size_t b) {
+        return packages[a].pages.size() > packages[b].pages.size();
+    });
+    std::vector<size_t> pictures(part.count, 0);
+    std::vector<bool> inPart(packages.size(), false);
+    for (size_t i : largestFirst) {
+        const auto fewest = std::min_element(pictures.begin(), pictures.end());
+        *fewest += packages[i].pages.size() * looks.size();
+        inPart[i] = fewest - pictures.begin() == part.index - 1;
+    }
+    std::vector<gallery::Package> share;
+    for (size_t i = 0; i < packages.size(); ++i)
+        if (inPart[i]) share.push_back(packages[i]);
+    return share;
+}
+
+// Removes the pictures of the packages about to be drawn, and on the first part the folders of
+// packages that no longer exist; the other parts' folders stay.
+void removeOldPictures(QDir& out, const std::vector<gallery::Package>& all,
+                       const std::vector<gallery::Package>& drawn, const Part& part) {
+    for (const gallery::Package& package : drawn) QDir(out.filePath(package.name)).removeRecursively();
+    if (part.index != 1) return;
+    for (const QString& folder : out.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const bool known = std::any_of(all.begin(), all.end(), [&](const gallery::Package& p) { return p.name == folder; });
+        if (!known) QDir(out.filePath(folder)).removeRecursively();
+    }
 }
 
 }  // namespace
@@ -176,20 +232,36 @@ int main(int argc, char** argv) {
     qputenv("VELTO_HOME", home.path().toUtf8());
     qputenv("VELTO_TEST", "1");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velto_gallery OUTPUT_FOLDER\n");
+    std::optional<Part> part;
+    if (argc == 4 && QString::fromLocal8Bit(argv[2]) == "--part") part = parsePart(QString::fromLocal8Bit(argv[3]));
+    if (argc != 2 && !part) {
+        std::fprintf(stderr, "usage: velto_gallery OUTPUT_FOLDER [--part I/N]\n");
         return 2;
     }
     QDir out(QString::fromLocal8Bit(argv[1]));
+    const std::vector<gallery::Package> all = gallery::packages();
+    const std::vector<gallery::Package> packages = part ? shareOf(all, *part) : all;
     // Pages that were renamed or removed leave no old pictures behind.
-    out.removeRecursively();
+    if (part) {
+        QStringList names;
+        size_t pictures = 0;
+        for (const gallery::Package& package : packages) {
+            names << package.name;
+            pictures += package.pages.size() * looks.size();
+        }
+        std::printf("velto_gallery: part %d/%d, %zu pictures: %s\n", part->index, part->count, pictures,
+                    qPrintable(names.join(", ")));
+        std::fflush(stdout);  // shown first even when the part is stopped before it ends
+        removeOldPictures(out, all, packages, *part);
+    } else {
+        out.removeRecursively();
+    }
     // Still pictures: animations at their end, and one fixed "now" for the times the pages show.
     Animations::setEnabled(false);
     VirtualTime time;
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
     KitControlsStyle::install();
 
-    const std::vector<gallery::Package> packages = gallery::packages();
     QStringList failures;
     for (const gallery::Package& package : packages) {
         if (!out.mkpath(package.name)) {
@@ -213,7 +285,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    writeIndex(out, packages);
+    if (!out.mkpath(".")) {
+        std::fprintf(stderr, "velto_gallery: cannot make %s\n", qPrintable(out.path()));
+        return 1;
+    }
+    writeIndex(out, all);
     for (const QString& failure : failures) std::fprintf(stderr, "velto_gallery: %s\n", qPrintable(failure));
     std::printf("velto_gallery: %s\n", qPrintable(out.filePath("index.html")));
     return failures.isEmpty() ? 0 : 1;

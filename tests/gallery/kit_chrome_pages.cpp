@@ -24,7 +24,7 @@ std::vector<QWidget*> actionsOf(std::initializer_list<const char*> icons, QWidge
     return actions;
 }
 
-QWidget* bars(QWidget* host) {
+QWidget* appBars(QWidget* host) {
     auto* page = new QWidget(host);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +87,6 @@ QWidget* controls(QWidget* host) {
 }  // namespace
 
 [[maybe_unused]] const bool kitChromePages = gallery::addPages("kit-chrome", {
-    {"app-bars", bars, gallery::windowHeight},
+    {"app-bars", appBars, gallery::windowHeight},
     {"form-controls", controls, gallery::windowHeight},
 });

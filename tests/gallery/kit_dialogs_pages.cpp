@@ -1,5 +1,6 @@
 // The kit's dialogs, questions, sheets, menus and popups, each opened over a sample page.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
@@ -23,7 +24,7 @@ using namespace velto;
 
 namespace {
 
-PageFrame* samplePage(QWidget* host) {
+PageFrame* settingsSamplePage(QWidget* host) {
     auto* page = new PageFrame("Conversation settings", host);
     for (const char* line : {"Sounds", "Auto delay", "Disappearing messages", "Pinned lines"}) {
         auto* label = new QLabel(line, page->body());
@@ -33,16 +34,11 @@ PageFrame* samplePage(QWidget* host) {
     return page;
 }
 
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-
-QWidget* sample(QWidget* host) { return samplePage(host); }
+QWidget* dialogBackdrop(QWidget* host) { return settingsSamplePage(host); }
 
 QCoro::Task<> nothing() { co_return; }
 
-QWidget* avatar(QWidget* parent, int size = 72) {
+QWidget* initialsAvatar(QWidget* parent, int size = 72) {
     auto* picture = new QLabel("AL", parent);
     picture->setFixedSize(size, size);
     picture->setAlignment(Qt::AlignCenter);
@@ -59,8 +55,8 @@ std::vector<VeltoMenuItem> chatRows() {
             {.icon = "delete", .title = "Delete the chat", .value = 5, .destructive = true}};
 }
 
-QWidget* quickActionsPage(QWidget* host) {
-    auto* page = samplePage(host);
+QWidget* quickAnchorPage(QWidget* host) {
+    auto* page = settingsSamplePage(host);
     auto* button = new QPushButton("Ada", page->body());
     button->setObjectName("quickAnchor");
     page->bodyLayout()->addWidget(button, 0, Qt::AlignRight);
@@ -70,93 +66,93 @@ QWidget* quickActionsPage(QWidget* host) {
 }  // namespace
 
 [[maybe_unused]] const bool kitDialogPages = gallery::addPages("kit-dialogs", {
-    {"confirm", sample, gallery::windowHeight,
+    {"confirm", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(veltoConfirm(page, "Leave the group?",
-                              {.words = "You will no longer get its messages. Its members are told that you left.",
-                               .icon = "groups", .confirmLabel = "Leave"}));
+         gallery::opening(veltoConfirm(page, "Leave the group?",
+                                       {.words = "You will no longer get its messages. Its members are told that you left.",
+                                        .icon = "groups", .confirmLabel = "Leave"}));
      }},
-    {"confirm-destructive", sample, gallery::windowHeight,
+    {"confirm-destructive", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(veltoConfirm(page, "Delete this note?",
-                              {.words = "It goes from all your devices.", .icon = "delete", .confirmLabel = "Delete",
-                               .destructive = true}));
+         gallery::opening(veltoConfirm(page, "Delete this note?",
+                                       {.words = "It goes from all your devices.", .icon = "delete", .confirmLabel = "Delete",
+                                        .destructive = true}));
      }},
-    {"dialog-three-buttons", sample, gallery::windowHeight,
+    {"dialog-three-buttons", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(veltoDialog(page, {.title = "Send this video",
-                                    .content = [](QWidget* p) {
-                                        return VeltoDialogFrame::words("It is 212 MB. Sending the smaller copy is quicker.", p);
-                                    },
-                                    .actions = {DialogAction::closing("Smaller copy", DialogButtonKind::filled, 1),
-                                                DialogAction::closing("Original", DialogButtonKind::outlined, 2),
-                                                DialogAction::closing("Cancel", DialogButtonKind::text, 0)}}));
+         gallery::opening(veltoDialog(page, {.title = "Send this video",
+                                             .content = [](QWidget* p) {
+                                                 return VeltoDialogFrame::words("It is 212 MB. Sending the smaller copy is quicker.", p);
+                                             },
+                                             .actions = {DialogAction::closing("Smaller copy", DialogButtonKind::filled, 1),
+                                                         DialogAction::closing("Original", DialogButtonKind::outlined, 2),
+                                                         DialogAction::closing("Cancel", DialogButtonKind::text, 0)}}));
      }},
-    {"text-question", sample, gallery::windowHeight,
+    {"text-question", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(askText(page, "New thread",
-                         {.label = "Name", .hint = "What the thread is about", .explain = "Replies in a thread stay together.",
-                          .maxLength = 40, .icon = "chat"}));
+         gallery::opening(askText(page, "New thread",
+                                  {.label = "Name", .hint = "What the thread is about", .explain = "Replies in a thread stay together.",
+                                   .maxLength = 40, .icon = "chat"}));
      }},
-    {"password-question", sample, gallery::windowHeight,
+    {"password-question", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(askText(page, "Confirm it is you", {.label = "Password", .initial = "correct horse", .okLabel = "Confirm",
-                                                     .kind = VeltoTextKind::password}));
+         gallery::opening(askText(page, "Confirm it is you", {.label = "Password", .initial = "correct horse", .okLabel = "Confirm",
+                                                              .kind = VeltoTextKind::password}));
      }},
-    {"number-question-error", sample, gallery::windowHeight,
+    {"number-question-error", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(askNumber(page, 1, "Ring for", "Seconds", {.initial = 0, .max = 600}));
+         gallery::opening(askNumber(page, 1, "Ring for", "Seconds", {.initial = 0, .max = 600}));
          if (auto* dialog = Navigator::root()->current()->widget()->findChild<VeltoTextDialog*>()) dialog->confirm();
      }},
-    {"auto-delay", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(askNumberSetting(page, std::nullopt, 60)); }},
-    {"block-length", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(askBlockLength(page, "Block the circle")); }},
-    {"how-long-sheet", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(askHowLong(page, "Appear offline to Ada", std::nullopt, "It ends by itself.")); }},
-    {"menu-sheet", sample, gallery::windowHeight,
+    {"auto-delay", dialogBackdrop, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(askNumberSetting(page, std::nullopt, 60)); }},
+    {"block-length", dialogBackdrop, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(askBlockLength(page, "Block the circle")); }},
+    {"how-long-sheet", dialogBackdrop, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(askHowLong(page, "Appear offline to Ada", std::nullopt, "It ends by itself.")); }},
+    {"menu-sheet", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(showVeltoMenuSheet(page, {.items = chatRows(), .title = "Ada Lovelace", .subtitle = "Friend since March",
-                                           .leading = [](QWidget* p) { return avatar(p, 40); },
-                                           .explain = "What to do with this chat.", .footer = "Chats are sealed end to end."}));
+         gallery::opening(showVeltoMenuSheet(page, {.items = chatRows(), .title = "Ada Lovelace", .subtitle = "Friend since March",
+                                                    .leading = [](QWidget* p) { return initialsAvatar(p, 40); },
+                                                    .explain = "What to do with this chat.", .footer = "Chats are sealed end to end."}));
      }},
-    {"menu-sheet-reason", sample, gallery::windowHeight,
+    {"menu-sheet-reason", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          VeltoMenuSheetParts parts{.items = chatRows(), .title = "Group", .reason = "Only the group's owner can seal lines."};
-         opening(veltoSheet(page, [parts](QWidget* p) { return new VeltoMenuSheet(parts, p); }, {.dragHandle = true}));
+         gallery::opening(veltoSheet(page, [parts](QWidget* p) { return new VeltoMenuSheet(parts, p); }, {.dragHandle = true}));
      }},
-    {"floating-menu", sample, gallery::windowHeight,
+    {"floating-menu", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(showVeltoMenuSheet(page, {.items = chatRows(), .at = page->mapToGlobal(QPoint(page->width() - 16, 120))}));
+         gallery::opening(showVeltoMenuSheet(page, {.items = chatRows(), .at = page->mapToGlobal(QPoint(page->width() - 16, 120))}));
      }},
-    {"popup-menu", sample, gallery::windowHeight,
+    {"popup-menu", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          const QRect anchor(page->mapToGlobal(QPoint(page->width() - 56, 8)), QSize(48, 48));
-         opening(veltoMenu(page, anchor,
-                           {veltoActionMenuItem(VeltoAction::share, 1), veltoActionMenuItem(VeltoAction::appearOffline, 2, true, std::nullopt, true),
-                            veltoActionMenuItem(VeltoAction::edit, 3, false), veltoIconMenuItem("delete", Qt::red, "Delete", 4, true)}));
+         gallery::opening(veltoMenu(page, anchor,
+                                    {veltoActionMenuItem(VeltoAction::share, 1), veltoActionMenuItem(VeltoAction::appearOffline, 2, true, std::nullopt, true),
+                                     veltoActionMenuItem(VeltoAction::edit, 3, false), veltoIconMenuItem("delete", Qt::red, "Delete", 4, true)}));
      }},
-    {"working", sample, gallery::windowHeight,
+    {"working", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          auto* never = new Completion<>;
-         opening(whileWorking<void>(page, "Posting to your friends…", [never]() -> QCoro::Task<> { co_await never->wait(); }));
+         gallery::opening(whileWorking<void>(page, "Posting to your friends…", [never]() -> QCoro::Task<> { co_await never->wait(); }));
      }},
-    {"working-progress", sample, gallery::windowHeight,
+    {"working-progress", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
          auto* progress = new WorkProgressSource(WorkProgress{0.426, "Writing captions into the video"}, page);
          auto* never = new Completion<>;
-         opening(whileWorking<void>(page, "Writing captions", [never]() -> QCoro::Task<> { co_await never->wait(); },
-                                    "the second clip", progress));
+         gallery::opening(whileWorking<void>(page, "Writing captions", [never]() -> QCoro::Task<> { co_await never->wait(); },
+                                             "the second clip", progress));
      }},
-    {"call-confirm", sample, gallery::windowHeight,
+    {"call-confirm", dialogBackdrop, gallery::windowHeight,
      [](QWidget* page) {
-         opening(veltoCallConfirm(page, {.routeLine = [](QWidget* p) { return new QLabel("Direct · same network", p); },
-                                         .kindWords = "Velto video call",
-                                         .picture = [](QWidget* p) { return avatar(p); },
-                                         .video = true,
-                                         .name = "Ada Lovelace, Countess of Lovelace and Analytical Engine"}));
+         gallery::opening(veltoCallConfirm(page, {.routeLine = [](QWidget* p) { return new QLabel("Direct · same network", p); },
+                                                  .kindWords = "Velto video call",
+                                                  .picture = [](QWidget* p) { return initialsAvatar(p); },
+                                                  .video = true,
+                                                  .name = "Ada Lovelace, Countess of Lovelace and Analytical Engine"}));
      }},
-    {"quick-actions", quickActionsPage, gallery::windowHeight,
+    {"quick-actions", quickAnchorPage, gallery::windowHeight,
      [](QWidget* page) {
          auto* anchor = page->findChild<QPushButton*>("quickAnchor");
          std::vector<VeltoQuickAction> first;
@@ -165,7 +161,7 @@ QWidget* quickActionsPage(QWidget* host) {
              first.push_back(VeltoQuickAction::of(a, nothing));
          startTask("gallery", showVeltoQuickActions(
                                   anchor, first,
-                                  {.header = VeltoQuickHeader{.picture = [](QWidget* p) { return avatar(p, 40); },
+                                  {.header = VeltoQuickHeader{.picture = [](QWidget* p) { return initialsAvatar(p, 40); },
                                                               .name = "Ada Lovelace", .subtitle = "Online"},
                                    .onEdit = nothing,
                                    .secondRow = {VeltoQuickAction::of(VeltoAction::settings, nothing),

@@ -3,6 +3,7 @@
 // member's own live pins and their labels, its search overlay with the result list open, and
 // the live sheet of the member's own pin.
 #include "gallery.h"
+#include "gallery_helpers.h"
 
 #include "broadcast/src/map/live_location_sheet.h"
 #include "broadcast/src/map/velto_map_page.h"
@@ -40,11 +41,6 @@ void serveTiles() {
         return made;
     }();
     (void)service;
-}
-
-void waitForTiles() {
-    gallery::spinUntil([] { return TileCache::instance().inFlight() == 0 && TileCache::instance().size() > 0; });
-    gallery::spinUntil([] { return TileCache::instance().inFlight() == 0; });
 }
 
 ChatLine liveLine(const QString& id, bool fromMe, double latitude, double longitude, std::optional<double> speed,
@@ -127,7 +123,7 @@ QWidget* mapPage(QWidget* host) {
 }
 
 void settleMap(QWidget* page) {
-    waitForTiles();
+    gallery::waitForMapTiles();
     (void)page;
 }
 
@@ -147,8 +143,6 @@ QWidget* paceCard(QWidget* host) {
 
 // An empty page under the location sheet: its lengths, or only the length of the friend's share
 // when sharing back to see theirs.
-QWidget* sheetHost(QWidget* host) { return new QWidget(host); }
-
 void openLengths(QWidget* page, std::optional<qint64> inUse, bool liveOnly) {
     startTask(QStringLiteral("gallery"), [](QWidget* page, std::optional<qint64> inUse, bool liveOnly) -> QCoro::Task<> {
         auto choosing = liveflows::chooseLength(page, inUse, false, liveOnly);
@@ -161,8 +155,8 @@ void openLengths(QWidget* page, std::optional<qint64> inUse, bool liveOnly) {
     "live_location",
     {
         {"pace-card", paceCard, 0},
-        {"location-sheet", sheetHost, gallery::windowHeight, [](QWidget* page) { openLengths(page, std::nullopt, false); }},
-        {"share-back-sheet", sheetHost, gallery::windowHeight, [](QWidget* page) { openLengths(page, 480, true); }},
+        {"location-sheet", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openLengths(page, std::nullopt, false); }},
+        {"share-back-sheet", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openLengths(page, 480, true); }},
         {"map-pins", mapPage, gallery::windowHeight, settleMap},
         {"map-search-list", mapPage, gallery::windowHeight,
          [](QWidget* page) {

@@ -2,6 +2,7 @@
 // with its needle, the address sheet of a tapped point, a location line's card with its still
 // preview and its dialog with the address, and the spot picker with search results.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "sample_chats.h"
 
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
@@ -38,11 +39,6 @@ TestService& mapService() {
 // The gallery's clock stands still: each look-up moves it past the pacing of the one before.
 void passPacing() {
     if (VirtualTime* time = VirtualTime::current()) time->advance(PlaceSearch::pacing);
-}
-
-void waitForTiles() {
-    gallery::spinUntil([] { return TileCache::instance().inFlight() == 0 && TileCache::instance().size() > 0; });
-    gallery::spinUntil([] { return TileCache::instance().inFlight() == 0; });
 }
 
 // A friend's round initial, as the friends map draws its people.
@@ -103,12 +99,12 @@ QWidget* mapWithPins(QWidget* host) { return new VeltoMapView(friendsMap(), host
 void turnTheMap(QWidget* page) {
     auto* view = static_cast<VeltoMapView*>(page);
     view->controller().rotateTo(35);
-    waitForTiles();
+    gallery::waitForMapTiles();
 }
 
 void tapTheMap(QWidget* page) {
     auto* view = static_cast<VeltoMapView*>(page);
-    waitForTiles();
+    gallery::waitForMapTiles();
     passPacing();
     view->tap(view->pointAt(QPointF(view->width() * 0.4, view->height() * 0.55)));
     gallery::spinUntil([page] {
@@ -153,7 +149,7 @@ QWidget* locationCard(QWidget* host) {
 }
 
 void openTheDialog(QWidget* page) {
-    waitForTiles();
+    gallery::waitForMapTiles();
     passPacing();
     startTask(QStringLiteral("gallery location"), openChatLocation(page, locationLine(), chatWithALocation()));
     gallery::spinUntil([page] {
@@ -173,14 +169,14 @@ void searchBath(QWidget* page) {
     passPacing();
     picker->search();
     gallery::spinUntil([picker] { return picker->results().has_value(); });
-    waitForTiles();
+    gallery::waitForMapTiles();
 }
 
 [[maybe_unused]] const bool mapPages = gallery::addPages("map", {
-    {"pins-and-circles", mapWithPins, gallery::windowHeight, [](QWidget*) { waitForTiles(); }},
+    {"pins-and-circles", mapWithPins, gallery::windowHeight, [](QWidget*) { gallery::waitForMapTiles(); }},
     {"turned-with-needle", mapWithPins, gallery::windowHeight, turnTheMap},
     {"address-sheet", mapWithPins, gallery::windowHeight, tapTheMap},
-    {"location-card", locationCard, gallery::windowHeight, [](QWidget*) { waitForTiles(); }},
+    {"location-card", locationCard, gallery::windowHeight, [](QWidget*) { gallery::waitForMapTiles(); }},
     {"location-dialog", locationCard, gallery::windowHeight, openTheDialog},
     {"spot-picker-results", spotPicker, gallery::windowHeight, searchBath},
 });

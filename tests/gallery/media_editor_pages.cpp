@@ -4,6 +4,7 @@
 // the track sheet of each kind, the photo length question, the layer menu and the leave
 // question.
 #include "gallery.h"
+#include "gallery_helpers.h"
 
 #include "media/src/fake_media_player.h"
 #include "media/src/ui/open_file_dialog.h"
@@ -28,14 +29,9 @@ namespace {
 
 using std::chrono::seconds;
 
-QTemporaryDir& folder() {
-    static QTemporaryDir made;
-    return made;
-}
-
 // A small file made by FFmpeg's generators under `name`, made once.
 QString generated(const QString& name, const QStringList& inputs) {
-    const QString path = folder().filePath(name);
+    const QString path = gallery::scratchFolder("media-editor").filePath(name);
     if (QFile::exists(path)) return path;
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + inputs + QStringList{path});
@@ -49,13 +45,13 @@ QString beachVideo() {
                       "sine=frequency=440:duration=12", "-shortest"});
 }
 
-QString song() {
+QString generatedSong() {
     return generated(QStringLiteral("Summer song.wav"), {"-f", "lavfi", "-i", "sine=frequency=330:duration=20"});
 }
 
 // A photo of one colour with a white ring, made once.
-QString photo(const QString& name, QColor colour) {
-    const QString path = folder().filePath(name);
+QString photoFile(const QString& name, QColor colour) {
+    const QString path = gallery::scratchFolder("media-editor").filePath(name);
     if (QFile::exists(path)) return path;
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(colour);
@@ -67,7 +63,7 @@ QString photo(const QString& name, QColor colour) {
     return path;
 }
 
-std::function<QWidget*(QWidget*)> editor(std::function<QString()> path) {
+std::function<QWidget*(QWidget*)> mediaEditor(std::function<QString()> path) {
     return [path](QWidget* host) -> QWidget* { return new MediaEditPage(path(), host); };
 }
 
@@ -97,8 +93,8 @@ void withLayers(QWidget* page) {
     pressKey(timeline, Qt::Key_Right);
     pressKey(timeline, Qt::Key_Right);
     OpenFileDialog::hooks.severalChooser = [](FileTypeGroup, QString) -> QCoro::Task<std::optional<QStringList>> {
-        co_return QStringList{photo(QStringLiteral("Sunset.png"), QColor(0xE6, 0x51, 0x00)),
-                              photo(QStringLiteral("Harbour.png"), QColor(0x01, 0x57, 0x9B))};
+        co_return QStringList{photoFile(QStringLiteral("Sunset.png"), QColor(0xE6, 0x51, 0x00)),
+                              photoFile(QStringLiteral("Harbour.png"), QColor(0x01, 0x57, 0x9B))};
     };
     ScreenProbe(page).click(QStringLiteral("Add photo"));
     gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("How long does each photo show?")); });
@@ -110,7 +106,7 @@ void withLayers(QWidget* page) {
 
 void addOnePhoto(QWidget* page) {
     OpenFileDialog::hooks.severalChooser = [](FileTypeGroup, QString) -> QCoro::Task<std::optional<QStringList>> {
-        co_return QStringList{photo(QStringLiteral("Lighthouse.png"), QColor(0x2E, 0x7D, 0x32))};
+        co_return QStringList{photoFile(QStringLiteral("Lighthouse.png"), QColor(0x2E, 0x7D, 0x32))};
     };
     ScreenProbe(page).click(QStringLiteral("Add photo"));
     gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("How long does the photo show?")); });
@@ -125,27 +121,27 @@ void openSheet(QWidget* page) {
 }  // namespace
 
 [[maybe_unused]] const bool mediaEditorPages = gallery::addPages("media_editor", {
-    {"editor-empty", editor([] { return folder().filePath(QStringLiteral("nothing.mp4")); }), gallery::windowHeight,
+    {"editor-empty", mediaEditor([] { return gallery::scratchFolder("media-editor").filePath(QStringLiteral("nothing.mp4")); }), gallery::windowHeight,
      [](QWidget*) {
          gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("That is not a video or sound this editor can read.")); });
      }},
-    {"editor-video", editor(beachVideo), gallery::windowHeight,
+    {"editor-video", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) { opened(page); }},
-    {"editor-lengths-question", editor(beachVideo), gallery::windowHeight,
+    {"editor-lengths-question", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          opened(page);
          OpenFileDialog::hooks.chooser = [](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
-             co_return song();
+             co_return generatedSong();
          };
          ScreenProbe(page).click(QStringLiteral("Add sound"));
          gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("The lengths differ")); });
          OpenFileDialog::hooks.chooser = {};
      }},
-    {"editor-sounds-and-cut", editor(beachVideo), gallery::windowHeight,
+    {"editor-sounds-and-cut", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          opened(page);
          OpenFileDialog::hooks.chooser = [](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
-             co_return song();
+             co_return generatedSong();
          };
          ScreenProbe(page).click(QStringLiteral("Add sound"));
          gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("The lengths differ")); });
@@ -155,7 +151,7 @@ void openSheet(QWidget* page) {
          ScreenProbe(page).click(QStringLiteral("Trim"));
          gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Remove this trim section")); });
      }},
-    {"editor-timeline-keyboard", editor(beachVideo), gallery::windowHeight,
+    {"editor-timeline-keyboard", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          opened(page);
          EditTimeline* timeline = qobject_cast<MediaEditPage*>(page)->timeline();
@@ -167,8 +163,8 @@ void openSheet(QWidget* page) {
          }
          gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Separate")); });
      }},
-    {"editor-photo-layers", editor(beachVideo), gallery::windowHeight, withLayers},
-    {"editor-crop-mode", editor(beachVideo), gallery::windowHeight,
+    {"editor-photo-layers", mediaEditor(beachVideo), gallery::windowHeight, withLayers},
+    {"editor-crop-mode", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          opened(page);
          ScreenProbe(page).click(QStringLiteral("Crop"));
@@ -180,12 +176,12 @@ void openSheet(QWidget* page) {
          for (int i = 0; i < 10; ++i) pressKey(far, Qt::Key_Left);
          corner->setFocus(Qt::TabFocusReason);
      }},
-    {"editor-track-sheet-video", editor(beachVideo), gallery::windowHeight,
+    {"editor-track-sheet-video", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          opened(page);
          openSheet(page);
      }},
-    {"editor-track-sheet-sound", editor(beachVideo), gallery::windowHeight,
+    {"editor-track-sheet-sound", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          opened(page);
          EditTimeline* timeline = editing(page)->timeline();
@@ -195,24 +191,24 @@ void openSheet(QWidget* page) {
          gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Separate")); });
          openSheet(page);
      }},
-    {"editor-track-sheet-photo", editor(beachVideo), gallery::windowHeight,
+    {"editor-track-sheet-photo", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          withLayers(page);
          openSheet(page);
      }},
-    {"editor-photo-length", editor(beachVideo), gallery::windowHeight,
+    {"editor-photo-length", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          opened(page);
          addOnePhoto(page);
      }},
-    {"editor-layer-menu", editor(beachVideo), gallery::windowHeight,
+    {"editor-layer-menu", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          withLayers(page);
          addOnePhoto(page);
          ScreenProbe().click(QStringLiteral("Next"));
          gallery::spinUntil([&] { return ScreenProbe().shows(QStringLiteral("Where do they go?")); });
      }},
-    {"editor-leave-question", editor(beachVideo), gallery::windowHeight,
+    {"editor-leave-question", mediaEditor(beachVideo), gallery::windowHeight,
      [](QWidget* page) {
          opened(page);
          editing(page)->leave();

@@ -2,7 +2,7 @@
 // video player with a caption, and the inline sound bars. Videos and sounds play on the fake
 // player, so the pages look the same on every machine.
 #include "gallery.h"
-#include "media/src/fake_media_player.h"
+#include "gallery_helpers.h"
 #include "media/src/ui/inline_audio.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
@@ -25,11 +25,6 @@ namespace {
 
 QCoro::Task<std::optional<QString>> answer(QString source) { co_return source; }
 
-// The gallery's players never touch a sound device.
-void useFakePlayers() {
-    static FakeMediaPlayers players{{.length = std::chrono::seconds(83), .videoSize = QSize(1280, 720)}};
-}
-
 QByteArray samplePhoto() {
     QImage picture(1200, 800, QImage::Format_RGB32);
     QPainter painter(&picture);
@@ -49,7 +44,7 @@ QByteArray samplePhoto() {
     return bytes;
 }
 
-ViewableMedia photo(const QString& name) {
+ViewableMedia viewablePhoto(const QString& name) {
     ViewableMedia item;
     item.bytes = samplePhoto();
     item.name = name;
@@ -58,7 +53,7 @@ ViewableMedia photo(const QString& name) {
 }
 
 QWidget* viewerWithPicture(QWidget* host) {
-    return new MediaViewerPage({photo("Beach at sunset.jpg"), photo("Harbour.jpg"), photo("Dunes.jpg")}, {.start = 1}, host);
+    return new MediaViewerPage({viewablePhoto("Beach at sunset.jpg"), viewablePhoto("Harbour.jpg"), viewablePhoto("Dunes.jpg")}, {.start = 1}, host);
 }
 
 QWidget* viewerWithBrokenPicture(QWidget* host) {
@@ -69,17 +64,17 @@ QWidget* viewerWithBrokenPicture(QWidget* host) {
 }
 
 QWidget* viewerWithVideo(QWidget* host) {
-    useFakePlayers();
+    gallery::useFakeMediaPlayers();
     ViewableMedia clip;
     clip.isVideo = true;
     clip.path = "/videos/holiday.mp4";
     clip.name = "holiday.mp4";
     clip.captions = QList<TimedWords>{{std::chrono::seconds(0), std::chrono::seconds(10), "Look at the waves!"}};
-    return new MediaViewerPage({clip, photo("Harbour.jpg")}, {}, host);
+    return new MediaViewerPage({clip, viewablePhoto("Harbour.jpg")}, {}, host);
 }
 
 // Pictures decode in a worker thread: the drawing waits for them (at most a few seconds).
-void waitForPictures(QWidget* page) {
+void waitForViewedPictures(QWidget* page) {
     QElapsedTimer waited;
     waited.start();
     auto loading = [page] {
@@ -114,7 +109,7 @@ QWidget* playerPage(QWidget* host, const std::function<void(QWidget*, QVBoxLayou
 }
 
 QWidget* inlineVideo(QWidget* host) {
-    useFakePlayers();
+    gallery::useFakeMediaPlayers();
     return playerPage(host, [](QWidget* page, QVBoxLayout* column) {
         column->addWidget(new InlineVideo({.load = [] { return answer("/videos/holiday.mp4"); },
                                            .width = 320,
@@ -132,7 +127,7 @@ QWidget* inlineVideo(QWidget* host) {
 }
 
 QWidget* inlineAudio(QWidget* host) {
-    useFakePlayers();
+    gallery::useFakeMediaPlayers();
     return playerPage(host, [](QWidget* page, QVBoxLayout* column) {
         column->addWidget(new InlineAudio({.load = [] { return answer("/sounds/note.m4a"); }, .label = "Voice note"}, page));
         auto* recording = new InlineAudio(
@@ -156,8 +151,8 @@ void pressPlayOnErrorBar(QWidget* page) {
 }  // namespace
 
 [[maybe_unused]] const bool mediaPages = gallery::addPages("media", {
-    {"viewer-picture", viewerWithPicture, gallery::windowHeight, waitForPictures},
-    {"viewer-broken-picture", viewerWithBrokenPicture, gallery::windowHeight, waitForPictures},
+    {"viewer-picture", viewerWithPicture, gallery::windowHeight, waitForViewedPictures},
+    {"viewer-broken-picture", viewerWithBrokenPicture, gallery::windowHeight, waitForViewedPictures},
     {"viewer-video", viewerWithVideo, gallery::windowHeight, playFirstVideo},
     {"inline-video", inlineVideo, gallery::windowHeight},
     {"inline-audio", inlineAudio, gallery::windowHeight, pressPlayOnErrorBar},

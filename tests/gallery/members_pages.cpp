@@ -53,14 +53,14 @@ constexpr qint64 kHidden = 11;
 constexpr qint64 kPosting = 12;
 constexpr qint64 kLowBattery = 13;
 
-struct Samples {
+struct MemberSamples {
     MemberPictures pictures{VeltoAccount::instance(), Preferences::instance(),
                             MemberPictureFiles(AppFolders::temporary() + QStringLiteral("/gallery-members"))};
     MemberPresences presences;
     MemberBatteries batteries;
     MemberPresences posts;  // stands in for the posts service: only its changed() is read
 
-    Samples() {
+    MemberSamples() {
         waitForTask(pictures.remember(kWithPicture, samplePortrait()));
         const QString hourAgo = Clock::nowUtc().plusSeconds(-3600).toUtc().toString(Qt::ISODate);
         const QString weekAgo = Clock::nowUtc().plusSeconds(-6 * 86400).toUtc().toString(Qt::ISODate);
@@ -83,8 +83,8 @@ struct Samples {
     }
 };
 
-Samples& samples() {
-    static Samples* made = new Samples();
+MemberSamples& memberSamples() {
+    static MemberSamples* made = new MemberSamples();
     return *made;
 }
 
@@ -96,7 +96,7 @@ struct Sample {
 };
 
 QWidget* pictureStates(QWidget* host) {
-    Samples& given = samples();
+    MemberSamples& given = memberSamples();
     MemberPicture::hooks.posts = &given.posts;
     MemberPicture::hooks.ringWhen = [](qint64 userId) { return userId == kPosting; };
     MemberPicture::hooks.badgeWhen = [](qint64 userId) { return userId == kPosting; };
@@ -142,7 +142,7 @@ QWidget* pictureStates(QWidget* host) {
 }
 
 // Pictures are decoded off the UI loop; the screenshot waits for them.
-void waitForPictures(QWidget* page) {
+void waitForMemberPictures(QWidget* page) {
     QElapsedTimer waited;
     waited.start();
     const auto all = page->findChildren<MemberPicture*>();
@@ -160,5 +160,5 @@ void waitForPictures(QWidget* page) {
 }  // namespace
 
 [[maybe_unused]] const bool membersPages = gallery::addPages("members", {
-    {"member-picture-states", pictureStates, 0, waitForPictures},
+    {"member-picture-states", pictureStates, 0, waitForMemberPictures},
 });

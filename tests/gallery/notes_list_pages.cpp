@@ -2,6 +2,7 @@
 // its delete and leave questions, and the note editor on a plain note and on a note of blocks.
 // Each page has a store of its own in a folder of its own, not the process's.
 #include "gallery.h"
+#include "gallery_helpers.h"
 
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
@@ -46,6 +47,7 @@ struct GalleryNotes {
         };
         notes = std::make_unique<Notes>(std::move(setup));
         waitForTask(notes->load());
+        gallery::nameNoteMembers();  // the shared note's owner
     }
     QString write(const QString& text) {
         const QString id = notes->create().id;
@@ -55,7 +57,7 @@ struct GalleryNotes {
 };
 
 // Stores live as long as the gallery run: pages keep them by reference.
-GalleryNotes& store(bool toAccount) {
+GalleryNotes& notesStore(bool toAccount) {
     static std::vector<std::unique_ptr<GalleryNotes>> made;
     made.push_back(std::make_unique<GalleryNotes>(toAccount));
     return *made.back();
@@ -82,13 +84,13 @@ QWidget* notesPage(QWidget* host, GalleryNotes& notes) {
 }
 
 QWidget* withRows(QWidget* host) {
-    GalleryNotes& notes = store(false);
+    GalleryNotes& notes = notesStore(false);
     sampleNotes(notes);
     return notesPage(host, notes);
 }
 
 QWidget* inState(QWidget* host, bool toAccount, bool signedIn, bool unsent) {
-    GalleryNotes& notes = store(toAccount);
+    GalleryNotes& notes = notesStore(toAccount);
     notes.write("Ideas for the garden\nMore roses by the gate.");
     notes.signedIn = signedIn;
     if (!unsent)
@@ -108,8 +110,8 @@ void pressTrailing(QWidget* page, const QString& name) {
         }
 }
 
-QWidget* editorOn(QWidget* host, const QString& text) {
-    GalleryNotes& notes = store(false);
+QWidget* noteEditorOn(QWidget* host, const QString& text) {
+    GalleryNotes& notes = notesStore(false);
     const QString id = notes.write(text);
     return new NoteEditorPage(id, std::nullopt, *notes.notes, NoteFiles::instance(), host);
 }
@@ -131,14 +133,14 @@ QString blocksNote() {
 [[maybe_unused]] const bool notesListPages = gallery::addPages(
     "notes",
     {
-        {"notes-empty", [](QWidget* host) { return notesPage(host, store(false)); }, gallery::windowHeight},
+        {"notes-empty", [](QWidget* host) { return notesPage(host, notesStore(false)); }, gallery::windowHeight},
         {"notes-rows", withRows, gallery::windowHeight},
         {"notes-signed-out", [](QWidget* host) { return inState(host, true, false, true); }, gallery::windowHeight},
         {"notes-saved", [](QWidget* host) { return inState(host, true, true, false); }, gallery::windowHeight},
         {"notes-saving", [](QWidget* host) { return inState(host, true, true, true); }, gallery::windowHeight},
         {"notes-waiting",
          [](QWidget* host) {
-             GalleryNotes& notes = store(true);
+             GalleryNotes& notes = notesStore(true);
              notes.signedIn = true;
              notes.write("Ideas for the garden");
              // Nothing answers at port 9: the sync fails and the notes wait here.
@@ -152,9 +154,9 @@ QString blocksNote() {
         {"notes-leave", withRows, gallery::windowHeight, [](QWidget* page) { pressTrailing(page, "Leave this note"); }},
         {"notes-delete", withRows, gallery::windowHeight, [](QWidget* page) { pressTrailing(page, "Delete this note"); }},
         {"note-editor-plain",
-         [](QWidget* host) { return editorOn(host, "Letter to the council\n\nDear Sir or Madam,\nthe lamp by number 12 is out."); },
+         [](QWidget* host) { return noteEditorOn(host, "Letter to the council\n\nDear Sir or Madam,\nthe lamp by number 12 is out."); },
          gallery::windowHeight},
-        {"note-editor-blocks", [](QWidget* host) { return editorOn(host, blocksNote()); }, gallery::windowHeight},
+        {"note-editor-blocks", [](QWidget* host) { return noteEditorOn(host, blocksNote()); }, gallery::windowHeight},
     });
 
 }  // namespace

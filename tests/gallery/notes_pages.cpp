@@ -114,7 +114,7 @@ void choose(const QString& title) {
             }
 }
 
-void openMenu(QWidget* page, bool thenUnsign) {
+void openPageMenu(QWidget* page, bool thenUnsign) {
     auto* document = qobject_cast<DocumentPage*>(page);
     if (!document) return;
     pictures(page);
@@ -180,10 +180,10 @@ void openSheetMenu(QWidget* page, bool rows) {
          gallery::windowHeight, pictures},
         {"document-page-menu-signed",
          [](QWidget* host) { return new DocumentPage(sampleDocument(), false, NoteFiles::instance(), host); },
-         gallery::windowHeight, [](QWidget* page) { openMenu(page, false); }},
+         gallery::windowHeight, [](QWidget* page) { openPageMenu(page, false); }},
         {"document-remove-signature",
          [](QWidget* host) { return new DocumentPage(sampleDocument(), false, NoteFiles::instance(), host); },
-         gallery::windowHeight, [](QWidget* page) { openMenu(page, true); }},
+         gallery::windowHeight, [](QWidget* page) { openPageMenu(page, true); }},
         {"document-remove",
          [](QWidget* host) { return new DocumentPage(sampleDocument(), false, NoteFiles::instance(), host); },
          gallery::windowHeight, pressRemoveDocument},

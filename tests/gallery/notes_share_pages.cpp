@@ -4,6 +4,7 @@
 // menu, and a chat line's shared-note card, alone and in a conversation with Ana. Each page has a
 // store of its own.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "sample_chats.h"
 
 #include "api_client/src/api_client.h"
@@ -47,11 +48,7 @@ struct SharingNotes {
         setup.account = [] { return std::optional<DeviceAccount>(); };
         notes = std::make_unique<Notes>(std::move(setup));
         waitForTask(notes->load());
-        if (!Notes::hooks.memberName) {
-            Notes::hooks.memberName = [](qint64 id) {
-                return std::optional<QString>(id == 12 ? "Ana Silva" : id == 13 ? "Ben Okafor" : "Chloé");
-            };
-        }
+        gallery::nameNoteMembers();
     }
     QString own(const QString& text, QList<NoteMember> members = {}, bool sealed = false) {
         Note note = notes->create();
@@ -64,7 +61,7 @@ struct SharingNotes {
     }
 };
 
-SharingNotes& store() {
+SharingNotes& sharingNotes() {
     static std::vector<std::unique_ptr<SharingNotes>> made;
     made.push_back(std::make_unique<SharingNotes>());
     return *made.back();
@@ -86,39 +83,39 @@ QString everyBlock() {
 
 const QString letter = QStringLiteral("Letter to the council\n\nDear Sir or Madam,\nthe lamp by number 12 is out.");
 
-NoteEditorPage* editor(QWidget* host, SharingNotes& notes, const QString& id) {
+NoteEditorPage* noteEditor(QWidget* host, SharingNotes& notes, const QString& id) {
     return new NoteEditorPage(id, std::nullopt, *notes.notes, NoteFiles::instance(), host);
 }
 
 QWidget* plainEditor(QWidget* host) {
-    SharingNotes& notes = store();
-    return editor(host, notes, notes.own(letter, {}, true));
+    SharingNotes& notes = sharingNotes();
+    return noteEditor(host, notes, notes.own(letter, {}, true));
 }
 
 QWidget* blocksEditor(QWidget* host) {
-    SharingNotes& notes = store();
-    return editor(host, notes, notes.own(everyBlock(), {{12, "edit"}, {13, "view"}}));
+    SharingNotes& notes = sharingNotes();
+    return noteEditor(host, notes, notes.own(everyBlock(), {{12, "edit"}, {13, "view"}}));
 }
 
 QWidget* viewOnlyEditor(QWidget* host) {
-    SharingNotes& notes = store();
+    SharingNotes& notes = sharingNotes();
     Note theirs;
     theirs.id = Note::localId(12, "gallerytrip");
     theirs.text = everyBlock();
     theirs.owner = 12;
     theirs.role = "view";
     notes.notes->keep(theirs);
-    return editor(host, notes, theirs.id);
+    return noteEditor(host, notes, theirs.id);
 }
 
 QWidget* sharePage(QWidget* host, QList<NoteMember> members, bool sealed) {
-    SharingNotes& notes = store();
+    SharingNotes& notes = sharingNotes();
     const QString id = notes.own("Trip to the lakes\nTrain at 8:15.", std::move(members), sealed);
     return new ShareNotePage(id, *notes.notes, host);
 }
 
 QWidget* chatCard(QWidget* host) {
-    SharingNotes& notes = store();
+    SharingNotes& notes = sharingNotes();
     auto* page = new PageFrame(QStringLiteral("Ana Silva"), host);
     auto* holder = new QWidget(page->body());
     auto* layout = new QVBoxLayout(holder);
@@ -135,7 +132,7 @@ QWidget* chatCard(QWidget* host) {
 // without a share link get no card, so the card stays among the chat's line cards for the run.
 QWidget* chatWithCard(QWidget* host) {
     static VeltoChat* chat = [] {
-        Notes* notes = store().notes.get();
+        Notes* notes = sharingNotes().notes.get();
         VeltoChatExtensions::hooks.lineCards.push_back(
             [notes](QWidget* parent, const ChatHandle&, const ChatLine& line) -> QWidget* {
                 const std::optional<NoteShareCard> card = NoteShareCard::forText(line.text);

@@ -9,6 +9,7 @@
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "one/src/service_wiring.h"
 #include "one/src/settings_page.h"
 #include "one/src/velto_one.h"
@@ -42,13 +43,8 @@ using namespace velto;
 
 namespace {
 
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 Preferences& samplePrefs() {
-    static Preferences prefs(folder().filePath("gallery-preferences.json"));
+    static Preferences prefs(gallery::scratchFolder("one").filePath("gallery-preferences.json"));
     return prefs;
 }
 
@@ -116,7 +112,7 @@ QWidget* bottomBars(QWidget* host) {
 
 // The settings page of a member who opened the colour card and the attached-videos card.
 QWidget* settingsOpened(QWidget* host) {
-    static Preferences prefs(folder().filePath("gallery-opened-preferences.json"));
+    static Preferences prefs(gallery::scratchFolder("one").filePath("gallery-opened-preferences.json"));
     static VeltoFolds folds(prefs);
     folds.load();
     folds.set("profile.your_colour", true);
@@ -126,7 +122,7 @@ QWidget* settingsOpened(QWidget* host) {
 
 // The settings page scrolled to the open call sound card.
 QWidget* settingsCallSound(QWidget* host) {
-    static Preferences prefs(folder().filePath("gallery-call-sound-preferences.json"));
+    static Preferences prefs(gallery::scratchFolder("one").filePath("gallery-call-sound-preferences.json"));
     static VeltoFolds folds(prefs);
     folds.load();
     folds.set("zavevid.settings.call_volume", true);

@@ -39,7 +39,7 @@ namespace {
 
 using gallery::spinUntil;
 
-QByteArray samplePicture(QColor colour) {
+QByteArray profilePicture(QColor colour) {
     QImage image(240, 240, QImage::Format_RGB32);
     image.fill(colour);
     QPainter p(&image);
@@ -80,7 +80,7 @@ private:
         robin.passwords = {BookPassword{1, "robin-pw", {}, AccountBook::nowText()}};
         const QColor colours[] = {QColor(0x4F7CAC), QColor(0xC0845B), QColor(0x5B9E7A)};
         for (qint64 id = 1; id <= 3; ++id)
-            robin.pictures.append(BookPicture{id, samplePicture(colours[id - 1]), QStringLiteral("2026-0%1-12T10:00:00.000Z").arg(id + 3)});
+            robin.pictures.append(BookPicture{id, profilePicture(colours[id - 1]), QStringLiteral("2026-0%1-12T10:00:00.000Z").arg(id + 3)});
         robin.currentPicture = 3;
         account_ = std::make_unique<VeltoAccount>(prefs_, secure_, std::make_unique<ApiClient>(SharedHttp::client(), service_.baseUrl(), std::chrono::seconds(10)));
         bool done = false;
@@ -146,13 +146,13 @@ private:
 };
 
 // The page with its cards folded, or with the who-can-see, pins and security cards open.
-void foldCards(bool open) {
+void setProfileFolds(bool open) {
     for (const char* key : {"profile.who_can_see", "profile.public_pins", "profile.public_pins.more", "profile.logging_in"})
         VeltoFolds::instance().set(QString::fromLatin1(key), open);
 }
 
 QWidget* profilePage(QWidget* host) {
-    foldCards(false);
+    setProfileFolds(false);
     ProfileSamples& samples = ProfileSamples::get();
     auto* page = new VeltoProfilePage(false, samples.services(), host);
     spinUntil([&] { return !samples.profile().loading(); });
@@ -161,7 +161,7 @@ QWidget* profilePage(QWidget* host) {
 }
 
 QWidget* profileCardsOpen(QWidget* host) {
-    foldCards(true);
+    setProfileFolds(true);
     ProfileSamples& samples = ProfileSamples::get();
     auto* page = new VeltoProfilePage(false, samples.services(), host);
     spinUntil([&] { return !samples.profile().loading(); });
@@ -259,7 +259,7 @@ QWidget* iconBar(QWidget* host) {
     return frame;
 }
 
-void openMenu(QWidget* page) {
+void openProfileMenu(QWidget* page) {
     auto* icon = page->findChild<VeltoProfileIcon*>();
     if (!icon) return;
     icon->click();
@@ -278,8 +278,8 @@ void openMenu(QWidget* page) {
                        {"past-pictures-delete-ticked", pastPicturesPage, gallery::windowHeight, confirmTickedDelete},
                        {"past-pictures-use", pastPicturesPage, gallery::windowHeight, confirmUse},
                        {"change-picture-menu", profilePage, gallery::windowHeight, openChangePicture},
-                       {"profile-menu", iconBar, gallery::windowHeight, openMenu},
-                       {"profile-sheet-signed-out", signedOutBar, gallery::windowHeight, openMenu},
+                       {"profile-menu", iconBar, gallery::windowHeight, openProfileMenu},
+                       {"profile-sheet-signed-out", signedOutBar, gallery::windowHeight, openProfileMenu},
                    });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // rotate, tune, the question on leaving with changes, the profile editor, and the "Choose a
 // photo" menu that leads to it.
 #include "gallery.h"
+#include "gallery_helpers.h"
 
 #include "photo_editor/src/photo_editor_configs.h"
 #include "photo_editor/src/photo_editor_page.h"
@@ -11,7 +12,6 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -20,7 +20,7 @@ using namespace velto;
 namespace {
 
 // A landscape: sky, sun and two hills.
-QByteArray samplePhoto() {
+QByteArray editedPhoto() {
     QImage picture(1200, 900, QImage::Format_RGB32);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -47,7 +47,7 @@ std::function<QWidget*(QWidget*)> editorPage(bool profile) {
     return [profile](QWidget* host) -> QWidget* {
         std::optional<PhotoEditorConfigs> fixed;
         if (profile) fixed = profilePhotoEditorConfigs();
-        return new PhotoEditorPage(samplePhoto(), fixed, host);
+        return new PhotoEditorPage(editedPhoto(), fixed, host);
     };
 }
 
@@ -60,19 +60,13 @@ PhotoEditorView* openedEditor(QWidget* page) {
 }
 
 // Lets a press's sheet, dialog or redraw come up.
-void settle() {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 std::function<void(QWidget*)> pressing(QStringList buttons) {
     return [buttons](QWidget* page) {
         openedEditor(page);
         for (const QString& button : buttons) {
             gallery::spinUntil([&] { return ScreenProbe(page).find(button) != nullptr; });
             ScreenProbe(page).click(button);
-            settle();
+            gallery::spinFor(150);
         }
     };
 }

@@ -133,7 +133,7 @@ QWidget* memberPage(QWidget* host, qint64 userId) {
     return page;
 }
 
-QWidget* friendPage(QWidget* host) { return memberPage(host, SampleMembers::get().sam); }
+QWidget* samPage(QWidget* host) { return memberPage(host, SampleMembers::get().sam); }
 QWidget* newPicturePage(QWidget* host) { return memberPage(host, SampleMembers::get().ava); }
 
 void openTemporaryBlock(QWidget* page) {
@@ -143,7 +143,7 @@ void openTemporaryBlock(QWidget* page) {
 }
 QWidget* strangerPage(QWidget* host) { return memberPage(host, SampleMembers::get().kim); }
 
-QWidget* quickActionsPage(QWidget* host) {
+QWidget* memberQuickActionsPage(QWidget* host) {
     auto* page = new PageFrame(QStringLiteral("Quick actions"), host);
     const qint64 sam = SampleMembers::get().sam;
     const MemberPictureSources sources = SampleMembers::get().services().pictures;
@@ -194,17 +194,17 @@ void openReportSheet(QWidget* page) {
 }  // namespace
 
 [[maybe_unused]] const bool profilePages = gallery::addPages("profile", {
-    {"member-friend", friendPage, gallery::windowHeight},
+    {"member-friend", samPage, gallery::windowHeight},
     {"member-stranger", strangerPage, gallery::windowHeight},
-    {"how-you-see-them-sheet", friendPage, gallery::windowHeight, openEditSheet},
+    {"how-you-see-them-sheet", samPage, gallery::windowHeight, openEditSheet},
     {"emoji-sheet", strangerPage, gallery::windowHeight, openEmojiSheet},
-    {"quick-actions-row", quickActionsPage, 0},
-    {"quick-actions-popup", quickActionsPage, gallery::windowHeight, openQuickActions},
+    {"quick-actions-row", memberQuickActionsPage, 0},
+    {"quick-actions-popup", memberQuickActionsPage, gallery::windowHeight, openQuickActions},
     {"report-sheet", strangerPage, gallery::windowHeight, openReportSheet},
     {"member-new-picture", newPicturePage, gallery::windowHeight},
     {"temporary-block-sheet", strangerPage, gallery::windowHeight, openTemporaryBlock},
     // Opened last: the card stays open for the pages drawn after it.
-    {"battery-card", friendPage, gallery::windowHeight, [](QWidget* page) { showBatteryCard(page, false); }},
-    {"battery-card-asking", friendPage, gallery::windowHeight, [](QWidget* page) { showBatteryCard(page, true); }},
+    {"battery-card", samPage, gallery::windowHeight, [](QWidget* page) { showBatteryCard(page, false); }},
+    {"battery-card-asking", samPage, gallery::windowHeight, [](QWidget* page) { showBatteryCard(page, true); }},
     {"battery-card-not-shared", newPicturePage, gallery::windowHeight, [](QWidget* page) { showBatteryCard(page, false); }},
 });

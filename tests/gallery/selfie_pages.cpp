@@ -5,6 +5,7 @@
 // recording; the picture reaction paging three pictures, with one, and asking for the camera.
 #include "camera/fake/fake_cameras.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "selfie/src/ui/picture_reaction_page.h"
 #include "selfie/src/ui/selfie_countdown_page.h"
 #include "selfie/src/ui/selfie_video_page.h"
@@ -47,6 +48,8 @@ testing_support::FakeCameras& selfieCameras() {
 
 // The scripted cameras as `script` sets them, over a sample still.
 void scriptCameras(const std::function<void(testing_support::FakeCameras&)>& script) {
+    // The reaction page plays what it reacts to.
+    gallery::useFakeMediaPlayers();
     testing_support::FakeCameras& fake = selfieCameras();
     fake.devices = {{"front", "Integrated Webcam", CameraLens::front}};
     fake.still = portrait(QColor(70, 90, 110), QSize(640, 360));

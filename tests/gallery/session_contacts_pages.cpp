@@ -3,6 +3,7 @@
 // save dialog with and without a number, the "Shared with you" card, the people section, and
 // the session chips. The sessions run on this machine's loopback address.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "session_gallery.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/contact_flows.h"
@@ -31,7 +32,7 @@ namespace {
 using gallery::sessions::cards;
 using gallery::sessions::spin;
 
-std::unique_ptr<SessionController> controllerFor(const QString& name, const QString& vcf, bool shareNames) {
+std::unique_ptr<SessionController> contactsControllerFor(const QString& name, const QString& vcf, bool shareNames) {
     return gallery::sessions::loopbackController(name, name + "-gallery", vcf, shareNames,
                                                  gallery::sessions::EmptyContacts::emptyFile);
 }
@@ -48,11 +49,11 @@ struct GallerySession {
     std::vector<std::unique_ptr<SessionController>> guests;
 
     GallerySession(QString hostVcf, const QList<std::pair<QString, QString>>& guestCards) {
-        host = controllerFor("Hosty", hostVcf, true);
+        host = contactsControllerFor("Hosty", hostVcf, true);
         startTask("gallery", host->startHosting());
         spin([&] { return host->code().has_value(); });
         for (const auto& [name, vcf] : guestCards) {
-            guests.push_back(controllerFor(name, vcf, true));
+            guests.push_back(contactsControllerFor(name, vcf, true));
             startTask("gallery", guests.back()->joinSession(*host->code()));
             const qsizetype expected = guests.size();
             spin([&] { return host->participants().size() == expected && guests.back()->hasResult(); });
@@ -141,19 +142,13 @@ void tick(QWidget* page, const QStringList& names) {
             if (box->accessibleName() == "Reveal " + name && !box->isChecked()) box->click();
 }
 
-QWidget* sample(QWidget* host) {
+QWidget* mutualConnectionsPage(QWidget* host) {
     auto* page = new PageFrame("Connect", host);
     auto* label = new QLabel("Mutual Connections (3)", page->body());
     Theme::of(host).text.bodyLarge.withColour(Theme::of(host).scheme.onSurface).applyTo(label);
     page->bodyLayout()->addWidget(label);
     return page;
 }
-
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-void opening(QCoro::Task<> task) { startTask("gallery", std::move(task)); }
 
 // Presses the picker's forward button once it shows, ticking the first person when nobody is.
 void pressNext(QWidget* page) {
@@ -229,33 +224,33 @@ PinnedChip sessionChip(QString label, QString spoken) {
          for (auto* button : page->findChildren<QPushButton*>())
              if (button->accessibleName().startsWith("Reveal (")) button->click();
      }},
-    {"share-question", sample, gallery::windowHeight,
+    {"share-question", mutualConnectionsPage, gallery::windowHeight,
      [](QWidget* page) {
          SessionController& host = *threeOfUs().host;
          for (const ContactEntry& entry : host.ownEntries())
-             if (entry.name == "Eli Novak") opening(shareContactFlow(page, &host, entry, {}));
+             if (entry.name == "Eli Novak") gallery::opening(shareContactFlow(page, &host, entry, {}));
          pressNext(page);
      }},
-    {"reveal-question", sample, gallery::windowHeight,
+    {"reveal-question", mutualConnectionsPage, gallery::windowHeight,
      [](QWidget* page) {
          SessionController& host = *threeOfUs().host;
          QList<MutualContact> ticked;
          for (const QString name : {"Amy Lindqvist", "Dee Park"})
              if (auto contact = mutualNamed(host, name)) ticked.append(*contact);
-         opening(revealContactsFlow(page, &host, ticked, true));
+         gallery::opening(revealContactsFlow(page, &host, ticked, true));
          pressNext(page);
      }},
-    {"tick-picker", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(pickSessionPeople(page, people, "Reveal names to")); }},
-    {"tick-picker-one", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(pickSessionPeople(page, {people.front()}, "Share Dee Park with")); }},
-    {"save-dialog", sample, gallery::windowHeight,
+    {"tick-picker", mutualConnectionsPage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(pickSessionPeople(page, people, "Reveal names to")); }},
+    {"tick-picker-one", mutualConnectionsPage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(pickSessionPeople(page, {people.front()}, "Share Dee Park with")); }},
+    {"save-dialog", mutualConnectionsPage, gallery::windowHeight,
      [](QWidget* page) {
-         opening(askSaveSharedContact(page, {.senderName = "Ana", .senderSeat = 1, .name = "Kim Sato", .number = "+15550000020"}));
+         gallery::opening(askSaveSharedContact(page, {.senderName = "Ana", .senderSeat = 1, .name = "Kim Sato", .number = "+15550000020"}));
      }},
-    {"save-dialog-name-only", sample, gallery::windowHeight,
+    {"save-dialog-name-only", mutualConnectionsPage, gallery::windowHeight,
      [](QWidget* page) {
-         opening(askSaveSharedContact(page, {.senderName = "Ben", .senderSeat = 2, .name = "Lou Grant", .number = ""}));
+         gallery::opening(askSaveSharedContact(page, {.senderName = "Ben", .senderSeat = 2, .name = "Lou Grant", .number = ""}));
      }},
     {"shared-with-you",
      [](QWidget* host) {

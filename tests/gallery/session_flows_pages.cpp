@@ -2,6 +2,7 @@
 // the name question, the leave and end questions, the exit dialog, the hosting dialog, the code
 // actions side by side and stacked, and a chat line with its invitation card.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/services/session_invites.h"
 #include "session_share/src/ui/join_session_page.h"
@@ -44,11 +45,6 @@ PageFrame* connectPage(QWidget* host) {
 }
 QWidget* sample(QWidget* host) { return connectPage(host); }
 
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-
 // The code actions under a code, at that text scale.
 QWidget* codeActions(QWidget* host, double textScale) {
     PageFrame* page = connectPage(host);
@@ -87,23 +83,23 @@ void withoutName() {
 [[maybe_unused]] const bool sessionFlowsPages = gallery::addPages("session-flows", {
     {"join-page", [](QWidget* host) -> QWidget* { return new JoinSessionPage(host); }, gallery::windowHeight},
     {"choices-start", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(askRememberConnections(page, true)); }},
+     [](QWidget* page) { gallery::opening(askRememberConnections(page, true)); }},
     {"choices-join", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(askRememberConnections(page, false)); }},
+     [](QWidget* page) { gallery::opening(askRememberConnections(page, false)); }},
     {"name-question", sample, gallery::windowHeight,
      [](QWidget* page) {
          withoutName();
-         opening(ensureSessionName(page));
+         gallery::opening(ensureSessionName(page));
      }},
     {"leave-guest-session", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(session_questions::leaveGuest(page, QStringLiteral("Ben"))); }},
+     [](QWidget* page) { gallery::opening(session_questions::leaveGuest(page, QStringLiteral("Ben"))); }},
     {"leave-hosted-for-theirs", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(session_questions::leaveHostedFor(page, 2, QStringLiteral("Ben"))); }},
+     [](QWidget* page) { gallery::opening(session_questions::leaveHostedFor(page, 2, QStringLiteral("Ben"))); }},
     {"still-hosting", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(session_questions::stillHosting(page, 3)); }},
+     [](QWidget* page) { gallery::opening(session_questions::stillHosting(page, 3)); }},
     {"end-for-good", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(session_questions::endForGood(page, {"Ann", "Bo", "Cy"})); }},
-    {"leave-session", sample, gallery::windowHeight, [](QWidget* page) { opening(confirmLeaveSession(page)); }},
+     [](QWidget* page) { gallery::opening(session_questions::endForGood(page, {"Ann", "Bo", "Cy"})); }},
+    {"leave-session", sample, gallery::windowHeight, [](QWidget* page) { gallery::opening(confirmLeaveSession(page)); }},
     {"code-actions", [](QWidget* host) { return codeActions(host, 1.0); }, gallery::windowHeight},
     {"code-actions-stacked", [](QWidget* host) { return codeActions(host, 1.3); }, gallery::windowHeight},
     {"invitation-card", invitationLine, gallery::windowHeight},

@@ -4,6 +4,7 @@
 // and the past connections card: the list, a search, the selection bar, and empty. Sessions run
 // on this machine's loopback address.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "session_gallery.h"
 #include "session_share/src/services/connect_history.h"
 #include "session_share/src/services/session/session_controller.h"
@@ -15,7 +16,6 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -29,7 +29,7 @@ using gallery::sessions::cards;
 using gallery::sessions::spin;
 
 // The holder takes the controller; hosting without contacts fails as when nothing is picked.
-SessionController* controllerFor(const QString& name, const QString& vcf) {
+SessionController* connectControllerFor(const QString& name, const QString& vcf) {
     return gallery::sessions::loopbackController(name, name + "-connect-gallery", vcf, true,
                                                  gallery::sessions::EmptyContacts::nothingPicked)
         .release();
@@ -87,7 +87,7 @@ QWidget* startPage(QWidget* host) { return pageOn(host, holderNamed("start")); }
 QWidget* hostingPage(QWidget* host, double textScale) {
     VeltoSessions& holder = holderNamed(textScale > 1 ? "hosting-stacked" : "hosting");
     if (!holder.current()) {
-        SessionController* controller = controllerFor("Hosty", ownCards);
+        SessionController* controller = connectControllerFor("Hosty", ownCards);
         holder.take(controller);
         startTask("gallery", controller->startHosting());
         spin([&] { return controller->code().has_value() && controller->hasLanHost(); });
@@ -98,7 +98,7 @@ QWidget* hostingPage(QWidget* host, double textScale) {
 QWidget* failedPage(QWidget* host) {
     VeltoSessions& holder = holderNamed("failed");
     if (!holder.current()) {
-        SessionController* controller = controllerFor("Hosty", QString());
+        SessionController* controller = connectControllerFor("Hosty", QString());
         holder.take(controller);
         startTask("gallery", controller->startHosting());
         spin([&] { return controller->phase() == SessionPhase::failed; });
@@ -109,7 +109,7 @@ QWidget* failedPage(QWidget* host) {
 QWidget* livePage(QWidget* host) {
     VeltoSessions& holder = holderNamed("live");
     if (!holder.current()) {
-        SessionController* controller = controllerFor("Hosty", ownCards);
+        SessionController* controller = connectControllerFor("Hosty", ownCards);
         holder.take(controller);
         startTask("gallery", controller->startHosting());
         spin([&] { return controller->code().has_value() && controller->hasLanHost(); });
@@ -117,7 +117,7 @@ QWidget* livePage(QWidget* host) {
             {"Ana", cards({{"Zed", "+15550000000"}, {"Amy L.", "+15550000001"}})},
             {"Ben", cards({{"Zed M", "+15550000000"}, {"Cal", "(555) 000-0002"}})}};
         for (const auto& [name, vcf] : guests) {
-            SessionController* guest = controllerFor(name, vcf);
+            SessionController* guest = connectControllerFor(name, vcf);
             startTask("gallery", guest->joinSession(*controller->code()));
             spin([&] { return guest->hasResult(); });
         }
@@ -130,12 +130,12 @@ QWidget* droppedPage(QWidget* host) {
     VeltoSessions& holder = holderNamed("dropped");
     if (holder.heldGuestCode().isEmpty()) {
         static SessionController* other = [] {
-            SessionController* made = controllerFor("Hosty", ownCards);
+            SessionController* made = connectControllerFor("Hosty", ownCards);
             startTask("gallery", made->startHosting());
             spin([&] { return made->code().has_value() && made->hasLanHost(); });
             return made;
         }();
-        SessionController* guest = controllerFor("Robin", cards({{"Zed", "+15550000000"}}));
+        SessionController* guest = connectControllerFor("Robin", cards({{"Zed", "+15550000000"}}));
         holder.take(guest, other->code()->encode());
         startTask("gallery", guest->joinSession(*other->code()));
         spin([&] { return guest->hasResult(); });
@@ -152,21 +152,13 @@ QWidget* pastCard(QWidget* host, int entries) {
     return wrapper;
 }
 
-void pressNamed(QWidget* page, const QString& name) {
-    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
-        if (button->accessibleName() == name && button->isVisible()) {
-            button->click();
-            return;
-        }
-}
-
 [[maybe_unused]] const bool sessionSharePagePages = gallery::addPages("session-connect", {
     {"start", startPage, gallery::windowHeight},
-    {"opening", startPage, gallery::windowHeight, [](QWidget* page) { pressNamed(page, "Start a session"); }},
+    {"opening", startPage, gallery::windowHeight, [](QWidget* page) { gallery::pressButtonNamed(page, "Start a session"); }},
     {"host-code", [](QWidget* host) { return hostingPage(host, 1.0); }, gallery::windowHeight},
     {"host-code-stacked", [](QWidget* host) { return hostingPage(host, 1.3); }, gallery::windowHeight},
     {"enlarged-code", [](QWidget* host) { return hostingPage(host, 1.0); }, gallery::windowHeight,
-     [](QWidget* page) { pressNamed(page, SessionQrButton::name); }},
+     [](QWidget* page) { gallery::pressButtonNamed(page, SessionQrButton::name); }},
     {"hosting-failed", failedPage, gallery::windowHeight},
     {"live-two-peers", livePage, gallery::windowHeight},
     {"dropped-guest-rejoin", droppedPage, gallery::windowHeight},

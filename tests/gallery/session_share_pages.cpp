@@ -2,6 +2,7 @@
 // both ways, the unfriend question, the story game's two menus, the story request and both
 // announcements.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/session_chime.h"
 #include "session_share/src/ui/session_dialogs.h"
@@ -21,7 +22,7 @@ using namespace velto;
 
 namespace {
 
-PageFrame* samplePage(QWidget* host) {
+PageFrame* connectSamplePage(QWidget* host) {
     auto* page = new PageFrame("Connect", host);
     for (const char* line : {"Mutual Connections (12)", "Ana, Ben and Cy", "Your contacts (Only visible to you)"}) {
         auto* label = new QLabel(line, page->body());
@@ -31,13 +32,7 @@ PageFrame* samplePage(QWidget* host) {
     return page;
 }
 
-QWidget* sample(QWidget* host) { return samplePage(host); }
-
-template <typename T>
-void opening(QCoro::Task<T> task) {
-    startTask("gallery", [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
-}
-void opening(QCoro::Task<> task) { startTask("gallery", std::move(task)); }
+QWidget* connectSharePage(QWidget* host) { return connectSamplePage(host); }
 
 // A session that never starts, for the dialogs that follow one.
 SessionController& idleSession() {
@@ -57,7 +52,7 @@ public:
 };
 void silence() { SessionChime::instance().usePlayer(std::make_unique<SilentPlayer>()); }
 
-QByteArray photo(QSize size) {
+QByteArray photoJpeg(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient sky(0, 0, size.width(), size.height());
@@ -81,53 +76,53 @@ const QList<Participant> askable{Participant{.id = "p1", .name = "Ana"}, Partici
 }  // namespace
 
 [[maybe_unused]] const bool sessionSharePages = gallery::addPages("session-share", {
-    {"poke-write", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(composeSessionMessage(page, "Ana", false)); }},
-    {"poke-read", sample, gallery::windowHeight,
+    {"poke-write", connectSharePage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(composeSessionMessage(page, "Ana", false)); }},
+    {"poke-read", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
-         opening(showIncomingSessionMessage(page, {.from = "p1", .name = "Ana", .text = "Look behind you 👀"},
-                                            idleSession(), [] { return qsizetype(2); }));
+         gallery::opening(showIncomingSessionMessage(page, {.from = "p1", .name = "Ana", .text = "Look behind you 👀"},
+                                                     idleSession(), [] { return qsizetype(2); }));
      }},
-    {"poke-read-everyone", sample, gallery::windowHeight,
+    {"poke-read-everyone", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
-         opening(showIncomingSessionMessage(
+         gallery::opening(showIncomingSessionMessage(
              page, {.from = "hub", .name = "Ben", .text = "Pizza is here, come to the kitchen!", .toEveryone = true},
              idleSession(), [] { return qsizetype(0); }));
      }},
-    {"poke-unread-notice", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(askToLeaveQueued(page, {.from = "p1", .name = "Ana", .waiting = 1})); }},
-    {"friend-request-incoming", sample, gallery::windowHeight,
+    {"poke-unread-notice", connectSharePage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(askToLeaveQueued(page, {.from = "p1", .name = "Ana", .waiting = 1})); }},
+    {"friend-request-incoming", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
-         opening(showIncomingFriendRequest(page, {.from = "p2",
-                                                  .name = "Ben",
-                                                  .text = "We met at the climbing wall last week!",
-                                                  .photo = photo(QSize(640, 480))}));
+         gallery::opening(showIncomingFriendRequest(page, {.from = "p2",
+                                                           .name = "Ben",
+                                                           .text = "We met at the climbing wall last week!",
+                                                           .photo = photoJpeg(QSize(640, 480))}));
      }},
-    {"friend-request-incoming-plain", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(showIncomingFriendRequest(page, {.from = "p2", .name = "Ben"})); }},
-    {"friend-request-outgoing", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(composeFriendRequest(page, "Ana", photo(QSize(200, 200)))); }},
-    {"friend-request-outgoing-no-picture", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(composeFriendRequest(page, "Ana", std::nullopt)); }},
-    {"unfriend", sample, gallery::windowHeight, [](QWidget* page) { opening(confirmUnfriend(page, "Ana")); }},
-    {"story-whom", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(showVeltoMenuSheet(page, storyWhomSheet(page, "Zed", askable))); }},
-    {"story-what", sample, gallery::windowHeight,
-     [](QWidget* page) { opening(showVeltoMenuSheet(page, storyPromptSheet("Ask Ana\u2026"))); }},
-    {"story-request", sample, gallery::windowHeight,
+    {"friend-request-incoming-plain", connectSharePage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(showIncomingFriendRequest(page, {.from = "p2", .name = "Ben"})); }},
+    {"friend-request-outgoing", connectSharePage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(composeFriendRequest(page, "Ana", photoJpeg(QSize(200, 200)))); }},
+    {"friend-request-outgoing-no-picture", connectSharePage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(composeFriendRequest(page, "Ana", std::nullopt)); }},
+    {"unfriend", connectSharePage, gallery::windowHeight, [](QWidget* page) { gallery::opening(confirmUnfriend(page, "Ana")); }},
+    {"story-whom", connectSharePage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(showVeltoMenuSheet(page, storyWhomSheet(page, "Zed", askable))); }},
+    {"story-what", connectSharePage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(showVeltoMenuSheet(page, storyPromptSheet("Ask Ana\u2026"))); }},
+    {"story-request", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
          silence();
-         opening(showStoryRequest(page, {.asker = "Hosty", .subject = "Zed", .digest = "d", .prompt = StoryPrompt::howYouMet},
-                                  idleSession()));
+         gallery::opening(showStoryRequest(page, {.asker = "Hosty", .subject = "Zed", .digest = "d", .prompt = StoryPrompt::howYouMet},
+                                           idleSession()));
      }},
-    {"story-announcement-teller", sample, gallery::windowHeight,
+    {"story-announcement-teller", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
          silence();
-         opening(showStoryAnnouncement(page, {.tellers = {"Ana"}, .mine = true, .subject = "Zed"}));
+         gallery::opening(showStoryAnnouncement(page, {.tellers = {"Ana"}, .mine = true, .subject = "Zed"}));
      }},
-    {"story-announcement-listener", sample, gallery::windowHeight,
+    {"story-announcement-listener", connectSharePage, gallery::windowHeight,
      [](QWidget* page) {
          silence();
-         opening(showStoryAnnouncement(page, {.tellers = {"Ana", "Ben"}, .subject = "Zed"}));
+         gallery::opening(showStoryAnnouncement(page, {.tellers = {"Ana", "Ben"}, .subject = "Zed"}));
      }},
 });

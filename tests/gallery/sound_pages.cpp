@@ -45,7 +45,7 @@ std::function<QWidget*(QWidget*)> recordPage(std::function<void(FakeAudioRecorde
 }
 
 // Waits for `shown`, presses `button` and waits for `after`.
-void pressWhenShown(QWidget* page, const QString& shown, const QString& button, const QString& after) {
+void pressBetweenShown(QWidget* page, const QString& shown, const QString& button, const QString& after) {
     gallery::spinUntil([&] { return ScreenProbe(page).shows(shown); });
     ScreenProbe(page).click(button);
     gallery::spinUntil([&] { return ScreenProbe(page).shows(after); });
@@ -91,7 +91,7 @@ struct TranscriberSamples {
     }
 };
 
-TranscriberSamples& samples() {
+TranscriberSamples& transcriberSamples() {
     static TranscriberSamples held;
     return held;
 }
@@ -104,9 +104,9 @@ QWidget* transcriberCard(QWidget* host, WhisperTranscriber& transcriber) {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->addWidget(new TranscriberCard(
-        samples().folds, QStringLiteral("zavevid.settings.transcriber"),
+        transcriberSamples().folds, QStringLiteral("zavevid.settings.transcriber"),
         {[](QWidget* parent) { return new QLabel(QStringLiteral("(the settings page's captions row)"), parent); }},
-        samples().settings, transcriber, page));
+        transcriberSamples().settings, transcriber, page));
     column->addStretch();
     scroll->setWidget(page);
     return scroll;
@@ -116,9 +116,9 @@ QWidget* transcriberCard(QWidget* host, WhisperTranscriber& transcriber) {
 std::function<QWidget*(QWidget*)> testDialog(std::function<void(FakeAudioRecorder::Script&)> script) {
     return [script](QWidget* host) -> QWidget* {
         recorders().next = {};
-        recorders().next.recorded = samples().spoken;
+        recorders().next.recorded = transcriberSamples().spoken;
         script(recorders().next);
-        return transcriberCard(host, samples().english);
+        return transcriberCard(host, transcriberSamples().english);
     };
 }
 
@@ -151,19 +151,19 @@ const QString heard = QStringLiteral(
     {"record-recording", recordPage([](auto&) {}), gallery::windowHeight,
      [](QWidget* page) { gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("00:01")); }); }},
     {"record-paused", recordPage([](auto&) {}), gallery::windowHeight,
-     [](QWidget* page) { pressWhenShown(page, QStringLiteral("Recording"), QStringLiteral("Pause"), QStringLiteral("Paused")); }},
+     [](QWidget* page) { pressBetweenShown(page, QStringLiteral("Recording"), QStringLiteral("Pause"), QStringLiteral("Paused")); }},
     {"record-saving", recordPage([](auto& s) { s.stopGate = std::make_shared<Completion<>>(); }), gallery::windowHeight,
-     [](QWidget* page) { pressWhenShown(page, QStringLiteral("Recording"), QStringLiteral("Stop"), QStringLiteral("Saving…")); }},
+     [](QWidget* page) { pressBetweenShown(page, QStringLiteral("Recording"), QStringLiteral("Stop"), QStringLiteral("Saving…")); }},
     {"record-no-microphone", recordPage([](auto& s) { s.permission = false; }), gallery::windowHeight},
     {"recording-card-folded", [](QWidget* host) { return card(host, {.text = heard}); }},
     {"recording-card-open", [](QWidget* host) { return card(host, {.text = heard}, true); }},
     {"recording-card-busy", [](QWidget* host) { return card(host, {.text = std::nullopt, .busy = true, .percent = 37}); }},
     {"recording-card-failed", [](QWidget* host) { return card(host, {.text = std::nullopt, .failed = true}); }},
-    {"transcriber-card-english", [](QWidget* host) { return transcriberCard(host, samples().english); },
+    {"transcriber-card-english", [](QWidget* host) { return transcriberCard(host, transcriberSamples().english); },
      gallery::windowHeight, [](QWidget* page) {
          gallery::spinUntil([&] { return page->findChild<TranscriberCard*>()->isLoaded(); });
      }},
-    {"transcriber-card-whisper", [](QWidget* host) { return transcriberCard(host, samples().whisper); },
+    {"transcriber-card-whisper", [](QWidget* host) { return transcriberCard(host, transcriberSamples().whisper); },
      gallery::windowHeight, [](QWidget* page) {
          gallery::spinUntil([&] { return page->findChild<TranscriberCard*>()->isLoaded(); });
      }},

@@ -87,7 +87,7 @@ void holdFinger(QWidget* loupe) {
     VirtualTime::current()->advance(std::chrono::milliseconds(500));
 }
 
-QWidget* chatPage(QWidget* host) {
+QWidget* miraWordsPage(QWidget* host) {
     auto* page = new PageFrame("Mira", host);
     page->bodyLayout()->addWidget(words(page->body(), sampleText));
     page->bodyLayout()->addStretch();
@@ -188,21 +188,21 @@ QWidget* iconsPage(QWidget* host) {
     {"trackpad", trackpadPage, gallery::windowHeight},
     {"magnifier", magnifierPage, gallery::windowHeight, holdFinger},
     {"text-menu", textMenuPage, gallery::windowHeight, openTextMenu},
-    {"select-text-dialog", chatPage, gallery::windowHeight,
+    {"select-text-dialog", miraWordsPage, gallery::windowHeight,
      [](QWidget* page) {
          startOwnedTask(page, "gallery selector", [page]() -> QCoro::Task<> { co_await showTextSelector(page, sampleText); });
      }},
     {"select-text-icons", iconsPage},
     {"hints-tour", hintsSample, gallery::windowHeight, startTour},
     {"selfie-frame", selfiePage, gallery::windowHeight},
-    {"reaction-picker", chatPage, gallery::windowHeight,
+    {"reaction-picker", miraWordsPage, gallery::windowHeight,
      [](QWidget* page) {
          const ReactionCounts start{{{QString::fromUtf8("\U0001F525"), 3}, {QString::fromUtf8("\u2764\uFE0F"), 1}}};
          startOwnedTask(page, "gallery reactions", [page, start]() -> QCoro::Task<> {
              co_await pickVeltoReactions(page, start);
          });
      }},
-    {"overlay-text-sheet", chatPage, gallery::windowHeight,
+    {"overlay-text-sheet", miraWordsPage, gallery::windowHeight,
      [](QWidget* page) {
          startOwnedTask(page, "gallery text", [page]() -> QCoro::Task<> {
              const TextChoice start{"Happy birthday!", QColor(0xFFFDD835), true, 1.2};

@@ -4,6 +4,7 @@
 // recording the member stopped, a voice note waiting for the battery and a video finished
 // elsewhere only in part.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "sample_chats.h"
 
 #include "chat_services/src/transcripts/local_transcripts.h"
@@ -21,11 +22,6 @@
 using namespace velto;
 
 namespace {
-
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
 
 Timestamp minutesAgo(int minutes) { return Clock::nowUtc().plusSeconds(-qint64(minutes) * 60); }
 
@@ -69,7 +65,7 @@ const ChatLine& stoppedNote() {
     return line;
 }
 
-VeltoChat& sampleChat() {
+VeltoChat& transcriptChat() {
     static VeltoChat* chat = [] {
         ChatLine ask = lineAt(QStringLiteral("a1"), 40, -10, false);
         ask.text = QStringLiteral("Can you send me what you recorded? I can’t listen right now.");
@@ -135,7 +131,7 @@ QCoro::Task<TranscriptState> noService(qint64 serverId) {
 }
 
 Preferences& samplePreferences() {
-    static Preferences prefs(QDir(folder().path()).filePath(QStringLiteral("preferences.json")));
+    static Preferences prefs(QDir(gallery::scratchFolder("transcript").path()).filePath(QStringLiteral("preferences.json")));
     return prefs;
 }
 VideoCaptions& sampleCaptions() {
@@ -207,7 +203,7 @@ LocalTranscripts& sampleTranscripts() {
 }
 
 QWidget* transcriptLines(QWidget* host) {
-    auto* list = new ChatLineList(sampleChat(), QStringLiteral("u5"), host);
+    auto* list = new ChatLineList(transcriptChat(), QStringLiteral("u5"), host);
     list->useTranscripts(sampleTranscripts(), sampleSplits());
     return list;
 }

@@ -37,9 +37,9 @@ namespace {
 
 // A page of samples, one under another. Samples are made with the page as their parent, so
 // they read the page's theme.
-class Samples : public QWidget {
+class SamplesPage : public QWidget {
 public:
-    explicit Samples(QWidget* host) : QWidget(host), column_(new QVBoxLayout(this)) {
+    explicit SamplesPage(QWidget* host) : QWidget(host), column_(new QVBoxLayout(this)) {
         column_->setContentsMargins(16, 16, 16, 16);
         column_->setSpacing(12);
     }
@@ -64,7 +64,7 @@ public:
         return label;
     }
     // The page ends with the samples; what is left of the height stays empty below them.
-    Samples* done() {
+    SamplesPage* done() {
         column_->addStretch();
         return this;
     }
@@ -73,8 +73,8 @@ private:
     QVBoxLayout* column_;
 };
 
-QWidget* cards(QWidget* host) {
-    auto* page = new Samples(host);
+QWidget* surfaceCardsPage(QWidget* host) {
+    auto* page = new SamplesPage(host);
     page->add(new VeltoCard(page->text("A padded card on the raised bevel, with its outer margin."), QMargins(16, 16, 16, 16),
                             QMargins(8, 8, 8, 8), page));
     page->add(new SectionCard(page->text("A flat section on the card colour, as wide as the page."),
@@ -82,8 +82,8 @@ QWidget* cards(QWidget* host) {
     return page->done();
 }
 
-QWidget* foldCards(QWidget* host) {
-    auto* page = new Samples(host);
+QWidget* foldCardsPage(QWidget* host) {
+    auto* page = new SamplesPage(host);
     VeltoFolds& folds = VeltoFolds::instance();
     page->add(new VeltoFoldCard(folds, "gallery.checks",
                                 {.icon = "lock", .title = "Encryption", .subtitle = "Keys on this device",
@@ -103,7 +103,7 @@ QWidget* foldCards(QWidget* host) {
 }
 
 QWidget* pillsAndBadges(QWidget* host) {
-    auto* page = new Samples(host);
+    auto* page = new SamplesPage(host);
     const ColorScheme& s = page->theme().scheme;
     page->addRow({new VeltoLabelPill("Beta", s.primary, s.onPrimary, QString("bolt"), page),
                   new VeltoLabelPill("New", QColor(0xFF43A047), std::nullopt, std::nullopt, page),
@@ -117,7 +117,7 @@ QWidget* pillsAndBadges(QWidget* host) {
 }
 
 QWidget* buttons(QWidget* host) {
-    auto* page = new Samples(host);
+    auto* page = new SamplesPage(host);
     page->add(new PopButton("Log in", [] {}, {.expand = true}, page));
     page->addRow({new PopButton("Send", [] {}, {.icon = "send"}, page),
                   new PopButton("Saving", [] {}, {.busy = true}, page)});
@@ -139,7 +139,7 @@ QWidget* buttons(QWidget* host) {
 }
 
 QWidget* statusTiles(QWidget* host) {
-    auto* page = new Samples(host);
+    auto* page = new SamplesPage(host);
     page->add(new VeltoStatusTile("lock", "Encryption", VeltoStatus::fine, "Fine", "all devices have keys", {}, page));
     page->add(new VeltoStatusTile("notifications", "Notifications", VeltoStatus::partly, "Partly",
                                   "2 of 3 devices", [] {}, page));
@@ -149,7 +149,7 @@ QWidget* statusTiles(QWidget* host) {
 }
 
 QWidget* marksAndIcons(QWidget* host) {
-    auto* page = new Samples(host);
+    auto* page = new SamplesPage(host);
     const ColorScheme& s = page->theme().scheme;
     auto* count = new QLabel("3", page);
     count->setAlignment(Qt::AlignCenter);
@@ -166,7 +166,7 @@ QWidget* marksAndIcons(QWidget* host) {
 }
 
 QWidget* namesAndTimes(QWidget* host) {
-    auto* page = new Samples(host);
+    auto* page = new SamplesPage(host);
     page->add(new VeltoNameText("Ana Lima", std::nullopt, std::nullopt, page));
     page->add(new VeltoNameText("Bruno", VeltoFriendPalette::inContext(page, 7), std::nullopt, page));
     page->add(new VeltoNameText("Maria Fernanda Albuquerque de Vasconcelos Teixeira", VeltoFriendPalette::inContext(page, 0),
@@ -179,7 +179,7 @@ QWidget* namesAndTimes(QWidget* host) {
 
 QWidget* noFriends(QWidget* host) {
     // The button shows only while the home screen's action is set.
-    auto* page = new Samples(host);
+    auto* page = new SamplesPage(host);
     {
         ScopedRestore withAction(VeltoNoZavevidYet::hooks, [](auto& hooks) { hooks.onAddFriend = [](QWidget*) {}; });
         page->add(new VeltoNoZavevidYet(true, QMargins(0, 48, 0, 0), page));
@@ -188,7 +188,7 @@ QWidget* noFriends(QWidget* host) {
 }
 
 QWidget* textSizeCard(QWidget* host) {
-    auto* page = new Samples(host);
+    auto* page = new SamplesPage(host);
     page->add(new TextSizeCard("gallery.text_size", VeltoFolds::instance(), page));
     return page->done();
 }
@@ -198,16 +198,16 @@ void openTextSizeCard(QWidget* page) {
     if (VeltoFoldCard* fold = card ? card->card() : nullptr) fold->setGivenOpen(true);
 }
 
-QWidget* backdrop(QWidget* host) {
-    auto* page = new Samples(host);
+QWidget* bannerBackdrop(QWidget* host) {
+    auto* page = new SamplesPage(host);
     page->add(page->text("The page under the banner."));
     return page->done();
 }
 
 [[maybe_unused]] const bool uiPages = gallery::addPages(
     "ui", {
-              {"cards", cards},
-              {"fold-cards", foldCards},
+              {"cards", surfaceCardsPage},
+              {"fold-cards", foldCardsPage},
               {"pills-and-badges", pillsAndBadges},
               {"buttons", buttons},
               {"status-tiles", statusTiles},
@@ -216,18 +216,18 @@ QWidget* backdrop(QWidget* host) {
               {"no-friends", noFriends},
               {"text-size-card", textSizeCard, 640, openTextSizeCard},
               {"loading", [](QWidget* host) { return new VeltoLoading("chats", host); }, gallery::windowHeight},
-              {"notification-bar", backdrop, 240,
+              {"notification-bar", bannerBackdrop, 240,
                [](QWidget* page) {
                    NotificationBar::show(page, "Could not send. " + friendly_error::noConnection,
                                          {.action = BannerAction{"Retry", [] {}}});
                }},
-              {"notification-bar-choices", backdrop, 240,
+              {"notification-bar-choices", bannerBackdrop, 240,
                [](QWidget* page) {
                    NotificationBar::show(page, "Ana wants to share her location with you.",
                                          {.actions = {{"Allow", [] {}}, {"Not now", [] {}}, {"Block Ana", [] {}}},
                                           .dismissible = false});
                }},
-              {"notification-bar-hint", backdrop, 240, [](QWidget* page) { NotificationBar::hint(page); }},
+              {"notification-bar-hint", bannerBackdrop, 240, [](QWidget* page) { NotificationBar::hint(page); }},
           });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // captions down and after a failed pass; its mirror and rotate dialogs; and the crop page with
 // and without a crop.
 #include "gallery.h"
+#include "gallery_helpers.h"
 
 #include "media/src/fake_media_player.h"
 #include "media/src/media_drafts.h"
@@ -22,24 +23,19 @@ namespace {
 
 using std::chrono::seconds;
 
-QTemporaryDir& folder() {
-    static QTemporaryDir made;
-    return made;
-}
-
 // A song file the draft can keep: only its name is shown.
-QString song() {
-    const QString path = folder().filePath(QStringLiteral("Summer evening by the lake.m4a"));
+QString songFile() {
+    const QString path = gallery::scratchFolder("video-editor").filePath(QStringLiteral("Summer evening by the lake.m4a"));
     QFile file(path);
     if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write("song");
     return path;
 }
 
 // The editor on a fake 0:42 video of 1280 × 720 under `name`, with the draft `draft` waiting.
-std::function<QWidget*(QWidget*)> editor(const QString& name, const QString& draft = {},
+std::function<QWidget*(QWidget*)> videoEditor(const QString& name, const QString& draft = {},
                                          std::chrono::milliseconds openTime = std::chrono::milliseconds(0)) {
     return [name, draft, openTime](QWidget* host) -> QWidget* {
-        const QString path = folder().filePath(name);
+        const QString path = gallery::scratchFolder("video-editor").filePath(name);
         if (!draft.isEmpty()) MediaDrafts::instance().save(VideoEdit::draftKind, path, *json::parse(draft.toUtf8()));
         FakeMediaPlayers players({seconds(42), QSize(1280, 720), std::nullopt, openTime});
         return new VideoEditPage(path, host);
@@ -59,7 +55,7 @@ void slowTranscriber() {
         }};
 }
 
-void pressWhenShown(QWidget* page, const QString& button, const QString& after) {
+void pressOnceFound(QWidget* page, const QString& button, const QString& after) {
     gallery::spinUntil([&] { return ScreenProbe(page).find(button) != nullptr; });
     ScreenProbe(page).click(button);
     gallery::spinUntil([&] { return ScreenProbe().shows(after); });
@@ -83,19 +79,19 @@ const QString wordsAndSong = QStringLiteral(
 }  // namespace
 
 [[maybe_unused]] const bool videoEditorPages = gallery::addPages("video_editor", {
-    {"editor-opening", editor(QStringLiteral("opening.mp4"), {}, std::chrono::hours(1)), gallery::windowHeight},
-    {"editor-idle", editor(QStringLiteral("idle.mp4")), gallery::windowHeight},
-    {"editor-words-and-song", [](QWidget* host) { return editor(QStringLiteral("words.mp4"), wordsAndSong.arg(song()))(host); },
+    {"editor-opening", videoEditor(QStringLiteral("opening.mp4"), {}, std::chrono::hours(1)), gallery::windowHeight},
+    {"editor-idle", videoEditor(QStringLiteral("idle.mp4")), gallery::windowHeight},
+    {"editor-words-and-song", [](QWidget* host) { return videoEditor(QStringLiteral("words.mp4"), wordsAndSong.arg(songFile()))(host); },
      gallery::windowHeight,
      [](QWidget* page) { gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Change song")); }); }},
     {"editor-transcribing",
      [](QWidget* host) {
          slowTranscriber();
-         return editor(QStringLiteral("spoken.mp4"))(host);
+         return videoEditor(QStringLiteral("spoken.mp4"))(host);
      },
      gallery::windowHeight,
-     [](QWidget* page) { pressWhenShown(page, QStringLiteral("Add captions"), QStringLiteral("Writing down what is said… 40%")); }},
-    {"editor-failed", editor(QStringLiteral("missing.mp4"), QStringLiteral(R"({"mirror":"selfie","turns":1})")),
+     [](QWidget* page) { pressOnceFound(page, QStringLiteral("Add captions"), QStringLiteral("Writing down what is said… 40%")); }},
+    {"editor-failed", videoEditor(QStringLiteral("missing.mp4"), QStringLiteral(R"({"mirror":"selfie","turns":1})")),
      gallery::windowHeight,
      [](QWidget* page) {
          gallery::spinUntil([&] { return ScreenProbe(page).shows(QStringLiteral("Mirror: Selfie")); });
@@ -103,10 +99,10 @@ const QString wordsAndSong = QStringLiteral(
          auto* editing = qobject_cast<VideoEditPage*>(page);
          gallery::spinUntil([&] { return editing && !editing->isBusy() && !editing->errorText().isEmpty(); });
      }},
-    {"mirror-dialog", editor(QStringLiteral("mirror.mp4")), gallery::windowHeight,
-     [](QWidget* page) { pressWhenShown(page, QStringLiteral("Mirror"), QStringLiteral("Mirror the video")); }},
-    {"rotate-dialog", editor(QStringLiteral("rotate.mp4")), gallery::windowHeight,
-     [](QWidget* page) { pressWhenShown(page, QStringLiteral("Rotate"), QStringLiteral("Rotate the video")); }},
+    {"mirror-dialog", videoEditor(QStringLiteral("mirror.mp4")), gallery::windowHeight,
+     [](QWidget* page) { pressOnceFound(page, QStringLiteral("Mirror"), QStringLiteral("Mirror the video")); }},
+    {"rotate-dialog", videoEditor(QStringLiteral("rotate.mp4")), gallery::windowHeight,
+     [](QWidget* page) { pressOnceFound(page, QStringLiteral("Rotate"), QStringLiteral("Rotate the video")); }},
     {"crop-new", [](QWidget* host) { return cropPage(host, std::nullopt); }, gallery::windowHeight},
     {"crop-change", [](QWidget* host) { return cropPage(host, QRectF(0.2, 0.15, 0.5, 0.6)); }, gallery::windowHeight},
 });
