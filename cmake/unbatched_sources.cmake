@@ -4,8 +4,6 @@
 # that fails on such a clash names the two files (scripts/batch_compile); list the newer one
 # here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
-  app/account/src/services/velto_account.cpp
-  app/account/src/ui/sign_in_page.cpp
   app/broadcast/src/ui/broadcast_composer.cpp
   app/broadcast/src/ui/broadcast_page.cpp
   app/broadcast/src/ui/broadcast_palette_card.cpp
