@@ -4,17 +4,6 @@
 # that fails on such a clash names the two files (scripts/batch_compile); list the newer one
 # here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
-  app/broadcast/src/ui/broadcast_composer.cpp
-  app/broadcast/src/ui/broadcast_page.cpp
-  app/broadcast/src/ui/broadcast_palette_card.cpp
-  app/broadcast/src/ui/broadcast_replies.cpp
-  app/broadcast/src/ui/broadcast_scroll_feed.cpp
-  app/broadcast/src/ui/broadcast_view_page.cpp
-  app/broadcast/src/ui/composer_place.cpp
-  app/broadcast/src/ui/friend_card.cpp
-  app/broadcast/src/ui/media_thumb.cpp
-  app/broadcast/src/ui/member_broadcasts_card.cpp
-  app/broadcast/src/ui/scroll_feed_page.cpp
   app/camera/src/system_cameras.cpp
   app/camera/src/ui/stop_question.cpp
   app/chat_advanced/src/addons/chat_delay_sounds.cpp
