@@ -4,8 +4,6 @@
 # that fails on such a clash names the two files (scripts/batch_compile); list the newer one
 # here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
-  app/camera/src/system_cameras.cpp
-  app/camera/src/ui/stop_question.cpp
   app/chat_advanced/src/addons/chat_delay_sounds.cpp
   app/chat_advanced/src/addons/message_actions.cpp
   app/chat_advanced/src/addons/recording_cards.cpp
