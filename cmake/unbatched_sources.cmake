@@ -4,15 +4,6 @@
 # that fails on such a clash names the two files (scripts/batch_compile); list the newer one
 # here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
-  app/chat_advanced/src/addons/chat_delay_sounds.cpp
-  app/chat_advanced/src/addons/message_actions.cpp
-  app/chat_advanced/src/addons/recording_cards.cpp
-  app/chat_advanced/src/addons/snapshot_screens.cpp
-  app/chat_advanced/src/services/calls/call_route_watch.cpp
-  app/chat_advanced/src/services/calls/velto_calls.cpp
-  app/chat_advanced/src/services/calls/velto_calls_instance.cpp
-  app/chat_advanced/src/voice_notes/voice_note_sheet.cpp
-  app/chat_advanced/test/direct_links/live_links_test.cpp
   app/chat_services/src/transcripts/local_transcripts.cpp
   app/chat_services/src/transcripts/transcript_splits.cpp
   app/chat_services/src/transcripts/video_captions.cpp
