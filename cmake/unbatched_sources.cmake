@@ -4,9 +4,6 @@
 # that fails on such a clash names the two files (scripts/batch_compile); list the newer one
 # here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
-  app/chat_services/src/transcripts/local_transcripts.cpp
-  app/chat_services/src/transcripts/transcript_splits.cpp
-  app/chat_services/src/transcripts/video_captions.cpp
   app/chat_simple/src/engine/facade/velto_chat_views.cpp
   app/chat_simple/src/engine/line_receiver_own.cpp
   app/chat_simple/src/engine/voice_and_locations.cpp
