@@ -4,12 +4,6 @@
 # that fails on such a clash names the two files (scripts/batch_compile); list the newer one
 # here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
-  app/chat_simple/src/engine/facade/velto_chat_views.cpp
-  app/chat_simple/src/engine/line_receiver_own.cpp
-  app/chat_simple/src/engine/voice_and_locations.cpp
-  app/chat_simple/src/models/chat_reaction.cpp
-  app/chat_simple/src/server/message_calls.cpp
-  app/chat_simple/src/synced/chat_style.cpp
   app/chat_ui/src/groups/group_info_page.cpp
   app/chat_ui/src/lines/card_layout.cpp
   app/chat_ui/src/lines/content_layout.cpp
