@@ -4,39 +4,6 @@
 # that fails on such a clash names the two files (scripts/batch_compile); list the newer one
 # here, or rename its name. Paths are relative to the top of the checkout.
 set(VELTO_UNBATCHED_SOURCES
-  app/account/src/services/velto_account.cpp
-  app/account/src/ui/sign_in_page.cpp
-  app/broadcast/src/ui/broadcast_composer.cpp
-  app/broadcast/src/ui/broadcast_page.cpp
-  app/broadcast/src/ui/broadcast_palette_card.cpp
-  app/broadcast/src/ui/broadcast_replies.cpp
-  app/broadcast/src/ui/broadcast_scroll_feed.cpp
-  app/broadcast/src/ui/broadcast_view_page.cpp
-  app/broadcast/src/ui/composer_place.cpp
-  app/broadcast/src/ui/friend_card.cpp
-  app/broadcast/src/ui/media_thumb.cpp
-  app/broadcast/src/ui/member_broadcasts_card.cpp
-  app/broadcast/src/ui/scroll_feed_page.cpp
-  app/camera/src/system_cameras.cpp
-  app/camera/src/ui/stop_question.cpp
-  app/chat_advanced/src/addons/chat_delay_sounds.cpp
-  app/chat_advanced/src/addons/message_actions.cpp
-  app/chat_advanced/src/addons/recording_cards.cpp
-  app/chat_advanced/src/addons/snapshot_screens.cpp
-  app/chat_advanced/src/services/calls/call_route_watch.cpp
-  app/chat_advanced/src/services/calls/velto_calls.cpp
-  app/chat_advanced/src/services/calls/velto_calls_instance.cpp
-  app/chat_advanced/src/voice_notes/voice_note_sheet.cpp
-  app/chat_advanced/test/direct_links/live_links_test.cpp
-  app/chat_services/src/transcripts/local_transcripts.cpp
-  app/chat_services/src/transcripts/transcript_splits.cpp
-  app/chat_services/src/transcripts/video_captions.cpp
-  app/chat_simple/src/engine/facade/velto_chat_views.cpp
-  app/chat_simple/src/engine/line_receiver_own.cpp
-  app/chat_simple/src/engine/voice_and_locations.cpp
-  app/chat_simple/src/models/chat_reaction.cpp
-  app/chat_simple/src/server/message_calls.cpp
-  app/chat_simple/src/synced/chat_style.cpp
   app/chat_ui/src/groups/group_info_page.cpp
   app/chat_ui/src/lines/card_layout.cpp
   app/chat_ui/src/lines/content_layout.cpp

@@ -57,10 +57,9 @@ namespace velto {
 
 namespace {
 
-constexpr int kThumb = 76;
+constexpr int kAttachmentThumb = 76;
 constexpr int kStripHeight = 84;
 constexpr int kPaletteDot = 20;
-constexpr int kChipIcon = 18;
 constexpr int kLineIcon = 22;
 constexpr int kKeptShown = 4;
 // The dropdown's value of "Send as a message".
@@ -339,7 +338,7 @@ QWidget* BroadcastComposer::keptMediaRow(QWidget* parent) {
     auto* row = new QWidget(parent);
     QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
     const QList<ViewableMedia> kept = viewablesOf(*input_.editing, service_);
-    for (int i = 0; i < kept.size() && i < kKeptShown; ++i) line->addWidget(new MediaThumb(kept[i], kThumb, false, row));
+    for (int i = 0; i < kept.size() && i < kKeptShown; ++i) line->addWidget(new MediaThumb(kept[i], kAttachmentThumb, false, row));
     const QString words = picked_.isEmpty()
                               ? QStringLiteral("Its ") + input_.editing->summary().toLower() + QStringLiteral(" stay")
                               : QStringLiteral("Replaced by the new ones");
@@ -362,15 +361,15 @@ QWidget* BroadcastComposer::pickedStrip(QWidget* parent) {
     for (int i = 0; i < picked_.size(); ++i) {
         const PickedMedia& file = picked_[i];
         auto* tile = new QWidget(strip);
-        tile->setFixedSize(kThumb, kStripHeight);
-        auto* thumb = new MediaThumb(file.viewable(), kThumb, false, tile);
-        thumb->move(0, kStripHeight - kThumb);
+        tile->setFixedSize(kAttachmentThumb, kStripHeight);
+        auto* thumb = new MediaThumb(file.viewable(), kAttachmentThumb, false, tile);
+        thumb->move(0, kStripHeight - kAttachmentThumb);
         thumb->setAccessibleName(QStringLiteral("Open"));
         thumb->setCursor(Qt::PointingHandCursor);
         thumb->installEventFilter(this);
         thumb->setProperty("pickedAt", i);
         auto* remove = new RemoveBadge(theme.metrics.spacing.xl, tile);
-        remove->move(kThumb - remove->width() + theme.metrics.spacing.xs, 0);
+        remove->move(kAttachmentThumb - remove->width() + theme.metrics.spacing.xs, 0);
         connect(remove, &QAbstractButton::clicked, this, [this, path = file.path] {
             picked_.removeIf([&](const PickedMedia& picked) { return picked.path == path; });
             redraw();

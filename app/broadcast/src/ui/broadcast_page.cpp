@@ -48,7 +48,7 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("posts page");
+const QString kPostsPageArea = QStringLiteral("posts page");
 constexpr int kTabIcon = 20, kNewPostSize = 56, kNewPostIcon = 24, kSpinner = 20;
 constexpr double kSpinnerStroke = 2;
 
@@ -177,7 +177,7 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
                                 .arg(theme.scheme.primaryContainer.value_or(theme.scheme.primary).name())
                                 .arg(theme.metrics.spacing.l));
     connect(newPost_, &QToolButton::clicked, this, [this] {
-        startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+        startOwnedTask(this, kPostsPageArea, [this]() -> QCoro::Task<> {
             auto composing = guarded(this, showBroadcastComposer(this, {}, services_.feed.page.posts));
             co_await composing;
         });
@@ -199,7 +199,7 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
     connect(&services_.nearby, &NearbyBroadcasts::changed, this, [this] { redraw(); });
     connect(&BroadcastFeedViewChoice::value(), &Listenable::changed, this, [this] { redraw(); });
 
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostsPageArea, [this]() -> QCoro::Task<> {
         Broadcasts& posts = services_.feed.page.posts;
         VeltoZavevid& friends = services_.feed.page.friends;
         auto restoring = guarded(this, posts.restore());
@@ -219,7 +219,7 @@ void BroadcastPage::buildBar() {
         actions.push_back(spinner);
     } else {
         actions.push_back(new BarAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] {
-            startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+            startOwnedTask(this, kPostsPageArea, [this]() -> QCoro::Task<> {
                 auto refreshing = guarded(this, refresh());
                 co_await refreshing;
             });
@@ -339,8 +339,8 @@ void BroadcastPage::redrawChips() {
 
 void BroadcastPage::toggle(PostsFilter filter, bool on) {
     shownFilters().toggle(filter, on);
-    if (on && filter == PostsFilter::all) startTask(kArea, services_.nearby.refresh());
-    if (on && filter == PostsFilter::palettes) startTask(kArea, services_.feed.page.posts.refreshPalettes());
+    if (on && filter == PostsFilter::all) startTask(kPostsPageArea, services_.nearby.refresh());
+    if (on && filter == PostsFilter::palettes) startTask(kPostsPageArea, services_.feed.page.posts.refreshPalettes());
     redraw();
 }
 
@@ -355,7 +355,7 @@ void BroadcastPage::moreFilters() {
         const QColor tick = Theme::of(this).scheme.primary;
         row.trailing = [tick](QWidget* parent) -> QWidget* { return new VeltoIcon(QStringLiteral("check"), kTabIcon, tick, parent); };
     }
-    startOwnedTask(this, kArea, [this, row, was]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostsPageArea, [this, row, was]() -> QCoro::Task<> {
         auto asking = guarded(this, showVeltoMenuSheet<QString>(this, ShowMenuSheet{.items = {row}, .title = QStringLiteral("More filters")}));
         const std::optional<QString> chosen = co_await asking;
         if (chosen) toggle(PostsFilter::palettes, !was);
@@ -419,7 +419,7 @@ void BroadcastPage::friendMenu(const VeltoFriend& friendRow, QWidget* anchor) {
     rows.push_back(veltoIconMenuItem(QStringLiteral("person_remove"), FixedRoles::actions.remove, QStringLiteral("Unfriend"),
                                      QStringLiteral("remove"), true));
     const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    startOwnedTask(this, kArea, [this, rows, at, friendRow]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostsPageArea, [this, rows, at, friendRow]() -> QCoro::Task<> {
         auto asking = guarded(this, veltoMenu<QString>(this, at, rows, VeltoMenuOptions{.fromRight = true}));
         const std::optional<QString> chosen = co_await asking;
         if (chosen) friendAction(friendRow, *chosen);
@@ -431,7 +431,7 @@ void BroadcastPage::friendAction(VeltoFriend friendRow, QString value) {
         if (BroadcastHooks::hooks.openChat) BroadcastHooks::hooks.openChat(this, friendRow.userId);
         return;
     }
-    startOwnedTask(this, kArea, [this, friendRow, value]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostsPageArea, [this, friendRow, value]() -> QCoro::Task<> {
         VeltoZavevid& friends = services_.feed.page.friends;
         std::exception_ptr failure;
         try {

@@ -21,7 +21,7 @@ namespace velto {
 
 namespace {
 
-constexpr int kRadius = 16, kButtonHeight = 40;
+constexpr int kPaletteRadius = 16, kButtonHeight = 40;
 
 }  // namespace
 
@@ -87,7 +87,7 @@ void BroadcastPaletteCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(theme.scheme.outlineVariant.value_or(theme.scheme.outline), 1));
     p.setBrush(theme.scheme.surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPaletteRadius, kPaletteRadius);
 }
 
 }  // namespace velto

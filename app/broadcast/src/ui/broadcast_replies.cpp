@@ -47,7 +47,7 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("post replies");
+const QString kRepliesArea = QStringLiteral("post replies");
 constexpr int kPictureRadius = 20, kSendSize = 52, kChoiceBorder = 2, kFieldRadius = 24;
 constexpr double kViewersHeight = 0.6;
 
@@ -76,10 +76,10 @@ PostPageServices PostPageServices::app() {
         return new MemberPicture({.userId = userId, .name = std::move(name), .radius = kPictureRadius, .withStatus = true}, parent);
     };
     services.openMember = [](QWidget* context, qint64 userId, QString name, std::optional<QString> pin) {
-        startTask(kArea, MemberProfilePage::open(context, userId, std::move(name), false, std::move(pin)));
+        startTask(kRepliesArea, MemberProfilePage::open(context, userId, std::move(name), false, std::move(pin)));
     };
     services.report = [](QWidget* context, QString name, qint64 userId, QString replyId, QString statusId) {
-        startTask(kArea, [](QWidget* context, QString name, qint64 userId, ReportTarget target) -> QCoro::Task<> {
+        startTask(kRepliesArea, [](QWidget* context, QString name, qint64 userId, ReportTarget target) -> QCoro::Task<> {
             const MemberPageServices member = MemberPageServices::app();
             ReportServices reporting{member.account.api(), member.token(), member.blocks};
             auto reporting_ = reportMember(context, std::move(name), userId, reporting, false, std::move(target));
@@ -142,7 +142,7 @@ BroadcastRepliesSection::BroadcastRepliesSection(Broadcast post, QString name, P
     column_->addWidget(note_);
     replyButton_ = postTonalButton(QStringLiteral("Reply"), QStringLiteral("reply"), this);
     connect(replyButton_, &QPushButton::clicked, this, [this] {
-        startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+        startOwnedTask(this, kRepliesArea, [this]() -> QCoro::Task<> {
             auto replying = guarded(this, showBroadcastReply(this, post_, name_, services_));
             if (co_await replying) load();
         });
@@ -180,7 +180,7 @@ bool BroadcastRepliesSection::mine() const {
 bool BroadcastRepliesSection::mayReply() const { return !mine() && !post_.ended; }
 
 void BroadcastRepliesSection::load() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kRepliesArea, [this]() -> QCoro::Task<> {
         std::exception_ptr failure;
         QList<BroadcastReply> answer;
         try {
@@ -309,7 +309,7 @@ QWidget* BroadcastRepliesSection::replyRow(const BroadcastReply& reply) {
 }
 
 void BroadcastRepliesSection::decide(const BroadcastReply& reply, bool approve) {
-    startOwnedTask(this, kArea, [this, reply, approve]() -> QCoro::Task<> {
+    startOwnedTask(this, kRepliesArea, [this, reply, approve]() -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
             auto deciding = guarded(this, services_.posts.decide(post_, reply, approve));
@@ -558,7 +558,7 @@ private:
         if (text_->text().trimmed().isEmpty() || sending_) return;
         sending_ = true;
         redraw();
-        startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+        startOwnedTask(this, kRepliesArea, [this]() -> QCoro::Task<> {
             const bool isPublic = public__;
             std::exception_ptr failure;
             try {
@@ -612,7 +612,7 @@ public:
         column_->addStretch();
         column_->addWidget(spinner, 0, Qt::AlignCenter);
         column_->addStretch();
-        startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+        startOwnedTask(this, kRepliesArea, [this]() -> QCoro::Task<> {
             std::exception_ptr failure;
             QList<BroadcastView> views;
             try {

@@ -18,7 +18,7 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("scroll feed");
+const QString kScrollFeedArea = QStringLiteral("scroll feed");
 const QString kEmptyKey = QStringLiteral("empty");
 constexpr int kEmptyTop = 80;
 
@@ -141,7 +141,7 @@ void BroadcastScrollFeed::shown(int index) {
         [this, index, post] {
             if (index_ != index || viewedIds_.contains(post.id)) return;
             viewedIds_.insert(post.id);
-            startTask(kArea, services_.page.posts.markViewed(post));
+            startTask(kScrollFeedArea, services_.page.posts.markViewed(post));
         },
         this);
 }
@@ -160,7 +160,7 @@ void BroadcastScrollFeed::markActive() {
 
 void BroadcastScrollFeed::refresh() {
     if (!input_.refresh) return;
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kScrollFeedArea, [this]() -> QCoro::Task<> {
         auto refreshing = guarded(this, input_.refresh());
         co_await refreshing;
     });

@@ -43,7 +43,7 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("post page");
+const QString kPostPageArea = QStringLiteral("post page");
 constexpr double kPagerShare = 0.6;
 constexpr int kPagerRadius = 12, kPlayCircle = 56, kDot = 7, kDotGap = 8, kCardRadius = 12;
 
@@ -189,7 +189,7 @@ BroadcastViewPage::BroadcastViewPage(Broadcast post, QString name, PostPageServi
     buildBar();
     buildBody();
 
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostPageArea, [this]() -> QCoro::Task<> {
         auto marking = guarded(this, services_.posts.markViewed(post_));
         co_await marking;
     });
@@ -222,7 +222,7 @@ void BroadcastViewPage::buildBar() {
         QPushButton* views = postTextButton(QString::number(post_.viewCount), QStringLiteral("visibility"), nullptr);
         views->setAccessibleName(QStringLiteral("Seen by ") + QString::number(post_.viewCount));
         connect(views, &QPushButton::clicked, this, [this] {
-            startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+            startOwnedTask(this, kPostPageArea, [this]() -> QCoro::Task<> {
                 auto showing = guarded(this, showBroadcastViewers(this, post_, services_));
                 co_await showing;
             });
@@ -317,7 +317,7 @@ QWidget* BroadcastViewPage::mediaPager(QWidget* parent) {
         auto* tap = new TapBand(
             [this, items, index] {
                 std::vector<ViewableMedia> all(items.begin(), items.end());
-                startOwnedTask(this, kArea, [this, all, index]() -> QCoro::Task<> {
+                startOwnedTask(this, kPostPageArea, [this, all, index]() -> QCoro::Task<> {
                     auto viewing = guarded(this, MediaViewerPage::open(this, all, {.controls = false, .start = index}));
                     co_await viewing;
                 });
@@ -397,7 +397,7 @@ void BroadcastViewPage::seeOnMap(const BroadcastPlace& place) {
 }
 
 void BroadcastViewPage::share() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostPageArea, [this]() -> QCoro::Task<> {
         const Broadcast post = post_;
         std::optional<QByteArray> bytes;
         std::optional<QString> mime, name;
@@ -426,7 +426,7 @@ void BroadcastViewPage::share() {
 }
 
 void BroadcastViewPage::toggleSaved() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostPageArea, [this]() -> QCoro::Task<> {
         auto saving = guarded(this, toggleBroadcastSaved(this, post_, services_.posts));
         const std::optional<Broadcast> changed = co_await saving;
         if (changed) setPost(*changed);
@@ -434,7 +434,7 @@ void BroadcastViewPage::toggleSaved() {
 }
 
 void BroadcastViewPage::edit() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostPageArea, [this]() -> QCoro::Task<> {
         auto editing = guarded(this, showBroadcastComposer(this, {.editing = post_}, services_.posts));
         co_await editing;
         for (const Broadcast& held : services_.posts.mine())
@@ -446,7 +446,7 @@ void BroadcastViewPage::edit() {
 }
 
 void BroadcastViewPage::remove() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kPostPageArea, [this]() -> QCoro::Task<> {
         auto deleting = guarded(this, deleteBroadcastAsking(this, post_, services_.posts));
         if (co_await deleting) Navigator::close(this);
     });

@@ -12,6 +12,9 @@ namespace velto {
 
 class VeltoDropdown;
 
+// The side of the icons on the composer's dropdowns, chips and send button.
+inline constexpr int kChipIcon = 18;
+
 QToolButton* composerIconButton(const QString& icon, const QString& tip, QWidget* parent);
 QLabel* composerSmallLine(const QString& text, QWidget* parent);
 QLabel* composerCaption(const QString& text, QWidget* parent);

@@ -23,12 +23,6 @@
 
 namespace velto {
 
-namespace {
-
-constexpr int kChipIcon = 18;
-
-}  // namespace
-
 ComposerPlace::ComposerPlace(std::optional<BroadcastPlace> start, QWidget* sheet)
     : QObject(sheet), sheet_(sheet), place_(std::move(start)) {}
 

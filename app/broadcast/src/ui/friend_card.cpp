@@ -36,7 +36,7 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("friend card");
+const QString kFriendCardArea = QStringLiteral("friend card");
 constexpr int kNarrow = 560, kQuickSize = 34, kWordLines = 3;
 
 // A section's body: a column of rows.
@@ -341,7 +341,7 @@ QWidget* FriendCard::groups(QWidget* parent, int& count) {
 }
 
 void FriendCard::newThread() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kFriendCardArea, [this]() -> QCoro::Task<> {
         auto asking = guarded(this, askText(this, QStringLiteral("New thread with ") + friend_.label(),
                                             {.hint = QStringLiteral("Its name"), .okLabel = QStringLiteral("Make")}));
         const std::optional<QString> name = co_await asking;
@@ -353,7 +353,7 @@ void FriendCard::newThread() {
 }
 
 void FriendCard::newGroup() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kFriendCardArea, [this]() -> QCoro::Task<> {
         auto asking = guarded(this, askText(this, QStringLiteral("New group with ") + friend_.label(),
                                             {.hint = QStringLiteral("Its name"), .okLabel = QStringLiteral("Make")}));
         const std::optional<QString> name = co_await asking;

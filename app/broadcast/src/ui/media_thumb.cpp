@@ -17,7 +17,7 @@ namespace velto {
 
 namespace {
 
-constexpr double kRadius = 12;
+constexpr double kThumbRadius = 12;
 constexpr int kSign = 32;
 constexpr int kCameraSign = 14;
 constexpr int kLengthSize = 12;
@@ -39,7 +39,7 @@ MediaThumb::MediaThumb(ViewableMedia media, double size, bool covered, QWidget* 
         QWidget* picture = viewableImage(media_, {.cacheWidth = 240, .fit = PictureFit::cover}, this);
         column->addWidget(picture);
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(0, 0, size_, size_), kRadius, kRadius);
+        rounded.addRoundedRect(QRectF(0, 0, size_, size_), kThumbRadius, kThumbRadius);
         picture->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     }
 }
@@ -79,7 +79,7 @@ void MediaThumb::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    rounded.addRoundedRect(QRectF(rect()), kThumbRadius, kThumbRadius);
     painter.setClipPath(rounded);
     const QRect sign((width() - kSign) / 2, (height() - kSign) / 2, kSign, kSign);
     if (covered_ && !media_.isVideo) {

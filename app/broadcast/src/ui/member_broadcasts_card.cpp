@@ -32,7 +32,7 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("member posts card");
+const QString kMemberPostsArea = QStringLiteral("member posts card");
 constexpr std::chrono::milliseconds kScrollStep{16};
 constexpr double kScrollPlace = 0.1;
 constexpr int kMarkSize = 24;
@@ -90,10 +90,10 @@ void MemberBroadcastsCard::showEvent(QShowEvent* event) {
     started_ = true;
     connect(&MemberProfilePage::focusCard(), &MemberCardFocus::changed, this, [this] { focusCheck(); });
     AppLifecycle::instance().afterFirstFrame(guardedCallback(this, [this] { focusCheck(); }));
-    if (services_.posts.feed().isEmpty() && services_.posts.mine().isEmpty()) startTask(kArea, services_.posts.refresh());
+    if (services_.posts.feed().isEmpty() && services_.posts.mine().isEmpty()) startTask(kMemberPostsArea, services_.posts.refresh());
     const std::optional<VeltoFriend> friendOf = services_.friends.byId(userId_);
     if (!own() && !(friendOf && friendOf->mutual)) {
-        startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+        startOwnedTask(this, kMemberPostsArea, [this]() -> QCoro::Task<> {
             auto fetching = guarded(this, services_.posts.ofMember(userId_));
             fetched_ = co_await fetching;
             redraw();
@@ -201,11 +201,11 @@ QWidget* MemberBroadcastsCard::ownRow(const Broadcast& post, QWidget* parent) {
     const QString words = ownPostWords(post);
     auto* row = new TapBand(
         [this, post] {
-            startOwnedTask(this, kArea, [this, post]() -> QCoro::Task<> {
+            startOwnedTask(this, kMemberPostsArea, [this, post]() -> QCoro::Task<> {
                 Broadcasts& posts = services_.posts;
                 auto opening = guarded(this, BroadcastViewPage::open(this, post, QStringLiteral("You"), services_));
                 co_await opening;
-                startTask(kArea, posts.refresh());
+                startTask(kMemberPostsArea, posts.refresh());
             });
         },
         parent);

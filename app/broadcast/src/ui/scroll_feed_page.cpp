@@ -43,7 +43,7 @@ namespace colours = posts_colours;
 
 namespace {
 
-const QString kArea = QStringLiteral("scroll feed");
+const QString kFeedPageArea = QStringLiteral("scroll feed");
 constexpr int kCoverIcon = 48, kPlayIcon = 56, kSideIcon = 22, kTagIcon = 14, kCircle = 48, kCaptionSize = 12;
 constexpr int kCounterTop = 64, kActionsClear = 72, kVideoTop = 64, kVideoBottom = 104;
 constexpr int kWordsTop = 72, kWordsBottom = 96, kPaletteWidth = 360, kTitleLines = 3, kTextLines = 10;
@@ -455,7 +455,7 @@ QWidget* ScrollFeedPage::mediaItem(int index, QWidget* parent) {
     auto* tap = new TapBand(
         [this, items, index] {
             std::vector<ViewableMedia> all(items.begin(), items.end());
-            startOwnedTask(this, kArea, [this, all, index]() -> QCoro::Task<> {
+            startOwnedTask(this, kFeedPageArea, [this, all, index]() -> QCoro::Task<> {
                 auto viewing = guarded(this, MediaViewerPage::open(this, all, {.controls = false, .start = index}));
                 co_await viewing;
             });
@@ -611,7 +611,7 @@ QWidget* ScrollFeedPage::actions(QWidget* parent) {
     if (mine()) {
         add(QStringLiteral("visibility"), QString::number(b.viewCount), QStringLiteral("Seen by ") + QString::number(b.viewCount),
             [this] {
-                startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+                startOwnedTask(this, kFeedPageArea, [this]() -> QCoro::Task<> {
                     auto showing = guarded(this, showBroadcastViewers(this, post(), services_.page));
                     co_await showing;
                 });
@@ -624,7 +624,7 @@ QWidget* ScrollFeedPage::actions(QWidget* parent) {
     }
     if (!b.ended)
         add(QStringLiteral("reply"), QStringLiteral("Reply"), QStringLiteral("Reply"), [this] {
-            startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+            startOwnedTask(this, kFeedPageArea, [this]() -> QCoro::Task<> {
                 auto replying = guarded(this, showBroadcastReply(this, post(), entry_.name, services_.page));
                 co_await replying;
             });
@@ -648,7 +648,7 @@ void ScrollFeedPage::openTheirMenu(QWidget* anchor) {
                           b.saved ? QStringLiteral("Saved: unsave") : QStringLiteral("Save"), QStringLiteral("save")),
         veltoIconMenuItem(QStringLiteral("flag"), colours::report, QStringLiteral("Report"), QStringLiteral("report"), true)};
     const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    startOwnedTask(this, kArea, [this, at, rows]() -> QCoro::Task<> {
+    startOwnedTask(this, kFeedPageArea, [this, at, rows]() -> QCoro::Task<> {
         auto asking = guarded(this, veltoMenu<QString>(this, at, rows, VeltoMenuOptions{.fromRight = true}));
         const std::optional<QString> chosen = co_await asking;
         if (!chosen) co_return;
@@ -663,11 +663,11 @@ void ScrollFeedPage::openTheirMenu(QWidget* anchor) {
 }
 
 void ScrollFeedPage::openPost() {
-    startOwnedTask(this, kArea, [this]() -> QCoro::Task<> {
+    startOwnedTask(this, kFeedPageArea, [this]() -> QCoro::Task<> {
         Broadcasts& posts = services_.page.posts;
         auto opening = guarded(this, BroadcastViewPage::open(this, post(), entry_.name, services_.page));
         co_await opening;
-        startTask(kArea, posts.refresh());
+        startTask(kFeedPageArea, posts.refresh());
     });
 }
 

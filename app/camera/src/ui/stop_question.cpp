@@ -18,10 +18,10 @@ namespace velto {
 namespace {
 
 constexpr int kAnswerHeight = 72;
-constexpr int kIconSide = 24;
+constexpr int kAnswerIcon = 24;
 
 QPushButton* answerButton(const QString& label, const QString& icon, const QColor& colour, StopChoice choice, QWidget* parent) {
-    auto* button = new QPushButton(VeltoIcons::pixmap(icon, kIconSide, FixedRoles::media.ink), label, parent);
+    auto* button = new QPushButton(VeltoIcons::pixmap(icon, kAnswerIcon, FixedRoles::media.ink), label, parent);
     button->setObjectName(label);
     button->setAccessibleName(label);
     button->setMinimumHeight(kAnswerHeight);

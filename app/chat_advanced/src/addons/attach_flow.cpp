@@ -1,6 +1,7 @@
 #include "chat_advanced/src/addons/attach_flow.h"
 
 #include "api_client/src/api_exception.h"
+#include "chat_advanced/src/addons/add_on_chat.h"
 #include "chat_advanced/src/addons/add_on_colours.h"
 #include "chat_advanced/src/addons/attach_screens.h"
 #include "chat_advanced/src/addons/uploads.h"
@@ -25,8 +26,6 @@
 namespace velto {
 
 namespace {
-
-VeltoChat& engineOf(const ChatHandle& handle) { return handle.chat ? *handle.chat : VeltoChat::instance(); }
 
 void say(const ChatHandle& handle, const QString& text) {
     if (handle.say) handle.say(text);

@@ -1,5 +1,6 @@
 #include "chat_advanced/src/addons/chat_delay_sounds.h"
 
+#include "chat_advanced/src/addons/add_on_chat.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
@@ -29,8 +30,6 @@
 namespace velto {
 
 namespace {
-
-VeltoChat& engineOf(const ChatHandle& handle) { return handle.chat ? *handle.chat : VeltoChat::instance(); }
 
 QString soundName(const Conversation* conversation) {
     if (!conversation) return VeltoRingtones::nameOf(std::nullopt, std::nullopt);

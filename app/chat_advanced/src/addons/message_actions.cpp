@@ -4,6 +4,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/appear_offline_pills.h"
 #include "api_client/src/api_exception.h"
+#include "chat_advanced/src/addons/add_on_chat.h"
 #include "chat_advanced/src/addons/conversation_snapshot.h"
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chat_services/src/media/chat_media_store.h"
@@ -31,8 +32,6 @@
 namespace velto {
 
 namespace {
-
-VeltoChat& engineOf(const ChatHandle& handle) { return handle.chat ? *handle.chat : VeltoChat::instance(); }
 
 bool isSelf(const ChatHandle& handle) {
     const Conversation* conversation = handle.conversation();

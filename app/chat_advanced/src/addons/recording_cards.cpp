@@ -1,6 +1,7 @@
 #include "chat_advanced/src/addons/recording_cards.h"
 
 #include "audio_editor/src/ui/audio_edit_page.h"
+#include "chat_advanced/src/addons/add_on_chat.h"
 #include "chat_advanced/src/addons/message_actions.h"
 #include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
@@ -18,8 +19,6 @@
 namespace velto {
 
 namespace {
-
-VeltoChat& engineOf(const ChatHandle& handle) { return handle.chat ? *handle.chat : VeltoChat::instance(); }
 
 RecordingEditing productionEditing() {
     RecordingEditing editing;

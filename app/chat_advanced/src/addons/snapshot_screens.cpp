@@ -1,5 +1,6 @@
 #include "chat_advanced/src/addons/snapshot_screens.h"
 
+#include "chat_advanced/src/addons/add_on_chat.h"
 #include "chat_advanced/src/addons/message_actions.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
@@ -31,8 +32,6 @@
 namespace velto {
 
 namespace {
-
-VeltoChat& engineOf(const ChatHandle& handle) { return handle.chat ? *handle.chat : VeltoChat::instance(); }
 
 struct KindWords {
     QString emoji;

@@ -21,11 +21,7 @@
 
 namespace velto {
 
-namespace {
-
-const QString sendTip = QStringLiteral("Send it, or attach it to your message");
-
-}  // namespace
+QString sendOrAttachTip() { return QStringLiteral("Send it, or attach it to your message"); }
 
 QIcon sendOrAttachIcons(const QColor& colour) {
     QPixmap both(44, 20);
@@ -141,8 +137,8 @@ VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedA
     auto* send = new QPushButton(this);
     send->setIcon(sendOrAttachIcons(s.onPrimary));
     send->setIconSize(QSize(44, 20));
-    send->setToolTip(sendTip);
-    send->setAccessibleName(sendTip);
+    send->setToolTip(sendOrAttachTip());
+    send->setAccessibleName(sendOrAttachTip());
     send->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 20px; min-height: 40px; }")
                             .arg(s.primary.name()));
     for (QPushButton* button : {discard, review, send}) {

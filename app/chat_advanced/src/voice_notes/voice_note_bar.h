@@ -24,6 +24,8 @@ enum class VoiceNoteFinish { send, check, discard };
 
 // The send button's face: the send icon and the attach icon side by side.
 QIcon sendOrAttachIcons(const QColor& colour);
+// The send button's tooltip and accessible name.
+QString sendOrAttachTip();
 // 0:07, 1:05, 12:30.
 QString voiceNoteClock(qint64 seconds);
 

@@ -25,8 +25,6 @@ namespace velto {
 
 namespace {
 
-const QString sendTip = QStringLiteral("Send it, or attach it to your message");
-
 // Typed letters that begin a sentence come out as capitals: the first of the field, and the
 // first after a full stop, a question or exclamation mark, or a line break. Pasted and filled
 // words are left as they are.
@@ -115,8 +113,8 @@ VoiceNoteSheet::VoiceNoteSheet(QString path, qint64 seconds, std::shared_ptr<Voi
     send->setIcon(sendOrAttachIcons(s.onPrimary));
     send->setIconSize(QSize(44, 20));
     send->setMinimumSize(120, 48);
-    send->setToolTip(sendTip);
-    send->setAccessibleName(sendTip);
+    send->setToolTip(sendOrAttachTip());
+    send->setAccessibleName(sendOrAttachTip());
     send->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 24px; }").arg(s.primary.name()));
     buttons->addWidget(send);
     column->addLayout(buttons);

@@ -2,6 +2,7 @@
 // service: who is probed and answered, what is stored, and testing again after the network
 // changed.
 #include "api_client/src/shared_http.h"
+#include "call_test_support.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "tests/support/fake_peer_connection.h"
 #include "test_service.h"
@@ -18,8 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr qint64 ada = 11;
-constexpr qint64 bea = 22;
+using test::ada;
+using test::bea;
 constexpr qint64 cyd = 33;
 
 // A connection statistics report whose selected pair runs from a host candidate to a

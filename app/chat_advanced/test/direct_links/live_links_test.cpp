@@ -2,6 +2,7 @@
 // once over real webrtcbin connections on 127.0.0.1: Bea views Ada's live location, Ada's device
 // serves it; the direct signals go across as the probe relay would carry them.
 #include "api_client/src/api_exception.h"
+#include "call_test_support.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/services/direct_links/live_links.h"
 #include "tests/support/fake_peer_connection.h"
@@ -20,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeRtcNetwork;
 
-constexpr qint64 ada = 11;
-constexpr qint64 bea = 22;
+using test::ada;
+using test::bea;
 constexpr qint64 shared = 500;  // the server id of Ada's live location line
 
 ChatLocation liveFor(Timestamp until, double lat = 48.1, double lng = 11.5) {

@@ -2,6 +2,7 @@
 
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/src/transcripts/stop_signal.h"
+#include "chat_services/src/transcripts/transcript_pieces.h"
 #include "chat_services/src/transcripts/transcript_progress.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
 #include "chat_services/src/transcripts/video_captions.h"
@@ -20,17 +21,6 @@ namespace {
 constexpr double unreadableLength = 10800;  // the transcriber stops at the real end
 constexpr double longestLength = 11000;
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-QString textOf(const std::vector<TimedWords>& parts) {
-    QStringList texts;
-    for (const TimedWords& part : parts) {
-        const QString text = part.text().trimmed();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    return texts.join(QLatin1Char(' ')).trimmed();
-}
-
 // The words of the whole file, or an empty text after a debug line.
 QCoro::Task<QString> writtenWords(QString path, bool fresh, WholeTranscriber::Progress onProgress) {
     if (!LocalTranscripts::hooks.chunkedTranscriber) co_return QString();
@@ -44,9 +34,9 @@ QCoro::Task<QString> writtenWords(QString path, bool fresh, WholeTranscriber::Pr
         }
         auto transcribing = transcriber.transcribe(std::move(path), fresh, std::move(onProgress));
         const std::vector<TimedWords> parts = co_await transcribing;
-        co_return textOf(parts);
+        co_return joinedWords(parts);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("transcriber: ") + errorText(error));
+        debugLine(QStringLiteral("transcriber: ") + QString::fromUtf8(error.what()));
     }
     co_return QString();
 }
@@ -111,7 +101,7 @@ QCoro::Task<> LocalTranscripts::considered(QString key, ChatLine line, Stop stop
     try {
         co_await run(key, line, stop);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("on this device transcript: ") + errorText(error));
+        debugLine(QStringLiteral("on this device transcript: ") + QString::fromUtf8(error.what()));
     }
     writingLines_.remove(line.id);
     dropStop(line.id, stop);
@@ -138,7 +128,7 @@ QCoro::Task<> LocalTranscripts::run(QString key, ChatLine line, Stop stop) {
     try {
         words = co_await unlessStopped(hooks.transcribeRange(path, 0, length), stop);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("on this device transcript: ") + errorText(error));
+        debugLine(QStringLiteral("on this device transcript: ") + QString::fromUtf8(error.what()));
         words = std::optional<Cues>();
     }
     if (stop->isCompleted()) co_return;
@@ -148,7 +138,7 @@ QCoro::Task<> LocalTranscripts::run(QString key, ChatLine line, Stop stop) {
         co_return;
     }
     const Cues& parts = **words;
-    const QString text = textOf(parts);
+    const QString text = joinedWords(parts);
     if (text.isEmpty()) co_return;
     co_await chat_.setTranscript(key, line.serverId, text);
     if (videoNote) {
@@ -180,7 +170,7 @@ QCoro::Task<> LocalTranscripts::writeAgain(QString key, ChatLine line) {
     try {
         co_await rewrite(key, line, stop);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("transcribe again: ") + errorText(error));
+        debugLine(QStringLiteral("transcribe again: ") + QString::fromUtf8(error.what()));
         failedLines_.insert(line.id);
     }
     dropStop(line.id, stop);

@@ -1,5 +1,6 @@
 #include "chat_services/src/transcripts/transcript_copy.h"
 
+#include "chat_services/src/transcripts/transcript_pieces.h"
 #include "chat_services/src/transcripts/transcript_progress.h"
 #include "chat_services/src/transcripts/video_captions.h"
 #include "chat_simple/src/engine/chat_transcripts.h"
@@ -23,8 +24,6 @@ QString joined(const TranscriptCopy::Cues& cues) {
     for (const TimedWords& cue : cues) texts << cue.text().trimmed();
     return texts.join(u' ').trimmed();
 }
-
-qint64 ceilDiv(qint64 a, qint64 b) { return (a + b - 1) / b; }
 
 void failed(qint64 copyId, std::exception_ptr error) {
     debugLine(QStringLiteral("transcript copy %1: ").arg(copyId) + errorText(error));

@@ -3,6 +3,7 @@
 #include "account/src/services/velto_account.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
+#include "chat_services/src/transcripts/transcript_pieces.h"
 #include "chat_services/src/transcripts/transcript_progress.h"
 #include "chat_services/src/transcripts/video_captions.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -22,16 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 pieceSeconds = 30;   // one claim asks for about this much of the recording
-constexpr qint64 longestLength = 11000;
-constexpr qint64 unreadableLength = 5;
+constexpr qint64 claimSeconds = 30;   // one claim asks for about this much of the recording
+constexpr qint64 longestSplitSeconds = 11000;
+constexpr qint64 unreadableSplitSeconds = 5;
 constexpr int batteryWaits = 30;
 constexpr std::chrono::milliseconds batteryWait = 60s;
 constexpr std::chrono::milliseconds watchEvery = 5s;
-
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-qint64 ceilDiv(qint64 a, qint64 b) { return b <= 0 ? a : (a + b - 1) / b; }
 
 // A name from outside (the attachment's) is kept to plain letters and digits before it becomes
 // part of a path.
@@ -74,15 +71,6 @@ public:
 private:
     QString path_;
 };
-
-QString textOf(const std::vector<TimedWords>& parts) {
-    QStringList texts;
-    for (const TimedWords& part : parts) {
-        const QString text = part.text().trimmed();
-        if (!text.isEmpty()) texts.append(text);
-    }
-    return texts.join(QLatin1Char(' '));
-}
 
 // The words already written whose start lies in [from, from + length), in seconds.
 std::vector<TimedWords> startingWithin(const std::vector<TimedWords>& words, double from, double length) {
@@ -212,7 +200,7 @@ QCoro::Task<> SplitTranscripts::asSender(QString key, qint64 serverId, std::shar
         const TemporaryCopy copy(*bytes, extension);
         co_await run(key, serverId, copy.path(), ready, std::nullopt, stop);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("split transcript: ") + errorText(error));
+        debugLine(QStringLiteral("split transcript: ") + QString::fromUtf8(error.what()));
     }
     end(serverId);
 }
@@ -237,7 +225,7 @@ QCoro::Task<> SplitTranscripts::take(QString key, ChatLine line) {
     try {
         co_await takeBegun(key, line, stops_.value(id));
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("split transcript: ") + errorText(error));
+        debugLine(QStringLiteral("split transcript: ") + QString::fromUtf8(error.what()));
     }
     end(id);
 }
@@ -297,8 +285,8 @@ QCoro::Task<> SplitTranscripts::loop(QString key, qint64 serverId, QString path,
     if (!serverSeconds) {
         auto measuring = LocalTranscripts::hooks.secondsOf(path);
         const std::optional<double> seconds = co_await measuring;
-        measured = seconds && std::isfinite(*seconds) ? std::clamp<qint64>(qint64(std::ceil(*seconds)), 1, longestLength)
-                                                      : unreadableLength;
+        measured = seconds && std::isfinite(*seconds) ? std::clamp<qint64>(qint64(std::ceil(*seconds)), 1, longestSplitSeconds)
+                                                      : unreadableSplitSeconds;
     }
     const qint64 length = serverSeconds ? *serverSeconds : *measured;
     running_.insert(serverId);
@@ -309,7 +297,7 @@ QCoro::Task<> SplitTranscripts::loop(QString key, qint64 serverId, QString path,
         auto checking = waitForBattery(serverId, stop);
         if (!co_await checking) co_return;
 
-        const qint64 units = std::clamp<qint64>(ceilDiv(pieceSeconds, unit), 1, 120);
+        const qint64 units = std::clamp<qint64>(ceilDiv(claimSeconds, unit), 1, 120);
         auto claiming = chat_.claim(serverId, measured, units);
         const TranscriptClaim claim = co_await claiming;
         if (stop->isCompleted()) co_return;
@@ -341,7 +329,7 @@ QCoro::Task<> SplitTranscripts::loop(QString key, qint64 serverId, QString path,
 
         QList<Json> cues;
         for (const TimedWords& part : *piece.parts) cues.append(part.toJson());
-        auto uploading = chat_.upload(key, serverId, cues, start, textOf(*piece.parts), unit, claim.units);
+        auto uploading = chat_.upload(key, serverId, cues, start, joinedWords(*piece.parts), unit, claim.units);
         const TranscriptState answer = co_await uploading;
         progress_.answered(serverId, answer);
         progress_.working(serverId, std::nullopt);

@@ -19,7 +19,7 @@ namespace {
 const QString onKey = QStringLiteral("velto_chat.video_captions");
 const QString addedKey = QStringLiteral("velto_chat.video_captions.added");
 const QString cuesKey = QStringLiteral("velto_chat.video_captions.cues");
-constexpr size_t keptLines = 200;
+constexpr size_t keptCaptionLines = 200;
 
 QStringList wordsOf(const QString& text) {
     static const QRegularExpression space(QStringLiteral("\\s+"));
@@ -117,7 +117,7 @@ void VideoCaptions::setEntry(qint64 serverId, Entry entry) {
     std::erase(keptOrder_, serverId);
     keptOrder_.push_back(serverId);
     kept_[serverId] = std::move(entry);
-    while (keptOrder_.size() > keptLines) {
+    while (keptOrder_.size() > keptCaptionLines) {
         kept_.erase(keptOrder_.front());
         edited_.erase(keptOrder_.front());
         keptOrder_.erase(keptOrder_.begin());

@@ -1,6 +1,6 @@
 // The file beam of the app, wired to the chat engine, the device keys and the call engine.
-#include "account/src/services/velto_account.h"
 #include "chat_advanced/src/services/calls/call_signal_codec.h"
+#include "chat_advanced/src/services/calls/calls_account.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_relay.h"
@@ -16,11 +16,6 @@ namespace velto {
 
 namespace {
 
-QString deviceToken() {
-    const auto& account = VeltoAccount::instance().account();
-    return account ? account->deviceToken : QString();
-}
-
 CallSignalCodec& codec() {
     static DeviceKeysSeal seal(DeviceKeys::instance());
     static CallSignalCodec codec(seal, [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); });
@@ -31,7 +26,7 @@ QCoro::Task<> sendSealed(CallSignal signal, qint64 toUserId) {
     auto encoding = codec().encode(std::move(signal), toUserId);
     const QStringList pieces = co_await encoding;
     for (const QString& piece : pieces) {
-        auto posting = VeltoChat::instance().messageService().send(MessageTarget(toUserId), piece, deviceToken());
+        auto posting = VeltoChat::instance().messageService().send(MessageTarget(toUserId), piece, signedInDeviceToken());
         co_await posting;
     }
 }

@@ -1,5 +1,5 @@
 // The call engine of the app, wired to the chat engine, the device keys and the account.
-#include "account/src/services/velto_account.h"
+#include "chat_advanced/src/services/calls/calls_account.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_advanced/src/services/direct_links/call_relay.h"
@@ -18,13 +18,8 @@ namespace velto {
 
 namespace {
 
-QString deviceToken() {
-    const auto& account = VeltoAccount::instance().account();
-    return account ? account->deviceToken : QString();
-}
-
 QCoro::Task<> postByChat(qint64 to, QString body) {
-    co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, deviceToken());
+    co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, signedInDeviceToken());
 }
 
 QCoro::Task<std::shared_ptr<MediaStream>> openMediaByHook(MediaConstraints constraints) {
@@ -39,7 +34,7 @@ std::shared_ptr<RtcPeerConnection> openConnectionByHook(RtcConfiguration configu
 
 QCoro::Task<> postCallLog(Json record) {
     ApiClient::PostOptions options;
-    options.token = deviceToken();
+    options.token = signedInDeviceToken();
     co_await VeltoChat::instance().messageService().api().post(QStringLiteral("/api/calls/log"), record, options);
 }
 
@@ -54,7 +49,7 @@ void stopChatInBackground() {
         startTask(QStringLiteral("chat stop"), VeltoChat::instance().stop());
 }
 
-QString nameOfMember(qint64 userId) {
+QString callPeerName(qint64 userId) {
     VeltoChat& chat = VeltoChat::instance();
     if (const Conversation* conversation = chat.conversation(Conversation::keyFor(userId))) return chat.nameOf(*conversation);
     if (VeltoChat::hooks.friendLabel) {
@@ -104,7 +99,7 @@ VeltoCalls& VeltoCalls::instance() {
         setup.logCall = postCallLog;
         setup.addCallLine = addCallLine;
         setup.callEnded = stopChatInBackground;
-        setup.nameOf = nameOfMember;
+        setup.nameOf = callPeerName;
         setup.hidesFrom = [](qint64 userId) { return VeltoChat::hooks.hidesFrom && VeltoChat::hooks.hidesFrom(userId); };
         setup.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
         setup.busyWithCall = [](std::function<bool()> busy) { VeltoChat::instance().keepRunningWhilePaused = std::move(busy); };
