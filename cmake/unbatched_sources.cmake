@@ -78,12 +78,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/one/src/zavevid_home.cpp
   app/parody_voice/src/parody_voice_welcome.cpp
   app/selfie/src/ui/video_message_page.cpp
-  app/session_share/src/services/session/relay_hosting.cpp
-  app/session_share/src/ui/mutual_contacts_section.cpp
-  app/session_share/src/ui/past_connections_card.cpp
-  app/session_share/src/ui/session_alerts.cpp
-  app/session_share/src/ui/session_flows.cpp
-  app/session_share/src/ui/session_people.cpp
   app/trusted_zavevid/src/ui/trusted_zavevid_editor.cpp
   app/ui/src/recording_indicators.cpp
   app/ui/src/text/velto_select_text_icon.cpp
