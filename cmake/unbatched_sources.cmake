@@ -79,18 +79,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/parody_voice/src/parody_voice_welcome.cpp
   app/selfie/src/ui/video_message_page.cpp
   app/trusted_zavevid/src/ui/trusted_zavevid_editor.cpp
-  app/ui/src/recording_indicators.cpp
-  app/ui/src/text/velto_select_text_icon.cpp
-  app/ui/src/unread_filter.cpp
-  app/ui/src/velto_app_bar.cpp
-  app/ui/src/velto_colours.cpp
-  app/ui/src/velto_dialog.cpp
-  app/ui/src/velto_form_controls.cpp
-  app/ui/src/velto_label_pill.cpp
-  app/ui/src/velto_menu.cpp
-  app/ui/src/velto_menu_sheet.cpp
-  app/ui/src/velto_text_dialog.cpp
-  app/ui/src/while_working.cpp
   app/video_editor_advanced/src/ui/media_edit_preview.cpp
   app/zavevid/src/ui/location_shares_page.cpp
   app/zavevid/src/velto_friend.cpp
