@@ -78,7 +78,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/one/src/zavevid_home.cpp
   app/parody_voice/src/parody_voice_welcome.cpp
   app/selfie/src/ui/video_message_page.cpp
-  app/trusted_zavevid/src/ui/trusted_zavevid_editor.cpp
   app/video_editor_advanced/src/ui/media_edit_preview.cpp
   app/zavevid/src/ui/location_shares_page.cpp
   app/zavevid/src/velto_friend.cpp
