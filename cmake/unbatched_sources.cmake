@@ -79,9 +79,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/parody_voice/src/parody_voice_welcome.cpp
   app/selfie/src/ui/video_message_page.cpp
   app/video_editor_advanced/src/ui/media_edit_preview.cpp
-  app/zavevid/src/ui/location_shares_page.cpp
-  app/zavevid/src/velto_friend.cpp
-  app/zavevid/src/velto_zavevid.cpp
   tests/e2e/session_invites_test.cpp
   tests/gallery/approval_pages.cpp
   tests/gallery/broadcast_pages.cpp
