@@ -101,8 +101,4 @@ set(VELTO_UNBATCHED_SOURCES
   tests/gallery/session_flows_pages.cpp
   tests/gallery/session_share_pages.cpp
   tests/gallery/video_editor_pages.cpp
-  tests/support/routes/direct_link_routes.cpp
-  tests/support/routes/locate_routes.cpp
-  tests/support/routes/message_call_routes.cpp
-  tests/support/routes/relay_routes.cpp
 )
