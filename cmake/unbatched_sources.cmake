@@ -78,7 +78,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/one/src/zavevid_home.cpp
   app/parody_voice/src/parody_voice_welcome.cpp
   app/selfie/src/ui/video_message_page.cpp
-  tests/e2e/session_invites_test.cpp
   tests/gallery/approval_pages.cpp
   tests/gallery/broadcast_pages.cpp
   tests/gallery/call_pages.cpp
