@@ -45,36 +45,4 @@ set(VELTO_UNBATCHED_SOURCES
   app/one/src/zavevid_home.cpp
   app/parody_voice/src/parody_voice_welcome.cpp
   app/selfie/src/ui/video_message_page.cpp
-  app/session_share/src/services/session/relay_hosting.cpp
-  app/session_share/src/ui/mutual_contacts_section.cpp
-  app/session_share/src/ui/past_connections_card.cpp
-  app/session_share/src/ui/session_alerts.cpp
-  app/session_share/src/ui/session_flows.cpp
-  app/session_share/src/ui/session_people.cpp
-  app/trusted_zavevid/src/ui/trusted_zavevid_editor.cpp
-  app/ui/src/recording_indicators.cpp
-  app/ui/src/text/velto_select_text_icon.cpp
-  app/ui/src/unread_filter.cpp
-  app/ui/src/velto_app_bar.cpp
-  app/ui/src/velto_colours.cpp
-  app/ui/src/velto_dialog.cpp
-  app/ui/src/velto_form_controls.cpp
-  app/ui/src/velto_label_pill.cpp
-  app/ui/src/velto_menu.cpp
-  app/ui/src/velto_menu_sheet.cpp
-  app/ui/src/velto_text_dialog.cpp
-  app/ui/src/while_working.cpp
-  app/video_editor_advanced/src/ui/media_edit_preview.cpp
-  app/zavevid/src/ui/location_shares_page.cpp
-  app/zavevid/src/velto_friend.cpp
-  app/zavevid/src/velto_zavevid.cpp
-  tests/e2e/session_invites_test.cpp
-  tests/support/device_driver_chat.cpp
-  tests/support/device_driver_session.cpp
-  tests/support/driver/commands/key_commands.cpp
-  tests/support/driver/commands/member_commands.cpp
-  tests/support/routes/direct_link_routes.cpp
-  tests/support/routes/locate_routes.cpp
-  tests/support/routes/message_call_routes.cpp
-  tests/support/routes/relay_routes.cpp
 )

@@ -153,8 +153,8 @@ TEST_F(SessionInvitesEndToEnd, AStrangerWhoReadsTheCodeOfAnOpenSessionBefriendsT
     // The guest asks the service, then tells the host by chat; the host's open session checks the
     // proof and asks too. However long the chat takes, the guest hears one of the two sentences.
     const QString said = guest->sessionBefriendHost(hosting.code);
-    EXPECT_THAT(said.toStdString(), testing::AnyOf("Hosty is your friend now.",
-                                                   "Friend request sent to Hosty. You are friends as soon as they say yes."))
+    EXPECT_THAT(said.toStdString(), ::testing::AnyOf("Hosty is your friend now.",
+                                                     "Friend request sent to Hosty. You are friends as soon as they say yes."))
         << guest->log();
     const auto told = host->sessionWhere([](const SessionState& state) {
         for (const QString& banner : state.banners)

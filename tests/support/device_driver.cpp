@@ -9,8 +9,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string text(const QString& value) { return value.toStdString(); }
-
 std::optional<QString> optionalText(const Json& event, const char* name) {
     const Json* value = json::member(event, name);
     if (!value || value->is_null()) return std::nullopt;
@@ -75,12 +73,12 @@ Json DeviceDriver::ask(const QString& command, const Json& args, const QString& 
     send(command, args);
     const auto answer = process_.waitForAnswer(event, limit);
     if (!answer) {
-        ADD_FAILURE() << text(command) << " " << json::dump(args).constData() << ": no " << text(event) << " came\n" << log();
+        ADD_FAILURE() << json::fromText(command) << " " << json::dump(args).constData() << ": no " << json::fromText(event) << " came\n" << log();
         return Json::object();
     }
     if (json::text(*answer, "event") == QLatin1String("error")) {
-        ADD_FAILURE() << text(command) << " " << json::dump(args).constData() << " failed: "
-                      << text(json::text(*answer, "message")) << "\n" << log();
+        ADD_FAILURE() << json::fromText(command) << " " << json::dump(args).constData() << " failed: "
+                      << json::fromText(json::text(*answer, "message")) << "\n" << log();
         return Json::object();
     }
     return *answer;
@@ -90,7 +88,7 @@ QString DeviceDriver::refusal(const QString& command, const Json& args, const QS
     send(command, args);
     const auto answer = process_.waitForAnswer(event, limit);
     if (!answer || json::text(*answer, "event") != QLatin1String("error")) {
-        ADD_FAILURE() << text(command) << " " << json::dump(args).constData() << " was not refused\n" << log();
+        ADD_FAILURE() << json::fromText(command) << " " << json::dump(args).constData() << " was not refused\n" << log();
         return QString();
     }
     return json::text(*answer, "message");
@@ -123,13 +121,13 @@ AccountState DeviceDriver::signedIn(const Json& event) {
 }
 
 AccountState DeviceDriver::signUp(const NewMember& member) {
-    const Json details{{"email", text(member.email)}, {"name", text(member.name)}, {"password", text(member.password)},
-                       {"handle", text(member.handle)}};
+    const Json details{{"email", json::fromText(member.email)}, {"name", json::fromText(member.name)}, {"password", json::fromText(member.password)},
+                       {"handle", json::fromText(member.handle)}};
     return signedIn(ask("signup", details, "signed_in"));
 }
 
 AccountState DeviceDriver::signIn(const QString& handle, const QString& password) {
-    return signedIn(ask("signin", Json{{"handle", text(handle)}, {"password", text(password)}}, "signed_in"));
+    return signedIn(ask("signin", Json{{"handle", json::fromText(handle)}, {"password", json::fromText(password)}}, "signed_in"));
 }
 
 AccountState DeviceDriver::account() { return AccountState::of(ask("account", nullptr, "account")); }
@@ -138,7 +136,7 @@ QString DeviceDriver::callUser() { return json::text(ask("call_user", nullptr, "
 
 QString DeviceDriver::callUserRefusal() { return refusal("call_user", nullptr, "user"); }
 
-void DeviceDriver::keep(const QString& name, const Json& value) { ask("keep", Json{{"name", text(name)}, {"value", value}}, "kept"); }
+void DeviceDriver::keep(const QString& name, const Json& value) { ask("keep", Json{{"name", json::fromText(name)}, {"value", value}}, "kept"); }
 
 AccountState DeviceDriver::logOut() { return AccountState::of(ask("logout", nullptr, "logged_out")); }
 
@@ -162,20 +160,20 @@ std::optional<AccountState> DeviceDriver::accountChangeWhere(const std::function
 KeyState DeviceDriver::keys() { return KeyState::of(ask("keys", nullptr, "keys")); }
 
 QString DeviceDriver::seal(qint64 to, const QString& words) {
-    return json::text(ask("seal", Json{{"to", to}, {"text", text(words)}}, "sealed"), "sealed");
+    return json::text(ask("seal", Json{{"to", to}, {"text", json::fromText(words)}}, "sealed"), "sealed");
 }
 
 QString DeviceDriver::sealRefusal(qint64 to, const QString& words) {
-    return refusal("seal", Json{{"to", to}, {"text", text(words)}}, "sealed");
+    return refusal("seal", Json{{"to", to}, {"text", json::fromText(words)}}, "sealed");
 }
 
 QString DeviceDriver::open(qint64 from, const QString& sealed) {
-    return json::text(ask("open", Json{{"text", text(sealed)}, {"from", from}}, "opened"), "text");
+    return json::text(ask("open", Json{{"text", json::fromText(sealed)}, {"from", from}}, "opened"), "text");
 }
 
 QString DeviceDriver::approvalCode() { return json::text(ask("approval_code", nullptr, "approval_code"), "code"); }
 
-KeyState DeviceDriver::approve(const QString& code) { return KeyState::of(ask("approve", Json{{"code", text(code)}}, "approved")); }
+KeyState DeviceDriver::approve(const QString& code) { return KeyState::of(ask("approve", Json{{"code", json::fromText(code)}}, "approved")); }
 
 KeyState DeviceDriver::collect() { return KeyState::of(ask("collect", nullptr, "collected")); }
 
@@ -184,14 +182,14 @@ KeyState DeviceDriver::acceptIdentity(qint64 of) { return KeyState::of(ask("acce
 KeyState DeviceDriver::startAgain() { return KeyState::of(ask("start_again", nullptr, "keys")); }
 
 KeyState DeviceDriver::saveBackup(const QString& pin, bool ownPin) {
-    return KeyState::of(ask("save_backup", Json{{"pin", text(pin)}, {"ownPin", ownPin}}, "keys"));
+    return KeyState::of(ask("save_backup", Json{{"pin", json::fromText(pin)}, {"ownPin", ownPin}}, "keys"));
 }
 
 KeyState DeviceDriver::restoreBackup(const QString& pin) {
-    return KeyState::of(ask("restore_backup", Json{{"pin", text(pin)}}, "restored"));
+    return KeyState::of(ask("restore_backup", Json{{"pin", json::fromText(pin)}}, "restored"));
 }
 
-void DeviceDriver::forgeBundle(const QString& code) { ask("forge_bundle", Json{{"code", text(code)}}, "forged"); }
+void DeviceDriver::forgeBundle(const QString& code) { ask("forge_bundle", Json{{"code", json::fromText(code)}}, "forged"); }
 
 // ---- Members and friends
 
@@ -202,7 +200,7 @@ FriendRequestsState DeviceDriver::friendRequests() {
 }
 
 FriendRequestsState DeviceDriver::friendSendPin(const QString& pin) {
-    return FriendRequestsState::of(ask("friend_send_pin", Json{{"pin", text(pin)}}, "friend_sent"));
+    return FriendRequestsState::of(ask("friend_send_pin", Json{{"pin", json::fromText(pin)}}, "friend_sent"));
 }
 
 FriendRequestsState DeviceDriver::friendAccept(qint64 userId) {
@@ -220,11 +218,11 @@ QList<qint64> DeviceDriver::friends() { return idsOf(json::list(ask("friends", n
 bool DeviceDriver::messageKeysSettled() { return json::flag(ask("message_keys", nullptr, "message_keys"), "settled"); }
 
 qint64 DeviceDriver::sendText(qint64 to, const QString& body) {
-    return json::integerOr(ask("send_text", Json{{"to", to}, {"body", text(body)}}, "sent"), "id");
+    return json::integerOr(ask("send_text", Json{{"to", to}, {"body", json::fromText(body)}}, "sent"), "id");
 }
 
 qint64 DeviceDriver::sendPlain(qint64 to, const QString& body) {
-    return json::integerOr(ask("send_plain", Json{{"to", to}, {"body", text(body)}}, "sent"), "id");
+    return json::integerOr(ask("send_plain", Json{{"to", to}, {"body", json::fromText(body)}}, "sent"), "id");
 }
 
 Json DeviceDriver::poll(qint64 after) { return ask("poll", Json{{"after", after}}, "polled").value("messages", Json::array()); }

@@ -8,8 +8,6 @@ namespace velto {
 
 namespace {
 
-std::string text(const QString& value) { return value.toStdString(); }
-
 Json linesOf(const Json& event) { return json::list(event, "lines").value_or(Json::array()); }
 
 }  // namespace
@@ -19,15 +17,15 @@ Json linesOf(const Json& event) { return json::list(event, "lines").value_or(Jso
 bool DeviceDriver::chatStart() { return json::flag(ask("chat_start", nullptr, "chat_started"), "syncing"); }
 
 Json DeviceDriver::chatSend(qint64 to, const QString& words) {
-    return ask("chat_send", Json{{"to", to}, {"text", text(words)}}, "chat_sent");
+    return ask("chat_send", Json{{"to", to}, {"text", json::fromText(words)}}, "chat_sent");
 }
 
 void DeviceDriver::chatSendWithoutWaiting(qint64 to, const QString& words) {
-    send("chat_send", Json{{"to", to}, {"text", text(words)}});
+    send("chat_send", Json{{"to", to}, {"text", json::fromText(words)}});
 }
 
 Json DeviceDriver::chatWait(const QString& key, const QString& words, LineWait wait) {
-    const Json args{{"key", text(key)}, {"text", text(words)}, {"delivered", wait.delivered},
+    const Json args{{"key", json::fromText(key)}, {"text", json::fromText(words)}, {"delivered", wait.delivered},
                     {"timeoutMs", qint64(wait.limit.count())}};
     // The driver gives up at its own limit and says so; this one only catches a silent driver.
     return ask("chat_wait", args, "chat_waited", wait.limit + kProcessWait);
@@ -52,32 +50,32 @@ bool DeviceDriver::chatSocketOpens() {
 
 // ---- Line actions
 
-Json DeviceDriver::chatLines(const QString& key) { return linesOf(ask("chat_lines", Json{{"key", text(key)}}, "chat_lines")); }
+Json DeviceDriver::chatLines(const QString& key) { return linesOf(ask("chat_lines", Json{{"key", json::fromText(key)}}, "chat_lines")); }
 
 std::optional<Json> DeviceDriver::chatLinesOnce(const QString& key, const std::function<bool(const Json& lines)>& wanted) {
     std::optional<Json> found;
-    askUntil("chat_lines", Json{{"key", text(key)}}, "chat_lines", [&](const Json& event) {
+    askUntil("chat_lines", Json{{"key", json::fromText(key)}}, "chat_lines", [&](const Json& event) {
         if (!wanted(linesOf(event))) return false;
         found = linesOf(event);
         return true;
     });
-    if (!found) ADD_FAILURE() << "the lines of " << text(key) << " never became what the test waits for\n" << log();
+    if (!found) ADD_FAILURE() << "the lines of " << json::fromText(key) << " never became what the test waits for\n" << log();
     return found;
 }
 
-Json DeviceDriver::chatOpen(const QString& key) { return linesOf(ask("chat_open", Json{{"key", text(key)}}, "chat_opened")); }
+Json DeviceDriver::chatOpen(const QString& key) { return linesOf(ask("chat_open", Json{{"key", json::fromText(key)}}, "chat_opened")); }
 
 Json DeviceDriver::chatReact(const QString& key, const QString& lineId, const QString& emoji) {
-    return linesOf(ask("chat_react", Json{{"key", text(key)}, {"lineId", text(lineId)}, {"emoji", text(emoji)}}, "chat_reacted"));
+    return linesOf(ask("chat_react", Json{{"key", json::fromText(key)}, {"lineId", json::fromText(lineId)}, {"emoji", json::fromText(emoji)}}, "chat_reacted"));
 }
 
 bool DeviceDriver::chatEdit(const QString& key, const QString& lineId, const QString& words) {
-    const Json args{{"key", text(key)}, {"lineId", text(lineId)}, {"text", text(words)}};
+    const Json args{{"key", json::fromText(key)}, {"lineId", json::fromText(lineId)}, {"text", json::fromText(words)}};
     return json::flag(ask("chat_edit", args, "chat_edited"), "edited");
 }
 
 bool DeviceDriver::chatDelete(const QString& key, const QString& lineId) {
-    return json::flag(ask("chat_delete", Json{{"key", text(key)}, {"lineId", text(lineId)}}, "chat_deleted"), "deleted");
+    return json::flag(ask("chat_delete", Json{{"key", json::fromText(key)}, {"lineId", json::fromText(lineId)}}, "chat_deleted"), "deleted");
 }
 
 std::optional<QString> DeviceDriver::chatPing(qint64 to) {
@@ -88,45 +86,45 @@ std::optional<QString> DeviceDriver::chatPing(qint64 to) {
 }
 
 QString DeviceDriver::chatTranscriptPiece(const QString& key, qint64 serverId, qint64 minute, const QString& words) {
-    const Json args{{"key", text(key)}, {"serverId", serverId}, {"minute", minute}, {"text", text(words)}};
+    const Json args{{"key", json::fromText(key)}, {"serverId", serverId}, {"minute", minute}, {"text", json::fromText(words)}};
     return json::text(ask("chat_transcript_piece", args, "chat_transcript"), "transcript");
 }
 
 // ---- Files and groups
 
 Json DeviceDriver::chatSendFile(qint64 to, const QString& name, const QString& caption, const QByteArray& bytes) {
-    const Json args{{"to", to}, {"name", text(name)}, {"caption", text(caption)}, {"base64", bytes.toBase64().toStdString()}};
+    const Json args{{"to", to}, {"name", json::fromText(name)}, {"caption", json::fromText(caption)}, {"base64", bytes.toBase64().toStdString()}};
     return ask("chat_send_file", args, "file_sent");
 }
 
 void DeviceDriver::chatAskSelfie(qint64 to) { ask("chat_ask_selfie", Json{{"to", to}}, "selfie_asked"); }
 
 Json DeviceDriver::chatOpenFile(const QString& key, qint64 serverId) {
-    return ask("chat_open_file", Json{{"key", text(key)}, {"serverId", serverId}}, "file_opened");
+    return ask("chat_open_file", Json{{"key", json::fromText(key)}, {"serverId", serverId}}, "file_opened");
 }
 
 qint64 DeviceDriver::chatMakeGroup(const QString& name, const QList<qint64>& members) {
     Json ids = Json::array();
     for (qint64 member : members) ids.push_back(member);
-    return json::integerOr(ask("chat_make_group", Json{{"name", text(name)}, {"members", ids}}, "group_made"), "groupId");
+    return json::integerOr(ask("chat_make_group", Json{{"name", json::fromText(name)}, {"members", ids}}, "group_made"), "groupId");
 }
 
 void DeviceDriver::chatAcceptGroup(qint64 groupId) { ask("chat_accept_group", Json{{"groupId", groupId}}, "group_accepted"); }
 
 Json DeviceDriver::chatSendGroup(qint64 groupId, const QString& words) {
-    return ask("chat_send_group", Json{{"groupId", groupId}, {"text", text(words)}}, "group_sent");
+    return ask("chat_send_group", Json{{"groupId", groupId}, {"text", json::fromText(words)}}, "group_sent");
 }
 
 Json DeviceDriver::chatHolds(const QString& key, qint64 from) {
-    return linesOf(ask("chat_holds", Json{{"key", text(key)}, {"from", from}}, "chat_holds"));
+    return linesOf(ask("chat_holds", Json{{"key", json::fromText(key)}, {"from", from}}, "chat_holds"));
 }
 
 void DeviceDriver::voiceInstall(qint64 accountId, const QString& api, const QString& folder) {
-    ask("voice_install", Json{{"accountId", accountId}, {"api", text(api)}, {"folder", text(folder)}}, "voice_installed");
+    ask("voice_install", Json{{"accountId", accountId}, {"api", json::fromText(api)}, {"folder", json::fromText(folder)}}, "voice_installed");
 }
 
 Json DeviceDriver::voiceNoteWait(const QString& key) {
-    return ask("voice_note_wait", Json{{"key", text(key)}}, "voice_note", std::chrono::seconds(90));
+    return ask("voice_note_wait", Json{{"key", json::fromText(key)}}, "voice_note", std::chrono::seconds(90));
 }
 
 // ---- Calls
@@ -137,7 +135,7 @@ CallState CallState::of(const Json& event) {
 }
 
 CallState DeviceDriver::callPlace(qint64 to, const QString& name, bool video) {
-    return CallState::of(ask("call_place", Json{{"to", to}, {"name", text(name)}, {"video", video}}, "call_placed"));
+    return CallState::of(ask("call_place", Json{{"to", to}, {"name", json::fromText(name)}, {"video", video}}, "call_placed"));
 }
 
 CallState DeviceDriver::callState() { return CallState::of(ask("call_state", nullptr, "call_state")); }

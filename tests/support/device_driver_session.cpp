@@ -8,8 +8,6 @@ namespace velto {
 
 namespace {
 
-std::string text(const QString& value) { return value.toStdString(); }
-
 QStringList textsOf(const Json& event, std::string_view key) {
     QStringList texts;
     for (const Json& item : json::list(event, key).value_or(Json::array())) texts.append(QString::fromStdString(item.get<std::string>()));
@@ -17,9 +15,9 @@ QStringList textsOf(const Json& event, std::string_view key) {
 }
 
 Json optionsOf(const SessionOptions& options) {
-    return Json{{"name", text(options.name)},
-                {"lanAddress", text(options.lanAddress)},
-                {"bind", text(options.bind)},
+    return Json{{"name", json::fromText(options.name)},
+                {"lanAddress", json::fromText(options.lanAddress)},
+                {"bind", json::fromText(options.bind)},
                 {"shareNames", options.shareNames},
                 {"remember", options.remember}};
 }
@@ -51,7 +49,7 @@ QStringList SessionState::mutualHolders() const {
 }
 
 qint64 DeviceDriver::sessionContacts(const QString& vcfPath) {
-    return json::integerOr(ask("session_contacts", Json{{"vcf", text(vcfPath)}}, "session_contacts"), "count");
+    return json::integerOr(ask("session_contacts", Json{{"vcf", json::fromText(vcfPath)}}, "session_contacts"), "count");
 }
 
 SessionState DeviceDriver::sessionHost(const SessionOptions& options) {
@@ -66,7 +64,7 @@ SessionState DeviceDriver::sessionHost(const SessionOptions& options) {
 
 SessionState DeviceDriver::sessionJoin(const QString& code, const SessionOptions& options) {
     Json args = optionsOf(options);
-    args["code"] = text(code);
+    args["code"] = json::fromText(code);
     send("session_join", args);
     return sessionWhere([](const SessionState& state) {
                return state.phase == QLatin1String("failed") || state.phase == QLatin1String("live");
@@ -75,7 +73,7 @@ SessionState DeviceDriver::sessionJoin(const QString& code, const SessionOptions
 }
 
 QString DeviceDriver::sessionBefriendHost(const QString& code) {
-    return json::text(ask("session_befriend_host", Json{{"code", text(code)}}, "session_befriend_host"), "said");
+    return json::text(ask("session_befriend_host", Json{{"code", json::fromText(code)}}, "session_befriend_host"), "said");
 }
 
 void DeviceDriver::sessionPoke(const QString& text, const QString& seat) {

@@ -1,6 +1,7 @@
 #include "ui/src/velto_button.h"
 
 #include "toolkit/src/theme.h"
+#include "ui/src/style_sheet_colour.h"
 #include "ui/src/velto_icons.h"
 
 #include <QIcon>
@@ -8,12 +9,6 @@
 #include <QStylePainter>
 
 namespace velto {
-
-namespace {
-QString css(QColor colour, double alpha = 1.0) {
-    return QString("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF() * alpha);
-}
-}  // namespace
 
 VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, QWidget* parent)
     : QPushButton(label, parent), kind_(kind) {
@@ -30,19 +25,19 @@ VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, Q
     // A leading icon takes the place of part of the left padding, as the pop button does.
     const int left = icon.isEmpty() ? pad.left() : pad.left() - m.spacing.s;
     QString style = QString("QPushButton{border-radius:%1px;padding:0px %2px 0px %3px;color:%4;")
-                        .arg(radius).arg(pad.right()).arg(left).arg(css(ink));
-    style += filled ? QString("background:%1;border:none;}").arg(css(s.primary))
-                    : QString("background:transparent;border:1px solid %1;}").arg(css(side));
-    style += QString("QPushButton:disabled{color:%1;").arg(css(s.onSurface, 0.38));
-    style += filled ? QString("background:%1;}").arg(css(s.onSurface, 0.12))
-                    : QString("border-color:%1;}").arg(css(s.onSurface, 0.12));
+                        .arg(radius).arg(pad.right()).arg(left).arg(cssColour(ink));
+    style += filled ? QString("background:%1;border:none;}").arg(cssColour(s.primary))
+                    : QString("background:transparent;border:1px solid %1;}").arg(cssColour(side));
+    style += QString("QPushButton:disabled{color:%1;").arg(cssColour(s.onSurface, 0.38));
+    style += filled ? QString("background:%1;}").arg(cssColour(s.onSurface, 0.12))
+                    : QString("border-color:%1;}").arg(cssColour(s.onSurface, 0.12));
     // The focus ring is wider than the resting border; the padding gives way by the difference, so
     // the label keeps the room its size was measured with and is not cut while the button has focus.
     const int ring = 2;
     const int give = ring - (filled ? 0 : 1);
     style += QString("QPushButton:focus{outline:none;border:%1px solid %2;padding:0px %3px 0px %4px;}")
                  .arg(ring)
-                 .arg(css(s.secondary))
+                 .arg(cssColour(s.secondary))
                  .arg(pad.right() - give)
                  .arg(left - give);
     setStyleSheet(style);

@@ -5,6 +5,7 @@
 #include "ui/src/fitted_scroll.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/side_by_side.h"
+#include "ui/src/style_sheet_colour.h"
 #include "ui/src/velto_action.h"
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -16,24 +17,18 @@ namespace velto {
 
 namespace {
 
-constexpr int badgeSize = 56;
+constexpr int dialogBadgeSize = 56;
 constexpr int buttonHeight = 48;
 const QMargins defaultPadding(24, 24, 24, 16);
-
-QString css(QColor colour) {
-    return QString("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
 
 QColor faded(QColor colour, double alpha) {
     colour.setAlphaF(float(alpha));
     return colour;
 }
 
-QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(s.onSurface); }
-
 QWidget* badgeOf(const DialogIcon& icon, QWidget* parent) {
     if (icon.glyph.isEmpty()) return icon.element ? icon.element(parent) : nullptr;
-    return new VeltoIconCircle(icon.glyph, icon.colour.value_or(Theme::of(parent).scheme.primary), badgeSize, {}, parent);
+    return new VeltoIconCircle(icon.glyph, icon.colour.value_or(Theme::of(parent).scheme.primary), dialogBadgeSize, {}, parent);
 }
 
 }  // namespace
@@ -47,13 +42,13 @@ VeltoDialogButton::VeltoDialogButton(const DialogAction& action, QWidget* parent
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     QString look = QString("QPushButton{min-height:%1px;padding:0 %2px;").arg(buttonHeight).arg(theme.metrics.spacing.l);
-    QString disabled = QString("QPushButton:disabled{color:%1;").arg(css(faded(s.onSurface, 0.38)));
+    QString disabled = QString("QPushButton:disabled{color:%1;").arg(cssColour(faded(s.onSurface, 0.38)));
     int weight = 500;
     switch (kind_) {
     case DialogButtonKind::text:
         look += QString("border-radius:%1px;border:none;background:%2;color:%3;}")
                     .arg(buttonHeight / 2)
-                    .arg(css(s.surfaceContainerHighest.value_or(s.surface)), css(s.onSurface));
+                    .arg(cssColour(s.surfaceContainerHighest.value_or(s.surface)), cssColour(s.onSurface));
         disabled += "}";
         weight = 600;
         break;
@@ -62,25 +57,25 @@ VeltoDialogButton::VeltoDialogButton(const DialogAction& action, QWidget* parent
         const QColor ink = action.destructive ? s.onError : s.onPrimary;
         look += QString("border-radius:%1px;border:none;background:%2;color:%3;}")
                     .arg(buttonHeight / 2)
-                    .arg(css(fill), css(ink));
-        disabled += QString("background:%1;}").arg(css(faded(s.onSurface, 0.12)));
+                    .arg(cssColour(fill), cssColour(ink));
+        disabled += QString("background:%1;}").arg(cssColour(faded(s.onSurface, 0.12)));
         weight = 700;
         break;
     }
     case DialogButtonKind::outlined:
         look += QString("border-radius:%1px;border:1px solid %2;background:transparent;color:%3;}")
                     .arg(buttonHeight / 2)
-                    .arg(css(s.outline), css(s.primary));
-        disabled += QString("border-color:%1;}").arg(css(faded(s.onSurface, 0.12)));
+                    .arg(cssColour(s.outline), cssColour(s.primary));
+        disabled += QString("border-color:%1;}").arg(cssColour(faded(s.onSurface, 0.12)));
         break;
     case DialogButtonKind::raised:
         look += QString("border-radius:%1px;border:none;background:%2;color:%3;}")
                     .arg(theme.metrics.radius.button)
-                    .arg(css(s.surfaceContainerLow.value_or(s.surface)), css(s.primary));
+                    .arg(cssColour(s.surfaceContainerLow.value_or(s.surface)), cssColour(s.primary));
         disabled += "}";
         break;
     }
-    look += QString("QPushButton:focus{outline:none;border:2px solid %1;}").arg(css(s.secondary));
+    look += QString("QPushButton:focus{outline:none;border:2px solid %1;}").arg(cssColour(s.secondary));
     setStyleSheet(look + disabled);
     setFont(theme.text.labelLarge.withWeight(weight).fontFor(parent));
     setCursor(Qt::PointingHandCursor);
@@ -133,7 +128,7 @@ VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QW
         content_->setParent(this);
         content_->setFont(theme.text.bodyMedium.fontFor(parent));
         QPalette palette = content_->palette();
-        palette.setColor(QPalette::WindowText, secondaryText(s));
+        palette.setColor(QPalette::WindowText, theme.mutedText());
         content_->setPalette(palette);
         if (centred) {
             for (QLabel* label : content_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
@@ -157,7 +152,7 @@ QLabel* VeltoDialogFrame::words(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    theme.text.bodyMedium.withColour(secondaryText(theme.scheme)).applyTo(label);
+    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(label);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
 }

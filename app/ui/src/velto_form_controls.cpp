@@ -4,6 +4,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
+#include "ui/src/style_sheet_colour.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_pulse.h"
 #include "ui/src/velto_row_mark.h"
@@ -22,10 +23,6 @@ namespace {
 constexpr int iconSize = 18;
 constexpr int minHeight = 40;
 constexpr int dropdownMenuRadius = 16;
-
-QString css(QColor colour) {
-    return QString("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
 
 // Qt draws a style-sheeted box's text unelided, so a choice wider than a narrow box was cut off
 // mid-letter; this one ends it with an ellipsis. It draws its own arrow too: the platform's
@@ -75,7 +72,7 @@ VeltoBarConfirm::VeltoBarConfirm(BarConfirmParts parts, QWidget* parent) : QWidg
     button_->setStyleSheet(QString("QPushButton{border:none;border-radius:%1px;background:%2;}"
                                    "QPushButton:disabled{background:%3;}")
                                .arg(minHeight / 2)
-                               .arg(css(fill), css(faded)));
+                               .arg(cssColour(fill), cssColour(faded)));
     auto* row = new QHBoxLayout(button_);
     row->setContentsMargins(pad.left(), pad.top(), pad.right(), pad.bottom());
     row->setSpacing(theme.metrics.spacing.s);
@@ -146,13 +143,13 @@ void VeltoDropdown::drawLine() {
                                 "QComboBox::drop-down{border:none;width:%9px;}QComboBox::down-arrow{image:none;}"
                                 "QComboBox QAbstractItemView{border-radius:%5px;}")
                             .arg(line.width)
-                            .arg(css(line.colour))
+                            .arg(cssColour(line.colour))
                             .arg(c.fieldRadius)
-                            .arg(css(c.fieldFill))
+                            .arg(cssColour(c.fieldFill))
                             .arg(dropdownMenuRadius)
                             .arg(theme.metrics.spacing.s)
                             .arg(theme.metrics.spacing.m)
-                            .arg(css(text))
+                            .arg(cssColour(text))
                             .arg(theme.metrics.spacing.xl));
     static_cast<ElidingComboBox*>(box_)->setArrowColour(text);
 }

@@ -9,7 +9,7 @@
 namespace velto {
 
 namespace {
-const int padH = 8, padV = 3, iconSize = 14, iconGap = 4;
+const int padH = 8, padV = 3, pillIconSize = 14, iconGap = 4;
 }
 
 VeltoLabelPill::VeltoLabelPill(QString label, QColor colour, std::optional<QColor> ink, std::optional<QString> icon,
@@ -22,8 +22,8 @@ VeltoLabelPill::VeltoLabelPill(QString label, QColor colour, std::optional<QColo
 
 QSize VeltoLabelPill::sizeHint() const {
     int w = 2 * padH + fontMetrics().horizontalAdvance(label_);
-    if (icon_) w += iconSize + iconGap;
-    return QSize(w, qMax(iconSize, fontMetrics().height()) + 2 * padV);
+    if (icon_) w += pillIconSize + iconGap;
+    return QSize(w, qMax(pillIconSize, fontMetrics().height()) + 2 * padV);
 }
 
 void VeltoLabelPill::paintEvent(QPaintEvent*) {
@@ -31,8 +31,8 @@ void VeltoLabelPill::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
     double x = padH;
     if (icon_) {
-        VeltoIcons::paint(p, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize), *icon_, ink_);
-        x += iconSize + iconGap;
+        VeltoIcons::paint(p, QRectF(x, (height() - pillIconSize) / 2.0, pillIconSize, pillIconSize), *icon_, ink_);
+        x += pillIconSize + iconGap;
     }
     p.setPen(ink_);
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);

@@ -21,7 +21,7 @@ namespace velto {
 namespace {
 
 constexpr int rowHeight = 56;
-constexpr int badgeSize = 40;
+constexpr int rowBadgeSize = 40;
 constexpr double disabledOpacity = 0.45;
 
 // The entries in a column that scrolls when the window is shorter than the menu.
@@ -112,7 +112,7 @@ VeltoPopupEntry veltoIconMenuItem(QString icon, QColor colour, QString label, QV
                                   bool enabled) {
     return {[=](QWidget* parent) {
                 const QColor tint = destructive ? Theme::of(parent).scheme.error : colour;
-                return new VeltoMenuRow(new VeltoIconCircle(icon, tint, badgeSize, {}, parent), label, value, enabled,
+                return new VeltoMenuRow(new VeltoIconCircle(icon, tint, rowBadgeSize, {}, parent), label, value, enabled,
                                         std::nullopt, destructive, parent);
             },
             value, enabled};
@@ -121,7 +121,7 @@ VeltoPopupEntry veltoIconMenuItem(QString icon, QColor colour, QString label, QV
 VeltoPopupEntry veltoActionMenuItem(VeltoAction action, QVariant value, bool enabled, std::optional<QString> label,
                                     std::optional<bool> on) {
     return {[=](QWidget* parent) {
-                auto* circle = new VeltoActionCircle(action, badgeSize, {}, std::nullopt, parent);
+                auto* circle = new VeltoActionCircle(action, rowBadgeSize, {}, std::nullopt, parent);
                 circle->setAccessibleName({});  // the row is named by its label
                 return new VeltoMenuRow(circle, label.value_or(VeltoActions::label(action)), value, enabled, on, false,
                                         parent);

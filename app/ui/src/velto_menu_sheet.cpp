@@ -34,8 +34,6 @@ constexpr int badgeSize = 40;
 constexpr int floatingMaxWidth = 380;
 constexpr int edge = 8;
 
-QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(s.onSurface); }
-
 QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     style.applyTo(label);
@@ -64,7 +62,7 @@ VeltoMenuTile::VeltoMenuTile(VeltoMenuItem item, Pick pick, QWidget* parent)
     title_ = styledLabel(item_.title, theme.text.titleMedium.withWeight(700).withColour(titleColour), this);
     texts_->addWidget(title_);
     if (!item_.subtitle.isEmpty()) {
-        subtitle_ = styledLabel(item_.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), this);
+        subtitle_ = styledLabel(item_.subtitle, theme.text.bodySmall.withColour(theme.mutedText()), this);
         texts_->addWidget(subtitle_);
     }
     row->addLayout(texts_, 1);
@@ -124,7 +122,7 @@ void VeltoMenuTile::setItem(VeltoMenuItem item, const QVariant& trailingState) {
         theme.text.titleMedium.withWeight(700).withColour(item_.destructive ? s.error : s.onSurface).applyTo(title_);
     title_->setText(item_.title);
     if (!item_.subtitle.isEmpty() && !subtitle_) {
-        subtitle_ = styledLabel(item_.subtitle, theme.text.bodySmall.withColour(secondaryText(s)), this);
+        subtitle_ = styledLabel(item_.subtitle, theme.text.bodySmall.withColour(theme.mutedText()), this);
         texts_->addWidget(subtitle_);
     }
     if (subtitle_) {
@@ -176,14 +174,14 @@ VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWi
         texts->addWidget(title);
         if (parts.subtitle) {
             auto* subtitle = new ElidedText(*parts.subtitle, 2, header_);
-            theme.text.bodySmall.withColour(secondaryText(s)).applyTo(subtitle);
+            theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
             texts->addWidget(subtitle);
         }
         row->addLayout(texts, 1);
         column->addWidget(header_);
     }
     if (parts.explain) {
-        QLabel* explain = styledLabel(*parts.explain, theme.text.bodyMedium.withColour(secondaryText(s)), this);
+        QLabel* explain = styledLabel(*parts.explain, theme.text.bodyMedium.withColour(theme.mutedText()), this);
         explain->setContentsMargins(theme.metrics.spacing.s, 0, theme.metrics.spacing.s, theme.metrics.spacing.m);
         column->addWidget(explain);
     }
@@ -232,7 +230,7 @@ VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWi
         column->addWidget(block);
     }
     if (parts.footer) {
-        QLabel* footer = styledLabel(*parts.footer, theme.text.bodySmall.withColour(secondaryText(s)), this);
+        QLabel* footer = styledLabel(*parts.footer, theme.text.bodySmall.withColour(theme.mutedText()), this);
         footer->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.s, 0);
         column->addWidget(footer);
     }

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int multilineMaxLines = 5;
 
-QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(s.onSurface); }
-
 bool isWhole(double number) { return std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15; }
 
 std::optional<double> readNumber(const QString& text, bool decimals) {
@@ -132,7 +130,7 @@ QWidget* VeltoTextDialog::buildBody() {
     if (question_.explain) {
         auto* explain = new QLabel(*question_.explain, body);
         explain->setWordWrap(true);
-        theme.text.bodyMedium.withColour(secondaryText(s)).applyTo(explain);
+        theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(explain);
         column->addWidget(explain);
         column->addSpacing(theme.metrics.spacing.l);
     }
@@ -143,7 +141,7 @@ QWidget* VeltoTextDialog::buildBody() {
         theme.text.bodyLarge.withColour(s.onSurface).applyTo(label);
         texts->addWidget(label);
         switchLine_ = new QLabel("Off: no limit", body);
-        theme.text.bodySmall.withColour(secondaryText(s)).applyTo(switchLine_);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(switchLine_);
         texts->addWidget(switchLine_);
         row->addLayout(texts, 1);
         switch_ = new ToggleSwitch(on_, body);

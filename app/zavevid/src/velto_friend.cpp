@@ -1,6 +1,7 @@
 #include "zavevid/src/velto_friend.h"
 
 #include "account/src/services/member_name.h"
+#include "zavevid/src/json_text.h"
 
 namespace velto {
 
@@ -20,8 +21,6 @@ std::optional<QDateTime> timeOf(const Json& value, std::string_view key) {
     if (!time.isValid()) return std::nullopt;
     return time;
 }
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
 }  // namespace
 

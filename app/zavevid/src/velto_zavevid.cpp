@@ -15,6 +15,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "words/src/public_pin_text.h"
 #include "words/src/velto_emoji.h"
+#include "zavevid/src/json_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,6 @@ std::optional<QString> filled(const Json& object, std::string_view key) {
     const QString text = json::toText(*value).trimmed();
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(); }
 
 bool isTrue(const Json& answer, std::string_view key) {
     const Json* value = json::member(answer, key);

@@ -3,6 +3,7 @@
 // the routes members' devices stored ("/api/calls/route"); and the relay servers, with
 // time-limited credentials once a test names a relay server ("/api/calls/relay"). Test controls set a stored route as the
 // service's other sources would, and the relay answer.
+#include "routes/account_book.h"
 #include "routes/feature_routes.h"
 #include "test_service.h"
 
@@ -19,8 +20,6 @@ const QByteArray relaySecret = QByteArrayLiteral("velto-test-relay");
 constexpr qint64 relayTtl = 86400;
 
 std::string routeKey(qint64 member, qint64 peer) { return std::to_string(member) + ">" + std::to_string(peer); }
-
-std::string nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
 // One TURN server on 127.0.0.1 with a time-limited user name ("<expiry>:<user id>") and its
 // credential, as a relay server that shares the service's secret checks them.
@@ -67,7 +66,7 @@ void addRouteRoutes(TestService& service) {
         const Json* direct = json::member(request.json, "direct");
         if (!peer || !direct || !direct->is_boolean()) return ServiceResponse::error(400, "That route is not complete.");
         service.store("routes")[routeKey(request.device->userId, *peer)] =
-            Json{{"direct", *direct}, {"testedAt", nowText()}, {"source", "probe"},
+            Json{{"direct", *direct}, {"testedAt", AccountBook::nowText().toStdString()}, {"source", "probe"},
                  {"technique", json::text(request.json, "technique").toStdString()}};
         return ServiceResponse::empty();
     });

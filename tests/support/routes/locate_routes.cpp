@@ -13,7 +13,7 @@ namespace velto {
 
 namespace {
 
-QString isoIn(qint64 seconds) { return Clock::nowUtc().plusSeconds(seconds).toUtc().toString(Qt::ISODateWithMs); }
+QString clockTimeIn(qint64 seconds) { return Clock::nowUtc().plusSeconds(seconds).toUtc().toString(Qt::ISODateWithMs); }
 
 Json& requestsOf(TestService& service) {
     Json& all = service.store("locate");
@@ -36,7 +36,7 @@ void settle(Json& request) {
     const QDateTime ends = QDateTime::fromString(json::text(request, "ownerWaitEndsAt"), Qt::ISODateWithMs);
     if (ends.isValid() && Clock::nowUtc().toUtc() >= ends) {
         request["status"] = "approved";
-        request["expiresAt"] = isoIn(json::integerOr(request, "accessMinutes", 60) * 60).toStdString();
+        request["expiresAt"] = clockTimeIn(json::integerOr(request, "accessMinutes", 60) * 60).toStdString();
     }
 }
 
@@ -111,7 +111,7 @@ void addLocateRoutes(TestService& service) {
         made["required"] = json::integerOr(*setup, "required", 1);
         made["status"] = "pending";
         made["approvals"] = approvals;
-        made["createdAt"] = isoIn(0).toStdString();
+        made["createdAt"] = clockTimeIn(0).toStdString();
         made["expiresAt"] = Json();
         made["ownerWaitEndsAt"] = Json();
         made["waitMinutes"] = json::integerOr(*setup, "waitMinutes", 10);
@@ -134,7 +134,7 @@ void addLocateRoutes(TestService& service) {
         const qint64 required = json::integerOr(*found, "required", 1);
         if (yes >= required) {
             (*found)["status"] = "waiting";
-            (*found)["ownerWaitEndsAt"] = isoIn(json::integerOr(*found, "waitMinutes", 10) * 60).toStdString();
+            (*found)["ownerWaitEndsAt"] = clockTimeIn(json::integerOr(*found, "waitMinutes", 10) * 60).toStdString();
         } else if (yes + open < required) {
             (*found)["status"] = "denied";
         }
@@ -151,7 +151,7 @@ void addLocateRoutes(TestService& service) {
         if (approve->get<bool>() && status != "waiting") return ServiceResponse::error(409, "Your trusted friends have not approved it yet.");
         (*found)["status"] = approve->get<bool>() ? "approved" : "denied";
         if (approve->get<bool>())
-            (*found)["expiresAt"] = isoIn(json::integerOr(*found, "accessMinutes", 60) * 60).toStdString();
+            (*found)["expiresAt"] = clockTimeIn(json::integerOr(*found, "accessMinutes", 60) * 60).toStdString();
         return ServiceResponse::json(Json{{"ok", true}});
     });
     service.addRoute("POST", "/api/locate/requests/:id/end", [&service](ServiceRequest& request) {

@@ -3,6 +3,7 @@
 // only from the sender and at most 1 MB), places, clearing and delete requests, and a
 // member's device list. Per-friend chat settings are the member routes'. Every call on a
 // message answers 404 unless the message concerns the caller.
+#include "routes/account_book.h"
 #include "routes/feature_routes.h"
 #include "routes/message_store.h"
 #include "test_service.h"
@@ -14,8 +15,6 @@ namespace velto {
 namespace {
 
 constexpr qsizetype kMaxPoster = 1 << 20;
-
-std::string nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
 ServiceResponse noMessage() { return ServiceResponse::error(404, "There is no such message."); }
 
@@ -78,7 +77,7 @@ void addMessageListRoutes(TestService& service) {
         for (Json& message : messagestore::messages(service))
             if (json::integerOr(message, "fromUserId") == from && json::integerOr(message, "toUserId") == request.device->userId &&
                 json::integerOr(message, "id") <= upTo && !message.contains("readAt"))
-                message["readAt"] = nowText();
+                message["readAt"] = AccountBook::nowText().toStdString();
         return ServiceResponse::empty(204);
     });
 }
@@ -89,7 +88,7 @@ void addMessageChangeRoutes(TestService& service) {
         const Json* body = json::member(request.json, "body");
         if (!body || !body->is_string()) return ServiceResponse::error(400, "body is needed.");
         message["body"] = *body;
-        message["editedAt"] = nowText();
+        message["editedAt"] = AccountBook::nowText().toStdString();
         return ServiceResponse::json(Json::object());
     });
     service.addRoute("DELETE", "/api/messages/:id", [&service](ServiceRequest& request) {
@@ -105,7 +104,7 @@ void addMessageChangeRoutes(TestService& service) {
         onMessage(service, method, "/api/messages/:id/pin", [pin](Json& message, ServiceRequest& request) {
             message["pinned"] = pin;
             message["pinnedBy"] = pin ? request.device->userId : 0;
-            message["pinnedAt"] = pin ? Json(nowText()) : Json();
+            message["pinnedAt"] = pin ? Json(AccountBook::nowText().toStdString()) : Json();
             return ServiceResponse::json(Json::object());
         });
     }
@@ -141,7 +140,7 @@ void addMessageChangeRoutes(TestService& service) {
         return ServiceResponse::json(info);
     });
     onMessage(service, "GET", "/api/messages/:id/reveal", [](Json& message, ServiceRequest&) {
-        if (!message.contains("revealedAt")) message["revealedAt"] = nowText();
+        if (!message.contains("revealedAt")) message["revealedAt"] = AccountBook::nowText().toStdString();
         return ServiceResponse::json(Json{{"body", message["body"]}, {"revealedAt", message["revealedAt"]}});
     });
     onMessage(service, "PUT", "/api/messages/:id/thread", [](Json& message, ServiceRequest& request) {
@@ -180,7 +179,7 @@ bool placeEnded(const Json& place) {
 
 void endPlace(Json& place) {
     place["live"] = false;
-    place["liveUntil"] = nowText();
+    place["liveUntil"] = AccountBook::nowText().toStdString();
 }
 
 // The place as a member who is not its sender sees it: held back while the test withholds
@@ -214,7 +213,7 @@ void addLocationRoutes(TestService& service) {
         } else {
             for (const char* key : {"latitude", "longitude", "accuracy", "speed", "avgSpeed"})
                 if (request.json.contains(key)) place[key] = request.json[key];
-            place["updatedAt"] = nowText();
+            place["updatedAt"] = AccountBook::nowText().toStdString();
         }
         Json answer = place;
         answer["watched"] = !json::flag(message, "locationUnwatched");

@@ -39,7 +39,7 @@ struct Session {
     }
 };
 
-struct Book {
+struct RelayBook {
     QHash<QString, Session> sessions;
     QSet<QString> expired;    // tokens whose host registration expired
     QSet<QString> orphaned;   // guest keys whose host went
@@ -51,16 +51,16 @@ struct Book {
 
 // By the id a service's store "session relay" holds: a new service, even at the address of an
 // old one, starts with an empty relay.
-QHash<QString, std::shared_ptr<Book>>& books() {
-    static QHash<QString, std::shared_ptr<Book>> all;
+QHash<QString, std::shared_ptr<RelayBook>>& books() {
+    static QHash<QString, std::shared_ptr<RelayBook>> all;
     return all;
 }
 
-Book& bookOf(TestService& service) {
+RelayBook& bookOf(TestService& service) {
     Json& marker = service.store(QStringLiteral("session relay"));
     if (json::text(marker, "id").isEmpty()) marker = Json{{"id", QUuid::createUuid().toString().toStdString()}};
-    std::shared_ptr<Book>& book = books()[json::text(marker, "id")];
-    if (!book) book = std::make_shared<Book>();
+    std::shared_ptr<RelayBook>& book = books()[json::text(marker, "id")];
+    if (!book) book = std::make_shared<RelayBook>();
     return *book;
 }
 
@@ -79,19 +79,19 @@ bool wellFormed(const QString& token) {
 
 QString newKey() { return QUuid::createUuid().toString(QUuid::Id128); }
 
-Json opened(const Book& book, const Channel& channel) {
+Json opened(const RelayBook& book, const Channel& channel) {
     return Json{{"key", channel.key.toStdString()},
                 {"pollAfterMs", book.pollAfterMs},
                 {"idleTimeoutSeconds", book.idleSeconds}};
 }
 
 // The guests of a session whose host went hear so at their next call.
-void orphanGuests(Book& book, Session& session) {
+void orphanGuests(RelayBook& book, Session& session) {
     for (const auto& [id, channel] : session.guests) book.orphaned.insert(channel.key);
     session.guests.clear();
 }
 
-bool idle(const Book& book, const Channel& channel) { return nowMs() - channel.lastSeen > book.idleSeconds * 1000; }
+bool idle(const RelayBook& book, const Channel& channel) { return nowMs() - channel.lastSeen > book.idleSeconds * 1000; }
 
 // Which channel of the session a key opens: the host's (empty id) or a guest's.
 struct Caller {
@@ -99,7 +99,7 @@ struct Caller {
     QString guestId;
 };
 
-std::optional<ServiceResponse> findCaller(Book& book, const QString& token, const QString& key, Caller& caller) {
+std::optional<ServiceResponse> findCaller(RelayBook& book, const QString& token, const QString& key, Caller& caller) {
     if (book.orphaned.contains(key)) return closed(4410, QStringLiteral("the host left"));
     auto found = book.sessions.find(token);
     if (found == book.sessions.end()) {
@@ -133,7 +133,7 @@ std::optional<ServiceResponse> findCaller(Book& book, const QString& token, cons
     return std::nullopt;
 }
 
-ServiceResponse host(Book& book, const QString& token) {
+ServiceResponse host(RelayBook& book, const QString& token) {
     if (!wellFormed(token)) return closed(4400, QStringLiteral("that token is not usable"));
     Session& session = book.sessions[token];
     if (session.host && !idle(book, *session.host)) return closed(4409, QStringLiteral("the token is held"));
@@ -143,7 +143,7 @@ ServiceResponse host(Book& book, const QString& token) {
     return ServiceResponse::json(opened(book, *session.host));
 }
 
-ServiceResponse guest(Book& book, const QString& token, const Json& body) {
+ServiceResponse guest(RelayBook& book, const QString& token, const Json& body) {
     if (!wellFormed(token)) return closed(4400, QStringLiteral("that token is not usable"));
     if (book.expired.contains(token)) return closed(4408, QStringLiteral("the session expired"));
     auto found = book.sessions.find(token);
@@ -171,7 +171,7 @@ ServiceResponse guest(Book& book, const QString& token, const Json& body) {
     return ServiceResponse::json(answer);
 }
 
-ServiceResponse receive(Book& book, const QString& token, const ServiceRequest& request) {
+ServiceResponse receive(RelayBook& book, const QString& token, const ServiceRequest& request) {
     Caller caller;
     if (auto refused = findCaller(book, token, request.query.queryItemValue(QStringLiteral("key")), caller))
         return *refused;
@@ -188,7 +188,7 @@ ServiceResponse receive(Book& book, const QString& token, const ServiceRequest& 
     return ServiceResponse::json(Json{{"cursor", cursor}, {"pollAfterMs", book.pollAfterMs}, {"frames", frames}});
 }
 
-ServiceResponse send(Book& book, const QString& token, const Json& body) {
+ServiceResponse send(RelayBook& book, const QString& token, const Json& body) {
     Caller caller;
     if (auto refused = findCaller(book, token, json::text(body, "key"), caller)) return *refused;
     const Json* data = json::member(body, "data");
@@ -202,7 +202,7 @@ ServiceResponse send(Book& book, const QString& token, const Json& body) {
     return ServiceResponse::json(Json{{"ok", true}});
 }
 
-ServiceResponse leave(Book& book, const QString& token, const Json& body) {
+ServiceResponse leave(RelayBook& book, const QString& token, const Json& body) {
     Caller caller;
     if (auto refused = findCaller(book, token, json::text(body, "key"), caller)) return *refused;
     if (caller.guestId.isEmpty()) {
@@ -218,7 +218,7 @@ ServiceResponse leave(Book& book, const QString& token, const Json& body) {
     return ServiceResponse::json(Json{{"ok", true}});
 }
 
-ServiceResponse meet(Book& book, const QString& token, const Json& body) {
+ServiceResponse meet(RelayBook& book, const QString& token, const Json& body) {
     const QString own = json::text(body, "own");
     auto ownSession = book.sessions.constFind(own);
     if (ownSession == book.sessions.cend() || !ownSession->host || ownSession->host->key != json::text(body, "key"))
@@ -231,13 +231,13 @@ ServiceResponse meet(Book& book, const QString& token, const Json& body) {
 namespace session_relay {
 
 void setPace(TestService& service, std::chrono::milliseconds pollAfter, std::chrono::seconds idleTimeout) {
-    Book& book = bookOf(service);
+    RelayBook& book = bookOf(service);
     book.pollAfterMs = pollAfter.count();
     book.idleSeconds = idleTimeout.count();
 }
 
 void dropHost(TestService& service, const QString& token) {
-    Book& book = bookOf(service);
+    RelayBook& book = bookOf(service);
     auto found = book.sessions.find(token);
     if (found == book.sessions.end()) return;
     orphanGuests(book, *found);
@@ -267,10 +267,10 @@ QStringList guestsOf(TestService& service, const QString& token) {
 void addSessionRelayRoutes(TestService& service) {
     // Each action counts its call and meets a forced close first.
     auto route = [&service](const QString& method, const QString& action,
-                            std::function<ServiceResponse(Book&, const QString&, ServiceRequest&)> handle) {
+                            std::function<ServiceResponse(RelayBook&, const QString&, ServiceRequest&)> handle) {
         service.addRoute(method, QStringLiteral("/api/relay/:token/") + action,
                          [&service, action, handle](ServiceRequest& request) {
-                             Book& book = bookOf(service);
+                             RelayBook& book = bookOf(service);
                              ++book.calls[action];
                              std::deque<int>& forced = book.forced[action];
                              if (!forced.empty()) {
@@ -282,17 +282,17 @@ void addSessionRelayRoutes(TestService& service) {
                          },
                          RouteAuth::Open);
     };
-    route("POST", "host", [](Book& book, const QString& token, ServiceRequest&) { return host(book, token); });
+    route("POST", "host", [](RelayBook& book, const QString& token, ServiceRequest&) { return host(book, token); });
     route("POST", "guest",
-          [](Book& book, const QString& token, ServiceRequest& request) { return guest(book, token, request.json); });
+          [](RelayBook& book, const QString& token, ServiceRequest& request) { return guest(book, token, request.json); });
     route("GET", "receive",
-          [](Book& book, const QString& token, ServiceRequest& request) { return receive(book, token, request); });
+          [](RelayBook& book, const QString& token, ServiceRequest& request) { return receive(book, token, request); });
     route("POST", "send",
-          [](Book& book, const QString& token, ServiceRequest& request) { return send(book, token, request.json); });
+          [](RelayBook& book, const QString& token, ServiceRequest& request) { return send(book, token, request.json); });
     route("POST", "leave",
-          [](Book& book, const QString& token, ServiceRequest& request) { return leave(book, token, request.json); });
+          [](RelayBook& book, const QString& token, ServiceRequest& request) { return leave(book, token, request.json); });
     route("POST", "meet",
-          [](Book& book, const QString& token, ServiceRequest& request) { return meet(book, token, request.json); });
+          [](RelayBook& book, const QString& token, ServiceRequest& request) { return meet(book, token, request.json); });
 
     // The controls of session_relay.h for program tests.
     service.addRoute("POST", "/test/relay/pace", [&service](ServiceRequest& request) {
@@ -316,7 +316,7 @@ void addSessionRelayRoutes(TestService& service) {
     }, RouteAuth::Open);
     service.addRoute("GET", "/test/relay/calls", [&service](ServiceRequest&) {
         Json counts = Json::object();
-        const Book& book = bookOf(service);
+        const RelayBook& book = bookOf(service);
         for (auto it = book.calls.cbegin(); it != book.calls.cend(); ++it) counts[it.key().toStdString()] = it.value();
         return ServiceResponse::json(counts);
     }, RouteAuth::Open);

@@ -6,6 +6,7 @@
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/participant_colors.h"
 #include "session_share/src/ui/session_games.h"
+#include "session_share/src/ui/session_widgets.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
@@ -45,10 +46,9 @@ namespace velto {
 
 namespace {
 
-const QString area = QStringLiteral("contacts section");
+const QString sectionArea = QStringLiteral("contacts section");
 constexpr int holderDot = 10;
-constexpr int iconSize = 20;
-constexpr int smallIcon = 16;
+constexpr int contactsIconSide = 16;
 constexpr int frameMs = 16;
 
 // How many received contacts of each session were announced on screen, kept per controller so
@@ -69,43 +69,6 @@ PeerSummary peerAt(const QList<PeerSummary>& peers, int position) {
     return PeerSummary{.name = QString(), .seat = 0};
 }
 
-QLabel* smallLine(const QString& text, QWidget* parent, bool centred = true) {
-    const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (centred) label->setAlignment(Qt::AlignHCenter);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
-    return label;
-}
-
-QWidget* divider(QWidget* parent) {
-    QFrame* line = outlineDivider(parent);
-    line->setFixedHeight(1);
-    return line;
-}
-
-QToolButton* iconButton(const QString& icon, const QString& name, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* button = new QToolButton(parent);
-    button->setIcon(VeltoIcons::pixmap(icon, iconSize, theme.mutedText()));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    return button;
-}
-
-QPushButton* textButton(const QString& label, const QString& icon, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* button = new QPushButton(label, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    if (!icon.isEmpty()) button->setIcon(VeltoIcons::pixmap(icon, smallIcon, theme.scheme.primary));
-    button->setAccessibleName(label);
-    theme.text.labelLarge.withColour(theme.scheme.primary).applyTo(button);
-    return button;
-}
 
 QString showMoreLabel(qsizetype left) {
     return QStringLiteral("Show more (") + QString::number(left) + QStringLiteral(" left)");
@@ -163,13 +126,15 @@ MutualContactTile::MutualContactTile(Parts parts, QWidget* parent) : QWidget(par
         row->addLayout(dots);
     }
     if (parts.ask) {
-        QToolButton* ask = iconButton(QStringLiteral("help_outline"), QStringLiteral("Ask someone about them"), this);
+        QToolButton* ask = rowIconButton(QStringLiteral("help_outline"), QStringLiteral("Ask someone about them"),
+                                         Theme::of(this).mutedText(), this);
         connect(ask, &QToolButton::clicked, this, [run = parts.ask] { run(); });
         row->addWidget(ask);
     }
     if (parts.share) {
         QToolButton* share =
-            iconButton(QStringLiteral("share"), QStringLiteral("Share with someone who does not have them"), this);
+            rowIconButton(QStringLiteral("share"), QStringLiteral("Share with someone who does not have them"),
+                          Theme::of(this).mutedText(), this);
         connect(share, &QToolButton::clicked, this, [run = parts.share] { run(); });
         row->addWidget(share);
     }
@@ -191,12 +156,13 @@ YourContactTile::YourContactTile(ContactEntry entry, SessionController* controll
     const QString number = entry.numbers.isEmpty() ? QString() : displayPhone(entry.numbers.first());
     if (!number.isEmpty()) texts->addWidget(new VeltoNameText(number, theme.mutedText(), theme.text.bodySmall, this));
     row->addLayout(texts, 1);
-    QPushButton* share = textButton(QStringLiteral("Share with"), QStringLiteral("share"), this);
+    QPushButton* share =
+        flatTextButton(QStringLiteral("Share with"), QStringLiteral("share"), theme.scheme.primary, contactsIconSide, this);
     share->setAccessibleName(QStringLiteral("Share ") + entry.name + QStringLiteral(" with"));
     QPointer<SessionController> session(controller);
     connect(share, &QPushButton::clicked, this, [this, session, entry, holders] {
         if (!session) return;
-        startOwnedTask(this, area, [this, session, entry, holders] {
+        startOwnedTask(this, sectionArea, [this, session, entry, holders] {
             return shareContactFlow(this, session.data(), entry, holders);
         });
     });
@@ -304,7 +270,7 @@ void MutualContactsSection::onSession() {
     if (before >= count) return;
     setAnnounced(controller, count);
     if (count - before == 1) {
-        startOwnedTask(this, area, [this, newest = received.last()] { return askSave(newest); });
+        startOwnedTask(this, sectionArea, [this, newest = received.last()] { return askSave(newest); });
         return;
     }
     NotificationBar::show(this,
@@ -384,7 +350,7 @@ std::function<void()> MutualContactsSection::shareFor(const MutualContact& conta
     QPointer<SessionController> session = controller_;
     return [this, session, entry, holding] {
         if (!session) return;
-        startOwnedTask(this, area, [this, session, entry, holding] {
+        startOwnedTask(this, sectionArea, [this, session, entry, holding] {
             return shareContactFlow(this, session.data(), entry, holding);
         });
     };
@@ -454,12 +420,12 @@ void MutualContactsSection::redraw() {
     }
     column->addSpacing(gap.m);
     const bool hosting = controller_->role() == SessionRole::hub;
-    column->addWidget(smallLine(
+    column->addWidget(mutedSmallLine(
         (hosting ? QStringLiteral("This list exists only on this device and disappears when you end the session.")
                  : QStringLiteral("This list exists only on this device and disappears when you leave.")) +
             QStringLiteral(" It shows only contacts saved here. People who allowed it are remembered, with the numbers "
                            "you have ve vudari, in Past mutual connections on this device."),
-        content_));
+        content_, true));
     column_->addWidget(content_);
     if (!focused.isEmpty())
         for (QWidget* one : content_->findChildren<QWidget*>())
@@ -485,7 +451,7 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
         if (result.peers.isEmpty()) {
             column->addWidget(new VeltoIcon(QStringLiteral("person_search"), 40, theme.mutedText(), body), 0,
                               Qt::AlignHCenter);
-            column->addWidget(smallLine(QStringLiteral("Nobody else here yet."), body));
+            column->addWidget(mutedSmallLine(QStringLiteral("Nobody else here yet."), body, true));
         } else {
             auto* none = new QLabel(QStringLiteral("No contacts ve vudari with ") + result.peerNames() + u'.', body);
             none->setTextFormat(Qt::PlainText);
@@ -493,11 +459,11 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
             none->setAlignment(Qt::AlignHCenter);
             theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(none);
             column->addWidget(none);
-            column->addWidget(smallLine(
+            column->addWidget(mutedSmallLine(
                 QStringLiteral("If you expected some, check that every device uses the same default country code in "
                                "Settings: a number saved as 555-0199 on one phone and +1 555-0199 on another only "
                                "matches when the country codes agree."),
-                body));
+                body, true));
         }
         return body;
     }
@@ -520,17 +486,17 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
         reveal_ = reveal;
         updateRevealLabel();
         connect(reveal, &QPushButton::clicked, this, [this] {
-            startOwnedTask(this, area, [this] { return revealMenu(visible()); });
+            startOwnedTask(this, sectionArea, [this] { return revealMenu(visible()); });
         });
         column->addWidget(reveal);
     }
     if (shown.isEmpty()) {
-        column->addWidget(smallLine(everyoneOnly_ && several ? QStringLiteral("Nobody here is in everyone\u2019s contacts.")
+        column->addWidget(mutedSmallLine(everyoneOnly_ && several ? QStringLiteral("Nobody here is in everyone\u2019s contacts.")
                                     : !search_->text().isEmpty()
                                         ? QStringLiteral("No contacts match your search.")
                                         : QStringLiteral("Everyone with these contacts is hidden. Tap a name above to "
                                                          "show them."),
-                                    body));
+                                    body, true));
         return body;
     }
     auto* rows = new QWidget;
@@ -539,7 +505,7 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
     const qsizetype count = std::min<qsizetype>(shown.size(), mutualLimit_);
     for (qsizetype at = 0; at < count; ++at) {
         const MutualContact& contact = shown[at];
-        if (at > 0) list->addWidget(divider(rows));
+        if (at > 0) list->addWidget(rowDivider(rows));
         MutualContactTile::Parts parts{.contact = contact, .peers = result.peers, .mySeat = controller_->mySeat(),
                                        .dots = several};
         if (several) {
@@ -551,14 +517,15 @@ QWidget* MutualContactsSection::mutualBody(const MatchResult& result, QWidget* p
             QPointer<SessionController> session = controller_;
             parts.ask = [this, session, contact] {
                 if (!session) return;
-                startOwnedTask(this, area, [this, session, contact] { return askAboutContact(this, *session, contact); });
+                startOwnedTask(this, sectionArea, [this, session, contact] { return askAboutContact(this, *session, contact); });
             };
         }
         parts.share = shareFor(contact);
         list->addWidget(new MutualContactTile(std::move(parts), rows));
     }
     if (shown.size() > count) {
-        QPushButton* more = textButton(showMoreLabel(shown.size() - count), QString(), rows);
+        QPushButton* more =
+            flatTextButton(showMoreLabel(shown.size() - count), QString(), theme.scheme.primary, contactsIconSide, rows);
         connect(more, &QPushButton::clicked, this, [this] {
             mutualLimit_ += pageSize;
             QTimer::singleShot(0, this, [this] { redraw(); });
@@ -586,18 +553,19 @@ QWidget* MutualContactsSection::yoursBody(const QList<ContactEntry>& own, QWidge
     QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.xs);
     auto* load = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Load contacts from VCF"),
                                  QStringLiteral("upload_file"), body);
-    connect(load, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return loadVcf(); }); });
+    connect(load, &QPushButton::clicked, this, [this] { startOwnedTask(this, sectionArea, [this] { return loadVcf(); }); });
     column->addWidget(load);
     if (own.isEmpty())
-        column->addWidget(smallLine(search_->text().isEmpty() ? QStringLiteral("No contacts of yours are here yet.")
+        column->addWidget(mutedSmallLine(search_->text().isEmpty() ? QStringLiteral("No contacts of yours are here yet.")
                                                               : QStringLiteral("None of yours match your search."),
-                                    body));
+                                    body, true));
     const HolderIndex& index = holders();
     const qsizetype count = std::min<qsizetype>(own.size(), yoursLimit_);
     for (qsizetype at = 0; at < count; ++at)
         column->addWidget(new YourContactTile(own[at], controller_, holdersOf(index, own[at]), body));
     if (own.size() > count) {
-        QPushButton* more = textButton(showMoreLabel(own.size() - count), QString(), body);
+        QPushButton* more =
+            flatTextButton(showMoreLabel(own.size() - count), QString(), theme.scheme.primary, contactsIconSide, body);
         connect(more, &QPushButton::clicked, this, [this] {
             yoursLimit_ += pageSize;
             QTimer::singleShot(0, this, [this] { redraw(); });

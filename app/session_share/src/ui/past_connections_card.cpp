@@ -1,4 +1,5 @@
 #include "session_share/src/ui/past_connections_card.h"
+#include "session_share/src/ui/session_widgets.h"
 
 #include "device/src/contacts_cache.h"
 #include "device/src/contacts_index.h"
@@ -39,37 +40,11 @@ namespace velto {
 
 namespace {
 
-const QString area = QStringLiteral("past connections");
-constexpr int smallIcon = 18;
+const QString cardArea = QStringLiteral("past connections");
+constexpr int buttonIconSide = 18;
 constexpr int busyDot = 10;
 constexpr double barRadius = 8;
 constexpr int nameWidth = 240;
-
-QPushButton* textButton(const QString& label, const QString& icon, const QColor& ink, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* button = new QPushButton(label, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    if (!icon.isEmpty()) button->setIcon(VeltoIcons::pixmap(icon, smallIcon, ink));
-    button->setAccessibleName(label);
-    theme.text.labelLarge.withColour(ink).applyTo(button);
-    return button;
-}
-
-QLabel* smallLine(const QString& text, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(label);
-    return label;
-}
-
-QFrame* divider(QWidget* parent) {
-    QFrame* line = outlineDivider(parent);
-    line->setFixedHeight(1);
-    return line;
-}
 
 // The tinted strip of the selection bar.
 class SelectionStrip : public QWidget {
@@ -303,7 +278,7 @@ QString PastConnectionsCard::nameOf(const QString& number) const { return pastCo
 
 void PastConnectionsCard::load() {
     const int load = ++loads_;
-    startOwnedTask(this, area, [this, load]() -> QCoro::Task<> {
+    startOwnedTask(this, cardArea, [this, load]() -> QCoro::Task<> {
         auto reading = guarded(this, history_.entries());
         QList<ConnectEntry> entries = co_await reading;
         if (load != loads_) co_return;  // a later load answers for the newer history
@@ -368,7 +343,7 @@ void PastConnectionsCard::redraw() {
     column_->addWidget(content_);
     if (!loaded_) return;
     if (entries_.isEmpty()) {
-        column->addWidget(smallLine(noneYet, content_));
+        column->addWidget(mutedSmallLine(noneYet, content_, false));
         return;
     }
 
@@ -383,7 +358,8 @@ void PastConnectionsCard::redraw() {
         top->addStretch(1);
     }
     if (!selection_) {
-        QPushButton* select = textButton(QStringLiteral("Select"), QStringLiteral("checklist"), theme.scheme.primary, content_);
+        QPushButton* select = flatTextButton(QStringLiteral("Select"), QStringLiteral("checklist"), theme.scheme.primary,
+                                             buttonIconSide, content_);
         connect(select, &QPushButton::clicked, this, [this] { startSelecting(); });
         top->addWidget(select);
     }
@@ -392,12 +368,12 @@ void PastConnectionsCard::redraw() {
     const auto names = [this](const QString& number) { return nameOf(number); };
     const QList<ConnectEntry> matching = matchingPastConnections(entries_, search_->text(), names);
     if (selection_) column->addWidget(selectionBar(matching, content_));
-    if (matching.isEmpty()) column->addWidget(smallLine(noneMatch, content_));
+    if (matching.isEmpty()) column->addWidget(mutedSmallLine(noneMatch, content_, false));
     const qsizetype shown = std::min<qsizetype>(matching.size(), limit_);
     QPointer<PastConnectionRow> toFocus;
     for (qsizetype i = 0; i < shown; ++i) {
         const ConnectEntry& entry = matching[i];
-        if (i > 0) column->addWidget(divider(content_));
+        if (i > 0) column->addWidget(rowDivider(content_));
         std::optional<bool> ticked;
         if (selection_) ticked = selection_->contains(entry.number);
         auto* row = new PastConnectionRow(entry, nameOf(entry.number), ticked, content_);
@@ -412,9 +388,9 @@ void PastConnectionsCard::redraw() {
         column->addWidget(row);
     }
     if (matching.size() > shown) {
-        QPushButton* more = textButton(QStringLiteral("Show more (") + QString::number(matching.size() - shown) +
-                                           QStringLiteral(" left)"),
-                                       {}, theme.scheme.primary, content_);
+        QPushButton* more = flatTextButton(QStringLiteral("Show more (") + QString::number(matching.size() - shown) +
+                                               QStringLiteral(" left)"),
+                                           {}, theme.scheme.primary, buttonIconSide, content_);
         connect(more, &QPushButton::clicked, this, [this] {
             limit_ += pageSize;
             redraw();
@@ -422,8 +398,9 @@ void PastConnectionsCard::redraw() {
         column->addWidget(more, 0, Qt::AlignLeft);
     }
     column->addSpacing(theme.metrics.spacing.s);
-    QPushButton* clear = textButton(QStringLiteral("Clear history"), QStringLiteral("delete"), theme.scheme.primary, content_);
-    connect(clear, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return clearAll(); }); });
+    QPushButton* clear = flatTextButton(QStringLiteral("Clear history"), QStringLiteral("delete"), theme.scheme.primary,
+                                        buttonIconSide, content_);
+    connect(clear, &QPushButton::clicked, this, [this] { startOwnedTask(this, cardArea, [this] { return clearAll(); }); });
     column->addWidget(clear, 0, Qt::AlignRight);
     if (refocus && toFocus) toFocus->setFocus();
 }
@@ -446,7 +423,7 @@ QWidget* PastConnectionsCard::selectionBar(const QList<ConnectEntry>& matching, 
 
     bool allTicked = true;
     for (const ConnectEntry& entry : matching) allTicked = allTicked && picked.contains(entry.number);
-    QPushButton* all = textButton(QStringLiteral("Select all"), {}, theme.scheme.primary, strip);
+    QPushButton* all = flatTextButton(QStringLiteral("Select all"), {}, theme.scheme.primary, buttonIconSide, strip);
     all->setEnabled(!matching.isEmpty() && !allTicked);
     connect(all, &QPushButton::clicked, this, [this, matching] {
         if (!selection_) return;
@@ -454,15 +431,17 @@ QWidget* PastConnectionsCard::selectionBar(const QList<ConnectEntry>& matching, 
         redraw();
     });
     row->addWidget(all);
-    QPushButton* cancel = textButton(QStringLiteral("Cancel"), {}, theme.scheme.primary, strip);
+    QPushButton* cancel = flatTextButton(QStringLiteral("Cancel"), {}, theme.scheme.primary, buttonIconSide, strip);
     connect(cancel, &QPushButton::clicked, this, &PastConnectionsCard::stopSelecting);
     row->addWidget(cancel);
     if (deleting_) {
         row->addWidget(veltoBusyDot(busyDot, theme.scheme.error, strip));
     } else {
-        QPushButton* remove = textButton(QStringLiteral("Delete"), QStringLiteral("delete"), theme.scheme.error, strip);
+        QPushButton* remove = flatTextButton(QStringLiteral("Delete"), QStringLiteral("delete"), theme.scheme.error,
+                                             buttonIconSide, strip);
         remove->setEnabled(!picked.isEmpty());
-        connect(remove, &QPushButton::clicked, this, [this] { startOwnedTask(this, area, [this] { return deletePicked(); }); });
+        connect(remove, &QPushButton::clicked, this,
+                [this] { startOwnedTask(this, cardArea, [this] { return deletePicked(); }); });
         row->addWidget(remove);
     }
     return strip;

@@ -19,7 +19,7 @@ namespace velto {
 
 namespace {
 
-const QString area = QStringLiteral("session alerts");
+const QString alertsArea = QStringLiteral("session alerts");
 
 // The participant as the controller knows them now, or as given when it no longer lists them.
 Participant current(const SessionController& controller, const Participant& participant) {
@@ -97,28 +97,28 @@ void SessionAlerts::check() {
     if (!dialogsContext()) return;
     if (controller->message() && !talkOpen_) {
         talkOpen_ = true;
-        startTask(area, readPoke(controller, *controller->message()));
+        startTask(alertsArea, readPoke(controller, *controller->message()));
         return;
     }
     if (controller->friendRequest() && !talkOpen_) {
         talkOpen_ = true;
-        startTask(area, answerRequest(controller, *controller->friendRequest()));
+        startTask(alertsArea, answerRequest(controller, *controller->friendRequest()));
         return;
     }
     if (controller->queuedNotice() && !talkOpen_) {
         talkOpen_ = true;
-        startTask(area, answerQueued(controller, *controller->queuedNotice()));
+        startTask(alertsArea, answerQueued(controller, *controller->queuedNotice()));
         return;
     }
     if (gameOpen_) return;
     if (controller->storyRequest()) {
         gameOpen_ = true;
-        startTask(area, askStory(controller, *controller->storyRequest()));
+        startTask(alertsArea, askStory(controller, *controller->storyRequest()));
     } else if (controller->announcement()) {
         gameOpen_ = true;
         const StoryAnnouncement announcement = *controller->announcement();
         controller->clearAnnouncement();
-        startTask(area, announce(controller, announcement));
+        startTask(alertsArea, announce(controller, announcement));
     }
 }
 
@@ -161,7 +161,7 @@ void SessionAlerts::replied(const SessionController& controller, const SessionFr
 
 void SessionAlerts::nowFriends(const SessionController& controller, const QString& name, qint64 userId,
                                const std::optional<QString>& why) {
-    startTask(area, VeltoZavevid::instance().refresh(true));
+    startTask(alertsArea, VeltoZavevid::instance().refresh(true));
     QWidget* context = bannerContext();
     if (!context) return;
     QString text = name + QStringLiteral(" is now your Velto One friend.");

@@ -1,6 +1,7 @@
 #include "session_share/src/ui/session_bars.h"
 
 #include "session_share/src/services/velto_sessions.h"
+#include "session_share/src/ui/session_widgets.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "ui/src/nav_history.h"
@@ -22,10 +23,6 @@ PinnedChip chip(const QString& label, const QString& sentence, const QString& ac
                       .busy = false};
 }
 
-void openTab() {
-    if (VeltoSessions::hooks.openTab) VeltoSessions::hooks.openTab();
-}
-
 }  // namespace
 
 std::optional<PinnedChip> SessionBars::chipOf(VeltoSessions& sessions) {
@@ -39,11 +36,11 @@ std::optional<PinnedChip> SessionBars::chipOf(VeltoSessions& sessions) {
                                : QStringLiteral("Hosting a session"),
                     joined > 0 ? QStringLiteral("You are hosting a sharing session (") + count + QStringLiteral(" joined)")
                                : QStringLiteral("You are hosting a sharing session"),
-                    QStringLiteral("Resume hosting"), openTab);
+                    QStringLiteral("Resume hosting"), openSessionsTab);
     }
     if (sessions.guestLive())
         return chip(QStringLiteral("Return To Sharing Connections"), QStringLiteral("You are in a sharing session"),
-                    QStringLiteral("Back to session"), openTab);
+                    QStringLiteral("Back to session"), openSessionsTab);
     if (!sessions.heldGuestCode().isEmpty() && !sessions.hosting()) {
         QPointer<VeltoSessions> holder(&sessions);
         return chip(QStringLiteral("Rejoin session"), QStringLiteral("You left a sharing session"),

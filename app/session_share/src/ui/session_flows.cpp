@@ -11,6 +11,7 @@
 #include "session_share/src/services/transport/relay_endpoints.h"
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/session_texts.h"
+#include "session_share/src/ui/session_widgets.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
@@ -41,12 +42,9 @@ const QString badgeIcon = QStringLiteral("badge");
 const QString peopleIcon = QStringLiteral("people");
 const QString logOutIcon = QStringLiteral("logout");
 
-void banner(QWidget* context, const QString& text) {
+// A flow run without a screen has nowhere to show its banner.
+void bannerOn(QWidget* context, const QString& text) {
     if (context) NotificationBar::show(context, text);
-}
-
-void openTab() {
-    if (VeltoSessions::hooks.openTab) VeltoSessions::hooks.openTab();
 }
 
 QList<Participant> presentPeople(const VeltoSessions& sessions) {
@@ -92,13 +90,13 @@ QCoro::Task<std::optional<std::pair<QString, SessionPayload>>> decodedCode(QWidg
         auto getting = sessionFlowServices().codeFor(std::move(text));
         code = co_await getting;
     } catch (const ShortLinkException& refused) {
-        if (shown) banner(context, refused.sentence());
+        if (shown) bannerOn(context, refused.sentence());
         co_return std::nullopt;
     }
     if (!shown) co_return std::nullopt;
     const std::optional<SessionPayload> payload = code ? SessionPayload::tryDecode(*code) : std::nullopt;
     if (!payload) {
-        banner(context, session_flows::notACode);
+        bannerOn(context, session_flows::notACode);
         co_return std::nullopt;
     }
     co_return std::make_pair(*code, *payload);
@@ -267,7 +265,7 @@ QCoro::Task<> joinSessionFrom(QWidget* context, QString text) {
     const auto& [code, payload] = *decoded;
     VeltoSessions& sessions = services.sessions();
     if (sessions.isCurrent(payload) && (sessions.hostingOpen() || sessions.guestLive())) {
-        openTab();
+        openSessionsTab();
         co_return;
     }
     QString ownRelayToken;
@@ -278,8 +276,8 @@ QCoro::Task<> joinSessionFrom(QWidget* context, QString text) {
             const std::optional<QString> stay = co_await meeting;
             if (!shown) co_return;
             if (stay) {
-                banner(context, *stay);
-                openTab();
+                bannerOn(context, *stay);
+                openSessionsTab();
                 co_return;
             }
             ownRelayToken = relay->token;
@@ -294,7 +292,7 @@ QCoro::Task<> joinSessionFrom(QWidget* context, QString text) {
     SessionController* controller = controllerWith(sessions, *choices);
     controller->setOwnRelayToken(ownRelayToken);
     sessions.take(controller, code);
-    openTab();
+    openSessionsTab();
     auto joining = guarded(controller, controller->joinSession(payload));
     co_await joining;
 }
@@ -317,7 +315,7 @@ QCoro::Task<> startHostingSession(QWidget* context, bool open) {
     }
     SessionController* controller = controllerWith(sessions, *choices);
     sessions.take(controller);
-    if (open) openTab();
+    if (open) openSessionsTab();
     auto hosting = guarded(controller, controller->startHosting());
     co_await hosting;
 }
@@ -336,17 +334,17 @@ QCoro::Task<> inviteChatToSession(QWidget* context, qint64 userId) {
     }
     if (!shown) co_return;
     if (!code) {
-        banner(context, session_flows::notOpened);
+        bannerOn(context, session_flows::notOpened);
         co_return;
     }
     try {
         auto sending = services.invite(userId, *code);
         co_await sending;
     } catch (...) {
-        if (shown) banner(context, session_flows::inviteFailed + friendlyError(std::current_exception()));
+        if (shown) bannerOn(context, session_flows::inviteFailed + friendlyError(std::current_exception()));
         co_return;
     }
-    if (shown) banner(context, session_flows::invited);
+    if (shown) bannerOn(context, session_flows::invited);
 }
 
 QCoro::Task<std::optional<SessionChoices>> askRememberConnections(QWidget* context, bool hosting) {
@@ -408,10 +406,10 @@ QCoro::Task<bool> ensureSessionName(QWidget* context) {
         auto saving = services.setNickname(*name);
         co_await saving;
     } catch (const ApiException& refused) {
-        if (shown) banner(context, refused.message);
+        if (shown) bannerOn(context, refused.message);
         co_return false;
     } catch (...) {
-        if (shown) banner(context, session_flows::nameNotSaved + friendlyError(std::current_exception()));
+        if (shown) bannerOn(context, session_flows::nameNotSaved + friendlyError(std::current_exception()));
         co_return false;
     }
     co_return bool(shown);
@@ -429,7 +427,7 @@ QCoro::Task<bool> askAboutHostedSession(QWidget* context) {
     const session_questions::HostedChoice choice = co_await asking;
     if (!shown) co_return false;
     if (choice == session_questions::HostedChoice::resume) {
-        openTab();
+        openSessionsTab();
         co_return false;
     }
     if (choice != session_questions::HostedChoice::end) co_return false;
@@ -462,7 +460,7 @@ QCoro::Task<> exitSession(QWidget* context) {
         auto confirming = confirmEndHosting(context);
         if (!co_await confirming || !shown) co_return;
         sessions.end();
-        banner(context, session_flows::ended);
+        bannerOn(context, session_flows::ended);
         co_return;
     }
     const bool wasLive = sessions.guestLive();
@@ -471,7 +469,7 @@ QCoro::Task<> exitSession(QWidget* context) {
         if (!co_await confirming || !shown) co_return;
     }
     sessions.end();
-    if (wasLive) banner(context, session_flows::left);
+    if (wasLive) bannerOn(context, session_flows::left);
 }
 
 QCoro::Task<> befriendFromSessionCode(QWidget* context, QString text) {
@@ -483,14 +481,14 @@ QCoro::Task<> befriendFromSessionCode(QWidget* context, QString text) {
     const auto& [code, payload] = *decoded;
     VeltoSessions& sessions = services.sessions();
     if (sessions.hosting() && sessions.isCurrent(payload)) {
-        banner(context, session_flows::ownSession);
+        bannerOn(context, session_flows::ownSession);
         co_return;
     }
     auto befriending = services.befriendHost(payload);
     const BefriendOutcome outcome = co_await befriending;
     if (!shown) co_return;
     if (outcome.own) {
-        banner(context, session_flows::ownSession);
+        bannerOn(context, session_flows::ownSession);
         co_return;
     }
     const QString host = payload.hostName;
@@ -508,7 +506,7 @@ QCoro::Task<> befriendFromSessionCode(QWidget* context, QString text) {
     const bool view = co_await asking;
     if (!shown) co_return;
     if (!view) {
-        banner(context, outcome.said);
+        bannerOn(context, outcome.said);
         co_return;
     }
     Navigator* root = Navigator::root();
@@ -521,7 +519,7 @@ QCoro::Task<> profileCodeScanned(QWidget* context, QString pin) {
     StillShown shown(context);
     SessionFlowServices& services = sessionFlowServices();
     if (!signedIn()) {
-        banner(context, session_flows::profileScannedSignedOut);
+        bannerOn(context, session_flows::profileScannedSignedOut);
         co_return;
     }
     VeltoSessions& sessions = services.sessions();
@@ -532,7 +530,7 @@ QCoro::Task<> profileCodeScanned(QWidget* context, QString pin) {
     }
     const std::optional<QString> code =
         hasCode(sessions) ? std::optional<QString>(sessions.current()->code()->encode()) : std::nullopt;
-    if (shown) banner(context, code ? session_flows::profileScanned : session_flows::profileScannedSignedOut);
+    if (shown) bannerOn(context, code ? session_flows::profileScanned : session_flows::profileScannedSignedOut);
     if (services.isOwnPin && services.isOwnPin(pin)) co_return;
     try {
         auto sending = services.sendLine(pin, ProfileScanSignal::encode(code));

@@ -7,6 +7,7 @@
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/session_alerts.h"
 #include "session_share/src/ui/session_dialogs.h"
+#include "session_share/src/ui/session_widgets.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/text_style.h"
@@ -35,9 +36,9 @@ namespace velto {
 
 namespace {
 
-const QString area = QStringLiteral("session people");
+const QString peopleArea = QStringLiteral("session people");
 constexpr int pictureRadius = 20;
-constexpr int iconSize = 20;
+constexpr int raiseHandIconSide = 20;
 
 // A round badge with an icon, for people without a member picture.
 class IconAvatar : public QWidget {
@@ -75,18 +76,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {}
 };
-
-QToolButton* trailingButton(const QString& icon, const QString& tip, const QColor& ink, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(VeltoIcons::pixmap(icon, iconSize, ink));
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
-
-void banner(const QWidget* context, const QString& text) { NotificationBar::show(context, text); }
 
 }  // namespace
 
@@ -180,13 +169,13 @@ void SessionPeopleSection::redraw() {
         auto* everyoneButton = new QPushButton(QStringLiteral("Poke everyone"), body_);
         everyoneButton->setFlat(true);
         everyoneButton->setCursor(Qt::PointingHandCursor);
-        everyoneButton->setIcon(VeltoIcons::pixmap(QStringLiteral("back_hand"), iconSize, theme.scheme.primary));
+        everyoneButton->setIcon(VeltoIcons::pixmap(QStringLiteral("back_hand"), raiseHandIconSide, theme.scheme.primary));
         everyoneButton->setAccessibleName(QStringLiteral("Poke everyone"));
         theme.text.labelLarge.withColour(theme.scheme.primary).applyTo(everyoneButton);
         QPointer<SessionController> session = controller_;
         connect(everyoneButton, &QPushButton::clicked, this, [this, session] {
             if (!session) return;
-            startOwnedTask(this, area, [this, session] {
+            startOwnedTask(this, peopleArea, [this, session] {
                 return SessionAlerts::pingParticipant(this, *session, std::nullopt);
             });
         });
@@ -219,7 +208,7 @@ QWidget* SessionPeopleSection::personRow(const SessionPerson& person, QWidget* p
         const qint64 userId = person.userId;
         const QString name = participant.name;
         connect(picture, &QAbstractButton::clicked, this, [this, userId, name] {
-            startOwnedTask(this, area, [this, userId, name] {
+            startOwnedTask(this, peopleArea, [this, userId, name] {
                 return MemberProfilePage::open(this, userId, name, false, VeltoZavevid::instance().pinOf(userId));
             });
         });
@@ -245,10 +234,10 @@ QWidget* SessionPeopleSection::personRow(const SessionPerson& person, QWidget* p
                                             : QStringLiteral("Add friend (log in first)");
         const QColor ink = signedIn || person.friendOf ? theme.mutedText() : row->palette().color(QPalette::Disabled, QPalette::WindowText);
         QToolButton* friendButton =
-            trailingButton(person.friendOf ? QStringLiteral("person_remove") : QStringLiteral("person_add"), tip, ink, row);
+            rowIconButton(person.friendOf ? QStringLiteral("person_remove") : QStringLiteral("person_add"), tip, ink, row);
         const bool isFriend = person.friendOf;
         connect(friendButton, &QToolButton::clicked, this, [this, participant, isFriend] {
-            startOwnedTask(this, area, [this, participant, isFriend] {
+            startOwnedTask(this, peopleArea, [this, participant, isFriend] {
                 return isFriend ? unfriend(participant) : askFriend(participant);
             });
         });
@@ -256,23 +245,23 @@ QWidget* SessionPeopleSection::personRow(const SessionPerson& person, QWidget* p
     }
     if (participant.present) {
         QToolButton* poke =
-            trailingButton(QStringLiteral("back_hand"), QStringLiteral("Poke ") + participant.name, theme.mutedText(), row);
+            rowIconButton(QStringLiteral("back_hand"), QStringLiteral("Poke ") + participant.name, theme.mutedText(), row);
         connect(poke, &QToolButton::clicked, this, [this, session, participant] {
             if (!session) return;
-            startOwnedTask(this, area, [this, session, participant] {
+            startOwnedTask(this, peopleArea, [this, session, participant] {
                 return SessionAlerts::pingParticipant(this, *session, participant);
             });
         });
         line->addWidget(poke);
     }
     if (person.canChat) {
-        QToolButton* chat = trailingButton(QStringLiteral("chat_bubble_outline"),
+        QToolButton* chat = rowIconButton(QStringLiteral("chat_bubble_outline"),
                                            person.mine ? QStringLiteral("Write to your other devices")
                                                        : QStringLiteral("Chat with ") + participant.name,
                                            theme.mutedText(), row);
         connect(chat, &QToolButton::clicked, this, [this, session, participant] {
             if (!session) return;
-            startOwnedTask(this, area, [this, session, participant] {
+            startOwnedTask(this, peopleArea, [this, session, participant] {
                 return SessionAlerts::chatWithParticipant(this, *session, participant);
             });
         });
@@ -285,7 +274,7 @@ QWidget* SessionPeopleSection::personRow(const SessionPerson& person, QWidget* p
 
 QCoro::Task<> SessionPeopleSection::askFriend(Participant participant) {
     if (!controller_ || controller_->ownUserId() < 1) {
-        banner(this, SessionController::noFriendRequestsSentence);
+        NotificationBar::show(this, SessionController::noFriendRequestsSentence);
         co_return;
     }
     auto composing = guarded(this, composeFriendRequest(this, participant.name));
@@ -293,11 +282,13 @@ QCoro::Task<> SessionPeopleSection::askFriend(Participant participant) {
     StillShown shown(this);
     if (!draft || !shown) co_return;
     if (controller_ && controller_->sendFriendRequest(draft->text, draft->picture, participant)) {
-        banner(this, QStringLiteral("Asked ") + participant.name + QStringLiteral(" to be your Velto One friend."));
+        NotificationBar::show(this,
+                              QStringLiteral("Asked ") + participant.name + QStringLiteral(" to be your Velto One friend."));
         co_return;
     }
     const std::optional<QString> why = controller_ ? controller_->whyNoFriendRequests() : std::nullopt;
-    banner(this, why.value_or(QStringLiteral("The request to ") + participant.name + QStringLiteral(" could not be sent.")));
+    NotificationBar::show(
+        this, why.value_or(QStringLiteral("The request to ") + participant.name + QStringLiteral(" could not be sent.")));
 }
 
 QCoro::Task<> SessionPeopleSection::unfriend(Participant participant) {
@@ -316,11 +307,11 @@ QCoro::Task<> SessionPeopleSection::unfriend(Participant participant) {
             auto removing = friends.remove(userId);
             co_await removing;
         }
-        startTask(area, friends.refresh());
-        if (shown) banner(this, participant.name + QStringLiteral(" is no longer a friend."));
+        startTask(peopleArea, friends.refresh());
+        if (shown) NotificationBar::show(this, participant.name + QStringLiteral(" is no longer a friend."));
     } catch (...) {
         if (shown)
-            banner(this, QStringLiteral("Could not unfriend ") + participant.name + QStringLiteral(". ") +
+            NotificationBar::show(this, QStringLiteral("Could not unfriend ") + participant.name + QStringLiteral(". ") +
                              friendlyError(std::current_exception()));
     }
 }

@@ -5,6 +5,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
+#include "trusted_zavevid/src/ui/trusted_texts.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_fold_card.h"
@@ -19,9 +20,6 @@
 namespace velto {
 
 namespace {
-
-const QString kWhy = QStringLiteral("They can help you log in if you forget your password (at least 2 needed) and help "
-                                    "find a lost device.");
 
 QCoro::Task<> loadQuietly(TrustedZavevid& trusted) {
     try {
@@ -74,7 +72,7 @@ void TrustedFriendCard::rebuild() {
     auto* words = new QVBoxLayout();
     auto* title = new QLabel(QStringLiteral("One of my trusted friends"), body);
     theme.text.titleSmall.withColour(theme.scheme.onSurface).applyTo(title);
-    auto* why = new QLabel(kWhy, body);
+    auto* why = new QLabel(trustedFriendsWhy, body);
     why->setWordWrap(true);
     theme.text.bodySmall.withColour(theme.mutedText()).applyTo(why);
     words->addWidget(title);

@@ -6,6 +6,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
+#include "trusted_zavevid/src/ui/trusted_texts.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
@@ -25,9 +26,6 @@
 namespace velto {
 
 namespace {
-
-const QString kWhy = QStringLiteral("They can help you log in if you forget your password (at least 2 needed) and help "
-                                    "find a lost device.");
 
 QString nameOf(const VeltoFriend& friendRecord) {
     const QString own = friendRecord.displayName.value_or(QString()).trimmed();
@@ -164,7 +162,7 @@ QWidget* TrustedZavevidEditor::listCard(QWidget* parent) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(heading(QStringLiteral("volunteer_activism"), QStringLiteral("Trusted friends"), saving_, card));
-    column->addWidget(wrapped(kWhy, theme.text.bodySmall, theme.mutedText(), card));
+    column->addWidget(wrapped(trustedFriendsWhy, theme.text.bodySmall, theme.mutedText(), card));
     if (trusted_->size() < 2)
         column->addWidget(wrapped(QStringLiteral("Tick at least 2 so they can help you log in."), theme.text.bodySmall,
                                   theme.scheme.error, card));

@@ -36,7 +36,7 @@ namespace velto {
 namespace {
 
 const QString kSomeMember = QStringLiteral("A Velto member");
-const QString kTitle = QStringLiteral("Who can see my location");
+const QString kLocationSharesTitle = QStringLiteral("Who can see my location");
 
 QLabel* headingLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -69,10 +69,10 @@ QCoro::Task<QString> memberNameOf(qint64 userId) {
 // --- the row ----------------------------------------------------------------------------------
 
 LocationWhoRow::LocationWhoRow(MutualLocations& locations, QWidget* parent) : Pressable(parent, [this] { openPage(); }), locations_(locations) {
-    setAccessibleName(kTitle);
+    setAccessibleName(kLocationSharesTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    row_ = whoCanSeeRow(QStringLiteral("location_on"), kTitle, subtitle(), this);
+    row_ = whoCanSeeRow(QStringLiteral("location_on"), kLocationSharesTitle, subtitle(), this);
     row_->setOnTap([this] { openPage(); });
     layout->addWidget(row_);
     bindTo(this, &locations_, &MutualLocations::changed, [this] { setWhoCanSeeSubtitle(row_, subtitle()); });
@@ -105,10 +105,10 @@ LocationSharesPage::LocationSharesPage(MutualLocations& locations, VeltoCircles&
     : QWidget(parent), locations_(locations), circles_(circles), nameFor_(std::move(nameOf)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new PageFrame(kTitle, this);
+    auto* frame = new PageFrame(kLocationSharesTitle, this);
     outer->addWidget(frame);
     frame->setTitleBar(new VeltoAppBar(
-        {.title = kTitle, .actions = {new BarAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { reload(); }, frame)}},
+        {.title = kLocationSharesTitle, .actions = {new BarAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { reload(); }, frame)}},
         frame));
     auto* again = new QShortcut(QKeySequence::Refresh, this);
     again->setContext(Qt::WidgetWithChildrenShortcut);

@@ -72,8 +72,6 @@ QCoro::Task<Json> loaded(QCoro::Task<> step) {
     co_return summary();
 }
 
-QCoro::Task<> nothing() { co_return; }
-
 QCoro::Task<> signUp(Json args) {
     co_await VeltoAccount::instance().ensure();
     co_await VeltoAccount::instance().signUp(json::text(args, "email"), json::text(args, "name"),
@@ -119,7 +117,7 @@ void addAccountCommands(ClientDriver& driver) {
         driver.emitEvent("restarted");
     }
 
-    driver.addCommand("account", [](ClientDriver& self, const QString&) { self.runTask("account", loaded(nothing())); });
+    driver.addCommand("account", [](ClientDriver& self, const QString&) { self.runTask("account", loaded(noStep())); });
     driver.addCommand("signup", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.runTask("signed_in", loaded(signUp(*args)));
     });

@@ -1,12 +1,16 @@
 #pragma once
 // One registration function per feature, each in commands/<feature>_commands.cpp. A new
 // feature declares its function here and calls it from addDriverCommands.
+#include <qcoro/qcorotask.h>
 
 namespace velto {
 
 class ClientDriver;
 
 void addDriverCommands(ClientDriver& driver);
+
+// The step of a command that only reports the state as it is.
+inline QCoro::Task<> noStep() { co_return; }
 
 // "start" (prints ready) and "quit" (exits 0).
 void addBasicCommands(ClientDriver& driver);

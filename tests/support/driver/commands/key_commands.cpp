@@ -129,8 +129,6 @@ QCoro::Task<> startAgain() {
     co_await starting;
 }
 
-QCoro::Task<> nothing() { co_return; }
-
 // An attacker's bundle: this member's own key bundle, sealed by this device for the device of
 // someone else's approval code, put into that member's queue through the service's test
 // control. The new device must refuse it.
@@ -165,7 +163,7 @@ void addJsonCommand(ClientDriver& driver, const QString& name, const QString& ev
 }  // namespace
 
 void addKeyCommands(ClientDriver& driver) {
-    driver.addCommand("keys", [](ClientDriver& self, const QString&) { self.runTask("keys", afterSettling(nothing)); });
+    driver.addCommand("keys", [](ClientDriver& self, const QString&) { self.runTask("keys", afterSettling(noStep)); });
     addJsonCommand(driver, "seal", "sealed", seal);
     addJsonCommand(driver, "open", "opened", open);
     addJsonCommand(driver, "safety_number", "safety_number", safetyNumber);

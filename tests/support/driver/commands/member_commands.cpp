@@ -32,14 +32,14 @@ QCoro::Task<Json> pins() {
 }
 
 // A refresh asked for while another runs is skipped: wait for the one that runs.
-QCoro::Task<> settled() {
+QCoro::Task<> requestsSettled() {
     while (FriendRequests::instance().loading()) co_await delay(std::chrono::milliseconds(20));
 }
 
 QCoro::Task<Json> refreshRequests() {
     co_await VeltoAccount::instance().ensure();
     FriendRequests::instance().start();
-    co_await settled();
+    co_await requestsSettled();
     co_await FriendRequests::instance().refresh();
     co_return requestsEvent();
 }
@@ -47,9 +47,9 @@ QCoro::Task<Json> refreshRequests() {
 QCoro::Task<Json> sendByPin(QString pin) {
     co_await VeltoAccount::instance().ensure();
     FriendRequests::instance().start();
-    co_await settled();
+    co_await requestsSettled();
     const QString status = co_await FriendRequests::instance().sendByPin(pin);
-    co_await settled();
+    co_await requestsSettled();
     Json event = requestsEvent();
     event["status"] = status.toStdString();
     co_return event;
