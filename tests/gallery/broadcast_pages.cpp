@@ -52,7 +52,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -330,10 +329,7 @@ void addThumbs(QWidget* page) {
     MediaHooks::hooks.videoFrames = [](QString, int, int) -> QCoro::Task<QList<QByteArray>> {
         QImage still(256, 144, QImage::Format_RGB32);
         still.fill(QColor::fromHsv(140, 120, 150));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        still.save(&buffer, "PNG");
+        const QByteArray png = gallery::imageFileBytes(still);
         co_return QList<QByteArray>{png};
     };
     FakeMediaPlayers players({.length = std::chrono::seconds(225), .videoSize = QSize(256, 144)});
@@ -450,10 +446,7 @@ struct OwnPostsOfTheGallery {
                               {"audience", "zavevid"}, {"durationHours", 24}});
         QImage view(480, 320, QImage::Format_RGB32);
         view.fill(QColor::fromHsv(200, 120, 200));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        view.save(&buffer, "PNG");
+        const QByteArray png = gallery::imageFileBytes(view);
         broadcast_book::setMedia(service, climb, {{png, "image/png"}}, service.baseUrl());
         if (Json* stored = broadcast_book::find(service, climb)) {
             (*stored)["replies"] = Json::array(

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include "ui/src/velto_fold_card.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -96,11 +95,7 @@ QByteArray linkPreviewPicture() {
     sky.setColorAt(1, QColor(240, 170, 90));
     painter.fillRect(image.rect(), sky);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return gallery::imageFileBytes(image);
 }
 
 QWidget* previewPage(QWidget* host) {

@@ -18,7 +18,6 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -41,11 +40,7 @@ QByteArray attachedPicture(QColor from, QColor to) {
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(170, 60), 26, 26);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return gallery::imageFileBytes(image);
 }
 
 QWidget* composerWithFiles(QWidget* host) {

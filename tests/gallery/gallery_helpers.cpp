@@ -47,6 +47,14 @@ QWidget* blankPage(QWidget* host) { return new QWidget(host); }
 
 QWidget* chatWithBeaBehind(QWidget* host) { return new QLabel("A chat with Bea Rossi", host); }
 
+QByteArray imageFileBytes(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 QByteArray memberPicturePng(const QColor& back, const QColor& front) {
     QImage image(96, 96, QImage::Format_ARGB32);
     image.fill(back);
@@ -57,11 +65,7 @@ QByteArray memberPicturePng(const QColor& back, const QColor& front) {
     painter.drawEllipse(QRectF(28, 14, 40, 40));
     painter.drawEllipse(QRectF(14, 58, 68, 60));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return imageFileBytes(image);
 }
 
 VeltoChatPage chatWithMira(qint64 userId) {

@@ -41,6 +41,8 @@ QWidget* blankPage(QWidget* host);
 // A plain page standing for the chat with Bea behind a call or a transfer.
 QWidget* chatWithBeaBehind(QWidget* host);
 
+// The picture as the bytes of an image file in that format ("PNG", "JPG").
+QByteArray imageFileBytes(const QImage& image, const char* format = "PNG");
 // A member's picture as PNG: a head and shoulders in `front` on `back`.
 QByteArray memberPicturePng(const QColor& back, const QColor& front);
 

@@ -17,7 +17,6 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -119,10 +118,7 @@ QWidget* noteEditorOn(QWidget* host, const QString& text) {
 QString blocksNote() {
     QImage picture(300, 400, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray bytes = gallery::imageFileBytes(picture);
     const QString page = waitForTask(NoteFiles::instance().add(bytes, "image/png"));
     return NoteDoc::write({TextBlock{"Moving day"},
                            ListBlock{{{"Book the van", true}, {"Pack the kitchen", false}}, "To do"},

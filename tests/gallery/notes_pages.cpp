@@ -2,6 +2,7 @@
 // without pages and read-only, the page menu of a signed page, the place-signature page and
 // the two questions that remove things.
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/ui/document_page.h"
 #include "notes/src/ui/note_page_image.h"
@@ -13,7 +14,6 @@
 #include "ui/src/velto_menu_sheet.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -21,14 +21,6 @@
 using namespace velto;
 
 namespace {
-
-QByteArray pngOf(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A page of a typed letter: a heading and grey lines of text on white.
 QByteArray letterPage(const QString& heading) {
@@ -47,7 +39,7 @@ QByteArray letterPage(const QString& heading) {
         painter.fillRect(QRect(60, 130 + line * 26, length, 8), QColor(0xC8, 0xC8, 0xC8));
     }
     painter.fillRect(QRect(360, 720, 180, 2), QColor(0x88, 0x88, 0x88));
-    return pngOf(page);
+    return gallery::imageFileBytes(page);
 }
 
 QList<QPolygonF> sampleStrokes() {
@@ -72,7 +64,7 @@ DocBlock sampleDocument() {
         const QImage signature = QImage::fromData(sampleSignature());
         painter.drawImage(QRectF(360, 640, 180, 180.0 * signature.height() / signature.width()), signature);
     }
-    const QString signedRef = waitForTask(files.add(pngOf(signedPage), "image/png"));
+    const QString signedRef = waitForTask(files.add(gallery::imageFileBytes(signedPage), "image/png"));
     return DocBlock{"Tenancy agreement", {first, signedRef + "~" + second}};
 }
 

@@ -23,7 +23,6 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -70,10 +69,7 @@ SharingNotes& sharingNotes() {
 QString everyBlock() {
     QImage picture(300, 400, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray bytes = gallery::imageFileBytes(picture);
     const QString page = waitForTask(NoteFiles::instance().add(bytes, "image/png"));
     return NoteDoc::write({TextBlock{"Moving day"},
                            ListBlock{{{"Book the van", true}, {"Pack the kitchen", false}, {"Call the agent", false}}, "To do"},

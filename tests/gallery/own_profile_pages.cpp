@@ -9,6 +9,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "gallery.h"
+#include "gallery_helpers.h"
 #include "members/src/member_pictures.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
@@ -23,7 +24,6 @@
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_folds.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -48,11 +48,7 @@ QByteArray profilePicture(QColor colour) {
     p.drawEllipse(QPoint(120, 95), 50, 50);
     p.drawEllipse(QPoint(120, 250), 95, 80);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return gallery::imageFileBytes(image);
 }
 
 // Robin, signed in here, with two pictures before the one he has now.

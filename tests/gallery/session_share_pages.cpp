@@ -12,7 +12,6 @@
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_menu_sheet.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -63,11 +62,7 @@ QByteArray photoJpeg(QSize size) {
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPoint(size.width() / 2, size.height() * 2 / 3), size.width() / 5, size.height() / 3);
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
+    return gallery::imageFileBytes(image, "JPG");
 }
 
 const QList<Participant> askable{Participant{.id = "p1", .name = "Ana"}, Participant{.id = "p2", .name = "Ben"},
