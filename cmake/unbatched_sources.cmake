@@ -37,9 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/chat_ui/src/groups/group_info_page.cpp
-  app/chat_ui/src/lines/card_layout.cpp
-  app/chat_ui/src/lines/content_layout.cpp
   app/contact_stores/src/ui/contact_entry_list.cpp
   app/contact_stores/src/ui/duplicates_page.cpp
   app/contact_stores/src/ui/store_contacts_page.cpp
