@@ -37,12 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/contact_stores/src/ui/contact_entry_list.cpp
-  app/contact_stores/src/ui/duplicates_page.cpp
-  app/contact_stores/src/ui/store_contacts_page.cpp
-  app/contact_stores/src/ui/store_dialogs.cpp
-  app/contact_stores/src/ui/stores_page.cpp
-  app/contact_stores/src/ui/velto_contacts_screen.cpp
   app/create/src/create_cloud_sync.cpp
   app/create/src/ui/create_overlay_sheet.cpp
   app/create/src/ui/create_sound_sheet.cpp
