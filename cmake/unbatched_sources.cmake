@@ -37,11 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/create/src/create_cloud_sync.cpp
-  app/create/src/ui/create_overlay_sheet.cpp
-  app/create/src/ui/create_sound_sheet.cpp
-  app/create/src/ui/create_words_sheet.cpp
-  app/create/test/ui/create_publish_test.cpp
   app/device/src/contact_entry.cpp
   app/device_contacts/src/ui/contact_colour_sheet.cpp
   app/device_contacts/src/ui/contact_palette_views.cpp
