@@ -37,7 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/device/src/contact_entry.cpp
   app/device_contacts/src/ui/contact_colour_sheet.cpp
   app/device_contacts/src/ui/contact_palette_views.cpp
   app/device_contacts/src/ui/device_contact_page.cpp
