@@ -37,13 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/device_contacts/src/ui/contact_colour_sheet.cpp
-  app/device_contacts/src/ui/contact_palette_views.cpp
-  app/device_contacts/src/ui/device_contact_page.cpp
-  app/device_contacts/src/ui/device_contacts_list.cpp
-  app/device_contacts/src/ui/geo_pie_chart.cpp
-  app/device_contacts/src/ui/phone_number_menu.cpp
-  app/device_contacts/test/contact_colours_test.cpp
   app/e2e/src/signed_device_list.cpp
   app/e2e/src/velto_e2e.cpp
   app/e2e/src/velto_e2e_files.cpp
