@@ -37,9 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/e2e/src/signed_device_list.cpp
-  app/e2e/src/velto_e2e.cpp
-  app/e2e/src/velto_e2e_files.cpp
   app/find_device/src/locate_zavevid.cpp
   app/find_device/src/ui/find_device_listening.cpp
   app/find_device/src/ui/locate_zavevid_pane.cpp
