@@ -37,9 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/find_device/src/locate_zavevid.cpp
-  app/find_device/src/ui/find_device_listening.cpp
-  app/find_device/src/ui/locate_zavevid_pane.cpp
   app/map/src/place_address.cpp
   app/map/src/spot_picker.cpp
   app/media/src/ui/inline_video.cpp
