@@ -37,8 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/notes/src/services/notes_sync.cpp
-  app/notes/src/ui/sheet_editor.cpp
   app/one/src/wire_friends.cpp
   app/one/src/wire_map.cpp
   app/one/src/wire_transcripts.cpp
