@@ -37,10 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/one/src/wire_friends.cpp
-  app/one/src/wire_map.cpp
-  app/one/src/wire_transcripts.cpp
-  app/one/src/zavevid_home.cpp
   app/parody_voice/src/parody_voice_welcome.cpp
   app/selfie/src/ui/video_message_page.cpp
   app/session_share/src/services/session/relay_hosting.cpp
