@@ -37,7 +37,6 @@ set(VELTO_UNBATCHED_SOURCES
   app/chat_simple/src/models/chat_reaction.cpp
   app/chat_simple/src/server/message_calls.cpp
   app/chat_simple/src/synced/chat_style.cpp
-  app/selfie/src/ui/video_message_page.cpp
   app/session_share/src/services/session/relay_hosting.cpp
   app/session_share/src/ui/mutual_contacts_section.cpp
   app/session_share/src/ui/past_connections_card.cpp
