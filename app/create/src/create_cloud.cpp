@@ -20,8 +20,6 @@ namespace velto {
 namespace {
 
 const QString kSaving = QStringLiteral("Saving to your account\u2026");
-const QString kSaved = QStringLiteral("Saved to your account");
-const QString kNoConnection = QStringLiteral("Waiting for a connection");
 const QString kTriedAgain = QStringLiteral("Not in your account yet: it will be tried again");
 const QString kConflict = QStringLiteral("Changed on another device: tap to choose");
 const QString kSpaceFull = QStringLiteral("Not in your account: your drafts space is full");
@@ -30,8 +28,6 @@ CreateCloudState pending() { return {CreateCloudKind::pending, kSaving}; }
 CreateCloudState waiting(const QString& words) { return {CreateCloudKind::waiting, words}; }
 
 QString quoted(const QString& text) { return QStringLiteral("\u201C") + text + QStringLiteral("\u201D"); }
-
-qint64 msOf(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
 
 // A figure of the kept document: none when absent or not a number.
 std::optional<qint64> figure(const Json& document, std::string_view key) {
@@ -272,7 +268,7 @@ QCoro::Task<> CreateCloud::push(QString id, bool again) {
     busy_.insert(id);
     std::exception_ptr failure;
     try {
-        auto steps = pushSteps(id, again, std::make_shared<CreateProject>(*project), link, msOf(project->changed));
+        auto steps = pushSteps(id, again, std::make_shared<CreateProject>(*project), link, syncedTimeOf(project->changed));
         co_await steps;
     } catch (const OwnerGone&) {
         throw;
@@ -315,7 +311,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         return std::all_of(link->hashes.begin(), link->hashes.end(), [&](const QString& hash) { return link->sent.contains(hash); });
     };
     if (link->server && link->synced == changedAt && allSent()) {
-        set(id, {CreateCloudKind::saved, kSaved});
+        set(id, {CreateCloudKind::saved, createSavedWords});
         co_return;
     }
     if (!link->server && overLimit(id)) {
@@ -384,7 +380,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         if (!co_await resending || gone()) co_return;
     }
     told_.remove(id);
-    set(id, {CreateCloudKind::saved, kSaved});
+    set(id, {CreateCloudKind::saved, createSavedWords});
     refreshSoon();
 }
 
@@ -431,7 +427,7 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
             // Hashed again next time: the file is not what its hash said.
             link->hashes.remove(name);
             link->sizes.remove(name);
-            set(id, waiting(kNoConnection));
+            set(id, waiting(createNoConnectionWords));
             retryLater();
             break;
         case CreateSent::unavailable:
@@ -439,7 +435,7 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
             retryLater();
             break;
         case CreateSent::offline:
-            set(id, waiting(kNoConnection));
+            set(id, waiting(createNoConnectionWords));
             retryLater();
             break;
         case CreateSent::signedOut:
@@ -471,7 +467,7 @@ void CreateCloud::refused(const QString& id, const CreateProject& project, const
         set(id, {CreateCloudKind::refused, words});
         tell(id, words);
     } else {
-        set(id, waiting(error.status == 503 ? kTriedAgain : kNoConnection));
+        set(id, waiting(error.status == 503 ? kTriedAgain : createNoConnectionWords));
         retryLater();
     }
 }
@@ -530,7 +526,7 @@ void CreateCloud::set(const QString& key, CreateCloudState state) {
     if (state.kind == CreateCloudKind::saved) {
         const auto info = drafts_.infoOf(key);
         const auto link = links_.find(key);
-        if (info && link != links_.end() && msOf(info->changed) != link->second->synced) state = pending();
+        if (info && link != links_.end() && syncedTimeOf(info->changed) != link->second->synced) state = pending();
     }
     states_.insert(key, state);
     emit Listenable::changed();
@@ -540,7 +536,7 @@ bool CreateCloud::isSaved(const CreateDraftInfo& info) const {
     const auto found = links_.find(info.id);
     if (found == links_.end()) return false;
     const CreateCloudLink& link = *found->second;
-    return link.server && !link.conflict && link.synced == msOf(info.changed) &&
+    return link.server && !link.conflict && link.synced == syncedTimeOf(info.changed) &&
            std::all_of(link.hashes.begin(), link.hashes.end(), [&](const QString& hash) { return link.sent.contains(hash); });
 }
 
@@ -555,7 +551,7 @@ CreateCloudState CreateCloud::stateOf(const CreateDraftInfo& info) const {
     const CreateCloudLink* link = found != links_.end() ? found->second.get() : nullptr;
     if (link && link->conflict) return {CreateCloudKind::conflict, kConflict};
     if (const auto stored = states_.constFind(info.id); stored != states_.constEnd()) return *stored;
-    if (isSaved(info)) return {CreateCloudKind::saved, kSaved};
+    if (isSaved(info)) return {CreateCloudKind::saved, createSavedWords};
     if (info.clips != 0 || (link && link->server)) return pending();
     return {};
 }

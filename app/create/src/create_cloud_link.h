@@ -4,6 +4,7 @@
 // the media hashes with the sizes they were taken at (a cache: media names are never reused).
 #include "platform/src/json.h"
 
+#include <QDateTime>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -27,5 +28,8 @@ struct CreateCloudLink {
 
     bool operator==(const CreateCloudLink&) const = default;
 };
+
+// A local change time as a link's `synced` keeps it.
+inline qint64 syncedTimeOf(const QDateTime& changed) { return changed.toMSecsSinceEpoch(); }
 
 }  // namespace velto

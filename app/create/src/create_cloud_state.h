@@ -26,6 +26,10 @@ enum class CreateConflictChoice {
     keepBoth,  // the account's version comes in as a draft of its own, this one goes up as another
 };
 
+// The lines of a draft saved in the account and of one waiting to be sent.
+inline const QString createSavedWords = QStringLiteral("Saved to your account");
+inline const QString createNoConnectionWords = QStringLiteral("Waiting for a connection");
+
 // "You can keep " followed by the limit and " drafts. Delete one to start another.": what the
 // member is told when there is no room for another draft.
 QString createFullWords(int limit);

@@ -20,11 +20,7 @@ namespace velto {
 
 namespace {
 
-const QString kSaved = QStringLiteral("Saved to your account");
-const QString kNoConnection = QStringLiteral("Waiting for a connection");
 const QString kUnreadable = QStringLiteral("That draft in your account could not be read.");
-
-qint64 msOf(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
 
 QString remoteKey(qint64 serverId) { return QStringLiteral("r") + QString::number(serverId); }
 
@@ -141,7 +137,7 @@ QCoro::Task<> CreateCloud::refresh() {
             links_.erase(id);
             continue;
         }
-        const bool unchanged = msOf(info->changed) == link->synced;
+        const bool unchanged = syncedTimeOf(info->changed) == link->synced;
         const bool open = openCounts_.contains(id);
         const auto listedDraft = byId.constFind(server);
         if (listedDraft == byId.constEnd()) {
@@ -207,7 +203,7 @@ QCoro::Task<CreateProject> CreateCloud::bringIn(qint64 serverId, bool asNew, std
         failure = std::current_exception();
     }
     busy_.remove(key);
-    set(key, into ? CreateCloudState{CreateCloudKind::waiting, kNoConnection} : remoteState());
+    set(key, into ? CreateCloudState{CreateCloudKind::waiting, createNoConnectionWords} : remoteState());
     try {
         std::rethrow_exception(failure);
     } catch (const ApiException& error) {
@@ -263,7 +259,7 @@ QCoro::Task<CreateProject> CreateCloud::bringInSteps(qint64 serverId, bool asNew
     auto link = std::make_shared<CreateCloudLink>();
     link->server = serverId;
     link->version = copy->version;
-    link->synced = msOf(project->changed);
+    link->synced = syncedTimeOf(project->changed);
     link->hashes = copy->files;
     for (auto it = copy->files.cbegin(); it != copy->files.cend(); ++it) {
         const QFileInfo file(folder + QLatin1Char('/') + it.key());
@@ -273,7 +269,7 @@ QCoro::Task<CreateProject> CreateCloud::bringInSteps(qint64 serverId, bool asNew
     links_[id] = link;
     remote_.removeIf([&](const CreateRemoteDraft& draft) { return draft.id == serverId; });
     states_.remove(remoteKey(serverId));
-    set(id, {CreateCloudKind::saved, kSaved});
+    set(id, {CreateCloudKind::saved, createSavedWords});
     save();
     co_return *project;
 }

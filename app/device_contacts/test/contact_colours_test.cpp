@@ -3,6 +3,7 @@
 #include "device/src/contacts_cache.h"
 #include "device_contacts/src/contact_palettes.h"
 #include "platform/src/preferences.h"
+#include "raw_contacts.h"
 #include "shared_store/src/velto_shared_store.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
@@ -19,9 +20,7 @@
 namespace velto {
 namespace {
 
-RawContact rawContact(const QString& id, const QString& name, const QStringList& numbers) {
-    return RawContact{id, name, numbers, std::nullopt, std::nullopt, 0};
-}
+using testing_support::rawContact;
 
 ContactColour colour(const char* text) { return *ContactColour::parse(QString::fromUtf8(text)); }
 

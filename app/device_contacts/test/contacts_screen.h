@@ -6,6 +6,7 @@
 #include "device/src/raw_contact.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "navigator_window.h"
+#include "raw_contacts.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
@@ -17,11 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace velto::testing_support {
-
-inline RawContact rawContact(const QString& id, const QString& name, QStringList numbers,
-                             std::optional<ContactInfo> info = std::nullopt) {
-    return RawContact{id, name, std::move(numbers), std::nullopt, std::move(info), 0};
-}
 
 struct ContactsScreen : ::testing::Test, NavigatorWindow {
     ScopedRestore<ContactsCache::Hooks> cacheHooks{ContactsCache::hooks};

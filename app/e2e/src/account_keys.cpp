@@ -1,18 +1,13 @@
 #include "e2e/src/account_keys.h"
 
+#include "e2e/src/gives_nothing.h"
 #include "platform/src/json.h"
-#include "toolkit_core/src/debug_line.h"
 
 #include <algorithm>
 
 namespace velto {
 
 namespace {
-
-std::nullopt_t nothing(const char* why) {
-    debugLine(QStringLiteral("e2e: key bundle gives nothing: %1").arg(QLatin1String(why)));
-    return std::nullopt;
-}
 
 std::optional<DeviceKeyPair> pairOf(const Json& value) {
     if (!value.is_string()) return std::nullopt;
@@ -51,27 +46,27 @@ std::optional<AccountKeys::GroupKeys> readGroups(const Json& value) {
 
 std::optional<AccountKeys> AccountKeys::decode(const QByteArray& bytes) {
     auto value = json::parse(bytes);
-    if (!value || !value->is_object()) return nothing("not a JSON object");
+    if (!value || !value->is_object()) return e2eGivesNothing("key bundle", "not a JSON object");
     const Json* identityJson = json::member(*value, "identity");
     auto identity = identityJson ? pairOf(*identityJson) : std::nullopt;
     const Json* devicesJson = json::member(*value, "devices");
-    if (!identity || !devicesJson || !devicesJson->is_object()) return nothing("no identity or devices");
+    if (!identity || !devicesJson || !devicesJson->is_object()) return e2eGivesNothing("key bundle", "no identity or devices");
     Pairs devices;
     for (auto it = devicesJson->begin(); it != devicesJson->end(); ++it) {
         auto pair = pairOf(it.value());
-        if (!pair) return nothing("a device pair does not decode");
+        if (!pair) return e2eGivesNothing("key bundle", "a device pair does not decode");
         devices[QString::fromStdString(it.key())] = *pair;
     }
     RetiredPairs retired;
     if (const Json* retiredJson = json::member(*value, "retired"); retiredJson && retiredJson->is_object()) {
         auto read = readRetired(*retiredJson);
-        if (!read) return nothing("retired pairs mistyped");
+        if (!read) return e2eGivesNothing("key bundle", "retired pairs mistyped");
         retired = std::move(*read);
     }
     GroupKeys groups;
     if (const Json* groupsJson = json::member(*value, "groups"); groupsJson && groupsJson->is_object()) {
         auto read = readGroups(*groupsJson);
-        if (!read) return nothing("group keys mistyped");
+        if (!read) return e2eGivesNothing("key bundle", "group keys mistyped");
         groups = std::move(*read);
     }
     return AccountKeys(*identity, std::move(devices), std::move(groups), std::move(retired));

@@ -1,8 +1,8 @@
 #include "e2e/src/signed_device_list.h"
 
 #include "e2e/src/crypto.h"
+#include "e2e/src/gives_nothing.h"
 #include "e2e/src/integrity_labels.h"
-#include "toolkit_core/src/debug_line.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -10,11 +10,6 @@
 namespace velto {
 
 namespace {
-
-std::nullopt_t nothing(const char* why) {
-    debugLine(QStringLiteral("e2e: device list gives nothing: %1").arg(QLatin1String(why)));
-    return std::nullopt;
-}
 
 std::optional<QByteArray> decodedString(const Json& value) {
     if (!value.is_string()) return std::nullopt;
@@ -87,28 +82,28 @@ std::optional<SignedDeviceList> SignedDeviceList::fromJson(const Json& value) {
         auto identity = json::optionalText(value, "identity");
         auto signature = json::optionalText(value, "signature");
         if (!userId || !version || !identity || !signature || !devices || !devices->is_object())
-            return nothing("members missing or mistyped");
+            return e2eGivesNothing("device list", "members missing or mistyped");
         SignedDeviceList list;
         list.userId = *userId;
         list.version = *version;
         auto identityKey = VeltoE2e::unb64(*identity);
         auto signatureBytes = VeltoE2e::unb64(*signature);
-        if (!identityKey || !signatureBytes) return nothing("not base64");
+        if (!identityKey || !signatureBytes) return e2eGivesNothing("device list", "not base64");
         list.identity = *identityKey;
         list.signature = *signatureBytes;
         for (auto it = devices->begin(); it != devices->end(); ++it) {
             auto key = decodedString(it.value());
-            if (!key) return nothing("a device key does not decode");
+            if (!key) return e2eGivesNothing("device list", "a device key does not decode");
             list.devices[QString::fromStdString(it.key())] = *key;
         }
         if (const Json* retired = json::member(value, "retired"); retired && retired->is_object()) {
             auto keys = readRetired(*retired);
-            if (!keys) return nothing("a retired key does not decode");
+            if (!keys) return e2eGivesNothing("device list", "a retired key does not decode");
             list.retired = std::move(*keys);
         }
         return list;
     } catch (const std::exception& error) {
-        return nothing(error.what());
+        return e2eGivesNothing("device list", error.what());
     }
 }
 

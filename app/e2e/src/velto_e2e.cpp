@@ -1,6 +1,7 @@
 #include "e2e/src/velto_e2e.h"
 
 #include "e2e/src/crypto.h"
+#include "e2e/src/gives_nothing.h"
 #include "e2e/src/imported_keys.h"
 #include "e2e/src/integrity_labels.h"
 #include "e2e/src/sealed_body.h"
@@ -15,13 +16,6 @@ namespace velto {
 const QString VeltoE2e::magic = QStringLiteral("BWE2E1 ");
 
 namespace {
-
-// With `whyNot` the reason goes there instead of into a debug line.
-std::nullopt_t nothing(const char* operation, const char* why, QString* whyNot = nullptr) {
-    if (whyNot) *whyNot = QString::fromUtf8(why);
-    else debugLine(QStringLiteral("e2e: %1 gives nothing: %2").arg(QLatin1String(operation), QLatin1String(why)));
-    return std::nullopt;
-}
 
 int base64Value(char16_t c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -59,11 +53,11 @@ QByteArray keyWrapInfo(const QString& deviceId) { return labels::bytes(labels::k
 
 std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, const DeviceKeyPair& pair,
                                      QString* whyNot) {
-    if (json::integer(body, "v") != 1) return nothing("unlock", "not the direct form", whyNot);
+    if (json::integer(body, "v") != 1) return e2eGivesNothing("unlock", "not the direct form", whyNot);
     const Json* wrapped = json::member(body, "k");
     const std::string id = deviceId.toStdString();
     auto entry = wrapped && wrapped->is_object() ? bytesMember(*wrapped, id) : std::nullopt;
-    if (!entry) return nothing("unlock", "not sealed for this device", whyNot);
+    if (!entry) return e2eGivesNothing("unlock", "not sealed for this device", whyNot);
     auto ephemeral = bytesMember(body, "e");
     auto nonce = bytesMember(body, "n");
     auto sealed = bytesMember(body, "c");
@@ -71,18 +65,18 @@ std::optional<QByteArray> unlockBody(const Json& body, const QString& deviceId, 
     // The throwaway point is new with every text, so it is imported here and not kept.
     crypto::Key peer = ephemeral ? crypto::importPublic(*ephemeral) : nullptr;
     if (!nonce || !sealed || !own || !peer || entry->size() < crypto::nonceSize)
-        return nothing("unlock", "members do not fit", whyNot);
+        return e2eGivesNothing("unlock", "members do not fit", whyNot);
     auto secret = crypto::ecdh(own.get(), peer.get());
-    if (!secret) return nothing("unlock", "key agreement failed", whyNot);
+    if (!secret) return e2eGivesNothing("unlock", "key agreement failed", whyNot);
     const QByteArray info = keyWrapInfo(deviceId);
     QByteArray wrapKey = crypto::hkdf(*secret, *ephemeral, info);
     crypto::wipe(*secret);
     auto messageKey = crypto::gcmOpen(wrapKey, entry->left(crypto::nonceSize), entry->mid(crypto::nonceSize), info);
     crypto::wipe(wrapKey);
-    if (!messageKey) return nothing("unlock", "the message key does not open", whyNot);
+    if (!messageKey) return e2eGivesNothing("unlock", "the message key does not open", whyNot);
     auto plaintext = crypto::gcmOpen(*messageKey, *nonce, *sealed, labels::bytes(labels::message));
     crypto::wipe(*messageKey);
-    if (!plaintext) return nothing("unlock", "the message does not open", whyNot);
+    if (!plaintext) return e2eGivesNothing("unlock", "the message does not open", whyNot);
     return plaintext;
 }
 
@@ -165,10 +159,10 @@ std::optional<QByteArray> VeltoE2e::unlock(const QString& text, const QString& d
                                            QString* whyNot) {
     try {
         auto body = SealedBody::read(text);
-        if (!body) return nothing("unlock", "not a sealed text", whyNot);
+        if (!body) return e2eGivesNothing("unlock", "not a sealed text", whyNot);
         return unlockBody(*body, deviceId, pair, whyNot);
     } catch (const std::exception& error) {
-        return nothing("unlock", error.what(), whyNot);
+        return e2eGivesNothing("unlock", error.what(), whyNot);
     }
 }
 
@@ -177,7 +171,7 @@ std::optional<QString> VeltoE2e::unlockText(const QString& text, const QString& 
     auto bytes = unlock(text, deviceId, pair, whyNot);
     if (!bytes) return std::nullopt;
     auto decoded = strictUtf8(*bytes);
-    if (!decoded) return nothing("unlockText", "not UTF-8", whyNot);
+    if (!decoded) return e2eGivesNothing("unlockText", "not UTF-8", whyNot);
     return decoded;
 }
 
@@ -201,19 +195,19 @@ QString VeltoE2e::lockGroup(const QString& text, qint64 groupId, const QString& 
 std::optional<QString> VeltoE2e::unlockGroup(const QString& text, const QString& groupKey) {
     try {
         auto body = SealedBody::read(text);
-        if (!body) return nothing("unlockGroup", "not a sealed text");
+        if (!body) return e2eGivesNothing("unlockGroup", "not a sealed text");
         auto key = unb64(groupKey);
         auto nonce = bytesMember(*body, "n");
         auto sealed = bytesMember(*body, "c");
-        if (!key || !nonce || !sealed) return nothing("unlockGroup", "members do not fit");
+        if (!key || !nonce || !sealed) return e2eGivesNothing("unlockGroup", "members do not fit");
         auto plaintext = crypto::gcmOpen(*key, *nonce, *sealed, labels::bytes(labels::group));
         crypto::wipe(*key);
-        if (!plaintext) return nothing("unlockGroup", "the text does not open");
+        if (!plaintext) return e2eGivesNothing("unlockGroup", "the text does not open");
         auto decoded = strictUtf8(*plaintext);
-        if (!decoded) return nothing("unlockGroup", "not UTF-8");
+        if (!decoded) return e2eGivesNothing("unlockGroup", "not UTF-8");
         return decoded;
     } catch (const std::exception& error) {
-        return nothing("unlockGroup", error.what());
+        return e2eGivesNothing("unlockGroup", error.what());
     }
 }
 

@@ -1,11 +1,11 @@
 // Key backups and sealed files of VeltoE2e: the operations that hold whole key bundles or
 // files and run their heavy part off the event loop.
 #include "e2e/src/crypto.h"
+#include "e2e/src/gives_nothing.h"
 #include "e2e/src/integrity_labels.h"
 #include "e2e/src/off_loop.h"
 #include "e2e/src/sealed_body.h"
 #include "e2e/src/velto_e2e.h"
-#include "toolkit_core/src/debug_line.h"
 
 namespace velto {
 
@@ -15,11 +15,6 @@ const QByteArray VeltoE2e::fileMagic = QByteArrayLiteral("BWFILE1\n");
 namespace {
 
 constexpr int fileOverhead = 8 + crypto::nonceSize + crypto::tagSize;
-
-std::nullopt_t nothing(const char* operation, const char* why) {
-    debugLine(QStringLiteral("e2e: %1 gives nothing: %2").arg(QLatin1String(operation), QLatin1String(why)));
-    return std::nullopt;
-}
 
 QByteArray sealFileBytes(const QByteArray& plaintext, const QByteArray& key) {
     const QByteArray nonce = crypto::randomBytes(crypto::nonceSize);
@@ -40,18 +35,18 @@ struct BackupParts {
 
 std::optional<BackupParts> readBackup(const QString& text) {
     auto body = SealedBody::read(text, VeltoE2e::backupMagic);
-    if (!body) return nothing("restore", "not a backup");
-    if (json::integer(*body, "v") != 1) return nothing("restore", "unknown version");
+    if (!body) return e2eGivesNothing("restore", "not a backup");
+    if (json::integer(*body, "v") != 1) return e2eGivesNothing("restore", "unknown version");
     auto rounds = json::integer(*body, "r");
     // Refused before any key is derived: a stored count must not make us spin for hours.
     if (!rounds || *rounds < VeltoE2e::minBackupRounds || *rounds > VeltoE2e::maxBackupRounds)
-        return nothing("restore", "rounds out of range");
+        return e2eGivesNothing("restore", "rounds out of range");
     auto salt = VeltoE2e::unb64(json::text(*body, "s"));
     auto nonce = VeltoE2e::unb64(json::text(*body, "n"));
     auto sealed = VeltoE2e::unb64(json::text(*body, "c"));
     if (!json::optionalText(*body, "s") || !json::optionalText(*body, "n") || !json::optionalText(*body, "c") ||
         !salt || !nonce || !sealed)
-        return nothing("restore", "members do not fit");
+        return e2eGivesNothing("restore", "members do not fit");
     return BackupParts{int(*rounds), *salt, *nonce, *sealed};
 }
 
@@ -89,7 +84,7 @@ QCoro::Task<std::optional<QByteArray>> VeltoE2e::restore(QString text, QString p
         return opened;
     });
     auto bundle = co_await task;
-    if (!bundle) co_return nothing("restore", "wrong password or damaged backup");
+    if (!bundle) co_return e2eGivesNothing("restore", "wrong password or damaged backup");
     co_return bundle;
 }
 
@@ -110,9 +105,9 @@ QCoro::Task<QByteArray> VeltoE2e::sealFileWith(QByteArray bytes, QString key) {
 }
 
 QCoro::Task<std::optional<QByteArray>> VeltoE2e::openFile(QByteArray bytes, QString key) {
-    if (bytes.size() < fileOverhead || !bytes.startsWith(fileMagic)) co_return nothing("openFile", "not a sealed file");
+    if (bytes.size() < fileOverhead || !bytes.startsWith(fileMagic)) co_return e2eGivesNothing("openFile", "not a sealed file");
     auto raw = unb64(key);
-    if (!raw) co_return nothing("openFile", "the key is not base64");
+    if (!raw) co_return e2eGivesNothing("openFile", "the key is not base64");
     auto task = offLoop([bytes, raw = *raw] {
         const qsizetype start = 8 + crypto::nonceSize;
         return crypto::gcmOpen(raw, bytes.mid(8, crypto::nonceSize),
@@ -120,7 +115,7 @@ QCoro::Task<std::optional<QByteArray>> VeltoE2e::openFile(QByteArray bytes, QStr
                                labels::bytes(labels::file));
     });
     auto opened = co_await task;
-    if (!opened) co_return nothing("openFile", "the file does not open");
+    if (!opened) co_return e2eGivesNothing("openFile", "the file does not open");
     co_return opened;
 }
 

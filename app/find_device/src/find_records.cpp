@@ -1,19 +1,12 @@
 #include "find_device/src/find_records.h"
 
-#include "api_client/src/server_time.h"
+#include "find_device/src/record_json.h"
 
 #include <cmath>
 
 namespace velto {
 
 namespace {
-
-// A string as it stands, anything else (null for a missing key) as its JSON text.
-QString textOf(const Json* value) {
-    if (!value) return QStringLiteral("null");
-    if (value->is_string()) return json::toText(*value);
-    return QString::fromUtf8(json::dump(*value));
-}
 
 std::optional<QString> optionalTextOrFail(const Json& object, std::string_view key) {
     const Json* value = json::member(object, key);
@@ -25,11 +18,6 @@ std::optional<QString> optionalTextOrFail(const Json& object, std::string_view k
 bool exactlyTrue(const Json& object, std::string_view key) {
     const Json* value = json::member(object, key);
     return value && value->is_boolean() && value->get<bool>();
-}
-
-std::optional<Timestamp> timeOf(const Json& object, std::string_view key) {
-    const Json* value = json::member(object, key);
-    return value ? serverTime(*value) : std::nullopt;
 }
 
 }  // namespace
@@ -44,7 +32,7 @@ std::optional<DevicePlace> DevicePlace::fromJson(const Json& value) {
     DevicePlace place;
     place.latitude = latitude->get<double>();
     place.longitude = longitude->get<double>();
-    place.locatedAt = timeOf(value, "locatedAt");
+    place.locatedAt = recordTime(value, "locatedAt");
     if (const std::optional<double> accuracy = json::number(value, "accuracy"); accuracy && std::isfinite(*accuracy))
         place.accuracy = int(std::lround(*accuracy));
     return place;
@@ -62,9 +50,9 @@ FoundDevice FoundDevice::fromJson(const Json& value) {
     device.make = optionalTextOrFail(value, "make");
     device.model = optionalTextOrFail(value, "model");
     if (const std::optional<Json> commands = json::list(value, "commands"))
-        for (const Json& command : *commands) device.commands.append(textOf(&command));
+        for (const Json& command : *commands) device.commands.append(recordText(&command));
     device.online = exactlyTrue(value, "online");
-    device.lastSeenAt = timeOf(value, "lastSeenAt");
+    device.lastSeenAt = recordTime(value, "lastSeenAt");
     if (const Json* location = json::member(value, "location")) device.location = DevicePlace::fromJson(*location);
     device.thisDevice = exactlyTrue(value, "thisDevice");
     if (const Json* battery = json::member(value, "battery"); battery && !battery->is_null()) {
@@ -72,7 +60,7 @@ FoundDevice FoundDevice::fromJson(const Json& value) {
         if (const Json* percent = json::member(*battery, "percent"))
             if (const std::optional<qint64> whole = json::wholeNumber(*percent)) device.batteryPercent = int(*whole);
         device.batteryCharging = exactlyTrue(*battery, "charging");
-        device.batteryAt = timeOf(*battery, "at");
+        device.batteryAt = recordTime(*battery, "at");
     }
     return device;
 }
@@ -107,11 +95,11 @@ FindAsk FindAsk::fromJson(const Json& value) {
     if (!whole) throw FindRecordError("find device: a command without a numeric \"id\"");
     FindAsk ask;
     ask.id = *whole;
-    ask.command = textOf(json::member(value, "command"));
-    ask.status = textOf(json::member(value, "status"));
+    ask.command = recordText(json::member(value, "command"));
+    ask.status = recordText(json::member(value, "status"));
     if (const Json* result = json::member(value, "result"); result && result->is_object()) ask.result = *result;
-    if (const Json* error = json::member(value, "error"); error && !error->is_null()) ask.error = textOf(error);
-    ask.startedAt = timeOf(value, "startedAt");
+    if (const Json* error = json::member(value, "error"); error && !error->is_null()) ask.error = recordText(error);
+    ask.startedAt = recordTime(value, "startedAt");
     return ask;
 }
 
@@ -125,7 +113,7 @@ std::optional<QString> FindAsk::stoppedBy() const {
     if (!result) return std::nullopt;
     const Json* by = json::member(*result, "stoppedBy");
     if (!by || by->is_null()) return std::nullopt;
-    return textOf(by);
+    return recordText(by);
 }
 
 }  // namespace velto

@@ -2,7 +2,7 @@
 
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
-#include "api_client/src/server_time.h"
+#include "find_device/src/record_json.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
@@ -25,16 +25,9 @@ qint64 requiredNumber(const Json& value, std::string_view key) {
     return *whole;
 }
 
-// A string as it stands, anything else (null for a missing key) as its JSON text.
-QString textOf(const Json* value) {
-    if (!value) return QStringLiteral("null");
-    if (value->is_string()) return json::toText(*value);
-    return QString::fromUtf8(json::dump(*value));
-}
-
 QString textOr(const Json& value, std::string_view key, const QString& fallback) {
     const Json* found = json::member(value, key);
-    return found && !found->is_null() ? textOf(found) : fallback;
+    return found && !found->is_null() ? recordText(found) : fallback;
 }
 
 std::optional<bool> optionalFlag(const Json& value, std::string_view key) {
@@ -48,11 +41,6 @@ int wholeOr(const Json& value, std::string_view key, int fallback) {
     const Json* found = json::member(value, key);
     const std::optional<qint64> whole = found ? json::wholeNumber(*found) : std::nullopt;
     return whole ? int(*whole) : fallback;
-}
-
-std::optional<Timestamp> timeOf(const Json& value, std::string_view key) {
-    const Json* found = json::member(value, key);
-    return found ? serverTime(*found) : std::nullopt;
 }
 
 QList<LocateRequest> requestsOf(const Json& answer, std::string_view key) {
@@ -85,13 +73,13 @@ LocateRequest LocateRequest::fromJson(const Json& value) {
     request.ownerName = textOr(value, "ownerName", QStringLiteral("Your friend"));
     request.phoneName = textOr(value, "phoneName", QStringLiteral("a friend"));
     request.required = wholeOr(value, "required", 1);
-    request.status = textOf(json::member(value, "status"));
+    request.status = recordText(json::member(value, "status"));
     if (const std::optional<Json> approvals = json::list(value, "approvals"))
         for (const Json& entry : *approvals)
             if (entry.is_object()) request.approvals.append(LocateApproval::fromJson(entry));
     request.myAnswer = optionalFlag(value, "myAnswer");
-    request.expiresAt = timeOf(value, "expiresAt");
-    request.ownerWaitEndsAt = timeOf(value, "ownerWaitEndsAt");
+    request.expiresAt = recordTime(value, "expiresAt");
+    request.ownerWaitEndsAt = recordTime(value, "ownerWaitEndsAt");
     request.waitMinutes = wholeOr(value, "waitMinutes", 10);
     request.accessMinutes = wholeOr(value, "accessMinutes", 60);
     return request;

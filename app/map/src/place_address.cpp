@@ -24,7 +24,7 @@ namespace velto {
 namespace {
 
 constexpr int kCopyHeight = 44;
-constexpr int kIconSide = 24;
+constexpr int kPinIconSide = 24;
 
 }  // namespace
 
@@ -79,7 +79,7 @@ QWidget* PlaceAddress::buildBlock(QWidget* parent) {
     rowLayout->setContentsMargins(0, theme.metrics.spacing.s, 0, theme.metrics.spacing.s);
     rowLayout->setSpacing(theme.metrics.spacing.l);
     auto* icon = new QLabel(row);
-    icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("place"), kIconSide, theme.scheme.primary));
+    icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("place"), kPinIconSide, theme.scheme.primary));
     icon->setAlignment(Qt::AlignTop);
     rowLayout->addWidget(icon, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout();

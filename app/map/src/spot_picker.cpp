@@ -32,8 +32,8 @@ namespace {
 
 constexpr int kResultsMaxHeight = 260;
 constexpr int kResultsRadius = 12;
-constexpr int kIconSide = 24;
-constexpr int kSpinnerSide = 20;
+constexpr int kPickerIconSide = 24;
+constexpr int kPickerSpinnerSide = 20;
 constexpr double kPinSide = 48;
 
 // One found place in the results: a place icon, the name, and the detail in up to two lines.
@@ -47,7 +47,7 @@ public:
         row->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.l, theme.metrics.spacing.s);
         row->setSpacing(theme.metrics.spacing.l);
         auto* mark = new QLabel(this);
-        mark->setPixmap(VeltoIcons::pixmap(icon, kIconSide, theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)));
+        mark->setPixmap(VeltoIcons::pixmap(icon, kPickerIconSide, theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)));
         row->addWidget(mark, 0, Qt::AlignTop);
         auto* words = new QVBoxLayout();
         words->setSpacing(theme.metrics.spacing.xxs);
@@ -186,16 +186,16 @@ QWidget* SpotPickerPage::buildSearchRow() {
     connect(field->input(), &QLineEdit::returnPressed, this, &SpotPickerPage::search);
     layout->addWidget(field, 1);
     arrow_ = new QToolButton(row);
-    arrow_->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("arrow_forward"), kIconSide, theme.scheme.primary)));
-    arrow_->setIconSize(QSize(kIconSide, kIconSide));
+    arrow_->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("arrow_forward"), kPickerIconSide, theme.scheme.primary)));
+    arrow_->setIconSize(QSize(kPickerIconSide, kPickerIconSide));
     arrow_->setAutoRaise(true);
     arrow_->setToolTip(QStringLiteral("Search"));
     arrow_->setAccessibleName(QStringLiteral("Search"));
     arrow_->setCursor(Qt::PointingHandCursor);
     connect(arrow_, &QToolButton::clicked, this, &SpotPickerPage::search);
     layout->addWidget(arrow_);
-    spinner_ = veltoBusyDot(kSpinnerSide, theme.scheme.primary, row);
-    spinner_->setFixedSize(kSpinnerSide, kSpinnerSide);
+    spinner_ = veltoBusyDot(kPickerSpinnerSide, theme.scheme.primary, row);
+    spinner_->setFixedSize(kPickerSpinnerSide, kPickerSpinnerSide);
     spinner_->hide();
     layout->addWidget(spinner_);
     return row;

@@ -66,6 +66,10 @@ QString speedLabel(double speed) {
     return text + QStringLiteral("×");
 }
 
+QString couldNotPlayText(const std::exception& failure) {
+    return QStringLiteral("Could not play it: ") + QString::fromUtf8(failure.what());
+}
+
 std::optional<QString> audioBarText(const std::optional<QString>& error, const QString& label, microseconds position,
                                     microseconds length) {
     if (error) return error;

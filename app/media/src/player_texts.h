@@ -1,12 +1,14 @@
 #pragma once
 // The rules of the inline players that are plain arithmetic and wording: clock texts, the
-// known-length rule, seeking by seconds, playback speeds, the sound bar's text line, the caption
-// on screen at a moment and which video buttons fit a width. The player views draw from these.
+// known-length rule, seeking by seconds, playback speeds, the sound bar's text line, what a
+// player that could not play says, the caption on screen at a moment and which video buttons
+// fit a width. The player views draw from these.
 #include "media/src/timed_words.h"
 
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -38,6 +40,9 @@ const std::vector<double>& playbackSpeeds();
 double nextSpeed(double speed);
 // "1×", "1.25×", "1.5×", "0.75×".
 QString speedLabel(double speed);
+
+// "Could not play it: " and what went wrong, as a player says it in place of its media.
+QString couldNotPlayText(const std::exception& failure);
 
 // The line under the sound bar: the error, else the label while the length is 0, else the
 // times with the label after " · "; none when there is nothing to say.

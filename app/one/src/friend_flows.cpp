@@ -8,6 +8,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "zavevid/src/ui/add_friend_page.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QPointer>
 
@@ -46,5 +47,7 @@ QCoro::Task<> showMyCodeWith(QWidget* context, VeltoPins& pins) {
 }
 
 void showMyCode(QWidget* context) { startTask(QStringLiteral("my code"), showMyCodeWith(context, VeltoPins::instance())); }
+
+QString labelOf(qint64 userId) { return VeltoZavevid::instance().labelOf(userId); }
 
 }  // namespace velto::friendFlows

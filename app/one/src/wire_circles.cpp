@@ -8,6 +8,7 @@
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/groups/circle_words.h"
+#include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
 #include "account/src/services/mutual_locations.h"
 #include "profile/src/ui/member_page_hooks.h"
@@ -33,8 +34,6 @@ std::optional<QString> circleName(qint64 circleId) {
     return circle->name;
 }
 
-QString labelOf(qint64 userId) { return VeltoZavevid::instance().labelOf(userId); }
-
 // A friend made here shows in the friends list (and so in the chats list) at once rather than at
 // the list's next timed read, and may then be made a trusted friend.
 void welcomeNewFriend(qint64 userId, const QString& name) {
@@ -47,7 +46,7 @@ QList<ListedCircle> listedCircles() {
     for (const FriendCircle& circle : VeltoCircles::instance().circles()) {
         listed.append(ListedCircle{circle.id, circle.name, Timestamp::fromDateTime(circle.lastAt()),
                                    int(circle.members.size()),
-                                   circle.lastEvent ? circleEventWords(*circle.lastEvent, labelOf) : QString()});
+                                   circle.lastEvent ? circleEventWords(*circle.lastEvent, friendFlows::labelOf) : QString()});
     }
     return listed;
 }

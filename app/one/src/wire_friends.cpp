@@ -24,8 +24,6 @@ std::optional<QString> friendLabel(qint64 userId) {
     return VeltoEmoji::colour(found->label());
 }
 
-QString labelOf(qint64 userId) { return VeltoZavevid::instance().labelOf(userId); }
-
 }  // namespace
 
 SubsystemWiring friendsWiring() {
@@ -34,12 +32,12 @@ SubsystemWiring friendsWiring() {
         QStringLiteral("friends list"),
         {
             set(VELTO_SLOT(VeltoChat::hooks.friendLabel), std::function<std::optional<QString>(qint64)>(friendLabel)),
-            set(VELTO_SLOT(VeltoChat::hooks.labelOf), std::function<QString(qint64)>(labelOf)),
+            set(VELTO_SLOT(VeltoChat::hooks.labelOf), std::function<QString(qint64)>(friendFlows::labelOf)),
             set(VELTO_SLOT(VeltoChat::hooks.refreshFriends),
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().refresh(); })),
             set(VELTO_SLOT(VeltoChat::hooks.clearFriends),
                 std::function<void()>([] { VeltoZavevid::instance().clear(); })),
-            set(VELTO_SLOT(ChatNotifications::hooks.labelOf), std::function<QString(qint64)>(labelOf)),
+            set(VELTO_SLOT(ChatNotifications::hooks.labelOf), std::function<QString(qint64)>(friendFlows::labelOf)),
             // Alerts shown from a push name the sender from the kept list.
             set(VELTO_SLOT(ChatNotifications::hooks.restoreFriends),
                 std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().restore(); })),

@@ -18,7 +18,7 @@ QCoro::Task<std::optional<QString>> transcriberProblem() {
     co_return co_await asking;
 }
 
-QCoro::Task<std::vector<TimedWords>> transcribeWhole(QString path, std::function<void(int)> onProgress) {
+QCoro::Task<std::vector<TimedWords>> transcribeForEditors(QString path, std::function<void(int)> onProgress) {
     auto writing = ChunkedTranscriber::instance().transcribeTimed(std::move(path), std::move(onProgress));
     co_return co_await writing;
 }
@@ -34,7 +34,7 @@ SubsystemWiring videoEditorsWiring() {
     return {QStringLiteral("video editors"),
             {
                 wiring::set(VELTO_SLOT(VideoEditPage::hooks.transcriber),
-                            std::optional<VideoEditTranscriber>(VideoEditTranscriber{transcriberProblem, transcribeWhole})),
+                            std::optional<VideoEditTranscriber>(VideoEditTranscriber{transcriberProblem, transcribeForEditors})),
                 wiring::set(VELTO_SLOT(VideoEditActions::hooks.editVideo),
                             std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideo)),
                 wiring::set(VELTO_SLOT(VideoEditActions::hooks.editVideoAdvanced),

@@ -5,6 +5,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "parody_voice/src/loopback_http.h"
+#include "parody_voice/src/seconds_since.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
 #include "toolkit/src/navigator.h"
@@ -40,9 +41,6 @@ constexpr auto kSayHead = 900s;
 [[noreturn]] void fail(const QString& sentence) { throw std::runtime_error(sentence.toStdString()); }
 
 QString failureText() { return errorText(std::current_exception()); }
-
-// Whole seconds from `since` to now on the project clock, cut down.
-qint64 secondsSince(Timestamp since) { return (Clock::nowUtc().micros() - since.micros()) / 1000000; }
 
 // The words for the log line: runs of white space made one space, and cut after 80.
 QString shortened(const QString& text) {

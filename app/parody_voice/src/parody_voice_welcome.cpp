@@ -6,6 +6,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/lane_client.h"
 #include "api_client/src/lane_stream.h"
+#include "parody_voice/src/seconds_since.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -26,8 +27,6 @@ QCoro::Task<std::shared_ptr<LaneStream>> sendShared(LaneClient& client, HttpRequ
     std::unique_ptr<LaneStream> stream = co_await sending;
     co_return std::shared_ptr<LaneStream>(std::move(stream));
 }
-
-qint64 secondsSince(Timestamp since) { return (Clock::nowUtc().micros() - since.micros()) / 1000000; }
 
 // The three clips as one multipart body, each part named after its clip.
 QByteArray greetingBody(const QByteArray& boundary, const std::vector<std::pair<QString, QByteArray>>& clips) {

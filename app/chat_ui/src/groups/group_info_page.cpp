@@ -37,7 +37,7 @@ struct ShownRow {
     std::function<QWidget*(QWidget* parent)> make;
 };
 
-QString people(qint64 count) { return QString::number(count) + (count == 1 ? QStringLiteral(" person") : QStringLiteral(" people")); }
+QString peopleCount(qint64 count) { return QString::number(count) + (count == 1 ? QStringLiteral(" person") : QStringLiteral(" people")); }
 
 std::optional<QColor> colourOf(const QWidget* context, qint64 userId, const VeltoChat& engine) {
     if (userId < 1) return std::nullopt;
@@ -51,7 +51,7 @@ QWidget* picture(qint64 userId, const QString& name, QWidget* parent) {
 
 // "3 people · you are the owner": the group's size and the member's own standing in it.
 QString standing(const GroupInfo& group) {
-    QString words = people(group.memberCount);
+    QString words = peopleCount(group.memberCount);
     if (group.owner) words += QStringLiteral(" · you are the owner");
     else if (group.role == QLatin1String("admin")) words += QStringLiteral(" · you are an admin");
     return words;

@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
 #include "chat_ui/src/lines/content_layout.h"
+#include "chat_ui/src/lines/line_colours.h"
 #include "chat_ui/src/lines/location_request.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "chat_ui/src/lines/transcript_status_block.h"
@@ -18,11 +19,6 @@ constexpr double pictureRoom = 40;
 const QColor searchAmber(0xF9, 0xA8, 0x25);
 const QColor flameRed(0xD3, 0x2F, 0x2F);
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
 // The colours a bubble is drawn in.
 struct BubbleInk {
     QColor face, words, faded;
@@ -32,10 +28,10 @@ BubbleInk inkOf(const ChatLine& line, const RowContext& context) {
     const ColorScheme& scheme = context.theme->scheme;
     if (line.fromMe && line.status == ChatStatus::failed) {
         const QColor words = scheme.onErrorContainer.value_or(scheme.onError);
-        return {scheme.errorContainer.value_or(scheme.error), words, withAlpha(words, 0.7)};
+        return {scheme.errorContainer.value_or(scheme.error), words, line_colours::withAlpha(words, 0.7)};
     }
     const QColor face = line.fromMe ? context.look.mine(*context.theme) : VeltoChatLook::theirsPlain(*context.theme);
-    return {face, scheme.onSurface, withAlpha(scheme.onSurface, 0.7)};
+    return {face, scheme.onSurface, line_colours::withAlpha(scheme.onSurface, 0.7)};
 }
 
 QString authorLabel(const ChatLine& line, const RowContext& context) {
@@ -99,7 +95,7 @@ RowBlock quoteBlock(const ChatLine& line, const RowContext& context, const QColo
     const QSizeF size(std::min(width, words.size.width() + 19), words.size.height() + 12);
     return RowBlock{size, 0, true, [=](RowLayout& layout, const QRectF& box) {
                         RowPiece frame = boxPiece(box, background, 8);
-                        frame.border = withAlpha(accent, 0.5);
+                        frame.border = line_colours::withAlpha(accent, 0.5);
                         frame.borderWidth = 1;
                         layout.pieces.push_back(frame);
                         layout.pieces.push_back(boxPiece(QRectF(box.left(), box.top(), 3, box.height()), accent, 1.5));
@@ -442,7 +438,7 @@ void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& cont
     if (context.state && context.state->picked) {
         const bool selected = context.state->picked->contains(line.id);
         const ColorScheme& scheme = context.theme->scheme;
-        if (selected) layout.pieces.push_back(boxPiece(QRectF(0, 0, width, 0), withAlpha(scheme.primary, 0.18), 0));
+        if (selected) layout.pieces.push_back(boxPiece(QRectF(0, 0, width, 0), line_colours::withAlpha(scheme.primary, 0.18), 0));
         layout.pieces.push_back(iconPiece(QRectF(sideMargin, top + 4, 24, 24),
                                           selected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
                                           selected ? scheme.primary : scheme.outline));
@@ -457,7 +453,7 @@ void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& cont
         face.border = searched ? searchAmber : context.theme->scheme.primary;
         face.borderWidth = 2.5;
     }
-    face.shadow = searched ? withAlpha(searchAmber, 0.33) : veltoShadow(*context.theme, 30 / 255.0);
+    face.shadow = searched ? line_colours::withAlpha(searchAmber, 0.33) : veltoShadow(*context.theme, 30 / 255.0);
     layout.pieces.push_back(face);
     layout.hits.push_back(HitArea{bubble, context.state && context.state->picked ? RowAction::pick : RowAction::tap, line.id, {}});
     column.place(layout, unopened ? bubble.adjusted(4, 0, -4, 0) : bubble.adjusted(12, 8, -12, -8));

@@ -1,6 +1,7 @@
 // The location card and the two answer cards of a bubble.
 #include "chat_ui/src/lines/content_layout.h"
 
+#include "chat_ui/src/lines/line_colours.h"
 #include "chat_ui/src/lines/location_request.h"
 #include "toolkit/src/fixed_roles.h"
 
@@ -17,18 +18,13 @@ namespace {
 
 const QColor liveRed(0xD3, 0x2F, 0x2F);
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
 RowBlock mapBand(const ChatLine& line, const ChatLocation& place, const RowContext& context, const QColor& ink, double width) {
     const bool live = !place.withheld && place.isLive(context.now);
     const QPointer<QWidget> map = !place.withheld && context.mapOf ? context.mapOf(line) : nullptr;
     const double height = place.withheld ? 130 : map ? 120 : 72;
     const QFont small = rowFont(context, context.theme->text.bodySmall);
     return RowBlock{QSizeF(width, height), 0, true, [=](RowLayout& layout, const QRectF& box) {
-                        RowPiece band = boxPiece(box, withAlpha(ink, 0.08), 0);
+                        RowPiece band = boxPiece(box, line_colours::withAlpha(ink, 0.08), 0);
                         band.radii = {16, 16, 0, 0};
                         layout.pieces.push_back(band);
                         if (place.withheld) {
@@ -110,7 +106,7 @@ RowBlock locationCardBlock(const ChatLine& line, const RowContext& context, cons
     const RowBlock body = column.asBlock();
     return RowBlock{QSizeF(width, body.size.height()), 0, false, [=](RowLayout& layout, const QRectF& box) {
                         RowPiece frame = boxPiece(QRectF(box.topLeft(), QSizeF(width, body.size.height())), Qt::transparent, 16);
-                        frame.border = withAlpha(ink, 0.25);
+                        frame.border = line_colours::withAlpha(ink, 0.25);
                         frame.borderWidth = 1;
                         body.place(layout, frame.rect);
                         layout.pieces.push_back(frame);

@@ -24,11 +24,6 @@ namespace {
 constexpr double locationWidth = 260;
 constexpr double recordingCardWidth = 280;
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
 HitArea hitFor(RowAction action, const ChatLine& line) { return HitArea{{}, action, line.id, {}}; }
 
 // A round button with an icon and a label beside it, as wide as given: the voice note and a sound.
@@ -40,7 +35,7 @@ RowBlock playerBlock(const ChatLine& line, const QString& label, RowAction actio
     const QSizeF size(voiceWidth, std::max(40.0, words.height()));
     return RowBlock{size, 0, false, [=](RowLayout& layout, const QRectF& box) {
                         const QRectF circle(box.left(), box.top(), 40, 40);
-                        layout.pieces.push_back(boxPiece(circle, withAlpha(ink, 0.12), 20));
+                        layout.pieces.push_back(boxPiece(circle, line_colours::withAlpha(ink, 0.12), 20));
                         layout.pieces.push_back(iconPiece(circle.adjusted(8, 8, -8, -8), QStringLiteral("play_arrow"), ink));
                         const QRectF wordsBox(box.left() + 52, box.top() + std::max(0.0, (40 - words.height()) / 2),
                                               voiceWidth - 52, words.height());
@@ -111,7 +106,7 @@ void placePicture(RowLayout& layout, const ChatLine& line, const RowContext& con
     const PictureLoader::Picture& picture = context.pictures->picture(line);
     switch (picture.state) {
     case PictureLoader::State::waiting: {
-        layout.pieces.push_back(boxPiece(box, withAlpha(ink, 0.06), 12));
+        layout.pieces.push_back(boxPiece(box, line_colours::withAlpha(ink, 0.06), 12));
         RowPiece spinner;
         spinner.kind = RowPiece::Kind::spinner;
         spinner.rect = QRectF(box.center() - QPointF(12, 12), QSizeF(24, 24));
@@ -167,7 +162,7 @@ RowBlock pictureBlock(const ChatLine& line, const RowContext& context, const QCo
 void placeVideoTile(RowLayout& layout, const ChatLine& line, const RowContext& context, const QRectF& box) {
     layout.pieces.push_back(boxPiece(box, line_colours::videoTile, 12));
     const QRectF circle(box.center() - QPointF(22, 22), QSizeF(44, 44));
-    layout.pieces.push_back(boxPiece(circle, withAlpha(FixedRoles::media.background, 140 / 255.0), 22));
+    layout.pieces.push_back(boxPiece(circle, line_colours::withAlpha(FixedRoles::media.background, 140 / 255.0), 22));
     layout.pieces.push_back(iconPiece(circle.adjusted(8, 8, -8, -8), QStringLiteral("play_arrow"), FixedRoles::media.ink));
     const QString length = ChatAttachment::lengthOf(line.attachment->lengthSeconds());
     const QFont font = rowFont(context, context.theme->text.labelSmall);

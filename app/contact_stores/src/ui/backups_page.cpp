@@ -37,7 +37,6 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("contact stores");
 
 QString serviceHost() { return QUrl(serviceBaseUrl()).host(); }
 
@@ -55,7 +54,7 @@ BackupsPage::BackupsPage(ContactStores& stores, std::optional<ContactsTabs> tabs
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     frame_ = new PageFrame(QStringLiteral("Backups"), this);
-    auto* refresh = new BarAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { startTask(kArea, read()); });
+    auto* refresh = new BarAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), [this] { startTask(kStoresArea, read()); });
     frame_->setTitleBar(new VeltoAppBar({.title = QStringLiteral("Backups"),
                                          .actions = {refresh},
                                          .bottom = tabs ? tabs->bar(ContactsTab::backups) : nullptr},
@@ -63,11 +62,11 @@ BackupsPage::BackupsPage(ContactStores& stores, std::optional<ContactsTabs> tabs
     layout->addWidget(frame_);
     auto refreshKey = new QAction(this);
     refreshKey->setShortcut(QKeySequence::Refresh);
-    connect(refreshKey, &QAction::triggered, this, [this] { startTask(kArea, read()); });
+    connect(refreshKey, &QAction::triggered, this, [this] { startTask(kStoresArea, read()); });
     addAction(refreshKey);
     ContactsAutoBackup::instance().load();
     redraw();
-    startTask(kArea, read());
+    startTask(kStoresArea, read());
 }
 
 QString BackupsPage::explanation() {
@@ -207,7 +206,7 @@ QWidget* BackupsPage::backUpCard(QWidget* parent) {
     auto* now = new VeltoButton(VeltoButton::Kind::filled, busy_ ? QStringLiteral("Backing up…") : QStringLiteral("Back up now"),
                                 QStringLiteral("upload"), body);
     now->setEnabled(signedIn && !busy_);
-    connect(now, &QPushButton::clicked, this, [this] { startTask(kArea, backupNow()); });
+    connect(now, &QPushButton::clicked, this, [this] { startTask(kStoresArea, backupNow()); });
     column->addWidget(now, 0, Qt::AlignLeft);
 
     auto* switchRow = new QWidget(body);
@@ -230,7 +229,7 @@ QWidget* BackupsPage::backUpCard(QWidget* parent) {
     };
     showAutomatic();
     connect(&automatic, &ContactsAutoBackup::changed, switchRow, showAutomatic);
-    connect(toggle, &ToggleSwitch::toggled, this, [this](bool on) { startTask(kArea, setAutomatic(on)); });
+    connect(toggle, &ToggleSwitch::toggled, this, [this](bool on) { startTask(kStoresArea, setAutomatic(on)); });
     column->addWidget(switchRow);
     if (!signedIn)
         column->addWidget(wrapped(QStringLiteral("Sign in with your Velto Rorid ID to back up."), theme.text.bodyMedium,
@@ -311,7 +310,7 @@ QWidget* BackupsPage::backupRow(const ContactBackup& backup, bool newest, QWidge
                              .title = stamp,
                              .subtitle = parts.join(QStringLiteral(" · ")),
                              .trailing = more,
-                             .onTap = [this, backup] { startTask(kArea, action(QStringLiteral("view"), backup)); }},
+                             .onTap = [this, backup] { startTask(kStoresArea, action(QStringLiteral("view"), backup)); }},
                             parent);
     KitAccessible::markButton(row, true, KitAccessible::Inside::shown);
     QFont semiBold = row->titleLabel()->font();
@@ -328,7 +327,7 @@ QWidget* BackupsPage::backupRow(const ContactBackup& backup, bool newest, QWidge
                               QStringLiteral("delete"), true),
         };
         const QRect at(more->mapToGlobal(QPoint(0, 0)), more->size());
-        startTask(kArea, [](BackupsPage* page, QRect at, std::vector<VeltoPopupEntry> entries, ContactBackup backup) -> QCoro::Task<> {
+        startTask(kStoresArea, [](BackupsPage* page, QRect at, std::vector<VeltoPopupEntry> entries, ContactBackup backup) -> QCoro::Task<> {
             auto choosing = guarded(page, veltoMenu<QString>(page, at, std::move(entries), {.fromRight = true}));
             const std::optional<QString> word = co_await choosing;
             if (!word) co_return;

@@ -32,7 +32,6 @@ namespace velto {
 
 namespace {
 
-QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(s.onSurface); }
 
 // The name a contact is shown with: a name that is one of its numbers is shown as a number.
 QString shownName(const ContactEntry& entry) {
@@ -203,7 +202,7 @@ void ComparePage::redraw() {
         lines->setContentsMargins(0, 0, 0, 0);
         lines->addWidget(textIn(summary, differencesLine(*result_), theme.text.titleMedium.withWeight(700), s.onSurface));
         lines->addWidget(textIn(summary, QString::number(result_->same) + QStringLiteral(" the same in both."),
-                                theme.text.bodySmall, secondaryText(s)));
+                                theme.text.bodySmall, theme.mutedText()));
         column->addWidget(card(summary, content_));
         column->addWidget(onlyInCard(true));
         column->addWidget(onlyInCard(false));
@@ -247,7 +246,6 @@ QWidget* ComparePage::picker(const QString& label, const ContactStore& store, bo
 
 QWidget* ComparePage::onlyInCard(bool sideA) {
     const Theme& theme = Theme::of(this);
-    const ColorScheme& s = theme.scheme;
     const ContactStore& own = sideA ? a_ : b_;
     const ContactStore& other = sideA ? b_ : a_;
     const QList<ContactEntry>& people = sideA ? result_->onlyInA : result_->onlyInB;
@@ -262,7 +260,7 @@ QWidget* ComparePage::onlyInCard(bool sideA) {
         column->addWidget(textIn(body,
                                  sideA ? QStringLiteral("Everyone in A is in B too.")
                                        : QStringLiteral("Everyone in B is in A too."),
-                                 theme.text.bodyMedium, secondaryText(s)));
+                                 theme.text.bodyMedium, theme.mutedText()));
     } else {
         QList<ContactEntry> ticked;
         for (const ContactEntry& person : people)
@@ -289,7 +287,7 @@ QWidget* ComparePage::onlyInCard(bool sideA) {
             });
             actions->addWidget(copyButton);
             column->addLayout(actions);
-            column->addWidget(textIn(body, QStringLiteral("Into ") + other.title(), theme.text.bodySmall, secondaryText(s)));
+            column->addWidget(textIn(body, QStringLiteral("Into ") + other.title(), theme.text.bodySmall, theme.mutedText()));
         }
         for (const ContactEntry& person : people) {
             auto* row = new QHBoxLayout;
@@ -312,7 +310,7 @@ QWidget* ComparePage::onlyInCard(bool sideA) {
             auto* name = textIn(textsBox, shownName(person), theme.text.bodyLarge, colour);
             name->setWordWrap(false);
             texts->addWidget(name);
-            texts->addWidget(textIn(textsBox, shownNumbers(person), theme.text.bodySmall, secondaryText(s)));
+            texts->addWidget(textIn(textsBox, shownNumbers(person), theme.text.bodySmall, theme.mutedText()));
             if (!canCopy) textsBox->setAccessibleName(shownName(person));
             row->addWidget(textsBox, 1);
             if (canCopy) {
@@ -338,17 +336,16 @@ QWidget* ComparePage::onlyInCard(bool sideA) {
 
 QWidget* ComparePage::renamedCard() {
     const Theme& theme = Theme::of(this);
-    const ColorScheme& s = theme.scheme;
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     if (result_->namedDifferently.isEmpty())
         column->addWidget(textIn(body, QStringLiteral("Everyone in both has the same name in both."), theme.text.bodyMedium,
-                                 secondaryText(s)));
+                                 theme.mutedText()));
     for (const RenamedContact& pair : result_->namedDifferently) {
         column->addWidget(textIn(body, shownName(pair.a) + QStringLiteral(" in A"), theme.text.bodyLarge, colourOf(a_)));
         column->addWidget(textIn(body, shownName(pair.b) + QStringLiteral(" in B"), theme.text.bodyLarge, colourOf(b_)));
-        column->addWidget(textIn(body, displayPhone(pair.number), theme.text.bodySmall, secondaryText(s)));
+        column->addWidget(textIn(body, displayPhone(pair.number), theme.text.bodySmall, theme.mutedText()));
     }
     const QString title = QStringLiteral("Named differently (") + QString::number(result_->namedDifferently.size()) +
                           QStringLiteral(")");

@@ -27,7 +27,6 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("contact stores");
 
 QLabel* centred(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -49,7 +48,7 @@ DuplicatesPage::DuplicatesPage(ContactsCache& cache, QString countryCode, Contac
         new VeltoAppBar({.title = QStringLiteral("Duplicates"), .bottom = tabs.bar(ContactsTab::duplicates)}, frame_));
     layout->addWidget(frame_);
     redraw();
-    startTask(kArea, find());
+    startTask(kStoresArea, find());
 }
 
 QCoro::Task<> DuplicatesPage::find() {
@@ -94,7 +93,7 @@ void DuplicatesPage::redraw() {
         column->addStretch();
         column->addWidget(centred(*problem_, content_));
         auto* again = new QPushButton(QStringLiteral("Try again"), content_);
-        connect(again, &QPushButton::clicked, this, [this] { startTask(kArea, find()); });
+        connect(again, &QPushButton::clicked, this, [this] { startTask(kStoresArea, find()); });
         column->addWidget(again, 0, Qt::AlignHCenter);
         column->addStretch();
     } else if (!groups_) {
@@ -131,7 +130,7 @@ QWidget* DuplicatesPage::groupCard(const QList<ContactEntry>& group, QWidget* pa
                                        QStringLiteral("Delete"), inside);
         remove->setFlat(true);
         remove->setAccessibleName(QStringLiteral("Delete ") + shownContactName(entry));
-        connect(remove, &QPushButton::clicked, this, [this, entry] { startTask(kArea, this->remove(entry)); });
+        connect(remove, &QPushButton::clicked, this, [this, entry] { startTask(kStoresArea, this->remove(entry)); });
         row->addWidget(remove);
         rows->addLayout(row);
     }

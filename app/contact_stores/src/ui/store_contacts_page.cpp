@@ -3,6 +3,7 @@
 #include "contact_stores/src/store_matches.h"
 #include "contact_stores/src/ui/compare_page.h"
 #include "contact_stores/src/ui/contact_entry_list.h"
+#include "contact_stores/src/ui/page_content.h"
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
@@ -21,7 +22,6 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("contact stores");
 
 }  // namespace
 
@@ -34,10 +34,10 @@ StoreContactsPage::StoreContactsPage(ContactStores& stores, ContactStore store, 
     frame_ = new PageFrame(store_.title(), this);
     frame_->setFillsHeight(true);
     auto* compare = new BarAction(QStringLiteral("swap_horiz"), QStringLiteral("Compare with..."), [this] {
-        startTask(kArea, ComparePage::pickAndOpen(this, store_, stores_));
+        startTask(kStoresArea, ComparePage::pickAndOpen(this, store_, stores_));
     });
     copy_ = new BarAction(QStringLiteral("content_copy"), QStringLiteral("Copy to..."),
-                          [this] { startTask(kArea, copy()); });
+                          [this] { startTask(kStoresArea, copy()); });
     frame_->setTitleBar(new VeltoAppBar({.title = store_.title(),
                                          .below = new VeltoSearchField(search_, QStringLiteral("Search"), frame_),
                                          .actions = {compare, copy_}},
@@ -58,7 +58,7 @@ StoreContactsPage::StoreContactsPage(ContactStores& stores, ContactStore store, 
     frame_->bodyLayout()->addWidget(list_, 1);
     layout->addWidget(frame_);
     connect(search_, &TextController::changed, this, &StoreContactsPage::redraw);
-    startTask(kArea, read());
+    startTask(kStoresArea, read());
 }
 
 QString StoreContactsPage::header(int shown, int all) {

@@ -90,7 +90,6 @@ QCoro::Task<std::optional<ContactStore>> askStore(const QWidget* context, Contac
 
 namespace {
 
-QColor secondaryText(const ColorScheme& s) { return s.onSurfaceVariant.value_or(s.onSurface); }
 
 QString copyWords(std::optional<int> count, const ContactStore& from) {
     if (!count)
@@ -112,7 +111,7 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
     column->addSpacing(theme.metrics.spacing.l);
 
     auto* targetLabel = new QLabel(QStringLiteral("Copy to"), this);
-    theme.text.labelMedium.withColour(secondaryText(s)).applyTo(targetLabel);
+    theme.text.labelMedium.withColour(theme.mutedText()).applyTo(targetLabel);
     targetLabel->setAlignment(Qt::AlignLeft);
     column->addWidget(targetLabel);
     column->addSpacing(theme.metrics.spacing.xs);
@@ -133,7 +132,7 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
         this);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft);
-    theme.text.bodySmall.withColour(secondaryText(s)).applyTo(note);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
     note->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
     cloudNote_ = note;
     column->addWidget(note);
@@ -149,7 +148,7 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
     auto* subtitle = new QLabel(QStringLiteral("Anyone with a number it already has."), this);
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignLeft);
-    theme.text.bodySmall.withColour(secondaryText(s)).applyTo(subtitle);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
     auto* skip = new ToggleSwitch(skipKnown_, this);

@@ -40,7 +40,6 @@ namespace velto {
 
 namespace {
 
-const QString kArea = QStringLiteral("contact stores");
 const QString kCountryCode = QStringLiteral("1");
 
 QLabel* textOf(const QString& text, const TextStyle& style, const QColor& colour, QWidget* parent) {
@@ -50,7 +49,7 @@ QLabel* textOf(const QString& text, const TextStyle& style, const QColor& colour
     return label;
 }
 
-QWidget* card(QWidget* child, QWidget* parent) {
+QWidget* fittedCard(QWidget* child, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const int m = theme.metrics.spacing.m;
     auto* made = new VeltoCard(child, QMargins(m, m, m, m), QMargins(0, 0, 0, theme.metrics.spacing.s), parent);
@@ -134,12 +133,12 @@ StoresPage::StoresPage(ContactStores& stores, ContactsTabs tabs, QWidget* parent
     connect(refreshKey, &QAction::triggered, this, &StoresPage::refresh);
     addAction(refreshKey);
     connect(search_, &TextController::changed, this, &StoresPage::redraw);
-    startTask(kArea, read());
+    startTask(kStoresArea, read());
 }
 
 bool StoresPage::searching() const { return !search_->text().trimmed().isEmpty(); }
 
-void StoresPage::refresh() { startTask(kArea, read(true)); }
+void StoresPage::refresh() { startTask(kStoresArea, read(true)); }
 
 QString StoresPage::countText(std::optional<int> count, bool searching, const std::optional<QList<ContactEntry>>& matches) {
     if (!count) return QStringLiteral("...");
@@ -201,7 +200,7 @@ std::optional<QList<ContactEntry>> StoresPage::matches(const ContactStore& store
         // Held as "being read", so each store is read once between two reads of the page.
         found_.insert(key, std::nullopt);
         // Started once this drawing is done: a read that ends at once draws the page again.
-        QMetaObject::invokeMethod(this, [this, store] { startTask(kArea, readForSearch(store)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, store] { startTask(kStoresArea, readForSearch(store)); }, Qt::QueuedConnection);
         return std::nullopt;
     }
     if (!*found) return std::nullopt;
@@ -230,7 +229,7 @@ void StoresPage::push(std::function<QWidget*(QWidget* parent)> make) {
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     auto opening = navigator->push(PageRoute::of([make] { return RouteRegistry::wrap(make); }));
-    startTask(kArea, [](StoresPage* self, QCoro::Task<std::optional<QVariant>> opening) -> QCoro::Task<> {
+    startTask(kStoresArea, [](StoresPage* self, QCoro::Task<std::optional<QVariant>> opening) -> QCoro::Task<> {
         auto closed = guarded(self, std::move(opening));
         co_await closed;
         auto again = self->read(true);
@@ -430,7 +429,7 @@ QWidget* StoresPage::row(std::optional<int> count, const ContactStore& store, co
     more->setToolTip(QStringLiteral("More"));
     more->setAccessibleName(QStringLiteral("More of ") + store.title());
     connect(more, &QToolButton::clicked, this, [this, more, store, count, canEmpty] {
-        startTask(kArea, menu(store, count, canEmpty, QRect(more->mapToGlobal(QPoint(0, 0)), more->size())));
+        startTask(kStoresArea, menu(store, count, canEmpty, QRect(more->mapToGlobal(QPoint(0, 0)), more->size())));
     });
     buttons->addWidget(more);
     const QColor ink = store.color() ? QColor::fromRgba(*store.color()) : theme.scheme.primary;
@@ -466,7 +465,7 @@ QWidget* StoresPage::row(std::optional<int> count, const ContactStore& store, co
             column->addWidget(all, 0, Qt::AlignLeft);
         }
     }
-    return card(inside, parent);
+    return fittedCard(inside, parent);
 }
 
 void StoresPage::redraw() {
@@ -476,7 +475,7 @@ void StoresPage::redraw() {
                                             "its matches); its ⋮ to add a contact, compare it with another, copy it into "
                                             "another, or empty it."),
                              theme.text.bodySmall, theme.mutedText(), content_));
-    if (problem_) column->addWidget(card(textOf(*problem_, theme.text.bodyMedium, theme.scheme.error, content_), content_));
+    if (problem_) column->addWidget(fittedCard(textOf(*problem_, theme.text.bodyMedium, theme.scheme.error, content_), content_));
     column->addWidget(textOf(QStringLiteral("On this phone"), theme.text.titleSmall, theme.scheme.primary, content_));
     column->addWidget(row(phoneCount_, ContactStore::phoneStore(), QString(), false, content_));
     column->addWidget(textOf(QStringLiteral("Only Android says which places it keeps contacts in."), theme.text.bodySmall,
@@ -491,7 +490,7 @@ void StoresPage::redraw() {
             column->addWidget(row(backup ? int(backup->contacts) : 0, *cloud_, line, backup.has_value(), content_));
         }
     } else {
-        column->addWidget(card(textOf(QStringLiteral("Sign in with your Velto Rorid ID to keep your contacts in Velto Rorid Cloud."),
+        column->addWidget(fittedCard(textOf(QStringLiteral("Sign in with your Velto Rorid ID to keep your contacts in Velto Rorid Cloud."),
                                       theme.text.bodyMedium, theme.scheme.onSurface, content_),
                                content_));
     }
@@ -509,7 +508,7 @@ void StoresPage::redraw() {
     QFont bold = backups->titleLabel()->font();
     bold.setWeight(QFont::Bold);
     backups->titleLabel()->setFont(bold);
-    column->addWidget(card(backups, content_));
+    column->addWidget(fittedCard(backups, content_));
     column->addStretch();
 }
 

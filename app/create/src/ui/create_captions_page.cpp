@@ -1,6 +1,7 @@
 #include "create/src/ui/create_captions_page.h"
 
 #include "create/src/create_helpers.h"
+#include "create/src/ui/create_sheet_parts.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -29,18 +30,8 @@ constexpr double shortestCaption = 0.5;
 constexpr double pastTheEnd = 0.01;
 constexpr int emptyPadding = 24;
 constexpr int roomBelow = 88;
-constexpr int iconSize = 20;
 
 double seconds(std::chrono::microseconds time) { return double(time.count()) / 1e6; }
-
-QToolButton* iconButton(const QString& icon, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(VeltoIcons::pixmap(icon, iconSize, Theme::of(parent).mutedText()));
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    return button;
-}
 
 class CaptionsPage : public PageFrame {
 public:
@@ -109,10 +100,11 @@ private:
             auto* buttons = new QWidget;
             auto* pair = new QHBoxLayout(buttons);
             pair->setContentsMargins(0, 0, 0, 0);
-            QToolButton* times = iconButton(QStringLiteral("schedule"), QStringLiteral("Times"), buttons);
+            const QColor muted = Theme::of(buttons).mutedText();
+            QToolButton* times = createIconButton(QStringLiteral("schedule"), QStringLiteral("Times"), muted, buttons);
             connect(times, &QToolButton::clicked, this,
                     [this, i] { startOwnedTask(this, QStringLiteral("create"), [this, i] { return this->times(i); }); });
-            QToolButton* remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), buttons);
+            QToolButton* remove = createIconButton(QStringLiteral("delete"), QStringLiteral("Delete"), muted, buttons);
             connect(remove, &QToolButton::clicked, this, [this, i] {
                 if (i >= project_.captions.size()) return;
                 project_.captions.erase(project_.captions.begin() + qsizetype(i));

@@ -23,7 +23,6 @@ namespace velto {
 namespace {
 
 constexpr int previewHeight = 180;
-constexpr int chipGap = 4;
 constexpr int filterGap = 8;
 constexpr double shortestCut = 0.3;
 constexpr double readableLength = 0.2;
@@ -246,7 +245,7 @@ public:
     FilterSheet(CreateClip& clip, QString folder, CreateChanged onChanged, QWidget* parent)
         : ClipSheet(clip, std::move(onChanged), parent), folder_(std::move(folder)) {
         auto* chips = new QWidget(this);
-        auto* flow = new FlowLayout(chips, chipGap, chipGap);
+        auto* flow = new FlowLayout(chips, createChipGap, createChipGap);
         for (const MediaFilter& filter : mediaFilters()) {
             auto* chip = new Chip(filter.label, false, chips);
             connect(chip, &Chip::tapped, this, [this, id = filter.id] {

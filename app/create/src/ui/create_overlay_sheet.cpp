@@ -22,7 +22,6 @@ namespace velto {
 namespace {
 
 constexpr int stickerFontSize = 22;
-constexpr int chipGap = 4;
 constexpr int wordsGap = 12;
 constexpr int deleteIconSize = 22;
 constexpr double stickerLargest = 0.4, wordsLargest = 0.15, smallest = 0.02;
@@ -42,7 +41,7 @@ public:
         std::vector<QWidget*> children;
         if (overlay_.sticker) {
             auto* chips = new QWidget(this);
-            auto* flow = new FlowLayout(chips, chipGap, chipGap);
+            auto* flow = new FlowLayout(chips, createChipGap, createChipGap);
             QFont emoji = font();
             emoji.setPixelSize(stickerFontSize);
             for (const QString& sticker : createStickers()) {

@@ -5,6 +5,7 @@
 #include "ui/src/text/emoji_formatter.h"
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/velto_form_controls.h"
+#include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextDocument>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 
@@ -211,6 +213,15 @@ QLabel* createRowLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     theme.text.labelLarge.withColour(theme.scheme.onSurface).applyTo(label);
     return label;
+}
+
+QToolButton* createIconButton(const QString& icon, const QString& name, const QColor& colour, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(VeltoIcons::pixmap(icon, createIconSize, colour));
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    return button;
 }
 
 }  // namespace velto

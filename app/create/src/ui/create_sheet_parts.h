@@ -13,13 +13,19 @@
 #include <optional>
 #include <vector>
 
+class QColor;
 class QLabel;
 class QPlainTextEdit;
 class QSlider;
+class QToolButton;
 
 namespace velto {
 
 class VeltoColourSwatch;
+
+// The size of the icons on the sheets and pages, and the gap between the chips of a sheet's row.
+inline constexpr int createIconSize = 20;
+inline constexpr int createChipGap = 4;
 
 class CreateSheetTop : public QWidget {
     Q_OBJECT
@@ -115,5 +121,7 @@ private:
 QLabel* createFootnote(const QString& text, QWidget* parent);
 // A label over a row of controls.
 QLabel* createRowLabel(const QString& text, QWidget* parent);
+// A flat button showing only its icon, named for the screen reader and in its tooltip.
+QToolButton* createIconButton(const QString& icon, const QString& name, const QColor& colour, QWidget* parent);
 
 }  // namespace velto

@@ -32,23 +32,13 @@ namespace {
 
 constexpr int busyDot = 18;
 constexpr double busyStroke = 2;
-constexpr int iconSize = 20;
-constexpr int chipGap = 8;
+constexpr int fadeChipGap = 8;
 constexpr double songVolumeTop = 1.5, voiceVolumeTop = 2;
 constexpr int songVolumeSteps = 30, voiceVolumeSteps = 20;
 // A song must be longer than this for a choice of where it starts.
 constexpr double shortestChoice = 1;
 
 QString percent(double volume) { return QString::number(std::lround(volume * 100)) + QLatin1Char('%'); }
-
-QToolButton* iconButton(const QString& icon, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(VeltoIcons::pixmap(icon, iconSize, Theme::of(parent).scheme.onSurface));
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    return button;
-}
 
 class SoundSheet : public QWidget {
 public:
@@ -143,7 +133,7 @@ private:
         auto* row = new QWidget(content_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(new VeltoIcon(QStringLiteral("music_note"), iconSize, theme.scheme.onSurface, row));
+        line->addWidget(new VeltoIcon(QStringLiteral("music_note"), createIconSize, theme.scheme.onSurface, row));
         auto* words = new QVBoxLayout;
         songName_ = new ElidedText(project_.music->name, 1, row);
         words->addWidget(songName_);
@@ -151,10 +141,10 @@ private:
         theme.text.bodySmall.withColour(theme.mutedText()).applyTo(songLength_);
         words->addWidget(songLength_);
         line->addLayout(words, 1);
-        QToolButton* another = iconButton(QStringLiteral("swap_horiz"), QStringLiteral("Another song"), row);
+        QToolButton* another = createIconButton(QStringLiteral("swap_horiz"), QStringLiteral("Another song"), theme.scheme.onSurface, row);
         connect(another, &QToolButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("create"), [this] { return pickSong(); }); });
         line->addWidget(another);
-        QToolButton* none = iconButton(QStringLiteral("close"), QStringLiteral("No music"), row);
+        QToolButton* none = createIconButton(QStringLiteral("close"), QStringLiteral("No music"), theme.scheme.onSurface, row);
         connect(none, &QToolButton::clicked, this, [this] { change([this] { project_.music.reset(); }); });
         line->addWidget(none);
         column_->addWidget(row);
@@ -177,7 +167,7 @@ private:
                                        content_);
         column_->addWidget(songVolume_);
         auto* chips = new QWidget(content_);
-        auto* flow = new FlowLayout(chips, chipGap, chipGap);
+        auto* flow = new FlowLayout(chips, fadeChipGap, fadeChipGap);
         const std::vector<std::pair<QString, bool CreateMusic::*>> flags = {
             {QStringLiteral("Fade in"), &CreateMusic::fadeIn},
             {QStringLiteral("Fade out"), &CreateMusic::fadeOut},
@@ -204,11 +194,11 @@ private:
         card->setFrameShape(QFrame::StyledPanel);
         auto* inside = new QVBoxLayout(card);
         auto* head = new QHBoxLayout;
-        head->addWidget(new VeltoIcon(QStringLiteral("record_voice_over"), iconSize, theme.scheme.onSurface, card));
+        head->addWidget(new VeltoIcon(QStringLiteral("record_voice_over"), createIconSize, theme.scheme.onSurface, card));
         VoiceRow row{.id = id, .line = new QLabel(card)};
         theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(row.line);
         head->addWidget(row.line, 1);
-        QToolButton* remove = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), card);
+        QToolButton* remove = createIconButton(QStringLiteral("delete"), QStringLiteral("Delete"), theme.scheme.onSurface, card);
         connect(remove, &QToolButton::clicked, this, [this, id] {
             change([&] {
                 std::erase_if(project_.voices, [&](const CreateVoice& v) { return v.id == id; });

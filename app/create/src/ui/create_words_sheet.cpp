@@ -25,7 +25,6 @@ namespace {
 
 constexpr int titleLength = 120;
 constexpr int wordsLength = 1500;
-constexpr int iconSize = 20;
 
 // A row's title wraps at its words and otherwise ends at the row's edge (a long address), so
 // the sheet never grows wider than the window.
@@ -66,7 +65,7 @@ public:
         auto* linksLabel = new QLabel(QStringLiteral("Links"), linksHead);
         theme.text.titleSmall.withColour(theme.scheme.onSurface).applyTo(linksLabel);
         headRow->addWidget(linksLabel, 1);
-        auto* add = new QPushButton(VeltoIcons::pixmap(QStringLiteral("add_link"), iconSize, theme.scheme.primary),
+        auto* add = new QPushButton(VeltoIcons::pixmap(QStringLiteral("add_link"), createIconSize, theme.scheme.primary),
                                     QStringLiteral("Add a link"), linksHead);
         add->setFlat(true);
         connect(add, &QPushButton::clicked, this, [this] { startLink(std::nullopt); });
@@ -107,7 +106,7 @@ private:
             const CreateLink& link = project_.links[i];
             auto* remove = new QToolButton;
             remove->setAutoRaise(true);
-            remove->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), iconSize, theme.mutedText()));
+            remove->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), createIconSize, theme.mutedText()));
             remove->setToolTip(QStringLiteral("Remove"));
             remove->setAccessibleName(QStringLiteral("Remove"));
             connect(remove, &QToolButton::clicked, this, [this, i] {
@@ -116,7 +115,7 @@ private:
                 showLinks();
                 changed();
             });
-            auto* row = new ListRow({.leading = new VeltoIcon(QStringLiteral("link"), iconSize, theme.scheme.onSurface),
+            auto* row = new ListRow({.leading = new VeltoIcon(QStringLiteral("link"), createIconSize, theme.scheme.onSurface),
                                      .title = link.label.isEmpty() ? link.url : link.label,
                                      .subtitle = link.label.isEmpty() ? QString() : link.url,
                                      .trailing = remove,

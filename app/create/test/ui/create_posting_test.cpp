@@ -18,19 +18,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNothing = QStringLiteral("(nothing said)");
-
 struct CreatePosting : StudioSheet {
     CreatePosting() {
         nav->push(PageRoute::of([this] { return page = new QLabel(QStringLiteral("Studio")); }));
         settleEvents();
     }
-    // Starts each case with nothing said.
-    void forget() {
-        time.advance(3s);
-        NotificationBar::log(kNothing);
-    }
-    static QString said() { return NotificationBar::lastLoggedText(); }
     void leavePage() { Navigator::close(page); }
 
     template <typename T>
@@ -57,16 +49,16 @@ TEST_F(CreatePosting, TheAudienceAsksAboutEachFriendTheMemberAppearsOfflineTo) {
         QString banner;
     };
     const std::vector<Case> cases{
-        {"picker left", std::nullopt, {}, std::nullopt, kNothing},
-        {"feed only", CreateAudience{.feed = true}, {}, CreateAudience{.feed = true}, kNothing},
-        {"one agreed, one refused", CreateAudience{true, {1, 2, 3}}, {true, false}, CreateAudience{true, {1, 2}}, kNothing},
+        {"picker left", std::nullopt, {}, std::nullopt, nothingSaid},
+        {"feed only", CreateAudience{.feed = true}, {}, CreateAudience{.feed = true}, nothingSaid},
+        {"one agreed, one refused", CreateAudience{true, {1, 2, 3}}, {true, false}, CreateAudience{true, {1, 2}}, nothingSaid},
         {"all hidden and refused, no feed", CreateAudience{false, {2, 3}}, {false, false}, std::nullopt,
          QStringLiteral("Nobody chosen.")},
-        {"all hidden and agreed", CreateAudience{false, {3, 2}}, {true, true}, CreateAudience{false, {3, 2}}, kNothing},
+        {"all hidden and agreed", CreateAudience{false, {3, 2}}, {true, true}, CreateAudience{false, {3, 2}}, nothingSaid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        forget();
+        forgetSaid();
         QStringList asked;
         QList<bool> answers = c.answers;
         CreateHooks::hooks.pickFeedOrPeople = [&](QWidget* context, QString action, bool feed) -> QCoro::Task<std::optional<CreateAudience>> {
@@ -88,7 +80,7 @@ TEST_F(CreatePosting, TheAudienceAsksAboutEachFriendTheMemberAppearsOfflineTo) {
 }
 
 TEST_F(CreatePosting, APageClosedDuringAQuestionGetsNoAudience) {
-    forget();
+    forgetSaid();
     CreateHooks::hooks.hidesFrom = [](qint64 userId) { return userId == 2; };
     int questions = 0;
     CreateHooks::hooks.appearOnline = [&](QWidget*, qint64, QString) -> QCoro::Task<bool> {
@@ -101,7 +93,7 @@ TEST_F(CreatePosting, APageClosedDuringAQuestionGetsNoAudience) {
     };
     EXPECT_EQ(run(pickCreateAudience(page)), std::nullopt);
     EXPECT_EQ(questions, 0);
-    EXPECT_EQ(said(), kNothing);
+    EXPECT_EQ(said(), nothingSaid);
 }
 
 TEST_F(CreatePosting, SendingTellsHowItWentAndSaysWhetherAnyoneGotIt) {
@@ -140,7 +132,7 @@ TEST_F(CreatePosting, SendingTellsHowItWentAndSaysWhetherAnyoneGotIt) {
     const CreateOutput output{.files = {QStringLiteral("/d/made_1.png"), QStringLiteral("/d/clip.mp4")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        forget();
+        forgetSaid();
         QStringList calls;
         CreateHooks::hooks.postToFeed = [&](QStringList files, QString words, QString title) -> QCoro::Task<> {
             calls << QStringLiteral("feed %1 %2 %3").arg(files.join(',')).arg(words).arg(title);
@@ -164,7 +156,7 @@ TEST_F(CreatePosting, SendingTellsHowItWentAndSaysWhetherAnyoneGotIt) {
 }
 
 TEST_F(CreatePosting, APageClosedDuringTheFeedPostingSendsNothingAndSaysNothing) {
-    forget();
+    forgetSaid();
     bool sent = false;
     CreateHooks::hooks.postToFeed = [this](QStringList, QString, QString) -> QCoro::Task<> {
         leavePage();
@@ -176,5 +168,5 @@ TEST_F(CreatePosting, APageClosedDuringTheFeedPostingSendsNothingAndSaysNothing)
     };
     EXPECT_TRUE(run(sendCreatePost(page, project, CreateOutput{}, CreateAudience{true, {7}})));
     EXPECT_FALSE(sent);
-    EXPECT_EQ(said(), kNothing);
+    EXPECT_EQ(said(), nothingSaid);
 }

@@ -22,8 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNothing = QStringLiteral("(nothing said)");
-
 struct StudioNext : StudioSheet {
     StudioNext() {
         CreateHooks::hooks.publish = publishCreateStudio;
@@ -36,8 +34,7 @@ struct StudioNext : StudioSheet {
             if (feedFails) throw std::runtime_error("the feed is down");
             co_return;
         };
-        time.advance(3s);
-        NotificationBar::log(kNothing);
+        forgetSaid();
     }
 
     CreateStudioPage* open() {
@@ -77,7 +74,6 @@ struct StudioNext : StudioSheet {
             }
         return false;
     }
-    static QString said() { return NotificationBar::lastLoggedText(); }
     std::optional<QDateTime> storedPublished() { return reread()->published; }
     void textScreens(int count, const QString& words = QStringLiteral("Hi")) {
         for (int i = 0; i < count; ++i)
@@ -191,7 +187,7 @@ TEST_F(StudioNext, StopDuringAHeldMakingEndsQuietly) {
     held->finish();
     EXPECT_TRUE(until([&] { return !making(); }));
     EXPECT_FALSE(ready());
-    EXPECT_EQ(said(), kNothing);
+    EXPECT_EQ(said(), nothingSaid);
     EXPECT_EQ(nav->current()->widget(), page);
 }
 

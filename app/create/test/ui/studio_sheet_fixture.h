@@ -8,6 +8,7 @@
 #include "toolkit/src/ui/range_slider.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/notification_bar.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 #include "ui/src/velto_text_dialog.h"
 
@@ -17,6 +18,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -83,6 +85,14 @@ struct StudioSheet : ::testing::Test, NavigatorWindow {
         settleEvents();
         return true;
     }
+    // What the notification bar said last. A case starts from nothingSaid, logged once what was
+    // said before has timed out, so that a case that says nothing shows it.
+    static inline const QString nothingSaid = QStringLiteral("(nothing said)");
+    void forgetSaid() {
+        time.advance(std::chrono::seconds(3));
+        NotificationBar::log(nothingSaid);
+    }
+    static QString said() { return NotificationBar::lastLoggedText(); }
     // The names of the swatches shown chosen.
     static QStringList chosenSwatches(QWidget* inside) {
         QStringList names;

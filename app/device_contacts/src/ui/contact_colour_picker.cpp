@@ -1,5 +1,6 @@
 #include "device_contacts/src/ui/contact_colour_picker.h"
 
+#include "device_contacts/src/ui/contact_brightness.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_button.h"
@@ -22,10 +23,6 @@ constexpr double previewSwatch = 56;
 constexpr int avatarRadius = 24;
 const QString sampleName = QStringLiteral("Robin Ashby");
 const QString sampleInitials = QStringLiteral("RA");
-
-Brightness brightnessOf(const QWidget* widget) {
-    return Theme::of(widget).isDark() ? Brightness::dark : Brightness::light;
-}
 
 QRadioButton* partChoice(const QString& label, const QString& icon, QWidget* parent) {
     const Theme& theme = Theme::of(parent);

@@ -31,8 +31,8 @@ namespace velto {
 
 namespace {
 
-constexpr int avatarRadius = 24;
-constexpr double swatchSize = 44;
+constexpr int rowAvatarRadius = 24;
+constexpr double sheetSwatchSize = 44;
 constexpr int swatchGap = 4;
 constexpr int bubbleRadius = 24;
 constexpr int bubbleTail = 8;
@@ -125,7 +125,7 @@ QWidget* ContactColourSheet::header(QWidget* parent, const QColor& ink, const QC
     const Theme& theme = Theme::of(parent);
     auto* row = new QWidget(parent);
     QHBoxLayout* line = flushRow(row, theme.metrics.spacing.m);
-    line->addWidget(contactAvatar(name_, std::nullopt, tint, ink, avatarRadius, row));
+    line->addWidget(contactAvatar(name_, std::nullopt, tint, ink, rowAvatarRadius, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xs);
     auto* title = new ElidedText(QStringLiteral("Colour for ") + name_, 1, row);
@@ -178,7 +178,7 @@ QWidget* ContactColourSheet::swatchGrid(QWidget* parent) {
     auto* grid = new QWidget(parent);
     auto* flow = new FlowLayout(grid, swatchGap, swatchGap);
     const auto add = [&](VeltoColourSwatch::Look look, std::optional<ContactColour> colour) {
-        look.size = swatchSize;
+        look.size = sheetSwatchSize;
         look.onTap = [this, colour] { choose(colour); };
         auto* swatch = new VeltoColourSwatch(std::move(look), grid);
         swatch->setFocusPolicy(Qt::StrongFocus);

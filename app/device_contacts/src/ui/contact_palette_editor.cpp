@@ -1,6 +1,7 @@
 #include "device_contacts/src/ui/contact_palette_editor.h"
 
 #include "device_contacts/src/contact_palettes.h"
+#include "device_contacts/src/ui/contact_brightness.h"
 #include "device_contacts/src/ui/contact_colour_picker.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -57,10 +58,6 @@ QPushButton* iconButton(const QString& icon, const QString& tip, QWidget* parent
     return button;
 }
 
-Brightness inkBrightness(const QWidget* widget) {
-    return Theme::of(widget).isDark() ? Brightness::dark : Brightness::light;
-}
-
 }  // namespace
 
 ContactPaletteEditorRow::ContactPaletteEditorRow(int key, const PaletteColour& colour, QWidget* parent)
@@ -113,7 +110,7 @@ void ContactPaletteEditorRow::restyleName() {
     bold.setBold(true);
     name_->input()->setFont(bold);
     QPalette ink = name_->input()->palette();
-    ink.setColor(QPalette::Text, colour_.ink(inkBrightness(this)));
+    ink.setColor(QPalette::Text, colour_.ink(brightnessOf(this)));
     name_->input()->setPalette(ink);
 }
 

@@ -40,7 +40,7 @@ namespace velto {
 
 namespace {
 
-constexpr int kAvatarRadius = 56;
+constexpr int kPageAvatarRadius = 56;
 constexpr int kRingGap = 3;
 constexpr int kRingWidth = 2;
 constexpr int kActionSize = 52;
@@ -53,7 +53,7 @@ const QColor kTextColour = opaqueRgb(0xD81B60);
 const QColor kEmailColour = opaqueRgb(0x1565C0);
 const QColor kColourColour = opaqueRgb(0x8E24AA);
 
-const QString kArea = QStringLiteral("contact page");
+const QString kContactPageArea = QStringLiteral("contact page");
 
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(float(alpha));
@@ -62,7 +62,7 @@ QColor withAlpha(QColor colour, double alpha) {
 
 // Starts a link or an action without waiting for it.
 void start(QCoro::Task<bool> task) {
-    startTask(kArea, [](QCoro::Task<bool> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
+    startTask(kContactPageArea, [](QCoro::Task<bool> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(task)));
 }
 
 // The top of the header card, washed from a colour down to transparent.
@@ -87,7 +87,7 @@ private:
 class RingedAvatar : public QWidget {
 public:
     RingedAvatar(QWidget* avatar, QColor ring, QWidget* parent) : QWidget(parent), ring_(ring) {
-        const int side = 2 * (kAvatarRadius + kRingGap + kRingWidth);
+        const int side = 2 * (kPageAvatarRadius + kRingGap + kRingWidth);
         setFixedSize(side, side);
         avatar->setParent(this);
         avatar->move(kRingGap + kRingWidth, kRingGap + kRingWidth);
@@ -266,7 +266,7 @@ QWidget* DeviceContactCard::headerCard(QWidget* parent) {
                                theme.metrics.padding.card.right(), theme.metrics.spacing.l);
     column->setSpacing(theme.metrics.spacing.s);
     const QColor ring = withAlpha(ink.value_or(s.outlineVariant.value_or(s.outline)), 0.7);
-    auto* avatar = new RingedAvatar(contactAvatar(contact_.name, contact_.photo, tint, ink, kAvatarRadius), ring, wash);
+    auto* avatar = new RingedAvatar(contactAvatar(contact_.name, contact_.photo, tint, ink, kPageAvatarRadius), ring, wash);
     avatar->setObjectName(QStringLiteral("contactAvatar"));
     column->addWidget(avatar, 0, Qt::AlignHCenter);
 
@@ -308,7 +308,7 @@ QWidget* DeviceContactCard::headerCard(QWidget* parent) {
         actions->addWidget(quickAction(QStringLiteral("Email"), QStringLiteral("email"), kEmailColour, email, wash), 1);
     }
     const auto chooseColour = [this, shownName] {
-        startOwnedTask(this, kArea, [this, shownName]() -> QCoro::Task<> {
+        startOwnedTask(this, kContactPageArea, [this, shownName]() -> QCoro::Task<> {
             auto choosing = showContactColourSheet(this, contact_.id, shownName, contact_.numbers);
             co_await choosing;
         });
@@ -333,7 +333,7 @@ QWidget* DeviceContactCard::detailCards(QWidget* parent) {
         const QString number = phone.number;
         phoneLines.append({displayPhone(number), phone.label,
                            [this, number] {
-                               startOwnedTask(this, kArea, [this, number]() -> QCoro::Task<> {
+                               startOwnedTask(this, kContactPageArea, [this, number]() -> QCoro::Task<> {
                                    auto menu = showPhoneNumberMenu(this, number);
                                    co_await menu;
                                });
@@ -373,7 +373,7 @@ QWidget* DeviceContactCard::detailCards(QWidget* parent) {
 
 QWidget* DeviceContactCard::openInContactsCard(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    auto* row = new TapBand([this] { startOwnedTask(this, kArea, [this] { return openInContacts(); }); }, nullptr);
+    auto* row = new TapBand([this] { startOwnedTask(this, kContactPageArea, [this] { return openInContacts(); }); }, nullptr);
     KitAccessible::markButton(row);
     row->setAccessibleName(QStringLiteral("Open in Contacts"));
     QHBoxLayout* line = flushRow(row, theme.metrics.spacing.m);

@@ -44,7 +44,7 @@ namespace velto {
 namespace {
 
 const QString kArea = QStringLiteral("contacts list");
-constexpr int kAvatarRadius = 20;
+constexpr int kRowAvatarRadius = 20;
 constexpr int kChevron = 20;
 constexpr int kSpinner = 32;
 
@@ -78,7 +78,7 @@ void paintAvatar(QPainter& painter, const QRect& disc, const ContactEntry& conta
     const ColorScheme& s = theme.scheme;
     painter.fillPath(circle, colour ? colour->tint(brightness) : s.primaryContainer.value_or(s.primary));
     QFont font = theme.text.bodyLarge.fontFor(where);
-    font.setPixelSize(qRound(0.8 * kAvatarRadius));
+    font.setPixelSize(qRound(0.8 * kRowAvatarRadius));
     if (colour) font.setWeight(QFont::Bold);
     painter.setFont(font);
     painter.setPen(colour ? colour->ink(brightness) : s.onPrimaryContainer.value_or(s.onPrimary));
@@ -94,7 +94,7 @@ void paintRow(const RowPaint& paint, const ContactEntry& contact, const QWidget*
     const std::optional<ContactColour> colour = ContactColours::instance().of(contact.id);
     const int inset = theme.metrics.spacing.l;
     const QRect box = paint.rect;
-    const QRect disc(box.left() + inset, box.center().y() - kAvatarRadius + 1, 2 * kAvatarRadius, 2 * kAvatarRadius);
+    const QRect disc(box.left() + inset, box.center().y() - kRowAvatarRadius + 1, 2 * kRowAvatarRadius, 2 * kRowAvatarRadius);
     paintAvatar(painter, disc, contact, colour, brightness, theme, where);
     const QRect chevron(box.right() - inset - kChevron, box.center().y() - kChevron / 2 + 1, kChevron, kChevron);
     VeltoIcons::paint(painter, chevron, QStringLiteral("chevron_right"), theme.mutedText());

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kSwatch = 14;
 constexpr double kSwatchRadius = 2;
-constexpr int kChevron = 18;
+constexpr int kPickChevron = 18;
 constexpr double kSeparatorWidth = 2;
 
 // The small rounded square of a slice's colour in the legend.
@@ -210,7 +210,7 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
         auto* share = new QLabel(percent, row);
         theme.text.bodySmall.withColour(theme.mutedText()).applyTo(share);
         line->addWidget(share);
-        if (canPick) line->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), kChevron, theme.mutedText(), row));
+        if (canPick) line->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), kPickChevron, theme.mutedText(), row));
         rows->addWidget(row);
     }
     rows->addStretch();

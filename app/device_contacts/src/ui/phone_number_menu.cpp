@@ -7,6 +7,7 @@
 #include "device/src/vcard_contacts_repository.h"
 #include "device_contacts/src/contact_colours.h"
 #include "device_contacts/src/ui/contact_avatar.h"
+#include "device_contacts/src/ui/contact_brightness.h"
 #include "device_contacts/src/ui/device_contact_page.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "toolkit/src/theme.h"
@@ -24,7 +25,7 @@ namespace velto {
 namespace {
 
 const QString kCountryCode = QStringLiteral("1");
-constexpr int kAvatarRadius = 24;
+constexpr int kMenuAvatarRadius = 24;
 
 bool holdsAsciiLetter(const QString& text) {
     for (const QChar c : text)
@@ -38,10 +39,6 @@ bool holdsLetter(const QString& text) {
     return false;
 }
 
-Brightness brightnessOf(const QWidget* widget) {
-    return Theme::of(widget).isDark() ? Brightness::dark : Brightness::light;
-}
-
 std::optional<ContactColour> colourOf(const std::optional<ContactEntry>& contact, const std::optional<QString>& name,
                                       const QString& number) {
     return ContactColours::instance().of(contact ? std::optional<QString>(contact->id) : std::nullopt, name,
@@ -53,7 +50,7 @@ class PersonDisc : public QWidget {
 public:
     PersonDisc(std::optional<QColor> tint, std::optional<QColor> ink, QWidget* parent)
         : QWidget(parent), tint_(tint), ink_(ink) {
-        setFixedSize(2 * kAvatarRadius, 2 * kAvatarRadius);
+        setFixedSize(2 * kMenuAvatarRadius, 2 * kMenuAvatarRadius);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -192,7 +189,7 @@ QWidget* numberAvatar(QWidget* parent, const std::optional<ContactEntry>& contac
     const std::optional<QByteArray> photo = contact ? contact->photo : std::nullopt;
     const bool hasPhoto = photo && !photo->isEmpty();
     if (!holdsLetter(trimmed) && !hasPhoto) return new PersonDisc(tint, ink, parent);
-    return contactAvatar(trimmed, photo, tint, ink, kAvatarRadius, parent);
+    return contactAvatar(trimmed, photo, tint, ink, kMenuAvatarRadius, parent);
 }
 
 QCoro::Task<> showPhoneNumberMenu(QWidget* opener, QString number, std::optional<QString> name) {

@@ -37,8 +37,6 @@ namespace velto {
 namespace {
 
 constexpr int kButtonIcon = 18;
-constexpr int kButtonHeight = 44;
-constexpr int kPanelIcon = 24;
 constexpr int kPhotoWidth = 72;
 constexpr int kPhotoHeight = 96;
 constexpr double kPhotoRadius = 12;
@@ -54,13 +52,13 @@ QPushButton* commandButton(const QString& label, const QString& icon, bool dange
     const QColor ink = danger ? theme.scheme.onErrorContainer.value_or(theme.scheme.onError)
                               : theme.scheme.onSecondaryContainer.value_or(theme.scheme.onSurface);
     auto* button = new QPushButton(QIcon(VeltoIcons::pixmap(icon, kButtonIcon, ink)), label, parent);
-    button->setMinimumHeight(kButtonHeight);
+    button->setMinimumHeight(kPanelButtonHeight);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(kButtonIcon, kButtonIcon));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 0 %4px; }"
                                          "QPushButton:disabled { color: %5; }")
                               .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb))
-                              .arg(kButtonHeight / 2)
+                              .arg(kPanelButtonHeight / 2)
                               .arg(theme.metrics.spacing.m)
                               .arg(theme.mutedText().name(QColor::HexArgb)));
     return button;
@@ -69,11 +67,11 @@ QPushButton* commandButton(const QString& label, const QString& icon, bool dange
 QPushButton* wideDangerButton(const QString& label, const QString& icon, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* button = new QPushButton(QIcon(VeltoIcons::pixmap(icon, kButtonIcon, theme.scheme.onError)), label, parent);
-    button->setMinimumHeight(kButtonHeight);
+    button->setMinimumHeight(kPanelButtonHeight);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }")
                               .arg(theme.scheme.error.name(QColor::HexArgb), theme.scheme.onError.name(QColor::HexArgb))
-                              .arg(kButtonHeight / 2));
+                              .arg(kPanelButtonHeight / 2));
     return button;
 }
 

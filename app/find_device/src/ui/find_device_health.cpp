@@ -3,6 +3,7 @@
 #include "battery/src/battery_saver.h"
 #include "find_device/src/ui/find_device_page.h"
 #include "find_device/src/ui/find_device_words.h"
+#include "find_device/src/ui/find_panel.h"
 #include "find_device/src/velto_find_device.h"
 #include "permissions/src/velto_permissions.h"
 #include "toolkit/src/fixed_roles.h"
@@ -26,13 +27,6 @@ namespace velto {
 namespace {
 
 constexpr int kMarkSide = 20;
-
-QLabel* words(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
 
 QCoro::Task<> runAction(FindDeviceCheckRow::Action action) {
     switch (action) {
@@ -145,10 +139,10 @@ QWidget* FindDeviceChecks::rowOf(const FindDeviceCheckRow& row) {
     line->addWidget(mark, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(theme.metrics.spacing.xs);
-    texts->addWidget(words(row.title, theme.text.bodyMedium.withWeight(row.kind == FindDeviceCheckRow::Kind::check ? 400 : 700)
+    texts->addWidget(wrappedWords(row.title, theme.text.bodyMedium.withWeight(row.kind == FindDeviceCheckRow::Kind::check ? 400 : 700)
                                           .withColour(theme.scheme.onSurface),
                            holder));
-    if (!row.explanation.isEmpty()) texts->addWidget(words(row.explanation, theme.text.bodySmall.withColour(theme.mutedText()), holder));
+    if (!row.explanation.isEmpty()) texts->addWidget(wrappedWords(row.explanation, theme.text.bodySmall.withColour(theme.mutedText()), holder));
     if (!row.button.isEmpty()) {
         auto* button = new VeltoButton(VeltoButton::Kind::outlined, row.button, {}, holder);
         button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -188,7 +182,7 @@ void FindDeviceProblemsBox::redraw() {
     auto* mark = new QLabel(inside);
     mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("shield"), kMarkSide, theme.scheme.error));
     head->addWidget(mark);
-    head->addWidget(words(QStringLiteral("Make this phone easier to find"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside), 1);
+    head->addWidget(wrappedWords(QStringLiteral("Make this phone easier to find"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside), 1);
     column->addLayout(head);
     column->addWidget(new FindDeviceChecks(health_, find_, true, inside));
     box_ = new SectionCard(inside, theme.metrics.padding.card, this);
@@ -201,7 +195,7 @@ VeltoPanelContent lostDeviceContent(const FindDeviceHealth& health, QString titl
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
     QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.m);
-    column->addWidget(words(QStringLiteral("Find a lost phone from here: see where it is and make it ring. Only phones with ") +
+    column->addWidget(wrappedWords(QStringLiteral("Find a lost phone from here: see where it is and make it ring. Only phones with ") +
                                 *find_words::appName(QStringLiteral("zavevid")) + QStringLiteral(" can be rung or located."),
                             theme.text.bodyMedium.withColour(theme.scheme.onSurface), body));
     auto* open = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Find my other devices"), QStringLiteral("devices"), body);

@@ -29,8 +29,6 @@ namespace velto {
 namespace {
 
 constexpr int kIcon = 18;
-constexpr int kPanelIcon = 24;
-constexpr int kButtonHeight = 44;
 constexpr int kChipsPerRow = 3;
 constexpr std::chrono::milliseconds kPlayCheck{100};
 
@@ -85,11 +83,11 @@ QWidget* FindDevicePage::listeningPanel(const FoundDevice& device, QWidget* pare
     column->addWidget(panel);
     auto* stop = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("stop_circle"), kIcon, theme.scheme.onError)),
                                  QStringLiteral("Stop listening"), holder);
-    stop->setMinimumHeight(kButtonHeight);
+    stop->setMinimumHeight(kPanelButtonHeight);
     stop->setCursor(Qt::PointingHandCursor);
     stop->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }")
                             .arg(theme.scheme.error.name(QColor::HexArgb), theme.scheme.onError.name(QColor::HexArgb))
-                            .arg(kButtonHeight / 2));
+                            .arg(kPanelButtonHeight / 2));
     connect(stop, &QPushButton::clicked, this, [this, id] { run(QStringLiteral("stop listen"), [this, id] { return stopListen(id); }); });
     column->addWidget(stop);
     return holder;

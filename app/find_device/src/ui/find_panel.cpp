@@ -2,6 +2,7 @@
 
 #include "toolkit/src/theme.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -34,6 +35,13 @@ void inkButton(QPushButton* button, QColor ink, std::optional<QColor> fill) {
                               .arg(theme.metrics.radius.small)
                               .arg(theme.metrics.spacing.xs)
                               .arg(theme.metrics.spacing.s));
+}
+
+QLabel* wrappedWords(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    style.applyTo(label);
+    return label;
 }
 
 }  // namespace velto

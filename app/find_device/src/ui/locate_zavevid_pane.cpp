@@ -36,17 +36,10 @@ namespace velto {
 
 namespace {
 
-constexpr int kIcon = 20;
+constexpr int kPaneIcon = 20;
 constexpr int kSmallIcon = 16;
-constexpr int kBusyDot = 18;
+constexpr int kPaneBusyDot = 18;
 constexpr int kAvatar = 36;
-
-QLabel* words(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
 
 QVBoxLayout* columnOf(QWidget* holder, int spacing) {
     QVBoxLayout* column = flushColumn(holder, spacing);
@@ -58,7 +51,7 @@ QHBoxLayout* iconLine(const QString& icon, QColor colour, QWidget* text, QWidget
     auto* row = new QHBoxLayout();
     row->setSpacing(theme.metrics.spacing.s);
     auto* mark = new QLabel(parent);
-    mark->setPixmap(VeltoIcons::pixmap(icon, kIcon, colour));
+    mark->setPixmap(VeltoIcons::pixmap(icon, kPaneIcon, colour));
     row->addWidget(mark, 0, Qt::AlignTop);
     row->addWidget(text, 1);
     return row;
@@ -97,7 +90,7 @@ LocateCountdown::LocateCountdown(Timestamp endsAt, QWidget* parent) : QWidget(pa
     auto* mark = new QLabel(this);
     mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("timer"), kSmallIcon, theme.mutedText()));
     row->addWidget(mark);
-    text_ = words(QString(), theme.text.bodyMedium.withWeight(700).withColour(theme.scheme.onSurface), this);
+    text_ = wrappedWords(QString(), theme.text.bodyMedium.withWeight(700).withColour(theme.scheme.onSurface), this);
     row->addWidget(text_, 1);
     redraw();
     timer_->startPeriodic(1000, [this] { redraw(); });
@@ -152,10 +145,10 @@ void LocateOwnerAsks::redraw() {
                              auto* column = columnOf(card, theme.metrics.spacing.s);
                              column->setContentsMargins(theme.metrics.padding.card);
                              column->addLayout(iconLine(QStringLiteral("warning"), ink,
-                                                        words(request.phoneName + QStringLiteral(" is trying to find your phone"),
+                                                        wrappedWords(request.phoneName + QStringLiteral(" is trying to find your phone"),
                                                               theme.text.bodyMedium.withWeight(700).withColour(ink), card),
                                                         card));
-                             column->addWidget(words(QStringLiteral("Approved by ") + find_words::approvedNames(request) +
+                             column->addWidget(wrappedWords(QStringLiteral("Approved by ") + find_words::approvedNames(request) +
                                                          QStringLiteral(". With no answer from you, their phone can ring your devices, check they are on and their battery for ") +
                                                          LocateRequest::duration(request.accessMinutes) + QStringLiteral(". Where they are is never shown."),
                                                      theme.text.bodySmall.withColour(ink), card));
@@ -279,7 +272,7 @@ void LocateHelpTab::redraw() {
         }
         column->addStretch(1);
         if (error_) {
-            auto* sentence = words(*error_, theme.text.bodyMedium.withColour(theme.scheme.onSurface), waiting_);
+            auto* sentence = wrappedWords(*error_, theme.text.bodyMedium.withColour(theme.scheme.onSurface), waiting_);
             sentence->setAlignment(Qt::AlignCenter);
             column->addWidget(sentence);
             auto* again = new QPushButton(QStringLiteral("Try again"), waiting_);
@@ -287,7 +280,7 @@ void LocateHelpTab::redraw() {
             connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("locate help"), [this] { return fullLoad(); }); });
             column->addWidget(again, 0, Qt::AlignHCenter);
         } else {
-            column->addWidget(veltoBusyDot(kBusyDot, theme.scheme.primary, waiting_), 0, Qt::AlignHCenter);
+            column->addWidget(veltoBusyDot(kPaneBusyDot, theme.scheme.primary, waiting_), 0, Qt::AlignHCenter);
         }
         column->addStretch(1);
         return;
@@ -314,7 +307,7 @@ QWidget* LocateHelpTab::askedCard(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* inside = new QWidget(parent);
     auto* column = columnOf(inside, theme.metrics.spacing.m);
-    column->addWidget(words(QStringLiteral("Asked of you"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside));
+    column->addWidget(wrappedWords(QStringLiteral("Asked of you"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside));
     for (const LocateRequest& request : locate_.asked()) {
         if (request.status != QLatin1String("pending") || request.myAnswer) continue;
         auto* entry = new QWidget(inside);
@@ -325,9 +318,9 @@ QWidget* LocateHelpTab::askedCard(QWidget* parent) {
                                  .arg(theme.metrics.radius.medium));
         auto* lines = columnOf(entry, theme.metrics.spacing.s);
         lines->setContentsMargins(theme.metrics.padding.card);
-        lines->addWidget(words(request.ownerName + QStringLiteral(" lost their phone"),
+        lines->addWidget(wrappedWords(request.ownerName + QStringLiteral(" lost their phone"),
                                theme.text.bodyMedium.withWeight(700).withColour(theme.scheme.onSurface), entry));
-        lines->addWidget(words(request.ownerName + QStringLiteral(" asks to find their phone from ") + request.phoneName +
+        lines->addWidget(wrappedWords(request.ownerName + QStringLiteral(" asks to find their phone from ") + request.phoneName +
                                    QStringLiteral("'s phone. Approve only after you've spoken to ") + request.ownerName +
                                    QStringLiteral(", so you know it's really them. ") + QString::number(request.approved()) +
                                    QStringLiteral(" of ") + QString::number(request.required) + QStringLiteral(" approvals so far."),
@@ -391,17 +384,17 @@ QWidget* LocateHelpTab::fromPhoneCard(const LocateRequest& request, QWidget* par
                QStringLiteral(" of them approve.");
     }
     column->addLayout(iconLine(icon, colour,
-                               words(QStringLiteral("Finding ") + request.ownerName + QStringLiteral("'s phone"),
+                               wrappedWords(QStringLiteral("Finding ") + request.ownerName + QStringLiteral("'s phone"),
                                      theme.text.bodyLarge.withWeight(700).withColour(theme.scheme.onSurface), inside),
                                inside));
     if (request.status == QLatin1String("waiting")) {
-        column->addWidget(words(QStringLiteral("If ") + request.ownerName + QStringLiteral(" does not approve within ") +
+        column->addWidget(wrappedWords(QStringLiteral("If ") + request.ownerName + QStringLiteral(" does not approve within ") +
                                     LocateRequest::duration(request.waitMinutes) + QStringLiteral(" you will be granted access for ") +
                                     LocateRequest::duration(request.accessMinutes) + QStringLiteral(" to help find their phone."),
                                 theme.text.bodyMedium.withWeight(700).withColour(theme.scheme.onSurface), inside));
         if (request.ownerWaitEndsAt) column->addWidget(new LocateCountdown(*request.ownerWaitEndsAt, inside));
     } else {
-        column->addWidget(words(text, theme.text.bodyMedium.withColour(theme.scheme.onSurface), inside));
+        column->addWidget(wrappedWords(text, theme.text.bodyMedium.withColour(theme.scheme.onSurface), inside));
     }
     if (request.status == QLatin1String("pending")) {
         column->addWidget(progressOf(request, inside));
@@ -410,13 +403,13 @@ QWidget* LocateHelpTab::fromPhoneCard(const LocateRequest& request, QWidget* par
             const bool no = approval.answer == false;
             auto* person = new QWidget(inside);
             auto* lines = columnOf(person, 0);
-            lines->addWidget(words(approval.name, theme.text.bodyMedium.withWeight(600).withColour(theme.scheme.onSurface), person));
-            lines->addWidget(words(yes ? QStringLiteral("Approved") : no ? QStringLiteral("Declined") : QStringLiteral("Asked · not answered yet"),
+            lines->addWidget(wrappedWords(approval.name, theme.text.bodyMedium.withWeight(600).withColour(theme.scheme.onSurface), person));
+            lines->addWidget(wrappedWords(yes ? QStringLiteral("Approved") : no ? QStringLiteral("Declined") : QStringLiteral("Asked · not answered yet"),
                                    theme.text.bodySmall.withColour(theme.mutedText()), person));
             column->addLayout(iconLine(yes ? QStringLiteral("check_circle") : no ? QStringLiteral("remove_circle_outline") : QStringLiteral("schedule"),
                                        yes ? FixedRoles::status.good : no ? theme.scheme.error : theme.mutedText(), person, inside));
         }
-        column->addWidget(words(QStringLiteral("Tip: call them, so they know ") + request.ownerName + QStringLiteral(" is really with you."),
+        column->addWidget(wrappedWords(QStringLiteral("Tip: call them, so they know ") + request.ownerName + QStringLiteral(" is really with you."),
                                 theme.text.bodySmall.withColour(theme.mutedText()), inside));
     }
     auto* buttons = new QHBoxLayout();
@@ -455,9 +448,9 @@ QWidget* LocateHelpTab::findCard(QWidget* parent) {
     auto* inside = new QWidget(parent);
     auto* column = columnOf(inside, theme.metrics.spacing.s);
     column->addLayout(iconLine(QStringLiteral("share_location"), theme.scheme.primary,
-                               words(QStringLiteral("Find a friend's phone"), theme.text.bodyLarge.withWeight(700).withColour(theme.scheme.onSurface), inside),
+                               wrappedWords(QStringLiteral("Find a friend's phone"), theme.text.bodyLarge.withWeight(700).withColour(theme.scheme.onSurface), inside),
                                inside));
-    column->addWidget(words(QStringLiteral("A friend with you lost every device? They ask here, on your phone. The friends they chose approve, then your phone can ring their devices, check they are on and their battery for a while. Where their devices are is never shown."),
+    column->addWidget(wrappedWords(QStringLiteral("A friend with you lost every device? They ask here, on your phone. The friends they chose approve, then your phone can ring their devices, check they are on and their battery for a while. Where their devices are is never shown."),
                             theme.text.bodyMedium.withColour(theme.scheme.onSurface), inside));
     auto* pick = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Pick a friend"), QStringLiteral("person"), inside);
     connect(pick, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("locate pick"), [this] { return pickFriend(); }); });
@@ -477,12 +470,12 @@ QCoro::Task<> LocateHelpTab::pickFriend() {
                                          auto* sheet = new QWidget(parent);
                                          auto* column = columnOf(sheet, theme.metrics.spacing.s);
                                          column->setContentsMargins(theme.metrics.padding.page);
-                                         column->addWidget(words(QStringLiteral("Which friend lost their phone?"),
+                                         column->addWidget(wrappedWords(QStringLiteral("Which friend lost their phone?"),
                                                                  theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface), sheet));
-                                         column->addWidget(words(QStringLiteral("Only friends who chose helpers can ask."),
+                                         column->addWidget(wrappedWords(QStringLiteral("Only friends who chose helpers can ask."),
                                                                  theme.text.bodySmall.withColour(theme.mutedText()), sheet));
                                          if (askable.isEmpty())
-                                             column->addWidget(words(QStringLiteral("None of your friends has chosen helpers yet."),
+                                             column->addWidget(wrappedWords(QStringLiteral("None of your friends has chosen helpers yet."),
                                                                      theme.text.bodyMedium.withColour(theme.scheme.onSurface), sheet));
                                          for (const LocateZavevid::Askable& person : askable) {
                                              auto* row = new QPushButton(sheet);
@@ -499,7 +492,7 @@ QCoro::Task<> LocateHelpTab::pickFriend() {
                                                                             theme.scheme.onPrimaryContainer.value_or(theme.scheme.onPrimary).name(QColor::HexArgb))
                                                                        .arg(kAvatar / 2));
                                              line->addWidget(avatar);
-                                             line->addWidget(words(person.name, theme.text.bodyLarge.withColour(theme.scheme.onSurface), row), 1);
+                                             line->addWidget(wrappedWords(person.name, theme.text.bodyLarge.withColour(theme.scheme.onSurface), row), 1);
                                              for (QLabel* label : row->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
                                              row->setMinimumHeight(theme.metrics.height.row);
                                              const qint64 userId = person.userId;
@@ -529,12 +522,12 @@ LocateZavevidPane::LocateZavevidPane(const FindDeviceServices& services, QWidget
     auto* setup = new QWidget(tabs);
     auto* setupColumn = columnOf(setup, 0);
     setupColumn->addWidget(services.trustedEditor(setup));
-    tabs->addTab(setup, QIcon(VeltoIcons::pixmap(QStringLiteral("settings"), kIcon, theme.scheme.onSurface)), QStringLiteral("Setup"));
+    tabs->addTab(setup, QIcon(VeltoIcons::pixmap(QStringLiteral("settings"), kPaneIcon, theme.scheme.onSurface)), QStringLiteral("Setup"));
     tabs->addTab(new LocateHelpTab(services.locate, [services](const QWidget* context, LocateRequest request) {
                      startOwnedTask(context, QStringLiteral("locate session"),
                                     [context, request, services] { return FindDevicePage::openSession(context, request, services); });
                  }, tabs),
-                 QIcon(VeltoIcons::pixmap(QStringLiteral("share_location"), kIcon, theme.scheme.onSurface)),
+                 QIcon(VeltoIcons::pixmap(QStringLiteral("share_location"), kPaneIcon, theme.scheme.onSurface)),
                  QStringLiteral("Help a friend find their phone"));
     // The tab row in the theme's colours rather than the platform's, which stays light in dark.
     tabs->setDocumentMode(true);

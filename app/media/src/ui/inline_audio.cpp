@@ -14,8 +14,6 @@ namespace velto {
 
 namespace {
 
-const QString couldNotPlay = QStringLiteral("Could not play it: ");
-
 // The players on screen, in the order they were first shown.
 std::vector<InlineAudio*>& onScreen() {
     static std::vector<InlineAudio*> players;
@@ -79,7 +77,7 @@ QCoro::Task<> InlineAudio::start() {
             auto reading = guarded(this, setup_.load());
             answer = co_await reading;
         } catch (const std::exception& failure) {
-            error_ = couldNotPlay + QString::fromUtf8(failure.what());
+            error_ = couldNotPlayText(failure);
         }
         loading_ = false;
         redraw();
@@ -100,7 +98,7 @@ QCoro::Task<> InlineAudio::start() {
         player.play();
         if (speed_ != 1) player.setRate(speed_);
     } catch (const std::exception& failure) {
-        error_ = couldNotPlay + QString::fromUtf8(failure.what());
+        error_ = couldNotPlayText(failure);
         redraw();
     }
 }

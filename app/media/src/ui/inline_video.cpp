@@ -26,7 +26,6 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-const QString couldNotPlay = QStringLiteral("Could not play it: ");
 constexpr milliseconds restBeforeEnd{100};
 // The height under the picture taken by the seek bar and the buttons.
 constexpr int controlsHeight = 120;
@@ -130,7 +129,7 @@ QCoro::Task<> InlineVideo::start(bool play) {
         }
     } catch (const std::exception& failure) {
         loading_ = false;
-        error_ = couldNotPlay + QString::fromUtf8(failure.what());
+        error_ = couldNotPlayText(failure);
         redraw();
     }
 }

@@ -20,10 +20,10 @@ namespace velto {
 namespace {
 
 constexpr int buttonWidth = 40;
-constexpr int iconSize = 24;
+constexpr int controlIconSize = 24;
 constexpr int timesHeight = 18;
 // How far the slider's round handle reaches above and below its thin groove.
-constexpr int handleOverhang = 5;
+constexpr int seekHandleOverhang = 5;
 constexpr std::chrono::milliseconds seekEvery{150};
 
 qint64 millisOf(std::chrono::microseconds value) {
@@ -35,7 +35,7 @@ QString sliderStyle(const QColor& played, const QColor& track, const QColor& han
                "QSlider::groove:horizontal { height: 3px; border-radius: 1px; background: %2; }"
                "QSlider::sub-page:horizontal { height: 3px; border-radius: 1px; background: %1; }"
                "QSlider::handle:horizontal { width: 12px; margin: -%4px 0; border-radius: 6px; background: %3; }")
-        .arg(played.name(QColor::HexArgb), track.name(QColor::HexArgb), handle.name(QColor::HexArgb), QString::number(handleOverhang));
+        .arg(played.name(QColor::HexArgb), track.name(QColor::HexArgb), handle.name(QColor::HexArgb), QString::number(seekHandleOverhang));
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ QToolButton* VideoControls::makeButton(VideoButton which, std::function<void()> 
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
     button->setFixedSize(buttonWidth, buttonWidth);
-    button->setIconSize(QSize(iconSize, iconSize));
+    button->setIconSize(QSize(controlIconSize, controlIconSize));
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this, [action = std::move(action)] {
         if (action) action();
@@ -168,7 +168,7 @@ void VideoControls::show(bool playing, bool muted, const QString& times) {
     for (auto& [which, button] : buttons_) {
         const Look& look = looks.at(which);
         if (button->toolTip() == look.tip) continue;
-        button->setIcon(QIcon(VeltoIcons::pixmap(look.icon, iconSize, FixedRoles::media.ink)));
+        button->setIcon(QIcon(VeltoIcons::pixmap(look.icon, controlIconSize, FixedRoles::media.ink)));
         button->setToolTip(look.tip);
         button->setAccessibleName(look.tip);
     }

@@ -22,8 +22,6 @@ const QString kDeletes = QStringLiteral("velto_notes.deletes");
 // The index entry of a note set aside for another account carries that account's id.
 constexpr std::string_view kSetAsideFor = "setAsideFor";
 
-bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
-
 }  // namespace
 
 const QString Notes::idAlphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
@@ -178,7 +176,7 @@ void Notes::deleteNote(const QString& id) {
 
 void Notes::dropIfEmpty(const QString& id) {
     const auto it = find(id);
-    if (it != notes_.end() && isBlank(it->text) && !it->serverAt) drop(id);
+    if (it != notes_.end() && it->isEmpty() && !it->serverAt) drop(id);
 }
 
 QString Notes::newId() {
@@ -211,7 +209,7 @@ NotesSaving Notes::saving() const {
     if (!deletions_.empty()) return NotesSaving::working;
     // A blank note that was never sent does not count: it never will be.
     const bool unsent = std::any_of(notes_.begin(), notes_.end(), [](const Note& note) {
-        return note.dirty && (!isBlank(note.text) || note.serverAt);
+        return note.dirty && (!note.isEmpty() || note.serverAt);
     });
     return unsent ? NotesSaving::working : NotesSaving::saved;
 }

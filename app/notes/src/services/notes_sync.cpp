@@ -31,8 +31,6 @@ QString sharedPath(qint64 owner, const QString& id) {
 // The part of another member's local id after its first "_".
 QString serverIdOf(const QString& localId) { return localId.mid(localId.indexOf(QLatin1Char('_')) + 1); }
 
-bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
-
 }  // namespace
 
 QCoro::Task<> Notes::sync() {
@@ -260,7 +258,7 @@ QCoro::Task<> Notes::sendDirty() {
     for (const Note& note : notes_) ids.push_back(note.id);
     for (const QString& id : ids) {
         const std::optional<Note> note = byId(id);
-        if (!note || !note->dirty || (isBlank(note->text) && !note->serverAt)) continue;
+        if (!note || !note->dirty || (note->isEmpty() && !note->serverAt)) continue;
         if (note->owner != 0 && note->role != QLatin1String("edit")) {
             // Changes to a note this member may only read are not sent.
             NoteChanges changes;

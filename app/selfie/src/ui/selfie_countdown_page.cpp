@@ -5,6 +5,7 @@
 #include "camera/src/ui/camera_preview.h"
 #include "selfie/src/no_capture.h"
 #include "selfie/src/plain_jpeg.h"
+#include "selfie/src/ui/countdown_parts.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -19,7 +20,6 @@
 #include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFile>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,9 +34,6 @@ namespace velto {
 
 namespace {
 
-constexpr std::chrono::seconds kTickEvery{1};
-constexpr int kCountPoints = 120;
-constexpr int kShadowBlur = 12;
 constexpr int kBarIcon = 24;
 constexpr int kSpinnerSide = 48;
 constexpr double kSpinnerStroke = 4;
@@ -51,15 +48,6 @@ QString textOf(std::exception_ptr failure) {
     }
 }
 
-QCoro::Task<> disposeQuietly(int id) {
-    try {
-        auto disposing = CameraPort::instance().dispose(id);
-        co_await disposing;
-    } catch (const std::exception& failure) {
-        debugLine(QStringLiteral("selfie countdown: ") + QString::fromUtf8(failure.what()));
-    }
-}
-
 QByteArray readAndDelete(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("The picture could not be read.");
@@ -67,14 +55,6 @@ QByteArray readAndDelete(const QString& path) {
     file.close();
     if (!QFile::remove(path)) debugLine(QStringLiteral("selfie countdown: the camera's file could not be deleted"));
     return bytes;
-}
-
-void shadowed(QWidget* widget) {
-    auto* shadow = new QGraphicsDropShadowEffect(widget);
-    shadow->setBlurRadius(kShadowBlur);
-    shadow->setOffset(0, 0);
-    shadow->setColor(FixedRoles::media.background);
-    widget->setGraphicsEffect(shadow);
 }
 
 }  // namespace
@@ -136,7 +116,7 @@ SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
 
 SelfieCountdownPage::~SelfieCountdownPage() {
     ticker_.cancel();
-    if (cameraId_) startTask(QStringLiteral("selfie countdown"), disposeQuietly(*cameraId_));
+    if (cameraId_) startTask(QStringLiteral("selfie countdown"), disposeQuietly(*cameraId_, QStringLiteral("selfie countdown")));
     if (framed_) VeltoSelfieFrame::cameraClosed();
     NoCapture::release();
 }
@@ -190,7 +170,7 @@ QCoro::Task<> SelfieCountdownPage::openCamera() {
         QObject::disconnect(listening);
         if (failure) std::rethrow_exception(failure);
         if (!alive) {
-            startTask(QStringLiteral("selfie countdown"), disposeQuietly(id));
+            startTask(QStringLiteral("selfie countdown"), disposeQuietly(id, QStringLiteral("selfie countdown")));
             co_return;
         }
         cameraId_ = id;
@@ -200,7 +180,7 @@ QCoro::Task<> SelfieCountdownPage::openCamera() {
         ticker_ = Timer::periodic(kTickEvery, [this] { tick(); }, this);
         redraw();
     } catch (...) {
-        if (made && !cameraId_) startTask(QStringLiteral("selfie countdown"), disposeQuietly(*made));
+        if (made && !cameraId_) startTask(QStringLiteral("selfie countdown"), disposeQuietly(*made, QStringLiteral("selfie countdown")));
         if (!alive) co_return;
         error_ = QStringLiteral("The camera did not open: ") + textOf(std::current_exception());
         redraw();

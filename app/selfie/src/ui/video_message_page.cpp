@@ -7,6 +7,7 @@
 #include "media/src/ui/inline_video.h"
 #include "platform/src/app_folders.h"
 #include "selfie/src/no_capture.h"
+#include "selfie/src/ui/countdown_parts.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -24,7 +25,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,21 +39,9 @@ namespace velto {
 
 namespace {
 
-constexpr std::chrono::seconds kTickEvery{1};
 constexpr std::chrono::seconds kStopLimit{6};
 constexpr qint64 kBudgetBytes = 45'000'000;
-constexpr int kCountPoints = 120;
-constexpr int kShadowBlur = 12;
 constexpr double kFaint = 0.7;
-
-QCoro::Task<> disposeQuietly(int id) {
-    try {
-        auto disposing = CameraPort::instance().dispose(id);
-        co_await disposing;
-    } catch (const std::exception& failure) {
-        debugLine(QStringLiteral("video message: ") + QString::fromUtf8(failure.what()));
-    }
-}
 
 // Stops a recording the page no longer wants, then releases the camera.
 QCoro::Task<> stopAndRelease(int id, bool recording) {
@@ -65,7 +53,7 @@ QCoro::Task<> stopAndRelease(int id, bool recording) {
         } catch (const std::exception&) {
         }
     }
-    auto disposing = disposeQuietly(id);
+    auto disposing = disposeQuietly(id, QStringLiteral("video message"));
     co_await disposing;
 }
 
@@ -223,7 +211,7 @@ QCoro::Task<> VideoMessagePage::runOpen(std::shared_ptr<Completion<bool>> openin
         redraw();
         opening->complete(true);
     } catch (...) {
-        if (made && !(alive && cameraId_ == made)) startTask(QStringLiteral("video message"), disposeQuietly(*made));
+        if (made && !(alive && cameraId_ == made)) startTask(QStringLiteral("video message"), disposeQuietly(*made, QStringLiteral("video message")));
         if (alive) {
             opening_.reset();
             error_ = QStringLiteral("The camera did not open. ") + friendlyError(std::current_exception());
@@ -506,11 +494,7 @@ QWidget* VideoMessagePage::cameraScreen() {
         QPalette ink = figures->palette();
         ink.setColor(QPalette::WindowText, FixedRoles::media.ink);
         figures->setPalette(ink);
-        auto* shadow = new QGraphicsDropShadowEffect(figures);
-        shadow->setBlurRadius(kShadowBlur);
-        shadow->setOffset(0, 0);
-        shadow->setColor(FixedRoles::media.background);
-        figures->setGraphicsEffect(shadow);
+        shadowed(figures);
         layers->addWidget(figures, 0, 0, Qt::AlignCenter);
     }
     column->addWidget(area, 1);
