@@ -205,8 +205,8 @@ void LineReceiver::receiveOwn(const ServerMessage& message, const ChatSignal& si
     const qint64 mine = engine_.me();
     if (const std::optional<bool> self = receiveYourself(message, signal)) {
         if (*self) {
-            batch.change(QStringLiteral("self"));
-            if (worthNotifying(message) && !claimedOwn_.contains(message.id)) batch.announce(QStringLiteral("self"));
+            batch.change(Conversation::keyForSelf());
+            if (worthNotifying(message) && !claimedOwn_.contains(message.id)) batch.announce(Conversation::keyForSelf());
         }
         return;
     }
@@ -236,7 +236,7 @@ void LineReceiver::applyOwnControl(const ServerMessage& message, const ChatSigna
     std::visit(Cases{
                    [&](const SeenElsewhere& seen) {
                        if (seenElsewhere(seen.partner, seen.lastRead)) {
-                           batch.change(seen.partner == mine ? QStringLiteral("self") : Conversation::keyFor(seen.partner));
+                           batch.change(seen.partner == mine ? Conversation::keyForSelf() : Conversation::keyFor(seen.partner));
                        }
                    },
                    [&](const ThreadSignal& moved) {
@@ -255,7 +255,7 @@ void LineReceiver::applyOwnControl(const ServerMessage& message, const ChatSigna
                        if (cleared.by != mine) return;
                        QString key;
                        if (cleared.group >= 1) key = Conversation::keyForGroup(cleared.group);
-                       else if (cleared.with == mine) key = QStringLiteral("self");
+                       else if (cleared.with == mine) key = Conversation::keyForSelf();
                        else if (cleared.with >= 1) key = Conversation::keyFor(cleared.with);
                        if (!key.isEmpty() && clearUpTo(key, cleared.upTo, cleared.deleteChat)) batch.change(key);
                    },
@@ -266,7 +266,7 @@ void LineReceiver::applyOwnControl(const ServerMessage& message, const ChatSigna
                        else if (markDeleteRequest(key, answer.ids.id)) batch.change(key);
                    },
                    [&](const auto&) {
-                       if (applySignal(QStringLiteral("self"), message, signal, batch.staleReactions)) batch.change(QStringLiteral("self"));
+                       if (applySignal(Conversation::keyForSelf(), message, signal, batch.staleReactions)) batch.change(Conversation::keyForSelf());
                    },
                },
                signal.kind);

@@ -2,7 +2,6 @@
 // self chat, chats read on another device, and chats cleared or deleted there.
 #include "chat_simple/src/engine/line_receiver.h"
 
-#include "chat_simple/src/engine/self_chat_key.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -65,7 +64,7 @@ std::optional<bool> LineReceiver::receiveYourself(const ServerMessage& message, 
 
 bool LineReceiver::seenElsewhere(qint64 userId, qint64 upTo) {
     const bool self = userId == engine_.me();
-    const QString key = self ? selfChatKey() : Conversation::keyFor(userId);
+    const QString key = self ? Conversation::keyForSelf() : Conversation::keyFor(userId);
     const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
     const Timestamp now = Clock::nowUtc();
@@ -104,7 +103,7 @@ bool LineReceiver::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
 
 void LineReceiver::claimOwn(qint64 serverId) {
     claimedOwn_.insert(serverId);
-    const Conversation* self = book_.find(selfChatKey());
+    const Conversation* self = book_.find(Conversation::keyForSelf());
     if (!self) return;
     book_.changeLines(
         *self, [&](const ChatLine& line) { return line.serverId == serverId && !line.fromMe; },

@@ -87,6 +87,8 @@ public:
 
     static QString keyFor(qint64 userId) { return QStringLiteral("u") + QString::number(userId); }
     static QString keyForGroup(qint64 groupId) { return QStringLiteral("g") + QString::number(groupId); }
+    // The member's chat with themself.
+    static QString keyForSelf() { return QStringLiteral("self"); }
     static QString circleKey(qint64 circleId) { return QStringLiteral("circle:") + QString::number(circleId); }
     static bool isUnseen(const ChatLine& line);
 
@@ -103,7 +105,7 @@ public:
     qint64 groupId() const { return f_->groupId; }
     const ChatLines& lines() const { return f_->lines; }
 
-    bool isSelf() const { return f_->key == QLatin1String("self"); }
+    bool isSelf() const { return f_->key == keyForSelf(); }
     bool isCircle() const { return f_->key.startsWith(QLatin1String("circle:")); }
     bool isHere() const { return f_->key == QLatin1String("here") || isCircle(); }
     qint64 circleId() const;

@@ -3,7 +3,6 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "api_client/src/device_id.h"
-#include "chat_simple/src/engine/self_chat_key.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -58,7 +57,7 @@ QCoro::Task<std::optional<ChatLine>> VeltoChat::sendToOtherDevices(QString text)
     yourself();
     ChatSendOptions options;
     options.thread = ChatThread{ChatThread::otherDevices, QStringLiteral("To Your Other Devices")};
-    co_return co_await send(selfChatKey(), text, options);
+    co_return co_await send(Conversation::keyForSelf(), text, options);
 }
 
 QCoro::Task<std::optional<ChatLine>> VeltoChat::send(QString key, QString text, ChatSendOptions options) {

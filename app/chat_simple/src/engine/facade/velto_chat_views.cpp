@@ -3,7 +3,6 @@
 #include "chat_simple/src/engine/velto_chat.h"
 
 #include "chat_simple/src/engine/lock_target.h"
-#include "chat_simple/src/engine/self_chat_key.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
@@ -74,11 +73,11 @@ const Conversation& VeltoChat::circleBox(qint64 circleId) {
 }
 
 const Conversation& VeltoChat::yourself() {
-    const Conversation* found = book_.find(selfChatKey());
+    const Conversation* found = book_.find(Conversation::keyForSelf());
     if (found && found->threadById(ChatThread::otherDevices)) return *found;
     ConversationChanges changes;
     changes.threads = QList<ChatThread>{ChatThread{ChatThread::otherDevices, otherDevicesTitle}};
-    const Conversation base = found ? *found : madeConversation(selfChatKey(), QStringLiteral("Yourself"), 0, false);
+    const Conversation base = found ? *found : madeConversation(Conversation::keyForSelf(), QStringLiteral("Yourself"), 0, false);
     return book_.put(base.copyWith(changes));
 }
 
