@@ -15,6 +15,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/unbatched_sources.cmake)
 # Seconds a test program may take to list its tests. A sanitizer build on a busy machine needs
 # more than CMake's default of 5, and a listing that runs out fails the whole run.
 set(VELTO_TEST_DISCOVERY_TIMEOUT 120)
+# CTest starts the costliest tests first once it has timed a run of them; a fresh build has no
+# such record, and the tests that take a minute or so (the speech model, driver processes, the
+# window tests, the gallery) started last and held up the end of the run. They are given this
+# cost, so that they start first.
+set(VELTO_LONG_TEST_COST 60)
 
 # Ninja's moc step only knows the headers it saw last time, so a header added to a package
 # (a new file, or one merged in) would go without moc. When a target's list of files changes,
@@ -260,7 +265,7 @@ function(velto_batch_library_files target)
 endfunction()
 
 function(velto_package)
-  cmake_parse_arguments(P "CORE" "NAME;DIR" "EXCLUDE;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(P "CORE;LONG_TESTS" "NAME;DIR" "EXCLUDE;DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
     return()
   endif()
@@ -299,8 +304,12 @@ function(velto_package)
     if(test_file_count GREATER 1)
       velto_batch_test_files(${test_target})
     endif()
+    set(cost 0)
+    if(P_LONG_TESTS)
+      set(cost ${VELTO_LONG_TEST_COST})
+    endif()
     gtest_discover_tests(${test_target}
       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${VELTO_TEST_DISCOVERY_TIMEOUT}
-      PROPERTIES LABELS ${P_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES LABELS ${P_NAME} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" COST ${cost})
   endif()
 endfunction()
