@@ -264,6 +264,10 @@ function(velto_batch_library_files target)
   endif()
 endfunction()
 
+# A package: the library velto_NAME from the package's src/ (or src/DIR), without the folders
+# EXCLUDE names, linking DEPS; and, when there are tests, the program NAME_tests from test/ (or
+# test/DIR), linking TEST_DEPS as well. CORE packages are also built for the sanitizer run;
+# LONG_TESTS gives the program's tests VELTO_LONG_TEST_COST, so that they start first.
 function(velto_package)
   cmake_parse_arguments(P "CORE;LONG_TESTS" "NAME;DIR" "EXCLUDE;DEPS;TEST_DEPS" ${ARGN})
   if(VELTO_CORE_ONLY AND NOT P_CORE)
