@@ -13,8 +13,6 @@ namespace velto {
 
 namespace {
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 // Counts a quiet read for as long as it runs, so the cloud source knows not to ask for a file.
 class QuietRead {
 public:

@@ -4,12 +4,6 @@
 
 namespace velto {
 
-namespace {
-
-QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-}  // namespace
-
 bool repairSecureStorage(const std::exception&) { return false; }
 
 QCoro::Task<std::optional<QString>> secureText(SecureStore& store, QString key) {
@@ -18,7 +12,7 @@ QCoro::Task<std::optional<QString>> secureText(SecureStore& store, QString key) 
         auto reading = store.read(key);
         value = co_await reading;
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("secure read of %1: %2").arg(key, describe(error)));
+        debugLine(QStringLiteral("secure read of %1: %2").arg(key, errorText(error)));
         repairSecureStorage(error);
         co_return std::nullopt;
     }
@@ -37,7 +31,7 @@ QCoro::Task<> secureWrite(SecureStore& store, QString key, QString value) {
         co_await writing;
         co_return;
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("secure write of %1: %2").arg(key, describe(error)));
+        debugLine(QStringLiteral("secure write of %1: %2").arg(key, errorText(error)));
         first = std::current_exception();
         repaired = repairSecureStorage(error);
     }

@@ -16,8 +16,6 @@ namespace {
 constexpr qint64 levelEveryMicros = 120000;
 constexpr std::chrono::seconds beginLimit(4);
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 }  // namespace
 
 std::shared_ptr<MicRecording> MicRecording::make(LiveTranscriptFeed* transcript) {

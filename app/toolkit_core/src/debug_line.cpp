@@ -17,11 +17,13 @@ QString errorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return errorText(e);
     } catch (...) {
         return QStringLiteral("unknown error");
     }
 }
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 DebugLineCapture::DebugLineCapture() : outer_(currentCapture) { currentCapture = this; }
 

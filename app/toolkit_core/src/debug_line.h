@@ -12,6 +12,7 @@ void debugLine(const QString& line);
 // The message of a caught failure for a debug line: what() of a std::exception, else
 // "unknown error".
 QString errorText(std::exception_ptr error);
+QString errorText(const std::exception& error);
 
 // While one is alive, debug lines are collected (and still printed).
 class DebugLineCapture {

@@ -6,12 +6,6 @@
 
 namespace velto {
 
-namespace {
-
-QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-}  // namespace
-
 AccountStore::AccountStore(Preferences& prefs, SecureStore& secure) : prefs_(prefs), secure_(secure) {}
 
 QCoro::Task<QString> AccountStore::readSecret(QString key, QString area) {
@@ -20,7 +14,7 @@ QCoro::Task<QString> AccountStore::readSecret(QString key, QString area) {
         auto reading = secureText(secure_, key);
         co_return (co_await reading).value_or(QString());
     } catch (const std::exception& error) {
-        debugLine(area + describe(error));
+        debugLine(area + errorText(error));
         co_return QString();
     }
 }
@@ -48,7 +42,7 @@ QCoro::Task<> AccountStore::write(DeviceAccount account) {
             auto writing = secureWrite(secure_, QLatin1String(kTokenKey), account.deviceToken);
             co_await writing;
         } catch (const std::exception& error) {
-            debugLine(QStringLiteral("account token: ") + describe(error));
+            debugLine(QStringLiteral("account token: ") + errorText(error));
         }
     }
     if (!account.userKey.isEmpty()) {
@@ -56,7 +50,7 @@ QCoro::Task<> AccountStore::write(DeviceAccount account) {
             auto writing = secureWrite(secure_, QLatin1String(kUserKeyKey), account.userKey);
             co_await writing;
         } catch (const std::exception& error) {
-            debugLine(QStringLiteral("account store: ") + describe(error));
+            debugLine(QStringLiteral("account store: ") + errorText(error));
         }
     }
 }
@@ -71,7 +65,7 @@ QCoro::Task<> AccountStore::clear() {
             auto removing = secure_.remove(QLatin1String(key));
             co_await removing;
         } catch (const std::exception& error) {
-            debugLine(QStringLiteral("account store: ") + describe(error));
+            debugLine(QStringLiteral("account store: ") + errorText(error));
         }
     }
 }

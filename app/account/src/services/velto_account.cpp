@@ -18,8 +18,6 @@ VeltoAccount* VeltoAccount::hooked_ = nullptr;
 
 namespace {
 
-QString describe(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 bool watchersStarted = false;
 
 }  // namespace
@@ -118,7 +116,7 @@ QCoro::Task<> VeltoAccount::signInByItself(std::optional<DeviceAccount> old) {
                 co_return;
             }
         } catch (const std::exception& error) {
-            debugLine(QStringLiteral("account key: ") + describe(error));
+            debugLine(QStringLiteral("account key: ") + errorText(error));
         }
     }
     if (!self) co_return;
@@ -131,7 +129,7 @@ QCoro::Task<> VeltoAccount::signInByItself(std::optional<DeviceAccount> old) {
         debugLine(QStringLiteral("shared sign-in: ") + error.message);
         if (self && ownerRefused(error)) signInNotice_ = error.message;
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("shared sign-in: ") + describe(error));
+        debugLine(QStringLiteral("shared sign-in: ") + errorText(error));
     }
 }
 
@@ -174,7 +172,7 @@ QCoro::Task<> VeltoAccount::fetchKey() {
         emit changed();
         SharedSignIn::publish(keyed.userId, key);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("account key: ") + describe(error));
+        debugLine(QStringLiteral("account key: ") + errorText(error));
     }
 }
 
@@ -185,7 +183,7 @@ QCoro::Task<> VeltoAccount::reportOpened() {
     try {
         co_await service_.reportOpened(account_->deviceToken);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("app opened: ") + describe(error));
+        debugLine(QStringLiteral("app opened: ") + errorText(error));
     }
 }
 
@@ -207,7 +205,7 @@ QCoro::Task<> VeltoAccount::logOut(bool forget, bool tellServer) {
         try {
             co_await service_.logout(token);
         } catch (const std::exception& error) {
-            debugLine(QStringLiteral("log out: ") + describe(error));
+            debugLine(QStringLiteral("log out: ") + errorText(error));
         }
     }
     // The log-out call above still carried the old id. An account adopted meanwhile keeps its.
@@ -256,7 +254,7 @@ QCoro::Task<> VeltoAccount::runRecovery(std::shared_ptr<Completion<void>> done) 
     try {
         co_await recover();
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("token refused: ") + describe(error));
+        debugLine(QStringLiteral("token refused: ") + errorText(error));
     }
     if (self) {
         if (recovery_ == done) recovery_.reset();
@@ -311,7 +309,7 @@ void VeltoAccount::logInFailed(const QString& text) {
     try {
         hooks.onLogInFailed(text);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("log-in failed hook: ") + describe(error));
+        debugLine(QStringLiteral("log-in failed hook: ") + errorText(error));
     }
 }
 

@@ -36,7 +36,7 @@ QCoro::Task<QString> writtenWords(QString path, bool fresh, WholeTranscriber::Pr
         const std::vector<TimedWords> parts = co_await transcribing;
         co_return joinedWords(parts);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("transcriber: ") + QString::fromUtf8(error.what()));
+        debugLine(QStringLiteral("transcriber: ") + errorText(error));
     }
     co_return QString();
 }
@@ -101,7 +101,7 @@ QCoro::Task<> LocalTranscripts::considered(QString key, ChatLine line, Stop stop
     try {
         co_await run(key, line, stop);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("on this device transcript: ") + QString::fromUtf8(error.what()));
+        debugLine(QStringLiteral("on this device transcript: ") + errorText(error));
     }
     writingLines_.remove(line.id);
     dropStop(line.id, stop);
@@ -128,7 +128,7 @@ QCoro::Task<> LocalTranscripts::run(QString key, ChatLine line, Stop stop) {
     try {
         words = co_await unlessStopped(hooks.transcribeRange(path, 0, length), stop);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("on this device transcript: ") + QString::fromUtf8(error.what()));
+        debugLine(QStringLiteral("on this device transcript: ") + errorText(error));
         words = std::optional<Cues>();
     }
     if (stop->isCompleted()) co_return;
@@ -170,7 +170,7 @@ QCoro::Task<> LocalTranscripts::writeAgain(QString key, ChatLine line) {
     try {
         co_await rewrite(key, line, stop);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("transcribe again: ") + QString::fromUtf8(error.what()));
+        debugLine(QStringLiteral("transcribe again: ") + errorText(error));
         failedLines_.insert(line.id);
     }
     dropStop(line.id, stop);

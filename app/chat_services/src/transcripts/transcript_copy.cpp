@@ -19,12 +19,6 @@ constexpr qint64 longestUnit = 60;
 constexpr qint64 pieceSeconds = 600;
 constexpr qint64 mostCues = 250;
 
-QString joined(const TranscriptCopy::Cues& cues) {
-    QStringList texts;
-    for (const TimedWords& cue : cues) texts << cue.text().trimmed();
-    return texts.join(u' ').trimmed();
-}
-
 void failed(qint64 copyId, std::exception_ptr error) {
     debugLine(QStringLiteral("transcript copy %1: ").arg(copyId) + errorText(error));
 }
@@ -75,7 +69,7 @@ QCoro::Task<> TranscriptCopy::carry(QString key, ChatLine line, qint64 copyId, P
         QString text = line.extras().transcript.trimmed();
         auto fetching = parts.captions.cuesFor(line);
         const Cues cues = (co_await fetching).value_or(Cues());
-        if (text.isEmpty() && !cues.empty()) text = joined(cues);
+        if (text.isEmpty() && !cues.empty()) text = joinedWords(cues);
         if (text.isEmpty()) co_return;
         if (!cues.empty()) parts.captions.keep(copyId, text, cues);
         const Conversation* receiving = parts.chat.conversation(key);
@@ -114,7 +108,7 @@ QCoro::Task<bool> TranscriptCopy::asPieces(QString key, ChatLine line, qint64 co
         QList<Json> sent;
         for (const TimedWords& cue : piece.cues) sent.append(cue.toJson());
         try {
-            auto sending = parts.chat.transcripts().setPiece(key, copyId, sent, piece.minute, joined(piece.cues), unit, piece.units);
+            auto sending = parts.chat.transcripts().setPiece(key, copyId, sent, piece.minute, joinedWords(piece.cues), unit, piece.units);
             answer = co_await sending;
         } catch (...) {
             failed(copyId, std::current_exception());

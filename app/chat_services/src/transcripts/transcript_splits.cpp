@@ -200,7 +200,7 @@ QCoro::Task<> SplitTranscripts::asSender(QString key, qint64 serverId, std::shar
         const TemporaryCopy copy(*bytes, extension);
         co_await run(key, serverId, copy.path(), ready, std::nullopt, stop);
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("split transcript: ") + QString::fromUtf8(error.what()));
+        debugLine(QStringLiteral("split transcript: ") + errorText(error));
     }
     end(serverId);
 }
@@ -225,7 +225,7 @@ QCoro::Task<> SplitTranscripts::take(QString key, ChatLine line) {
     try {
         co_await takeBegun(key, line, stops_.value(id));
     } catch (const std::exception& error) {
-        debugLine(QStringLiteral("split transcript: ") + QString::fromUtf8(error.what()));
+        debugLine(QStringLiteral("split transcript: ") + errorText(error));
     }
     end(id);
 }

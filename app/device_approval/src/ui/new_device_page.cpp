@@ -25,8 +25,6 @@ namespace {
 constexpr int qrSide = 280;
 constexpr int qrMargin = 12;
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
 }  // namespace
 
 NewDevicePage::NewDevicePage(ApprovalKeys& keys, bool fromGate, QWidget* parent)
