@@ -217,7 +217,7 @@ function(velto_batch_files target size)
   endif()
 endfunction()
 
-# A test batch of 24 takes up to about 2 GB to compile (1.8 GB in the sanitizer build's largest):
+# A test batch of 24 takes up to about 2.3 GB to compile (2.6 GB in the sanitizer build's largest):
 # no more of them run at once than there are 3 GB of memory, so that a build with a job for
 # each core does not have its compilers killed for memory.
 cmake_host_system_information(RESULT velto_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
