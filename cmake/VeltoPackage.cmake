@@ -242,6 +242,16 @@ function(velto_batch_test_files target)
   if(ARGC GREATER 1)
     set(size ${ARGV1})
   endif()
+  # As many batches as the size asks for, but of even sizes: 27 files make batches of 14 and 13,
+  # not of 24 and 3. The batches cost about the same in all, and the longest, which a build can
+  # end waiting for, is shorter.
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources files)
+  if(files GREATER size)
+    math(EXPR batches "(${files} + ${size} - 1) / ${size}")
+    math(EXPR size "(${files} + ${batches} - 1) / ${batches}")
+  endif()
   velto_batch_files(${target} ${size})
   set_target_properties(${target} PROPERTIES JOB_POOL_COMPILE velto_test_batches)
   get_target_property(libraries ${target} LINK_LIBRARIES)
