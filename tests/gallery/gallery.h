@@ -13,7 +13,6 @@
 //          [](QWidget* page) { Navigator::of(page)->open(codeDialog()); }},
 //     });
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -50,11 +49,7 @@ std::vector<Package> packages();
 
 // Runs the event loop until the condition holds or five seconds pass, for pages that load from
 // the local service before their picture is taken; whether it holds.
-inline bool spinUntil(const std::function<bool()>& condition) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+// Sleeps between events instead of polling for them: the gallery's waits were most of its CPU.
+bool spinUntil(const std::function<bool()>& condition);
 
 }  // namespace velto::gallery

@@ -12,20 +12,40 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace velto::gallery {
 
+namespace {
+
+// Runs the event loop until `done` holds or `milliseconds` have passed, asleep while no event
+// comes. The wake timer lets it see what changes on another thread without an event here.
+bool runEventsUntil(const std::function<bool()>& done, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    QTimer wake;
+    wake.start(5);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+}  // namespace
+
 void spinFor(int milliseconds) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runEventsUntil([] { return false; }, milliseconds);
+}
+
+bool spinUntil(const std::function<bool()>& condition) {
+    return runEventsUntil(condition, 5000);
 }
 
 void spinRounds(int rounds) {
