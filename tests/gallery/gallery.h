@@ -49,7 +49,7 @@ std::vector<Package> packages();
 
 // Runs the event loop until the condition holds or five seconds pass, for pages that load from
 // the local service before their picture is taken; whether it holds.
-// Sleeps between events instead of polling for them: the gallery's waits were most of its CPU.
+// It sleeps between events instead of polling for them, which took half of the gallery's CPU time.
 bool spinUntil(const std::function<bool()>& condition);
 
 }  // namespace velto::gallery
