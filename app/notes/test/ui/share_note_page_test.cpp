@@ -96,7 +96,8 @@ TEST_F(ShareScreen, AddingAPersonSharesInTheChosenRoleAndTellsThemOnceByChat) {
         ASSERT_TRUE(probe.click("Add a person", QAccessible::Button));
         ASSERT_TRUE(settle([&] { return probe.shows("What may they do?"); }));
         ASSERT_TRUE(choose(c.choice));
-        ASSERT_TRUE(settle([&] { return page->busy(); }));
+        // Answered only once the service holds the call: on a busy machine it may not have come.
+        ASSERT_TRUE(settle([&] { return page->busy() && service.heldCalls() == 1; }));
         EXPECT_FALSE(page->addButton()->isEnabled());
         service.answerDelayed();
         ASSERT_TRUE(settle([&] { return !page->busy(); }, std::chrono::seconds(10)));
