@@ -5,6 +5,7 @@
 #include "map/src/tile_cache.h"
 #include "media/src/fake_media_player.h"
 #include "notes/src/services/notes.h"
+#include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/timestamp.h"
 #include "ui/src/velto_fold_card.h"
@@ -12,40 +13,21 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
 #include <map>
 #include <memory>
 
 namespace velto::gallery {
 
-namespace {
-
-// Runs the event loop until `done` holds or `milliseconds` have passed, asleep while no event
-// comes. The wake timer lets it see what changes on another thread without an event here.
-bool runEventsUntil(const std::function<bool()>& done, int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    QTimer wake;
-    wake.start(5);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
-}  // namespace
-
 void spinFor(int milliseconds) {
-    runEventsUntil([] { return false; }, milliseconds);
+    testing_support::waitOnEvents([] { return false; }, std::chrono::milliseconds(milliseconds));
 }
 
 bool spinUntil(const std::function<bool()>& condition) {
-    return runEventsUntil(condition, 5000);
+    return testing_support::waitOnEvents(condition, std::chrono::seconds(5));
 }
 
 void spinRounds(int rounds) {
