@@ -49,9 +49,17 @@ CreateFrames::Pending CreateFrames::videoStill(const QString& path, double at) {
 CreateFrames::Pending CreateFrames::cached(const QString& key, const QString& path,
                                            const std::function<QFuture<CreatePictureRead>()>& start) {
     if (const auto found = pictures_.constFind(key); found != pictures_.constEnd()) return *found;
-    // The answer comes back on the loop, where the failure is written once for this key.
-    Pending pending = start().then(QCoreApplication::instance(), [path](const CreatePictureRead& read) {
-        if (!read.picture && !read.error.isEmpty()) debugLine(QStringLiteral("create: reading %1: %2").arg(path, read.error));
+    // The answer is taken where the read ends; its failure is written on the loop, once for this
+    // key. Not a continuation run on the loop: one still waiting there when the application
+    // object goes holds its promise, whose end then posts to the loop being torn down, and the
+    // process never exits.
+    Pending pending = start().then([path](const CreatePictureRead& read) {
+        if (!read.picture && !read.error.isEmpty()) {
+            const QString line = QStringLiteral("create: reading %1: %2").arg(path, read.error);
+            // A read that ends as the process exits has no loop left to write on.
+            if (QCoreApplication* loop = QCoreApplication::instance())
+                QMetaObject::invokeMethod(loop, [line] { debugLine(line); }, Qt::QueuedConnection);
+        }
         return read.picture;
     });
     pictures_.insert(key, pending);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
@@ -13,13 +14,15 @@ using namespace velto;
 
 namespace {
 
-// Runs the loop until the future is done: worker results come back through it.
+// Runs the loop until the future is done, and once more for what the work posted to it before
+// it ended (a failed read's debug line).
 template <typename T>
 T settled(QFuture<T> future) {
     QElapsedTimer waited;
     waited.start();
     while (!future.isFinished() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(future.isFinished());
+    QCoreApplication::processEvents();
     return future.result();
 }
 
@@ -95,6 +98,14 @@ TEST(CreateFrames, OneReadPerKeyAndFailuresAreKept) {
     EXPECT_EQ(reads.count(missing), 1);
     ASSERT_EQ(lines.lines().size(), 1);
     EXPECT_TRUE(lines.lines().front().startsWith(QStringLiteral("create: reading ") + missing + QStringLiteral(": ")));
+}
+
+TEST(CreateFrames, AReadWhoseAnswerIsNotYetTakenLetsTheProcessExit) {
+    QProcess probe;
+    probe.start(QStringLiteral(VELTO_FRAMES_EXIT_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(30000)) << "the probe did not exit";
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
 }
 
 TEST(CreateFrames, ClipsReadTheirOwnKindOfPicture) {
