@@ -207,6 +207,20 @@ function(velto_batch_files target size)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+  # The moc output of the target's headers joins its last batch instead of compiling on its own:
+  # alone, each of those files loaded the precompiled header and read again the headers its
+  # batch had read (about 3 % of the build). The wrapper names the output relative to itself,
+  # the same in every checkout.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(mocs ${binary_dir}/${target}_mocs/mocs.cpp)
+    file(CONFIGURE OUTPUT ${mocs} CONTENT "#include \"../${target}_autogen/mocs_compilation.cpp\"\n")
+    target_sources(${target} PRIVATE ${mocs})
+    set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  endif()
   if(NOT CMAKE_HOST_WIN32)
     get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
     if(NOT launcher)
