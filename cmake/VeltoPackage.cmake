@@ -176,6 +176,33 @@ function(velto_precompile_targets)
   endforeach()
 endfunction()
 
+# moc reads every header a header includes, for the macros that matter to it (Qt's
+# Q_MOC_INCLUDE among them), and AUTOMOC gives it the compiler's own include folders as well:
+# two thirds of its time went to the C++ library's and the system's headers, which hold none of
+# those macros. Each target's moc runs through a small script that leaves those folders out;
+# Qt's, QCoro's and the targets' own stay. Called once all targets exist.
+function(velto_moc_without_system_headers)
+  if(CMAKE_CROSSCOMPILING OR CMAKE_HOST_WIN32)
+    return()
+  endif()
+  set(skipped "")
+  foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    list(APPEND skipped "-I${dir}")
+  endforeach()
+  string(JOIN " | " skipped ${skipped})
+  get_target_property(moc Qt6::moc LOCATION)
+  set(script ${CMAKE_BINARY_DIR}/moc_without_system_headers)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/moc_without_system_headers.in ${script} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  velto_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${script})
+    endif()
+  endforeach()
+endfunction()
+
 # Test programs are compiled without optimisation: they are built far more often than they
 # run hot, and the code they test comes optimised from the package libraries. Half of a test
 # file's compile time otherwise goes to optimising fixtures and assertions. Their debug info is
