@@ -203,6 +203,15 @@ function(velto_moc_without_system_headers)
   endforeach()
 endfunction()
 
+# `target` runs the programs (or loads the library) named after it: building it builds them too.
+# Only its link waits for them; with add_dependencies, none of its files began to compile before
+# they and every library they link were built, and its batches were among the last of a build.
+function(velto_runs target)
+  foreach(program IN LISTS ARGN)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${program}>)
+  endforeach()
+endfunction()
+
 # Test programs are compiled without optimisation: they are built far more often than they
 # run hot, and the code they test comes optimised from the package libraries. Half of a test
 # file's compile time otherwise goes to optimising fixtures and assertions. Their debug info is
