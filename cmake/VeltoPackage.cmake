@@ -83,9 +83,10 @@ function(velto_links target wanted out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# A target's moc step compiles one file for the moc output of all its headers; when none of its
-# headers declares a QObject or gadget the file is empty and takes a tenth of a second, while
-# loading a precompiled header would take a second or more. Such a file compiles without one.
+# A target whose files are not batched compiles the moc output of all its headers as one file of
+# its own (a batched target, in its last batch); when none of its headers declares a QObject or
+# gadget the file is empty and takes a tenth of a second, while loading a precompiled header would
+# take a second or more. Such a file compiles without one.
 # A header that gains a Q_OBJECT later is still compiled, only without the precompiled header
 # until the next configure.
 function(velto_skip_precompiled_in_empty_moc target)
