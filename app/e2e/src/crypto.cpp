@@ -10,6 +10,7 @@
 #include <openssl/kdf.h>
 #include <openssl/param_build.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <climits>
@@ -176,13 +177,54 @@ QByteArray hkdf(const QByteArray& secret, const QByteArray& salt, const QByteArr
     return key;
 }
 
+// PBKDF2's one 32-byte block, on HMAC states copied by value: OpenSSL's PKCS5_PBKDF2_HMAC copies
+// its digest contexts through the provider layer, with an allocation, twice in each of the two
+// million rounds a backup takes, and so took three times as long (nearly a second per backup or
+// restore). OpenSSL 3 deprecates the plain SHA-256 calls, but their state is the only one it
+// offers that copies as a struct.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int rounds) {
-    QByteArray key(aesKeySize, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), data(salt), int(salt.size()), rounds,
-                          EVP_sha256(), aesKeySize, data(key)) != 1)
-        throw E2eError(QStringLiteral("Key derivation failed."));
+    if (rounds < 1) throw E2eError(QStringLiteral("Key derivation failed."));
+    struct Secrets {
+        unsigned char hmacKey[SHA256_CBLOCK] = {};
+        unsigned char pad[SHA256_CBLOCK];
+        unsigned char round[SHA256_DIGEST_LENGTH];
+        SHA256_CTX inner, outer, step;
+        ~Secrets() { OPENSSL_cleanse(this, sizeof *this); }
+    } s;
+    // HMAC's key: a password longer than SHA-256's block goes in as its digest.
+    if (password.size() > SHA256_CBLOCK)
+        SHA256(data(password), size_t(password.size()), s.hmacKey);
+    else
+        std::copy(password.begin(), password.end(), s.hmacKey);
+    for (int i = 0; i < SHA256_CBLOCK; ++i) s.pad[i] = s.hmacKey[i] ^ 0x36;
+    SHA256_Init(&s.inner);
+    SHA256_Update(&s.inner, s.pad, SHA256_CBLOCK);
+    for (int i = 0; i < SHA256_CBLOCK; ++i) s.pad[i] = s.hmacKey[i] ^ 0x5c;
+    SHA256_Init(&s.outer);
+    SHA256_Update(&s.outer, s.pad, SHA256_CBLOCK);
+    const auto hmac = [&s](const unsigned char* first, size_t firstSize, const unsigned char* second,
+                           size_t secondSize) {
+        s.step = s.inner;
+        SHA256_Update(&s.step, first, firstSize);
+        SHA256_Update(&s.step, second, secondSize);
+        SHA256_Final(s.round, &s.step);
+        s.step = s.outer;
+        SHA256_Update(&s.step, s.round, SHA256_DIGEST_LENGTH);
+        SHA256_Final(s.round, &s.step);
+    };
+    const unsigned char firstBlock[4] = {0, 0, 0, 1};
+    hmac(data(salt), size_t(salt.size()), firstBlock, sizeof firstBlock);
+    QByteArray key(reinterpret_cast<const char*>(s.round), SHA256_DIGEST_LENGTH);
+    auto* out = data(key);
+    for (int r = 1; r < rounds; ++r) {
+        hmac(s.round, SHA256_DIGEST_LENGTH, nullptr, 0);
+        for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i) out[i] ^= s.round[i];
+    }
     return key;
 }
+#pragma GCC diagnostic pop
 
 QByteArray sha512(const QByteArray& input) {
     QByteArray digest(64, Qt::Uninitialized);
