@@ -323,6 +323,24 @@ def _role(node):
     return _safe(node.getRoleName, "?")
 
 
+# Every look walks the whole tree, and a third of its questions to the program asked each
+# control's role again. A control keeps its role while it lives and a new one gets a path of
+# its own, so a walk asks a role once and remembers it; a control whose remembered role matches
+# is asked again before it counts, in case it is not what it was.
+_roles = {}
+
+
+def _has_role(node, role):
+    remembered = _roles.get(node)
+    if remembered is None:
+        remembered = _roles[node] = _role(node)
+        return remembered == role
+    if remembered != role:
+        return False
+    _roles[node] = _role(node)
+    return _roles[node] == role
+
+
 def _name(node):
     return _safe(lambda: node.name, "") or ""
 
@@ -338,7 +356,7 @@ def find(root, role, name):
     _pump()
     root.clear_cache()
     for node, _ in _walk(root):
-        if _role(node) == role and _name(node) == name and _showing(node):
+        if _has_role(node, role) and _name(node) == name and _showing(node):
             return node
     return None
 
@@ -356,7 +374,7 @@ def _answer_recovery_notice(root):
     if not answer_recovery_notice or _role(root) == "application":
         return
     for node, _ in _walk(root, max_depth=RECOVERY_NOTICE_DEPTH):
-        if _role(node) == "push button" and _name(node) == "Use the default" and _showing(node):
+        if _has_role(node, "push button") and _name(node) == "Use the default" and _showing(node):
             press(node)
             return
 
@@ -407,7 +425,7 @@ def wait_for_alert(window, starts_with, timeout=DEFAULT_WAIT):
         _pump()
         window.clear_cache()
         for node, depth in _walk(window, max_depth=ALERT_DEPTH):
-            if _role(node) == "alert" and _name(node).startswith(starts_with) and _showing(node):
+            if _has_role(node, "alert") and _name(node).startswith(starts_with) and _showing(node):
                 return _name(node)
         return None
     return _wait_until(look, f"banner '{starts_with}'", window, timeout)
@@ -660,7 +678,7 @@ def wait_for_starting(root, prefix, role=None, timeout=DEFAULT_WAIT):
         _pump()
         root.clear_cache()
         for node, _ in _walk(root):
-            if (role is None or _role(node) == role) and _name(node).startswith(prefix) and _showing(node):
+            if (role is None or _has_role(node, role)) and _name(node).startswith(prefix) and _showing(node):
                 return node
         return None
     return _wait_until(look, f"{role or 'control'} '{prefix}…'", root, timeout)
@@ -789,7 +807,7 @@ def find_all(root, role, name):
     (rows of a form that share a label)."""
     _pump()
     root.clear_cache()
-    return [node for node, _ in _walk(root) if _role(node) == role and _name(node) == name and _showing(node)]
+    return [node for node, _ in _walk(root) if _has_role(node, role) and _name(node) == name and _showing(node)]
 
 
 def wait_gone(root, role, name, timeout=10):
