@@ -39,7 +39,7 @@ QByteArray privateBytes(evp_pkey_st* key);
 std::optional<QByteArray> ecdh(evp_pkey_st* own, evp_pkey_st* peer);
 // HKDF-SHA256 with 32 bytes out; throws E2eError when OpenSSL fails.
 QByteArray hkdf(const QByteArray& secret, const QByteArray& salt, const QByteArray& info);
-// PBKDF2-HMAC-SHA256 with 32 bytes out; throws E2eError when OpenSSL fails.
+// PBKDF2-HMAC-SHA256 with 32 bytes out; throws E2eError for fewer than one round.
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int rounds);
 QByteArray sha512(const QByteArray& data);
 
