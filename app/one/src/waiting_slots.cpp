@@ -26,52 +26,71 @@
 namespace velto {
 
 std::vector<WaitingSlot> waitingSlots() {
-    using namespace subsystems;
+    using Why = WaitingSlot::Why;
+    const auto platform = Why::notOnThisPlatform;
+    const auto empty = Why::leftEmpty;
+    const QString noPhotoLibrary = QStringLiteral("this computer has no photo library");
+    const QString ownDialog = QStringLiteral("empty, the computer's own file dialog opens; tests put theirs here");
+    // The camera's send and post steps and the post composer's camera and library are mended
+    // on their own road; these rows leave when it is built.
+    const QString cameraRoad = QStringLiteral("the camera's send, save and post steps are still to come");
     return {
-        waiting(VELTO_SLOT(ChatMediaStore::hooks.videoPosterMaker), notOnThisPlatform),
-        waiting(VELTO_SLOT(MediaViewerPage::hooks.burnCaptions), chatServices),
-        waiting(VELTO_SLOT(PhotoLibrary::hooks.requestAddAccess), notOnThisPlatform),
-        waiting(VELTO_SLOT(PhotoLibrary::hooks.savePicture), notOnThisPlatform),
-        waiting(VELTO_SLOT(PhotoLibrary::hooks.saveVideo), notOnThisPlatform),
-        waiting(VELTO_SLOT(SelfieStatusBar::hooks.setHidden), notOnThisPlatform),
-        waiting(VELTO_SLOT(ShareSheet::hooks.backend), notOnThisPlatform),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.openAppSettings), notOnThisPlatform),
-        waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), notOnThisPlatform),
-        waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), notOnThisPlatform),
-        waiting(VELTO_SLOT(Haptics::hooks.vibrate), notOnThisPlatform),
+        waiting(VELTO_SLOT(ChatMediaStore::hooks.videoPosterMaker), platform,
+                QStringLiteral("this computer makes no poster stills of videos")),
+        waiting(VELTO_SLOT(MediaViewerPage::hooks.burnCaptions), empty,
+                QStringLiteral("no captions are burnt into a video that is saved or shared: it leaves as it is")),
+        waiting(VELTO_SLOT(PhotoLibrary::hooks.requestAddAccess), platform, noPhotoLibrary),
+        waiting(VELTO_SLOT(PhotoLibrary::hooks.savePicture), platform, noPhotoLibrary),
+        waiting(VELTO_SLOT(PhotoLibrary::hooks.saveVideo), platform, noPhotoLibrary),
+        waiting(VELTO_SLOT(SelfieStatusBar::hooks.setHidden), platform,
+                QStringLiteral("a desktop window has no system bars to hide")),
+        waiting(VELTO_SLOT(ShareSheet::hooks.backend), platform,
+                QStringLiteral("this computer offers no sharing with other apps")),
+        waiting(VELTO_SLOT(VeltoChatHooks::hooks.openAppSettings), platform,
+                QStringLiteral("this computer cannot open an app's system settings")),
+        waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), platform,
+                QStringLiteral("this computer has no push messaging")),
+        waiting(VELTO_SLOT(VeltoNotifications::hooks.available), platform,
+                QStringLiteral("this computer has no push messaging")),
+        waiting(VELTO_SLOT(FriendRecoveryPage::hooks.recoveryVideoRecorder), platform,
+                QStringLiteral("this computer has no video recorder")),
+        waiting(VELTO_SLOT(Haptics::hooks.vibrate), platform, QStringLiteral("this computer cannot vibrate")),
+        waiting(VELTO_SLOT(SocialProvider::hooks.registered), platform,
+                QStringLiteral("this computer has no social sign-in providers")),
 
-        waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), notOnThisPlatform),
-        waiting(VELTO_SLOT(MediaPlayer::hooks.factory), notOnThisPlatform),
-        waiting(VELTO_SLOT(OpenFileDialog::hooks.chooser), notOnThisPlatform),
-        waiting(VELTO_SLOT(OpenFileDialog::hooks.severalChooser), notOnThisPlatform),
-        waiting(VELTO_SLOT(SaveFileDialog::hooks.chooser), notOnThisPlatform),
-        waiting(VELTO_SLOT(SocialProvider::hooks.registered), notOnThisPlatform),
-        waiting(VELTO_SLOT(VeltoNotifications::hooks.available), notOnThisPlatform),
+        waiting(VELTO_SLOT(ApproveDevicePage::hooks.pictureChooser), empty, ownDialog),
+        waiting(VELTO_SLOT(OpenFileDialog::hooks.chooser), empty, ownDialog),
+        waiting(VELTO_SLOT(OpenFileDialog::hooks.severalChooser), empty, ownDialog),
+        waiting(VELTO_SLOT(SaveFileDialog::hooks.chooser), empty, ownDialog),
+        waiting(VELTO_SLOT(MediaPlayer::hooks.factory), empty,
+                QStringLiteral("empty, players are Qt Multimedia's; tests put their fake player here")),
+        waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), empty,
+                QStringLiteral("no feature of this app registers a switch per person")),
 
-        waiting(VELTO_SLOT(BroadcastHooks::hooks.camera), camera),
-        waiting(VELTO_SLOT(CameraShare::hooks.pickChat), camera),
-        waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), camera),
-        waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), camera),
-
-        waiting(VELTO_SLOT(BroadcastHooks::hooks.library), chatAddOns),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), chatAddOns),
-        waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), chatAddOns),
+        waiting(VELTO_SLOT(BroadcastHooks::hooks.camera), Why::roadToCome, cameraRoad),
+        waiting(VELTO_SLOT(BroadcastHooks::hooks.library), Why::roadToCome, cameraRoad),
+        waiting(VELTO_SLOT(CameraShare::hooks.pickChat), Why::roadToCome, cameraRoad),
+        waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), Why::roadToCome, cameraRoad),
+        waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), Why::roadToCome, cameraRoad),
     };
 }
 
 std::vector<WaitingSlot> filledLater() {
-    using namespace subsystems;
+    const auto later = WaitingSlot::Why::runTime;
+    const QString contactsSetUp = QStringLiteral("as start-up runs the add-ons, after the wiring");
     return {
-        waiting(VELTO_SLOT(ApiClient::hooks.onSuspended), account),
-        waiting(VELTO_SLOT(ApiClient::hooks.onUnauthorized), account),
-        waiting(VELTO_SLOT(MinuteTranscriber::hooks.firstTranscriber), sound),
-        waiting(VELTO_SLOT(VeltoOne::hooks.appName), shell),
-        waiting(VELTO_SLOT(VeltoChatHooks::hooks.sharedWaiting), chatAddOns),
-        waiting(VELTO_SLOT(ContactsCache::hooks.shared), contacts),
-        waiting(VELTO_SLOT(BroadcastHooks::hooks.openMap), posts),
-        waiting(VELTO_SLOT(TrustedContacts::hooks.shared), contacts),
-        // Set while the home screen is up, by the contacts add-on's home hooks.
-        waiting(VELTO_SLOT(VeltoSessions::hooks.openTab), contacts),
+        waiting(VELTO_SLOT(ApiClient::hooks.onSuspended), later, QStringLiteral("when the account loads")),
+        waiting(VELTO_SLOT(ApiClient::hooks.onUnauthorized), later, QStringLiteral("when the account loads")),
+        waiting(VELTO_SLOT(MinuteTranscriber::hooks.firstTranscriber), later,
+                QStringLiteral("on the first transcription of a range")),
+        waiting(VELTO_SLOT(VeltoOne::hooks.appName), later, QStringLiteral("by the entry point, before start-up")),
+        waiting(VELTO_SLOT(VeltoChatHooks::hooks.sharedWaiting), later,
+                QStringLiteral("while something shared into the app waits for its conversation to open")),
+        waiting(VELTO_SLOT(BroadcastHooks::hooks.openMap), later, QStringLiteral("while the home screen is up")),
+        waiting(VELTO_SLOT(VeltoSessions::hooks.openTab), later, QStringLiteral("while the home screen is up")),
+        waiting(VELTO_SLOT(ContactsCache::hooks.shared), later, contactsSetUp, true),
+        waiting(VELTO_SLOT(TrustedContacts::hooks.shared), later, contactsSetUp, true),
+        waiting(VELTO_SLOT(VeltoZavevid::hooks.removedHandlers), later, contactsSetUp, true),
     };
 }
 

@@ -96,6 +96,7 @@
 #include "toolkit_core/src/hooks.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -222,40 +223,66 @@ inline std::vector<SlotOfHooks> allSlots() {
 
 #undef VELTO_HOOKS_OF
 
+// Whether `reason` names one of the tables' parts of the suite, as a whole phrase in any case.
+inline QString partNamedIn(const QString& reason, const std::vector<SubsystemWiring>& tables) {
+    for (const SubsystemWiring& table : tables) {
+        const QRegularExpression phrase(QStringLiteral("\\b") + QRegularExpression::escape(table.subsystem) +
+                                            QStringLiteral("\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+        if (phrase.match(reason).hasMatch()) return table.subsystem;
+    }
+    return {};
+}
+
 // What is wrong with the listed after start-up ran the wiring `tables`: a slot neither filled
-// nor waiting, a waiting slot that is filled or waits twice, a row that leaves its slot empty,
-// sets a slot another row sets too, or fills a slot that is not in `listed`.
+// nor waiting; a waiting slot that is filled, is also in a table or waits twice, or whose
+// reason names a part of the suite; a row that leaves its slot empty or fills a slot that is
+// not in `listed`; a slot that two rows set (with both tables' names).
 inline QStringList slotProblems(const std::vector<SlotOfHooks>& listed, const std::vector<SubsystemWiring>& tables,
                                 const std::vector<WaitingSlot>& waiting, const std::vector<WaitingSlot>& later = {}) {
     QStringList problems;
     QSet<const void*> known;
     for (const SlotOfHooks& slot : listed) known.insert(slot.slot);
-    QSet<const void*> wired, setOnce;
+    QHash<const void*, QString> wiredBy, setBy;
     for (const SubsystemWiring& table : tables) {
         for (const HookSlot& row : table.hookSlots) {
             const QString where = row.name + QStringLiteral(" of the ") + table.subsystem + QStringLiteral(" wiring");
             if (!row.filled()) problems << where + QStringLiteral(" is left empty");
             if (!row.slot) continue;
             if (!known.contains(row.slot)) problems << where + QStringLiteral(" fills a slot that is not listed");
-            if (!row.appends && setOnce.contains(row.slot)) problems << where + QStringLiteral(" is wired twice");
-            if (!row.appends) setOnce.insert(row.slot);
-            wired.insert(row.slot);
+            if (!row.appends) {
+                if (setBy.contains(row.slot))
+                    problems << row.name + QStringLiteral(" is set by the ") + setBy.value(row.slot) +
+                                    QStringLiteral(" wiring and again by the ") + table.subsystem +
+                                    QStringLiteral(" wiring");
+                else
+                    setBy.insert(row.slot, table.subsystem);
+            }
+            if (!wiredBy.contains(row.slot)) wiredBy.insert(row.slot, table.subsystem);
         }
     }
-    QHash<const void*, const WaitingSlot*> waits;
-    for (const WaitingSlot& row : waiting) {
+    QHash<const void*, QString> waits;
+    const auto check = [&](const WaitingSlot& row, const QString& list) {
         if (!known.contains(row.slot)) problems << row.name + QStringLiteral(" waits but is not listed");
-        if (waits.contains(row.slot)) problems << row.name + QStringLiteral(" waits twice");
-        waits.insert(row.slot, &row);
-        if (wired.contains(row.slot) || row.holds())
-            problems << row.name + QStringLiteral(" waits for ") + QString::fromLatin1(row.filledBy.name) +
+        if (waits.contains(row.slot))
+            problems << row.name + QStringLiteral(" is on the ") + waits.value(row.slot) +
+                            QStringLiteral(" and again on the ") + list;
+        else
+            waits.insert(row.slot, list);
+        if (const QString part = partNamedIn(row.reason, tables); !part.isEmpty())
+            problems << row.name + QStringLiteral(" gives a part of the suite as its reason (") + part +
+                            QStringLiteral("): say why it is empty, or move it to that table");
+        if (wiredBy.contains(row.slot))
+            problems << row.name + QStringLiteral(" is filled by the ") + wiredBy.value(row.slot) +
+                            QStringLiteral(" wiring and also on the ") + list;
+        else if (row.why != WaitingSlot::Why::runTime && row.holds())
+            problems << row.name + QStringLiteral(" is on the ") + list +
                             QStringLiteral(" but is filled: move it to its wiring table");
-    }
-    QSet<const void*> laterSlots;
-    for (const WaitingSlot& row : later) laterSlots.insert(row.slot);
+    };
+    for (const WaitingSlot& row : waiting) check(row, QStringLiteral("waiting list"));
+    for (const WaitingSlot& row : later) check(row, QStringLiteral("filled-later list"));
     for (const SlotOfHooks& slot : listed) {
-        if (!wired.contains(slot.slot) && !slot.holds() && !waits.contains(slot.slot) &&
-            !laterSlots.contains(slot.slot))
+        if (!wiredBy.contains(slot.slot) && !slot.holds() && !waits.contains(slot.slot))
             problems << slot.name + QStringLiteral(" is neither filled at start-up nor waiting");
     }
     return problems;

@@ -1,28 +1,33 @@
-// The production start-up wiring, run whole as the app runs it: every slot of every Hooks struct
-// is filled, or waits on the one waiting list for the subsystem that will fill it, and no slot
-// on that list is filled. A fixture struct shows that a forgotten slot and a filled waiting one
-// both fail.
+// The production start-up wiring, run whole and in the app's own order: after the wiring every
+// slot of every Hooks struct is filled by its table or is on a list that says why it is empty
+// (in this system's words, never the name of a part of the suite), and after the add-ons ran
+// the slots that they fill are filled too. A fixture struct shows that a forgotten slot, a slot
+// set twice, a slot both in a table and on a list and a reason that names a part all fail.
 #include "start_up_slots.h"
 
 #include "one/src/velto_one.h"
 #include "one_contacts/src/velto_one_contacts.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
 
 namespace velto {
 namespace {
 
-TEST(StartUpWiring, FillsEverySlotWhoseSubsystemIsBuiltAndLeavesTheWaitingOnesEmpty) {
-    // As the entry point does: the contacts add-on first, then start-up.
+TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndSaysWhyTheRestAreEmpty) {
+    // As the entry point and start-up do: the contacts add-on, the wiring, then the add-ons.
     VeltoOneContacts::install();
     wireStartUp();
-    for (const WaitingSlot& row : waitingSlots())
-        std::cout << row.name.toStdString() << ": waits for " << row.filledBy.number << ", " << row.filledBy.name << "\n";
     std::vector<SubsystemWiring> tables = subsystemWirings();
     tables.push_back(VeltoOneContacts::wiring());
-    const QStringList problems = startUpSlots::slotProblems(startUpSlots::allSlots(), tables, waitingSlots(), filledLater());
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    const std::vector<startUpSlots::SlotOfHooks> listedSlots = startUpSlots::allSlots();
+    QStringList problems = startUpSlots::slotProblems(listedSlots, tables, waitingSlots(), filledLater());
+    EXPECT_TRUE(problems.isEmpty()) << "after the wiring:\n" << problems.join(QLatin1Char('\n')).toStdString();
+
+    for (const auto& addOn : std::vector(VeltoOne::hooks.addOns)) addOn();
+    problems = startUpSlots::slotProblems(listedSlots, tables, waitingSlots(), filledLater());
+    for (const WaitingSlot& row : filledLater())
+        if (row.byAddOns && !row.holds()) problems << row.name + QStringLiteral(" is still empty after the add-ons ran");
+    EXPECT_TRUE(problems.isEmpty()) << "after the add-ons:\n" << problems.join(QLatin1Char('\n')).toStdString();
 
     // The posts' Feed place is in, and the Create place comes right after it.
     QStringList ids;
@@ -44,32 +49,39 @@ struct Fixture {
     static inline Hooks hooks;
 };
 
-TEST(StartUpWiring, ASlotNeitherWiredNorWaitingFailsAndSoDoesAWaitingSlotThatIsFilled) {
+using Why = WaitingSlot::Why;
+
+TEST(StartUpWiring, ABrokenTableOrListIsCaughtWithTheNamesOfBothSides) {
     std::vector<startUpSlots::SlotOfHooks> listed;
     startUpSlots::addSlotsOf(listed, QStringLiteral("Fixture"), Fixture::hooks);
     const std::function<void()> something = [] {};
     {
         ScopedRestore restore(Fixture::hooks, [](Fixture::Hooks& hooks) { hooks.waitsButOn = true; });
-        const SubsystemWiring table{QStringLiteral("fixture"),
-                                    {
-                                        wiring::set(VELTO_SLOT(Fixture::hooks.wired), something),
-                                        wiring::addTo(VELTO_SLOT(Fixture::hooks.appended),
-                                                      [] { Fixture::hooks.appended.push_back(1); }),
-                                        wiring::addTo(VELTO_SLOT(Fixture::hooks.appended),
-                                                      [] { Fixture::hooks.appended.push_back(2); }),
-                                        wiring::set(VELTO_SLOT(Fixture::hooks.waitsButWired), something),
-                                    }};
-        for (const HookSlot& row : table.hookSlots) row.fill();
-        const std::vector<WaitingSlot> waiting{
-            velto::waiting(VELTO_SLOT(Fixture::hooks.waits), subsystems::notes),
-            velto::waiting(VELTO_SLOT(Fixture::hooks.waitsButWired), subsystems::posts),
-            velto::waiting(VELTO_SLOT(Fixture::hooks.waitsButOn), subsystems::camera),
+        // Two tables that add to one list: both additions stay, in the order start-up runs them.
+        const std::vector<SubsystemWiring> tables{
+            {QStringLiteral("fixture"),
+             {
+                 wiring::set(VELTO_SLOT(Fixture::hooks.wired), something),
+                 wiring::addTo(VELTO_SLOT(Fixture::hooks.appended), [] { Fixture::hooks.appended.push_back(1); }),
+                 wiring::set(VELTO_SLOT(Fixture::hooks.waitsButWired), something),
+             }},
+            {QStringLiteral("second fixture"),
+             {wiring::addTo(VELTO_SLOT(Fixture::hooks.appended), [] { Fixture::hooks.appended.push_back(2); })}},
         };
-        EXPECT_EQ(startUpSlots::slotProblems(listed, {table}, waiting),
+        for (const SubsystemWiring& table : tables)
+            for (const HookSlot& row : table.hookSlots) row.fill();
+        EXPECT_EQ(Fixture::hooks.appended, std::vector<int>({1, 2}));
+        const std::vector<WaitingSlot> waiting{
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waits), Why::notOnThisPlatform,
+                           QStringLiteral("this computer has none")),
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waitsButWired), Why::leftEmpty,
+                           QStringLiteral("nothing fills it")),
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waitsButOn), Why::leftEmpty, QStringLiteral("nothing sets it")),
+        };
+        EXPECT_EQ(startUpSlots::slotProblems(listed, tables, waiting),
                   QStringList({
-                      "Fixture::hooks.waitsButWired waits for posts but is filled: move it to its wiring table",
-                      "Fixture::hooks.waitsButOn waits for camera, selfie and face filters but is filled: move it "
-                      "to its wiring table",
+                      "Fixture::hooks.waitsButWired is filled by the fixture wiring and also on the waiting list",
+                      "Fixture::hooks.waitsButOn is on the waiting list but is filled: move it to its wiring table",
                       "Fixture::hooks.forgotten is neither filled at start-up nor waiting",
                   }));
     }
@@ -80,26 +92,37 @@ TEST(StartUpWiring, ASlotNeitherWiredNorWaitingFailsAndSoDoesAWaitingSlotThatIsF
         });
         // Empty here whatever start-up filled it with before.
         ScopedRestore chat(VeltoChat::hooks, [](VeltoChat::Hooks& hooks) { hooks.probes = nullptr; });
-        // Rows that do not fill the slot they name, a slot set by two rows, and a row filling a
-        // slot that is not listed (VeltoChat's are not in this fixture's list).
-        const SubsystemWiring table{QStringLiteral("fixture"),
-                                    {
-                                        wiring::set(VELTO_SLOT(Fixture::hooks.wired), something),
-                                        wiring::set(VELTO_SLOT(Fixture::hooks.waitsButWired), something),
-                                        wiring::set(VELTO_SLOT(Fixture::hooks.wired), something),
-                                        wiring::set(VELTO_SLOT(VeltoChat::hooks.probes), VeltoChat::hooks.probes),
-                                    }};
-        const std::vector<WaitingSlot> waiting{
-            velto::waiting(VELTO_SLOT(Fixture::hooks.waits), subsystems::notes),
-            velto::waiting(VELTO_SLOT(Fixture::hooks.forgotten), subsystems::notes),
+        // A row that does not fill the slot it names, a slot set by two tables, a row filling a
+        // slot that is not listed (VeltoChat's are not in this fixture's list), a slot on both
+        // lists, and reasons that name a part of the suite rather than say why.
+        const std::vector<SubsystemWiring> tables{
+            {QStringLiteral("fixture"),
+             {
+                 wiring::set(VELTO_SLOT(Fixture::hooks.wired), something),
+                 wiring::set(VELTO_SLOT(VeltoChat::hooks.probes), VeltoChat::hooks.probes),
+             }},
+            {QStringLiteral("chat add-ons"), {wiring::set(VELTO_SLOT(Fixture::hooks.wired), something)}},
         };
-        EXPECT_EQ(startUpSlots::slotProblems(listed, {table}, waiting),
+        const std::vector<WaitingSlot> waiting{
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waits), Why::leftEmpty, QStringLiteral("waits for the Chat Add-ons")),
+            velto::waiting(VELTO_SLOT(Fixture::hooks.forgotten), Why::leftEmpty, QStringLiteral("nothing fills it")),
+        };
+        const std::vector<WaitingSlot> later{
+            velto::waiting(VELTO_SLOT(Fixture::hooks.forgotten), Why::runTime, QStringLiteral("when the test runs")),
+            velto::waiting(VELTO_SLOT(Fixture::hooks.waitsButOn), Why::runTime,
+                           QStringLiteral("once the fixture wiring is done")),
+        };
+        EXPECT_EQ(startUpSlots::slotProblems(listed, tables, waiting, later),
                   QStringList({
-                      "Fixture::hooks.wired of the fixture wiring is wired twice",
                       "VeltoChat::hooks.probes of the fixture wiring is left empty",
                       "VeltoChat::hooks.probes of the fixture wiring fills a slot that is not listed",
+                      "Fixture::hooks.wired is set by the fixture wiring and again by the chat add-ons wiring",
+                      "Fixture::hooks.waits gives a part of the suite as its reason (chat add-ons): say why it is "
+                      "empty, or move it to that table",
+                      "Fixture::hooks.forgotten is on the waiting list and again on the filled-later list",
+                      "Fixture::hooks.waitsButOn gives a part of the suite as its reason (fixture): say why it is "
+                      "empty, or move it to that table",
                       "Fixture::hooks.appended is neither filled at start-up nor waiting",
-                      "Fixture::hooks.waitsButOn is neither filled at start-up nor waiting",
                   }));
     }
 }
