@@ -1,14 +1,13 @@
 #include "one/src/account_listener.h"
 
 #include "account/src/services/velto_account.h"
-#include "chat_advanced/src/location/install_live_location.h"
 #include "chat_advanced/src/services/calls/call_alerts.h"
-#include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_ringer.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/velto_notifications.h"
+#include "one/src/service_wiring.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
@@ -39,12 +38,11 @@ AccountListener::Steps AccountListener::appSteps() {
                 VeltoNotifications& notices = VeltoNotifications::instance();
                 startTask(QStringLiteral("notification permission"), notices.askPermission());
                 startTask(QStringLiteral("push registration"), notices.registerToken());
-                // The chat engine is made here, once the account has loaded: the call engine
-                // takes its signals (its alerts and ringer follow it) and the chat media store its
-                // notices from then on, and the captions load once the first frame is out of the way.
+                // The chat engine is made here, once the account has loaded: its takers of
+                // control lines go in (the call engine's alerts and ringer follow its engine) and
+                // the chat media store takes its notices from then on.
                 static const bool chatServicesInstalled = [] {
-                    installLiveLocation();
-                    installCalls();
+                    addChatTakers();
                     // Incoming calls get their notification and both sides their sounds.
                     VeltoCalls::onInstance([](VeltoCalls&) {
                         VeltoCallAlerts::follow();

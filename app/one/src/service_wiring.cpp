@@ -1,5 +1,10 @@
 #include "one/src/service_wiring.h"
 
+#include "chat_advanced/src/location/install_live_location.h"
+#include "chat_advanced/src/services/calls/install_calls.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "silent_ping/src/velto_secret_pings.h"
+
 namespace velto {
 
 std::vector<SubsystemWiring> subsystemWirings() {
@@ -40,6 +45,16 @@ std::vector<SubsystemWiring> subsystemWirings() {
         sessionScreensWiring(),
         sessionsWiring(),
     };
+}
+
+void addChatTakers() {
+    static bool added = false;
+    if (added) return;
+    added = true;
+    installLiveLocation();
+    installCalls();
+    VeltoChat::instance().otherTakers.push_back(
+        [](const ServerMessage& message) { return VeltoSecretPings::instance().take(message); });
 }
 
 void wireServices() {

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up wiring: the hook slots through which the subsystems reach each other, one table
 // per subsystem (wire_*.cpp). The app's start-up and the headless client driver of the tests
-// both call wireServices(), so both run the same wiring.
+// both call wireServices() and addChatTakers(), so both run the same wiring.
 //
 // A subsystem adds its wiring with one file, wire_<subsystem>.cpp, that defines its table, and
 // one line in the list of tables in service_wiring.cpp.
@@ -22,6 +22,12 @@ std::vector<SubsystemWiring> subsystemWirings();
 // Fills every slot of every table; runs once per process, before the account loads (later
 // calls do nothing).
 void wireServices();
+
+// The chat engine's takers of control lines from other members and the member's own devices:
+// live-location ends first, then the call engine's signals, then silent pings (answering a
+// friend's check and showing the answer to one's own). Added once, when the engine is first
+// needed at sign-in; the client driver of the tests adds the same ones.
+void addChatTakers();
 
 // The whole wiring as the app's start-up runs it before the first frame: the pages of the route
 // registry, the places this build shows, every subsystem's table, the create place and the page

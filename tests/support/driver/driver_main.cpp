@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     velto::wireServices();
     velto::ClientDriver driver;
     velto::addDriverCommands(driver);
+    // The chat engine's takers as the app's sign-in adds them; after the commands, which put the
+    // driver's own secret store in place before anything reads it.
+    velto::addChatTakers();
     driver.listen();
     return app.exec();
 }

@@ -4,7 +4,6 @@
 // run over the scriptable fake connections unless "call_media" switches them to GStreamer
 // (test sources, ICE on 127.0.0.1 only, no STUN, recordings mixed by ffmpeg); their signals go
 // through the real chat.
-#include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_attachment.h"
@@ -151,7 +150,6 @@ void tellRestarts(ClientDriver& driver) {
 }  // namespace
 
 void addCallCommands(ClientDriver& driver) {
-    installCalls();
     static test::FakeRtcNetwork fakes;
     VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return fakes.getUserMedia(constraints); };
     VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return fakes.createPeerConnection(configuration); };

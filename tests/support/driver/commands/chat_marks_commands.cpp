@@ -80,8 +80,6 @@ void withArguments(ClientDriver& driver, const char* name, const char* event, QC
 }  // namespace
 
 void addChatMarksCommands(ClientDriver& driver) {
-    // The chat add-ons register this taker in the app; the driver has no add-ons.
-    VeltoChat::instance().otherTakers.push_back([](const ServerMessage& message) { return VeltoSecretPings::instance().take(message); });
     driver.addCommand("chat_lines", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.emitEvent("chat_lines", linesOf(keyOf(*args)));
     });
