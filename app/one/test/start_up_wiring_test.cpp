@@ -1,14 +1,16 @@
 // The production start-up wiring, run whole and in the app's own order: after the wiring every
 // slot of every Hooks struct is filled by its table or is on a list that says why it is empty
 // (in this system's words, never the name of a part of the suite), and after the add-ons ran
-// the slots that they fill are filled too. A fixture struct shows that a forgotten slot, a slot
+// the slots that they fill are filled too; the first sign-in adds the chat engine's takers. A fixture struct shows that a forgotten slot, a slot
 // set twice, a slot both in a table and on a list and a reason that names a part all fail.
 #include "start_up_slots.h"
 
 #include "one/src/velto_one.h"
+#include "chat_simple/src/server/server_message.h"
 #include "one_contacts/src/velto_one_contacts.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace velto {
 namespace {
@@ -28,6 +30,15 @@ TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndSaysWhyTheRestAreEmpty) {
     for (const WaitingSlot& row : filledLater())
         if (row.byAddOns && !row.holds()) problems << row.name + QStringLiteral(" is still empty after the add-ons ran");
     EXPECT_TRUE(problems.isEmpty()) << "after the add-ons:\n" << problems.join(QLatin1Char('\n')).toStdString();
+
+    // The first sign-in adds the chat engine's takers: a friend's silent-ping line is one of
+    // theirs, whatever it carries, and is never shown.
+    addChatTakers();
+    ServerMessage answer;
+    answer.fromUserId = 7;
+    answer.body = QStringLiteral("BWSPONG1 not an answer");
+    const auto& takers = VeltoChat::instance().otherTakers;
+    EXPECT_TRUE(std::any_of(takers.begin(), takers.end(), [&](const auto& take) { return take(answer); }));
 
     // The posts' Feed place is in, and the Create place comes right after it.
     QStringList ids;
