@@ -2,15 +2,14 @@
 // state, its received audio and its call line, restart its connection (each completed restart
 // is told), and record it. The driver's calls
 // run over the scriptable fake connections unless "call_media" switches them to GStreamer
-// (test sources, ICE on 127.0.0.1 only, no STUN, recordings mixed by ffmpeg); their signals go
-// through the real chat.
+// (test sources, ICE on 127.0.0.1 only, no STUN; recordings are mixed as the app's wiring mixes
+// them); their signals go through the real chat.
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_attachment.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "fake_peer_connection.h"
-#include "ffmpeg/src/audio_operations.h"
 #include "webrtc/src/gst/gst_peer_connection.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
@@ -134,7 +133,6 @@ void useGstreamer(const Json& args) {
     VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return rtc.getUserMedia(constraints); };
     VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
     VeltoCalls::hooks.stunServers = [] { return QStringList(); };
-    CallRecording::hooks.mixAudio = mixCallRecording;
 }
 
 // Each completed restart of the engine's connection is told as the event "call_restart_done".
