@@ -1,6 +1,7 @@
 // The contacts model at the sizes members bring: building the index for 10,000 and 50,000
-// contacts, lookups by number, parsing a 10,000-card vCard file, and filtering 10,000 contacts
-// as a member types. Each is printed as a ratio against a floor measured in the same run.
+// contacts, lookups by number, parsing a 10,000-card vCard file and an export with photos, and
+// filtering 10,000 contacts as a member types. Each is printed as a ratio against a floor
+// measured in the same run.
 // Run by hand: `build/bench/contacts_bench`.
 #include "device/src/contacts_index.h"
 #include "device/src/contacts_repository.h"
@@ -177,6 +178,54 @@ void readLines(benchmark::State& state) {
 }
 BENCHMARK(readLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Cards as a phone's exporter writes them, a third carrying a photo of about 9 kB in base64 folded
+// at 75 columns: the folded lines dominate the file, so reading it shows whether unfolding stays
+// linear in the file's size.
+QString photoExport(int cards) {
+    QString photo;
+    for (int i = 0; i < 9000; ++i) photo += QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[i % 64]);
+    QString folded = QStringLiteral("PHOTO;ENCODING=b;TYPE=JPEG:") + photo.left(48);
+    for (qsizetype at = 48; at < photo.size(); at += 74) folded += QStringLiteral("\r\n ") + photo.mid(at, 74);
+    QString text;
+    for (int i = 0; i < cards; ++i) {
+        text += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee%1;Ann;;;\r\nFN:%2\r\n").arg(i).arg(nameOf(i));
+        for (const QString& number : numbersOf(i))
+            text += QStringLiteral("item1.TEL;type=CELL;type=VOICE:") + number + QStringLiteral("\r\n");
+        if (i % 3 == 0) text += folded + QStringLiteral("\r\n");
+        text += QStringLiteral("END:VCARD\r\n");
+    }
+    return text;
+}
+
+std::map<int, double> photoParseSeconds, photoLinesSeconds, photoMegabytes;
+
+void parsePhotoExport(benchmark::State& state) {
+    const int cards = int(state.range(0));
+    const QString text = photoExport(cards);
+    photoMegabytes[cards] = text.size() / 1e6;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        benchmark::DoNotOptimize(VCardContactsRepository::rawFromVcf(text).size());
+        photoParseSeconds[cards] = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(photoParseSeconds[cards]);
+    }
+}
+BENCHMARK(parsePhotoExport)->Arg(1500)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void readPhotoExportLines(benchmark::State& state) {
+    const int cards = int(state.range(0));
+    const QString text = photoExport(cards);
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        benchmark::DoNotOptimize(text.split(QStringLiteral("\r\n")).size());
+        photoLinesSeconds[cards] = started.nsecsElapsed() / 1e9;
+        state.SetIterationTime(photoLinesSeconds[cards]);
+    }
+}
+BENCHMARK(readPhotoExportLines)->Arg(1500)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 double wordsSeconds = 0, digitsSeconds = 0, scanSeconds = 0;
 
 int filtered(const QList<ContactEntry>& entries, const QString& query) {
@@ -239,6 +288,12 @@ int main(int argc, char** argv) {
                 ratio(looseSeconds, hashSeconds));
     std::printf("\n10,000-card vCard file: parsed in %.1f ms (%.1fx reading its lines, %.1f ms)", parseSeconds * 1000,
                 ratio(parseSeconds, linesSeconds), linesSeconds * 1000);
+    for (int cards : {1500, 3000})
+        std::printf("\n%d-card export with photos (%.1f MB): read in %.1f ms (%.1fx splitting it into lines, %.1f ms; "
+                    "%.1f ms per MB)",
+                    cards, photoMegabytes[cards], photoParseSeconds[cards] * 1000,
+                    ratio(photoParseSeconds[cards], photoLinesSeconds[cards]), photoLinesSeconds[cards] * 1000,
+                    ratio(photoParseSeconds[cards] * 1000, photoMegabytes[cards]));
     std::printf("\nfiltering 10,000 contacts: two words %.2f ms (%.1fx a plain scan of names, %.2f ms); digits %.2f ms "
                 "(%.1fx); one frame is 16 ms\n",
                 wordsSeconds * 1000, ratio(wordsSeconds, scanSeconds), scanSeconds * 1000, digitsSeconds * 1000,

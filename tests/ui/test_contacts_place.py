@@ -1,13 +1,15 @@
 """The Contacts place in the real program: the member opens it, picks a vCard file in the
 computer's file dialog, and the list shows its contacts under the panel of Velto One members;
 the Storage tab backs them up through the backups page (from the file picked before, the phone
-list's source here), which shows the new backup."""
+list's source here), which shows the new backup. A second road walks Duplicates, a contact
+added to the cloud, the comparison of the last two backups and the list's sort order."""
 
 import os
 import tempfile
 import unittest
 
-from velto_driver import UiTestCase, log_in_to_home, press, register_member, start_keyring, type, wait_for
+from velto_driver import (UiTestCase, choose_file, log_in_to_home, names_of, press, register_member, start_keyring,
+                          type, wait_for, wait_for_alert, wait_for_starting)
 
 CARDS = """BEGIN:VCARD
 VERSION:3.0
@@ -26,16 +28,47 @@ TEL;TYPE=CELL:+1 555 010 0003
 END:VCARD
 """
 
+# Ann and Zed share a number; by last name Zed Adams comes first.
+SHARING_CARDS = """BEGIN:VCARD
+VERSION:3.0
+N:Lee;Ann;;;
+FN:Ann Lee
+TEL;TYPE=CELL:+1 555 010 0001
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+N:Young;Bob;;;
+FN:Bob Young
+TEL;TYPE=CELL:+1 555 010 0002
+END:VCARD
+BEGIN:VCARD
+VERSION:3.0
+N:Adams;Zed;;;
+FN:Zed Adams
+TEL;TYPE=CELL:+1 555 010 0001
+END:VCARD
+"""
+
+
+def write_cards(test, text):
+    folder = tempfile.TemporaryDirectory(prefix="velto-contacts-")
+    test.addCleanup(folder.cleanup)
+    cards = os.path.join(folder.name, "phone.vcf")
+    with open(cards, "w", encoding="utf-8") as out:
+        out.write(text)
+    return cards
+
+
+def listed_people(window):
+    """The names of the contacts list's rows, in the order the list shows them."""
+    return [name.split(",")[0] for name in names_of(window, "list item") if "," in name]
+
 
 class ContactsPlaceTest(UiTestCase):
     time_limit = 240
 
     def test_picked_contacts_are_listed_and_backed_up(self):
-        folder = tempfile.TemporaryDirectory(prefix="velto-contacts-")
-        self.addCleanup(folder.cleanup)
-        cards = os.path.join(folder.name, "phone.vcf")
-        with open(cards, "w", encoding="utf-8") as out:
-            out.write(CARDS)
+        cards = write_cards(self, CARDS)
 
         start_keyring(self)
         service = self.start_service()
@@ -65,6 +98,60 @@ class ContactsPlaceTest(UiTestCase):
         press(wait_for(window, "push button", "Back up now"))
         # Backing up reads the phone list again, from the file picked above: no second dialog.
         wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
+
+    def test_duplicates_a_compared_backup_and_the_sort_order(self):
+        cards = write_cards(self, SHARING_CARDS)
+        start_keyring(self)
+        service = self.start_service()
+        member = register_member(service, "anna")
+        app = self.start_app(service)
+        window = log_in_to_home(app, member)
+
+        press(wait_for(window, "push button", "Contacts", timeout=20))
+        choose_file(app, cards, "Compare these contacts")
+        wait_for(window, "list item", "Zed Adams, +1 (555) 010-0001", timeout=20)
+        self.assertEqual(listed_people(window), ["Ann Lee", "Bob Young", "Zed Adams"])
+
+        # The two who share a number are listed as a pair, each with its delete button.
+        press(wait_for(window, "page tab", "Duplicates"))
+        wait_for(window, "push button", "Delete Ann Lee", timeout=20)
+        wait_for(window, "push button", "Delete Zed Adams")
+
+        # A first backup, then a contact added to the cloud: a second backup holding one more.
+        press(wait_for(window, "page tab", "Storage"))
+        press(wait_for(window, "push button", "Backups", timeout=20))
+        press(wait_for(window, "push button", "Back up", timeout=20))
+        press(wait_for(window, "push button", "Backup history"))
+        wait_for(window, "label", "No backups yet. Backup Now makes the first.", timeout=20)
+        press(wait_for(window, "push button", "Back up now"))
+        wait_for(window, "label", "3 contacts · by you · Velto Rorid Cloud now", timeout=30)
+        press(wait_for(window, "push button", "Back"))
+        press(wait_for(window, "push button", "More of Velto Rorid Cloud", timeout=20))
+        press(wait_for(app.accessible(), "push button", "Add new contact"))
+        type(wait_for(app.accessible(), "text", "Name"), "Cleo Hart")
+        type(wait_for(app.accessible(), "text", "Phone number"), "+1 555 010 0009")
+        press(wait_for(app.accessible(), "push button", "Add"))
+        wait_for_alert(window, "Added Cleo Hart to Velto Rorid Cloud.", timeout=30)
+
+        press(wait_for(window, "push button", "Backups"))
+        press(wait_for(window, "push button", "Compare the last two backups", timeout=20))
+        # Only the newer backup, the cloud, holds the contact added since.
+        press(wait_for(window, "push button", "Only in B: Velto Rorid Cloud (1)", timeout=30))
+        wait_for_starting(window, "Only in A: Backup of ")
+        wait_for(window, "label", "Cleo Hart")
+
+        # Back to the list, whose settings sort it by last name.
+        press(wait_for(window, "push button", "Back"))
+        wait_for(window, "push button", "Compare the last two backups")
+        press(wait_for(window, "push button", "Back"))
+        press(wait_for(window, "page tab", "Contacts", timeout=20))
+        press(wait_for(window, "push button", "Settings", timeout=20))
+        press(wait_for(window, "push button", "The list", timeout=20))
+        press(wait_for(window, "radio button", "Sort by last name"))
+        press(wait_for(window, "push button", "Back"))
+        wait_for(window, "list item", "Zed Adams, +1 (555) 010-0001", timeout=20)
+        # The phone list now reads the cloud's newest backup, Cleo Hart included.
+        self.assertEqual(listed_people(window), ["Zed Adams", "Cleo Hart", "Ann Lee", "Bob Young"])
 
 
 if __name__ == "__main__":

@@ -810,6 +810,14 @@ def find_all(root, role, name):
     return [node for node, _ in _walk(root) if _has_role(node, role) and _name(node) == name and _showing(node)]
 
 
+def names_of(root, role):
+    """The accessible names of every showing control under root with this role, in reading
+    order (the rows of a list as it is sorted)."""
+    _pump()
+    root.clear_cache()
+    return [_name(node) for node, _ in _walk(root) if _has_role(node, role) and _showing(node)]
+
+
 def wait_gone(root, role, name, timeout=10):
     """Waits until no showing control under root has this role and name (a popup closing)."""
     deadline = time.monotonic() + timeout

@@ -13,21 +13,22 @@ namespace velto {
 
 namespace {
 
-// Counts a quiet read for as long as it runs, so the cloud source knows not to ask for a file.
-class QuietRead {
+// Counts a read of one kind for as long as it runs: a quiet read, so the cloud source knows not
+// to ask for a file, or an interactive read that asks again after meeting one.
+class CountedRead {
 public:
-    QuietRead(int& counter, bool quiet) : counter_(counter), quiet_(quiet) {
-        if (quiet_) ++counter_;
+    CountedRead(int& counter, bool counts) : counter_(counter), counts_(counts) {
+        if (counts_) ++counter_;
     }
-    ~QuietRead() {
-        if (quiet_) --counter_;
+    ~CountedRead() {
+        if (counts_) --counter_;
     }
-    QuietRead(const QuietRead&) = delete;
-    QuietRead& operator=(const QuietRead&) = delete;
+    CountedRead(const CountedRead&) = delete;
+    CountedRead& operator=(const CountedRead&) = delete;
 
 private:
     int& counter_;
-    bool quiet_;
+    bool counts_;
 };
 
 QString groupKeyOf(const ContactEntry& entry) {
@@ -96,8 +97,21 @@ QCoro::Task<QList<ContactStore>> ContactStores::all() {
 }
 
 QCoro::Task<QList<ContactEntry>> ContactStores::phone(bool fresh, PhoneRead read) {
-    const QuietRead quiet(quietReads_, read == PhoneRead::quiet);
+    const bool interactive = read == PhoneRead::interactive;
+    // An interactive read that starts while a quiet one runs joins a read that never asks.
+    const bool metQuietRead = interactive && readingQuietly();
+    const CountedRead quiet(quietReads_, !interactive);
     if (fresh) cache_.clear();
+    try {
+        auto reading = cache_.contacts();
+        co_return co_await reading;
+    } catch (const ContactsUnavailable& unavailable) {
+        if (unavailable.sourceMissing() && !metQuietRead) throw ContactStoreException(unavailable.message());
+        if (!unavailable.sourceMissing()) co_return {};
+    }
+    // The quiet read found no source: ask the member now, once. Interactive reads asking
+    // together join one read and so share its dialog.
+    const CountedRead asking(askingReads_, true);
     try {
         auto reading = cache_.contacts();
         co_return co_await reading;

@@ -76,7 +76,7 @@ public:
     static QCoro::Task<bool> useCloudContactsOffPhone(VCardContactsRepository& repository, const VeltoAccount& account,
                                                       ContactsBackupService& service);
     // Whether a quiet phone read is under way, so a source must not open a dialog.
-    static bool readingQuietly() { return quietReads_ > 0; }
+    static bool readingQuietly() { return quietReads_ > 0 && askingReads_ == 0; }
 
     // The books fetched so far, by backup id.
     const QHash<qint64, BackupBook>& books() const { return books_; }
@@ -91,6 +91,8 @@ private:
     std::unique_ptr<ContactsBackupService> service_;
     QHash<qint64, BackupBook> books_;
     static inline int quietReads_ = 0;
+    // Interactive reads asking again after a quiet one they met found no source.
+    static inline int askingReads_ = 0;
 };
 
 }  // namespace velto

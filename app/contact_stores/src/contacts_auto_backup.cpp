@@ -45,10 +45,16 @@ QCoro::Task<bool> ContactsAutoBackup::maybeRun(ContactStores& stores) {
 
 QCoro::Task<bool> ContactsAutoBackup::run(ContactStores& stores) {
     const Timestamp now = Clock::nowUtc();
-    // A stored time later than now also counts as recent.
-    if (const std::optional<qint64> checked = prefs_.getInt(checkedKey);
-        checked && now.micros() - Timestamp::fromMillis(*checked).micros() < kEveryMicros)
-        co_return false;
+    if (std::optional<qint64> checked = prefs_.getInt(checkedKey)) {
+        const qint64 ago = now.micros() - Timestamp::fromMillis(*checked).micros();
+        // A look stored while the clock ran ahead counts as one made now, so the next run is a
+        // day away at most; one more than a day ahead was never made and holds nothing off.
+        if (ago < 0 && -ago <= kEveryMicros) {
+            prefs_.setInt(checkedKey, now.millis());
+            co_return false;
+        }
+        if (ago >= 0 && ago < kEveryMicros) co_return false;
+    }
     QPointer<ContactsAutoBackup> self(this);
     auto reading = stores.phone(true, PhoneRead::quiet);
     const QList<ContactEntry> contacts = co_await reading;

@@ -128,7 +128,8 @@ QCoro::Task<BackupBook> ContactsBackupService::book(QString token, qint64 id) {
         const Json& element = (*contacts)[i];
         if (!element.is_object()) continue;
         ContactEntry entry = entryOf(element, QStringLiteral("b%1.%2").arg(id).arg(i));
-        if (book.raw.contains(entry.id)) entry.id = entry.id + QLatin1Char('#') + QString::number(i);
+        // The renamed key can be another element's own id: rename again until the key is free.
+        while (book.raw.contains(entry.id)) entry.id = entry.id + QLatin1Char('#') + QString::number(i);
         book.raw.insert(entry.id, element);
         book.contacts.append(std::move(entry));
     }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 
 namespace velto {
 namespace {
@@ -228,6 +229,36 @@ TEST_F(CloudSourceTest, APickedFileStaysThePhoneListWhileTheCloudHasNoBackup) {
     ASSERT_TRUE(backedUp->value) << failureOf(backedUp).toStdString();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(newestCloud().backup()->contacts, 1);
+}
+
+
+// The automatic check reads quietly a few seconds after start; a member who opens Contacts
+// meanwhile still gets the file dialog, once, however many screens asked together.
+TEST_F(CloudSourceTest, AnInteractiveReadThatMeetsAQuietOneStillAsksForAFileOnce) {
+    QTemporaryDir folder;
+    const QString cards = folder.filePath("phone.vcf");
+    QFile file(cards);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n");
+    file.close();
+    VCardContactsRepository::hooks.openFile = [this, cards](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
+        ++dialogs;
+        co_return cards;
+    };
+    // The quiet read waits on the service's list of backups while the screens open.
+    const auto quiet = testing_support::watch(stores->phone(true, PhoneRead::quiet));
+    ASSERT_FALSE(quiet->done);
+    const auto screen = testing_support::watch(stores->phone());
+    const auto otherScreen = testing_support::watch(stores->phone());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return quiet->done && screen->done && otherScreen->done; }));
+
+    EXPECT_EQ(failureOf(quiet), ContactsUnavailable::pickAFile);
+    for (const auto& read : std::array{screen, otherScreen}) {
+        ASSERT_TRUE(read->value) << failureOf(read).toStdString();
+        ASSERT_EQ(read->value->size(), 1);
+        EXPECT_EQ(read->value->at(0).name, "Ann Lee");
+    }
+    EXPECT_EQ(dialogs, 1);
 }
 
 }  // namespace

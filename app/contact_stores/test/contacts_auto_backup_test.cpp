@@ -64,12 +64,24 @@ TEST_F(AutoBackupTest, RunsOnceADayAndOnlyWhenTheListChanged) {
     EXPECT_EQ(uploads(), 1);
 }
 
-TEST_F(AutoBackupTest, GatesThatGiveFalseAtOnce) {
-    // A stored look later than now holds runs off too.
-    prefs.setInt(ContactsAutoBackup::checkedKey, clock.now().millis() + 3600000);
-    clock.advance(24h);
+// A look stored while the clock ran ahead never holds backups off for longer than a day.
+TEST_F(AutoBackupTest, ALookStoredAheadOfTheClockWaitsADayAtMost) {
+    prefs.setInt(ContactsAutoBackup::checkedKey, clock.now().millis() + std::chrono::milliseconds(24h * 365 * 3).count());
+    EXPECT_TRUE(*finish(autoBackup->maybeRun(*stores))->value);
+    EXPECT_EQ(uploads(), 1);
+
+    usePhone({phoneContact("a", "Ann", {"+1 555 123 0001"})});
+    prefs.setInt(ContactsAutoBackup::checkedKey, clock.now().millis() + std::chrono::milliseconds(1h).count());
+    EXPECT_FALSE(*finish(autoBackup->maybeRun(*stores))->value);
+    clock.advance(23h);
     EXPECT_FALSE(*finish(autoBackup->maybeRun(*stores))->value);
     clock.advance(1h);
+    EXPECT_TRUE(*finish(autoBackup->maybeRun(*stores))->value);
+    EXPECT_EQ(uploads(), 2);
+}
+
+TEST_F(AutoBackupTest, GatesThatGiveFalseAtOnce) {
+    checkedAgo(25h);
     auto first = testing_support::watch(autoBackup->maybeRun(*stores));
     EXPECT_TRUE(autoBackup->running());
     EXPECT_FALSE(*finish(autoBackup->maybeRun(*stores))->value);  // one run at a time

@@ -165,6 +165,23 @@ TEST_F(ContactsBackupServiceTest, BookKeysRepeatedAndMissingIds) {
     EXPECT_EQ(json::text(book->value->raw.value("x#2"), "name"), "B");
 }
 
+// A renamed key can be one that another element carries as its own id: renaming goes on until
+// the key is free, so every element keeps its own raw copy.
+TEST_F(ContactsBackupServiceTest, ARenamedKeyThatIsTakenTooIsRenamedAgain) {
+    service.injectFault("GET", "/api/contacts/backups/17",
+                        ServiceFault::answer(200, Json{{"contacts", Json::array({Json{{"id", "x"}, {"name", "A"}},
+                                                                                 Json{{"id", "x#2"}, {"name", "B"}},
+                                                                                 Json{{"id", "x"}, {"name", "C"}}})}}));
+    const auto book = finish(backups->book(token, 17));
+    ASSERT_TRUE(book->value);
+    QStringList ids;
+    for (const ContactEntry& entry : book->value->contacts) ids.append(entry.id);
+    EXPECT_EQ(ids, QStringList({"x", "x#2", "x#2#2"}));
+    ASSERT_EQ(book->value->raw.size(), 3);
+    EXPECT_EQ(json::text(book->value->raw.value("x#2"), "name"), "B");
+    EXPECT_EQ(json::text(book->value->raw.value("x#2#2"), "name"), "C");
+}
+
 TEST_F(ContactsBackupServiceTest, TheCapIsRefusedBeforeSending) {
     QList<Json> objects = valid(ContactsBackupService::kMostContacts + 1);
     const auto refused = finish(backups->upload(token, objects));

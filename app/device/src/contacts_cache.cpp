@@ -97,9 +97,9 @@ QCoro::Task<QList<RawContact>> ContactsCache::readOnce() {
             picked = co_await picking;
         }
     } catch (const ContactsFileUnreadable& unreadable) {
-        // The member sees that a file is still needed; the reason goes to the log.
+        // Still a missing source, since picking another file can help, but with the reason.
         debugLine(QStringLiteral("contacts cache: ") + QString::fromStdString(unreadable.what()));
-        throw missing;
+        throw ContactsUnavailable(unreadable.message(), true);
     }
     if (!picked) throw missing;
     auto loading = repository->loadRaw();

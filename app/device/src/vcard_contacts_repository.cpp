@@ -22,15 +22,17 @@ QString VCardContactsRepository::readVcfFile(const QString& path) {
     QFile file(path);
     const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly))
-        throw ContactsFileUnreadable(QStringLiteral("could not open %1: %2").arg(name, file.errorString()).toStdString());
+        throw ContactsFileUnreadable(ContactsFileUnreadable::notOpened,
+                                     QStringLiteral("could not open %1: %2").arg(name, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ContactsFileUnreadable(QStringLiteral("could not read %1: %2").arg(name, file.errorString()).toStdString());
+        throw ContactsFileUnreadable(ContactsFileUnreadable::notOpened,
+                                     QStringLiteral("could not read %1: %2").arg(name, file.errorString()));
     // The replaced text alone would hide a file in another encoding: the decoder says so.
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw ContactsFileUnreadable(QStringLiteral("%1 is not UTF-8 text").arg(name).toStdString());
+        throw ContactsFileUnreadable(ContactsFileUnreadable::notUtf8, QStringLiteral("%1 is not UTF-8 text").arg(name));
     return text;
 }
 

@@ -16,10 +16,20 @@
 
 namespace velto {
 
-// A picked file that could not be opened or is not UTF-8 text.
+// A picked file that could not be opened or is not UTF-8 text: `what` is the detail for the log,
+// `message` the sentence the member sees.
 class ContactsFileUnreadable : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    ContactsFileUnreadable(const QString& message, const QString& detail)
+        : std::runtime_error(detail.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+    static inline const QString notUtf8 =
+        QStringLiteral("That file is not UTF-8 text. Export the contacts again as vCard in UTF-8.");
+    static inline const QString notOpened = QStringLiteral("That file could not be opened.");
+
+private:
+    QString message_;
 };
 
 class VCardContactsRepository : public ContactsRepository {

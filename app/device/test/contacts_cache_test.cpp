@@ -87,18 +87,33 @@ TEST(ContactsCache, ACancelledOrUnreadablePickFailsAsAMissingSourceAndAsksAgainN
     EXPECT_EQ(cancelled.message(), "Pick a contacts file to compare. Export one as vCard (.vcf) from your phone, "
                                    "Outlook, or Google Contacts.");
 
-    DebugLineCapture lines;
-    load = cache.load("1");
-    picker.answer(cacheFixture("not_utf8.vcf"));
-    EXPECT_TRUE(failureOf(std::move(load)).sourceMissing());
-    EXPECT_EQ(lines.lines(), QStringList{"contacts cache: not_utf8.vcf is not UTF-8 text"});
+    // An unreadable file still asks for another, and says why this one would not do.
+    const struct {
+        const char* file;
+        QString reason;
+    } unreadable[] = {
+        {"not_utf8.vcf", "That file is not UTF-8 text. Export the contacts again as vCard in UTF-8."},
+        {"utf16.vcf", "That file is not UTF-8 text. Export the contacts again as vCard in UTF-8."},
+        {"no_such_file.vcf", "That file could not be opened."},
+    };
+    int opened = 1;
+    for (const auto& row : unreadable) {
+        DebugLineCapture lines;
+        load = cache.load("1");
+        picker.answer(cacheFixture(row.file));
+        const ContactsUnavailable failure = failureOf(std::move(load));
+        EXPECT_TRUE(failure.sourceMissing()) << row.file;
+        EXPECT_EQ(failure.message(), row.reason) << row.file;
+        ASSERT_EQ(lines.lines().size(), 1) << row.file;
+        EXPECT_TRUE(lines.lines()[0].contains(QString::fromLatin1(row.file))) << row.file;
+        EXPECT_EQ(picker.opened, ++opened);
+    }
     EXPECT_FALSE(cache.rawContacts());
     EXPECT_EQ(waitForTask(cache.repository().loadRaw()).size(), 0);
-    EXPECT_EQ(picker.opened, 2);
 
     ContactsCache::hooks.explain = []() -> QCoro::Task<bool> { co_return false; };
     EXPECT_TRUE(failureOf(cache.load("1")).sourceMissing());
-    EXPECT_EQ(picker.opened, 2);
+    EXPECT_EQ(picker.opened, opened);
 }
 
 TEST(ContactsCache, AFileWithoutUsableNumbersFailsTheSameWayUntilCleared) {

@@ -56,6 +56,28 @@ TEST(VCardParser, EachQuirkFixtureReadsToItsContacts) {
     for (const auto& c : cases) expectContacts(readFixture(c.file), c.contacts, c.file);
 }
 
+// Files shaped like the exports members bring: a phone's, a mail program's 2.1 with
+// quoted-printable names and a photo ended by a blank line, a web address book's with its own
+// fields, and a 4.0 card. Photos are never read.
+TEST(VCardParser, ExportsAsProgramsWriteThemReadToTheirContacts) {
+    const struct {
+        QString file;
+        QList<Expected> contacts;
+    } cases[] = {
+        {"phone_export.vcf",
+         {{"vcf0", "Chidi Okafor", {"+44 7700 900123", "020 7946 0011"}, {}, 0},
+          {"vcf1", "Maja Lind", {"+46 8 123 456 78"}, {}, 0}}},
+        {"mail_export_21.vcf",
+         {{"vcf0", QString::fromUtf8("Jürgen Müller"), {"+49 151 2345 6789", "030 1234567"}, {}, 0},
+          {"vcf1", "Jo Smith", {"555 0199"}, {}, 0}}},
+        {"web_export.vcf",
+         {{"vcf0", "Priya Raman", {"+91 98765 43210"}, {}, 0},
+          {"vcf1", "Tom Brandt", {"+1 (555) 010-0042", "+1 555 010 0043"}, {}, 0}}},
+        {"vcard4.vcf", {{"vcf0", "Lena Ortiz", {"+34-600-123-456", "+34-91-555-0100"}, {}, 0}}},
+    };
+    for (const auto& c : cases) expectContacts(readFixture(c.file), c.contacts, c.file);
+}
+
 TEST(VCardParser, ReadsOddLinesAsFarAsTheyGo) {
     const VCardParser parser;
     const auto cards = parser.parse(QStringLiteral(

@@ -12,6 +12,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/toggle_switch.h"
+#include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/kit_accessible.h"
@@ -94,8 +95,16 @@ QCoro::Task<> BackupsPage::backupNow() {
     try {
         auto uploading = guarded(this, stores_.backupNow());
         const BackupReceipt receipt = co_await uploading;
-        auto reading = guarded(this, stores_.phone());
-        ContactsAutoBackup::instance().made(co_await reading);
+        // The service holds the backup now: a read that fails after it only leaves the automatic
+        // backup's record undone, and its next run makes the backup once more at most.
+        try {
+            auto reading = guarded(this, stores_.phone());
+            ContactsAutoBackup::instance().made(co_await reading);
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            debugLine(QStringLiteral("contact stores: ") + problemOf(std::current_exception()));
+        }
         QString said = QStringLiteral("Backed up ") + CopyResult::count(int(receipt.contacts)) +
                        QStringLiteral(" to Velto Rorid Cloud");
         if (receipt.leftOut >= 1)

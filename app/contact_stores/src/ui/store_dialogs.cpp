@@ -9,6 +9,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_form_controls.h"
+#include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
@@ -123,6 +124,10 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
                                          showChosen();
                                      },
                                      QStringLiteral("Copy to"), this);
+    // Each store's icon beside its title, in the primary colour as the store sheets draw them.
+    for (qsizetype i = 0; i < targets_.size(); ++i)
+        if (const QString icon = iconNameOf(targets_[i]); !icon.isEmpty())
+            target->box()->setItemIcon(int(i), VeltoIcons::icon(icon, 18, s.primary));
     target->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     target->box()->setMinimumContentsLength(12);
     column->addWidget(target);

@@ -39,6 +39,9 @@ TEST_F(CopyDialogs, EveryoneOfThePhoneIntoTheCloud) {
                             "(all places)."));
     EXPECT_TRUE(probe.shows("Copy to"));
     EXPECT_EQ(target(), "Velto Rorid Cloud");
+    auto* box = window.findChild<QComboBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->itemIcon(box->currentIndex()).isNull()) << "the target's icon beside its title";
     EXPECT_TRUE(probe.shows("Velto Rorid Cloud keeps a new backup: what it had, and these added. Earlier backups stay "
                             "as they were."));
     EXPECT_TRUE(probe.shows("Anyone with a number it already has."));

@@ -8,13 +8,18 @@
 #include "contact_stores/src/ui/store_contacts_page.h"
 #include "contact_stores/src/ui/stores_page.h"
 #include "device/src/contacts_unavailable.h"
+#include "device/src/vcard_contacts_repository.h"
 
 #include "stores_screen.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/ui/toggle_switch.h"
+#include "toolkit_core/src/debug_line.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace velto {
 namespace {
@@ -209,6 +214,40 @@ TEST_F(StorePagesTest, BackingUpAddsTheNewestRowAndDeletingItWarnsAndReadsAgain)
     ASSERT_TRUE(waitUntil([&] { return probe.shows("No backups yet. Backup Now makes the first."); }))
         << probe.describe().toStdString();
     EXPECT_TRUE(serviceBackups().empty());
+}
+
+// The service holds the backup once the upload has answered; a phone read that fails after it
+// only leaves the automatic backup's record undone.
+TEST_F(StorePagesTest, ABackupTheServiceHoldsIsReportedAsMadeWhenTheReadAfterItFails) {
+    ScopedRestore<VCardContactsRepository::Hooks> restore(VCardContactsRepository::hooks);
+    QTemporaryDir folder;
+    const QString cards = folder.filePath("phone.vcf");
+    QFile file(cards);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n");
+    file.close();
+    std::optional<QString> picked = cards;
+    VCardContactsRepository::hooks.openFile = [&picked](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return picked;
+    };
+    cache = std::make_unique<ContactsCache>();
+    stores = std::make_unique<ContactStores>(*cache, *account, std::make_unique<ContactsBackupService>(newClient()));
+    service.injectFault("POST", "/api/contacts", ServiceFault::delayed(std::chrono::milliseconds(400)).times(1));
+
+    open([this] { return new BackupsPage(*stores, std::nullopt); });
+    ASSERT_TRUE(waitUntil([&] { return probe.shows("No backups yet. Backup Now makes the first."); }))
+        << probe.describe().toStdString();
+    DebugLineCapture lines;
+    ASSERT_TRUE(probe.click("Back up now"));
+    // While the upload is on its way, the source goes: the read after it finds no file.
+    ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("POST", "/api/contacts").isEmpty(); }));
+    picked.reset();
+    cache->clear();
+    ASSERT_TRUE(waitUntil([&] { return probe.shows("1 contact · by you · Velto Rorid Cloud now"); }))
+        << probe.describe().toStdString();
+    EXPECT_TRUE(NotificationBar::showing("Backed up 1 contact to Velto Rorid Cloud."));
+    EXPECT_FALSE(bannerStartsWith("Could not back up"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("contact stores: ") + ContactsUnavailable::pickAFile));
 }
 
 TEST_F(StorePagesTest, TurningTheAutomaticBackupOnAsksFirst) {
