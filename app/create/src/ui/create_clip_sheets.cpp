@@ -3,6 +3,7 @@
 #include "create/src/create_helpers.h"
 #include "create/src/ui/create_frame_view.h"
 #include "create/src/ui/create_sheet_parts.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/flow_layout.h"
@@ -64,73 +65,103 @@ QWidget* centred(QWidget* child, QWidget* parent) {
     return box;
 }
 
-// The sheets share how a change goes: into the model, onto the screen, then to the studio.
+// The sheets share how a change goes: into the model, onto the screen, then to the studio. A
+// sheet finds its clip by id at every change and redraw, since a clip put back or taken out
+// moves the others in memory; once its clip is gone the sheet closes.
 class ClipSheet : public QWidget {
 public:
-    ClipSheet(CreateClip& clip, CreateChanged onChanged, QWidget* parent)
-        : QWidget(parent), clip_(clip), onChanged_(std::move(onChanged)) {}
+    ClipSheet(CreateProject& project, const CreateClip& clip, CreateChanged onChanged, QWidget* parent)
+        : QWidget(parent), project_(project), clipId_(clip.id), onChanged_(std::move(onChanged)) {}
+
+    // Another change of the project: show it, or close when the clip went with it.
+    void follow() {
+        if (const CreateClip* shown = clip()) refresh(*shown);
+        else closeGone();
+    }
 
 protected:
-    void change(const std::function<void(CreateClip&)>& edit) {
-        edit(clip_);
-        refresh();
-        if (onChanged_) onChanged_();
+    CreateClip* clip() const {
+        const auto found = std::find_if(project_.clips.begin(), project_.clips.end(),
+                                        [this](const CreateClip& c) { return c.id == clipId_; });
+        return found == project_.clips.end() ? nullptr : &*found;
     }
-    virtual void refresh() = 0;
+    void change(const std::function<void(CreateClip&)>& edit) {
+        CreateClip* clip = this->clip();
+        if (!clip) {
+            closeGone();
+            return;
+        }
+        edit(*clip);
+        refresh(*clip);
+        if (onChanged_) onChanged_();
+        if (!this->clip()) closeGone();
+    }
+    void refreshShown() {
+        if (const CreateClip* shown = clip()) refresh(*shown);
+    }
+    virtual void refresh(const CreateClip& clip) = 0;
     void place(QWidget* body) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(body);
     }
 
-    CreateClip& clip_;
+private:
+    void closeGone() {
+        if (!closing_) Navigator::close(this, QVariant());
+        closing_ = true;
+    }
+
+    CreateProject& project_;
+    QString clipId_;
     CreateChanged onChanged_;
+    bool closing_ = false;
 };
 
 class TextScreenSheet : public ClipSheet {
 public:
-    TextScreenSheet(const CreateProject& project, CreateClip& clip, CreateChanged onChanged, QWidget* parent)
-        : ClipSheet(clip, std::move(onChanged), parent) {
+    TextScreenSheet(CreateProject& project, const CreateClip& clip, CreateChanged onChanged, QWidget* parent)
+        : ClipSheet(project, clip, std::move(onChanged), parent) {
         preview_ = new CreateFrameView(CreateFrames::shared(), this);
         preview_->setShape(project.shape);
         preview_->setFixedSize(int(std::lround(previewHeight * aspect(project.shape))), previewHeight);
         auto* words = new CreateWordsField({.label = QStringLiteral("Words"),
-                                            .text = clip_.text,
+                                            .text = clip.text,
                                             .minLines = 2,
                                             .maxLines = 6,
                                             .onChanged = [this](const QString& text) { change([&](CreateClip& c) { c.text = text; }); }},
                                            this);
-        background_ = new CreateColourRow(clip_.background, [this](quint32 colour) { change([&](CreateClip& c) { c.background = colour; }); }, this);
-        ink_ = new CreateColourRow(clip_.textColour, [this](quint32 colour) { change([&](CreateClip& c) { c.textColour = colour; }); }, this);
+        background_ = new CreateColourRow(clip.background, [this](quint32 colour) { change([&](CreateClip& c) { c.background = colour; }); }, this);
+        ink_ = new CreateColourRow(clip.textColour, [this](quint32 colour) { change([&](CreateClip& c) { c.textColour = colour; }); }, this);
         size_ = new CreateSlider({.label = QStringLiteral("Size"),
-                                  .value = clip_.textSize,
+                                  .value = clip.textSize,
                                   .minimum = 0.03,
                                   .maximum = 0.16,
                                   .onChanged = [this](double v) { change([&](CreateClip& c) { c.textSize = v; }); }},
                                  this);
         seconds_ = new CreateSlider({.label = QStringLiteral("Shows for"),
-                                     .value = clip_.seconds,
+                                     .value = clip.seconds,
                                      .minimum = 1,
                                      .maximum = 15,
                                      .onChanged = [this](double v) { change([&](CreateClip& c) { c.seconds = v; }); },
                                      .steps = 28},
                                     this);
-        QWidget* bold = switchRow(QStringLiteral("Bold"), clip_.bold,
+        QWidget* bold = switchRow(QStringLiteral("Bold"), clip.bold,
                                   [this](bool on) { change([&](CreateClip& c) { c.bold = on; }); }, &bold_, this);
         place(createSheetBody(this, new CreateSheetTop(QStringLiteral("Text screen"), nullptr, this),
                               {centred(preview_, this), words, createRowLabel(QStringLiteral("Background"), this), background_,
                                createRowLabel(QStringLiteral("Words"), this), ink_, size_, seconds_, bold}));
-        refresh();
+        refreshShown();
     }
 
 protected:
-    void refresh() override {
-        preview_->setClip(clip_);
-        background_->present(clip_.background);
-        ink_->present(clip_.textColour);
-        size_->present(clip_.textSize, createSizeText(clip_.textSize));
-        seconds_->present(clip_.seconds, createSecondsText(clip_.seconds));
-        bold_->setOn(clip_.bold);
+    void refresh(const CreateClip& clip) override {
+        preview_->setClip(clip);
+        background_->present(clip.background);
+        ink_->present(clip.textColour);
+        size_->present(clip.textSize, createSizeText(clip.textSize));
+        seconds_->present(clip.seconds, createSecondsText(clip.seconds));
+        bold_->setOn(clip.bold);
     }
 
 private:
@@ -144,16 +175,17 @@ private:
 
 class CutSheet : public ClipSheet {
 public:
-    CutSheet(CreateClip& clip, CreateChanged onChanged, QWidget* parent) : ClipSheet(clip, std::move(onChanged), parent) {
+    CutSheet(CreateProject& project, const CreateClip& clip, CreateChanged onChanged, QWidget* parent)
+        : ClipSheet(project, clip, std::move(onChanged), parent) {
         const Theme& theme = Theme::of(parent);
         std::vector<QWidget*> children;
-        if (clip_.sourceLength > readableLength) {
+        if (clip.sourceLength > readableLength) {
             line_ = new QLabel(this);
             theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(line_);
             range_ = new RangeSlider({.lowName = QStringLiteral("From"), .highName = QStringLiteral("To"),
-                                      .step = clip_.sourceLength / 100},
+                                      .step = clip.sourceLength / 100},
                                      this);
-            range_->setScale(0, clip_.sourceLength);
+            range_->setScale(0, clip.sourceLength);
             connect(range_, &RangeSlider::moved, this, [this](double low, double high) {
                 // Handles closer than this would leave next to nothing of the video.
                 if (high - low < shortestCut) return;
@@ -171,17 +203,17 @@ public:
             children = {unread};
         }
         place(createSheetBody(this, new CreateSheetTop(QStringLiteral("Cut"), nullptr, this), children));
-        refresh();
+        refreshShown();
     }
 
 protected:
-    void refresh() override {
+    void refresh(const CreateClip& clip) override {
         if (!range_) return;
-        line_->setText(QStringLiteral("From ") + createTime(clip_.trimStart, true) + QStringLiteral(" to ") +
-                       createTime(clip_.trimEnd, true) + QStringLiteral(" · ") + QString::number(clip_.length(), 'f', 1) +
-                       QStringLiteral(" s of ") + QString::number(clip_.sourceLength, 'f', 1) + QStringLiteral(" s"));
-        const auto inside = [this](double t) { return std::clamp(t, 0.0, clip_.sourceLength); };
-        range_->setValues(inside(clip_.trimStart), inside(clip_.trimEnd));
+        line_->setText(QStringLiteral("From ") + createTime(clip.trimStart, true) + QStringLiteral(" to ") +
+                       createTime(clip.trimEnd, true) + QStringLiteral(" · ") + QString::number(clip.length(), 'f', 1) +
+                       QStringLiteral(" s of ") + QString::number(clip.sourceLength, 'f', 1) + QStringLiteral(" s"));
+        const auto inside = [&clip](double t) { return std::clamp(t, 0.0, clip.sourceLength); };
+        range_->setValues(inside(clip.trimStart), inside(clip.trimEnd));
     }
 
 private:
@@ -191,12 +223,12 @@ private:
 
 class ClipSettingsSheet : public ClipSheet {
 public:
-    ClipSettingsSheet(CreateClip& clip, CreateChanged onChanged, QWidget* parent)
-        : ClipSheet(clip, std::move(onChanged), parent) {
+    ClipSettingsSheet(CreateProject& project, const CreateClip& clip, CreateChanged onChanged, QWidget* parent)
+        : ClipSheet(project, clip, std::move(onChanged), parent) {
         std::vector<QWidget*> children;
-        if (clip_.kind == ClipKind::video) {
+        if (clip.kind == ClipKind::video) {
             volume_ = new CreateSlider({.label = QStringLiteral("Its sound"),
-                                        .value = clip_.volume,
+                                        .value = clip.volume,
                                         .minimum = 0,
                                         .maximum = 2,
                                         .onChanged = [this](double v) { change([&](CreateClip& c) { c.volume = v; }); },
@@ -205,7 +237,7 @@ public:
             children.push_back(volume_);
         } else {
             seconds_ = new CreateSlider({.label = QStringLiteral("Shows for"),
-                                         .value = clip_.seconds,
+                                         .value = clip.seconds,
                                          .minimum = 0.5,
                                          .maximum = 15,
                                          .onChanged = [this](double v) { change([&](CreateClip& c) { c.seconds = v; }); },
@@ -213,8 +245,8 @@ public:
                                         this);
             children.push_back(seconds_);
         }
-        if (clip_.kind != ClipKind::text) {
-            fit_ = new SegmentedButtons({QStringLiteral("Fill the frame"), QStringLiteral("Fit inside")}, clip_.fill ? 0 : 1, this);
+        if (clip.kind != ClipKind::text) {
+            fit_ = new SegmentedButtons({QStringLiteral("Fill the frame"), QStringLiteral("Fit inside")}, clip.fill ? 0 : 1, this);
             fit_->setShowsCheck(false);
             const QColor ink = Theme::of(parent).scheme.onSurface;
             fit_->segment(0)->setIcon(VeltoIcons::pixmap(QStringLiteral("crop_free"), fitIconSize, ink));
@@ -224,14 +256,14 @@ public:
             children.push_back(fit_);
         }
         place(createSheetBody(this, new CreateSheetTop(QStringLiteral("Clip"), nullptr, this), children));
-        refresh();
+        refreshShown();
     }
 
 protected:
-    void refresh() override {
-        if (volume_) volume_->present(clip_.volume, createSoundText(clip_.volume));
-        if (seconds_) seconds_->present(clip_.seconds, createSecondsText(clip_.seconds));
-        if (fit_) fit_->setSelected(clip_.fill ? 0 : 1);
+    void refresh(const CreateClip& clip) override {
+        if (volume_) volume_->present(clip.volume, createSoundText(clip.volume));
+        if (seconds_) seconds_->present(clip.seconds, createSecondsText(clip.seconds));
+        if (fit_) fit_->setSelected(clip.fill ? 0 : 1);
     }
 
 private:
@@ -242,8 +274,8 @@ private:
 
 class FilterSheet : public ClipSheet {
 public:
-    FilterSheet(CreateClip& clip, QString folder, CreateChanged onChanged, QWidget* parent)
-        : ClipSheet(clip, std::move(onChanged), parent), folder_(std::move(folder)) {
+    FilterSheet(CreateProject& project, const CreateClip& clip, QString folder, CreateChanged onChanged, QWidget* parent)
+        : ClipSheet(project, clip, std::move(onChanged), parent), folder_(std::move(folder)) {
         auto* chips = new QWidget(this);
         auto* flow = new FlowLayout(chips, createChipGap, createChipGap);
         for (const MediaFilter& filter : mediaFilters()) {
@@ -260,14 +292,14 @@ public:
         place(createSheetBody(this, new CreateSheetTop(QStringLiteral("Filter"), nullptr, this),
                               {createFootnote(QStringLiteral("Filters are put on when the post is made on a phone."), this), gap,
                                chips}));
-        preview(clip_.filter);
-        refresh();
+        preview(clip.filter);
+        refreshShown();
     }
 
 protected:
-    void refresh() override {
+    void refresh(const CreateClip& clip) override {
         const auto& filters = mediaFilters();
-        for (size_t i = 0; i < chips_.size(); ++i) choose(chips_[i], filters[i].id == clip_.filter);
+        for (size_t i = 0; i < chips_.size(); ++i) choose(chips_[i], filters[i].id == clip.filter);
     }
 
 private:
@@ -279,6 +311,11 @@ private:
     QString previewPath_;
     std::vector<Chip*> chips_;
 };
+
+ClipSheet* following(const QWidget* context, ClipSheet* sheet) {
+    followProjectChanges(context, sheet, [sheet] { sheet->follow(); });
+    return sheet;
+}
 
 QCoro::Task<> openSheet(const QWidget* context, SheetBuilder builder, VeltoSheetOptions options) {
     auto showing = veltoSheet(context, std::move(builder), options);
@@ -297,25 +334,28 @@ QString createSoundText(double volume) {
 }
 
 QCoro::Task<> editTextScreen(const QWidget* context, CreateProject& project, CreateClip& clip, CreateChanged onChanged) {
-    return openSheet(
-        context, [&project, &clip, onChanged](QWidget* parent) -> QWidget* { return new TextScreenSheet(project, clip, onChanged, parent); },
-        {.scrollable = true});
+    return openSheet(context, [context, &project, &clip, onChanged](QWidget* parent) -> QWidget* {
+        return following(context, new TextScreenSheet(project, clip, onChanged, parent));
+    }, {.scrollable = true});
 }
 
-QCoro::Task<> editClipCut(const QWidget* context, CreateClip& clip, CreateChanged onChanged) {
-    return openSheet(context, [&clip, onChanged](QWidget* parent) -> QWidget* { return new CutSheet(clip, onChanged, parent); }, {});
+QCoro::Task<> editClipCut(const QWidget* context, CreateProject& project, CreateClip& clip, CreateChanged onChanged) {
+    return openSheet(context, [context, &project, &clip, onChanged](QWidget* parent) -> QWidget* {
+        return following(context, new CutSheet(project, clip, onChanged, parent));
+    }, {});
 }
 
-QCoro::Task<> editClipSettings(const QWidget* context, CreateClip& clip, CreateChanged onChanged) {
-    return openSheet(context, [&clip, onChanged](QWidget* parent) -> QWidget* { return new ClipSettingsSheet(clip, onChanged, parent); },
-                     {});
+QCoro::Task<> editClipSettings(const QWidget* context, CreateProject& project, CreateClip& clip, CreateChanged onChanged) {
+    return openSheet(context, [context, &project, &clip, onChanged](QWidget* parent) -> QWidget* {
+        return following(context, new ClipSettingsSheet(project, clip, onChanged, parent));
+    }, {});
 }
 
-QCoro::Task<> pickClipFilter(const QWidget* context, CreateClip& clip, QString folder, CreateChanged onChanged) {
-    return openSheet(
-        context,
-        [&clip, folder, onChanged](QWidget* parent) -> QWidget* { return new FilterSheet(clip, folder, onChanged, parent); },
-        {.scrollable = true});
+QCoro::Task<> pickClipFilter(const QWidget* context, CreateProject& project, CreateClip& clip, QString folder,
+                             CreateChanged onChanged) {
+    return openSheet(context, [context, &project, &clip, folder, onChanged](QWidget* parent) -> QWidget* {
+        return following(context, new FilterSheet(project, clip, folder, onChanged, parent));
+    }, {.scrollable = true});
 }
 
 }  // namespace velto

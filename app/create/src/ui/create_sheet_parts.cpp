@@ -34,6 +34,12 @@ constexpr int bodySide = 16, bodyTop = 8, bodyBottom = 16;
 
 }  // namespace
 
+void followProjectChanges(const QWidget* context, QWidget* sheet, std::function<void()> follow) {
+    if (!context) return;
+    if (auto* changes = context->findChild<CreateProjectChanges*>(QString(), Qt::FindDirectChildrenOnly))
+        QObject::connect(changes, &CreateProjectChanges::changed, sheet, std::move(follow));
+}
+
 CreateSheetTop::CreateSheetTop(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QHBoxLayout(this);

@@ -27,6 +27,20 @@ class VeltoColourSwatch;
 inline constexpr int createIconSize = 20;
 inline constexpr int createChipGap = 4;
 
+// Announces that the project a studio edits has changed, so open sheets show it or close when
+// their clip or overlay went with it. The studio page owns one as its child.
+class CreateProjectChanges : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void changed();
+};
+
+// Runs `follow` on `sheet` at every change the studio under `context` announces; nothing when
+// the context is not a studio.
+void followProjectChanges(const QWidget* context, QWidget* sheet, std::function<void()> follow);
+
 class CreateSheetTop : public QWidget {
     Q_OBJECT
 public:

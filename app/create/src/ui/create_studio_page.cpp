@@ -278,6 +278,7 @@ void CreateStudioPage::markPublished() {
 void CreateStudioPage::changed() {
     createStudio::settle(project_, place_);
     redraw();
+    emit projectChanges_->changed();
     run(QStringLiteral("create studio keep"), [this] { return keep(false); });
 }
 
@@ -383,12 +384,12 @@ void CreateStudioPage::runTool(int which) {
     case CreateTool::clipWords:
         onClip([this, onChanged](CreateClip& clip) { return editTextScreen(this, project_, clip, onChanged); });
         return;
-    case CreateTool::cut: onClip([this, onChanged](CreateClip& clip) { return editClipCut(this, clip, onChanged); }); return;
+    case CreateTool::cut: onClip([this, onChanged](CreateClip& clip) { return editClipCut(this, project_, clip, onChanged); }); return;
     case CreateTool::settings:
-        onClip([this, onChanged](CreateClip& clip) { return editClipSettings(this, clip, onChanged); });
+        onClip([this, onChanged](CreateClip& clip) { return editClipSettings(this, project_, clip, onChanged); });
         return;
     case CreateTool::filter:
-        onClip([this, onChanged](CreateClip& clip) { return pickClipFilter(this, clip, folder_, onChanged); });
+        onClip([this, onChanged](CreateClip& clip) { return pickClipFilter(this, project_, clip, folder_, onChanged); });
         return;
     case CreateTool::split: split(); return;
     case CreateTool::fullEdit: run(QStringLiteral("create studio full edit"), [this, selected] { return fullEdit(selected); }); return;
@@ -477,6 +478,14 @@ QCoro::Task<> CreateStudioPage::editOverlay(QString overlayId) {
     if (!overlay) co_return;
     auto editing = guarded(this, velto::editOverlay(this, project_, *overlay, [this] { changed(); }));
     const bool kept = co_await editing;
+    if (std::none_of(project_.overlays.begin(), project_.overlays.end(),
+                     [&](const CreateOverlay& each) { return each.id == overlayId; })) {
+        // The sheet closed by itself, its overlay gone: the member goes on from the layers.
+        const QList<QToolButton*> layers = chips_->findChildren<QToolButton*>();
+        const auto shown = std::find_if(layers.begin(), layers.end(), [](QToolButton* b) { return b->isVisibleTo(b->window()); });
+        if (shown != layers.end()) (*shown)->setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
     if (kept) co_return;
     createStudio::removeOverlay(project_, overlayId);
     changed();

@@ -8,6 +8,7 @@
 #include "create/src/create_project.h"
 #include "create/src/create_studio_edits.h"
 #include "create/src/ui/create_frame_clock.h"
+#include "create/src/ui/create_sheet_parts.h"
 #include "ui/src/page_frame.h"
 
 #include <QPointer>
@@ -128,6 +129,8 @@ private:
     CreateStudioStrip* strip_;
     QWidget* chips_;
     QHBoxLayout* chipRow_;
+    // Tells open sheets of each change, so they show it or close when their object went.
+    CreateProjectChanges* projectChanges_ = new CreateProjectChanges(this);
     QWidget* clipTools_;
     QHBoxLayout* clipToolRow_;
     QHBoxLayout* postToolRow_;

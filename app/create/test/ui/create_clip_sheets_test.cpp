@@ -77,7 +77,7 @@ TEST_F(ClipSheets, SlidersShowTheModelClampedAndMoveByTheirSteps) {
         field(clip, c.field) = c.start;
         changes = 0;
         bool closed = false;
-        auto open = c.sheet == Sheet::settings ? doneInto(editClipSettings(home, clip, changed()), closed)
+        auto open = c.sheet == Sheet::settings ? doneInto(editClipSettings(home, project, clip, changed()), closed)
                                                : doneInto(editTextScreen(home, project, clip, changed()), closed);
         auto* slider = find<QSlider>(QString::fromUtf8(c.label), QAccessible::Slider);
         ASSERT_TRUE(slider);
@@ -141,7 +141,7 @@ TEST_F(ClipSheets, TheCutKeepsItsHandlesApartAndAnUnreadLengthOnlySaysSo) {
     project.clips = {videoClip()};
     CreateClip& clip = project.clips.front();
     bool closed = false;
-    auto open = doneInto(editClipCut(home, clip, changed()), closed);
+    auto open = doneInto(editClipCut(home, project, clip, changed()), closed);
     const QString first = QStringLiteral("From 0:01.0 to 0:05.0 · 4.0 s of 8.0 s");
     EXPECT_TRUE(probe.shows(first));
     EXPECT_TRUE(probe.shows(QStringLiteral("Here the video is posted whole; the cut is used when it is made on a phone.")));
@@ -161,7 +161,7 @@ TEST_F(ClipSheets, TheCutKeepsItsHandlesApartAndAnUnreadLengthOnlySaysSo) {
 
     clip.trimStart = 4.6;
     bool reopened = false;
-    auto again = doneInto(editClipCut(home, clip, changed()), reopened);
+    auto again = doneInto(editClipCut(home, project, clip, changed()), reopened);
     range = shown<RangeSlider>().value(0);
     ASSERT_TRUE(range);
     keys(range->lowHandle(), {Qt::Key_Right});
@@ -180,7 +180,7 @@ TEST_F(ClipSheets, TheCutKeepsItsHandlesApartAndAnUnreadLengthOnlySaysSo) {
         SCOPED_TRACE(length);
         clip.sourceLength = length;
         bool shut = false;
-        auto unread = doneInto(editClipCut(home, clip, changed()), shut);
+        auto unread = doneInto(editClipCut(home, project, clip, changed()), shut);
         EXPECT_TRUE(probe.shows(QStringLiteral("The length of this video could not be read, so it cannot be cut here.")));
         EXPECT_TRUE(shown<RangeSlider>().isEmpty());
         EXPECT_FALSE(probe.shows(QStringLiteral("Here the video is posted whole; the cut is used when it is made on a phone.")));
@@ -199,7 +199,7 @@ TEST_F(ClipSheets, ClipSettingsOfferFillOrFitForPicturesOnly) {
         project.clips = {c.clip};
         CreateClip& clip = project.clips.front();
         bool closed = false;
-        auto open = doneInto(editClipSettings(home, clip, changed()), closed);
+        auto open = doneInto(editClipSettings(home, project, clip, changed()), closed);
         EXPECT_TRUE(probe.shows(QStringLiteral("Clip")));
         EXPECT_EQ(bool(probe.find(QStringLiteral("Shows for"), QAccessible::Slider)), c.slider);
         EXPECT_EQ(bool(probe.find(QStringLiteral("Its sound"), QAccessible::Slider)), !c.slider);
@@ -228,7 +228,7 @@ TEST_F(ClipSheets, TheFilterSheetSelectsOnlyAKnownFilterAndStoresTheChosenId) {
         SCOPED_TRACE(stored.toStdString());
         clip.filter = stored;
         bool closed = false;
-        auto open = doneInto(pickClipFilter(home, clip, home->objectName(), changed()), closed);
+        auto open = doneInto(pickClipFilter(home, project, clip, home->objectName(), changed()), closed);
         EXPECT_EQ(shown<Chip>().size(), 27);
         EXPECT_EQ(chosenChips(shown<Chip>()), chosen);
         EXPECT_TRUE(probe.shows(QStringLiteral("Filters are put on when the post is made on a phone.")));
@@ -236,7 +236,7 @@ TEST_F(ClipSheets, TheFilterSheetSelectsOnlyAKnownFilterAndStoresTheChosenId) {
     }
 
     bool closed = false;
-    auto open = doneInto(pickClipFilter(home, clip, QString(), changed()), closed);
+    auto open = doneInto(pickClipFilter(home, project, clip, QString(), changed()), closed);
     ASSERT_TRUE(probe.click(QStringLiteral("Teal & orange"), QAccessible::NoRole));
     EXPECT_EQ(clip.filter, QStringLiteral("teal_orange"));
     EXPECT_EQ(chosenChips(shown<Chip>()), QStringList({QStringLiteral("Teal & orange")}));
@@ -251,3 +251,29 @@ TEST_F(ClipSheets, TheFilterSheetSelectsOnlyAKnownFilterAndStoresTheChosenId) {
     EXPECT_EQ(mediaFilter(QStringLiteral("teal_orange"))->ffmpeg,
               QStringLiteral("colorbalance=rs=0.12:gs=0.0:bs=-0.08:rh=-0.06:gh=0.0:bh=0.1"));
 }
+
+// A clip put back by the strip's Undo moves the others in memory while a clip sheet is open: the
+// sheet still edits its own clip, follows the change, and closes once its clip is gone.
+TEST_F(ClipSheets, AnOpenSheetFollowsItsClipByIdThroughAnUndoAndClosesWhenItGoes) {
+    auto* studio = new CreateProjectChanges(home);
+    project.clips = {videoClip(), photoClip()};
+    bool closed = false;
+    auto open = doneInto(editClipSettings(home, project, project.clips.back(), changed()), closed);
+    auto* slider = find<QSlider>(QStringLiteral("Shows for"), QAccessible::Slider);
+    ASSERT_TRUE(slider);
+    CreateClip putBack = textClip(QStringLiteral("Back"));
+    putBack.seconds = 9;
+    project.clips.insert(project.clips.begin(), putBack);
+    project.clips.reserve(64);  // moved in memory, as a growing list may be
+    emit studio->changed();
+    keys(slider, {Qt::Key_Left});
+    EXPECT_EQ(project.clips[0].seconds, 9) << "the clip put back is not edited";
+    EXPECT_NEAR(project.clips[2].seconds, 4.5, 1e-9) << "the sheet's own photo is";
+    EXPECT_FALSE(closed);
+
+    project.clips.pop_back();
+    emit studio->changed();
+    settleEvents();
+    EXPECT_TRUE(closed);
+}
+

@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace velto;
 using namespace velto::testing_support;
@@ -90,6 +91,72 @@ TEST_F(OverlaySheets, TheTimeSpanClampsItsEndsAndAnEndNearThePostsEndIsUnset) {
     const std::optional<CreateProject> back = reread();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->overlays, project.overlays);
+}
+
+// The studio tidies after every change, removing overlays that start at the post's end: the
+// start handle never gets there, and typing afterwards reaches only the overlay being edited.
+TEST_F(OverlaySheets, TheStartHandleStopsShortOfTheEndSoNoOtherOverlayIsEdited) {
+    enum class Move { drag, endKey };
+    for (const bool last : {true, false}) {
+        for (const Move move : {Move::drag, Move::endKey}) {
+            SCOPED_TRACE(std::string(last ? "last" : "middle") + (move == Move::drag ? ", dragged" : ", End key"));
+            tenSeconds();
+            project.overlays = {CreateOverlay{.id = QStringLiteral("a"), .text = QStringLiteral("A"), .start = 1},
+                                CreateOverlay{.id = QStringLiteral("b"), .text = QStringLiteral("B"), .start = 2},
+                                CreateOverlay{.id = QStringLiteral("c"), .text = QStringLiteral("C"), .start = 3}};
+            const QString editedId = last ? QStringLiteral("c") : QStringLiteral("b");
+            const std::vector<CreateOverlay> before = project.overlays;
+            CreateOverlay& edited = project.overlays[last ? 2 : 1];
+            SheetAnswer<bool> answer;
+            auto open = answerInto(editOverlay(home, project, edited, [this] {
+                                       project.tidy();
+                                       ++changes;
+                                   }),
+                                   answer);
+            RangeSlider* range = shown<RangeSlider>().value(0);
+            ASSERT_TRUE(range);
+            if (move == Move::endKey) {
+                keys(range->lowHandle(), {Qt::Key_End});
+            } else {
+                const QPoint from = range->pointOf(range->low());
+                QTest::mousePress(range, Qt::LeftButton, {}, from);
+                QTest::mouseMove(range, QPoint(range->width() - 1, from.y()));
+                QTest::mouseRelease(range, Qt::LeftButton, {}, QPoint(range->width() - 1, from.y()));
+            }
+            ASSERT_EQ(project.overlays.size(), 3u) << "no overlay was tidied away";
+            EXPECT_EQ(project.overlays, before);
+            EXPECT_LT(range->low(), 10 - overlayEndGive) << "the handle stops short of the end";
+
+            auto* field = shown<QPlainTextEdit>().value(0);
+            ASSERT_TRUE(field);
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral("!"));
+            for (const CreateOverlay& overlay : project.overlays)
+                EXPECT_EQ(overlay.text, overlay.id.toUpper() + (overlay.id == editedId ? QStringLiteral("!") : QString()))
+                    << overlay.id.toStdString();
+            closePages();
+        }
+    }
+}
+
+// Gone from the project by another change (a clip taken out, an undo), the overlay's sheet
+// closes by itself and edits nothing.
+TEST_F(OverlaySheets, ASheetWhoseOverlayIsGoneClosesByItself) {
+    tenSeconds();
+    auto* studio = new CreateProjectChanges(home);
+    project.overlays = {CreateOverlay{.id = QStringLiteral("a"), .text = QStringLiteral("A")},
+                        CreateOverlay{.id = QStringLiteral("b"), .text = QStringLiteral("B")}};
+    SheetAnswer<bool> answer;
+    auto open = answerInto(editOverlay(home, project, project.overlays.front(), changed()), answer);
+    auto* field = shown<QPlainTextEdit>().value(0);
+    ASSERT_TRUE(field);
+    project.overlays.erase(project.overlays.begin());
+    emit studio->changed();
+    settleEvents();
+    ASSERT_TRUE(answer.done);
+    EXPECT_EQ(answer.value, true) << "nothing left for the studio to remove";
+    ASSERT_EQ(project.overlays.size(), 1u);
+    EXPECT_EQ(project.overlays.front().text, QStringLiteral("B"));
 }
 
 TEST_F(OverlaySheets, WithoutClipsThereIsNoTimeSpan) {
