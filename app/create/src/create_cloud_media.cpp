@@ -14,7 +14,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace velto {
 
@@ -221,8 +223,10 @@ QCoro::Task<bool> CreateCloudMedia::fetch(QString folder, QString name, QString 
         part.remove();
         throw std::runtime_error("the bytes do not match their hash");
     }
-    QFile::remove(path);
-    if (!part.rename(path)) {
+    // One replacing rename: a file of that name stays whole until the new one is in its place.
+    std::error_code error;
+    std::filesystem::rename(part.fileName().toStdU16String(), path.toStdU16String(), error);
+    if (error) {
         part.remove();
         throw std::runtime_error("the file could not be put in place");
     }

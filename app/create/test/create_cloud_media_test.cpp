@@ -263,6 +263,17 @@ TEST_F(CreateCloudMediaTest, FetchingPutsOnlyWholeMatchingFilesInPlace) {
 
     EXPECT_EQ(finish(media->fetchFile(folder(), "q.jpg", hashOfBytes("not held"))), std::optional<bool>(false));
 
+    // A body that does not match its hash never takes the place of the file already there.
+    const QString wrong = hashOfBytes("the newer picture");
+    serviceHolds(wrong, "something else");
+    std::exception_ptr refused;
+    finish(media->fetchFile(folder(), "p.jpg", wrong), &refused);
+    EXPECT_TRUE(refused);
+    QFile kept(dir.filePath("p.jpg"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+    EXPECT_FALSE(QFile::exists(dir.filePath("p.jpg.part")));
+
     struct Case {
         const char* name;
         std::optional<ServiceFault> fault;
