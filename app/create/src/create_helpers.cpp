@@ -7,7 +7,11 @@ namespace velto {
 
 QString createPath(const QString& folder, const QString& file) {
     if (folder.isEmpty() || file.startsWith(QLatin1String("blob:"))) return file;
-    return QDir(folder).filePath(file);
+    // A project from the account is outside input: anything but a plain name would reach
+    // outside the draft's folder, so it names no file and its clip shows as missing.
+    const bool plainName = !file.isEmpty() && file != QLatin1String(".") && file != QLatin1String("..") &&
+                           !file.contains(QLatin1Char('/')) && !file.contains(QLatin1Char('\\'));
+    return plainName ? QDir(folder).filePath(file) : QString();
 }
 
 QString createTime(double seconds, bool tenths) {

@@ -5,8 +5,9 @@
 
 namespace velto {
 
-// `file` inside `folder`; the reference itself when the folder is empty, when it begins with
-// "blob:" (an in-memory object, opened up to its first "#") or when it is a full path already.
+// `file` inside `folder`; the reference itself when the folder is empty or when it begins with
+// "blob:" (an in-memory object, opened up to its first "#"). A reference that is not a plain file
+// name (a path, ".", "..") gives the empty text: it names no file of the draft.
 QString createPath(const QString& folder, const QString& file);
 
 // "0:07", "75:03"; with tenths "1:04.9" (truncated). Negative values count as 0.

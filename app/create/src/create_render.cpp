@@ -52,7 +52,8 @@ QCoro::Task<CreateOutput> CreateRender::run() {
         start += length;
         const QString path = createPath(folder_, clip.file);
         if (clip.kind == ClipKind::video) {
-            output.files << path;
+            // A reference that names no file of the draft gives the post nothing.
+            if (!path.isEmpty()) output.files << path;
             continue;
         }
         std::optional<QImage> picture;

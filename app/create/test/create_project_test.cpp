@@ -220,7 +220,7 @@ TEST(CreateHelpers, CreateTimeWritesMinutesAndTwoDigitSeconds) {
         EXPECT_EQ(createTime(row.seconds, row.tenths), QString::fromUtf8(row.shown)) << row.seconds;
 }
 
-TEST(CreateHelpers, CreatePathJoinsOnlyNamesToAFolder) {
+TEST(CreateHelpers, CreatePathJoinsOnlyPlainNamesToAFolder) {
     const struct {
         const char* folder;
         const char* file;
@@ -230,7 +230,13 @@ TEST(CreateHelpers, CreatePathJoinsOnlyNamesToAFolder) {
         {"/s/create_drafts/d1", "m1.jpg", "/s/create_drafts/d1/m1.jpg"},
         {"/s/create_drafts/d1", "blob:https://app/4f2#clip.mp4", "blob:https://app/4f2#clip.mp4"},
         {"", "blob:https://app/4f2#clip.mp4", "blob:https://app/4f2#clip.mp4"},
-        {"/s/create_drafts/d1", "/home/me/clip.mp4", "/home/me/clip.mp4"},
+        // Only plain names: a project from the account must not reach outside its draft.
+        {"/s/create_drafts/d1", "/home/me/private.jpg", ""},
+        {"/s/create_drafts/d1", "../x", ""},
+        {"/s/create_drafts/d1", "media/m1.jpg", ""},
+        {"/s/create_drafts/d1", "..\\x.jpg", ""},
+        {"/s/create_drafts/d1", "..", ""},
+        {"/s/create_drafts/d1", ".", ""},
     };
     for (const auto& row : cases) EXPECT_EQ(createPath(row.folder, row.file), QString::fromUtf8(row.path)) << row.file;
 }

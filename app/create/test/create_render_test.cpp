@@ -134,6 +134,25 @@ TEST(CreateRender, FilesAndWhatIsLeftOut) {
     }
 }
 
+// A project from the account is outside input: references that are not plain names of the
+// draft's folder render nothing from where they point.
+TEST(CreateRender, ReferencesOutsideTheDraftRenderNothingFromThere) {
+    RenderFolder outside;
+    RenderFolder draft;
+    const QString folder = QDir(draft.dir.path()).filePath(QStringLiteral("d1"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CreateClip reaching = photoClip("photo.png");
+    reaching.file = outside.path("photo.png");
+    CreateClip climbing = videoClip();
+    climbing.file = QStringLiteral("../clip.mp4");  // the draft folder's parent holds one
+    const CreateOutput made = madeOutput(projectOf({reaching, climbing}), folder);
+    ASSERT_EQ(made.files.size(), 1);
+    CreateClip missing = reaching;
+    missing.file = QStringLiteral("missing.png");
+    EXPECT_EQ(madeImage(made.files.first()), expectedFrame(projectOf({missing}), missing, folder, {}, std::nullopt))
+        << "drawn as a missing picture";
+}
+
 TEST(CreateRender, OverlaysAndCaptionsGoIntoThePicturesTheyCover) {
     RenderFolder folder;
     const QString dir = folder.dir.path();
