@@ -27,7 +27,7 @@ const QString kSpaceFull = QStringLiteral("Not in your account: your drafts spac
 CreateCloudState pending() { return {CreateCloudKind::pending, kSaving}; }
 CreateCloudState waiting(const QString& words) { return {CreateCloudKind::waiting, words}; }
 
-QString quoted(const QString& text) { return QStringLiteral("\u201C") + text + QStringLiteral("\u201D"); }
+QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 // A figure of the kept document: none when absent or not a number.
 std::optional<qint64> figure(const Json& document, std::string_view key) {
@@ -416,7 +416,7 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
             if (result.used) used_ = *result.used;
             if (result.limitBytes) limitBytes_ = *result.limitBytes;
             save();
-            const QString words = QStringLiteral("Your account\u2019s space for drafts is full (") + velto_when::fileSize(limitBytes_) +
+            const QString words = QStringLiteral("Your account's space for drafts is full (") + velto_when::fileSize(limitBytes_) +
                                   QStringLiteral("). ") + quoted(project->name) +
                                   QStringLiteral(" stays on this device; delete drafts you no longer need to make room.");
             set(id, {CreateCloudKind::refused, kSpaceFull});

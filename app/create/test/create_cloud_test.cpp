@@ -117,7 +117,7 @@ TEST_F(CreateCloudTest, EachRefusalOfTheDraftCallEndsInItsStateAndMessage) {
         QStringList told;
         bool retry;
     };
-    const QString tooBig = "\u201CBeach\u201D is too big to keep in your account. It stays on this device.";
+    const QString tooBig = "\"Beach\" is too big to keep in your account. It stays on this device.";
     const Case cases[] = {
         {"too many drafts", ServiceFault::answer(409, Json{{"error", "too many drafts"}, {"limit", 3}}),
          {CreateCloudKind::full, "Not in your account: you can keep 3 drafts"},
@@ -269,7 +269,7 @@ TEST_F(CreateCloudTest, AFileTheServiceRefusesEndsInItsStateAndMessage) {
     }
     resave(big);
     time->advance(3s);
-    const QString tooBig = "The picture in clip 1 of \u201CBeach\u201D is too big to keep in your account (the most is 60 MB). "
+    const QString tooBig = "The picture in clip 1 of \"Beach\" is too big to keep in your account (the most is 60 MB). "
                            "The draft stays on this device.";
     ASSERT_TRUE(reaches(big.id, CreateCloudKind::refused));
     EXPECT_EQ(stateOf(big.id).words, tooBig);
@@ -314,8 +314,8 @@ TEST_F(CreateCloudTest, AFileTheServiceRefusesEndsInItsStateAndMessage) {
     ASSERT_TRUE(reaches(full.id, CreateCloudKind::refused));
     EXPECT_EQ(stateOf(full.id).words, "Not in your account: your drafts space is full");
     EXPECT_EQ(cloud->limitBytes(), 3);
-    EXPECT_EQ(host.told, QStringList{"Your account\u2019s space for drafts is full (" + velto_when::fileSize(3) +
-                                     "). \u201CBeach\u201D stays on this device; delete drafts you no longer need to make room."});
+    EXPECT_EQ(host.told, QStringList{"Your account's space for drafts is full (" + velto_when::fileSize(3) +
+                                     "). \"Beach\" stays on this device; delete drafts you no longer need to make room."});
     EXPECT_EQ(posts(), before);
 }
 
