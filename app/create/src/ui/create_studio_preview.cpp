@@ -30,14 +30,19 @@ std::chrono::microseconds wholeMillis(double seconds) {
 
 }  // namespace
 
-// The picture of the video clip playing now, fitted inside the frame on black.
+// The picture of the video clip playing now, as its clip sets it: covering the frame, cut at
+// its edges, or fitted inside it on black.
 class CreateStudioPage::LiveVideo : public QWidget {
 public:
     explicit LiveVideo(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(QStringLiteral("Video playing"));
     }
-    void follow(MediaPlayer* player) {
+    void follow(MediaPlayer* player, bool fill = false) {
+        if (fill != fill_) {
+            fill_ = fill;
+            update();
+        }
         if (player == player_) return;
         if (player_) disconnect(player_, nullptr, this, nullptr);
         player_ = player;
@@ -53,13 +58,15 @@ protected:
         if (!player_) return;
         const QImage frame = player_->frame();
         if (frame.isNull()) return;
-        const QSize shown = frame.size().scaled(size(), Qt::KeepAspectRatio);
+        const QSize shown = frame.size().scaled(size(), fill_ ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        painter.setClipRect(rect());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), frame);
     }
 
 private:
     QPointer<MediaPlayer> player_;
+    bool fill_ = false;
 };
 
 void CreateStudioPage::play() {
@@ -104,7 +111,7 @@ void CreateStudioPage::showPlaying() {
                       videoKey_ == at->clip->id + QLatin1Char(':') + at->clip->file;
     if (live) {
         if (!live_) live_ = new LiveVideo(canvas_->frameView());
-        live_->follow(video_.get());
+        live_->follow(video_.get(), at->clip->fill);
         if (!live_->isVisible()) canvas_->frameView()->setLiveVideo(live_);
     } else if (live_ && live_->isVisible()) {
         live_->follow(nullptr);

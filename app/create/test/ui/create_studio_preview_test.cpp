@@ -215,3 +215,29 @@ TEST_F(QuickLook, EveryActionOfTheMemberStopsIt) {
     keys(page->canvas()->inputLayer(), {Qt::Key_Space});
     EXPECT_TRUE(page->playing());
 }
+
+// A wide video in a square post: filling the frame it covers the canvas to its edges, fitted
+// inside it leaves black bars above and below.
+TEST_F(QuickLook, ALiveVideoCoversTheFrameWhenItsClipFillsIt) {
+    project.shape = CreateShape::square;
+    for (const bool fill : {true, false}) {
+        SCOPED_TRACE(fill ? "Fill the frame" : "Fit inside");
+        project.clips = {CreateClip{.id = QStringLiteral("w"), .kind = ClipKind::video, .file = QStringLiteral("wide.mp4"),
+                                    .sourceLength = 4, .trimEnd = 4, .fill = fill}};
+        players.next.videoSize = QSize(320, 90);
+        open();
+        pressPlay();
+        run(100ms);
+        ASSERT_TRUE(page->showsLiveVideo());
+        auto* live = probe.widget(QStringLiteral("Video playing"));
+        ASSERT_TRUE(live);
+        const QImage shown = live->grab().toImage();
+        const QColor top = shown.pixelColor(shown.width() / 2, 2);
+        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        EXPECT_EQ(middle, QColor(40, 90, 160));
+        EXPECT_EQ(top == QColor(40, 90, 160), fill) << "the top edge: " << top.name().toStdString();
+        pressPlay();
+        closePages();
+    }
+}
+
