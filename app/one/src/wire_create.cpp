@@ -8,6 +8,7 @@
 #include "account/src/ui/appear_offline_pills.h"
 #include "broadcast/src/services/feed_options.h"
 #include "broadcast/src/services/post_messages.h"
+#include "broadcast/src/ui/feed_options_card.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "chat_advanced/src/addons/attach_choice.h"
 #include "create/src/create_cloud.h"
@@ -21,7 +22,6 @@
 #include "photo_editor/src/photo_editor_page.h"
 #include "sound_recorder/src/ui/record_audio_page.h"
 #include "toolkit/src/route_registry.h"
-#include "zavevid/src/ui/pick_zavevid.h"
 #include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
@@ -49,11 +49,13 @@ QCoro::Task<std::optional<QString>> takeWithCamera(QWidget* context) {
     co_return file->path;
 }
 
+// The picker with the Feed options behind its "Options"; what the member set there goes with
+// the post.
 QCoro::Task<std::optional<CreateAudience>> feedOrPeople(QWidget* context, QString action, bool feed) {
-    auto picking = pickFeedAndZavevid(context, std::move(action), feed, nullptr, {});
-    const std::optional<FeedAndZavevid> chosen = co_await picking;
+    auto picking = pickFeedOrPeople(context, feed, {.action = std::move(action)});
+    const std::optional<FeedOrPeoplePick> chosen = co_await picking;
     if (!chosen) co_return std::nullopt;
-    co_return CreateAudience{chosen->feed, chosen->userIds};
+    co_return CreateAudience{chosen->feed != nullptr, chosen->userIds, std::shared_ptr<const FeedOptions>(chosen->feed)};
 }
 
 QCoro::Task<bool> appearOnlineTo(QWidget* context, qint64 userId, QString action) {
@@ -62,8 +64,9 @@ QCoro::Task<bool> appearOnlineTo(QWidget* context, qint64 userId, QString action
     co_return co_await asking;
 }
 
-QCoro::Task<> postToTheFeed(QStringList files, QString words, QString title) {
-    const std::unique_ptr<FeedOptions> options = FeedOptions::load();
+QCoro::Task<> postToTheFeed(QStringList files, QString words, QString title, std::shared_ptr<const void> chosen) {
+    std::shared_ptr<const FeedOptions> options = std::static_pointer_cast<const FeedOptions>(chosen);
+    if (!options) options = FeedOptions::load();
     auto posting = postToFeed(*options, std::move(files), std::move(words), std::move(title));
     co_await posting;
 }
@@ -101,7 +104,8 @@ SubsystemWiring createWiring() {
             set(VELTO_SLOT(CreateHooks::hooks.hidesFrom),
                 std::function<bool(qint64)>([](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); })),
             set(VELTO_SLOT(CreateHooks::hooks.appearOnline), std::function<QCoro::Task<bool>(QWidget*, qint64, QString)>(appearOnlineTo)),
-            set(VELTO_SLOT(CreateHooks::hooks.postToFeed), std::function<QCoro::Task<>(QStringList, QString, QString)>(postToTheFeed)),
+            set(VELTO_SLOT(CreateHooks::hooks.postToFeed),
+                std::function<QCoro::Task<>(QStringList, QString, QString, std::shared_ptr<const void>)>(postToTheFeed)),
             set(VELTO_SLOT(CreateHooks::hooks.sendPostAsMessages),
                 std::function<QCoro::Task<CreatePostSent>(QStringList, QList<qint64>, QString, QString)>(sendAsMessages)),
             wiring::step(

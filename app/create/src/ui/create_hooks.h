@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -19,11 +20,13 @@ namespace velto {
 
 class CreateStudioPage;
 
-// Where a post goes: to the Feed with the member's Feed defaults, and to these friends as chat
-// messages.
+// Where a post goes: to the Feed, and to these friends as chat messages. The Feed options the
+// member chose in the picker travel with it as the picker gave them, for the posting slot to
+// read; none means the member's saved Feed defaults.
 struct CreateAudience {
     bool feed = false;
     QList<qint64> people{};
+    std::shared_ptr<const void> feedOptions{};
     bool operator==(const CreateAudience&) const = default;
 };
 
@@ -57,8 +60,10 @@ public:
         std::function<bool(qint64 userId)> hidesFrom;
         // Asks whether to appear online to the person for `action`; true when the member agreed.
         std::function<QCoro::Task<bool>(QWidget* context, qint64 userId, QString action)> appearOnline;
-        // Posts the files with the words and title to the Feed under the member's Feed defaults.
-        std::function<QCoro::Task<>(QStringList files, QString words, QString title)> postToFeed;
+        // Posts the files with the words and title to the Feed under the options the picker gave
+        // (the member's Feed defaults when none).
+        std::function<QCoro::Task<>(QStringList files, QString words, QString title, std::shared_ptr<const void> feedOptions)>
+            postToFeed;
         // Sends the post to the people as chat messages; CreateMediaUnreadable before anything
         // goes when a file cannot be read.
         std::function<QCoro::Task<CreatePostSent>(QStringList files, QList<qint64> people, QString words, QString title)>

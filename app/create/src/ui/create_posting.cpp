@@ -24,7 +24,7 @@ QCoro::Task<std::optional<CreateAudience>> pickCreateAudience(QWidget* context) 
     auto picking = hooks.pickFeedOrPeople(context, QStringLiteral("Send"), true);
     const std::optional<CreateAudience> chosen = co_await picking;
     if (!chosen || !shown) co_return std::nullopt;
-    CreateAudience audience{.feed = chosen->feed};
+    CreateAudience audience{.feed = chosen->feed, .feedOptions = chosen->feedOptions};
     for (const qint64 userId : chosen->people) {
         if (hooks.hidesFrom && hooks.hidesFrom(userId)) {
             if (!shown) co_return std::nullopt;
@@ -51,7 +51,7 @@ QCoro::Task<bool> sendCreatePost(QWidget* context, CreateProject project, Create
         try {
             if (!hooks.postToFeed) throw std::runtime_error("posting to the Feed is not available");
             auto posting = whileWorking<void>(context, QStringLiteral("Posting to your Feed…"), [&]() -> QCoro::Task<> {
-                return hooks.postToFeed(output.files, project.words(), title);
+                return hooks.postToFeed(output.files, project.words(), title, audience.feedOptions);
             });
             co_await posting;
             posted = true;

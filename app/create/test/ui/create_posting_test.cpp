@@ -134,7 +134,7 @@ TEST_F(CreatePosting, SendingTellsHowItWentAndSaysWhetherAnyoneGotIt) {
         SCOPED_TRACE(c.name);
         forgetSaid();
         QStringList calls;
-        CreateHooks::hooks.postToFeed = [&](QStringList files, QString words, QString title) -> QCoro::Task<> {
+        CreateHooks::hooks.postToFeed = [&](QStringList files, QString words, QString title, std::shared_ptr<const void>) -> QCoro::Task<> {
             calls << QStringLiteral("feed %1 %2 %3").arg(files.join(',')).arg(words).arg(title);
             if (c.feedFailure) throw std::runtime_error(c.feedFailure->toStdString());
             co_return;
@@ -155,10 +155,28 @@ TEST_F(CreatePosting, SendingTellsHowItWentAndSaysWhetherAnyoneGotIt) {
     }
 }
 
+// The Feed options the member set behind the picker's "Options" go with the post to the Feed.
+TEST_F(CreatePosting, TheFeedOptionsChosenInThePickerReachTheFeedPosting) {
+    const auto chosen = std::make_shared<int>(3);  // stands for the picker's options, read only by the slot
+    CreateHooks::hooks.pickFeedOrPeople = [&](QWidget*, QString, bool) -> QCoro::Task<std::optional<CreateAudience>> {
+        co_return CreateAudience{.feed = true, .feedOptions = chosen};
+    };
+    std::shared_ptr<const void> posted;
+    CreateHooks::hooks.postToFeed = [&](QStringList, QString, QString, std::shared_ptr<const void> options) -> QCoro::Task<> {
+        posted = options;
+        co_return;
+    };
+    const std::optional<CreateAudience> audience = run(pickCreateAudience(page));
+    ASSERT_TRUE(audience);
+    EXPECT_EQ(audience->feedOptions, chosen);
+    EXPECT_TRUE(run(sendCreatePost(page, project, CreateOutput{}, *audience)));
+    EXPECT_EQ(posted, chosen);
+}
+
 TEST_F(CreatePosting, APageClosedDuringTheFeedPostingSendsNothingAndSaysNothing) {
     forgetSaid();
     bool sent = false;
-    CreateHooks::hooks.postToFeed = [this](QStringList, QString, QString) -> QCoro::Task<> {
+    CreateHooks::hooks.postToFeed = [this](QStringList, QString, QString, std::shared_ptr<const void>) -> QCoro::Task<> {
         leavePage();
         co_return;
     };

@@ -29,7 +29,7 @@ struct StudioNext : StudioSheet {
             ++picks;
             co_return CreateAudience{.feed = true};
         };
-        CreateHooks::hooks.postToFeed = [this](QStringList files, QString, QString title) -> QCoro::Task<> {
+        CreateHooks::hooks.postToFeed = [this](QStringList files, QString, QString title, std::shared_ptr<const void>) -> QCoro::Task<> {
             posted << QStringLiteral("%1 file(s), %2").arg(files.size()).arg(title);
             if (feedFails) throw std::runtime_error("the feed is down");
             co_return;
