@@ -11,13 +11,15 @@ namespace velto {
 
 namespace {
 
-// The IPv4 networks that are not public: "this network" (unspecified), private, loopback,
-// link-local and multicast.
+// The IPv4 networks that are not public: "this network" (unspecified), private, the carriers'
+// shared address space, loopback, link-local, the protocol assignments, benchmarking,
+// multicast, and the reserved range with the broadcast address.
 bool isPublicIPv4(const QHostAddress& address) {
     static const QList<QPair<QHostAddress, int>> closed = [] {
         QList<QPair<QHostAddress, int>> networks;
-        for (const char* network : {"0.0.0.0/8", "10.0.0.0/8", "127.0.0.0/8", "169.254.0.0/16", "172.16.0.0/12",
-                                    "192.168.0.0/16", "224.0.0.0/4"})
+        for (const char* network : {"0.0.0.0/8", "10.0.0.0/8", "100.64.0.0/10", "127.0.0.0/8", "169.254.0.0/16",
+                                    "172.16.0.0/12", "192.0.0.0/24", "192.168.0.0/16", "198.18.0.0/15", "224.0.0.0/4",
+                                    "240.0.0.0/4"})
             networks << QHostAddress::parseSubnet(QString::fromLatin1(network));
         return networks;
     }();
@@ -34,6 +36,13 @@ bool PublicAddressGuard::isPublic(const QHostAddress& address) {
     if (isIPv4) return isPublicIPv4(QHostAddress(v4));
     if (address.protocol() != QAbstractSocket::IPv6Protocol) return false;
     const Q_IPV6ADDR v6 = address.toIPv6Address();
+    // NAT64 (64:ff9b::/96) and 6to4 (2002::/16) reach the IPv4 address they carry.
+    const auto carried = [&v6](int from) {
+        return QHostAddress(quint32(v6[from]) << 24 | quint32(v6[from + 1]) << 16 | quint32(v6[from + 2]) << 8 | v6[from + 3]);
+    };
+    static const QPair<QHostAddress, int> nat64 = QHostAddress::parseSubnet(QStringLiteral("64:ff9b::/96"));
+    if (address.isInSubnet(nat64)) return isPublicIPv4(carried(12));
+    if (v6[0] == 0x20 && v6[1] == 0x02) return isPublicIPv4(carried(2));
     const bool unspecified = std::all_of(std::begin(v6.c), std::end(v6.c), [](quint8 byte) { return byte == 0; });
     const bool uniqueLocal = (v6[0] & 0xFE) == 0xFC;  // fc00::/7
     return !(unspecified || address.isLoopback() || address.isLinkLocal() || uniqueLocal || address.isMulticast());

@@ -1,9 +1,10 @@
 #pragma once
 // What this device may fetch for a link that came from outside (a link preview, a media
-// download): only hosts whose every address is public. Loopback, private, link-local,
-// unique-local, unspecified and multicast addresses are refused, so a link cannot make the
-// device reach itself, its network or a metadata service. Callers check the first link and
-// every redirect before they connect to it.
+// download): only hosts whose every address is public. Loopback, private, shared (carrier NAT),
+// link-local, unique-local, unspecified, benchmarking, reserved, broadcast and multicast
+// addresses are refused, and so are NAT64 and 6to4 addresses that carry one of them, so a link
+// cannot make the device reach itself, its network or a metadata service. Callers check the
+// first link and every redirect before they connect to it.
 #include <QHostAddress>
 #include <QString>
 #include <QUrl>
