@@ -28,6 +28,15 @@ bool isPublicIPv4(const QHostAddress& address) {
 
 int defaultPort(const QUrl& url) { return url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80; }
 
+QCoro::Task<QList<QHostAddress>> systemLookup(QString host) {
+    auto answer = std::make_shared<Completion<QHostInfo>>();
+    QHostInfo::lookupHost(host, QCoreApplication::instance(), [answer](const QHostInfo& info) { answer->complete(info); });
+    auto waiting = answer->wait();
+    const QHostInfo info = co_await waiting;
+    if (info.error() != QHostInfo::NoError) co_return QList<QHostAddress>();
+    co_return info.addresses();
+}
+
 }  // namespace
 
 bool PublicAddressGuard::isPublic(const QHostAddress& address) {
@@ -48,23 +57,24 @@ bool PublicAddressGuard::isPublic(const QHostAddress& address) {
     return !(unspecified || address.isLoopback() || address.isLinkLocal() || uniqueLocal || address.isMulticast());
 }
 
-QCoro::Task<bool> PublicAddressGuard::allows(QUrl url) {
+QCoro::Task<std::optional<QUrl>> PublicAddressGuard::checked(QUrl url) {
     const QString host = url.host();
-    if (host.isEmpty()) co_return false;
+    if (host.isEmpty()) co_return std::nullopt;
     const int port = url.port(defaultPort(url));
     for (const Allowance& allowance : allowances)
-        if (allowance.host.compare(host, Qt::CaseInsensitive) == 0 && allowance.port == port) co_return true;
+        if (allowance.host.compare(host, Qt::CaseInsensitive) == 0 && allowance.port == port) co_return url;
 
     QHostAddress literal;
-    if (literal.setAddress(host)) co_return isPublic(literal);
+    if (literal.setAddress(host)) co_return isPublic(literal) ? std::optional<QUrl>(url) : std::nullopt;
 
-    auto answer = std::make_shared<Completion<QHostInfo>>();
-    QHostInfo::lookupHost(host, QCoreApplication::instance(), [answer](const QHostInfo& info) { answer->complete(info); });
-    auto waiting = answer->wait();
-    const QHostInfo info = co_await waiting;
-    const QList<QHostAddress> addresses = info.addresses();
-    if (info.error() != QHostInfo::NoError || addresses.isEmpty()) co_return false;
-    co_return std::all_of(addresses.begin(), addresses.end(), [](const QHostAddress& address) { return isPublic(address); });
+    auto looking = resolver ? resolver(host) : systemLookup(host);
+    const QList<QHostAddress> addresses = co_await looking;
+    if (addresses.isEmpty() ||
+        !std::all_of(addresses.begin(), addresses.end(), [](const QHostAddress& address) { return isPublic(address); }))
+        co_return std::nullopt;
+    QUrl target = url;
+    target.setHost(addresses.front().toString());
+    co_return target;
 }
 
 }  // namespace velto

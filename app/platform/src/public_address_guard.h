@@ -6,8 +6,11 @@
 // cannot make the device reach itself, its network or a metadata service. Callers check the
 // first link and every redirect before they connect to it.
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -23,10 +26,17 @@ public:
     };
     static inline std::vector<Allowance> allowances;
 
+    // How a host name is looked up: the system's resolver unless a test puts its own here.
+    using Resolver = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
+    static inline Resolver resolver;
+
     static bool isPublic(const QHostAddress& address);
-    // True when the link's host and port are allowed, or its host names (or resolves to) public
-    // addresses only. A host that does not resolve is refused.
-    static QCoro::Task<bool> allows(QUrl url);
+    // Where to connect for the link: the link itself when its host and port are allowed or its
+    // host is an address that is public, else the link with its host name replaced by the first
+    // address it resolved to, all of them being public; none when refused (a host that does not
+    // resolve too). Connecting there, not to the name, keeps a second lookup from answering
+    // something else.
+    static QCoro::Task<std::optional<QUrl>> checked(QUrl url);
 };
 
 }  // namespace velto

@@ -30,14 +30,16 @@ TEST(PublicAddressGuard, RefusesEveryAddressThatIsNotPublic) {
     for (const Case& c : cases) EXPECT_EQ(PublicAddressGuard::isPublic(QHostAddress(c.address)), c.isPublic) << c.address;
 }
 
+static bool guardAllows(const QUrl& url) { return waitForTask(PublicAddressGuard::checked(url)).has_value(); }
+
 TEST(PublicAddressGuard, AllowsOnlyTheExactHostAndPortOfAnAllowance) {
     ScopedRestore restore(PublicAddressGuard::allowances);
-    EXPECT_FALSE(waitForTask(PublicAddressGuard::allows(QUrl("http://127.0.0.1:8123/a"))));
-    EXPECT_FALSE(waitForTask(PublicAddressGuard::allows(QUrl("http://localhost:8123/a"))));
-    EXPECT_FALSE(waitForTask(PublicAddressGuard::allows(QUrl("https://[::1]/a"))));
-    EXPECT_TRUE(waitForTask(PublicAddressGuard::allows(QUrl("https://93.184.216.34/a"))));
+    EXPECT_FALSE(guardAllows(QUrl("http://127.0.0.1:8123/a")));
+    EXPECT_FALSE(guardAllows(QUrl("http://localhost:8123/a")));
+    EXPECT_FALSE(guardAllows(QUrl("https://[::1]/a")));
+    EXPECT_TRUE(guardAllows(QUrl("https://93.184.216.34/a")));
     PublicAddressGuard::allowances = {{"127.0.0.1", 8123}};
-    EXPECT_TRUE(waitForTask(PublicAddressGuard::allows(QUrl("http://127.0.0.1:8123/a"))));
-    EXPECT_FALSE(waitForTask(PublicAddressGuard::allows(QUrl("http://127.0.0.1:8124/a"))));
-    EXPECT_FALSE(waitForTask(PublicAddressGuard::allows(QUrl("http://127.0.0.1/a"))));
+    EXPECT_TRUE(guardAllows(QUrl("http://127.0.0.1:8123/a")));
+    EXPECT_FALSE(guardAllows(QUrl("http://127.0.0.1:8124/a")));
+    EXPECT_FALSE(guardAllows(QUrl("http://127.0.0.1/a")));
 }
