@@ -142,16 +142,23 @@ QCoro::Task<> openYourselfThread(QWidget* context, QString thread) {
 }
 
 void openWith(QWidget* context, const PickableChat& chat, const QString& text, const std::vector<PickedFile>& files) {
-    VeltoChatHooks::hooks.sharedWaiting = ChatShared{chat.key, text, pathsOf(files)};
+    QList<ChatSharedFile> shared;
+    for (const PickedFile& file : files)
+        if (!file.path.isEmpty()) shared << ChatSharedFile{file.path, file.name, file.mime.value_or(QString())};
+    VeltoChatHooks::hooks.sharedWaiting = ChatShared{chat.key, text, shared};
     startTask(QStringLiteral("open shared chat"), chatsPages::openChat(context, chat.key));
 }
 
 }  // namespace
 
 void VeltoShareIn::installSendShared() {
-    VeltoChatHooks::hooks.sendShared = [](QWidget* context, ChatHandle handle, QStringList paths) -> QCoro::Task<> {
+    VeltoChatHooks::hooks.sendShared = [](QWidget* context, ChatHandle handle, QList<ChatSharedFile> shared) -> QCoro::Task<> {
         std::vector<PickedFile> files;
-        for (const QString& path : paths) files.push_back(PickedFile::of(path));
+        for (const ChatSharedFile& one : shared) {
+            PickedFile file = PickedFile::of(one.path, one.mime.isEmpty() ? std::nullopt : std::optional<QString>(one.mime));
+            if (!one.name.isEmpty()) file.name = one.name;
+            files.push_back(std::move(file));
+        }
         if (files.empty()) co_return;
         auto sending = guarded(context, sendSharedFiles(context, handle, std::move(files)));
         co_await sending;

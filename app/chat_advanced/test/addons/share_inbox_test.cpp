@@ -194,6 +194,34 @@ TEST_F(ShareInboxTest, ItemsOfAFailedSendAndFilesThatCouldNotBeKeptStayOnTheServ
     EXPECT_EQ(waitingOnService(), 1);
 }
 
+TEST_F(ShareInboxTest, ASharedFileKeepsItsTypeOnItsWayToTheChat) {
+    struct Case {
+        const char* name;
+        const char* mime;
+        QByteArray bytes;
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {"file", "image/png", pngBytes(), "Attach this photo?"},
+        {"file", "application/pdf", "%PDF-1.4", "Attach file?"},
+    };
+    ScreenProbe probe(root.get());
+    for (const Case& c : cases) {
+        putInShareInbox(service, me, c.name, c.mime, c.bytes);
+        auto sharing = inbox();
+        startTask("check", sharing->check());
+        ASSERT_TRUE(sheetShown()) << c.mime;
+        ASSERT_TRUE(probe.click("A chat"));
+        ASSERT_TRUE(probe.waitFor([&] { return probe.find("Ann", QAccessible::CheckBox) != nullptr; }));
+        ASSERT_TRUE(probe.click("Ann", QAccessible::CheckBox));
+        EXPECT_TRUE(probe.waitFor([&] { return probe.shows(c.dialog); })) << c.mime;
+        probe.press(Qt::Key_Escape);
+        ASSERT_TRUE(probe.waitFor([&] { return waitingOnService() == 0 && !sharing->checking(); }));
+        root->popUntilFirst();
+        settle();
+    }
+}
+
 TEST_F(ShareInboxTest, AClosedSheetLetsThemGoAndOnlyBlankWordsOfferNothing) {
     putInShareInbox(service, me, "blank.txt", "text/plain", "   ");
     auto quiet = inbox();
