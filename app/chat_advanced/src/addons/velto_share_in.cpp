@@ -21,6 +21,7 @@
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QPointer>
 
@@ -52,13 +53,26 @@ QCoro::Task<QWidget*> rootPage() {
     co_return nullptr;
 }
 
-QCoro::Task<> startChats() {
+QCoro::Task<> quietly(QCoro::Task<> work) {
     try {
-        auto starting = withTimeLimit(engine().start(), chatsWithin);
-        co_await starting;
+        co_await work;
     } catch (...) {
-        // The sheet still opens; the chat picker lists what the engine has.
+        // The sheet still opens; the chat picker lists what there is.
     }
+}
+
+// The engine and the kept friends list at once, so that the chat picker names friends right
+// after a cold start.
+QCoro::Task<> startedTogether() {
+    auto starting = quietly(engine().start());
+    auto restoring = quietly(VeltoZavevid::instance().restore());
+    co_await starting;
+    co_await restoring;
+}
+
+QCoro::Task<> startChats() {
+    auto both = quietly(withTimeLimit(startedTogether(), chatsWithin));
+    co_await both;
 }
 
 // One album of the files to a chat kept by the engine alone ("self" or "here"); the files that

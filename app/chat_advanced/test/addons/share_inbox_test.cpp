@@ -16,6 +16,7 @@
 #include "platform/src/app_folders.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -220,6 +221,26 @@ TEST_F(ShareInboxTest, ASharedFileKeepsItsTypeOnItsWayToTheChat) {
         root->popUntilFirst();
         settle();
     }
+}
+
+TEST_F(ShareInboxTest, AfterAColdStartTheChatPickerNamesTheKeptFriends) {
+    // The friends list an earlier run kept, not read yet in this process (it is read once per
+    // process); the picker reads it as the app's wiring does.
+    if (VeltoZavevid::instance().restored()) GTEST_SKIP() << "an earlier test of this process read the friends list";
+    QFile kept(QDir(AppFolders::support()).filePath(VeltoZavevid::kFileName));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    kept.write(R"({"zavevid": [{"userId": 9, "displayName": "Bea", "mutual": true}]})");
+    kept.close();
+    ChatPicker::hooks.friends = [] { return VeltoZavevid::instance().zavevid(); };
+    putInShareInbox(service, me, "note.txt", "text/plain", "hi");
+    auto sharing = inbox();
+    startTask("check", sharing->check());
+    ASSERT_TRUE(sheetShown());
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.click("A chat"));
+    EXPECT_TRUE(probe.waitFor([&] { return probe.find("Bea", QAccessible::CheckBox) != nullptr; }));
+    probe.press(Qt::Key_Escape);
+    kept.remove();
 }
 
 TEST_F(ShareInboxTest, AClosedSheetLetsThemGoAndOnlyBlankWordsOfferNothing) {
