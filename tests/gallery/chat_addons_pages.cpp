@@ -1,6 +1,6 @@
 // The chat add-ons' sheets and dialogs: the attach sheet, the camera menu, the photo dialog,
-// the caption dialog of several files with their thumbnails, the upload banner and the sheet
-// that asks where shared things go.
+// the caption dialog of several files with their thumbnails, the upload banner, the sheet that
+// asks where shared things go and the banner of a share that did not go.
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/addons/attach_screens.h"
 #include "chat_advanced/src/addons/uploads.h"
@@ -9,6 +9,8 @@
 #include "gallery_helpers.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_menu_sheet.h"
 
@@ -95,4 +97,6 @@ PickedFile sampleFile(const QString& name, qint64 size) {
          gallery::opening(showVeltoMenuSheet(page, VeltoShareIn::destinationSheet("Sent from your iPhone",
                                                                                    "Pick where it goes. Closing this lets it go.")));
      }},
+    {"share-failed-banner", adaChatPage, gallery::windowHeight,
+     [](QWidget* page) { NotificationBar::show(page, "Not shared: " + friendly_error::serverProblem); }},
 });

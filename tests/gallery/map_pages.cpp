@@ -113,7 +113,7 @@ void tapTheMap(QWidget* page) {
     });
 }
 
-ChatLine locationLine() {
+ChatLine locationLine(std::optional<double> accuracy = 60) {
     ChatLine line;
     line.id = QStringLiteral("l1");
     line.fromUserId = 5;
@@ -122,31 +122,44 @@ ChatLine locationLine() {
     ChatLocation spot;
     spot.latitude = 51.3811;
     spot.longitude = -2.3590;
-    spot.accuracy = 60;
+    spot.accuracy = accuracy;
     line.location = spot;
     return line;
 }
 
+ChatLine helloLine() {
+    ChatLine hello;
+    hello.id = QStringLiteral("t1");
+    hello.fromUserId = 5;
+    hello.serverId = 4000;
+    hello.text = QStringLiteral("I’m by the abbey, come find me");
+    hello.at = Clock::nowUtc().plusMillis(-26 * 60 * 1000);
+    return hello;
+}
+
 VeltoChat& chatWithALocation() {
-    static VeltoChat* chat = [] {
-        ChatLine hello;
-        hello.id = QStringLiteral("t1");
-        hello.fromUserId = 5;
-        hello.serverId = 4000;
-        hello.text = QStringLiteral("I’m by the abbey, come find me");
-        hello.at = Clock::nowUtc().plusMillis(-26 * 60 * 1000);
-        return gallery::engineWithAna(QStringLiteral("map-location"), {hello, locationLine()});
-    }();
+    static VeltoChat* chat = gallery::engineWithAna(QStringLiteral("map-location"), {helloLine(), locationLine()});
     return *chat;
 }
 
-QWidget* locationCard(QWidget* host) {
-    mapService();
-    VeltoChatHooks::hooks.mapPreview = [](QWidget* parent, QPointF at, std::optional<double> accuracy) -> QWidget* {
-        return new VeltoMapPreview(at, accuracy, 15, parent);
-    };
-    return new ChatLineList(chatWithALocation(), QStringLiteral("u5"), host);
+// A fix good to two kilometres only: its preview shows the town rather than the street.
+VeltoChat& chatWithARoughLocation() {
+    static VeltoChat* chat = gallery::engineWithAna(QStringLiteral("map-rough-location"), {helloLine(), locationLine(2000)});
+    return *chat;
 }
+
+QWidget* locationCardOf(QWidget* host, VeltoChat& chat) {
+    mapService();
+    // As the app wires it: the zoom follows the fix's accuracy.
+    VeltoChatHooks::hooks.mapPreview = [](QWidget* parent, QPointF at, std::optional<double> accuracy) -> QWidget* {
+        return new VeltoMapPreview(at, accuracy, VeltoChatHooks::mapZoomFor(accuracy), parent);
+    };
+    return new ChatLineList(chat, QStringLiteral("u5"), host);
+}
+
+QWidget* locationCard(QWidget* host) { return locationCardOf(host, chatWithALocation()); }
+
+QWidget* roughLocationCard(QWidget* host) { return locationCardOf(host, chatWithARoughLocation()); }
 
 void openTheDialog(QWidget* page) {
     gallery::waitForMapTiles();
@@ -177,6 +190,7 @@ void searchBath(QWidget* page) {
     {"turned-with-needle", mapWithPins, gallery::windowHeight, turnTheMap},
     {"address-sheet", mapWithPins, gallery::windowHeight, tapTheMap},
     {"location-card", locationCard, gallery::windowHeight, [](QWidget*) { gallery::waitForMapTiles(); }},
+    {"location-card-rough-fix", roughLocationCard, gallery::windowHeight, [](QWidget*) { gallery::waitForMapTiles(); }},
     {"location-dialog", locationCard, gallery::windowHeight, openTheDialog},
     {"spot-picker-results", spotPicker, gallery::windowHeight, searchBath},
 });

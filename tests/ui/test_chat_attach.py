@@ -4,7 +4,6 @@ caption in the photo dialog and sends it, and Ben's window shows the picture wit
 
 import os
 import tempfile
-import time
 import unittest
 
 from test_chat_send import png
@@ -28,7 +27,8 @@ class ChatAttachTest(UiTestCase):
 
         bring_to_front(anna_app)
         click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
-        time.sleep(2)
+        # The conversation page is up once its message box is.
+        wait_for(anna, "text", "Message", timeout=20)
         # "Attach file" sits in the composer's Actions tray; its sheet offers the kinds of file.
         press(wait_for(anna, "push button", "Actions", timeout=15))
         click(wait_for(anna, "check box", "Attach file", timeout=15))

@@ -5,7 +5,6 @@ updated; Anna stops from her own Map's sheet, and Ben's pin goes within the map'
 
 import os
 import tempfile
-import time
 import unittest
 
 from velto_driver import (bring_to_front, click, greet, log_in_at_chats, make_friends, _name, press, _pump,
@@ -104,7 +103,8 @@ class LiveLocationTest(UiTestCase):
         # Anna shares live for a quarter of an hour from the chat bar.
         bring_to_front(anna_app)
         click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
-        time.sleep(2)
+        # The conversation page is up once its message box is.
+        wait_for(anna, "text", "Message", timeout=20)
         # The chat bar's actions hold "Live location".
         press(wait_for(anna, "push button", "Actions, and Edit", timeout=15))
         _, action = wait_for_any(anna_app.accessible(), [("menu item", "Live location"), ("push button", "Live location"),

@@ -6,6 +6,7 @@
 #include "account/src/services/velto_account.h"
 #include "broadcast/src/map/zavevid_map_tab.h"
 #include "chat_advanced/src/addons/attach_flow.h"
+#include "chat_advanced/src/addons/velto_chat_advanced.h"
 #include "chat_advanced/src/services/calls/call_alerts.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
@@ -189,7 +190,7 @@ SubsystemWiring callsWiring() {
                     std::function<QCoro::Task<>(QWidget*, ChatHandle, ChatLine)>(showCallDetails)),
                 set(VELTO_SLOT(MemberPageHooks::hooks.callMember), MemberPageHooks::MemberAction(callMember)),
                 wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.barActions),
-                              [] { VeltoChatExtensions::hooks.barActions.push_back(callBarAction()); }),
+                              [] { VeltoChatAdvanced::addBarAction(callBarAction()); }),
                 wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems),
                               [] { VeltoChatExtensions::hooks.chatMenuItems.push_back(videoCallMenuItem()); }),
                 set(VELTO_SLOT(VeltoChat::hooks.probes),

@@ -20,9 +20,6 @@ namespace velto {
 
 namespace {
 
-// Close enough to tell the street, wide enough to show where it is.
-constexpr double kCardZoom = 15;
-
 const QString kMapPlace = QStringLiteral("map");
 
 // Switches the home to the Map place, first asking it to move to `at` (and mark it).
@@ -61,7 +58,8 @@ SubsystemWiring mapWiring() {
             set(VELTO_SLOT(VeltoChatHooks::hooks.mapPreview),
                 std::function<QWidget*(QWidget*, QPointF, std::optional<double>)>(
                     [](QWidget* parent, QPointF position, std::optional<double> accuracy) -> QWidget* {
-                        return new VeltoMapPreview(position, accuracy, kCardZoom, parent);
+                        // A rough fix shows more around it.
+                        return new VeltoMapPreview(position, accuracy, VeltoChatHooks::mapZoomFor(accuracy), parent);
                     })),
             wiring::step(QStringLiteral("RouteRegistry::mapPlace"), registerMapPlace,
                          [] { return RouteRegistry::has(VeltoOne::pageName(kMapPlace)); }),

@@ -1,5 +1,6 @@
 // Voice notes: the composer's "Voice note" tool, the chat bar's "Voice note" action, the chat
 // page's record-on-open hook and the call page's voicemail after an unanswered call.
+#include "chat_advanced/src/addons/velto_chat_advanced.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
@@ -46,7 +47,7 @@ SubsystemWiring voiceNotesWiring() {
                 wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.composerTools),
                               [] { VeltoChatExtensions::hooks.composerTools.push_back(VoiceNotes::composerTool()); }),
                 wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.barActions),
-                              [] { VeltoChatExtensions::hooks.barActions.push_back(voiceNoteBarAction()); }),
+                              [] { VeltoChatAdvanced::addBarAction(voiceNoteBarAction()); }),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote),
                     std::function<QCoro::Task<>(QWidget*, ChatHandle)>([](QWidget* context, ChatHandle handle) {
                         return recordVoiceNote(context, std::move(handle));

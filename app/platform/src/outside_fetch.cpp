@@ -6,9 +6,27 @@
 
 namespace velto {
 
-OutsideReply::OutsideReply(QNetworkAccessManager& manager, const QUrl& url, const OutsideRequest& request)
+namespace {
+
+// The link's host and, when it names one, its port, as the Host header gives them.
+QByteArray hostHeader(const QUrl& url) {
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (url.port() != -1) host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+}  // namespace
+
+OutsideReply::OutsideReply(QNetworkAccessManager& manager, const QUrl& url, const QUrl& connectTo,
+                           const OutsideRequest& request)
     : quietFor_(request.quietFor) {
-    QNetworkRequest asking(url);
+    QNetworkRequest asking(connectTo);
+    if (connectTo.host() != url.host()) {
+        asking.setRawHeader("Host", hostHeader(url));
+        asking.setPeerVerifyName(url.host());
+        // HTTP/2 names the server by the address asked, not by the Host header.
+        asking.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    }
     asking.setRawHeader("User-Agent", request.userAgent);
     if (!request.accept.isEmpty()) asking.setRawHeader("Accept", request.accept);
     asking.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -77,10 +95,11 @@ QCoro::Task<OutsideAnswer> outsideAnswer(QNetworkAccessManager& manager, QUrl ur
     OutsideAnswer answer;
     for (int redirects = 0;; ++redirects) {
         if (!isWebAddress(url)) throw OutsideFetchFailure(Kind::refused, "not a web address");
-        auto checking = PublicAddressGuard::allows(url);
-        if (!(co_await checking))
+        auto checking = PublicAddressGuard::checked(url);
+        const std::optional<QUrl> connectTo = co_await checking;
+        if (!connectTo)
             throw OutsideFetchFailure(Kind::refused, ("refused a host that is not public: " + url.host()).toStdString());
-        answer.reply.reset(new OutsideReply(manager, url, request));
+        answer.reply.reset(new OutsideReply(manager, url, *connectTo, request));
         auto head = answer.reply->head();
         co_await head;
         QNetworkReply* reply = answer.reply->reply();

@@ -1,8 +1,9 @@
 #pragma once
 // A GET to a web address that came from outside (a link preview, a media download), on a client
 // that carries no service header or token. Redirects are followed by hand, so that the first
-// address and every redirect's pass the public-address guard before they are reached, and a
-// request that goes quiet for too long is stopped.
+// address and every redirect's pass the public-address guard before they are reached, each
+// connecting to the address the guard checked, and a request that goes quiet for too long is
+// stopped.
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 
@@ -35,7 +36,9 @@ struct OutsideRequest {
 // any wake-up; a reply is retired with deleteLater for the same reason.
 class OutsideReply : public QObject {
 public:
-    OutsideReply(QNetworkAccessManager& manager, const QUrl& url, const OutsideRequest& request);
+    // Asks `connectTo` (the link with its host replaced by the address that passed the guard)
+    // for `url`, whose host goes in the Host header and is the name the certificate must carry.
+    OutsideReply(QNetworkAccessManager& manager, const QUrl& url, const QUrl& connectTo, const OutsideRequest& request);
 
     struct Retire {
         void operator()(OutsideReply* reply) const {

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace velto {
 
@@ -113,8 +114,10 @@ QCoro::Task<> ShareInbox::runCheck(QString token) {
     const std::vector<ShareInboxItem> items = co_await listing;
     if (items.empty()) co_return;
     QStringList texts;
+    QList<qint64> textIds;
     std::vector<PickedFile> files;
-    QList<qint64> read;
+    QList<qint64> fileIds;
+    QList<qint64> done;  // nothing to hand on: gone from the service already, or blank words
     for (const ShareInboxItem& item : items) {
         HttpAnswer answer;
         try {
@@ -124,27 +127,38 @@ QCoro::Task<> ShareInbox::runCheck(QString token) {
             // Only an item the service no longer has is let go; anything else ends the check.
             if (failure.status != 404) throw;
             debugLine(QStringLiteral("share inbox ") + QString::number(item.id) + QStringLiteral(": ") + friendlyError(failure));
-            read << item.id;
+            done << item.id;
             continue;
         }
-        read << item.id;
         if (item.mime.startsWith(QLatin1String("text/plain"), Qt::CaseInsensitive) && answer.body.size() <= textAtMost) {
             const QString text = QString::fromUtf8(answer.body).trimmed();
-            if (!text.isEmpty()) texts << text;
+            if (text.isEmpty()) {
+                done << item.id;
+            } else {
+                texts << text;
+                textIds << item.id;
+            }
             continue;
         }
         const QString name = MediaNames::plain(item.name.isEmpty() ? QStringLiteral("file") : item.name);
-        if (const std::optional<QString> path = keep(item.id, name, answer.body))
+        // A file that could not be kept stays on the service for a later check.
+        if (const std::optional<QString> path = keep(item.id, name, answer.body)) {
             files.push_back(PickedFile::of(*path, item.mime.isEmpty() ? std::nullopt : std::optional<QString>(item.mime)));
+            fileIds << item.id;
+        }
     }
-    bool answered = true;
+    QList<qint64> removing = done;
     if (!texts.isEmpty() || !files.empty()) {
         auto offering = guarded(this, offer_(texts.join(QLatin1Char('\n')), files));
-        answered = co_await offering;
+        const std::optional<ShareMisses> misses = co_await offering;
+        if (!misses) co_return;
+        if (!misses->text) removing << textIds;
+        for (qsizetype index = 0; index < fileIds.size(); ++index)
+            if (std::find(misses->files.begin(), misses->files.end(), size_t(index)) == misses->files.end())
+                removing << fileIds[index];
     }
-    if (!answered) co_return;
-    auto removing = guarded(this, remove(token, read));
-    co_await removing;
+    auto deleting = guarded(this, remove(token, removing));
+    co_await deleting;
 }
 
 std::optional<QString> ShareInbox::keep(qint64 id, const QString& name, const QByteArray& bytes) const {

@@ -1,11 +1,13 @@
 #pragma once
 // The share inbox: texts and files the member sent to this account from a phone wait on the
 // service until a device collects them. A check lists them, reads each, offers what it found
-// and deletes them from the service only once the member has answered the offer (chosen where
-// they go, or closed it); an offer that went unanswered (the page or the app went away) leaves
-// them there, and the next check offers them again. Checks run once after start and whenever
-// the app comes back to the front, one at a time.
+// and deletes an item from the service only once it reached where the member sent it, or the
+// member let it go by closing the offer. An offer that went unanswered (the page or the app went
+// away), the items of a send that failed and files that could not be kept on this device stay
+// there, and the next check offers them again. Checks run once after start and whenever the app
+// comes back to the front, one at a time.
 #include "chat_advanced/src/addons/picked_file.h"
+#include "chat_advanced/src/addons/velto_share_in.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/app_lifecycle.h"
 
@@ -37,9 +39,9 @@ public:
     // A text item at most this long is taken as words; a longer one arrives as a file.
     static constexpr qint64 textAtMost = 4000;
 
-    // Offers the joined texts and the files; true once the member answered, false when the offer
-    // was dropped without an answer.
-    using Offer = std::function<QCoro::Task<bool>(QString text, std::vector<PickedFile> files)>;
+    // Offers the joined texts and the files; once the member answered, what did not reach its
+    // destination; none when the offer was dropped without an answer.
+    using Offer = std::function<QCoro::Task<std::optional<ShareMisses>>(QString text, std::vector<PickedFile> files)>;
 
     // `token`: the signed-in device's token, empty while there is none.
     ShareInbox(ApiClient& api, std::function<QString()> token, Offer offer, QObject* parent = nullptr);

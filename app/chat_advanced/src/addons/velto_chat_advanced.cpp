@@ -27,6 +27,10 @@
 #include "platform/src/public_address_guard.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/velto_action.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace velto {
 
@@ -91,9 +95,30 @@ ChatMenuItem liveLocationBarAction() {
     return item;
 }
 
+// Records a video note through the page's own starter, which asks first.
+ChatMenuItem videoNoteBarAction() {
+    ChatMenuItem item;
+    item.icon = QStringLiteral("videocam");
+    item.label = QStringLiteral("Video note");
+    item.action = VeltoAction::videoMessage;
+    item.shows = [](const ChatHandle& handle) {
+        return handle.startVideoMessage && handle.key != QLatin1String("self");
+    };
+    item.run = [](QWidget*, const ChatHandle& handle) { return handle.startVideoMessage(true); };
+    return item;
+}
+
+int barRank(const ChatMenuItem& item) {
+    static const VeltoAction order[] = {VeltoAction::call, VeltoAction::videoMessage, VeltoAction::voiceNote,
+                                        VeltoAction::liveLocation};
+    for (int rank = 0; rank < int(std::size(order)); ++rank)
+        if (item.action == order[rank]) return rank;
+    return int(std::size(order));
+}
+
 void installLiveLocationFlows(VeltoChatExtensions::Hooks& seam) {
     seam.composerTools.push_back(liveLocationTool());
-    seam.barActions.push_back(liveLocationBarAction());
+    VeltoChatAdvanced::addBarAction(liveLocationBarAction());
     VeltoChatHooks::hooks.shareMyLocation = [](QWidget* context, ChatHandle handle) {
         return liveflows::shareMyLocation(context, std::move(handle));
     };
@@ -150,6 +175,7 @@ void VeltoChatAdvanced::install() {
     seam.settingsCards.push_back([](QWidget* parent, const QString& key) { return autoDelayCard(parent, key); });
     seam.chatMenuItems.push_back(messageSoundMenuItem());
     seam.settingsCards.push_back([](QWidget* parent, const QString& key) { return messageSoundCard(parent, key); });
+    addBarAction(videoNoteBarAction());
     installLiveLocationFlows(seam);
     seam.composerTools.push_back(dictateTool());
     VeltoChatHooks::hooks.recordingCard = selfRecordingCard;
@@ -164,5 +190,12 @@ void VeltoChatAdvanced::install() {
 }
 
 bool VeltoChatAdvanced::installed() { return installedOnce; }
+
+void VeltoChatAdvanced::addBarAction(ChatMenuItem item) {
+    std::vector<ChatMenuItem>& bar = VeltoChatExtensions::hooks.barActions;
+    const int rank = barRank(item);
+    const auto after = std::find_if(bar.begin(), bar.end(), [rank](const ChatMenuItem& placed) { return barRank(placed) > rank; });
+    bar.insert(after, std::move(item));
+}
 
 }  // namespace velto

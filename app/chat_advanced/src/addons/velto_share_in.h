@@ -20,6 +20,17 @@ namespace velto {
 
 struct ShowMenuSheet;
 
+// What of a share did not reach where the member sent it: the words, and the files by their
+// place in the shared list. The member is told; the share inbox keeps these items for its next
+// check.
+struct ShareMisses {
+    bool text = false;
+    std::vector<size_t> files;
+    QString sentence;  // the first failure's, for the banner
+
+    bool any() const { return text || !files.empty(); }
+};
+
 class VeltoShareIn {
 public:
     struct Hooks {
@@ -35,17 +46,21 @@ public:
     // Once per process: the share inbox starts checking.
     static void start();
 
-    // The destination sheet for what was shared. True once the member answered (chose where it
-    // goes, or closed the sheet); false when it could not be shown or its page went away.
-    static QCoro::Task<bool> offer(QString title, QString note, QString text, std::vector<PickedFile> files);
+    // The destination sheet for what was shared. Once the member answered (chose where it goes,
+    // or closed the sheet), what did not get there (nothing when they let it go); none when the
+    // sheet could not be shown or its page went away.
+    static QCoro::Task<std::optional<ShareMisses>> offer(QString title, QString note, QString text,
+                                                          std::vector<PickedFile> files);
     // The sheet's rows, in order.
     static ShowMenuSheet destinationSheet(QString title, QString note);
 
     // The camera's share of one photo or video, straight to a chat.
     static QCoro::Task<> shareFiles(QWidget* context, PickableChat chat, std::vector<PickedFile> files);
-    static QCoro::Task<> sendTo(QWidget* context, PickableChat chat, QString text, std::vector<PickedFile> files);
-    static QCoro::Task<> toYourself(QWidget* context, QString text, std::vector<PickedFile> files);
-    static QCoro::Task<> keepOnThisDevice(QWidget* context, QString text, std::vector<PickedFile> files);
+    // A failure shows "Not shared: " and its sentence; the thread of a Yourself destination still
+    // opens on what did go.
+    static QCoro::Task<ShareMisses> sendTo(QWidget* context, PickableChat chat, QString text, std::vector<PickedFile> files);
+    static QCoro::Task<ShareMisses> toYourself(QWidget* context, QString text, std::vector<PickedFile> files);
+    static QCoro::Task<ShareMisses> keepOnThisDevice(QWidget* context, QString text, std::vector<PickedFile> files);
 };
 
 }  // namespace velto

@@ -13,8 +13,14 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
+#include "platform/src/app_folders.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/notification_bar.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 namespace velto::testing {
@@ -128,6 +134,115 @@ TEST_F(ShareInboxTest, ItemsStayUntilTheSheetIsAnsweredAndAChatGetsTheWordsAndTh
     EXPECT_EQ(shown->state().composer->pending()[1].name, "evil.png");
 }
 
+TEST_F(ShareInboxTest, ItemsOfAFailedSendAndFilesThatCouldNotBeKeptStayOnTheService) {
+    putInShareInbox(service, me, "first.png", "image/png", pngBytes());
+    putInShareInbox(service, me, "second.png", "image/png", pngBytes());
+    service.injectFault("POST", "/api/messages", ServiceFault::answer(500));
+    ScreenProbe probe(root.get());
+
+    // "Yourself" with the upload refused: the member is told, and both pictures stay.
+    auto refused = inbox();
+    startTask("check", refused->check());
+    ASSERT_TRUE(sheetShown());
+    ASSERT_TRUE(probe.click("Yourself"));
+    ASSERT_TRUE(probe.waitFor([&] { return !refused->checking(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(NotificationBar::showing("Not shared: " + friendly_error::serverProblem))
+        << NotificationBar::lastLoggedText().toStdString();
+    EXPECT_EQ(waitingOnService(), 2);
+    EXPECT_TRUE(service.requestsTo("DELETE", "/api/share-inbox/1").empty());
+
+    // The next check offers them again; once they went, they are gone from the service.
+    service.clearFaults();
+    auto working = inbox();
+    startTask("check", working->check());
+    ASSERT_TRUE(sheetShown());
+    ASSERT_TRUE(probe.click("Yourself"));
+    ASSERT_TRUE(probe.waitFor([&] { return waitingOnService() == 0; }, std::chrono::seconds(20)));
+
+    // A file that cannot be kept on this device (something else holds its folder's place) stays;
+    // the words beside it are offered and go.
+    const qint64 blocked = putInShareInbox(service, me, "blocked.png", "image/png", pngBytes());
+    putInShareInbox(service, me, "note.txt", "text/plain", "hello");
+    QFile holder(QDir(AppFolders::temporaryChild(QStringLiteral("shared"))).filePath(QString::number(blocked)));
+    QDir(holder.fileName()).removeRecursively();
+    ASSERT_TRUE(holder.open(QIODevice::WriteOnly));
+    holder.close();
+    QString offered;
+    std::vector<PickedFile> offeredFiles;
+    ShareInbox partial(api, [] { return QStringLiteral("token-7"); },
+                       [&](QString text, std::vector<PickedFile> files) -> QCoro::Task<std::optional<ShareMisses>> {
+                           offered = text;
+                           offeredFiles = files;
+                           co_return ShareMisses{};
+                       });
+    waitForTask(partial.check());
+    holder.remove();
+    EXPECT_EQ(offered, "hello");
+    EXPECT_TRUE(offeredFiles.empty());
+    ASSERT_EQ(waitingOnService(), 1);
+    EXPECT_EQ(json::integerOr(service.store("share_inbox")["7"]["items"][0], "id"), blocked);
+
+    // With no words beside it, nothing is offered and it still stays.
+    ASSERT_TRUE(holder.open(QIODevice::WriteOnly));
+    holder.close();
+    ShareInbox nothing(api, [] { return QStringLiteral("token-7"); },
+                       [&](QString, std::vector<PickedFile>) -> QCoro::Task<std::optional<ShareMisses>> {
+                           ADD_FAILURE() << "nothing to offer";
+                           co_return ShareMisses{};
+                       });
+    waitForTask(nothing.check());
+    holder.remove();
+    EXPECT_EQ(waitingOnService(), 1);
+}
+
+TEST_F(ShareInboxTest, ASharedFileKeepsItsTypeOnItsWayToTheChat) {
+    struct Case {
+        const char* name;
+        const char* mime;
+        QByteArray bytes;
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {"file", "image/png", pngBytes(), "Attach this photo?"},
+        {"file", "application/pdf", "%PDF-1.4", "Attach file?"},
+    };
+    ScreenProbe probe(root.get());
+    for (const Case& c : cases) {
+        putInShareInbox(service, me, c.name, c.mime, c.bytes);
+        auto sharing = inbox();
+        startTask("check", sharing->check());
+        ASSERT_TRUE(sheetShown()) << c.mime;
+        ASSERT_TRUE(probe.click("A chat"));
+        ASSERT_TRUE(probe.waitFor([&] { return probe.find("Ann", QAccessible::CheckBox) != nullptr; }));
+        ASSERT_TRUE(probe.click("Ann", QAccessible::CheckBox));
+        EXPECT_TRUE(probe.waitFor([&] { return probe.shows(c.dialog); })) << c.mime;
+        probe.press(Qt::Key_Escape);
+        ASSERT_TRUE(probe.waitFor([&] { return waitingOnService() == 0 && !sharing->checking(); }));
+        root->popUntilFirst();
+        settle();
+    }
+}
+
+TEST_F(ShareInboxTest, AfterAColdStartTheChatPickerNamesTheKeptFriends) {
+    // The friends list an earlier run kept, not read yet in this process (it is read once per
+    // process); the picker reads it as the app's wiring does.
+    if (VeltoZavevid::instance().restored()) GTEST_SKIP() << "an earlier test of this process read the friends list";
+    QFile kept(QDir(AppFolders::support()).filePath(VeltoZavevid::kFileName));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    kept.write(R"({"zavevid": [{"userId": 9, "displayName": "Bea", "mutual": true}]})");
+    kept.close();
+    ChatPicker::hooks.friends = [] { return VeltoZavevid::instance().zavevid(); };
+    putInShareInbox(service, me, "note.txt", "text/plain", "hi");
+    auto sharing = inbox();
+    startTask("check", sharing->check());
+    ASSERT_TRUE(sheetShown());
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.click("A chat"));
+    EXPECT_TRUE(probe.waitFor([&] { return probe.find("Bea", QAccessible::CheckBox) != nullptr; }));
+    probe.press(Qt::Key_Escape);
+    kept.remove();
+}
+
 TEST_F(ShareInboxTest, AClosedSheetLetsThemGoAndOnlyBlankWordsOfferNothing) {
     putInShareInbox(service, me, "blank.txt", "text/plain", "   ");
     auto quiet = inbox();
@@ -166,10 +281,10 @@ TEST_F(ShareInboxTest, TheFirstCheckWaitsForATokenAndAReturnToTheFrontChecksAgai
     putInShareInbox(service, me, "note.txt", "text/plain", "hi");
     QString token;
     int offers = 0;
-    ShareInbox watching(api, [&] { return token; }, [&](QString text, std::vector<PickedFile>) -> QCoro::Task<bool> {
+    ShareInbox watching(api, [&] { return token; }, [&](QString text, std::vector<PickedFile>) -> QCoro::Task<std::optional<ShareMisses>> {
         EXPECT_EQ(text, "hi");
         ++offers;
-        co_return false;  // unanswered: the note stays for the next check
+        co_return std::nullopt;  // unanswered: the note stays for the next check
     });
     AppLifecycle lifecycle;
     watching.start(lifecycle, [] () -> QCoro::Task<> { co_return; });
@@ -179,9 +294,9 @@ TEST_F(ShareInboxTest, TheFirstCheckWaitsForATokenAndAReturnToTheFrontChecksAgai
     ASSERT_TRUE(ScreenProbe(root.get()).waitFor([&] { return offers == 1; }));
 
     token.clear();
-    ShareInbox late(api, [&] { return token; }, [&](QString, std::vector<PickedFile>) -> QCoro::Task<bool> {
+    ShareInbox late(api, [&] { return token; }, [&](QString, std::vector<PickedFile>) -> QCoro::Task<std::optional<ShareMisses>> {
         ++offers;
-        co_return true;
+        co_return ShareMisses{};
     });
     AppLifecycle lateLifecycle;
     late.start(lateLifecycle, [] () -> QCoro::Task<> { co_return; });

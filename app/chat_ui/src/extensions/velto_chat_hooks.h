@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -49,11 +50,21 @@ struct YourselfRow {
     std::function<QCoro::Task<>(QWidget* context)> open;
 };
 
+// One file shared into the app: where this device keeps it, and what it is, which its name need
+// not tell (a received picture may be called just "file").
+struct ChatSharedFile {
+    QString path;
+    QString name;
+    QString mime;  // empty when not known
+
+    bool operator==(const ChatSharedFile&) const = default;
+};
+
 // What was shared into the app for one chat.
 struct ChatShared {
     QString key;
-    QString text;       // the shared texts joined with new lines
-    QStringList files;  // paths of the shared files
+    QString text;  // the shared texts joined with new lines
+    QList<ChatSharedFile> files;
 };
 
 struct SelfieReaction {
@@ -94,7 +105,7 @@ public:
         // The settings page where the data saver is changed; completes when it is closed.
         std::function<QCoro::Task<>(Context)> openDataSaverSettings;
         std::optional<ChatShared> sharedWaiting;
-        std::function<QCoro::Task<>(Context, ChatHandle, QStringList files)> sendShared;
+        std::function<QCoro::Task<>(Context, ChatHandle, QList<ChatSharedFile> files)> sendShared;
         std::function<void(const ChatHandle&, bool shown)> chatShown;
         std::function<QCoro::Task<std::optional<QByteArray>>(Context, QByteArray picture)> editPicture;
         QString yourselfSubtitle;

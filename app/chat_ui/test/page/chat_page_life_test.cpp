@@ -152,13 +152,14 @@ TEST_F(ChatPageTest, TypingKeepsTheDraftButAnEditWritesNone) {
 }
 
 TEST_F(ChatPageTest, TakesWhatWasSharedIntoItsChatOnce) {
-    QStringList handedOn;
-    VeltoChatHooks::hooks.sendShared = [&](QWidget*, ChatHandle handle, QStringList files) -> QCoro::Task<> {
+    QList<ChatSharedFile> handedOn;
+    VeltoChatHooks::hooks.sendShared = [&](QWidget*, ChatHandle handle, QList<ChatSharedFile> files) -> QCoro::Task<> {
         EXPECT_EQ(handle.key, "u42");
         handedOn = files;
         co_return;
     };
-    VeltoChatHooks::hooks.sharedWaiting = ChatShared{"u42", "look at this", {"/tmp/a.jpg"}};
+    const ChatSharedFile picture{"/tmp/7/file", "file", "image/jpeg"};
+    VeltoChatHooks::hooks.sharedWaiting = ChatShared{"u42", "look at this", {picture}};
     ChatPageView* other = openPage(friendPage(9));
     EXPECT_TRUE(VeltoChatHooks::hooks.sharedWaiting.has_value()) << "a share for another chat waits for that chat";
     EXPECT_TRUE(other->state().composerText->text().isEmpty());
@@ -166,7 +167,7 @@ TEST_F(ChatPageTest, TakesWhatWasSharedIntoItsChatOnce) {
     ChatPageView* page = openPage(friendPage(42));
     EXPECT_FALSE(VeltoChatHooks::hooks.sharedWaiting.has_value());
     EXPECT_EQ(page->state().composerText->text(), "look at this");
-    EXPECT_EQ(handedOn, QStringList{"/tmp/a.jpg"});
+    EXPECT_EQ(handedOn, QList<ChatSharedFile>{picture});
 }
 
 TEST_F(ChatPageTest, NearTheOldestLineLoadsOnePageOfEarlierLines) {
