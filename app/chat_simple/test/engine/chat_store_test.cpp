@@ -4,6 +4,7 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -200,6 +201,31 @@ TEST_F(ChatStoreTest, AnUnreadableStoreIsCopiedAsideBeforeItIsReplaced) {
         EXPECT_EQ(folder.entryList({QStringLiteral("velto_chat*")}, QDir::Files),
                   QStringList({QStringLiteral("velto_chat.json"), QStringLiteral("velto_chat.unreadable.json")}));
     }
+}
+
+// The store and the copy of an unreadable one hold the member's chats: only they may read them,
+// also where the file was open to all before.
+TEST_F(ChatStoreTest, TheStoreAndItsCopyAreOpenToTheMemberOnly) {
+    constexpr auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                              QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto modeOf = [&](const QString& name) { return QFileInfo(folder.filePath(name)).permissions() & everyone; };
+    writeStore("not json");
+    ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::Permissions(0x6644)));
+    auto chat = restoredEngine();
+    chat->conversationWith(6);
+    waitForTask(chat->keepNow());
+    EXPECT_EQ(modeOf("velto_chat.json"), ownerOnly);
+    EXPECT_EQ(modeOf("velto_chat.unreadable.json"), ownerOnly);
+
+    // A write straight to the file, when its temporary file cannot be made, closes it too.
+    ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::Permissions(0x6644)));
+    ASSERT_TRUE(QDir().mkdir(storePath() + ".tmp"));
+    chat->conversationWith(7);
+    waitForTask(chat->keepNow());
+    EXPECT_TRUE(storeText().contains(R"("key":"u7")"));
+    EXPECT_EQ(modeOf("velto_chat.json"), ownerOnly);
 }
 
 TEST_F(ChatStoreTest, OlderFormGivesOneFriendChatPerThread) {
