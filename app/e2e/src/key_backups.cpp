@@ -17,13 +17,50 @@ QCoro::Task<KeyBackupState> KeyBackups::state() {
     co_return KeyBackupState{true, answer->ownPin};
 }
 
-QCoro::Task<> KeyBackups::save(QString pin, bool ownPin) {
+bool KeyBackups::writesFor(qint64 a) const { return identity_.holdsKeysFor(a) && identity_.accountKeys(); }
+
+qint64 KeyBackups::writer() const {
     if (!identity_.watching() || !identity_.accountKeys() || !identity_.devicePair()) throw DeviceKeysError(DeviceIdentity::approvedFirst);
+    return identity_.watchedAccount().userId;
+}
+
+void KeyBackups::stillFor(qint64 a) const {
+    if (!identity_.accountKeys() || !identity_.devicePair()) throw DeviceKeysError(DeviceIdentity::approvedFirst);
+    if (!writesFor(a)) throw DeviceKeysError(DeviceIdentity::signInFirst);
+}
+
+QCoro::Task<> KeyBackups::save(QString pin, bool ownPin) {
+    const qint64 a = writer();
+    auto queued = writes_.submit<void>([this, a, pin, ownPin] { return saveFor(a, pin, ownPin); });
+    co_await queued;
+}
+
+QCoro::Task<bool> KeyBackups::saveDefault() {
+    const qint64 a = identity_.watching() ? identity_.watchedAccount().userId : 0;
+    auto queued = writes_.submit<bool>([this, a] { return saveDefaultFor(a); });
+    co_return co_await queued;
+}
+
+QCoro::Task<> KeyBackups::refresh() {
+    if (!identity_.watching() || !identity_.accountKeys() || !identity_.devicePair()) co_return;
     const qint64 a = identity_.watchedAccount().userId;
+    auto queued = writes_.submit<void>([this, a] { return refreshFor(a); });
+    co_await queued;
+}
+
+QCoro::Task<> KeyBackups::saveFor(qint64 a, QString pin, bool ownPin) {
+    stillFor(a);
     auto sealing = VeltoE2e::backup(identity_.bundleToHandOut().encode(), pin);
     const QString backup = co_await sealing;
+    stillFor(a);
+    auto putting = put(a, backup, pin, ownPin);
+    co_await putting;
+}
+
+QCoro::Task<> KeyBackups::put(qint64 a, QString backup, QString pin, bool ownPin) {
     auto putting = calls_.putKeyBackup(backup, ownPin);
     co_await putting;
+    // Stored under `a`, whose backup the service now keeps, whoever signed in meanwhile.
     if (ownPin) {
         auto writing = storage_.write(DeviceKeyStorage::backupPinKey(a), pin);
         co_await writing;
@@ -33,21 +70,25 @@ QCoro::Task<> KeyBackups::save(QString pin, bool ownPin) {
     }
 }
 
-QCoro::Task<bool> KeyBackups::saveDefault() {
+QCoro::Task<bool> KeyBackups::saveDefaultFor(qint64 a) {
     auto making = ownDefaultPin();
     const std::optional<QString> pin = co_await making;
+    if (identity_.watchedAccount().userId != a) throw DeviceKeysError(DeviceIdentity::signInFirst);
     if (!pin) co_return false;
-    auto saving = save(*pin, false);
+    auto saving = saveFor(a, *pin, false);
     co_await saving;
     co_return true;
 }
 
 QCoro::Task<std::optional<QString>> KeyBackups::ownDefaultPin() {
     if (!identity_.watching()) co_return std::nullopt;
+    // The account is taken before the wait: a PIN is never made of one account's id and
+    // another's handle.
+    const qint64 a = identity_.watchedAccount().userId;
     auto reading = calls_.loginHandle();
     const std::optional<QString> handle = co_await reading;
-    if (!handle || handle->trimmed().isEmpty()) co_return std::nullopt;
-    co_return defaultPin(identity_.watchedAccount().userId, *handle);
+    if (!handle || handle->trimmed().isEmpty() || identity_.watchedAccount().userId != a) co_return std::nullopt;
+    co_return defaultPin(a, *handle);
 }
 
 QString KeyBackups::defaultPin(qint64 accountId, const QString& loginHandle) {
@@ -64,21 +105,41 @@ QCoro::Task<std::optional<QString>> KeyBackups::usablePin(bool ownPin) {
     co_return co_await reading;
 }
 
-QCoro::Task<> KeyBackups::refresh() {
-    if (!identity_.watching() || !identity_.accountKeys() || !identity_.devicePair()) co_return;
+QCoro::Task<> KeyBackups::refreshFor(qint64 a) {
+    // Any wait may end after a sign-out or another account's sign-in: the refresh then stops.
+    if (!writesFor(a)) co_return;
     try {
         auto asking = state();
-        const KeyBackupState backup = co_await asking;
-        if (!backup.kept || !backup.ownPin) {
-            auto saving = saveDefault();
-            co_await saving;
-            co_return;
+        KeyBackupState seen = co_await asking;
+        // Sealing takes a while, and another device may save its own PIN meanwhile: the state is
+        // read again just before the PUT, and a change is followed with the PIN it asks for.
+        for (int round = 0; round < maxRefreshRounds; ++round) {
+            if (!writesFor(a)) co_return;
+            const bool own = seen.kept && seen.ownPin;
+            std::optional<QString> pin;
+            if (own) {
+                auto reading = storage_.text(DeviceKeyStorage::backupPinKey(a));
+                pin = co_await reading;
+            } else {
+                auto making = ownDefaultPin();
+                pin = co_await making;
+            }
+            // An own PIN this device does not know leaves the backup as it is.
+            if (!pin || !writesFor(a)) co_return;
+            auto sealing = VeltoE2e::backup(identity_.bundleToHandOut().encode(), *pin);
+            const QString backup = co_await sealing;
+            if (!writesFor(a)) co_return;
+            auto again = state();
+            const KeyBackupState now = co_await again;
+            if (!writesFor(a)) co_return;
+            if ((now.kept && now.ownPin) == own) {
+                auto putting = put(a, backup, *pin, own);
+                co_await putting;
+                co_return;
+            }
+            seen = now;
         }
-        auto reading = storage_.text(DeviceKeyStorage::backupPinKey(identity_.watchedAccount().userId));
-        if (auto pin = co_await reading) {
-            auto saving = save(*pin, true);
-            co_await saving;
-        }
+        debugLine(QStringLiteral("key backup not refreshed: its PIN kept changing on the service"));
     } catch (const std::exception& e) {
         debugLine(QStringLiteral("key backup not refreshed: ") + QString::fromUtf8(e.what()));
     }

@@ -1,11 +1,16 @@
 // Key backups and sealed files of VeltoE2e: the operations that hold whole key bundles or
 // files and run their heavy part off the event loop.
+#include "e2e/src/velto_e2e_files.h"
+
 #include "e2e/src/crypto.h"
 #include "e2e/src/gives_nothing.h"
 #include "e2e/src/integrity_labels.h"
 #include "e2e/src/off_loop.h"
 #include "e2e/src/sealed_body.h"
 #include "e2e/src/velto_e2e.h"
+
+#include <QScopeGuard>
+#include <memory>
 
 namespace velto {
 
@@ -52,18 +57,44 @@ std::optional<BackupParts> readBackup(const QString& text) {
 
 }  // namespace
 
+namespace backupWorkers {
+
+QByteArray seal(QByteArray& bundle, QByteArray& password, const QByteArray& salt, const QByteArray& nonce, int rounds) {
+    QByteArray key;
+    const auto wipe = qScopeGuard([&] {
+        crypto::wipe(key);
+        crypto::wipe(password);
+        crypto::wipe(bundle);
+    });
+    key = crypto::pbkdf2(password, salt, rounds);
+    auto sealed = crypto::gcmSeal(key, nonce, bundle, labels::bytes(labels::backup));
+    if (!sealed) throw E2eError(QStringLiteral("Not an AES-256 key."));
+    return *sealed;
+}
+
+std::optional<QByteArray> open(QByteArray& password, const QByteArray& salt, const QByteArray& nonce,
+                               const QByteArray& sealed, int rounds) {
+    QByteArray key;
+    const auto wipe = qScopeGuard([&] {
+        crypto::wipe(key);
+        crypto::wipe(password);
+    });
+    key = crypto::pbkdf2(password, salt, rounds);
+    return crypto::gcmOpen(key, nonce, sealed, labels::bytes(labels::backup));
+}
+
+}  // namespace backupWorkers
+
 QCoro::Task<QString> VeltoE2e::backup(QByteArray bundle, QString password) {
     const QByteArray salt = randomBytes(16);
     const QByteArray nonce = randomBytes(crypto::nonceSize);
-    const QByteArray secret = password.toUtf8();
+    // The worker holds the only copies of the password's bytes and of the bundle, so that its
+    // wipe overwrites them.
+    auto secret = std::make_shared<QByteArray>(password.toUtf8());
+    auto held = std::make_shared<QByteArray>(std::move(bundle));
     // Tasks are named before they are awaited throughout: g++ 12 destroys temporaries inside a
     // co_await expression twice.
-    auto task = offLoop([bundle, secret, salt, nonce] {
-        QByteArray key = crypto::pbkdf2(secret, salt, backupRounds);
-        QByteArray out = seal(key, nonce, bundle, labels::bytes(labels::backup));
-        crypto::wipe(key);
-        return out;
-    });
+    auto task = offLoop([held, secret, salt, nonce] { return backupWorkers::seal(*held, *secret, salt, nonce, backupRounds); });
     const QByteArray sealed = co_await task;
     const Json object = {{"v", 1},
                          {"r", backupRounds},
@@ -76,12 +107,9 @@ QCoro::Task<QString> VeltoE2e::backup(QByteArray bundle, QString password) {
 QCoro::Task<std::optional<QByteArray>> VeltoE2e::restore(QString text, QString password) {
     auto parts = readBackup(text);
     if (!parts) co_return std::nullopt;
-    const QByteArray secret = password.toUtf8();
-    auto task = offLoop([parts = *parts, secret]() -> std::optional<QByteArray> {
-        QByteArray key = crypto::pbkdf2(secret, parts.salt, parts.rounds);
-        auto opened = crypto::gcmOpen(key, parts.nonce, parts.sealed, labels::bytes(labels::backup));
-        crypto::wipe(key);
-        return opened;
+    auto secret = std::make_shared<QByteArray>(password.toUtf8());
+    auto task = offLoop([parts = *parts, secret] {
+        return backupWorkers::open(*secret, parts.salt, parts.nonce, parts.sealed, parts.rounds);
     });
     auto bundle = co_await task;
     if (!bundle) co_return e2eGivesNothing("restore", "wrong password or damaged backup");

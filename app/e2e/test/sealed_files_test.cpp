@@ -1,4 +1,5 @@
 #include "e2e/src/velto_e2e.h"
+#include "e2e/src/velto_e2e_files.h"
 #include "e2e_fixtures.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -43,6 +44,26 @@ TEST(e2e_backup, RoundCountsOutsideTheRangeAreRefusedBeforeDeriving) {
     EXPECT_TRUE(lines.contains("wrong password")) << lines.lines().join("\n").toStdString();
     for (const QString& garbage : {QStringLiteral("BWBAK1 "), QStringLiteral("BWBAK1 !!"), QStringLiteral("BWE2E1 AA")})
         EXPECT_EQ(wait(VeltoE2e::restore(garbage, "pin")), std::nullopt);
+}
+
+// The password's bytes and the bundle are overwritten in the worker's hands once it is done, as
+// the key is; a backup and a restore run exactly these workers.
+TEST(e2e_backup, ItsWorkersWipeThePasswordAndTheBundleTheyHold) {
+    const QByteArray salt(16, 's'), nonce(12, 'n'), plain(R"({"identity":"x"})");
+    // Copies of their own, as a worker is given them: a wipe only lets go of bytes it shares.
+    QByteArray bundle(plain.constData(), plain.size()), password("pin 1234");
+    const QByteArray sealed = backupWorkers::seal(bundle, password, salt, nonce, VeltoE2e::minBackupRounds);
+    EXPECT_EQ(bundle, QByteArray(plain.size(), '\0'));
+    EXPECT_EQ(password, QByteArray(8, '\0'));
+    for (const auto& [tried, opened] : {std::pair<QByteArray, std::optional<QByteArray>>{"pin 1234", plain},
+                                        {"pin 1235", std::nullopt}}) {
+        QByteArray given(tried.constData(), tried.size());
+        EXPECT_EQ(backupWorkers::open(given, salt, nonce, sealed, VeltoE2e::minBackupRounds), opened) << tried.constData();
+        EXPECT_EQ(given, QByteArray(tried.size(), '\0')) << tried.constData();
+    }
+    QByteArray none("pin");
+    EXPECT_THROW(backupWorkers::open(none, salt, nonce, sealed, 0), E2eError);
+    EXPECT_EQ(none, QByteArray(3, '\0'));
 }
 
 TEST(e2e_sealed_file, AddsThirtySixBytesAndOpensOnlyWhenWhole) {

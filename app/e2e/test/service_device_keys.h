@@ -16,11 +16,16 @@
 namespace velto::testing_support {
 
 struct ServiceDeviceKeys {
-    // `store` may be another device's, for a device that starts again over what was kept.
-    ServiceDeviceKeys(TestService& service, qint64 userId, const QString& deviceId, SecureStore* kept = nullptr)
+    // `store` may be another device's, for a device that starts again over what was kept. With
+    // `handleFromProfile` the login handle is the service's "public_handle" of the account (which
+    // must then be in the service's account book), as the app reads it; else there is none.
+    ServiceDeviceKeys(TestService& service, qint64 userId, const QString& deviceId, SecureStore* kept = nullptr,
+                      bool handleFromProfile = false)
         : token("token-" + QString::number(userId) + "-" + deviceId),
           api(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)),
-          calls(api, [this] { return token; }, {}),
+          calls(api, [this] { return token; },
+                handleFromProfile ? DeviceKeysApiCalls::LoginHandle([this] { return profileHandle(); })
+                                  : DeviceKeysApiCalls::LoginHandle()),
           keys(kept ? *kept : store, calls),
           account{userId, deviceId.toLongLong(), token} {
         service.devices().add(ServiceDevice{token, userId, deviceId});
@@ -32,6 +37,15 @@ struct ServiceDeviceKeys {
     // sanitizer on a busy machine; the wait ends as soon as the work is over.
     bool settle() {
         return waitOnEvents([this] { return keys.runningInBackground() == 0; }, std::chrono::seconds(120));
+    }
+
+    QCoro::Task<std::optional<QString>> profileHandle() {
+        ApiClient::GetOptions options;
+        options.token = token;
+        auto getting = api.get(QStringLiteral("/api/user"), options);
+        const Json profile = co_await getting;
+        const QString handle = json::text(profile, "public_handle");
+        co_return handle.isEmpty() ? std::nullopt : std::optional<QString>(handle);
     }
 
     QString token;

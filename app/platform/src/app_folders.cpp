@@ -28,16 +28,28 @@ QString rootFolder(const QString& homeChild, QStandardPaths::StandardLocation lo
     return QDir(standard).filePath(homeChild);
 }
 
-QString folder(const QString& homeChild, QStandardPaths::StandardLocation location) {
+// The support folder holds the member's chats and stores, so only its owner may enter it: it is
+// made so, and one of this user's found open to others is closed. Only its mode changes: unlike
+// the scratch folder it is never emptied, and a link is left as the member made it.
+QString supportFolder(const QString& homeChild, QStandardPaths::StandardLocation location) {
     const QString path = rootFolder(homeChild, location);
     if (path.isEmpty()) {
         debugLine(QStringLiteral("app folders: no place for %1").arg(homeChild));
         return {};
     }
-    if (!QDir().mkpath(path)) {
+    // Another instance may make it at the same moment; it is as good as our own.
+    if (!QFileInfo::exists(path) && QDir().mkpath(QFileInfo(path).absolutePath())) QDir().mkdir(path, ownerOnly);
+    const QFileInfo info(path);
+    if (!info.isDir()) {
         debugLine(QStringLiteral("app folders: cannot create %1").arg(path));
         return {};
     }
+#ifdef Q_OS_UNIX
+    if (!info.isSymLink() && info.ownerId() == ::getuid() && (info.permissions() & othersAny) &&
+        !QFile::setPermissions(path, ownerOnly)) {
+        debugLine(QStringLiteral("app folders: cannot close %1 to others").arg(path));
+    }
+#endif
     return QDir(path).absolutePath();
 }
 
@@ -52,7 +64,7 @@ bool isPrivateFolder(const QFileInfo& info) {
 
 }  // namespace
 
-QString AppFolders::support() { return folder(QStringLiteral("support"), QStandardPaths::AppDataLocation); }
+QString AppFolders::support() { return supportFolder(QStringLiteral("support"), QStandardPaths::AppDataLocation); }
 
 QString AppFolders::temporary() {
     const QString path = rootFolder(QStringLiteral("tmp"), QStandardPaths::CacheLocation);

@@ -4,6 +4,8 @@
 // environment variable VELTO_HOME names one root for both ($VELTO_HOME/support and
 // $VELTO_HOME/tmp), which tests and local runs use so they never touch a member's own files.
 // Every store that writes files asks here; a folder is created when it is first asked for.
+// The support folder is open to this user only (mode 0700): one found open is closed, never
+// emptied.
 //
 // Scratch files hold decrypted media and are written by FFmpeg, so they never go to the shared
 // system temporary folder: `temporary()` is a private folder ("tmp" under the cache location),

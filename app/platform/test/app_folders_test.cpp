@@ -48,6 +48,27 @@ TEST(AppFolders, HomeOverrideHoldsBothFoldersAndCreatesThem) {
     EXPECT_TRUE(QFileInfo(temporary).isDir());
 }
 
+// The support folder holds the member's chats: it is made open to this user only, and an open
+// one of this user's is closed with everything in it kept.
+TEST(AppFolders, TheSupportFolderIsOpenToItsOwnerOnly) {
+    QTemporaryDir home;
+    EnvOverride override("VELTO_HOME", home.path());
+    const QString support = AppFolders::support();
+    ASSERT_EQ(support, QDir(home.path()).filePath("support"));
+    EXPECT_EQ(testing_support::modeOf(support), testing_support::ownerOnlyMode);
+
+    ASSERT_TRUE(QFile::setPermissions(support, QFileDevice::Permissions(0x7755)));
+    QFile kept(support + "/velto_chat.json");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("chats");
+    kept.close();
+    ASSERT_NE(testing_support::modeOf(support), testing_support::ownerOnlyMode);
+    EXPECT_EQ(AppFolders::support(), support);
+    EXPECT_EQ(testing_support::modeOf(support), testing_support::ownerOnlyMode);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "chats");
+}
+
 TEST(AppFolders, WithoutOverrideUsesTheStandardPlaces) {
     // The standard places are moved into a scratch folder so the test creates nothing real.
     QTemporaryDir places;
@@ -60,6 +81,7 @@ TEST(AppFolders, WithoutOverrideUsesTheStandardPlaces) {
 
     EXPECT_TRUE(support.startsWith(QDir(places.path()).filePath("data")));
     EXPECT_TRUE(QFileInfo(support).isDir());
+    EXPECT_EQ(testing_support::modeOf(support), testing_support::ownerOnlyMode);
     EXPECT_EQ(support, QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).absolutePath());
     EXPECT_EQ(temporary, QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("tmp"));
 }

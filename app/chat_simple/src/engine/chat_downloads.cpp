@@ -204,8 +204,10 @@ void ChatDownloads::keepOwnCopy(const QString& key, const ChatLine& line, const 
     const QDir folder(QDir(supportFolder_).filePath(ownCopiesFolder));
     const QString path = folder.filePath(plainFileName(line.serverId, line.attachment->name));
     QFile file(path);
-    if (!folder.mkpath(QStringLiteral(".")) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
+    // The member's own photos and videos: open to them only, also where an older copy was not.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!folder.mkpath(QStringLiteral(".")) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) ||
+        !file.setPermissions(ownerOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         debugLine(QStringLiteral("selfie copy: ") + (file.errorString().isEmpty() ? path : file.errorString()));
         return;
     }

@@ -56,6 +56,13 @@ bool writeStoreText(QFile& file, const Json& head, size_t count, TextOf textOf, 
     return file.write("]}", 2) == 2 && file.flush();
 }
 
+// Opens the store file for a new text; it holds the member's chats, so only they may read it,
+// also where an older file was open to others.
+bool openOwnerOnly(QFile& file) {
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) && file.setPermissions(ownerOnly);
+}
+
 // The end of the string whose opening quote is at `at`: just after its closing quote, or -1 when
 // the text breaks off. Strings are most of a store's bytes, so their quotes are found by memchr;
 // a quote preceded by an odd run of backslashes is escaped.
@@ -396,8 +403,7 @@ ChatStore::Written ChatStore::writeFile(const QString& path, const Json& head, c
     // Through a temporary file and a rename, which replaces the old file in one step.
     const QString temporary = path + QStringLiteral(".tmp");
     QFile file(temporary);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        writeStoreText(file, head, conversations.size(), textOf, places)) {
+    if (openOwnerOnly(file) && writeStoreText(file, head, conversations.size(), textOf, places)) {
         file.close();
         old.close();
         std::error_code error;
@@ -422,8 +428,7 @@ ChatStore::Written ChatStore::writeFile(const QString& path, const Json& head, c
     }
     old.close();
     QFile direct(path);
-    if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        !writeStoreText(direct, head, conversations.size(), textOf, places)) {
+    if (!openOwnerOnly(direct) || !writeStoreText(direct, head, conversations.size(), textOf, places)) {
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, direct.errorString()).toStdString());
     }
     direct.close();

@@ -3,7 +3,6 @@
 #include "chat_simple/src/engine/store_keeper.h"
 
 #include <QString>
-#include <stdexcept>
 
 namespace velto {
 
@@ -23,8 +22,8 @@ void LineMarks::writeTo(Json& head) const {
 }
 
 void LineMarks::takeFrom(const Json& head) {
-    if (const Json* pinned = json::member(head, "pinnedBy")) {
-        if (!pinned->is_object()) throw std::runtime_error("the chat store's pinnedBy is no object");
+    // A "pinnedBy" that is no object counts as none, as a missing one does.
+    if (const Json* pinned = json::member(head, "pinnedBy"); pinned && pinned->is_object()) {
         for (auto it = pinned->begin(); it != pinned->end(); ++it) {
             bool ok = false;
             const qint64 serverId = QString::fromStdString(it.key()).toLongLong(&ok);

@@ -22,8 +22,8 @@ public:
     void edited(qint64 serverId) { edited_.insert(serverId); }
     void clear();
 
-    // The store head's "pinnedBy" and "edited" fields, written into and read from `head`; a
-    // "pinnedBy" that is no object throws.
+    // The store head's "pinnedBy" and "edited" fields, written into and read from `head`; one
+    // of the wrong type counts as missing.
     void writeTo(Json& head) const;
     void takeFrom(const Json& head);
     // The store head's "viewedOnce" field.

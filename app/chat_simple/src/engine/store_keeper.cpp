@@ -1,10 +1,14 @@
 #include "chat_simple/src/engine/store_keeper.h"
 
 #include "api_client/src/server_time.h"
+#include "e2e/src/off_loop.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace velto {
@@ -30,9 +34,7 @@ qint64 StoreKeeper::integerField(const Json& head, std::string_view key) {
 const Json& StoreKeeper::listField(const Json& head, std::string_view key) {
     static const Json empty = Json::array();
     const Json* value = json::member(head, key);
-    if (!value) return empty;
-    if (!value->is_array()) throw std::runtime_error(std::string("the chat store's ") + std::string(key) + " is no list");
-    return *value;
+    return value && value->is_array() ? *value : empty;
 }
 
 void StoreKeeper::keep() {
@@ -74,17 +76,40 @@ QCoro::Task<> StoreKeeper::write() {
 }
 
 QCoro::Task<> StoreKeeper::restore() {
+    std::optional<ChatStore::Read> read;
+    QString unreadable;
     try {
         // A file read back after the engine went is dropped.
-        std::optional<ChatStore::Read> read = co_await guarded(owner_, store_.read());
-        if (!read) co_return;
-        merge(std::move(*read));
-        engine_.notify();
+        read = co_await guarded(owner_, store_.read());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
+        unreadable = errorText(std::current_exception());
+    }
+    if (!unreadable.isNull()) {
+        co_await keepUnreadable(unreadable);
+        co_return;
+    }
+    if (!read) co_return;
+    try {
+        merge(std::move(*read));
+        engine_.notify();
+    } catch (...) {
         debugLine(QStringLiteral("chat kept: ") + errorText(std::current_exception()));
     }
+}
+
+QCoro::Task<> StoreKeeper::keepUnreadable(QString error) {
+    // The next write replaces the file, and the chats kept only on this device live nowhere
+    // else: its bytes are kept aside first, in one copy that the next unreadable file replaces.
+    const QString copy = QFileInfo(path()).dir().filePath(QStringLiteral("velto_chat.unreadable.json"));
+    auto copying = guarded(owner_, offLoop([from = path(), copy] {
+        QFile::remove(copy);
+        return QFile::copy(from, copy) && QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }));
+    const bool copied = co_await copying;
+    debugLine(QStringLiteral("chat kept: ") + error +
+              (copied ? QStringLiteral("; its bytes are kept in ") : QStringLiteral("; cannot keep its bytes in ")) + copy);
 }
 
 void StoreKeeper::merge(ChatStore::Read read) {
@@ -92,11 +117,12 @@ void StoreKeeper::merge(ChatStore::Read read) {
     const Json* owner = json::member(head, "me");
     // A file of another account, or of nobody, is left to be replaced by the next write.
     if (!owner || !owner->is_number() || integerField(head, "me") != engine_.me()) return;
-    engine_.takeHead(head);
+    // The chats first: they are what a failure further on must not cost.
     // Handed over whole: at the first start the book is empty and takes the read's map as it is.
     book_.putAll(std::move(read.conversations));
     store_.keepPlaces(std::move(read.places));
     mergeOlderForm(listField(head, "threads"));
+    engine_.takeHead(head);
 }
 
 void StoreKeeper::mergeOlderForm(const Json& threads) {
@@ -105,6 +131,9 @@ void StoreKeeper::mergeOlderForm(const Json& threads) {
         if (!thread.is_object()) continue;
         const qint64 peer = json::integerOr(thread, "peer", 0);
         const qint64 unread = json::integerOr(thread, "unread", 0);
+        // A thread whose lines are no list is left out, not made an empty chat.
+        const Json* stored = json::member(thread, "lines");
+        if (stored && !stored->is_array()) continue;
         const Json& lines = listField(thread, "lines");
         std::vector<ChatLine> made;
         qsizetype index = 0;

@@ -24,7 +24,8 @@ public:
         std::function<qint64()> me;
         // The engine's fields, written at the head of the file.
         std::function<Json()> head;
-        // Takes the engine's fields back from a head of this account; throws for a mistyped one.
+        // Takes the engine's fields back from a head of this account; a mistyped field counts
+        // as missing.
         std::function<void(const Json& head)> takeHead;
         std::function<void()> notify;
     };
@@ -46,13 +47,15 @@ public:
     // Deletes the file and forgets what it held.
     void forget();
 
-    // The head's readers: a missing field is 0 or empty, a mistyped one throws.
+    // The head's readers: a missing field is 0 or empty, as is a list of the wrong type; a
+    // number that is no whole number throws.
     static qint64 integerField(const Json& head, std::string_view key);
     static const Json& listField(const Json& head, std::string_view key);
 
 private:
     QCoro::Task<> write();
     QCoro::Task<> restore();
+    QCoro::Task<> keepUnreadable(QString error);
     void merge(ChatStore::Read read);
     void mergeOlderForm(const Json& threads);
 

@@ -46,31 +46,33 @@ private:
     }
 };
 
+static_assert(hookFields::complete<ChatHookLists>(), "every hook list is in VELTO_HOOK_FIELDS");
+
 }  // namespace
 
 VeltoChat::VeltoChat(Setup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)) {
     if (!setup_.api) setup_.api = std::make_unique<ApiClient>(ApiClient::kDefaultTimeout);
     if (!setup_.keys) {
-        noKeys_ = std::make_unique<NoKeys>();
-        setup_.keys = noKeys_.get();
+        setup_.keylessKeys = std::make_unique<NoKeys>();
+        setup_.keys = setup_.keylessKeys.get();
     }
     keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, keeperEngine(), this);
     seals_ = std::make_unique<SealWatch>(*setup_.keys);
     // The service tells with every answer to a send whether it drops repeated client ids.
     auto learnDedupes = [this](bool echoed) { sender_->learnDedupes(echoed); };
-    messageService_ = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
-    if (!setup_.transport) setup_.transport = messageService_.get();
+    setup_.messageService = std::make_unique<MessageService>(*setup_.api, *seals_, learnDedupes);
+    if (!setup_.transport) setup_.transport = setup_.messageService.get();
     setup_.transport->onDedupes = learnDedupes;
-    if (!setup_.calls) setup_.calls = messageService_.get();
+    if (!setup_.calls) setup_.calls = setup_.messageService.get();
     sender_ = std::make_unique<LineSender>(book_, *setup_.transport, senderEngine(), senderParts(), this);
-    receiver_ = std::make_unique<LineReceiver>(book_, *messageService_, *seals_, *setup_.calls,
+    receiver_ = std::make_unique<LineReceiver>(book_, *setup_.messageService, *seals_, *setup_.calls,
                                                LineReceiver::Takers{otherTakers, ownTakers, lineListeners}, receiverEngine(),
                                                receiverParts());
     sync_ = std::make_unique<MessageSync>(*setup_.transport, syncEngine(), this);
     changes_ = std::make_unique<LineChanges>(book_, *setup_.calls, *receiver_, changesParts(), this);
     // The store lives in the support folder, so its folder is the support folder here and in tests.
-    downloads_ = std::make_unique<ChatDownloads>(book_, *messageService_, QFileInfo(keeper_->path()).absolutePath(),
+    downloads_ = std::make_unique<ChatDownloads>(book_, *setup_.messageService, QFileInfo(keeper_->path()).absolutePath(),
                                                  downloadsEngine());
     settings_ = std::make_unique<ChatSettings>(book_, *setup_.calls, setup_.notifications, settingsEngine(), this);
     memberGroups_ = std::make_unique<MemberGroups>(book_, *setup_.calls, *setup_.api, *seals_, groupsEngine(), this);

@@ -88,7 +88,20 @@ namespace velto {
 
 class ChatNotifications;
 
-class VeltoChat : public QObject {
+// The chat engine's hook lists, filled once by other subsystems when they install themselves;
+// nothing is ever taken out. A taker answers true when it consumed the control line. The engine
+// is made of them, so callers reach them as its own (`chat.otherTakers`), and the start-up test
+// walks them as it walks a Hooks struct.
+struct ChatHookLists {
+    using Hooks = ChatHookLists;  // the name VELTO_HOOK_FIELDS lists the fields under
+    std::vector<std::function<bool(const ServerMessage& message)>> otherTakers;
+    std::vector<std::function<bool(const ServerMessage& message)>> ownTakers;
+    std::vector<std::function<void(const QString& key, const ServerMessage& message)>> lineListeners;
+    std::vector<std::function<void(const QString& key, const std::optional<std::set<qint64>>& serverIds)>> goneListeners;
+    VELTO_HOOK_FIELDS(otherTakers, ownTakers, lineListeners, goneListeners)
+};
+
+class VeltoChat : public QObject, public ChatHookLists {
     Q_OBJECT
 public:
     // What the engine needs of the rest of the app; instance() fills it from the app's services.
@@ -99,9 +112,13 @@ public:
         ChatNotifications* notifications = nullptr;
         // The engine's own service client: the app's service when none. The keys that seal and
         // open its bodies: when none, the engine is a device without keys, which seals nothing
-        // (a send fails as unsealable) and shows every sealed body it gets as locked.
+        // (a send fails as unsealable) and shows every sealed body it gets as locked; the
+        // constructor makes those keys, kept in `keylessKeys`.
         std::unique_ptr<ApiClient> api;
         MessageKeys* keys = nullptr;
+        std::unique_ptr<MessageKeys> keylessKeys;
+        // The message service over `api`, which the constructor makes.
+        std::unique_ptr<MessageService> messageService;
         // Where the sync and the sender meet the service: the message service when none (the
         // constructor fills it in then).
         MessageTransport* transport = nullptr;
@@ -121,13 +138,6 @@ public:
     explicit VeltoChat(Setup setup, QObject* parent = nullptr);
     ~VeltoChat() override;
     static VeltoChat& instance();
-
-    // Hook lists, filled once by other subsystems when they install themselves. A taker
-    // answers true when it consumed the control line.
-    std::vector<std::function<bool(const ServerMessage& message)>> otherTakers;
-    std::vector<std::function<bool(const ServerMessage& message)>> ownTakers;
-    std::vector<std::function<void(const QString& key, const ServerMessage& message)>> lineListeners;
-    std::vector<std::function<void(const QString& key, const std::optional<std::set<qint64>>& serverIds)>> goneListeners;
 
     // Slots of neighbouring subsystems, empty until start-up fills them (empty: that part is off).
     struct Hooks {
@@ -199,7 +209,7 @@ public:
     QCoro::Task<> synced() const { return sync_->synced(); }
 
     qint64 me() const;
-    MessageService& messageService() { return *messageService_; }
+    MessageService& messageService() { return *setup_.messageService; }
     const std::optional<QString>& connectError() const { return sync_->connectError(); }
     bool socketOpen() const { return sync_->socketOpen(); }
 
@@ -376,10 +386,7 @@ private:
     void tellSent(const SentFile& file) const;
 
     Setup setup_;
-    // The keys of an engine set up without any.
-    std::unique_ptr<MessageKeys> noKeys_;
     std::unique_ptr<SealWatch> seals_;
-    std::unique_ptr<MessageService> messageService_;
 
     ConversationBook book_{[this](const QString& key, const std::optional<std::set<qint64>>& serverIds) {
         tellGoneListeners(key, serverIds);

@@ -5,6 +5,7 @@
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/velto_emoji.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto {
@@ -123,11 +124,18 @@ Json MessageParts::toJson(const MessageLocation& location) {
     return out;
 }
 
+namespace {
+
+// The file's own size inside its seal; a service that reports less than the seal has no file.
+qint64 withoutSeal(qint64 reported) { return std::max<qint64>(0, reported - kSealedFileOverhead); }
+
+}  // namespace
+
 MessageAudio MessageParts::lockedAs(const MessageAudio& audio, const LockedMedia& media) {
     MessageAudio locked = audio;
     locked.mime = media.mime;
     locked.title = media.title;
-    locked.bytes = audio.bytes - kSealedFileOverhead;
+    locked.bytes = withoutSeal(audio.bytes);
     locked.durationMs = media.ms;
     locked.fileKey = media.fileKey;
     return locked;
@@ -138,7 +146,7 @@ MessageAttachment MessageParts::lockedAs(const MessageAttachment& attachment, co
     locked.kind = media.kind;
     locked.name = media.name;
     locked.mime = media.mime;
-    locked.bytes = attachment.bytes - kSealedFileOverhead;
+    locked.bytes = withoutSeal(attachment.bytes);
     locked.durationMs = media.ms;
     locked.fileKey = media.fileKey;
     return locked;

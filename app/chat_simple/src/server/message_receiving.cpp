@@ -4,7 +4,9 @@
 #include "chat_simple/src/server/message_service.h"
 
 #include "api_client/src/app_in_front.h"
+#include "api_client/src/service_address.h"
 
+#include <QUrlQuery>
 #include <QWebSocket>
 
 namespace velto {
@@ -20,12 +22,12 @@ HttpHeaders connectionHeader(const std::optional<QString>& connectionId) {
 // The background socket over a real WebSocket.
 class WebSocketChannel : public MessageChannel {
 public:
-    explicit WebSocketChannel(const QUrl& url) {
+    explicit WebSocketChannel(const QUrl& url) : MessageChannel(url) {
         QObject::connect(&socket_, &QWebSocket::connected, this, &MessageChannel::opened);
         QObject::connect(&socket_, &QWebSocket::textMessageReceived, this,
                          [this](const QString& text) { emit frame(SocketFrame::decode(text)); });
         QObject::connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                         [this](QAbstractSocket::SocketError) { emit failed(socket_.errorString()); });
+                         [this](QAbstractSocket::SocketError) { fail(socket_.errorString()); });
         QObject::connect(&socket_, &QWebSocket::disconnected, this, &MessageChannel::closed);
         socket_.open(url);
     }
@@ -42,6 +44,20 @@ private:
 };
 
 }  // namespace
+
+void MessageChannel::fail(const QString& why) {
+    QString text = why;
+    const QString shown = redactedUrl(address_);
+    for (const QString& form : {address_.toString(QUrl::FullyEncoded), address_.toString(), address_.toDisplayString()}) {
+        if (!form.isEmpty()) text.replace(form, shown);
+    }
+    const QUrlQuery query(address_);
+    for (const QUrl::ComponentFormattingOptions form : {QUrl::FullyDecoded, QUrl::FullyEncoded}) {
+        const QString token = query.queryItemValue(QStringLiteral("token"), form);
+        if (!token.isEmpty()) text.replace(token, QStringLiteral("…"));
+    }
+    emit failed(text, QPrivateSignal());
+}
 
 QList<ServerMessage> MessageService::messagesIn(const Json& value, const MessageKeys& keys) {
     QList<ServerMessage> messages;

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -55,10 +56,15 @@ struct LocationSendOptions {
 };
 
 // One opening background socket. It says `opened` once it is up, then hands on each frame;
-// `failed` and `closed` end it. Closing it from this side says nothing more.
+// `failed` and `closed` end it. Closing it from this side says nothing more. Its address carries
+// the account's token as a query value, so a failure leaves it only through fail(), which takes
+// the token out of the text before anyone logs it.
 class MessageChannel : public QObject {
     Q_OBJECT
 public:
+    explicit MessageChannel(QUrl address) : address_(std::move(address)) {}
+    const QUrl& address() const { return address_; }
+
     virtual void ping() = 0;
     // Cuts the socket off; `closed` follows.
     virtual void abort() = 0;
@@ -68,8 +74,16 @@ public:
 signals:
     void opened();
     void frame(const velto::SocketFrame& frame);
-    void failed(const QString& why);
+    void failed(const QString& why, QPrivateSignal);
     void closed();
+
+protected:
+    // Says `failed` with `why`, the address shown without its query and the token's value
+    // taken out wherever else it stands.
+    void fail(const QString& why);
+
+private:
+    QUrl address_;
 };
 
 class MessageTransport {

@@ -120,4 +120,13 @@ TEST_F(ChatDownloadsTest, OwnCopyIsKeptInTheSelfiesFolderAndTheLinePointsAtIt) {
     const QString path = folder.filePath("selfies/123_my_photo__1_.jpg");
     EXPECT_EQ(contentOf(path), QByteArray("jpeg"));
     EXPECT_EQ(QDir::fromNativeSeparators(chat->conversation("u5")->lines()[0].attachment->path), path);
+    // The member's own photo is open to them only, also where an older copy was open to all.
+    constexpr auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                              QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & everyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+    chat->downloads().keepOwnCopy("u5", line, "jpeg2");
+    EXPECT_EQ(contentOf(path), QByteArray("jpeg2"));
+    EXPECT_EQ(QFileInfo(path).permissions() & everyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

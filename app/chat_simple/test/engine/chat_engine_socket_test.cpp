@@ -1,6 +1,9 @@
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
+
+#include <QUrlQuery>
 
 using namespace velto;
 using namespace velto::testing;
@@ -32,6 +35,26 @@ TEST_F(ChatSocketTest, RefusedSocketIsReopenedAfter5Then15ThenEvery60Seconds) {
     // Meanwhile the engine polls: at once after each refusal, then 15 s after each failed poll.
     EXPECT_GE(fake.pollTimes.size(), 5);
     EXPECT_TRUE(chat->connectError());
+    waitForTask(chat->stop());
+}
+
+// The socket's address carries the account's token; a failure that names the address never
+// takes the token into a debug line.
+TEST_F(ChatSocketTest, ASocketFailureThatNamesItsAddressShowsNoToken) {
+    fake.failSockets = [](const QUrl& address) {
+        return QStringLiteral("cannot reach %1 (%2, token %3)")
+            .arg(address.toString(QUrl::FullyEncoded), address.toDisplayString(), QUrlQuery(address).queryItemValue("token"));
+    };
+    DebugLineCapture lines;
+    auto chat = makeEngine();
+    startOnFake(*chat);
+    ASSERT_FALSE(fake.channels.isEmpty());
+    ASSERT_TRUE(lines.contains(QStringLiteral("chat socket: cannot reach ws://fake.invalid/ws/background")))
+        << lines.lines().join('\n').toStdString();
+    for (const QString& line : lines.lines()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("token-7"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("token="))) << line.toStdString();
+    }
     waitForTask(chat->stop());
 }
 

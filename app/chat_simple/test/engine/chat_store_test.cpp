@@ -4,6 +4,7 @@
 #include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -125,6 +126,106 @@ TEST_F(ChatStoreTest, ADamagedCursorStartsTheServiceReadOverAndKeepsTheChats) {
         EXPECT_EQ(chat->conversation("u5")->lines().size(), 1) << cursor;
         EXPECT_FALSE(lines.contains("chat kept: ")) << cursor;
     }
+}
+
+// The chats kept only on this device live in the store alone: a head field of the wrong type
+// counts as missing, and every chat, line and other field still loads and is written back.
+TEST_F(ChatStoreTest, ADamagedHeadFieldLosesOnlyThatField) {
+    const auto lineAt = [](const char* id, int serverId) {
+        return QByteArray(R"({"id":")") + id + R"(","text":"text of )" + id +
+               R"(","at":"2024-01-01T00:01:00.000Z","fromMe":true,"serverId":)" + QByteArray::number(serverId) + "}";
+    };
+    const QByteArray chats = R"("conversations":[{"key":"here","name":"","lines":[)" + lineAt("l1", -1) + "," +
+                             lineAt("l2", -2) + R"(]},{"key":"circle:3","name":"","lines":[)" + lineAt("l3", -3) +
+                             R"(]},{"key":"u5","name":"","userId":5,"lines":[)" + lineAt("s1", 1) + "]}]";
+    const QByteArray thread = R"({"peer":6,"lines":[{"id":4,"fromUserId":6,"body":"old"}]})";
+    const std::map<QByteArray, QByteArray> good{{"cursor", "41"},
+                                                {"pinnedBy", R"({"12":7})"},
+                                                {"edited", "[5]"},
+                                                {"removedHere", R"(["u5:9"])"},
+                                                {"viewedOnce", R"(["v1"])"},
+                                                {"threads", "[" + thread + "]"}};
+    struct Case {
+        QByteArray field;
+        QByteArray damaged;
+    };
+    for (const Case& c : {Case{"edited", "5"}, Case{"removedHere", "5"}, Case{"viewedOnce", "5"}, Case{"threads", "5"},
+                          Case{"pinnedBy", "[12,7]"}, Case{"cursor", R"("41")"},
+                          Case{"threads", R"([{"peer":8,"lines":{"id":1}},)" + thread + "]"}}) {
+        SCOPED_TRACE(c.damaged.constData());
+        QByteArray text = R"({"version":2,"me":7,)";
+        for (const auto& [field, value] : good) text += "\"" + field + "\":" + (field == c.field ? c.damaged : value) + ",";
+        writeStore(text + chats + "}");
+        const auto taken = [&](const char* field) { return c.field != field; };
+
+        auto chat = restoredEngine();
+        for (const auto& [key, count] : {std::pair{"here", 2}, {"circle:3", 1}, {"u5", 1}}) {
+            ASSERT_TRUE(chat->conversation(key)) << key;
+            EXPECT_EQ(chat->conversation(key)->lines().size(), count) << key;
+        }
+        EXPECT_EQ(bool(chat->conversation("u6")), c.damaged != "5" || taken("threads"));
+        EXPECT_FALSE(chat->conversation("u8"));
+        EXPECT_EQ(chat->cursor(), taken("cursor") ? 41 : 0);
+        EXPECT_EQ(chat->marks().pinnedBy(12), taken("pinnedBy") ? 7 : 0);
+        EXPECT_EQ(chat->marks().isEdited(5), taken("edited"));
+
+        waitForTask(chat->keepNow());
+        const Json written = json::parse(storeText()).value_or(Json());
+        EXPECT_EQ(written.value("removedHere", Json()), taken("removedHere") ? Json::array({"u5:9"}) : Json::array());
+        EXPECT_EQ(written.value("viewedOnce", Json()), taken("viewedOnce") ? Json::array({"v1"}) : Json::array());
+        EXPECT_EQ(written.value("edited", Json()), taken("edited") ? Json::array({5}) : Json::array());
+        auto again = restoredEngine();
+        for (const char* key : {"here", "circle:3", "u5"}) {
+            ASSERT_TRUE(again->conversation(key)) << key;
+            EXPECT_EQ(again->conversation(key)->lines().toVector(), chat->conversation(key)->lines().toVector()) << key;
+        }
+        EXPECT_EQ(again->marks().pinnedBy(12), taken("pinnedBy") ? 7 : 0);
+    }
+}
+
+// A store that does not read at all is kept beside the store before the next write replaces
+// it; one copy, the last one.
+TEST_F(ChatStoreTest, AnUnreadableStoreIsCopiedAsideBeforeItIsReplaced) {
+    const QString copy = folder.filePath(QStringLiteral("velto_chat.unreadable.json"));
+    for (const QByteArray& text : {QByteArray("not json {\"key\":\"here\""), QByteArray("[\"second\"")}) {
+        writeStore(text);
+        DebugLineCapture lines;
+        auto chat = restoredEngine();
+        chat->conversationWith(6);
+        waitForTask(chat->keepNow());
+        EXPECT_TRUE(storeText().startsWith(R"({"version":2,"me":7,)"));
+        QFile kept(copy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), text);
+        EXPECT_TRUE(lines.contains(copy)) << lines.lines().join('\n').toStdString();
+        EXPECT_EQ(folder.entryList({QStringLiteral("velto_chat*")}, QDir::Files),
+                  QStringList({QStringLiteral("velto_chat.json"), QStringLiteral("velto_chat.unreadable.json")}));
+    }
+}
+
+// The store and the copy of an unreadable one hold the member's chats: only they may read them,
+// also where the file was open to all before.
+TEST_F(ChatStoreTest, TheStoreAndItsCopyAreOpenToTheMemberOnly) {
+    constexpr auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                              QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                              QFileDevice::WriteOther | QFileDevice::ExeOther;
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto modeOf = [&](const QString& name) { return QFileInfo(folder.filePath(name)).permissions() & everyone; };
+    writeStore("not json");
+    ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::Permissions(0x6644)));
+    auto chat = restoredEngine();
+    chat->conversationWith(6);
+    waitForTask(chat->keepNow());
+    EXPECT_EQ(modeOf("velto_chat.json"), ownerOnly);
+    EXPECT_EQ(modeOf("velto_chat.unreadable.json"), ownerOnly);
+
+    // A write straight to the file, when its temporary file cannot be made, closes it too.
+    ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::Permissions(0x6644)));
+    ASSERT_TRUE(QDir().mkdir(storePath() + ".tmp"));
+    chat->conversationWith(7);
+    waitForTask(chat->keepNow());
+    EXPECT_TRUE(storeText().contains(R"("key":"u7")"));
+    EXPECT_EQ(modeOf("velto_chat.json"), ownerOnly);
 }
 
 TEST_F(ChatStoreTest, OlderFormGivesOneFriendChatPerThread) {

@@ -2,6 +2,8 @@
 // uses it rather than in each test file that includes it.
 #include "chat_simple/test/engine/fake_message_transport.h"
 
+#include <QUrlQuery>
+
 namespace velto::testing {
 
 QCoro::Task<MessagePage> FakeMessageTransport::poll(qint64 cursor, std::optional<QString>, QString) {
@@ -29,14 +31,20 @@ QCoro::Task<> FakeMessageTransport::disconnect(QString, QString) {
     co_return;
 }
 
-std::unique_ptr<MessageChannel> FakeMessageTransport::openChannel(qint64 cursor, bool, QString) {
+std::unique_ptr<MessageChannel> FakeMessageTransport::openChannel(qint64 cursor, bool, QString token) {
     openTimes.append(Clock::nowUtc());
-    auto channel = std::make_unique<FakeChannel>();
+    QUrl address(QStringLiteral("ws://fake.invalid/ws/background"));
+    address.setQuery(QUrlQuery{{QStringLiteral("token"), token}, {QStringLiteral("after"), QString::number(cursor)}});
+    auto channel = std::make_unique<FakeChannel>(address);
     channels.append(channel.get());
     // Like a real socket: up (or cut off) once the event loop turns; then the messages
     // after its cursor come in one frame.
     const bool accept = acceptSockets;
     QMetaObject::invokeMethod(channel.get(), [this, opened = channel.get(), accept, cursor] {
+        if (failSockets) {
+            opened->failWith(failSockets(opened->address()));
+            return;
+        }
         if (!accept) {
             opened->drop();
             return;

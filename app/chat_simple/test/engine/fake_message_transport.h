@@ -36,6 +36,7 @@ namespace velto::testing {
 // One background socket as the fake service holds it.
 class FakeChannel : public MessageChannel {
 public:
+    explicit FakeChannel(QUrl address) : MessageChannel(std::move(address)) {}
     void ping() override { ++pings; }
     void abort() override { drop(); }
     void close() override { closedHere = true; }
@@ -46,6 +47,7 @@ public:
         push(SocketFrame{SocketFrame::Connected{connectionId}});
     }
     void push(const SocketFrame& sent) { emit frame(sent); }
+    void failWith(const QString& why) { fail(why); }
     void drop() {
         if (dropped) return;
         dropped = true;
@@ -228,6 +230,9 @@ public:
     Outcome pollOutcome;
     Outcome connectOutcome;
     bool acceptSockets = true;
+    // When set, each socket fails as it opens, with the text this gives for its address
+    // (which carries the token as a real socket's does).
+    std::function<QString(const QUrl& address)> failSockets;
     // While set, each poll waits with its answer until answerPolls().
     bool holdPolls = false;
     // How long the client waits for an answer that never comes.

@@ -72,6 +72,15 @@ TEST(ServerMessage, OpensTheBodyAndUnpacksASealedFile) {
     EXPECT_FALSE(m->transcript);
 }
 
+// The size of a sealed file without its seal; a service that reports less than the seal gives 0.
+TEST(ServerMessage, ASealedFileSizeBelowItsSealIsNoFile) {
+    const LockedMedia media{.fileKey = "k", .kind = "voice", .name = "n.m4a", .mime = "audio/mp4"};
+    for (const auto& [reported, size] : {std::pair<qint64, qint64>{0, 0}, {35, 0}, {36, 0}, {37, 1}, {-5, 0}}) {
+        EXPECT_EQ(MessageParts::lockedAs(MessageAttachment{.bytes = reported}, media).bytes, size) << reported;
+        EXPECT_EQ(MessageParts::lockedAs(MessageAudio{.bytes = reported}, media).bytes, size) << reported;
+    }
+}
+
 TEST(ServerMessage, CutsQuotesAndReadsPlaces) {
     const auto quoted = read(message(Json{{"replyTo", {{"id", 3}, {"body", QString(250, 'q').toStdString()}}}}));
     ASSERT_TRUE(quoted && quoted->replyTo);

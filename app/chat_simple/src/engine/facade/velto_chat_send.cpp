@@ -30,7 +30,7 @@ LineSender::Engine VeltoChat::senderEngine() {
 }
 
 LineSender::Parts VeltoChat::senderParts() {
-    return LineSender::Parts{*messageService_, *setup_.calls, fileSenderEngine(), scheduledEngine(), voiceEngine()};
+    return LineSender::Parts{*setup_.messageService, *setup_.calls, fileSenderEngine(), scheduledEngine(), voiceEngine()};
 }
 
 void VeltoChat::updateLine(const QString& key, const QString& lineId,
