@@ -5,6 +5,7 @@
 #include "platform/src/microphone_input.h"
 #include "sound_recorder/src/pcm_tap.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -30,7 +31,7 @@ double amplitudeOf(const QByteArray& chunk) {
 
 }  // namespace
 
-QtAudioRecorder::QtAudioRecorder() = default;
+QtAudioRecorder::QtAudioRecorder(FFmpegRunner* runner) : runner_(runner ? runner : &FFmpegRunner::instance()) {}
 
 QtAudioRecorder::~QtAudioRecorder() { dispose(); }
 
@@ -97,14 +98,20 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
                                 QStringLiteral("aac"), QStringLiteral("-b:a"), QString::number(config_.bitRate),
                                 path_};
     const QString captured = capture_;
-    auto encoding = FFmpegRunner::instance().run(arguments);
+    const QString output = path_;
+    auto encoding = runner_->run(arguments);
     const FFmpegSession session = co_await encoding;
-    QFile::remove(captured);
     if (!session.succeeded()) {
-        QFile::remove(path_);
-        throw std::runtime_error("the recording could not be encoded");
+        // The capture is the recording itself: it is kept, and answered, whenever the encode
+        // does not give a file in its place.
+        QFile::remove(output);
+        const QString why = session.returnCode ? QStringLiteral("return code %1").arg(*session.returnCode)
+                                               : QStringLiteral("stopped");
+        debugLine(QStringLiteral("recording encode failed (%1), keeping the WAV: %2").arg(why, lastError(session.log)));
+        co_return captured;
     }
-    co_return path_;
+    QFile::remove(captured);
+    co_return output;
 }
 
 QCoro::Task<> QtAudioRecorder::cancel() {
