@@ -57,8 +57,12 @@ QCoro::Task<> QtAudioRecorder::start(RecorderConfig config, QString path) {
 }
 
 void QtAudioRecorder::heardForFile(const QByteArray& chunk) {
-    if (!wav_) return;
-    wav_->append(chunk);
+    if (!wav_ || wav_->stopped()) return;
+    if (!wav_->append(chunk)) {
+        // The samples stop here; the microphone runs on until stop, which keeps what was written.
+        debugLine(QStringLiteral("recording: ") + wav_->stopReason());
+        return;
+    }
     const Timestamp now = Clock::nowUtc();
     if (now.micros() - lastAmplitude_.micros() < amplitudeEveryMicros) return;
     lastAmplitude_ = now;
@@ -93,6 +97,10 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
     if (!wav_) co_return std::nullopt;
     std::unique_ptr<WavWriter> wav = std::move(wav_);
     wav->close();
+    if (wav->stopped() && wav->dataBytes() == 0) {
+        QFile::remove(capture_);
+        co_return std::nullopt;
+    }
     if (capture_ == path_) co_return path_;
     const QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), capture_, QStringLiteral("-c:a"),
                                 QStringLiteral("aac"), QStringLiteral("-b:a"), QString::number(config_.bitRate),

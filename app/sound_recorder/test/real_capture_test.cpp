@@ -81,3 +81,31 @@ TEST(RealCapture, AnEncodeThatFailsOrIsStoppedAnswersTheCapturedWav) {
         QFile::remove(*kept);
     }
 }
+
+TEST(RealCapture, AWriteThatFailsStopsTheFileWhereItIsAndTheProgramRunsOn) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.wav"));
+    RecorderConfig config;
+    config.encoder = RecorderConfig::Encoder::wav;
+    config.sampleRate = 48000;
+    const qint64 second = 48000 * 2;
+    QtAudioRecorder recorder;
+    DebugLineCapture lines;
+    {
+        FileSizeLimit limit(44 + second);
+        waitForTask(recorder.start(config, path));
+        // A second in, the disk is full; the microphone's reports go on arriving.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lines.contains(QStringLiteral("recording: ")); }, 20000));
+        QElapsedTimer after;
+        after.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return after.elapsed() > 500; }, 2000));
+    }
+    EXPECT_EQ(lines.lines().filter(QStringLiteral("recording: ")).size(), 1);
+    const std::optional<QString> kept = waitForTask(recorder.stop());
+    ASSERT_EQ(kept, path);
+    const QByteArray bytes = bytesOf(path);
+    ASSERT_EQ(bytes.size(), 44 + second);
+    EXPECT_EQ(headerDataBytes(bytes), quint32(second));
+    EXPECT_NEAR(probeSound(path).value(QStringLiteral("duration")).toString().toDouble(), 1.0, 0.001);
+}
