@@ -342,8 +342,9 @@ void AudioEditPage::run(const QString& label, std::function<QCoro::Task<>()> act
     cancelling_ = false;
     busy_ = label;
     error_.reset();
+    runCancel_ = std::make_shared<FFmpegCancel>();
     redraw();
-    startOwnedTask(this, QStringLiteral("audio edit"), [this, action = std::move(action)]() -> QCoro::Task<> {
+    startOwnedTask(this, QStringLiteral("audio edit"), [this, action = std::move(action), held = runCancel_]() -> QCoro::Task<> {
         try {
             auto acting = guarded(this, action());
             co_await acting;
@@ -367,7 +368,7 @@ QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options)
     QStringList inputs{currentWav()};
     if (options.other) inputs << *options.other;
     const QString layout = options.layout.value_or(channels() == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"));
-    auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out));
+    auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out, runCancel()));
     co_await rendering;
     while (history_.size() > current_ + 1) forget(history_.takeLast());
     history_.append(out);
@@ -479,7 +480,7 @@ void AudioEditPage::done() {
                            .semitones = output_.semitones,
                            .speed = output_.speed,
                            .volume = output_.volume};
-            auto saving = guarded(this, editAudio(edit));
+            auto saving = guarded(this, editAudio(edit, runCancel()));
             const QString result = co_await saving;
             auto finishing = guarded(this, finish());
             co_await finishing;
@@ -508,7 +509,7 @@ void AudioEditPage::cancel() {
     if (!busy_ || cancelling_) return;
     cancelling_ = true;
     redraw();
-    FFmpegRunner::instance().cancelAll();
+    runCancel_->cancel();
 }
 
 qint64 AudioEditPage::playEnd() const { return selection_ ? selection_->end : length(); }

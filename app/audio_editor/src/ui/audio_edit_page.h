@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +24,8 @@ class QStackedWidget;
 class QToolButton;
 
 namespace velto {
+
+class FFmpegCancel;
 
 class AudioEditTools;
 class AudioOutputCard;
@@ -93,6 +96,8 @@ public:
     // One action at a time: the busy row with Cancel shows while it runs, and its failure
     // becomes the error text. Nothing starts while another runs or before the sound shows.
     void run(const QString& label, std::function<QCoro::Task<>()> action);
+    // What Cancel stops: the FFmpeg runs of the action under way, and no other run of the app.
+    FFmpegCancel* runCancel() const { return runCancel_.get(); }
     // Renders the piece list into a new state of the history, as an action under `label`.
     void step(const QString& label, SoundPieces pieces, StepOptions options = {});
     // The same inside an action already running.
@@ -152,6 +157,7 @@ private:
     std::optional<QString> error_;
     int freshCounter_ = 0;
     bool cancelling_ = false;
+    std::shared_ptr<FFmpegCancel> runCancel_;
     bool opened_ = false;  // opening finished, well or not
     std::optional<QString> closeWith_;
 

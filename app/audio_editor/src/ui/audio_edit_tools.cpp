@@ -143,7 +143,7 @@ void AudioEditTools::copy(bool thenDelete) {
         auto rendering = guarded(&page_, runAudioGraph({page_.currentWav()},
                                                        soundGraph(SoundSteps::keep(range.start, range.end), layoutOf(page_),
                                                                   page_.length()),
-                                                       out));
+                                                       out, page_.runCancel()));
         co_await rendering;
         page_.setClip(out);
         page_.keepDraft();
@@ -225,7 +225,8 @@ void AudioEditTools::split() {
     page_.run(QStringLiteral("Splitting…"), [this, at]() -> QCoro::Task<> {
         auto making = guarded(&page_, editAudio({.path = page_.currentWav(),
                                                  .start = std::chrono::milliseconds(at),
-                                                 .end = std::chrono::milliseconds(page_.length())}));
+                                                 .end = std::chrono::milliseconds(page_.length())},
+                                                page_.runCancel()));
         const QString after = co_await making;
         auto handing = guarded(&page_, page_.setup().keepAsNew(after));
         co_await handing;
@@ -242,7 +243,8 @@ void AudioEditTools::selectionAsNew() {
     page_.run(QStringLiteral("Saving the selection…"), [this, range]() -> QCoro::Task<> {
         auto making = guarded(&page_, editAudio({.path = page_.currentWav(),
                                                  .start = std::chrono::milliseconds(range.start),
-                                                 .end = std::chrono::milliseconds(range.end)}));
+                                                 .end = std::chrono::milliseconds(range.end)},
+                                                page_.runCancel()));
         const QString part = co_await making;
         auto handing = guarded(&page_, page_.setup().keepAsNew(part));
         co_await handing;

@@ -93,7 +93,7 @@ TEST(AudioEditPage, DoneWithNothingChangedGivesThePathBack) {
     EXPECT_EQ(camera.entryList(QDir::Files).size(), before);
 }
 
-TEST(AudioEditPage, CancelDuringARenderChangesNothing) {
+TEST(AudioEditPage, CancelDuringARenderChangesNothingAndStopsNoOtherRun) {
     EditorSetup setup;
     setup.open();
     AudioEditPage* page = setup.page();
@@ -102,6 +102,11 @@ TEST(AudioEditPage, CancelDuringARenderChangesNothing) {
     ASSERT_TRUE(setup.probe.click(QStringLiteral("Delete"), QAccessible::Button));
     ASSERT_TRUE(page->isBusy());
     EXPECT_TRUE(setup.probe.shows(QStringLiteral("Deleting…")));
+    // Elsewhere in the app a file is probed and a voice note encoded at the same moment.
+    const QString other = setup.dir.filePath(QStringLiteral("other.m4a"));
+    auto probing = FFmpegRunner::instance().probe(setup.tone);
+    auto encoding = FFmpegRunner::instance().run({QStringLiteral("-y"), QStringLiteral("-i"), setup.tone,
+                                                  QStringLiteral("-c:a"), QStringLiteral("aac"), other});
     ASSERT_TRUE(setup.probe.click(QStringLiteral("Cancel"), QAccessible::Button));
     EXPECT_TRUE(setup.probe.shows(QStringLiteral("Cancelling…")));
     ASSERT_TRUE(setup.settle([&] { return !page->isBusy(); }));
@@ -110,6 +115,9 @@ TEST(AudioEditPage, CancelDuringARenderChangesNothing) {
     EXPECT_EQ(page->length(), 10000);
     EXPECT_EQ(page->selection(), (MsRange{1000, 3000}));
     EXPECT_EQ(page->playLine(), 500);
+    EXPECT_TRUE(waitForTask(std::move(encoding)).succeeded());
+    EXPECT_EQ(waitForTask(std::move(probing)).streams.size(), 1u);
+    EXPECT_NEAR(probedMs(other), 10000, 100);
 }
 
 TEST(AudioEditPage, AFileFFmpegCannotReadSaysSo) {
