@@ -1,5 +1,6 @@
 #include "platform/src/sound_engine.h"
 
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/timers.h"
 
@@ -43,6 +44,8 @@ constexpr int outChannels = 2;
 constexpr int chunkFrames = 512;
 using std::chrono::milliseconds;
 constexpr milliseconds silentPeriod{10};
+constexpr milliseconds devicePeriod{5};
+constexpr milliseconds sinkDrain{250};  // a little over what the sink holds
 
 // One loaded WAV: its samples interleaved as they were in the file.
 struct Sound {
@@ -206,12 +209,61 @@ struct SoundEngine::State {
     qint64 framesOut = 0;
     std::unique_ptr<MixDevice> device;
     std::unique_ptr<QAudioSink> sink;
+    QIODevice* speakerIn = nullptr;
+    // The mix runs only while a voice plays: with none, the clock stops and the sink is
+    // suspended, so an idle editor neither shows as playing nor wakes the UI loop.
     Timer clock;
+    Timestamp idleSince;
+    bool sinkSuspended = false;
+
+    bool anyPlaying() const {
+        QMutexLocker locked(&lock);
+        return std::any_of(voices.begin(), voices.end(),
+                           [](const auto& entry) { return !entry.second.paused && !entry.second.ended; });
+    }
 
     void mix(float* into, int frames) {
         QMutexLocker locked(&lock);
         for (auto& [handle, voice] : voices) voice.mixInto(into, frames, scratch);
         framesOut += frames;
+    }
+
+    void tickSilent() {
+        std::vector<float> nothing(size_t(outRate / 100) * outChannels, 0.0f);
+        mix(nothing.data(), outRate / 100);
+        if (!anyPlaying()) clock.cancel();
+    }
+
+    void tickDevice() {
+        if (!anyPlaying()) {
+            // Nothing more is written; once what the sink holds has played out, it rests.
+            if (idleSince.micros() == 0) idleSince = Clock::nowUtc();
+            if (Clock::nowUtc().micros() - idleSince.micros() < sinkDrain.count() * 1000) return;
+            sink->suspend();
+            sinkSuspended = true;
+            clock.cancel();
+            return;
+        }
+        idleSince = Timestamp();
+        const qint64 free = sink->bytesFree() / (outChannels * 2) * (outChannels * 2);
+        if (free <= 0) return;
+        QByteArray bytes(free, Qt::Uninitialized);
+        device->read(bytes.data(), free);
+        speakerIn->write(bytes);
+    }
+
+    // Starts the mix again at once when a voice plays and it was resting.
+    void wake() {
+        if (!initialised || clock.isActive() || !anyPlaying()) return;
+        if (sink) {
+            if (sinkSuspended) sink->resume();
+            sinkSuspended = false;
+            idleSince = Timestamp();
+            clock = Timer::periodic(devicePeriod, [this] { tickDevice(); });
+            tickDevice();
+        } else if (silent) {
+            clock = Timer::periodic(silentPeriod, [this] { tickSilent(); });
+        }
     }
 
     Voice& voice(Handle handle) {
@@ -252,25 +304,20 @@ QCoro::Task<> SoundEngine::init() {
         state->sink = std::make_unique<QAudioSink>(speaker, format);
         state->sink->setBufferSize(outRate * outChannels * 2 / 5);  // 200 ms: the play line stays close
         // Pushed rather than pulled: every few milliseconds the mix fills what the sink has free.
-        QIODevice* speakerIn = state->sink->start();
-        if (speakerIn && state->sink->error() == QAudio::NoError) {
-            state->clock = Timer::periodic(milliseconds(5), [state, speakerIn] {
-                const qint64 free = state->sink->bytesFree() / (outChannels * 2) * (outChannels * 2);
-                if (free <= 0) return;
-                QByteArray bytes(free, Qt::Uninitialized);
-                state->device->read(bytes.data(), free);
-                speakerIn->write(bytes);
-            });
+        state->speakerIn = state->sink->start();
+        if (state->speakerIn && state->sink->error() == QAudio::NoError) {
+            // Nothing plays yet: the sink rests until the first voice does.
+            state->sink->suspend();
+            state->sinkSuspended = true;
+            state->wake();
             co_return;
         }
         debugLine(QStringLiteral("sound engine: the output did not start, playing silently"));
         state->sink.reset();
+        state->speakerIn = nullptr;
     }
     state->silent = true;
-    state->clock = Timer::periodic(silentPeriod, [state] {
-        std::vector<float> nothing(size_t(outRate / 100) * outChannels, 0.0f);
-        state->mix(nothing.data(), outRate / 100);
-    });
+    state->wake();
 }
 
 QCoro::Task<SoundEngine::Handle> SoundEngine::load(QString path) {
@@ -333,6 +380,8 @@ SoundEngine::Handle SoundEngine::play(Handle source, double volume, bool paused)
     voice.volume = float(volume);
     voice.paused = paused;
     voice.ended = voice.sound->frames == 0;
+    locked.unlock();
+    state_->wake();
     return handle;
 }
 
@@ -345,6 +394,8 @@ bool SoundEngine::isValid(Handle voice) const {
 void SoundEngine::setPaused(Handle voice, bool paused) {
     QMutexLocker locked(&state_->lock);
     state_->voice(voice).paused = paused;
+    locked.unlock();
+    state_->wake();
 }
 
 void SoundEngine::seek(Handle voice, double ms) {
@@ -353,6 +404,8 @@ void SoundEngine::seek(Handle voice, double ms) {
     playing.at = std::clamp(ms * playing.sound->rate / 1000.0, 0.0, double(playing.sound->frames));
     playing.ended = playing.at >= double(playing.sound->frames);
     playing.restartFilter();
+    locked.unlock();
+    state_->wake();
 }
 
 double SoundEngine::position(Handle voice) const {
