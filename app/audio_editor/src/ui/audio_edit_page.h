@@ -49,8 +49,10 @@ namespace audioEditPages {
 inline const QString audioEdit = QStringLiteral("audio edit");
 }  // namespace audioEditPages
 
-// Puts the editor into the route registry.
+// Puts the editor into the route registry, and removes the work folders that no draft uses
+// any more (left by a run that ended before its page did, or by a recording deleted since).
 void registerAudioEditPages();
+QCoro::Task<> removeUnusedAudioEditWork();
 // Pushes the editor; the saved file's path after Done with changes, the given path after Done
 // without, none when the page is left another way.
 QCoro::Task<std::optional<QString>> editAudioRecording(const QWidget* context, QString path, KeepAsNew keepAsNew = {},
@@ -103,6 +105,11 @@ public:
     // The same inside an action already running.
     QCoro::Task<> renderStep(SoundPieces pieces, StepOptions options);
     QString fresh(const QString& prefix);
+    // Throws the free-space sentence when the work folder's disk has less room than two copies
+    // of the current sound, before a step writes its new state.
+    void ensureRoom() const;
+    // The bytes free on the disk of `folder`; tests replace it.
+    static inline std::function<qint64(const QString& folder)> freeBytes;
     void setClip(const QString& path);
     void forget(const QString& path);
     void keepDraft();

@@ -139,6 +139,7 @@ void AudioEditTools::copy(bool thenDelete) {
     if (!chosen) return needSelection();
     const MsRange range = *chosen;
     page_.run(thenDelete ? QStringLiteral("Cutting…") : QStringLiteral("Copying…"), [this, range, thenDelete]() -> QCoro::Task<> {
+        page_.ensureRoom();
         const QString out = page_.fresh(QStringLiteral("clip"));
         auto rendering = guarded(&page_, runAudioGraph({page_.currentWav()},
                                                        soundGraph(SoundSteps::keep(range.start, range.end), layoutOf(page_),

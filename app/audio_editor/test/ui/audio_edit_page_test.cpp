@@ -120,6 +120,62 @@ TEST(AudioEditPage, CancelDuringARenderChangesNothingAndStopsNoOtherRun) {
     EXPECT_NEAR(probedMs(other), 10000, 100);
 }
 
+TEST(AudioEditPage, LeavingWithNothingToResumeLeavesNoWorkFolder) {
+    EditorSetup setup;
+    setup.open();
+    const QString work = setup.page()->workFolder();
+    ASSERT_TRUE(QFileInfo(work).isDir());
+    setup.leave();
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(waitForTask(MediaDrafts::instance().load(QStringLiteral("audio_edit"), setup.tone)), std::nullopt);
+}
+
+TEST(AudioEditPage, StartUpRemovesTheWorkFoldersNoDraftUses) {
+    EditorSetup setup;
+    setup.open();
+    setup.page()->setSelection(MsRange{1000, 3000});
+    setup.press(QStringLiteral("Copy"));  // a clip: something to resume
+    ASSERT_TRUE(setup.page()->clip());
+    const QString used = setup.page()->workFolder();
+    setup.leave();
+    ASSERT_TRUE(QFileInfo(used).isDir());
+    const QDir root(QDir(AppFolders::support()).filePath(QStringLiteral("audio_edit")));
+    const QString orphan = root.filePath(QStringLiteral("0123456789abcdef"));
+    ASSERT_TRUE(QDir().mkpath(orphan));
+    QFile copy(QDir(orphan).filePath(QStringLiteral("step-1-0.wav")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(QByteArray(1000, '\0'));
+    copy.close();
+
+    waitForTask(removeUnusedAudioEditWork());
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_TRUE(QFileInfo(used).isDir());
+}
+
+TEST(AudioEditPage, AStepWithoutRoomForItIsRefusedAndChangesNothing) {
+    EditorSetup setup;
+    setup.open();
+    AudioEditPage* page = setup.page();
+    const qint64 copy = QFileInfo(page->currentWav()).size();
+    AudioEditPage::freeBytes = [copy](const QString&) { return 2 * copy - 1; };
+    page->setSelection(MsRange{1000, 3000});
+    for (const QString& action : {QStringLiteral("Delete"), QStringLiteral("Copy")}) {
+        setup.press(action);
+        EXPECT_EQ(page->errorText(), QStringLiteral("There is not enough free space on this computer for this edit."))
+            << action.toStdString();
+        EXPECT_TRUE(setup.probe.shows(QStringLiteral("There is not enough free space on this computer for this edit.")));
+        EXPECT_EQ(page->history().size(), 1);
+        EXPECT_EQ(page->length(), 10000);
+        EXPECT_EQ(page->clip(), std::nullopt);
+        EXPECT_EQ(QDir(page->workFolder()).entryList(QDir::Files).size(), 1);
+    }
+    AudioEditPage::freeBytes = [copy](const QString&) { return 2 * copy; };
+    setup.press(QStringLiteral("Delete"));
+    AudioEditPage::freeBytes = {};
+    EXPECT_EQ(page->errorText(), std::nullopt);
+    EXPECT_EQ(page->length(), 8000);
+}
+
 TEST(AudioEditPage, AFileFFmpegCannotReadSaysSo) {
     EditorSetup setup;
     const QString broken = setup.dir.filePath(QStringLiteral("broken.m4a"));
