@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 
 using namespace velto;
 using namespace velto::testing;
@@ -227,4 +228,33 @@ TEST(AudioEditPage, ZoomAndTheWaveformsGestures) {
     setup.press(QStringLiteral("Zoom in"));
     page->overview()->moveTo(page->overview()->width() * 0.9);
     EXPECT_EQ(page->view(), (MsRange{5000, 10000}));
+}
+
+TEST(AudioEditPage, ATouchPinchZoomsAboutTheFingersMiddleAndOneFingerSelects) {
+    EditorSetup setup;
+    setup.open();
+    AudioEditPage* page = setup.page();
+    SoundWaveform* wave = page->waveform();
+    QPointingDevice* screen = QTest::createTouchDevice();
+    const double w = wave->width();
+    const int y = wave->height() / 2;
+    const QPoint left(int(w * 0.3), y), right(int(w * 0.5), y);
+    const qint64 middle = wave->msAt(w * 0.4);
+    QTest::touchEvent(wave, screen).press(0, left).press(1, right);
+    QTest::touchEvent(wave, screen).move(0, QPoint(int(w * 0.2), y)).move(1, QPoint(int(w * 0.6), y));
+    QTest::touchEvent(wave, screen).release(0, QPoint(int(w * 0.2), y)).release(1, QPoint(int(w * 0.6), y));
+    // The fingers moved twice as far apart: half as much shows, the time between them in place.
+    EXPECT_NEAR(double(page->view().length()), 5000, 60);
+    EXPECT_NEAR(double(wave->msAt(w * 0.4)), double(middle), 30);
+    EXPECT_EQ(page->selection(), std::nullopt);
+
+    setup.press(QStringLiteral("Zoom out"));
+    ASSERT_EQ(page->view(), (MsRange{0, 10000}));
+    QTest::touchEvent(wave, screen).press(0, QPoint(int(w * 0.1), y));
+    QTest::touchEvent(wave, screen).move(0, QPoint(int(w * 0.3), y));
+    QTest::touchEvent(wave, screen).release(0, QPoint(int(w * 0.3), y));
+    ASSERT_TRUE(page->selection());
+    EXPECT_NEAR(double(page->selection()->start), 1000, 30);
+    EXPECT_NEAR(double(page->selection()->end), 3000, 30);
+    EXPECT_EQ(page->view(), (MsRange{0, 10000}));
 }
