@@ -228,9 +228,12 @@ struct SoundEngine::State {
         framesOut += frames;
     }
 
+    std::function<void(const float*, int)> silentTap;
+
     void tickSilent() {
         std::vector<float> nothing(size_t(outRate / 100) * outChannels, 0.0f);
         mix(nothing.data(), outRate / 100);
+        if (silentTap) silentTap(nothing.data(), outRate / 100);
         if (!anyPlaying()) clock.cancel();
     }
 
@@ -435,6 +438,10 @@ double SoundEngine::pitchShift(Handle voice) const {
     QMutexLocker locked(&state_->lock);
     const auto found = state_->voices.find(voice);
     return found == state_->voices.end() || !found->second.pitch ? 1.0 : found->second.shift;
+}
+
+void SoundEngine::setSilentTap(std::function<void(const float* stereo, int frames)> tap) {
+    state_->silentTap = std::move(tap);
 }
 
 qint64 SoundEngine::framesOut() const {

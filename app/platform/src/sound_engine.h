@@ -8,6 +8,7 @@
 // with none, its clock stops and the sink is suspended until the next play or un-pausing.
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -53,6 +54,8 @@ public:
     double pitchShift(Handle voice) const;
     // Frames of the mix handed to the output so far (at 44,100 a second).
     qint64 framesOut() const;
+    // Tests: each piece of the silent output's mix, as interleaved stereo at 44,100 a second.
+    void setSilentTap(std::function<void(const float* stereo, int frames)> tap);
 
     struct State;
 

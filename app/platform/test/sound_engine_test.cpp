@@ -1,5 +1,6 @@
 #include "platform/src/sound_engine.h"
 
+#include "platform/test/tone_frequency.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -104,10 +105,12 @@ TEST(SoundEngine, PitchShiftedVoicesPlayThroughTheFilterToTheirEnd) {
     EXPECT_THROW(engine.setPitchShift(source, voice, 2), std::invalid_argument);  // the filter is off
     engine.activatePitchFilter(source);
     EXPECT_THROW(engine.setPitchShift(source, voice, 0), std::invalid_argument);
+    std::vector<float> heard;
+    engine.setSilentTap([&](const float* stereo, int frames) { heard.insert(heard.end(), stereo, stereo + frames * 2); });
     engine.setPitchShift(source, voice, 1.5);
-    EXPECT_EQ(engine.pitchShift(voice), 1.5);
     time.advance(milliseconds(500));
     EXPECT_TRUE(engine.isValid(voice));
+    EXPECT_NEAR(velto::testing::frequencyOf(heard), 660, 660 * 0.02);  // the 440 Hz tone a fifth up
     time.advance(milliseconds(1500));
     EXPECT_FALSE(engine.isValid(voice));
     EXPECT_THROW(engine.seek(12345, 0), std::invalid_argument);
