@@ -6,6 +6,7 @@
 
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
 #include <QMediaDevices>
@@ -47,17 +48,21 @@ constexpr milliseconds silentPeriod{10};
 constexpr milliseconds devicePeriod{5};
 constexpr milliseconds sinkDrain{250};  // a little over what the sink holds
 
-// One loaded WAV: its samples interleaved as they were in the file.
+// One loaded WAV: its samples interleaved as they were in the file. They are mapped from the
+// file rather than copied, so an hour of sound costs address space and the pages that play, not
+// hundreds of megabytes; the editor never writes a file it has loaded.
 struct Sound {
     int channels = 1;
     int rate = outRate;
     qint64 frames = 0;
-    std::vector<qint16> samples;
+    const qint16* samples = nullptr;
+    std::unique_ptr<QFile> mapped;  // held open: its mapping lives as long as it does
+    std::vector<qint16> copy;       // where the data cannot be mapped as 16-bit samples
     bool pitchFilter = false;
 
     // The frame at `at` as a stereo pair: mono plays on both sides, further channels are left out.
     void stereoAt(qint64 at, float* pair) const {
-        const qint16* frame = samples.data() + at * channels;
+        const qint16* frame = samples + at * channels;
         pair[0] = frame[0] / 32768.0f;
         pair[1] = channels > 1 ? frame[1] / 32768.0f : pair[0];
     }
@@ -74,7 +79,8 @@ quint16 u16(const char* bytes) {
 }
 
 std::shared_ptr<Sound> readSound(const QString& path) {
-    QFile file(path);
+    auto opened = std::make_unique<QFile>(path);
+    QFile& file = *opened;
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
     const QByteArray head = file.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
@@ -98,10 +104,21 @@ std::shared_ptr<Sound> readSound(const QString& path) {
                 throw std::runtime_error("not 16-bit PCM sound");
             const qint64 bytes = std::min(size, file.size() - offset - 8);
             sound->frames = bytes / (qint64(sound->channels) * 2);
-            sound->samples.resize(size_t(sound->frames * sound->channels));
             const qint64 wanted = sound->frames * sound->channels * 2;
-            if (file.read(reinterpret_cast<char*>(sound->samples.data()), wanted) != wanted)
+            if (wanted == 0) return sound;
+            uchar* map = file.map(offset + 8, wanted);
+            if (map && reinterpret_cast<quintptr>(map) % alignof(qint16) == 0) {
+                sound->samples = reinterpret_cast<const qint16*>(map);
+                // Made on a worker; freed on the loop with the last voice that plays it.
+                if (QCoreApplication* app = QCoreApplication::instance()) opened->moveToThread(app->thread());
+                sound->mapped = std::move(opened);
+                return sound;
+            }
+            if (map) file.unmap(map);
+            sound->copy.resize(size_t(sound->frames * sound->channels));
+            if (!file.seek(offset + 8) || file.read(reinterpret_cast<char*>(sound->copy.data()), wanted) != wanted)
                 throw std::runtime_error(file.errorString().toStdString());
+            sound->samples = sound->copy.data();
             return sound;
         }
         offset += 8 + size + (size % 2);
