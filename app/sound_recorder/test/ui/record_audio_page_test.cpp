@@ -178,8 +178,9 @@ TEST(RecordAudioPage, ANarrowWindowWrapsTheButtonsInTheirTabOrder) {
     EXPECT_EQ(next, buttons[2]);
 }
 
+// Run by CTest under a sound server without any device (tests/support/empty_pulseaudio.sh).
 TEST(RecordAudioPage, TheRealRecorderOnThisComputerHasNoMicrophone) {
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) GTEST_SKIP() << "a sound server is given";
+    if (qEnvironmentVariableIsEmpty("VELTO_EMPTY_PULSE")) GTEST_SKIP() << "runs under empty_pulseaudio.sh";
     VirtualTime time;
     RouteRegistry::Scope routes;
     registerSoundPages();
