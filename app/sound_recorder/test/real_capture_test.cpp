@@ -30,15 +30,14 @@ TEST(RealCapture, KeptFileLastsAsLongAsTheRecordingAndTheLevelHearsSpeech) {
     });
     RecorderConfig config;
     waitForTask(recording->start(dir.filePath(QStringLiteral("real.m4a")), config));
-    QTest::qWait(4000);  // real sound takes real time
-    ASSERT_TRUE(recorded.isValid()) << "nothing was heard";
+    // Recorded until the level hears the sentence being spoken.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loudest > -40.0; }, 20000)) << "no speech was heard";
     const double seconds = recorded.elapsed() / 1000.0;
     const std::optional<QString> kept = waitForTask(recording->stop());
     ASSERT_EQ(kept, dir.filePath(QStringLiteral("real.m4a")));
     const QJsonObject probed = probeSound(*kept);
     EXPECT_EQ(probed.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
     EXPECT_NEAR(probed.value(QStringLiteral("duration")).toString().toDouble(), seconds, 0.5);
-    EXPECT_GT(loudest, -40.0);
     // Only the kept file: the capture's own WAV went with the encoding.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("real.m4a")});
 }
