@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -161,8 +162,25 @@ TEST(RealSoundEngine, AToneAtSpeedTwoPlaysInHalfItsLength) {
     const qint64 resting = engine.framesOut();
     QTest::qWait(300);
     EXPECT_EQ(engine.framesOut(), resting);
+    QProcess monitor;
+    monitor.start(QStringLiteral("parec"), {QStringLiteral("--device=null.monitor"), QStringLiteral("--raw"),
+                                            QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                                            QStringLiteral("--channels=1")});
+    ASSERT_TRUE(monitor.waitForStarted(5000));
     const SoundEngine::Handle again = engine.play(source, 1.0, false);
     EXPECT_TRUE(QTest::qWaitFor([] { return sinkInputsCorked() == QStringList{QStringLiteral("no")}; }, 3000));
     EXPECT_GT(engine.framesOut(), resting);
+    // The tone reaches the speaker: its monitor hears it loud.
+    QByteArray heard;
+    const bool loud = QTest::qWaitFor([&] {
+        heard += monitor.readAllStandardOutput();
+        qint64 peak = 0;
+        for (qsizetype at = 0; at + 1 < heard.size(); at += 2)
+            peak = std::max<qint64>(peak, std::abs(qFromLittleEndian<qint16>(heard.constData() + at)));
+        return peak > 1000;  // the tone peaks at an eighth of full scale
+    }, 5000);
+    EXPECT_TRUE(loud);
+    monitor.kill();
+    monitor.waitForFinished(5000);
     engine.stop(again);
 }
