@@ -168,6 +168,9 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
         button->setParent(buttonRow);
         buttons->addWidget(button);
     }
+    // A row of the flow is aligned at its top: the flat Cancel is as tall as the others, so its
+    // text sits on their middle line.
+    cancel_->setFixedHeight(stop_->minimumHeight());
     column->addWidget(buttonRow, 0, Qt::AlignHCenter);
     frame_->bodyLayout()->addWidget(content_);
 
