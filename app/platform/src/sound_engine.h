@@ -2,10 +2,11 @@
 // The low-latency sound engine of the audio editor's preview: WAV files mapped from disk as
 // sources (a loaded file must not change), voices that play them through one mixing QAudioSink,
 // each with its own position, volume and relative speed (played by resampling), and a
-// pitch-shift filter per source (SoundTouch) whose shift is set per voice. With the silent output, or where there is no sound
-// device, the same mixing is pulled by the project clock into nothing, so a test on virtual time
-// sees voices move and end as they would on a speaker. The mix runs only while a voice plays:
-// with none, its clock stops and the sink is suspended until the next play or un-pausing.
+// pitch-shift filter per source (SoundTouch) whose shift is set per voice. With the silent
+// output, or where there is no sound device, the same mixing is pulled by the project clock into
+// nothing, so a test on virtual time sees voices move and end as they would on a speaker. The
+// mix runs only while a voice plays: with none, its clock stops and the sink is suspended until
+// the next play or un-pausing.
 #include <QObject>
 #include <QString>
 #include <functional>
