@@ -3,7 +3,9 @@
 // it adds); painting the waveform and the overview of that hour at 1,000 px against drawing
 // 1,000 plain lines (goal: a few ms, the page repaints on every preview tick); and one edit step
 // on 1, 10 and 60 minutes of sound against a plain ffmpeg WAV copy of the same length, with the
-// work folder's size for the full history of 30 states. AUDIO_EDIT_BENCH_MINUTES shortens the
+// work folder's size for the full history of 30 states; and opening the preview of that hour
+// (the sound engine's source and the peaks), with the anonymous memory it adds (goal: under
+// 64 MB, where a copy of the samples would be some 635 MB). AUDIO_EDIT_BENCH_MINUTES shortens the
 // hour. Run it by hand: `build/bench/audio_edit_bench`.
 #include "ratio_reporter.h"
 
@@ -11,6 +13,7 @@
 #include "audio_editor/src/sound_wav.h"
 #include "audio_editor/src/ui/sound_waveform.h"
 #include "ffmpeg/src/audio_operations.h"
+#include "platform/src/sound_engine.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QApplication>
@@ -138,6 +141,34 @@ void BM_PlainFFmpegCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFFmpegCopy)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The process's anonymous resident memory (RssAnon), in kB: what a copy of the samples would add.
+long rssAnonKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:")) return line.mid(8).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double openPreviewAddedMegabytes = -1;
+
+void BM_OpenPreview(benchmark::State& state) {
+    const QString path = sound(hourMinutes());
+    SoundEngine engine(SoundEngine::Output::silent);
+    waitForTask(engine.init());
+    for (auto _ : state) {
+        const long before = rssAnonKilobytes();
+        const SoundEngine::Handle source = waitForTask(engine.load(path));
+        engine.activatePitchFilter(source);
+        const SoundWav wav = SoundWav::readNow(path);
+        benchmark::DoNotOptimize(wav.peaks.size());
+        openPreviewAddedMegabytes = double(rssAnonKilobytes() - before) / 1024;
+        engine.free(source);
+    }
+    state.counters["added_RssAnon_MB"] = openPreviewAddedMegabytes;
+}
+BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void ratio(const RatioReporter& r, const char* what, const std::string& slow, const std::string& floor) {
     const auto a = r.nanoseconds.find(slow), b = r.nanoseconds.find(floor);
     if (a != r.nanoseconds.end() && b != r.nanoseconds.end())
@@ -157,5 +188,11 @@ int main(int argc, char** argv) {
         ratio(reporter, (std::string("one step on ") + minutes + " min").c_str(),
               std::string("BM_EditStep/") + minutes + "/iterations:1/real_time",
               std::string("BM_PlainFFmpegCopy/") + minutes + "/iterations:1/real_time");
+    if (openPreviewAddedMegabytes >= 0) {
+        const double fileMegabytes = double(QFileInfo(sound(hourMinutes())).size()) / (1024 * 1024);
+        std::printf("opening the preview of %d min: %.1f MB of anonymous memory, %.3f times the file's %.0f MB "
+                    "(goal: under 64 MB)\n",
+                    hourMinutes(), openPreviewAddedMegabytes, openPreviewAddedMegabytes / fileMegabytes, fileMegabytes);
+    }
     benchmark::Shutdown();
 }

@@ -4,6 +4,7 @@
 
 #include "audio_editor/src/ui/audio_edit_page.h"
 #include "audio_editor/src/ui/audio_edit_tools.h"
+#include "screen_probe.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/sound_engine.h"
 #include "toolkit_core/src/tasks.h"
@@ -79,6 +80,13 @@ void selected(QWidget* page) {
      }},
     {"equalizer-dialog", audioEditor({}), gallery::windowHeight, [](QWidget* page) {
          ready(page)->findChild<AudioEditTools*>()->bassAndTreble();
+     }},
+    {"no-room", audioEditor({"audio_edit.tools.edit"}), gallery::windowHeight, [](QWidget* page) {
+         selected(page);
+         AudioEditPage::freeBytes = [](const QString&) { return qint64(0); };
+         ScreenProbe(page).click(QStringLiteral("Delete"), QAccessible::Button);
+         gallery::spinUntil([&] { return qobject_cast<AudioEditPage*>(page)->errorText().has_value(); });
+         AudioEditPage::freeBytes = {};
      }},
     {"busy", audioEditor({"audio_edit.tools.edit"}), gallery::windowHeight, [](QWidget* page) {
          AudioEditPage* audioEditor = ready(page);

@@ -51,11 +51,11 @@ void pressBetweenShown(QWidget* page, const QString& shown, const QString& butto
     gallery::spinUntil([&] { return ScreenProbe(page).shows(after); });
 }
 
-QWidget* card(QWidget* host, RecordingWords words, bool open = false) {
+QWidget* card(QWidget* host, RecordingWords words, bool open = false, QString name = QStringLiteral("Lunch plans")) {
     auto* page = new QWidget(host);
     auto* column = new QVBoxLayout(page);
     auto* shown = new RecordingCard(
-        {.name = QStringLiteral("Lunch plans"),
+        {.name = std::move(name),
          .details = QStringLiteral("Thu 17 Dec · 12:04 · 0:42"),
          .file = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
          .tell = [](const QString&) {},
@@ -159,6 +159,10 @@ const QString heard = QStringLiteral(
     {"recording-card-open", [](QWidget* host) { return card(host, {.text = heard}, true); }},
     {"recording-card-busy", [](QWidget* host) { return card(host, {.text = std::nullopt, .busy = true, .percent = 37}); }},
     {"recording-card-failed", [](QWidget* host) { return card(host, {.text = std::nullopt, .failed = true}); }},
+    {"recording-card-long-name", [](QWidget* host) {
+         return card(host, {.text = heard}, false,
+                     QStringLiteral("Interview with the harbour master about the winter storms, the new pier and the ferry"));
+     }},
     {"transcriber-card-english", [](QWidget* host) { return transcriberCard(host, transcriberSamples().english); },
      gallery::windowHeight, [](QWidget* page) {
          gallery::spinUntil([&] { return page->findChild<TranscriberCard*>()->isLoaded(); });

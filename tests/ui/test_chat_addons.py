@@ -2,7 +2,8 @@
 Ben a link to a page served on this machine, and Ben's bubble shows its preview card; then Anna
 sends Ben a snapshot of their chat from the chat menu, and Ben opens it read-only. Alone: Anna
 records a voice note in Yourself (from a private sound server that speaks), it shows as a
-recording card, and the card's Edit opens the sound editor."""
+recording card, and the card's Edit opens the sound editor, where twice the speed, undone and
+done again, sends a voice note half as long."""
 
 import ctypes
 import ctypes.util
@@ -15,11 +16,23 @@ import threading
 import time
 import unittest
 
-from velto_driver import (_accessibility, bring_to_front, click, log_in_at_chats, _name, open_chat, press, pressable,
-                          _pump, register_member, _safe, set_environment, _showing, start_keyring, type, UiTestCase,
-                          wait_for, wait_for_starting, _wait_until, _walk)
+from velto_driver import (_accessibility, bring_to_front, click, log_in_at_chats, _name, once_enabled, open_chat, press,
+                          pressable, _pump, register_member, _safe, set_environment, _showing, start_keyring, type,
+                          UiTestCase, wait_for, wait_for_starting, _wait_until, _walk)
 
 ROW = "list item"
+END_KEY = 115  # the X key code of End
+
+
+def focus(control):
+    control.queryComponent().grabFocus()
+    time.sleep(0.3)
+
+
+def press_key(code):
+    pyatspi = _accessibility()
+    pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESSRELEASE)
+    time.sleep(0.3)
 
 PAGE = b"""<!doctype html><html><head>
 <meta property="og:title" content="Harbour festival returns this weekend">
@@ -53,6 +66,18 @@ def wait_for_containing(root, part, timeout):
                 return node
         return None
     return _wait_until(look, f"control holding '{part}'", root, timeout)
+
+
+def sound_lengths(folder):
+    """The length in seconds of each sound in `folder` that ffprobe reads, oldest file first."""
+    lengths = []
+    paths = [os.path.join(folder, name) for name in os.listdir(folder)] if os.path.isdir(folder) else []
+    for path in sorted(paths, key=os.path.getmtime):
+        probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
+                               capture_output=True, text=True)
+        if probe.returncode == 0 and probe.stdout.strip():
+            lengths.append(float(probe.stdout.strip()))
+    return lengths
 
 
 def tap_bubble_of(row):
@@ -156,7 +181,7 @@ class ChatAddOnsTest(UiTestCase):
         wait_for_containing(ben, "Look: ", timeout=15)
         self.assertIsNone(self.find_message_box(ben))
 
-    def test_an_own_voice_note_in_yourself_is_a_recording_card_whose_edit_opens_the_sound_editor(self):
+    def test_an_own_voice_note_is_a_recording_card_whose_edit_at_twice_the_speed_sends_one_half_as_long(self):
         start_speaking_microphone(self, "the weather today is cold and windy")
         service = self.start_service()
         start_keyring(self)
@@ -183,6 +208,24 @@ class ChatAddOnsTest(UiTestCase):
         press(wait_for(anna, "push button", "Edit", timeout=60))
         wait_for(anna, "push button", "Done", timeout=60)
         wait_for_containing(anna, "Edit sound", timeout=30)
+
+        # Twice the speed on the whole sound, undone and done again; Done sends the result.
+        press(wait_for(anna, "push button", "Effects", timeout=30))
+        press(wait_for(anna, "push button", "Speed", timeout=15))
+        speed = wait_for(anna, "slider", "Play the whole sound at, the pitch kept", timeout=15)
+        focus(speed)
+        press_key(END_KEY)
+        press(wait_for(anna, "push button", "Apply", timeout=10))
+        press(once_enabled(anna, "push button", "Undo", timeout=120))
+        press(once_enabled(anna, "push button", "Redo", timeout=60))
+        once_enabled(anna, "push button", "Undo", timeout=60)
+        press(once_enabled(anna, "push button", "Done", timeout=60))
+
+        # The new voice note lasts half as long as the one it was made from.
+        media = os.path.join(anna_app.home, "support", "chat_media")
+        lengths = _wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(sound_lengths(media)),
+                              "the edited voice note stored", anna, 60)
+        self.assertAlmostEqual(lengths[1], lengths[0] / 2, delta=0.2)
 
     def find_message_box(self, window):
         """The snapshot page is read-only: no composer shows on it."""

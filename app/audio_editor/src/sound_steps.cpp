@@ -1,5 +1,7 @@
 #include "audio_editor/src/sound_steps.h"
 
+#include "ffmpeg/src/audio_operations.h"
+
 #include <QStringList>
 
 namespace velto {
@@ -46,16 +48,10 @@ SoundPieces mono() { return {PartOf{0, {}, QStringLiteral("pan=mono|c0=0.5*c0+0.
 namespace SoundEffects {
 
 QString speed(double factor) {
-    QStringList parts;
-    while (factor > 2) {
-        parts << QStringLiteral("atempo=2.0");
-        factor /= 2;
-    }
-    while (factor < 0.5) {
-        parts << QStringLiteral("atempo=0.5");
-        factor *= 2;
-    }
-    parts << QStringLiteral("atempo=") + QString::number(factor, 'f', 4);
+    // The tempo chain refuses a factor that halving or doubling would never bring into range.
+    QStringList parts = tempoChain(factor);
+    // The chain leaves out a tempo of about 1; the effect still writes the one filter.
+    if (parts.isEmpty()) parts << QStringLiteral("atempo=") + QString::number(factor, 'f', 4);
     return parts.join(QLatin1Char(','));
 }
 

@@ -45,6 +45,7 @@ SoundPieces mono();
 
 // The filter texts of the effects that take a number.
 namespace SoundEffects {
+// Throws CameraMediaException for a factor that is not a finite number above zero.
 QString speed(double factor);
 QString equalizer(double bass, double treble);
 QString gain(double db);

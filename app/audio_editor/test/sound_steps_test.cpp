@@ -1,6 +1,9 @@
 #include "audio_editor/src/sound_steps.h"
+#include "media/src/camera_media_exception.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace velto;
 
@@ -59,6 +62,10 @@ TEST(SoundEffects, WriteTheirFilters) {
         {SoundEffects::speed(5), "atempo=2.0,atempo=2.0,atempo=1.2500"},
         {SoundEffects::speed(0.2), "atempo=0.5,atempo=0.5,atempo=0.8000"},
         {SoundEffects::speed(1.0), "atempo=1.0000"},
+        {SoundEffects::speed(0.25), "atempo=0.5,atempo=0.5000"},
+        {SoundEffects::speed(0.5), "atempo=0.5000"},
+        {SoundEffects::speed(1.5), "atempo=1.5000"},
+        {SoundEffects::speed(4), "atempo=2.0,atempo=2.0000"},
         {SoundEffects::equalizer(-3, 0), "bass=g=-3.0"},
         {SoundEffects::equalizer(0, 4), "treble=g=4.0"},
         {SoundEffects::equalizer(2, -5), "bass=g=2.0,treble=g=-5.0"},
@@ -70,4 +77,15 @@ TEST(SoundEffects, WriteTheirFilters) {
         {SoundEffects::fadeOut(2000), "afade=t=out:st=0:d=2.000"},
     };
     for (const auto& [made, wanted] : cases) EXPECT_EQ(made, wanted);
+}
+
+TEST(SoundEffects, SpeedRefusesAFactorThatIsNotAFiniteNumberAboveZero) {
+    for (const double factor : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        try {
+            SoundEffects::speed(factor);
+            ADD_FAILURE() << factor;
+        } catch (const CameraMediaException& refused) {
+            EXPECT_EQ(refused.message(), QStringLiteral("The speed must be above zero.")) << factor;
+        }
+    }
 }

@@ -52,7 +52,7 @@ QStringList audioEditFilters(double volume, double speed, double factor, int rat
     return filters;
 }
 
-QCoro::Task<QString> editAudio(AudioEdit edit) {
+QCoro::Task<QString> editAudio(AudioEdit edit, FFmpegCancel* cancel) {
     const QString output = fresh(QStringLiteral("m4a"));
     const double factor = audioPitchFactor(edit.keepPitch, edit.semitones, edit.speed);
     // The source's rate matters only when the samples are re-clocked.
@@ -62,26 +62,26 @@ QCoro::Task<QString> editAudio(AudioEdit edit) {
     QStringList arguments{"-y", "-ss", secondsText(edit.start), "-to", secondsText(edit.end), "-i", edit.path, "-vn"};
     if (!filters.isEmpty()) arguments << "-af" << filters.join(QLatin1Char(','));
     arguments << "-c:a" << "aac" << "-b:a" << "128k" << "-movflags" << "+faststart" << output;
-    FFmpegSession session = co_await FFmpegRunner::instance().run(arguments);
+    FFmpegSession session = co_await FFmpegRunner::instance().run(arguments, {}, cancel);
     if (session.succeeded()) co_return output;
     debugLine(QStringLiteral("edit audio: ") + session.log);
     throw CameraMediaException(QStringLiteral("Could not change the recording."));
 }
 
-QCoro::Task<> runAudioGraph(QStringList inputs, QString graph, QString output) {
+QCoro::Task<> runAudioGraph(QStringList inputs, QString graph, QString output, FFmpegCancel* cancel) {
     QStringList arguments{"-y"};
     for (const QString& input : inputs) arguments << "-i" << input;
     arguments << "-filter_complex" << graph << "-map" << "[out]" << "-c:a" << "pcm_s16le" << "-ar" << "44100" << output;
     QString log;
-    if (co_await runFFmpeg(arguments, &log)) co_return;
+    if (co_await runFFmpeg(arguments, &log, {}, cancel)) co_return;
     debugLine(QStringLiteral("sound edit: ") + log);
     throw CameraMediaException(QStringLiteral("Could not change the sound."));
 }
 
-QCoro::Task<QString> audioPreviewWav(QString path) {
+QCoro::Task<QString> audioPreviewWav(QString path, FFmpegCancel* cancel) {
     const QString output = fresh(QStringLiteral("wav"));
     const QStringList arguments{"-y", "-i", path, "-vn", "-c:a", "pcm_s16le", "-ar", "44100", output};
-    FFmpegSession session = co_await FFmpegRunner::instance().run(arguments);
+    FFmpegSession session = co_await FFmpegRunner::instance().run(arguments, {}, cancel);
     if (session.succeeded()) co_return output;
     debugLine(QStringLiteral("preview wav: ") + session.log);
     throw CameraMediaException(QStringLiteral("Could not open the recording to play."));

@@ -9,6 +9,8 @@
 
 namespace velto {
 
+class FFmpegCancel;
+
 struct AudioEdit {
     QString path;
     std::chrono::milliseconds start{0};
@@ -19,8 +21,10 @@ struct AudioEdit {
     double volume = 1;
 };
 
+// The editor's runs take an optional cancel, which stops that run alone (a stopped run fails).
+
 // A new "m4a" (AAC) of the range with the settings applied; throws CameraMediaException.
-QCoro::Task<QString> editAudio(AudioEdit edit);
+QCoro::Task<QString> editAudio(AudioEdit edit, FFmpegCancel* cancel = nullptr);
 
 // The pitch ratio of the result: 2^(semitones/12), divided by the speed when the pitch is
 // kept, multiplied by it when not.
@@ -35,10 +39,10 @@ QStringList speedFilters(int rate, double speed, double factor);
 QStringList audioEditFilters(double volume, double speed, double factor, int rate);
 
 // Runs a filter graph whose last pad is [out] over `inputs` into 16-bit 44.1 kHz WAV at `output`.
-QCoro::Task<> runAudioGraph(QStringList inputs, QString graph, QString output);
+QCoro::Task<> runAudioGraph(QStringList inputs, QString graph, QString output, FFmpegCancel* cancel = nullptr);
 
 // A 16-bit 44.1 kHz WAV copy for the waveform and the preview.
-QCoro::Task<QString> audioPreviewWav(QString path);
+QCoro::Task<QString> audioPreviewWav(QString path, FFmpegCancel* cancel = nullptr);
 
 // Both sides of an audio call mixed at full level into one mono Opus file, or none.
 QCoro::Task<std::optional<QString>> mixCallRecording(QString first, QString second);

@@ -63,8 +63,9 @@ QString fresh(const QString& extension) {
                                          .arg(extension));
         if (!folder.isEmpty() && AppFolders::createNewFile(path)) return path;
     }
+    // Handing FFmpeg a name that was not made would let it write wherever that name points.
     debugLine(QStringLiteral("fresh: cannot make a result file in %1").arg(folder));
-    return path;
+    throw CameraMediaException(QStringLiteral("Could not make a working file in the app's temporary folder."));
 }
 
 QString secondsText(std::chrono::milliseconds time) {

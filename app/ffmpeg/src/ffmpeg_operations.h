@@ -24,7 +24,8 @@ QString lastError(const QString& log);
 QString fingerprint(const QString& text);
 
 // A new result file {temp}/camera/{ms}-{pid}-{n}.{extension}, made empty and exclusively (a
-// name already taken, or a link there, is skipped); the folder is made on every call.
+// name already taken, or a link there, is skipped); the folder is made on every call. Throws
+// CameraMediaException when no such file can be made, so the operation fails.
 QString fresh(const QString& extension);
 
 // Whole milliseconds as seconds with exactly three decimals ("61.500").

@@ -1,6 +1,7 @@
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "generated_media.h"
 
+#include "ffmpeg/src/audio_operations.h"
 #include "ffmpeg/src/media_probes.h"
 #include "platform/test/private_temporary.h"
 #include "toolkit_core/src/debug_line.h"
@@ -104,6 +105,23 @@ TEST(Fresh, TwoProcessesStartedTogetherShareNoName) {
         EXPECT_EQ(QFileInfo(name).dir().dirName(), "camera") << name.toStdString();
     }
     EXPECT_EQ(QDir(QFileInfo(names.first()).path()).entryList(QDir::Files).size(), names.size());
+}
+
+TEST(Fresh, NoFolderToMakeItInFailsTheOperation) {
+    GeneratedMedia media;
+    const QString sound = media.tone("tone.m4a", 1.0);
+    // The app's home lies under a plain file: no temporary folder can be made there.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray home = qgetenv("VELTO_HOME");
+    qputenv("VELTO_HOME", QDir(blocker.fileName()).filePath(QStringLiteral("home")).toUtf8());
+    const QStringList before = QDir::current().entryList(QDir::Files);
+    EXPECT_THROW(fresh("wav"), CameraMediaException);
+    EXPECT_THROW(waitForTask(audioPreviewWav(sound)), CameraMediaException);
+    qputenv("VELTO_HOME", home);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files), before);  // nothing written where the program runs
 }
 
 TEST(Fresh, ResultsAndFramesGoToThePrivateFolderOnly) {

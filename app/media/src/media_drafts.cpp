@@ -57,6 +57,43 @@ QCoro::Task<std::optional<Json>> MediaDrafts::load(QString kind, QString id) {
     co_return std::nullopt;
 }
 
+QCoro::Task<std::vector<Json>> MediaDrafts::loadAll(QString kind) {
+    const QString prefix = kind + QLatin1Char('-');
+    QStringList keys;
+    for (auto waiting = pending_.constBegin(); waiting != pending_.constEnd(); ++waiting)
+        if (waiting.key().startsWith(prefix)) keys << waiting.key();
+    for (auto writing = onItsWay_.constBegin(); writing != onItsWay_.constEnd(); ++writing)
+        if (writing.key().startsWith(prefix) && !keys.contains(writing.key())) keys << writing.key();
+    try {
+        for (const QString& name : QDir(folder()).entryList({prefix + QStringLiteral("*.json")}, QDir::Files)) {
+            const QString draftKey = name.chopped(5);
+            if (!keys.contains(draftKey)) keys << draftKey;
+        }
+    } catch (...) {
+        debugLine(QStringLiteral("drafts: ") + errorText(std::current_exception()));
+    }
+    std::vector<Json> drafts;
+    for (const QString& draftKey : keys) {
+        if (auto waiting = pending_.constFind(draftKey); waiting != pending_.constEnd()) {
+            drafts.push_back(waiting->made());
+            continue;
+        }
+        if (auto writing = onItsWay_.constFind(draftKey); writing != onItsWay_.constEnd()) {
+            drafts.push_back(*writing);
+            continue;
+        }
+        try {
+            QFile draft(file(draftKey));
+            if (!draft.open(QIODevice::ReadOnly)) continue;
+            auto value = json::parse(draft.readAll());
+            if (value && value->is_object()) drafts.push_back(*value);
+        } catch (...) {
+            debugLine(QStringLiteral("drafts: ") + errorText(std::current_exception()));
+        }
+    }
+    co_return drafts;
+}
+
 bool MediaDrafts::isWriting(const QString& kind, const QString& id) const { return writing_.contains(key(kind, id)); }
 
 void MediaDrafts::save(const QString& kind, const QString& id, Json draft) {

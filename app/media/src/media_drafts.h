@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace velto {
 
@@ -24,6 +25,9 @@ public:
     explicit MediaDrafts(QString supportFolder);
 
     QCoro::Task<std::optional<Json>> load(QString kind, QString id);
+    // Every draft of `kind`, the newest save of each (an editor's clean-up of what no draft
+    // uses any more).
+    QCoro::Task<std::vector<Json>> loadAll(QString kind);
     // Returns at once; the write runs in the background.
     void save(const QString& kind, const QString& id, Json draft);
     // Like save, for a draft that is costly to make and saved many times a second: `make` runs

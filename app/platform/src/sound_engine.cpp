@@ -1,10 +1,12 @@
 #include "platform/src/sound_engine.h"
 
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/timers.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QFile>
 #include <QIODevice>
 #include <QMediaDevices>
@@ -43,18 +45,24 @@ constexpr int outChannels = 2;
 constexpr int chunkFrames = 512;
 using std::chrono::milliseconds;
 constexpr milliseconds silentPeriod{10};
+constexpr milliseconds devicePeriod{5};
+constexpr milliseconds sinkDrain{250};  // a little over what the sink holds
 
-// One loaded WAV: its samples interleaved as they were in the file.
+// One loaded WAV: its samples interleaved as they were in the file. They are mapped from the
+// file rather than copied, so an hour of sound costs address space and the pages that play, not
+// hundreds of megabytes; the editor never writes a file it has loaded.
 struct Sound {
     int channels = 1;
     int rate = outRate;
     qint64 frames = 0;
-    std::vector<qint16> samples;
+    const qint16* samples = nullptr;
+    std::unique_ptr<QFile> mapped;  // held open: its mapping lives as long as it does
+    std::vector<qint16> copy;       // where the data cannot be mapped as 16-bit samples
     bool pitchFilter = false;
 
     // The frame at `at` as a stereo pair: mono plays on both sides, further channels are left out.
     void stereoAt(qint64 at, float* pair) const {
-        const qint16* frame = samples.data() + at * channels;
+        const qint16* frame = samples + at * channels;
         pair[0] = frame[0] / 32768.0f;
         pair[1] = channels > 1 ? frame[1] / 32768.0f : pair[0];
     }
@@ -71,7 +79,8 @@ quint16 u16(const char* bytes) {
 }
 
 std::shared_ptr<Sound> readSound(const QString& path) {
-    QFile file(path);
+    auto opened = std::make_unique<QFile>(path);
+    QFile& file = *opened;
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
     const QByteArray head = file.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
@@ -95,10 +104,21 @@ std::shared_ptr<Sound> readSound(const QString& path) {
                 throw std::runtime_error("not 16-bit PCM sound");
             const qint64 bytes = std::min(size, file.size() - offset - 8);
             sound->frames = bytes / (qint64(sound->channels) * 2);
-            sound->samples.resize(size_t(sound->frames * sound->channels));
             const qint64 wanted = sound->frames * sound->channels * 2;
-            if (file.read(reinterpret_cast<char*>(sound->samples.data()), wanted) != wanted)
+            if (wanted == 0) return sound;
+            uchar* map = file.map(offset + 8, wanted);
+            if (map && reinterpret_cast<quintptr>(map) % alignof(qint16) == 0) {
+                sound->samples = reinterpret_cast<const qint16*>(map);
+                // Made on a worker; freed on the loop with the last voice that plays it.
+                if (QCoreApplication* app = QCoreApplication::instance()) opened->moveToThread(app->thread());
+                sound->mapped = std::move(opened);
+                return sound;
+            }
+            if (map) file.unmap(map);
+            sound->copy.resize(size_t(sound->frames * sound->channels));
+            if (!file.seek(offset + 8) || file.read(reinterpret_cast<char*>(sound->copy.data()), wanted) != wanted)
                 throw std::runtime_error(file.errorString().toStdString());
+            sound->samples = sound->copy.data();
             return sound;
         }
         offset += 8 + size + (size % 2);
@@ -206,12 +226,64 @@ struct SoundEngine::State {
     qint64 framesOut = 0;
     std::unique_ptr<MixDevice> device;
     std::unique_ptr<QAudioSink> sink;
+    QIODevice* speakerIn = nullptr;
+    // The mix runs only while a voice plays: with none, the clock stops and the sink is
+    // suspended, so an idle editor neither shows as playing nor wakes the UI loop.
     Timer clock;
+    Timestamp idleSince;
+    bool sinkSuspended = false;
+
+    bool anyPlaying() const {
+        QMutexLocker locked(&lock);
+        return std::any_of(voices.begin(), voices.end(),
+                           [](const auto& entry) { return !entry.second.paused && !entry.second.ended; });
+    }
 
     void mix(float* into, int frames) {
         QMutexLocker locked(&lock);
         for (auto& [handle, voice] : voices) voice.mixInto(into, frames, scratch);
         framesOut += frames;
+    }
+
+    std::function<void(const float*, int)> silentTap;
+
+    void tickSilent() {
+        std::vector<float> nothing(size_t(outRate / 100) * outChannels, 0.0f);
+        mix(nothing.data(), outRate / 100);
+        if (silentTap) silentTap(nothing.data(), outRate / 100);
+        if (!anyPlaying()) clock.cancel();
+    }
+
+    void tickDevice() {
+        if (!anyPlaying()) {
+            // Nothing more is written; once what the sink holds has played out, it rests.
+            if (idleSince.micros() == 0) idleSince = Clock::nowUtc();
+            if (Clock::nowUtc().micros() - idleSince.micros() < sinkDrain.count() * 1000) return;
+            sink->suspend();
+            sinkSuspended = true;
+            clock.cancel();
+            return;
+        }
+        idleSince = Timestamp();
+        const qint64 free = sink->bytesFree() / (outChannels * 2) * (outChannels * 2);
+        if (free <= 0) return;
+        QByteArray bytes(free, Qt::Uninitialized);
+        device->read(bytes.data(), free);
+        speakerIn->write(bytes);
+    }
+
+    // Starts the mix again at once when a voice plays and it was resting.
+    void wake() {
+        if (!initialised || clock.isActive() || !anyPlaying()) return;
+        if (sink) {
+            if (sinkSuspended) sink->resume();
+            sinkSuspended = false;
+            idleSince = Timestamp();
+            clock = Timer::periodic(devicePeriod, [this] { tickDevice(); });
+            tickDevice();
+        } else if (silent) {
+            clock = Timer::periodic(silentPeriod, [this] { tickSilent(); });
+        }
     }
 
     Voice& voice(Handle handle) {
@@ -252,25 +324,20 @@ QCoro::Task<> SoundEngine::init() {
         state->sink = std::make_unique<QAudioSink>(speaker, format);
         state->sink->setBufferSize(outRate * outChannels * 2 / 5);  // 200 ms: the play line stays close
         // Pushed rather than pulled: every few milliseconds the mix fills what the sink has free.
-        QIODevice* speakerIn = state->sink->start();
-        if (speakerIn && state->sink->error() == QAudio::NoError) {
-            state->clock = Timer::periodic(milliseconds(5), [state, speakerIn] {
-                const qint64 free = state->sink->bytesFree() / (outChannels * 2) * (outChannels * 2);
-                if (free <= 0) return;
-                QByteArray bytes(free, Qt::Uninitialized);
-                state->device->read(bytes.data(), free);
-                speakerIn->write(bytes);
-            });
+        state->speakerIn = state->sink->start();
+        if (state->speakerIn && state->sink->error() == QAudio::NoError) {
+            // Nothing plays yet: the sink rests until the first voice does.
+            state->sink->suspend();
+            state->sinkSuspended = true;
+            state->wake();
             co_return;
         }
         debugLine(QStringLiteral("sound engine: the output did not start, playing silently"));
         state->sink.reset();
+        state->speakerIn = nullptr;
     }
     state->silent = true;
-    state->clock = Timer::periodic(silentPeriod, [state] {
-        std::vector<float> nothing(size_t(outRate / 100) * outChannels, 0.0f);
-        state->mix(nothing.data(), outRate / 100);
-    });
+    state->wake();
 }
 
 QCoro::Task<SoundEngine::Handle> SoundEngine::load(QString path) {
@@ -333,6 +400,8 @@ SoundEngine::Handle SoundEngine::play(Handle source, double volume, bool paused)
     voice.volume = float(volume);
     voice.paused = paused;
     voice.ended = voice.sound->frames == 0;
+    locked.unlock();
+    state_->wake();
     return handle;
 }
 
@@ -345,6 +414,8 @@ bool SoundEngine::isValid(Handle voice) const {
 void SoundEngine::setPaused(Handle voice, bool paused) {
     QMutexLocker locked(&state_->lock);
     state_->voice(voice).paused = paused;
+    locked.unlock();
+    state_->wake();
 }
 
 void SoundEngine::seek(Handle voice, double ms) {
@@ -353,6 +424,8 @@ void SoundEngine::seek(Handle voice, double ms) {
     playing.at = std::clamp(ms * playing.sound->rate / 1000.0, 0.0, double(playing.sound->frames));
     playing.ended = playing.at >= double(playing.sound->frames);
     playing.restartFilter();
+    locked.unlock();
+    state_->wake();
 }
 
 double SoundEngine::position(Handle voice) const {
@@ -382,6 +455,10 @@ double SoundEngine::pitchShift(Handle voice) const {
     QMutexLocker locked(&state_->lock);
     const auto found = state_->voices.find(voice);
     return found == state_->voices.end() || !found->second.pitch ? 1.0 : found->second.shift;
+}
+
+void SoundEngine::setSilentTap(std::function<void(const float* stereo, int frames)> tap) {
+    state_->silentTap = std::move(tap);
 }
 
 qint64 SoundEngine::framesOut() const {

@@ -1,12 +1,15 @@
 #pragma once
-// The low-latency sound engine of the audio editor's preview: WAV files loaded into memory as
-// sources, voices that play them through one mixing QAudioSink, each with its own position,
-// volume and relative speed (played by resampling), and a pitch-shift filter per source
-// (SoundTouch) whose shift is set per voice. With the silent output, or where there is no sound
-// device, the same mixing is pulled by the project clock into nothing, so a test on virtual time
-// sees voices move and end as they would on a speaker.
+// The low-latency sound engine of the audio editor's preview: WAV files mapped from disk as
+// sources (a loaded file must not change), voices that play them through one mixing QAudioSink,
+// each with its own position, volume and relative speed (played by resampling), and a
+// pitch-shift filter per source (SoundTouch) whose shift is set per voice. With the silent
+// output, or where there is no sound device, the same mixing is pulled by the project clock into
+// nothing, so a test on virtual time sees voices move and end as they would on a speaker. The
+// mix runs only while a voice plays: with none, its clock stops and the sink is suspended until
+// the next play or un-pausing.
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -27,7 +30,7 @@ public:
     QCoro::Task<> init();
     bool isSilent() const;
 
-    // Reads a 16-bit PCM WAV into memory on a worker; throws std::runtime_error.
+    // Opens a 16-bit PCM WAV on a worker and maps its samples; throws std::runtime_error.
     QCoro::Task<Handle> load(QString path);
     // Stops the source's voices and forgets it.
     void free(Handle source);
@@ -52,6 +55,8 @@ public:
     double pitchShift(Handle voice) const;
     // Frames of the mix handed to the output so far (at 44,100 a second).
     qint64 framesOut() const;
+    // Tests: each piece of the silent output's mix, as interleaved stereo at 44,100 a second.
+    void setSilentTap(std::function<void(const float* stereo, int frames)> tap);
 
     struct State;
 

@@ -93,13 +93,7 @@ QCoro::Task<bool> MicRecording::startTap(QString tapPath) {
 
 void MicRecording::heard(const QByteArray& chunk) {
     if (chunk.isEmpty() || !live_) return;
-    if (wav_) {
-        try {
-            wav_->append(chunk);
-        } catch (const std::exception& error) {
-            debugLine(QStringLiteral("recording wav: ") + errorText(error));
-        }
-    }
+    if (wav_ && !wav_->stopped() && !wav_->append(chunk)) debugLine(QStringLiteral("recording wav: ") + wav_->stopReason());
     const PcmTap::Heard heard = tap_.take(chunk);
     if (heard.samples == 0) return;
     transcript_->add(heard.downsampled);
@@ -170,6 +164,10 @@ std::optional<QString> MicRecording::closeWav() {
     if (!wav || !wavPath_) return std::nullopt;
     try {
         wav->close();
+        if (wav->stopped() && wav->dataBytes() == 0) {
+            QFile::remove(*wavPath_);
+            return std::nullopt;
+        }
         return wavPath_;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("recording wav: ") + errorText(error));

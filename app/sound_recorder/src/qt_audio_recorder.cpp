@@ -5,6 +5,7 @@
 #include "platform/src/microphone_input.h"
 #include "sound_recorder/src/pcm_tap.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -30,7 +31,7 @@ double amplitudeOf(const QByteArray& chunk) {
 
 }  // namespace
 
-QtAudioRecorder::QtAudioRecorder() = default;
+QtAudioRecorder::QtAudioRecorder(FFmpegRunner* runner) : runner_(runner ? runner : &FFmpegRunner::instance()) {}
 
 QtAudioRecorder::~QtAudioRecorder() { dispose(); }
 
@@ -56,8 +57,12 @@ QCoro::Task<> QtAudioRecorder::start(RecorderConfig config, QString path) {
 }
 
 void QtAudioRecorder::heardForFile(const QByteArray& chunk) {
-    if (!wav_) return;
-    wav_->append(chunk);
+    if (!wav_ || wav_->stopped()) return;
+    if (!wav_->append(chunk)) {
+        // The samples stop here; the microphone runs on until stop, which keeps what was written.
+        debugLine(QStringLiteral("recording: ") + wav_->stopReason());
+        return;
+    }
     const Timestamp now = Clock::nowUtc();
     if (now.micros() - lastAmplitude_.micros() < amplitudeEveryMicros) return;
     lastAmplitude_ = now;
@@ -92,19 +97,29 @@ QCoro::Task<std::optional<QString>> QtAudioRecorder::stop() {
     if (!wav_) co_return std::nullopt;
     std::unique_ptr<WavWriter> wav = std::move(wav_);
     wav->close();
+    if (wav->stopped() && wav->dataBytes() == 0) {
+        QFile::remove(capture_);
+        co_return std::nullopt;
+    }
     if (capture_ == path_) co_return path_;
     const QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), capture_, QStringLiteral("-c:a"),
                                 QStringLiteral("aac"), QStringLiteral("-b:a"), QString::number(config_.bitRate),
                                 path_};
     const QString captured = capture_;
-    auto encoding = FFmpegRunner::instance().run(arguments);
+    const QString output = path_;
+    auto encoding = runner_->run(arguments);
     const FFmpegSession session = co_await encoding;
-    QFile::remove(captured);
     if (!session.succeeded()) {
-        QFile::remove(path_);
-        throw std::runtime_error("the recording could not be encoded");
+        // The capture is the recording itself: it is kept, and answered, whenever the encode
+        // does not give a file in its place.
+        QFile::remove(output);
+        const QString why = session.returnCode ? QStringLiteral("return code %1").arg(*session.returnCode)
+                                               : QStringLiteral("stopped");
+        debugLine(QStringLiteral("recording encode failed (%1), keeping the WAV: %2").arg(why, lastError(session.log)));
+        co_return captured;
     }
-    co_return path_;
+    QFile::remove(captured);
+    co_return output;
 }
 
 QCoro::Task<> QtAudioRecorder::cancel() {

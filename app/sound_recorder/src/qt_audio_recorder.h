@@ -2,7 +2,8 @@
 // The recorder on this computer: the microphone's PCM through QAudioSource (MicrophoneInput).
 // A WAV recording is written as it arrives. An AAC recording is captured to a WAV in the
 // private temporary folder and encoded into the caller's path with FFmpeg at stop, so both
-// kinds share one capture and the amplitude comes from the samples themselves.
+// kinds share one capture and the amplitude comes from the samples themselves. When the encode
+// fails or is stopped, the captured WAV is kept and answered in its place.
 #include "sound_recorder/src/audio_recorder.h"
 #include "sound_recorder/src/wav_writer.h"
 #include "toolkit_core/src/timestamp.h"
@@ -11,12 +12,14 @@
 
 namespace velto {
 
+class FFmpegRunner;
 class MicrophoneInput;
 
 class QtAudioRecorder : public AudioRecorder {
     Q_OBJECT
 public:
-    QtAudioRecorder();
+    // `runner` encodes AAC recordings; the app's own runner when none is given.
+    explicit QtAudioRecorder(FFmpegRunner* runner = nullptr);
     ~QtAudioRecorder() override;
 
     QCoro::Task<bool> hasPermission() override;
@@ -32,6 +35,7 @@ private:
     void heardForFile(const QByteArray& chunk);
     void stopInput();
 
+    FFmpegRunner* runner_;
     std::unique_ptr<MicrophoneInput> input_;
     std::unique_ptr<WavWriter> wav_;
     RecorderConfig config_;

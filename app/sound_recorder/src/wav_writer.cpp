@@ -1,6 +1,7 @@
 #include "sound_recorder/src/wav_writer.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <stdexcept>
 
 namespace velto {
@@ -16,6 +17,9 @@ std::runtime_error failure(const QString& what, const QFile& file) {
 }
 
 }  // namespace
+
+WavWriter::WavWriter(int sampleRate, int channels, quint32 limit)
+    : sampleRate_(sampleRate), channels_(channels), limit_(limit - limit % quint32(channels * 2)) {}
 
 QByteArray WavWriter::header(int sampleRate, int channels, quint32 dataBytes) {
     QByteArray bytes(44, '\0');
@@ -36,18 +40,41 @@ QByteArray WavWriter::header(int sampleRate, int channels, quint32 dataBytes) {
 
 void WavWriter::open(const QString& path) {
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw failure(QStringLiteral("cannot write"), file_);
+    // Unbuffered, so that a failing write shows at once and dataBytes_ is what the file holds.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        throw failure(QStringLiteral("cannot write"), file_);
     if (file_.write(QByteArray(44, '\0')) != 44) {
         abandon();
         throw failure(QStringLiteral("cannot write"), file_);
     }
     dataBytes_ = 0;
+    stopReason_.clear();
 }
 
-void WavWriter::append(const QByteArray& samples) {
-    if (!file_.isOpen()) return;
-    if (file_.write(samples) != samples.size()) throw failure(QStringLiteral("cannot write"), file_);
-    dataBytes_ += quint32(samples.size());
+bool WavWriter::append(const QByteArray& samples) {
+    if (!file_.isOpen() || stopped()) return false;
+    const qint64 room = qint64(limit_) - dataBytes_;
+    const qint64 wanted = std::min<qint64>(samples.size(), room);
+    const qint64 written = wanted > 0 ? file_.write(samples.constData(), wanted) : 0;
+    if (written < wanted) {
+        stop(QString::fromStdString(failure(QStringLiteral("cannot write"), file_).what()), std::max<qint64>(written, 0));
+        return false;
+    }
+    dataBytes_ += quint32(written);
+    if (wanted < samples.size()) {
+        stop(QStringLiteral("%1 is as long as a WAV file can be").arg(file_.fileName()), 0);
+        return false;
+    }
+    return true;
+}
+
+void WavWriter::stop(const QString& reason, qint64 written) {
+    stopReason_ = reason;
+    // A frame cut in two would shift every sample after it: only whole frames count.
+    const quint32 frame = quint32(channels_ * 2);
+    const quint32 whole = quint32(dataBytes_ + written) / frame * frame;
+    if (whole != dataBytes_ + written) file_.resize(44 + qint64(whole));
+    dataBytes_ = whole;
 }
 
 void WavWriter::close() {

@@ -117,6 +117,67 @@ TEST(MicRecordingTap, NoSamplesStillLeaveAValidHeader) {
               QStringLiteral("48000"));
 }
 
+TEST(WavWriter, StopsAtItsLimitAndKeepsAHeaderThatReadsWhatItHolds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.wav"));
+    DebugLineCapture lines;
+    WavWriter writer(48000, 2, 1003);  // whole stereo frames: 1000 bytes at most
+    writer.open(path);
+    const QByteArray chunk = pcmOf(std::vector<qint16>(150, 7));  // 300 bytes
+    EXPECT_TRUE(writer.append(chunk));
+    EXPECT_TRUE(writer.append(chunk));
+    EXPECT_TRUE(writer.append(chunk));
+    EXPECT_FALSE(writer.append(chunk));
+    EXPECT_FALSE(writer.append(chunk));
+    EXPECT_TRUE(writer.stopReason().contains(QStringLiteral("as long as a WAV file can be")));
+    writer.close();
+    const QByteArray bytes = bytesOf(path);
+    ASSERT_EQ(bytes.size(), 44 + 1000);
+    EXPECT_EQ(bytes.left(44), WavWriter::header(48000, 2, 1000));
+    EXPECT_EQ(bytes.mid(44), (chunk + chunk + chunk + chunk).left(1000));
+    EXPECT_EQ(probeSound(path).value(QStringLiteral("channels")).toInt(), 2);
+    // The real limit leaves the RIFF size (data + 36) within 32 bits, in whole frames.
+    EXPECT_EQ(WavWriter::sizeFieldLimit + 36, 0xFFFFFFFFu);
+}
+
+TEST(MicRecordingTap, AWriteThatFailsKeepsWhatWasWrittenAndTheRecordingRunsOn) {
+    TapSetup setup;
+    setup.start();
+    const QByteArray second = pcmOf(std::vector<qint16>(48000, 99));
+    std::optional<QString> kept;
+    DebugLineCapture lines;
+    {
+        // Room for a second of samples and a little more: the write that crosses it fails.
+        FileSizeLimit limit(44 + second.size() + 1001);
+        for (int i = 0; i < 3; ++i) {
+            setup.recorder().deliver(second);
+            setup.time.advance(seconds(1));
+        }
+    }
+    EXPECT_EQ(lines.lines().filter(QStringLiteral("recording wav: ")).size(), 1);
+    EXPECT_TRUE(setup.recording->live());
+    kept = waitForTask(setup.recording->stop());
+    const QString wav = setup.path(QStringLiteral("note.wav"));
+    ASSERT_EQ(kept, wav);
+    // What was written, in whole samples, under a header that says so.
+    const QByteArray bytes = bytesOf(wav);
+    ASSERT_EQ(bytes.size(), 44 + second.size() + 1000);
+    EXPECT_EQ(headerDataBytes(bytes), quint32(second.size() + 1000));
+    EXPECT_NEAR(probeSound(wav).value(QStringLiteral("duration")).toString().toDouble(), 1.0104, 0.001);
+}
+
+TEST(MicRecordingTap, AWriteThatFailsBeforeAnySampleAnswersNone) {
+    TapSetup setup;
+    setup.start();
+    {
+        FileSizeLimit limit(44);
+        setup.recorder().deliver(pcmOf(std::vector<qint16>(4800, 5)));
+    }
+    EXPECT_EQ(waitForTask(setup.recording->stop()), std::nullopt);
+    EXPECT_EQ(setup.transcript.cancels, 1);
+    EXPECT_FALSE(QFileInfo::exists(setup.path(QStringLiteral("note.wav"))));
+}
+
 TEST(MicRecordingTap, CancelLeavesNoFileAndStopAndCancelActOnce) {
     TapSetup setup;
     setup.start(QStringLiteral("voice"));

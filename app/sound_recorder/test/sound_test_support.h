@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the sound recorder's tests: a live transcript that plays from a script, PCM made
-// from sample values, and what ffprobe reads of a file.
+// from sample values, what ffprobe reads of a file, and a cap on the size of the files written.
 #include "sound_recorder/src/live_transcript_feed.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -10,7 +10,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace velto::testing {
@@ -72,6 +74,34 @@ inline QJsonObject probeSound(const QString& path) {
 inline QByteArray bytesOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// While it lives, no file of this process grows past `bytes`: a write beyond fails as on a full
+// disk (EFBIG, with the signal that would end the process ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = SIG_DFL;
+};
+
+// The sample bytes a WAV's header says it holds.
+inline quint32 headerDataBytes(const QByteArray& wav) {
+    return wav.size() < 44 ? 0 : qFromLittleEndian<quint32>(wav.constData() + 40);
 }
 
 }  // namespace velto::testing

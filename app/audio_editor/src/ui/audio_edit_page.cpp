@@ -32,8 +32,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStorageInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -84,6 +86,23 @@ void registerAudioEditPages() {
     RouteRegistry::add(audioEditPages::audioEdit, [](const RouteSettings& settings, QWidget* parent) {
         return new AudioEditPage(settings.arguments.value<AudioEditSetup>(), SoundEngine::instance(), parent);
     });
+    startTask(QStringLiteral("audio edit work"), removeUnusedAudioEditWork());
+}
+
+QCoro::Task<> removeUnusedAudioEditWork() {
+    const QString support = AppFolders::support();
+    if (support.isEmpty()) co_return;
+    const QDir root(QDir(support).filePath(QStringLiteral("audio_edit")));
+    if (!root.exists()) co_return;
+    auto loading = MediaDrafts::instance().loadAll(draftKind);
+    const std::vector<Json> drafts = co_await loading;
+    QSet<QString> used;
+    for (const Json& draft : drafts)
+        for (const char* field : {"work", "clip"})
+            if (const std::optional<QString> path = json::optionalText(draft, field)) used.insert(QFileInfo(*path).absolutePath());
+    // Links are passed over: removing one recursively would empty the folder it points at.
+    for (const QFileInfo& folder : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        if (!used.contains(folder.absoluteFilePath())) QDir(folder.absoluteFilePath()).removeRecursively();
 }
 
 QCoro::Task<std::optional<QString>> editAudioRecording(const QWidget* context, QString path, KeepAsNew keepAsNew,
@@ -142,10 +161,15 @@ AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget*
 }
 
 AudioEditPage::~AudioEditPage() {
-    // Leaving without Done keeps the draft and the work folder for the next opening.
+    // Leaving without Done keeps the draft and the work folder for the next opening, unless they
+    // hold nothing to resume: the first copy alone, no clip and the output as it starts.
     ticker_.cancel();
     if (voice_) engine_.stop(*voice_);
     if (source_) engine_.free(*source_);
+    if (current_ >= 0 && !changed() && !clip_ && output_ == OutputSettings{}) {
+        QDir(workFolder_).removeRecursively();
+        startTask(QStringLiteral("audio edit draft"), MediaDrafts::instance().clear(draftKind, setup_.path));
+    }
 }
 
 void AudioEditPage::buildContent() {
@@ -342,8 +366,9 @@ void AudioEditPage::run(const QString& label, std::function<QCoro::Task<>()> act
     cancelling_ = false;
     busy_ = label;
     error_.reset();
+    runCancel_ = std::make_shared<FFmpegCancel>();
     redraw();
-    startOwnedTask(this, QStringLiteral("audio edit"), [this, action = std::move(action)]() -> QCoro::Task<> {
+    startOwnedTask(this, QStringLiteral("audio edit"), [this, action = std::move(action), held = runCancel_]() -> QCoro::Task<> {
         try {
             auto acting = guarded(this, action());
             co_await acting;
@@ -362,12 +387,19 @@ void AudioEditPage::step(const QString& label, SoundPieces pieces, StepOptions o
     run(label, [this, pieces = std::move(pieces), options = std::move(options)] { return renderStep(pieces, options); });
 }
 
+void AudioEditPage::ensureRoom() const {
+    const qint64 free = freeBytes ? freeBytes(workFolder_) : QStorageInfo(workFolder_).bytesAvailable();
+    if (free < 2 * QFileInfo(currentWav()).size())
+        throw CameraMediaException(QStringLiteral("There is not enough free space on this computer for this edit."));
+}
+
 QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options) {
+    ensureRoom();
     const QString out = fresh(QStringLiteral("step"));
     QStringList inputs{currentWav()};
     if (options.other) inputs << *options.other;
     const QString layout = options.layout.value_or(channels() == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"));
-    auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out));
+    auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out, runCancel()));
     co_await rendering;
     while (history_.size() > current_ + 1) forget(history_.takeLast());
     history_.append(out);
@@ -479,7 +511,7 @@ void AudioEditPage::done() {
                            .semitones = output_.semitones,
                            .speed = output_.speed,
                            .volume = output_.volume};
-            auto saving = guarded(this, editAudio(edit));
+            auto saving = guarded(this, editAudio(edit, runCancel()));
             const QString result = co_await saving;
             auto finishing = guarded(this, finish());
             co_await finishing;
@@ -508,7 +540,7 @@ void AudioEditPage::cancel() {
     if (!busy_ || cancelling_) return;
     cancelling_ = true;
     redraw();
-    FFmpegRunner::instance().cancelAll();
+    runCancel_->cancel();
 }
 
 qint64 AudioEditPage::playEnd() const { return selection_ ? selection_->end : length(); }

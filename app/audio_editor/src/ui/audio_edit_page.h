@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +24,8 @@ class QStackedWidget;
 class QToolButton;
 
 namespace velto {
+
+class FFmpegCancel;
 
 class AudioEditTools;
 class AudioOutputCard;
@@ -46,8 +49,10 @@ namespace audioEditPages {
 inline const QString audioEdit = QStringLiteral("audio edit");
 }  // namespace audioEditPages
 
-// Puts the editor into the route registry.
+// Puts the editor into the route registry, and removes the work folders that no draft uses
+// any more (left by a run that ended before its page did, or by a recording deleted since).
 void registerAudioEditPages();
+QCoro::Task<> removeUnusedAudioEditWork();
 // Pushes the editor; the saved file's path after Done with changes, the given path after Done
 // without, none when the page is left another way.
 QCoro::Task<std::optional<QString>> editAudioRecording(const QWidget* context, QString path, KeepAsNew keepAsNew = {},
@@ -93,11 +98,18 @@ public:
     // One action at a time: the busy row with Cancel shows while it runs, and its failure
     // becomes the error text. Nothing starts while another runs or before the sound shows.
     void run(const QString& label, std::function<QCoro::Task<>()> action);
+    // What Cancel stops: the FFmpeg runs of the action under way, and no other run of the app.
+    FFmpegCancel* runCancel() const { return runCancel_.get(); }
     // Renders the piece list into a new state of the history, as an action under `label`.
     void step(const QString& label, SoundPieces pieces, StepOptions options = {});
     // The same inside an action already running.
     QCoro::Task<> renderStep(SoundPieces pieces, StepOptions options);
     QString fresh(const QString& prefix);
+    // Throws the free-space sentence when the work folder's disk has less room than two copies
+    // of the current sound, before a step writes its new state.
+    void ensureRoom() const;
+    // The bytes free on the disk of `folder`; tests replace it.
+    static inline std::function<qint64(const QString& folder)> freeBytes;
     void setClip(const QString& path);
     void forget(const QString& path);
     void keepDraft();
@@ -152,6 +164,7 @@ private:
     std::optional<QString> error_;
     int freshCounter_ = 0;
     bool cancelling_ = false;
+    std::shared_ptr<FFmpegCancel> runCancel_;
     bool opened_ = false;  // opening finished, well or not
     std::optional<QString> closeWith_;
 

@@ -139,11 +139,12 @@ void AudioEditTools::copy(bool thenDelete) {
     if (!chosen) return needSelection();
     const MsRange range = *chosen;
     page_.run(thenDelete ? QStringLiteral("Cutting…") : QStringLiteral("Copying…"), [this, range, thenDelete]() -> QCoro::Task<> {
+        page_.ensureRoom();
         const QString out = page_.fresh(QStringLiteral("clip"));
         auto rendering = guarded(&page_, runAudioGraph({page_.currentWav()},
                                                        soundGraph(SoundSteps::keep(range.start, range.end), layoutOf(page_),
                                                                   page_.length()),
-                                                       out));
+                                                       out, page_.runCancel()));
         co_await rendering;
         page_.setClip(out);
         page_.keepDraft();
@@ -225,7 +226,8 @@ void AudioEditTools::split() {
     page_.run(QStringLiteral("Splitting…"), [this, at]() -> QCoro::Task<> {
         auto making = guarded(&page_, editAudio({.path = page_.currentWav(),
                                                  .start = std::chrono::milliseconds(at),
-                                                 .end = std::chrono::milliseconds(page_.length())}));
+                                                 .end = std::chrono::milliseconds(page_.length())},
+                                                page_.runCancel()));
         const QString after = co_await making;
         auto handing = guarded(&page_, page_.setup().keepAsNew(after));
         co_await handing;
@@ -242,7 +244,8 @@ void AudioEditTools::selectionAsNew() {
     page_.run(QStringLiteral("Saving the selection…"), [this, range]() -> QCoro::Task<> {
         auto making = guarded(&page_, editAudio({.path = page_.currentWav(),
                                                  .start = std::chrono::milliseconds(range.start),
-                                                 .end = std::chrono::milliseconds(range.end)}));
+                                                 .end = std::chrono::milliseconds(range.end)},
+                                                page_.runCancel()));
         const QString part = co_await making;
         auto handing = guarded(&page_, page_.setup().keepAsNew(part));
         co_await handing;

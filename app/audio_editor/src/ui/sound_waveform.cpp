@@ -5,7 +5,9 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QLineF>
 #include <QPainterPath>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -98,6 +100,7 @@ SoundWaveform::SoundWaveform(Callbacks callbacks, QWidget* parent) : QWidget(par
     setAccessibleName(QStringLiteral("Waveform"));
     // A click gives it the focus, so Space then plays and pauses through the page.
     setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
 void SoundWaveform::setShown(SoundShown shown) {
@@ -187,15 +190,13 @@ void SoundWaveform::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-void SoundWaveform::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    pressedAt_ = event->position().x();
+void SoundWaveform::press(double x) {
+    pressedAt_ = x;
     dragging_ = false;
 }
 
-void SoundWaveform::mouseMoveEvent(QMouseEvent* event) {
+void SoundWaveform::move(double x) {
     if (!pressedAt_) return;
-    const double x = event->position().x();
     if (!dragging_) {
         if (std::abs(x - *pressedAt_) < tapSlop) return;
         dragging_ = true;
@@ -204,12 +205,62 @@ void SoundWaveform::mouseMoveEvent(QMouseEvent* event) {
     dragUpdate(x);
 }
 
-void SoundWaveform::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressedAt_ || event->button() != Qt::LeftButton) return;
+void SoundWaveform::release() {
+    if (!pressedAt_) return;
     if (dragging_) dragEnd();
     else tap(*pressedAt_);
     pressedAt_.reset();
     dragging_ = false;
+}
+
+void SoundWaveform::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) press(event->position().x());
+}
+
+void SoundWaveform::mouseMoveEvent(QMouseEvent* event) { move(event->position().x()); }
+
+void SoundWaveform::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) release();
+}
+
+void SoundWaveform::touch(QTouchEvent* event) {
+    const QList<QEventPoint>& points = event->points();
+    const bool ending = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+    if (points.size() >= 2 && !ending) {
+        const QPointF first = points[0].position(), second = points[1].position();
+        const double middle = (first.x() + second.x()) / 2;
+        const double span = QLineF(first, second).length();
+        if (!touchSpan_) {
+            // The second finger turns a one-finger press or drag into the pinch.
+            pressedAt_.reset();
+            dragging_ = false;
+            dragAnchor_.reset();
+            pinchStart(middle);
+            touchSpan_ = span;
+        } else if (*touchSpan_ > 0 && span > 0) {
+            pinchTo(span / *touchSpan_, middle);
+        }
+        return;
+    }
+    if (touchSpan_) {
+        // After a pinch, the finger left on the glass does nothing until all are lifted.
+        if (ending) {
+            dragEnd();
+            touchSpan_.reset();
+        }
+        return;
+    }
+    if (points.isEmpty()) return;
+    const double x = points[0].position().x();
+    switch (event->type()) {
+    case QEvent::TouchBegin: press(x); break;
+    case QEvent::TouchUpdate: move(x); break;
+    case QEvent::TouchEnd: move(x); release(); break;
+    default:
+        pressedAt_.reset();
+        dragging_ = false;
+        break;
+    }
 }
 
 void SoundWaveform::wheelEvent(QWheelEvent* event) {
@@ -232,6 +283,15 @@ bool SoundWaveform::event(QEvent* event) {
         default: break;
         }
         return true;
+    }
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        touch(static_cast<QTouchEvent*>(event));
+        return true;
+    default: break;
     }
     return QWidget::event(event);
 }

@@ -13,6 +13,8 @@
 
 class QPainter;
 
+class QTouchEvent;
+
 namespace velto {
 
 struct SoundWavePainter {
@@ -79,6 +81,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Touch: one finger presses, drags and taps as the mouse does; two pinch about their middle.
+    void touch(QTouchEvent* event);
+    void press(double x);
+    void move(double x);
+    void release();
     void repaintWith(SoundWavePainter next);
 
     Callbacks callbacks_;
@@ -92,6 +99,7 @@ private:
     double pinchScale_ = 1;
     std::optional<double> pressedAt_;
     bool dragging_ = false;
+    std::optional<double> touchSpan_;  // the fingers' distance when a touch pinch began
 };
 
 class SoundOverview : public QWidget {

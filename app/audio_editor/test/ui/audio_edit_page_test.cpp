@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 
 using namespace velto;
 using namespace velto::testing;
@@ -93,7 +94,7 @@ TEST(AudioEditPage, DoneWithNothingChangedGivesThePathBack) {
     EXPECT_EQ(camera.entryList(QDir::Files).size(), before);
 }
 
-TEST(AudioEditPage, CancelDuringARenderChangesNothing) {
+TEST(AudioEditPage, CancelDuringARenderChangesNothingAndStopsNoOtherRun) {
     EditorSetup setup;
     setup.open();
     AudioEditPage* page = setup.page();
@@ -102,6 +103,11 @@ TEST(AudioEditPage, CancelDuringARenderChangesNothing) {
     ASSERT_TRUE(setup.probe.click(QStringLiteral("Delete"), QAccessible::Button));
     ASSERT_TRUE(page->isBusy());
     EXPECT_TRUE(setup.probe.shows(QStringLiteral("Deleting…")));
+    // Elsewhere in the app a file is probed and a voice note encoded at the same moment.
+    const QString other = setup.dir.filePath(QStringLiteral("other.m4a"));
+    auto probing = FFmpegRunner::instance().probe(setup.tone);
+    auto encoding = FFmpegRunner::instance().run({QStringLiteral("-y"), QStringLiteral("-i"), setup.tone,
+                                                  QStringLiteral("-c:a"), QStringLiteral("aac"), other});
     ASSERT_TRUE(setup.probe.click(QStringLiteral("Cancel"), QAccessible::Button));
     EXPECT_TRUE(setup.probe.shows(QStringLiteral("Cancelling…")));
     ASSERT_TRUE(setup.settle([&] { return !page->isBusy(); }));
@@ -110,6 +116,65 @@ TEST(AudioEditPage, CancelDuringARenderChangesNothing) {
     EXPECT_EQ(page->length(), 10000);
     EXPECT_EQ(page->selection(), (MsRange{1000, 3000}));
     EXPECT_EQ(page->playLine(), 500);
+    EXPECT_TRUE(waitForTask(std::move(encoding)).succeeded());
+    EXPECT_EQ(waitForTask(std::move(probing)).streams.size(), 1u);
+    EXPECT_NEAR(probedMs(other), 10000, 100);
+}
+
+TEST(AudioEditPage, LeavingWithNothingToResumeLeavesNoWorkFolder) {
+    EditorSetup setup;
+    setup.open();
+    const QString work = setup.page()->workFolder();
+    ASSERT_TRUE(QFileInfo(work).isDir());
+    setup.leave();
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(waitForTask(MediaDrafts::instance().load(QStringLiteral("audio_edit"), setup.tone)), std::nullopt);
+}
+
+TEST(AudioEditPage, StartUpRemovesTheWorkFoldersNoDraftUses) {
+    EditorSetup setup;
+    setup.open();
+    setup.page()->setSelection(MsRange{1000, 3000});
+    setup.press(QStringLiteral("Copy"));  // a clip: something to resume
+    ASSERT_TRUE(setup.page()->clip());
+    const QString used = setup.page()->workFolder();
+    setup.leave();
+    ASSERT_TRUE(QFileInfo(used).isDir());
+    const QDir root(QDir(AppFolders::support()).filePath(QStringLiteral("audio_edit")));
+    const QString orphan = root.filePath(QStringLiteral("0123456789abcdef"));
+    ASSERT_TRUE(QDir().mkpath(orphan));
+    QFile copy(QDir(orphan).filePath(QStringLiteral("step-1-0.wav")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(QByteArray(1000, '\0'));
+    copy.close();
+
+    waitForTask(removeUnusedAudioEditWork());
+    EXPECT_FALSE(QFileInfo::exists(orphan));
+    EXPECT_TRUE(QFileInfo(used).isDir());
+}
+
+TEST(AudioEditPage, AStepWithoutRoomForItIsRefusedAndChangesNothing) {
+    EditorSetup setup;
+    setup.open();
+    AudioEditPage* page = setup.page();
+    const qint64 copy = QFileInfo(page->currentWav()).size();
+    AudioEditPage::freeBytes = [copy](const QString&) { return 2 * copy - 1; };
+    page->setSelection(MsRange{1000, 3000});
+    for (const QString& action : {QStringLiteral("Delete"), QStringLiteral("Copy")}) {
+        setup.press(action);
+        EXPECT_EQ(page->errorText(), QStringLiteral("There is not enough free space on this computer for this edit."))
+            << action.toStdString();
+        EXPECT_TRUE(setup.probe.shows(QStringLiteral("There is not enough free space on this computer for this edit.")));
+        EXPECT_EQ(page->history().size(), 1);
+        EXPECT_EQ(page->length(), 10000);
+        EXPECT_EQ(page->clip(), std::nullopt);
+        EXPECT_EQ(QDir(page->workFolder()).entryList(QDir::Files).size(), 1);
+    }
+    AudioEditPage::freeBytes = [copy](const QString&) { return 2 * copy; };
+    setup.press(QStringLiteral("Delete"));
+    AudioEditPage::freeBytes = {};
+    EXPECT_EQ(page->errorText(), std::nullopt);
+    EXPECT_EQ(page->length(), 8000);
 }
 
 TEST(AudioEditPage, AFileFFmpegCannotReadSaysSo) {
@@ -163,4 +228,33 @@ TEST(AudioEditPage, ZoomAndTheWaveformsGestures) {
     setup.press(QStringLiteral("Zoom in"));
     page->overview()->moveTo(page->overview()->width() * 0.9);
     EXPECT_EQ(page->view(), (MsRange{5000, 10000}));
+}
+
+TEST(AudioEditPage, ATouchPinchZoomsAboutTheFingersMiddleAndOneFingerSelects) {
+    EditorSetup setup;
+    setup.open();
+    AudioEditPage* page = setup.page();
+    SoundWaveform* wave = page->waveform();
+    QPointingDevice* screen = QTest::createTouchDevice();
+    const double w = wave->width();
+    const int y = wave->height() / 2;
+    const QPoint left(int(w * 0.3), y), right(int(w * 0.5), y);
+    const qint64 middle = wave->msAt(w * 0.4);
+    QTest::touchEvent(wave, screen).press(0, left).press(1, right);
+    QTest::touchEvent(wave, screen).move(0, QPoint(int(w * 0.2), y)).move(1, QPoint(int(w * 0.6), y));
+    QTest::touchEvent(wave, screen).release(0, QPoint(int(w * 0.2), y)).release(1, QPoint(int(w * 0.6), y));
+    // The fingers moved twice as far apart: half as much shows, the time between them in place.
+    EXPECT_NEAR(double(page->view().length()), 5000, 60);
+    EXPECT_NEAR(double(wave->msAt(w * 0.4)), double(middle), 30);
+    EXPECT_EQ(page->selection(), std::nullopt);
+
+    setup.press(QStringLiteral("Zoom out"));
+    ASSERT_EQ(page->view(), (MsRange{0, 10000}));
+    QTest::touchEvent(wave, screen).press(0, QPoint(int(w * 0.1), y));
+    QTest::touchEvent(wave, screen).move(0, QPoint(int(w * 0.3), y));
+    QTest::touchEvent(wave, screen).release(0, QPoint(int(w * 0.3), y));
+    ASSERT_TRUE(page->selection());
+    EXPECT_NEAR(double(page->selection()->start), 1000, 30);
+    EXPECT_NEAR(double(page->selection()->end), 3000, 30);
+    EXPECT_EQ(page->view(), (MsRange{0, 10000}));
 }

@@ -1,4 +1,5 @@
 #include "audio_edit_test_support.h"
+#include "platform/test/tone_frequency.h"
 
 #include "audio_editor/src/ui/audio_output_card.h"
 #include "ffmpeg/src/audio_operations.h"
@@ -84,9 +85,26 @@ TEST(AudioPreview, ThePitchShiftIsHeldToItsRange) {
     for (const Case& c : cases) {
         page->setOutput(c.settings);
         page->applyAll();
-        const double factor = audioPitchFactor(c.settings.keepPitch, c.settings.semitones, c.settings.speed);
-        EXPECT_NEAR(page->engine().pitchShift(*page->voice()), std::clamp(factor / c.settings.speed, 0.05, 3.0), 1e-9);
         EXPECT_NEAR(page->engine().pitchShift(*page->voice()), c.shift, 1e-9);
+    }
+}
+
+TEST(AudioPreview, AtTwiceTheSpeedTheToneIsHeardAnOctaveDownWithThePitchKeptAndUpWithout) {
+    struct Case {
+        bool keepPitch;
+        double heard;  // Hz, from the 440 Hz tone
+    };
+    for (const Case c : {Case{true, 220}, Case{false, 880}}) {
+        EditorSetup setup(3);
+        setup.open();
+        AudioEditPage* page = setup.page();
+        page->setOutput({.speed = 2.0, .keepPitch = c.keepPitch});
+        std::vector<float> heard;
+        setup.engine.setSilentTap([&](const float* stereo, int frames) { heard.insert(heard.end(), stereo, stereo + frames * 2); });
+        page->playPause();
+        setup.time.advance(milliseconds(600));
+        setup.engine.setSilentTap({});
+        EXPECT_NEAR(frequencyOf(heard), c.heard, c.heard * 0.02) << c.keepPitch;
     }
 }
 

@@ -282,7 +282,10 @@ QCoro::Task<> recordVoiceNote(const QWidget* context, ChatHandle handle, std::op
     }
     const std::shared_ptr<VoiceNoteWords> words =
         seconds <= VoiceNotes::localWordsLimit ? VoiceNoteWords::start(path) : nullptr;
-    VoiceNote note{.path = path, .bytes = bytes, .extension = QStringLiteral("m4a"), .seconds = seconds, .words = words,
+    // A WAV when the encode at stop failed: the note goes as the file it is.
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QString extension = dot > 0 ? path.mid(dot + 1) : QStringLiteral("m4a");
+    VoiceNote note{.path = path, .bytes = bytes, .extension = extension, .seconds = seconds, .words = words,
                    .label = label};
 
     if (*how == VoiceNoteFinish::send) {

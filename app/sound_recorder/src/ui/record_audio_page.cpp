@@ -6,6 +6,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
@@ -149,9 +150,10 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     column->addWidget(level_, 0, Qt::AlignHCenter);
     column->addSpacing(theme.metrics.spacing.l);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(theme.metrics.spacing.m);
-    buttons->addStretch();
+    // The buttons wrap onto a second row in a narrow window, in their Tab order.
+    auto* buttonRow = new QWidget(content_);
+    auto* buttons = new FlowLayout(buttonRow, 12, 12);
+    buttons->setContentsMargins(0, 0, 0, 0);
     pause_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Pause"), QStringLiteral("pause"), content_);
     stop_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Stop"), QStringLiteral("stop"), content_);
     stop_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border-radius: 20px; padding: 0 %5px; }"
@@ -163,10 +165,13 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     theme.text.labelLarge.withColour(s.primary).applyTo(cancel_);
     for (QPushButton* button : {static_cast<QPushButton*>(pause_), stop_, cancel_}) {
         button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        button->setParent(buttonRow);
         buttons->addWidget(button);
     }
-    buttons->addStretch();
-    column->addLayout(buttons);
+    // A row of the flow is aligned at its top: the flat Cancel is as tall as the others, so its
+    // text sits on their middle line.
+    cancel_->setFixedHeight(stop_->minimumHeight());
+    column->addWidget(buttonRow, 0, Qt::AlignHCenter);
     frame_->bodyLayout()->addWidget(content_);
 
     connect(pause_, &QPushButton::clicked, this, &AudioRecordPage::pauseOrResume);

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -45,6 +47,41 @@ QPushButton* textButton(const QString& label, const QString& icon, const Theme& 
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return button;
 }
+
+// The recording's name on one line, cut with "…" to the width it is given; its accessible name
+// and tooltip stay the whole name.
+class NameBox : public QPushButton {
+public:
+    NameBox(const QString& name, QWidget* parent) : QPushButton(name, parent), name_(name) {
+        setAccessibleName(name);
+        setToolTip(name);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    // As wide as the whole name, whatever part of it shows now.
+    QSize sizeHint() const override {
+        const QSize shown = QPushButton::sizeHint();
+        return {shown.width() + fontMetrics().horizontalAdvance(name_) - fontMetrics().horizontalAdvance(text()),
+                shown.height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QSize shown = QPushButton::sizeHint();
+        return {shown.width() - fontMetrics().horizontalAdvance(text()) + fontMetrics().horizontalAdvance(QStringLiteral("…")),
+                shown.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        setText(fontMetrics().elidedText(name_, Qt::ElideRight, room));
+    }
+
+private:
+    QString name_;
+};
 
 // A widget that runs `tap` when pressed.
 class TapRow : public QWidget {
@@ -74,15 +111,13 @@ RecordingCard::RecordingCard(Setup setup, QWidget* parent) : QWidget(parent), se
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(theme.metrics.spacing.xs);
-    auto* nameBox = new QPushButton(setup_.name, inside);
-    nameBox->setAccessibleName(setup_.name);
+    auto* nameBox = new NameBox(setup_.name, inside);
     nameBox->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; padding: %2px %3px;"
                                           " text-align: left; }")
                                .arg(s.outline.name())
                                .arg(theme.metrics.spacing.xs)
                                .arg(theme.metrics.spacing.s));
     theme.text.titleSmall.withWeight(700).withColour(s.onSurface).applyTo(nameBox);
-    nameBox->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(nameBox, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("recording rename"), [this] { return rename(); }); });
     names->addWidget(nameBox, 0, Qt::AlignLeft);
     auto* details = new QLabel(setup_.details, inside);

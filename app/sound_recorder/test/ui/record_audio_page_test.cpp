@@ -152,8 +152,35 @@ TEST(RecordAudioPage, FailuresReplaceTheBody) {
     }
 }
 
+TEST(RecordAudioPage, ANarrowWindowWrapsTheButtonsInTheirTabOrder) {
+    RecordPageSetup setup;
+    setup.navigator.resize(300, 700);
+    setup.open();
+    ASSERT_TRUE(setup.probe.shows(QStringLiteral("Recording")));
+    AudioRecordPage* page = setup.page();
+    QList<QPushButton*> buttons;
+    for (const QString& name : {QStringLiteral("Pause"), QStringLiteral("Stop"), QStringLiteral("Cancel")}) {
+        QPushButton* button = setup.button(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        const QRect on(button->mapTo(page, QPoint(0, 0)), button->size());
+        EXPECT_GE(on.left(), 0) << name.toStdString();
+        EXPECT_LE(on.right(), page->width()) << name.toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name.toStdString();
+        buttons << button;
+    }
+    EXPECT_GT(buttons[2]->mapTo(page, QPoint(0, 0)).y(), buttons[0]->mapTo(page, QPoint(0, 0)).y());  // a second row
+    buttons[0]->setFocus();
+    QWidget* next = buttons[0]->nextInFocusChain();
+    while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+    EXPECT_EQ(next, buttons[1]);
+    next = buttons[1]->nextInFocusChain();
+    while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+    EXPECT_EQ(next, buttons[2]);
+}
+
+// Run by CTest under a sound server without any device (tests/support/empty_pulseaudio.sh).
 TEST(RecordAudioPage, TheRealRecorderOnThisComputerHasNoMicrophone) {
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) GTEST_SKIP() << "a sound server is given";
+    if (qEnvironmentVariableIsEmpty("VELTO_EMPTY_PULSE")) GTEST_SKIP() << "runs under empty_pulseaudio.sh";
     VirtualTime time;
     RouteRegistry::Scope routes;
     registerSoundPages();

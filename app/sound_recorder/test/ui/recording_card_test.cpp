@@ -5,6 +5,7 @@
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/clock.h"
 
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -19,10 +20,12 @@ struct CardSetup {
     QStringList copied;
     int transcribes = 0;
     bool clipboardFails = false;
+    QString name = QStringLiteral("Voice note");
+    int width = 420;
 
     RecordingCard* make(RecordingWords words, bool withDelete = true) {
         RecordingCard::Setup setup{
-            .name = QStringLiteral("Voice note"),
+            .name = name,
             .details = QStringLiteral("Today 10:42 · 0:12"),
             .file = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
             .tell = [this](const QString& sentence) { told.append(sentence); },
@@ -36,8 +39,8 @@ struct CardSetup {
         };
         if (withDelete) setup.onDelete = []() -> QCoro::Task<> { co_return; };
         auto* card = new RecordingCard(std::move(setup), &window);
-        window.resize(420, 400);
-        card->resize(420, 400);
+        window.resize(width, 400);
+        card->resize(width, 400);
         window.show();
         return card;
     }
@@ -118,6 +121,29 @@ TEST(RecordingCard, TranscribeOpensTheWordsAndCallsBack) {
     ASSERT_TRUE(probe.click(QStringLiteral("Transcribe")));
     EXPECT_EQ(setup.transcribes, 1);
     EXPECT_TRUE(card->isOpen());
+}
+
+TEST(RecordingCard, ALongNameIsCutOnOneLineAndReadWhole) {
+    CardSetup setup;
+    setup.name = QStringLiteral("Interview with the harbour master about the winter storms and the new pier");
+    setup.width = 300;
+    RecordingCard* card = setup.make({.text = std::nullopt});
+    QPushButton* nameBox = nullptr;
+    for (auto* button : card->findChildren<QPushButton*>())
+        if (button->accessibleName() == setup.name) nameBox = button;
+    ASSERT_TRUE(nameBox);
+    EXPECT_TRUE(nameBox->text().endsWith(QStringLiteral("…")));
+    EXPECT_TRUE(setup.name.startsWith(nameBox->text().chopped(1)));
+    EXPECT_EQ(nameBox->toolTip(), setup.name);
+    EXPECT_LE(nameBox->mapTo(card, QPoint(nameBox->width(), 0)).x(), card->width());
+    EXPECT_LE(nameBox->height(), nameBox->fontMetrics().height() * 2);
+
+    // A short name shows whole.
+    setup.name = QStringLiteral("Voice note");
+    RecordingCard* shortOne = setup.make({.text = std::nullopt});
+    QStringList texts;
+    for (auto* button : shortOne->findChildren<QPushButton*>()) texts << button->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Voice note")));
 }
 
 TEST(LiveWords, ShowsNothingUntilWordsAndCutsALongText) {

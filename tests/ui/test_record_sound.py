@@ -1,0 +1,92 @@
+"""Recording a voice-over in the create studio, in the real program, from a private sound
+server whose microphone hears a tone: Anna starts a text screen, opens the sound sheet, presses
+"Record at 0:00", stops the record page after three seconds, and her project holds a sound as
+long as the page's time."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from velto_driver import (UiTestCase, bring_to_front, log_in_to_home, _name, press, _pump, pressable, register_member, set_environment,
+                          start_keyring, type, wait_for, wait_for_starting, _wait_until)
+
+
+def start_tone_microphone(test):
+    """A private PulseAudio daemon whose default source plays a tone in real time; programs
+    started afterwards record it. (A source fed from a pipe would hand a late recording all it
+    was fed before, at once.)"""
+    if not (shutil.which("pulseaudio") and shutil.which("pactl")):
+        test.skipTest("needs pulseaudio and pactl")
+    folder = tempfile.mkdtemp(prefix="velto-pulse-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    run = os.path.join(folder, "run")
+    os.makedirs(run, mode=0o700)
+    env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=run, PULSE_SERVER=f"unix:{run}/native")
+    daemon = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+         f"--log-target=file:{folder}/pulse.log",
+         "-L", f"module-native-protocol-unix socket={run}/native auth-anonymous=1",
+         "-L", "module-sine-source source_name=tone rate=48000 frequency=440",
+         "-L", "module-null-sink"], env=env)
+    test.addCleanup(daemon.wait)
+    test.addCleanup(daemon.terminate)
+    deadline = time.monotonic() + 60
+    while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
+        if time.monotonic() > deadline:
+            test.fail("the private sound server did not start")
+        time.sleep(0.1)
+    subprocess.run(["pactl", "set-default-source", "tone"], env=env, check=True)
+    set_environment(test, "PULSE_SERVER", env["PULSE_SERVER"])
+
+
+def sounds_under(folder):
+    """The length in seconds of each sound file under `folder` that ffprobe reads."""
+    lengths = {}
+    for place, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(place, name)
+            probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                    "format=duration", "-of", "csv=p=0", path], capture_output=True, text=True)
+            if probe.returncode == 0 and probe.stdout.strip():
+                lengths[path] = float(probe.stdout.strip())
+    return lengths
+
+
+class RecordSoundTest(UiTestCase):
+    def test_a_voice_over_recorded_in_the_studio_lasts_as_long_as_the_record_page_showed(self):
+        start_tone_microphone(self)
+        start_keyring(self)
+        service = self.start_service()
+        anna_member = register_member(service, "anna")
+        anna_app = self.start_app(service)
+        anna = log_in_to_home(anna_app, anna_member)
+        bring_to_front(anna_app)
+        press(pressable(anna, "Create", timeout=30))
+        press(wait_for(anna, "push button", "Text screen", timeout=30))
+        type(wait_for(anna, "text", "Words", timeout=30), "Rain at the harbour")
+        press(wait_for(anna, "push button", "OK"))
+
+        press(wait_for(anna, "push button", "Music", timeout=30))
+        press(wait_for_starting(anna, "Record at ", "push button", timeout=30))
+        clock = wait_for(anna, "label", "00:03", timeout=60)
+        press(wait_for(anna, "push button", "Stop", timeout=5))
+        # The page's time stands still at Stop, in whole seconds: the recording lasted that and
+        # less than a second more.
+        _pump()
+        anna.clear_cache()
+        minutes, _, seconds = _name(clock).partition(":")
+        shown = int(minutes) * 60 + int(seconds)
+
+        # The voice-over row shows once the project holds the recording.
+        project = os.path.join(anna_app.home, "support")
+        lengths = _wait_until(lambda: [length for path, length in sounds_under(project).items()] or None,
+                              "a sound in the project", anna, 60)
+        self.assertEqual(len(lengths), 1, lengths)
+        self.assertAlmostEqual(lengths[0], shown + 0.5, delta=0.5 + 0.1)
+
+
+if __name__ == "__main__":
+    unittest.main()
