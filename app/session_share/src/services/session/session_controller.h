@@ -166,9 +166,10 @@ public:
     // The member's session name, as the others see it.
     const QString& ownName() const { return setup_.name; }
     int mySeat() const { return seatFor(ownSeat_); }
-    // This member's account user id while signed in, else 0; and the user id a participant goes by.
+    // This member's account user id while signed in, else 0; and the user id a participant goes
+    // by: the one learned in a friend exchange, else the one it announced.
     qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
-    qint64 userIdOf(const Participant& participant) const { return participant.userId; }
+    qint64 userIdOf(const Participant& participant) const;
     // Whether a comparison result exists, and the latest one.
     bool hasResult() const { return result_.has_value(); }
     const std::optional<MatchResult>& result() const { return result_; }

@@ -288,6 +288,29 @@ TEST(SessionFriends, ARequestFromAPeerIsBoundedAndABrokenPictureLeftOut) {
     EXPECT_EQ(friendly.kept("Hosty"), QStringList{});
 }
 
+// The id a friend exchange taught wins over the one the hello announced, as for the friendship.
+TEST(SessionFriends, AParticipantGoesByTheLearnedIdElseTheAnnouncedOne) {
+    const struct {
+        const char* name;
+        qint64 announced;
+        std::optional<qint64> offered;
+        qint64 expected;
+    } cases[] = {
+        {"learned", guestId, 11, 11},
+        {"announced", guestId, std::nullopt, guestId},
+        {"neither", 0, std::nullopt, 0},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        Friendly friendly({{"Hosty", hostId}});
+        HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, one.announced);
+        if (one.offered) hand.link->send(offerFrame(false, *one.offered));
+        friendly.session.settle();
+        ASSERT_EQ(friendly.host().participants().size(), 1);
+        EXPECT_EQ(friendly.host().userIdOf(friendly.host().participants().first()), one.expected);
+    }
+}
+
 TEST(SessionFriends, UnfriendingEndsItOnTheServiceAndLaterOffersMakeNoFriend) {
     Friendly friendly({{"Hosty", hostId}});
     HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, guestId);
