@@ -184,6 +184,10 @@ void SessionController::resetForNewSession() {
     retiredTokens_.clear();
     result_.reset();
     ownDigests_.clear();
+    ownDigestSet_.clear();
+    peerMutual_.clear();
+    historyBuilt_.clear();
+    recomputeDue_ = false;
     owners_.clear();
     lastLabels_.clear();
     message_.reset();
@@ -603,6 +607,7 @@ void SessionController::handleMember(const WireMessage& frame) {
         known->accountDevice = entry.accountDevice;
         known->present = true;
         known->hashes.reset();
+        peerMutual_.remove(entry.id);
         known->labels.clear();
         recompute();
         text = entry.name + QStringLiteral(" is back");
@@ -653,9 +658,12 @@ void SessionController::takeDigest(const WireMessage& frame, bool atHub, const Q
     if (kept.size() < hashes.size())
         debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
                   QString::number(hashes.size()) + QStringLiteral(" digests from ") + sender);
-    participantFor(sender).hashes = std::move(set);
+    Participant& peer = participantFor(sender);
+    peer.hashes = std::move(set);
+    peerMutual_.remove(sender);
+    mutualWith(peer);
     if (atHub) broadcast(WireMessage::digest(kept, sender), sender);
-    recompute();
+    recomputeSoon();
 }
 
 void SessionController::takeLabels(const WireMessage& frame, bool atHub, const QString& sender) {
@@ -670,7 +678,7 @@ void SessionController::takeLabels(const WireMessage& frame, bool atHub, const Q
                   QString::number(labels.size()) + QStringLiteral(" labels from ") + sender);
     peer.labels = kept;
     if (atHub) broadcast(WireMessage::labels(kept, sender), sender);
-    recompute();
+    recomputeSoon();
 }
 
 void SessionController::takeCard(const WireMessage& frame, bool atHub, const QString& sender) {
@@ -882,12 +890,25 @@ void SessionController::keepMutualHistory() {
         byPosition.append(id == idOfSeat.cend() ? nullptr : seating_.find(*id));
     }
     QList<qint64> memberIds;
-    for (const Participant* peer : byPosition) memberIds.append(peer ? rememberable(*peer) : 0);
+    // The contacts whose rows were built for each position's member, as it is named now: only
+    // new mutual contacts make rows.
+    QList<QSet<QString>*> built;
+    bool anyone = false;
+    for (const Participant* peer : byPosition) {
+        const qint64 memberId = peer ? rememberable(*peer) : 0;
+        memberIds.append(memberId);
+        built.append(memberId ? &historyBuilt_[peer->id + u'|' + QString::number(memberId) + u'|' + peer->name] : nullptr);
+        anyone = anyone || memberId != 0;
+    }
+    if (!anyone) return;
     const QDateTime now = QDateTime::currentDateTime();
     QList<ConnectRow> rows;
     for (const MutualContact& contact : result_->mutual)
         for (int position : contact.peers) {
             if (position < 0 || position >= memberIds.size() || memberIds[position] == 0) continue;
+            const QString builtKey = contact.entry.id + u'|' + contact.numbers.join(u',');
+            if (built[position]->contains(builtKey)) continue;
+            built[position]->insert(builtKey);
             for (const QString& number : contact.numbers)
                 rows.append(ConnectRow{.number = number,
                                        .memberId = memberIds[position],
@@ -928,17 +949,46 @@ Participant& SessionController::participantFor(const QString& id) {
     return *seating_.find(id);
 }
 
+const QSet<QString>& SessionController::mutualWith(const Participant& peer) {
+    auto known = peerMutual_.find(peer.id);
+    if (known != peerMutual_.end()) return *known;
+    QSet<QString> mutual;
+    if (peer.hashes) {
+        const bool ownSmaller = ownDigestSet_.size() < peer.hashes->size();
+        const QSet<QString>& walked = ownSmaller ? ownDigestSet_ : *peer.hashes;
+        const QSet<QString>& looked = ownSmaller ? *peer.hashes : ownDigestSet_;
+        for (const QString& digest : walked)
+            if (looked.contains(digest)) mutual.insert(digest);
+    }
+    return *peerMutual_.insert(peer.id, std::move(mutual));
+}
+
+void SessionController::recomputeSoon() {
+    if (recomputeDue_) return;
+    recomputeDue_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (recomputeDue_) recompute();
+        },
+        Qt::QueuedConnection);
+}
+
 void SessionController::recompute() {
+    recomputeDue_ = false;
+    // Each peer's share of the own digests stands in for its whole set: the comparison then
+    // costs no more than the mutual contacts.
     QList<QSet<QString>> hashes;
     QList<QMap<QString, QString>> labels;
     QList<PeerSummary> peers;
     for (const Participant& peer : seating_.all()) {
         if (!peer.isReady()) continue;
-        hashes.append(*peer.hashes);
+        hashes.append(mutualWith(peer));
         labels.append(peer.labels);
         peers.append(PeerSummary{.name = peer.name, .seat = seatFor(peer.id)});
     }
     if (peers.isEmpty() && !result_) return;
+    ++comparisons_;
     result_ = MatchResult{.mutual = ContactMatcher::intersect(ownDigests_, owners_, hashes, labels),
                           .peers = std::move(peers)};
     set(SessionPhase::live);
@@ -1063,6 +1113,9 @@ void SessionController::prepareDigests(const QString& salt) {
                 numbers.append(number);
             }
     ownDigests_ = hasher.digestAll(numbers);
+    ownDigestSet_.clear();
+    for (const auto& [digest, number] : ownDigests_) ownDigestSet_.insert(digest);
+    peerMutual_.clear();
 }
 
 QCoro::Task<std::optional<int>> SessionController::useVcfFile() {

@@ -31,6 +31,7 @@
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -173,6 +174,8 @@ public:
     // Whether a comparison result exists, and the latest one.
     bool hasResult() const { return result_.has_value(); }
     const std::optional<MatchResult>& result() const { return result_; }
+    // How many times the result was worked out.
+    int comparisons() const { return comparisons_; }
     // The session's first comparison result; fails with the session's failure sentence, or
     // with closedSentence when the controller is disposed first.
     QCoro::Task<MatchResult> firstResult() const;
@@ -299,6 +302,11 @@ private:
                                       const QString& idPrefix);
     void prepareDigests(const QString& salt);
     void recompute();
+    // Peers' frames can come faster than a comparison runs: they ask for one, which runs once
+    // the frames that are already in have been read.
+    void recomputeSoon();
+    // The own digests that this participant also has.
+    const QSet<QString>& mutualWith(const Participant& peer);
     void maybeSendLabels(const QList<QSet<QString>>& peerHashes);
     void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
     void endMemberRun(std::exception_ptr error);
@@ -322,6 +330,8 @@ private:
     QString ownRelayToken_;
     QPointer<ConnectHistory> history_;
     QSet<QString> keptRows_;  // number|member id|name of every row handed to the history
+    // By seat|member id|name: the contacts (id|numbers) whose rows were built for that member.
+    QHash<QString, QSet<QString>> historyBuilt_;
 
     std::optional<SessionRole> role_;
     QString ownSeat_ = Seating::hubSeat;
@@ -340,6 +350,10 @@ private:
     QList<ContactEntry> ownEntries_;
     ContactOwners owners_;
     OwnDigests ownDigests_;
+    QSet<QString> ownDigestSet_;
+    QHash<QString, QSet<QString>> peerMutual_;  // by participant id, while its digests stand
+    bool recomputeDue_ = false;
+    int comparisons_ = 0;
     std::optional<MatchResult> result_;
     std::shared_ptr<Completion<MatchResult>> firstResult_ = std::make_shared<Completion<MatchResult>>();
     QMap<QString, QString> lastLabels_;  // the last labels frame sent
