@@ -4,7 +4,6 @@ see the contacts they have in common (each from the contacts backup they keep on
 and the people section names the other; Anna ends it, Ben sees it over, and Anna's past
 connections keep the numbers Ben allowed to be remembered."""
 
-import time
 import unittest
 
 from velto_driver import (bring_to_front, call_service, log_in_to_home, press, register_member, set_environment,
@@ -92,7 +91,6 @@ class ConnectSessionTest(UiTestCase):
         wait_for(anna, "push button", "Past mutual connections", timeout=20)
         wait_for_starting(anna, "Zed Moreno", timeout=20)
         wait_for_starting(anna, "Amy Lindqvist", timeout=5)
-        time.sleep(1)
 
 
 if __name__ == "__main__":
