@@ -184,8 +184,8 @@ void SessionController::resetForNewSession() {
     retiredTokens_.clear();
     result_.reset();
     ownDigests_.clear();
-    ownDigestSet_.clear();
-    peerMutual_.clear();
+    ownIndex_ = OwnIndex();
+    peerPresence_.clear();
     historyBuilt_.clear();
     recomputeDue_ = false;
     owners_.clear();
@@ -607,7 +607,7 @@ void SessionController::handleMember(const WireMessage& frame) {
         known->accountDevice = entry.accountDevice;
         known->present = true;
         known->hashes.reset();
-        peerMutual_.remove(entry.id);
+        peerPresence_.remove(entry.id);
         known->labels.clear();
         recompute();
         text = entry.name + QStringLiteral(" is back");
@@ -660,8 +660,8 @@ void SessionController::takeDigest(const WireMessage& frame, bool atHub, const Q
                   QString::number(hashes.size()) + QStringLiteral(" digests from ") + sender);
     Participant& peer = participantFor(sender);
     peer.hashes = std::move(set);
-    peerMutual_.remove(sender);
-    mutualWith(peer);
+    peerPresence_.remove(sender);
+    presenceOf(peer);
     if (atHub) broadcast(WireMessage::digest(kept, sender), sender);
     recomputeSoon();
 }
@@ -949,18 +949,10 @@ Participant& SessionController::participantFor(const QString& id) {
     return *seating_.find(id);
 }
 
-const QSet<QString>& SessionController::mutualWith(const Participant& peer) {
-    auto known = peerMutual_.find(peer.id);
-    if (known != peerMutual_.end()) return *known;
-    QSet<QString> mutual;
-    if (peer.hashes) {
-        const bool ownSmaller = ownDigestSet_.size() < peer.hashes->size();
-        const QSet<QString>& walked = ownSmaller ? ownDigestSet_ : *peer.hashes;
-        const QSet<QString>& looked = ownSmaller ? *peer.hashes : ownDigestSet_;
-        for (const QString& digest : walked)
-            if (looked.contains(digest)) mutual.insert(digest);
-    }
-    return *peerMutual_.insert(peer.id, std::move(mutual));
+const std::vector<char>& SessionController::presenceOf(const Participant& peer) {
+    auto known = peerPresence_.find(peer.id);
+    if (known != peerPresence_.end()) return *known;
+    return *peerPresence_.insert(peer.id, ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>())));
 }
 
 void SessionController::recomputeSoon() {
@@ -976,30 +968,29 @@ void SessionController::recomputeSoon() {
 
 void SessionController::recompute() {
     recomputeDue_ = false;
-    // Each peer's share of the own digests stands in for its whole set: the comparison then
-    // costs no more than the mutual contacts.
-    QList<QSet<QString>> hashes;
+    // Each peer's digests are looked up once, when they come: the comparison then only reads
+    // which own digests each peer has.
+    std::vector<std::vector<char>> presence;
     QList<QMap<QString, QString>> labels;
     QList<PeerSummary> peers;
     for (const Participant& peer : seating_.all()) {
         if (!peer.isReady()) continue;
-        hashes.append(mutualWith(peer));
+        presence.push_back(presenceOf(peer));
         labels.append(peer.labels);
         peers.append(PeerSummary{.name = peer.name, .seat = seatFor(peer.id)});
     }
     if (peers.isEmpty() && !result_) return;
     ++comparisons_;
-    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownDigests_, owners_, hashes, labels),
-                          .peers = std::move(peers)};
+    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownIndex_, presence, labels), .peers = std::move(peers)};
     set(SessionPhase::live);
-    maybeSendLabels(hashes);
+    maybeSendLabels(presence);
     keepMutualHistory();
     if (!closed_ && !firstResult_->isCompleted()) firstResult_->complete(*result_);
 }
 
-void SessionController::maybeSendLabels(const QList<QSet<QString>>& peerHashes) {
+void SessionController::maybeSendLabels(const std::vector<std::vector<char>>& presence) {
     if (!shareNames_) return;
-    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownDigests_, owners_, peerHashes);
+    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownIndex_, presence);
     if (labels.keys() == lastLabels_.keys()) return;
     lastLabels_ = labels;
     broadcast(WireMessage::labels(labels, ownSeat_), QString());
@@ -1113,9 +1104,8 @@ void SessionController::prepareDigests(const QString& salt) {
                 numbers.append(number);
             }
     ownDigests_ = hasher.digestAll(numbers);
-    ownDigestSet_.clear();
-    for (const auto& [digest, number] : ownDigests_) ownDigestSet_.insert(digest);
-    peerMutual_.clear();
+    ownIndex_ = OwnIndex(ownDigests_, owners_);
+    peerPresence_.clear();
 }
 
 QCoro::Task<std::optional<int>> SessionController::useVcfFile() {

@@ -43,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
@@ -305,9 +306,9 @@ private:
     // Peers' frames can come faster than a comparison runs: they ask for one, which runs once
     // the frames that are already in have been read.
     void recomputeSoon();
-    // The own digests that this participant also has.
-    const QSet<QString>& mutualWith(const Participant& peer);
-    void maybeSendLabels(const QList<QSet<QString>>& peerHashes);
+    // Which own digests this participant also has, one flag each.
+    const std::vector<char>& presenceOf(const Participant& peer);
+    void maybeSendLabels(const std::vector<std::vector<char>>& presence);
     void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
     void endMemberRun(std::exception_ptr error);
 
@@ -350,8 +351,8 @@ private:
     QList<ContactEntry> ownEntries_;
     ContactOwners owners_;
     OwnDigests ownDigests_;
-    QSet<QString> ownDigestSet_;
-    QHash<QString, QSet<QString>> peerMutual_;  // by participant id, while its digests stand
+    OwnIndex ownIndex_;
+    QHash<QString, std::vector<char>> peerPresence_;  // by participant id, while its digests stand
     bool recomputeDue_ = false;
     int comparisons_ = 0;
     std::optional<MatchResult> result_;
