@@ -891,24 +891,29 @@ void SessionController::keepMutualHistory() {
     }
     QList<qint64> memberIds;
     // The contacts whose rows were built for each position's member, as it is named now: only
-    // new mutual contacts make rows.
-    QList<QSet<QString>*> built;
+    // new mutual contacts, or ones with other matched numbers, make rows.
+    QStringList builtKeys;
     bool anyone = false;
     for (const Participant* peer : byPosition) {
         const qint64 memberId = peer ? rememberable(*peer) : 0;
         memberIds.append(memberId);
-        built.append(memberId ? &historyBuilt_[peer->id + u'|' + QString::number(memberId) + u'|' + peer->name] : nullptr);
+        const QString key = memberId ? peer->id + u'|' + QString::number(memberId) + u'|' + peer->name : QString();
+        if (memberId) historyBuilt_[key];
+        builtKeys.append(key);
         anyone = anyone || memberId != 0;
     }
     if (!anyone) return;
+    // Taken once every key is in, so that no later insertion moves them.
+    QList<QHash<QString, QStringList>*> built;
+    for (const QString& key : builtKeys) built.append(key.isEmpty() ? nullptr : &historyBuilt_[key]);
     const QDateTime now = QDateTime::currentDateTime();
     QList<ConnectRow> rows;
     for (const MutualContact& contact : result_->mutual)
         for (int position : contact.peers) {
             if (position < 0 || position >= memberIds.size() || memberIds[position] == 0) continue;
-            const QString builtKey = contact.entry.id + u'|' + contact.numbers.join(u',');
-            if (built[position]->contains(builtKey)) continue;
-            built[position]->insert(builtKey);
+            QStringList& rowsFor = (*built[position])[contact.entry.id];
+            if (rowsFor == contact.numbers) continue;
+            rowsFor = contact.numbers;
             for (const QString& number : contact.numbers)
                 rows.append(ConnectRow{.number = number,
                                        .memberId = memberIds[position],

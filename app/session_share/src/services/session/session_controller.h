@@ -331,8 +331,9 @@ private:
     QString ownRelayToken_;
     QPointer<ConnectHistory> history_;
     QSet<QString> keptRows_;  // number|member id|name of every row handed to the history
-    // By seat|member id|name: the contacts (id|numbers) whose rows were built for that member.
-    QHash<QString, QSet<QString>> historyBuilt_;
+    // By seat|member id|name: for each contact id, the matched numbers its rows were built with
+    // for that member.
+    QHash<QString, QHash<QString, QStringList>> historyBuilt_;
 
     std::optional<SessionRole> role_;
     QString ownSeat_ = Seating::hubSeat;
