@@ -96,6 +96,24 @@ TEST(SessionFriends, TwoSignedInMembersOfferAcceptKeepAndConfirmEachOtherOnce) {
     EXPECT_EQ(friendly.host().pendingConfirmations(), 0);
 }
 
+// A device that restarted gives the same device id: the host seats it where it sat and keeps
+// the one friend record it made for it.
+TEST(SessionFriends, ARestartedGuestKeepsItsSeatAndItsFriendRecord) {
+    Friendly friendly({{"Hosty", hostId}, {"Bo", guestId}});
+    SessionController& first = friendly.session.join(QStringLiteral("Bo"), QStringLiteral("bo-device"));
+    friendly.session.settle();
+    const QString seat = first.ownSeatId();
+    ASSERT_EQ(friendly.kept("Hosty"), QStringList{"device:bo-device|9|friend,onServer"});
+    first.dispose();
+    friendly.session.advance(1s);
+
+    SessionController& again = friendly.session.join(QStringLiteral("Bo"), QStringLiteral("bo-device"));
+    friendly.session.settle();
+    EXPECT_EQ(again.ownSeatId(), seat);
+    EXPECT_EQ(friendly.host().participants().size(), 1);
+    EXPECT_EQ(friendly.kept("Hosty"), QStringList{"device:bo-device|9|friend,onServer"});
+}
+
 TEST(SessionFriends, ARepeatedOfferIsAcceptedAgainButOfferedOnce) {
     Friendly friendly({{"Hosty", hostId}});
     HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, guestId);
