@@ -1,14 +1,19 @@
 """Two members in two real program windows share a session on the Connect tab: Anna starts one
 and copies its link from the banner, Ben joins it with "Join a session" and the pasted link, both
 see the contacts they have in common (each from the contacts backup they keep on the service)
-and the people section names the other; Anna ends it, Ben sees it over, and Anna's past
-connections keep the numbers Ben allowed to be remembered."""
+and the people section names the other; Anna pokes Ben, Ben ends the friendship they made on
+meeting and asks her again with a request she accepts, Anna shares a contact that Ben saves;
+Anna ends it, Ben sees it over, and Anna's past connections keep the numbers Ben allowed to be
+remembered."""
 
+import os
+import tempfile
 import time
 import unittest
 
-from velto_driver import (bring_to_front, call_service, log_in_to_home, press, register_member, set_environment,
-                          start_keyring, type, UiTestCase, wait_for, wait_for_alert, wait_for_starting)
+from velto_driver import (bring_to_front, call_service, choose_file, find_all, log_in_to_home, press, register_member,
+                          set_environment, start_keyring, type, UiTestCase, wait_for, wait_for_alert, wait_for_any, wait_gone,
+                          wait_for_starting)
 
 LINK_COPIED = "Session link copied: "
 
@@ -39,6 +44,21 @@ def answer_session_questions(window, name, confirm, remember=False):
 
 class ConnectSessionTest(UiTestCase):
     time_limit = 280
+
+    def folder(self):
+        holder = tempfile.TemporaryDirectory(prefix="velto-saved-")
+        self.addCleanup(holder.cleanup)
+        return holder.name
+
+    def wait_for_friends(self, service, first, second, friends, timeout=30):
+        """Until the service lists the two as friends of each other (or as no friends)."""
+        def listed(member, other):
+            answer = call_service(service, "/api/zavevid", token=member.token)
+            return any(entry.get("userId") == other.user_id for entry in answer["zavevid"])
+        deadline = time.monotonic() + timeout
+        while (listed(first, second), listed(second, first)) != (friends, friends):
+            self.assertLess(time.monotonic(), deadline, f"friends on the service: {not friends}")
+            time.sleep(0.5)
 
     def test_two_members_share_a_session_from_the_connect_tab(self):
         service = self.start_service()
@@ -81,6 +101,57 @@ class ConnectSessionTest(UiTestCase):
         wait_for(anna, "push button", "End Session", timeout=10)
         wait_for(ben, "push button", "Exit Session", timeout=10)
 
+        # Anna pokes Ben, and her words show on his screen.
+        bring_to_front(anna_app)
+        press(wait_for(anna, "push button", "In this session", timeout=10))
+        press(wait_for(anna, "push button", "Poke Ben", timeout=20))
+        type(wait_for(anna, "text", "Say something", timeout=10), "Hello from Anna")
+        press(wait_for(anna, "push button", "Send"))
+        wait_for(ben, "label", "Hello from Anna", timeout=30)
+        bring_to_front(ben_app)
+        press(wait_for(ben, "push button", "Close"))
+        wait_gone(ben, "label", "Hello from Anna", timeout=10)
+
+        # Signed in, the two became friends on meeting. Ben ends that, then asks Anna with a
+        # request; she says yes, and the service lists them as friends again.
+        self.wait_for_friends(service, anna_member, ben_member, True)
+        press(wait_for(ben, "push button", "In this session", timeout=10))
+        press(wait_for(ben, "push button", "Unfriend", timeout=20))
+        wait_for(ben, "label", "Unfriend Anna?", timeout=10)
+        press(find_all(ben, "push button", "Unfriend")[-1])
+        self.wait_for_friends(service, anna_member, ben_member, False)
+        press(wait_for(ben, "push button", "Add friend", timeout=20))
+        press(wait_for(ben, "push button", "Send request", timeout=10))
+        bring_to_front(anna_app)
+        wait_for(anna, "label", "Ben asks to be your Velto One friend", timeout=30)
+        press(wait_for(anna, "push button", "Yes, be friends"))
+        self.wait_for_friends(service, anna_member, ben_member, True)
+
+        # Anna shares a contact Ben lacks, and Ben saves it.
+        press(wait_for(anna, "push button", "Your contacts (Only visible to you)", timeout=10))
+        press(wait_for(anna, "push button", "Share Cal Okafor with", timeout=10))
+        press(wait_for(anna, "push button", "Next", timeout=10))
+        # The question's "Share", after the code card's own.
+        wait_for(anna, "label", "Share this contact?", timeout=10)
+        press(find_all(anna, "push button", "Share")[-1])
+        bring_to_front(ben_app)
+        # A new friend is asked about as a trusted friend first; Ben says no to that.
+        shared = ("label", "Anna shared a contact with you")
+        while True:
+            shown, control = wait_for_any(ben, [shared, ("label", "Is Anna a trusted friend?")], timeout=30)
+            if shown == shared:
+                break
+            press(wait_for(ben, "push button", "No"))
+            wait_gone(ben, "label", "Is Anna a trusted friend?", timeout=10)
+        press(wait_for(ben, "push button", "Save"))
+        # This computer keeps contacts as vCard files: the save dialog asks where.
+        saved = os.path.join(self.folder(), "cal.vcf")
+        choose_file(ben_app, saved, "Save")
+        deadline = time.monotonic() + 20
+        while not (os.path.exists(saved) and "Cal Okafor" in open(saved, encoding="utf-8").read()):
+            self.assertLess(time.monotonic(), deadline, "the shared contact was not saved")
+            time.sleep(0.5)
+
         # Anna ends it; Ben sees it over.
         bring_to_front(anna_app)
         press(wait_for(anna, "push button", "End Session"))
@@ -92,7 +163,6 @@ class ConnectSessionTest(UiTestCase):
         wait_for(anna, "push button", "Past mutual connections", timeout=20)
         wait_for_starting(anna, "Zed Moreno", timeout=20)
         wait_for_starting(anna, "Amy Lindqvist", timeout=5)
-        time.sleep(1)
 
 
 if __name__ == "__main__":

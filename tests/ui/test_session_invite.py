@@ -4,11 +4,10 @@ member's public name, then the question before joining, and Cancel leaves things
 
 import base64
 import json
-import time
 import unittest
 
 from velto_driver import (call_service, click, greet, log_in, make_friends, press, register_member, start_keyring, type,
-                          UiTestCase, wait_for, wait_for_starting)
+                          UiTestCase, wait_for, wait_for_starting, wait_gone)
 
 ROW = "list item"
 CARD = "Click to join sharing session"
@@ -41,7 +40,6 @@ class SessionInviteTest(UiTestCase):
         wait_for(ben, "list", "Chats", timeout=30)
 
         click(wait_for_starting(ben, anna_member.pin, ROW, timeout=30))
-        time.sleep(2)
         wait_for(ben, "label", LEAD, timeout=30)
         card = wait_for(ben, "push button", CARD, timeout=15)
         press(card)
@@ -52,7 +50,8 @@ class SessionInviteTest(UiTestCase):
         wait_for(ben, "label", "Join the sharing session", timeout=15)
         wait_for(ben, "label", "Show the others my names for contacts we share", timeout=5)
         press(wait_for(ben, "push button", "Cancel"))
-        time.sleep(1)
+        # The question goes, and the card is there to join later.
+        wait_gone(ben, "label", "Join the sharing session", timeout=15)
         wait_for(ben, "push button", CARD, timeout=15)
 
 

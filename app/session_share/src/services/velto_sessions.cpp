@@ -2,6 +2,7 @@
 
 #include "account/src/services/velto_account.h"
 #include "account/src/services/velto_pins.h"
+#include "api_client/src/device_id.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/trusted_contacts.h"
 #include "profile/src/velto_profile.h"
@@ -15,17 +16,10 @@
 #include "toolkit_core/src/owned_task.h"
 #include "zavevid/src/velto_zavevid.h"
 
-#include <QUuid>
 
 namespace velto {
 
 namespace {
-
-// The device id guests give in their hello, so that a host keeps a returning device's seat.
-const QString& installId() {
-    static const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return id;
-}
 
 // A friendship that ended on the service ends for the people met in sessions too.
 QCoro::Task<> unfriendMet(qint64 userId) {
@@ -46,7 +40,7 @@ VeltoSessions::Setup appSetup() {
     setup.controllerSetup = [] {
         SessionControllerSetup controller;
         controller.name = VeltoSessions::myName();
-        controller.deviceId = installId();
+        controller.deviceId = VeltoSessions::deviceId();
         controller.accountIds = [] {
             const auto& account = VeltoAccount::instance().account();
             if (!account) return SessionAccountIds{};
@@ -82,6 +76,8 @@ VeltoSessions& VeltoSessions::instance() {
     static VeltoSessions* holder = new VeltoSessions(appSetup());
     return *holder;
 }
+
+QString VeltoSessions::deviceId() { return DeviceId::current(); }
 
 QString VeltoSessions::myName() {
     const QString name = VeltoProfile::instance().displayName().trimmed();

@@ -76,6 +76,9 @@ public:
     static VeltoSessions& instance();
     // The member's display name, or "This phone" without one.
     static QString myName();
+    // The device id this device gives in a hello: the install's own, so that a host gives a
+    // device that restarted its seat back and the people met keep one record for it.
+    static QString deviceId();
 
     // Once: the relay comes back when the app returns to the front, ended friendships end for
     // the people met in sessions, and the chat's session lines find their takers.

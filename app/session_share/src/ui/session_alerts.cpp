@@ -1,12 +1,10 @@
 #include "session_share/src/ui/session_alerts.h"
 
-#include "members/src/member_profiles.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/session_dialogs.h"
 #include "session_share/src/ui/session_games.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
-#include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/notification_bar.h"
@@ -233,24 +231,6 @@ QCoro::Task<> SessionAlerts::chatWithParticipant(QWidget* context, SessionContro
     }
     auto poking = pingParticipant(context, controller, participant);
     co_await poking;
-}
-
-QCoro::Task<std::optional<QString>> SessionAlerts::linkNewFriend(SessionController& controller, QString number,
-                                                                 qint64 userId) {
-    if (userId <= 0 || number.trimmed().isEmpty()) co_return std::nullopt;
-    try {
-        const std::optional<ContactEntry> contact = controller.contactFor(number);
-        if (!contact || contact->id.isEmpty()) co_return std::nullopt;
-        auto reading = MemberContacts::of(userId);
-        const std::optional<LinkedContact> linked = co_await reading;
-        if (linked && linked->id == contact->id) co_return std::nullopt;
-        auto linking = MemberContacts::link(userId, LinkedContact{.id = contact->id, .name = contact->name});
-        co_await linking;
-        co_return contact->name;
-    } catch (...) {
-        debugLine(QStringLiteral("link new friend: ") + errorText(std::current_exception()));
-    }
-    co_return std::nullopt;
 }
 
 }  // namespace velto

@@ -52,10 +52,6 @@ public:
                                          std::optional<Participant> participant);
     // The person's chat, the member's own devices' thread, or else a poke.
     static QCoro::Task<> chatWithParticipant(QWidget* context, SessionController& controller, Participant participant);
-    // Links a new friend to this device's contact of that number; the contact's name, or none.
-    // Only for numbers this device knows itself, never one that a peer's frame carried.
-    static QCoro::Task<std::optional<QString>> linkNewFriend(SessionController& controller, QString number,
-                                                             qint64 userId);
 
 private:
     SessionAlerts() = default;

@@ -4,6 +4,7 @@
 #include "account/src/services/velto_pins.h"
 #include "api_client/src/api_exception.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "e2e/src/device_keys.h"
 #include "profile/src/velto_profile.h"
 #include "session_share/src/models/short_link_exception.h"
 #include "session_share/src/services/session_invites.h"
@@ -24,6 +25,8 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_text_dialog.h"
+#include "words/src/public_pin_text.h"
+#include "zavevid/src/velto_zavevid.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
@@ -197,6 +200,26 @@ QCoro::Task<> appSendLine(QString pin, QString body) {
     co_await sending;
 }
 
+qint64 appFriendWithPin(const QString& pin) {
+    const QString wanted = PublicPinText::normalize(pin);
+    for (const VeltoFriend& friendRecord : VeltoZavevid::instance().zavevid())
+        if (friendRecord.publicPin && PublicPinText::normalize(*friendRecord.publicPin) == wanted)
+            return friendRecord.userId;
+    return 0;
+}
+
+QCoro::Task<bool> appSendSealedLine(qint64 userId, QString body) {
+    DeviceKeys& keys = DeviceKeys::instance();
+    auto checking = keys.canLockFor(userId);
+    if (!co_await checking) co_return false;
+    auto locking = keys.lockFor(userId, std::move(body));
+    const QString sealed = co_await locking;
+    const auto account = VeltoAccount::instance().account();
+    auto sending = VeltoChat::instance().messageService().send(userId, sealed, account ? account->deviceToken : QString());
+    co_await sending;
+    co_return true;
+}
+
 SessionFlowServices appServices() {
     return SessionFlowServices{
         .sessions = []() -> VeltoSessions& { return VeltoSessions::instance(); },
@@ -216,6 +239,8 @@ SessionFlowServices appServices() {
         .refreshProfile = [] { return VeltoProfile::instance().refresh(); },
         .setNickname = [](QString name) { return VeltoProfile::instance().setNickname(std::move(name)); },
         .sendLine = appSendLine,
+        .friendWithPin = appFriendWithPin,
+        .sendSealedLine = appSendSealedLine,
     };
 }
 
@@ -530,10 +555,26 @@ QCoro::Task<> profileCodeScanned(QWidget* context, QString pin) {
     }
     const std::optional<QString> code =
         hasCode(sessions) ? std::optional<QString>(sessions.current()->code()->encode()) : std::nullopt;
-    if (shown) bannerOn(context, code ? session_flows::profileScanned : session_flows::profileScannedSignedOut);
-    if (services.isOwnPin && services.isOwnPin(pin)) co_return;
+    if (services.isOwnPin && services.isOwnPin(pin)) {
+        if (shown) bannerOn(context, code ? session_flows::profileScanned : session_flows::profileScannedSignedOut);
+        co_return;
+    }
+    // The code carries the session key, which the service must not read: it goes only sealed
+    // for a friend's devices; anyone else is only told to start a session.
+    bool codeSent = false;
+    const qint64 friendId = code && services.friendWithPin ? services.friendWithPin(pin) : 0;
+    if (friendId > 0 && services.sendSealedLine) {
+        try {
+            auto sealing = services.sendSealedLine(friendId, ProfileScanSignal::encode(code));
+            codeSent = co_await sealing;
+        } catch (...) {
+            debugLine(QStringLiteral("profile scan signal: ") + errorText(std::current_exception()));
+        }
+    }
+    if (shown) bannerOn(context, codeSent ? session_flows::profileScanned : session_flows::profileScannedSignedOut);
+    if (codeSent) co_return;
     try {
-        auto sending = services.sendLine(pin, ProfileScanSignal::encode(code));
+        auto sending = services.sendLine(pin, ProfileScanSignal::encode(std::nullopt));
         co_await sending;
     } catch (...) {
         debugLine(QStringLiteral("profile scan signal: ") + errorText(std::current_exception()));

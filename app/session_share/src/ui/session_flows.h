@@ -51,6 +51,11 @@ struct SessionFlowServices {
     std::function<QCoro::Task<>(QString name)> setNickname;
     // Posts a control line to a public PIN through the chat service.
     std::function<QCoro::Task<>(QString pin, QString body)> sendLine;
+    // The user id of the friend whose public PIN this is, 0 for none.
+    std::function<qint64(const QString& pin)> friendWithPin;
+    // Seals a control line for a member's devices and posts it to their user id; false, with
+    // nothing sent, when their devices cannot be sealed for.
+    std::function<QCoro::Task<bool>(qint64 userId, QString body)> sendSealedLine;
 };
 SessionFlowServices& sessionFlowServices();
 

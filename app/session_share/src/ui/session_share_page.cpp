@@ -60,8 +60,8 @@ constexpr int exitIconSize = 18;
 constexpr double paperRadius = 12;
 
 const QString privacy = QStringLiteral(
-    "Your devices compare scrambled numbers, and each of you sees only the contacts you both have. Nobody sees the "
-    "rest of your address book.");
+    "Your devices compare scrambled numbers, and each of you is shown only the contacts you both have. Everyone in "
+    "the session gets your scrambled numbers, so share with people you trust.");
 
 bool isBackKey(const QKeyEvent* key) {
     return key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back ||

@@ -1,6 +1,8 @@
 #include "session_share/src/services/velto_sessions.h"
 
 #include "link_test_support.h"
+#include "api_client/src/device_id.h"
+#include "platform/src/preferences.h"
 #include "services/session/in_memory_session.h"
 #include "tests/support/memory_peer_link.h"
 #include "tests/support/wait_on_events.h"
@@ -8,6 +10,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -325,6 +328,41 @@ TEST(VeltoSessions, TheAppsSessionsAddTheAccountsBackupToTheContactList) {
     EXPECT_EQ(names, (QStringList{"Zed", "Amy"}));
     guest->dispose();
     session.settle();
+}
+
+// A guest's hello names the install, not the run: after a restart (a new controller) the host
+// gives the device its seat back.
+TEST(VeltoSessions, AGuestThatRestartedComesBackToItsSeat) {
+    ScopedRestore<VeltoSessions::Hooks> restore{VeltoSessions::hooks};
+    ScopedRestore<ContactsCache::Hooks> cacheHooks{ContactsCache::hooks};
+    ContactsCache cache;
+    RawContact zed;
+    zed.id = QStringLiteral("zed");
+    zed.displayName = QStringLiteral("Zed");
+    zed.numbers = {QStringLiteral("+15550000000")};
+    cache.useContacts({zed});
+    ContactsCache::hooks.shared = &cache;
+    QTemporaryDir dir;
+    Preferences prefs(dir.filePath(QStringLiteral("preferences.json")));
+    DeviceId::forgetForTest();
+    auto loading = watch(DeviceId::load(prefs));
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return loading->done; }, 10s));
+    InMemorySession session;
+    QStringList seats;
+    for (int run = 0; run < 2; ++run) {
+        std::unique_ptr<SessionController> guest(VeltoSessions::instance().make());
+        watch(guest->joinSession(*session.host->code()));
+        testing_support::waitOnEvents(
+            [&] { return guest->phase() == SessionPhase::live || guest->phase() == SessionPhase::failed; }, 60s);
+        ASSERT_EQ(guest->phase(), SessionPhase::live) << guest->errorText().toStdString();
+        seats.append(guest->ownSeatId());
+        guest->dispose();
+        session.advance(1s);
+    }
+    DeviceId::forgetForTest();
+    ASSERT_EQ(session.host->participants().size(), 1);
+    EXPECT_EQ(session.host->participants().first().device, prefs.getText(QStringLiteral("device_id")));
+    EXPECT_EQ(seats[0], seats[1]);
 }
 
 }  // namespace

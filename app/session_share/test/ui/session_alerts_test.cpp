@@ -2,8 +2,6 @@
 // one at a time in their order, the host's game details as banners, and the person actions.
 #include "session_share/src/ui/session_alerts.h"
 
-#include "members/src/member_profiles.h"
-#include "platform/src/preferences.h"
 #include "session_screen_fixture.h"
 #include "toolkit/src/navigator.h"
 
@@ -219,30 +217,6 @@ TEST_F(SessionAlertsTest, ChatGoesToTheChatTheOwnDevicesOrElseAPoke) {
 
     watch(SessionAlerts::chatWithParticipant(window.home, host(), seatOf(host(), "Cy")));
     EXPECT_TRUE(showsSoon("Poke Cy"));
-}
-
-TEST_F(SessionAlertsTest, ANewFriendIsLinkedOnceToTheContactOfAKnownNumber) {
-    MemberContacts::unlink(41);
-    struct Case {
-        QString number;
-        qint64 userId;
-        std::optional<QString> linked;
-    };
-    const Case cases[] = {{"+15550000000", 41, QStringLiteral("Zed")},
-                          {"+15550000000", 41, std::nullopt},  // already linked to Zed
-                          {"+15550000000", 0, std::nullopt},
-                          {"", 42, std::nullopt},
-                          {"+15559999999", 42, std::nullopt}};
-    for (const Case& one : cases) {
-        auto linking = finish(SessionAlerts::linkNewFriend(host(), one.number, one.userId));
-        ASSERT_TRUE(linking->value) << one.number.toStdString();
-        EXPECT_EQ(*linking->value, one.linked) << one.number.toStdString() << " " << one.userId;
-    }
-    const std::optional<LinkedContact> kept = MemberContacts::of(Preferences::instance(), 41);
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->name, QStringLiteral("Zed"));
-    EXPECT_FALSE(MemberContacts::of(Preferences::instance(), 42));
-    MemberContacts::unlink(41);
 }
 
 }  // namespace

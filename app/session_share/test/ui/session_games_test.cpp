@@ -8,6 +8,8 @@
 #include "toolkit_core/src/debug_line.h"
 #include "ui/src/velto_menu_sheet.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 
 namespace velto {
@@ -162,6 +164,29 @@ TEST(ParticipantColours, SixASeatsTurnUnderEitherTheme) {
     EXPECT_EQ(ParticipantColors::seat(6, false), ParticipantColors::seat(0, false));
     EXPECT_EQ(ParticipantColors::seat(5, true), QColor::fromRgba(0xFF5FD6C3));
     EXPECT_EQ(ParticipantColors::seat(-2, true), QColor::fromRgba(0xFFFFA477));
+}
+
+// Under a private PulseAudio daemon (tests/support/private_pulseaudio.sh): the real player's
+// doorbell reaches its one sink, the null sink, as a stream of this process.
+TEST(RealChime, TheDoorbellPlaysOnTheSoundServer) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    SessionChime::instance().usePlayer(nullptr);
+    SessionChime::instance().doorbell();
+    const QString ours = QStringLiteral("application.process.id = \"") +
+                         QString::number(QCoreApplication::applicationPid()) + u'"';
+    QString streams;
+    QElapsedTimer clock;
+    clock.start();
+    while (!streams.contains(ours) && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        pactl.waitForFinished(2000);
+        streams = QString::fromUtf8(pactl.readAllStandardOutput());
+    }
+    EXPECT_TRUE(streams.contains(ours)) << streams.toStdString();
+    // The sound effects go while the application they need still lives.
+    SessionChime::instance().usePlayer(nullptr);
 }
 
 }  // namespace

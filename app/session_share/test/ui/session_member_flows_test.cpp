@@ -193,15 +193,16 @@ TEST_F(SessionMemberFlowsTest, AScannedProfileCodeHostsAndTellsThatFriendUnlessS
     auto scanned = run(profileCodeScanned(window.home, QStringLiteral("T4001")));
     choose(QStringLiteral("Start"));
     ASSERT_TRUE(probe.waitFor([&] { return scanned->done; }, 20s));
-    EXPECT_TRUE(bannerSoon(session_flows::profileScanned));
     ASSERT_TRUE(current() && current()->code());
     const QString code = current()->code()->encode();
-    EXPECT_EQ(lines, QStringList{QStringLiteral("T4001|") + ProfileScanSignal::encode(code)});
+    EXPECT_EQ(lines, QStringList{QStringLiteral("T4001|") + ProfileScanSignal::encode(std::nullopt)})
+        << "no friend: the line goes without the code";
 
     // Scanning one's own profile code sends nothing; the hosted session is used as it is.
+    lines.clear();
     auto own = run(profileCodeScanned(window.home, QStringLiteral("T700")));
     ASSERT_TRUE(probe.waitFor([&] { return own->done; }));
-    EXPECT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.isEmpty());
     EXPECT_EQ(current()->code()->encode(), code);
 
     // A failed line goes only to the debug log.
@@ -211,6 +212,51 @@ TEST_F(SessionMemberFlowsTest, AScannedProfileCodeHostsAndTellsThatFriendUnlessS
     auto failed = run(profileCodeScanned(window.home, QStringLiteral("T4002")));
     ASSERT_TRUE(probe.waitFor([&] { return failed->done; }));
     EXPECT_FALSE(failed->error);
+}
+
+QCoro::Task<bool> answer(bool value) { co_return value; }
+
+// The code holds the session key: only a friend whose devices can be sealed for gets it, sealed
+// to their user id; everyone else gets the line without it.
+TEST_F(SessionMemberFlowsTest, AScannedProfileCodeGoesSealedToAFriendWithKeysOnly) {
+    struct Case {
+        const char* name;
+        qint64 friendId;  // 0: the PIN is no friend's
+        bool sealable;
+        bool codeSent;
+    };
+    const std::vector<Case> cases = {
+        {"a friend with keys", 41, true, true},
+        {"a friend without keys", 41, false, false},
+        {"no friend", 0, true, false},
+    };
+    QStringList sealed;
+    hostHere();
+    const QString code = current()->code()->encode();
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        lines.clear();
+        sealed.clear();
+        sessionFlowServices().friendWithPin = [friendId = one.friendId](const QString& pin) {
+            return pin == QLatin1String("T4001") ? friendId : qint64(0);
+        };
+        sessionFlowServices().sendSealedLine = [&sealed, sealable = one.sealable](qint64 userId, QString body) {
+            if (sealable) sealed.append(QString::number(userId) + u'|' + body);
+            return answer(sealable);
+        };
+        auto scanned = run(profileCodeScanned(window.home, QStringLiteral("T4001")));
+        ASSERT_TRUE(probe.waitFor([&] { return scanned->done; }));
+        if (one.codeSent) {
+            EXPECT_EQ(sealed, QStringList{QStringLiteral("41|") + ProfileScanSignal::encode(code)});
+            EXPECT_TRUE(lines.isEmpty());
+            EXPECT_TRUE(bannerSoon(session_flows::profileScanned));
+        } else {
+            EXPECT_TRUE(sealed.isEmpty());
+            EXPECT_EQ(lines, QStringList{QStringLiteral("T4001|") + ProfileScanSignal::encode(std::nullopt)});
+            EXPECT_TRUE(bannerSoon(session_flows::profileScannedSignedOut));
+        }
+        for (const QString& line : lines + sealed) EXPECT_FALSE(line.contains(current()->code()->sessionKey));
+    }
 }
 
 }  // namespace

@@ -132,6 +132,11 @@ protected:
     bool unreadableContacts = false;
 };
 
+// What holds of the comparison: the others get the scrambled numbers, and can try guesses on them.
+const QString privacyLine = QStringLiteral(
+    "Your devices compare scrambled numbers, and each of you is shown only the contacts you both have. Everyone in "
+    "the session gets your scrambled numbers, so share with people you trust.");
+
 TEST_F(SessionSharePageTest, AHostMeetsEachViewFromTheStartButtonsToTheLiveSession) {
     // No session: the two start buttons, the first of them focused, and the past connections.
     EXPECT_TRUE(startButtons());
@@ -158,6 +163,7 @@ TEST_F(SessionSharePageTest, AHostMeetsEachViewFromTheStartButtonsToTheLiveSessi
     EXPECT_EQ(decodedFrom(qr()), current()->code()->encode());
     EXPECT_TRUE(page->isWaitingView());
     EXPECT_TRUE(probe.widget(QStringLiteral("Scan theirs"), QAccessible::Button));
+    EXPECT_TRUE(probe.shows(privacyLine));
 
     // Somebody joins: the live view, named "End Session", with the mutual contacts and the
     // host's code card open.
@@ -319,6 +325,7 @@ TEST_F(SessionSharePageTest, TheCodeStacksAtALargeTextScaleAndEnlargesUntilEscap
     auto* layout = page->findChild<SessionCodeLayout*>();
     ASSERT_TRUE(layout);
     EXPECT_TRUE(layout->isStacked());
+    EXPECT_TRUE(probe.shows(privacyLine));
     const QString code = current()->code()->encode();
 
     struct Case {

@@ -184,6 +184,10 @@ void SessionController::resetForNewSession() {
     retiredTokens_.clear();
     result_.reset();
     ownDigests_.clear();
+    ownIndex_ = OwnIndex();
+    peerPresence_.clear();
+    historyBuilt_.clear();
+    recomputeDue_ = false;
     owners_.clear();
     lastLabels_.clear();
     message_.reset();
@@ -603,6 +607,7 @@ void SessionController::handleMember(const WireMessage& frame) {
         known->accountDevice = entry.accountDevice;
         known->present = true;
         known->hashes.reset();
+        peerPresence_.remove(entry.id);
         known->labels.clear();
         recompute();
         text = entry.name + QStringLiteral(" is back");
@@ -653,9 +658,12 @@ void SessionController::takeDigest(const WireMessage& frame, bool atHub, const Q
     if (kept.size() < hashes.size())
         debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
                   QString::number(hashes.size()) + QStringLiteral(" digests from ") + sender);
-    participantFor(sender).hashes = std::move(set);
+    Participant& peer = participantFor(sender);
+    peer.hashes = std::move(set);
+    peerPresence_.remove(sender);
+    presenceOf(peer);
     if (atHub) broadcast(WireMessage::digest(kept, sender), sender);
-    recompute();
+    recomputeSoon();
 }
 
 void SessionController::takeLabels(const WireMessage& frame, bool atHub, const QString& sender) {
@@ -670,7 +678,7 @@ void SessionController::takeLabels(const WireMessage& frame, bool atHub, const Q
                   QString::number(labels.size()) + QStringLiteral(" labels from ") + sender);
     peer.labels = kept;
     if (atHub) broadcast(WireMessage::labels(kept, sender), sender);
-    recompute();
+    recomputeSoon();
 }
 
 void SessionController::takeCard(const WireMessage& frame, bool atHub, const QString& sender) {
@@ -882,12 +890,30 @@ void SessionController::keepMutualHistory() {
         byPosition.append(id == idOfSeat.cend() ? nullptr : seating_.find(*id));
     }
     QList<qint64> memberIds;
-    for (const Participant* peer : byPosition) memberIds.append(peer ? rememberable(*peer) : 0);
+    // The contacts whose rows were built for each position's member, as it is named now: only
+    // new mutual contacts, or ones with other matched numbers, make rows.
+    QStringList builtKeys;
+    bool anyone = false;
+    for (const Participant* peer : byPosition) {
+        const qint64 memberId = peer ? rememberable(*peer) : 0;
+        memberIds.append(memberId);
+        const QString key = memberId ? peer->id + u'|' + QString::number(memberId) + u'|' + peer->name : QString();
+        if (memberId) historyBuilt_[key];
+        builtKeys.append(key);
+        anyone = anyone || memberId != 0;
+    }
+    if (!anyone) return;
+    // Taken once every key is in, so that no later insertion moves them.
+    QList<QHash<QString, QStringList>*> built;
+    for (const QString& key : builtKeys) built.append(key.isEmpty() ? nullptr : &historyBuilt_[key]);
     const QDateTime now = QDateTime::currentDateTime();
     QList<ConnectRow> rows;
     for (const MutualContact& contact : result_->mutual)
         for (int position : contact.peers) {
             if (position < 0 || position >= memberIds.size() || memberIds[position] == 0) continue;
+            QStringList& rowsFor = (*built[position])[contact.entry.id];
+            if (rowsFor == contact.numbers) continue;
+            rowsFor = contact.numbers;
             for (const QString& number : contact.numbers)
                 rows.append(ConnectRow{.number = number,
                                        .memberId = memberIds[position],
@@ -928,28 +954,48 @@ Participant& SessionController::participantFor(const QString& id) {
     return *seating_.find(id);
 }
 
+const std::vector<char>& SessionController::presenceOf(const Participant& peer) {
+    auto known = peerPresence_.find(peer.id);
+    if (known != peerPresence_.end()) return *known;
+    return *peerPresence_.insert(peer.id, ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>())));
+}
+
+void SessionController::recomputeSoon() {
+    if (recomputeDue_) return;
+    recomputeDue_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (recomputeDue_) recompute();
+        },
+        Qt::QueuedConnection);
+}
+
 void SessionController::recompute() {
-    QList<QSet<QString>> hashes;
+    recomputeDue_ = false;
+    // Each peer's digests are looked up once, when they come: the comparison then only reads
+    // which own digests each peer has.
+    std::vector<std::vector<char>> presence;
     QList<QMap<QString, QString>> labels;
     QList<PeerSummary> peers;
     for (const Participant& peer : seating_.all()) {
         if (!peer.isReady()) continue;
-        hashes.append(*peer.hashes);
+        presence.push_back(presenceOf(peer));
         labels.append(peer.labels);
         peers.append(PeerSummary{.name = peer.name, .seat = seatFor(peer.id)});
     }
     if (peers.isEmpty() && !result_) return;
-    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownDigests_, owners_, hashes, labels),
-                          .peers = std::move(peers)};
+    ++comparisons_;
+    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownIndex_, presence, labels), .peers = std::move(peers)};
     set(SessionPhase::live);
-    maybeSendLabels(hashes);
+    maybeSendLabels(presence);
     keepMutualHistory();
     if (!closed_ && !firstResult_->isCompleted()) firstResult_->complete(*result_);
 }
 
-void SessionController::maybeSendLabels(const QList<QSet<QString>>& peerHashes) {
+void SessionController::maybeSendLabels(const std::vector<std::vector<char>>& presence) {
     if (!shareNames_) return;
-    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownDigests_, owners_, peerHashes);
+    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownIndex_, presence);
     if (labels.keys() == lastLabels_.keys()) return;
     lastLabels_ = labels;
     broadcast(WireMessage::labels(labels, ownSeat_), QString());
@@ -1063,6 +1109,8 @@ void SessionController::prepareDigests(const QString& salt) {
                 numbers.append(number);
             }
     ownDigests_ = hasher.digestAll(numbers);
+    ownIndex_ = OwnIndex(ownDigests_, owners_);
+    peerPresence_.clear();
 }
 
 QCoro::Task<std::optional<int>> SessionController::useVcfFile() {

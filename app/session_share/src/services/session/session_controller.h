@@ -31,6 +31,7 @@
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
@@ -42,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
@@ -166,12 +168,15 @@ public:
     // The member's session name, as the others see it.
     const QString& ownName() const { return setup_.name; }
     int mySeat() const { return seatFor(ownSeat_); }
-    // This member's account user id while signed in, else 0; and the user id a participant goes by.
+    // This member's account user id while signed in, else 0; and the user id a participant goes
+    // by: the one learned in a friend exchange, else the one it announced.
     qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
-    qint64 userIdOf(const Participant& participant) const { return participant.userId; }
+    qint64 userIdOf(const Participant& participant) const;
     // Whether a comparison result exists, and the latest one.
     bool hasResult() const { return result_.has_value(); }
     const std::optional<MatchResult>& result() const { return result_; }
+    // How many times the result was worked out.
+    int comparisons() const { return comparisons_; }
     // The session's first comparison result; fails with the session's failure sentence, or
     // with closedSentence when the controller is disposed first.
     QCoro::Task<MatchResult> firstResult() const;
@@ -298,7 +303,12 @@ private:
                                       const QString& idPrefix);
     void prepareDigests(const QString& salt);
     void recompute();
-    void maybeSendLabels(const QList<QSet<QString>>& peerHashes);
+    // Peers' frames can come faster than a comparison runs: they ask for one, which runs once
+    // the frames that are already in have been read.
+    void recomputeSoon();
+    // Which own digests this participant also has, one flag each.
+    const std::vector<char>& presenceOf(const Participant& peer);
+    void maybeSendLabels(const std::vector<std::vector<char>>& presence);
     void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
     void endMemberRun(std::exception_ptr error);
 
@@ -321,6 +331,9 @@ private:
     QString ownRelayToken_;
     QPointer<ConnectHistory> history_;
     QSet<QString> keptRows_;  // number|member id|name of every row handed to the history
+    // By seat|member id|name: for each contact id, the matched numbers its rows were built with
+    // for that member.
+    QHash<QString, QHash<QString, QStringList>> historyBuilt_;
 
     std::optional<SessionRole> role_;
     QString ownSeat_ = Seating::hubSeat;
@@ -339,6 +352,10 @@ private:
     QList<ContactEntry> ownEntries_;
     ContactOwners owners_;
     OwnDigests ownDigests_;
+    OwnIndex ownIndex_;
+    QHash<QString, std::vector<char>> peerPresence_;  // by participant id, while its digests stand
+    bool recomputeDue_ = false;
+    int comparisons_ = 0;
     std::optional<MatchResult> result_;
     std::shared_ptr<Completion<MatchResult>> firstResult_ = std::make_shared<Completion<MatchResult>>();
     QMap<QString, QString> lastLabels_;  // the last labels frame sent

@@ -184,11 +184,14 @@ std::optional<QString> SessionController::whyNotOnServer(const SessionFriendRequ
     return QStringLiteral("This device isn't logged in, so the friendship is kept on this device only until you log in.");
 }
 
+qint64 SessionController::userIdOf(const Participant& participant) const {
+    const qint64 learned = learnedKeys_.value(participant.id).userId;
+    return learned > 0 ? learned : participant.userId;
+}
+
 bool SessionController::isFriend(const Participant& participant) const {
     if (!setup_.trusted) return false;
-    const LearnedKey learned = learnedKeys_.value(participant.id);
-    const qint64 userId = learned.userId > 0 ? learned.userId : participant.userId;
-    return setup_.trusted->isFriend(learned.key, userId);
+    return setup_.trusted->isFriend(learnedKeys_.value(participant.id).key, userIdOf(participant));
 }
 
 QCoro::Task<> SessionController::unfriend(Participant participant) {
@@ -200,7 +203,7 @@ QCoro::Task<> SessionController::unfriend(Participant participant) {
         if (!closed_) emit changed();
     });
     const LearnedKey learned = learnedKeys_.value(participant.id);
-    const qint64 userId = learned.userId > 0 ? learned.userId : participant.userId;
+    const qint64 userId = userIdOf(participant);
     if (userId > 0 && ownUserId() > 0) {
         std::shared_ptr<Zavevidhips> friendships = setup_.friendships;
         auto removing = friendships->remove(userId);

@@ -107,6 +107,7 @@ QCoro::Task<> HostSession::dispose() {
         socket->abort();
         socket->deleteLater();
     }
+    headTimers_.clear();
     emit guestsClosed();
 }
 
@@ -116,12 +117,28 @@ void HostSession::acceptConnections() {
             refuse(socket);
             continue;
         }
+        // Connections that never finish their head or handshake would hold sockets for good.
+        if (unfinished() >= maxUnfinished) {
+            refuse(socket);
+            continue;
+        }
         waiting_.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspect(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             waiting_.removeAll(socket);
+            headTimers_.erase(socket);
             socket->deleteLater();
         });
+        headTimers_[socket] = Timer::singleShot(
+            headWait,
+            [this, socket] {
+                headTimers_.erase(socket);
+                if (!waiting_.removeAll(socket)) return;
+                disconnect(socket, nullptr, this, nullptr);
+                socket->abort();
+                socket->deleteLater();
+            },
+            socket);
         inspect(socket);
     }
 }
@@ -134,12 +151,21 @@ void HostSession::inspect(QTcpSocket* socket) {
     if (end < 0 && head.size() <= maxRequestHead) return;  // the rest of the head is on its way
     disconnect(socket, nullptr, this, nullptr);
     waiting_.removeAll(socket);
+    headTimers_.erase(socket);
     if (!open_ || end < 0 || !asksForWebSocket(head.left(end))) {
         refuse(socket);
         return;
     }
     handshaking_.append(socket);
     upgrades_.handleConnection(socket);
+}
+
+qsizetype HostSession::unfinished() {
+    waiting_.removeIf([](const QPointer<QTcpSocket>& socket) { return socket.isNull(); });
+    handshaking_.removeIf([](const QPointer<QTcpSocket>& socket) {
+        return socket.isNull() || socket->state() == QAbstractSocket::UnconnectedState;
+    });
+    return waiting_.size() + handshaking_.size();
 }
 
 void HostSession::refuse(QTcpSocket* socket) {

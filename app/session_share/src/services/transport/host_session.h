@@ -5,6 +5,7 @@
 // It does not keep the links it hands out: their takers close them.
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/services/transport/peer_link.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -13,8 +14,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocketServer>
+#include <chrono>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -27,6 +30,10 @@ public:
     static constexpr int tokenLength = 8;
     // A request head larger than this is no WebSocket upgrade of ours.
     static constexpr qint64 maxRequestHead = 16 * 1024;
+    // A connection whose request head is not whole by then is dropped; at most this many
+    // connections wait for their head or their handshake at once, and more are refused with 403.
+    static constexpr std::chrono::seconds headWait{10};
+    static constexpr qsizetype maxUnfinished = 32;
     // Where the server listens: every IPv4 address, or loopback in test runs. Tests and the
     // client driver may set it.
     static inline QHostAddress bindAddress =
@@ -64,6 +71,7 @@ private:
     void acceptConnections();
     void inspect(QTcpSocket* socket);
     void refuse(QTcpSocket* socket);
+    qsizetype unfinished();
     void upgraded();
     void adoptConnection(QWebSocket* socket);
 
@@ -72,6 +80,7 @@ private:
     QWebSocketServer upgrades_;
     QList<QPointer<QTcpSocket>> waiting_;      // accepted, their request head not read yet
     QList<QPointer<QTcpSocket>> handshaking_;  // handed to the WebSocket server, not upgraded yet
+    std::map<QTcpSocket*, Timer> headTimers_;   // of the waiting connections
     std::deque<std::unique_ptr<PeerLink>> guests_;
     bool open_ = true;
 };

@@ -3,6 +3,7 @@
 #include "api_client/src/service_address.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/services/transport/web_socket_peer_link.h"
+#include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -50,10 +51,17 @@ void RelayHostSession::onFrames(const std::vector<Json>& frames) {
         if (peer.isEmpty()) continue;
         const QString event = json::text(frame, "event");
         if (event == QStringLiteral("open")) {
+            // Anyone may open links through the relay: those still short of a hello are bounded.
+            beforeHello_.removeIf([](const QPointer<RelayGuestLink>& link) { return !link || !link->isOpen(); });
+            if (beforeHello_.size() >= maxBeforeHello) {
+                debugLine(QStringLiteral("relay: too many guests before their hello, ") + peer + QStringLiteral(" ignored"));
+                continue;
+            }
             // A second open of the same id replaces the first in the map; the first stays open
             // until its taker closes it.
             auto* link = new RelayGuestLink(peer, this);
             links_.insert(peer, link);
+            beforeHello_.append(link);
             arrived_.emplace_back(link);
             emit guestArrived();
         } else if (event == QStringLiteral("close")) {
@@ -68,8 +76,11 @@ void RelayHostSession::onFrames(const std::vector<Json>& frames) {
                 link->end(std::make_exception_ptr(PairingException(WebSocketPeerLink::oversizeSentence)));
                 continue;
             }
-            if (std::optional<WireMessage> message = WireMessage::tryParse(QString::fromStdString(text)))
+            if (std::optional<WireMessage> message = WireMessage::tryParse(QString::fromStdString(text))) {
+                // A guest's first sealed frame is its hello.
+                if (message->type == WireType::sealed) beforeHello_.removeAll(link);
                 link->addFrame(*message);
+            }
         }
     }
 }

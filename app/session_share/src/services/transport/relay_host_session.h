@@ -6,6 +6,7 @@
 #include "session_share/src/services/transport/peer_link.h"
 #include "session_share/src/services/transport/relay_channel.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -24,6 +25,9 @@ public:
     // Registers the token as host, or PairingException "Could not reach … to host this session
     // over the internet." carrying why.
     static QCoro::Task<std::unique_ptr<RelayHostSession>> start(QString token);
+    // Guest links that have not sent their first sealed frame (their hello) yet; more opens
+    // are ignored until one of them says it or ends.
+    static constexpr qsizetype maxBeforeHello = 32;
     ~RelayHostSession() override;
 
     bool isOpen() const { return open_; }
@@ -57,6 +61,7 @@ private:
     bool open_ = true;
     QMap<QString, QPointer<RelayGuestLink>> links_;
     std::deque<std::unique_ptr<PeerLink>> arrived_;
+    QList<QPointer<RelayGuestLink>> beforeHello_;
 };
 
 // The host's link to one guest through the relay. Closing it sends nothing to the relay.

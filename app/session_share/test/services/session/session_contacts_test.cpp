@@ -274,5 +274,26 @@ TEST(SessionContacts, AFileAddedMidSessionResendsTheDigestAndAddsOnlyNewContacts
     EXPECT_EQ(session.host->phase(), SessionPhase::live);
 }
 
+// A guest can send digest frames as fast as it likes: those of one turn of the event loop make
+// one comparison, and it gives what the last frame of each guest said.
+TEST(SessionContacts, DigestFramesOfOneTurnMakeOneComparison) {
+    InMemorySession session({{QStringLiteral("Hosty"), vcard({{"Ana", "+15550000001"}, {"Ben", "+15550000002"}})}});
+    HandGuest& gus = session.handGuest(QStringLiteral("Gus"), QStringLiteral("dev-g"));
+    HandGuest& ivy = session.handGuest(QStringLiteral("Ivy"), QStringLiteral("dev-i"));
+    const ContactHasher hasher(ContactHasher::decodeSalt(session.host->code()->salt));
+    ivy.link->send(WireMessage::digest({hasher.digest("+15550000001")}, "p2"));
+    session.settle();
+    ASSERT_EQ(session.host->result()->mutualCount(), 1);
+
+    const int before = session.host->comparisons();
+    for (int i = 0; i < 19; ++i) gus.link->send(WireMessage::digest({hasher.digest("+15550000009")}, "p1"));
+    gus.link->send(WireMessage::digest({hasher.digest("+15550000002")}, "p1"));
+    session.settle();
+    EXPECT_EQ(session.host->comparisons(), before + 1);
+    QStringList names;
+    for (const MutualContact& contact : session.host->result()->mutual) names.append(contact.entry.name);
+    EXPECT_EQ(names, (QStringList{"Ana", "Ben"}));
+}
+
 }  // namespace
 }  // namespace velto

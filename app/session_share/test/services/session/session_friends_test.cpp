@@ -96,6 +96,24 @@ TEST(SessionFriends, TwoSignedInMembersOfferAcceptKeepAndConfirmEachOtherOnce) {
     EXPECT_EQ(friendly.host().pendingConfirmations(), 0);
 }
 
+// A device that restarted gives the same device id: the host seats it where it sat and keeps
+// the one friend record it made for it.
+TEST(SessionFriends, ARestartedGuestKeepsItsSeatAndItsFriendRecord) {
+    Friendly friendly({{"Hosty", hostId}, {"Bo", guestId}});
+    SessionController& first = friendly.session.join(QStringLiteral("Bo"), QStringLiteral("bo-device"));
+    friendly.session.settle();
+    const QString seat = first.ownSeatId();
+    ASSERT_EQ(friendly.kept("Hosty"), QStringList{"device:bo-device|9|friend,onServer"});
+    first.dispose();
+    friendly.session.advance(1s);
+
+    SessionController& again = friendly.session.join(QStringLiteral("Bo"), QStringLiteral("bo-device"));
+    friendly.session.settle();
+    EXPECT_EQ(again.ownSeatId(), seat);
+    EXPECT_EQ(friendly.host().participants().size(), 1);
+    EXPECT_EQ(friendly.kept("Hosty"), QStringList{"device:bo-device|9|friend,onServer"});
+}
+
 TEST(SessionFriends, ARepeatedOfferIsAcceptedAgainButOfferedOnce) {
     Friendly friendly({{"Hosty", hostId}});
     HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, guestId);
@@ -286,6 +304,29 @@ TEST(SessionFriends, ARequestFromAPeerIsBoundedAndABrokenPictureLeftOut) {
     ASSERT_EQ(countOf(hand, WireType::friendReply), 1);
     EXPECT_FALSE(hand.framesOf(WireType::friendReply).first().accepted());
     EXPECT_EQ(friendly.kept("Hosty"), QStringList{});
+}
+
+// The id a friend exchange taught wins over the one the hello announced, as for the friendship.
+TEST(SessionFriends, AParticipantGoesByTheLearnedIdElseTheAnnouncedOne) {
+    const struct {
+        const char* name;
+        qint64 announced;
+        std::optional<qint64> offered;
+        qint64 expected;
+    } cases[] = {
+        {"learned", guestId, 11, 11},
+        {"announced", guestId, std::nullopt, guestId},
+        {"neither", 0, std::nullopt, 0},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        Friendly friendly({{"Hosty", hostId}});
+        HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, one.announced);
+        if (one.offered) hand.link->send(offerFrame(false, *one.offered));
+        friendly.session.settle();
+        ASSERT_EQ(friendly.host().participants().size(), 1);
+        EXPECT_EQ(friendly.host().userIdOf(friendly.host().participants().first()), one.expected);
+    }
 }
 
 TEST(SessionFriends, UnfriendingEndsItOnTheServiceAndLaterOffersMakeNoFriend) {

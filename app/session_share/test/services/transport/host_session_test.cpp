@@ -93,6 +93,39 @@ TEST(HostSession, AnswersEveryOtherRequestWith403AndAnEmptyBody) {
     EXPECT_FALSE(host->hasGuest());
 }
 
+// Anyone on the network can open connections: a head that never ends is dropped after 10 s,
+// and past 32 unfinished connections the next one is refused.
+TEST(HostSession, BoundsConnectionsThatNeverFinishTheirHead) {
+    VirtualTime time;
+    auto host = startHost();
+    ASSERT_TRUE(host);
+    const quint16 port = quint16(host->payload().port);
+    std::vector<std::unique_ptr<QTcpSocket>> halves;
+    for (qsizetype i = 0; i < HostSession::maxUnfinished; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(waitOnEvents([&] { return socket->state() == QAbstractSocket::ConnectedState; }, socketWait));
+        socket->write("GET / HTTP/1.1\r\nUpgrade: websocket\r\n");
+        ASSERT_TRUE(waitOnEvents([&] { return socket->bytesToWrite() == 0; }, socketWait));
+        halves.push_back(std::move(socket));
+    }
+    settleEventLoop();
+    const QByteArray refused = rawExchange(port, "GET / HTTP/1.1\r\nUpgrade: websocket\r\n\r\n");
+    EXPECT_TRUE(refused.startsWith("HTTP/1.1 403 Forbidden\r\n")) << refused.toStdString();
+
+    time.advance(9s);
+    settleEventLoop();
+    for (const auto& socket : halves) EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+    time.advance(1s);
+    for (const auto& socket : halves)
+        EXPECT_TRUE(waitOnEvents([&] { return socket->state() == QAbstractSocket::UnconnectedState; }, socketWait));
+
+    // Room again: a guest gets through.
+    std::unique_ptr<WebSocketPeerLink> guest = dial(host->payload());
+    EXPECT_TRUE(guest);
+    EXPECT_TRUE(nextGuest(*host));
+}
+
 TEST(HostSession, AcceptsUpgradesOnAnyPathAndTwoGuestsAtOnce) {
     auto host = startHost();
     ASSERT_TRUE(host);

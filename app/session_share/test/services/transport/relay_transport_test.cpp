@@ -249,6 +249,29 @@ TEST(RelayHostSession, GuestsOpenCloseAndSendAsTheRelayTellsIt) {
     EXPECT_TRUE(host->isOpen());
 }
 
+// Opens cost the opener nothing: links that never say hello are bounded, and a hello (the
+// first sealed frame) or an end makes room again.
+TEST(RelayHostSession, KeepsAtMost32GuestsBeforeTheirHello) {
+    Relay relay;
+    auto host = relay.host();
+    Json opens = Json::array();
+    for (int i = 1; i <= 33; ++i) opens.push_back(Json{{"peer", "g" + std::to_string(i)}, {"event", "open"}});
+    relay.receiveAnswers(opens);
+    relay.advance(100ms);
+    std::vector<std::unique_ptr<PeerLink>> guests;
+    while (std::unique_ptr<PeerLink> guest = host->takeGuest()) guests.push_back(std::move(guest));
+    ASSERT_EQ(guests.size(), size_t(RelayHostSession::maxBeforeHello));
+
+    auto closing = watch(guests[1]->close());
+    relay.receiveAnswers(Json::array({dataFrom("g1", WireMessage::sealed(QStringLiteral("hello"))),
+                                      Json{{"peer", "g40"}, {"event", "open"}}, Json{{"peer", "g41"}, {"event", "open"}},
+                                      Json{{"peer", "g42"}, {"event", "open"}}}));
+    relay.advance(100ms);
+    int more = 0;
+    while (host->takeGuest()) ++more;
+    EXPECT_EQ(more, 2);
+}
+
 TEST(RelayChannel, AReceiveAnswerThatIsNoObjectCountsAsEmpty) {
     Relay relay;
     auto host = relay.host();
