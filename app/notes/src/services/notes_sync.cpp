@@ -89,10 +89,20 @@ QCoro::Task<> Notes::syncOnce() {
     auto merging = guarded(this, merge(remote));
     co_await merging;
     dropGone(remote);
-    auto syncingFiles = guarded(this, syncFiles());
-    co_await syncingFiles;
+    // A page that cannot go up now (a slow or broken uplink) keeps no text from the service: the
+    // texts go, the page waits for the next pass, and the pass still counts as failed.
+    std::exception_ptr filesFailed;
+    try {
+        auto syncingFiles = guarded(this, syncFiles());
+        co_await syncingFiles;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        filesFailed = std::current_exception();
+    }
     auto sending = guarded(this, sendDirty());
     co_await sending;
+    if (filesFailed) std::rethrow_exception(filesFailed);
 }
 
 void Notes::moveToAccount(qint64 account) {
