@@ -112,12 +112,15 @@ void Notes::moveToAccount(qint64 account) {
     for (const Note& note : notes_) ids.push_back(note.id);
     for (const QString& id : ids) {
         const std::optional<Note> note = byId(id);
-        if (!note || !note->serverAt) continue;
-        if (!note->dirty) {
+        if (!note) continue;
+        // A blank note that never went out belongs to nobody yet: it stays.
+        if (!note->serverAt && note->isEmpty()) continue;
+        if (note->serverAt && !note->dirty) {
             drop(id);
             continue;
         }
-        // Unsent words of the old account stay here for it, never sent into this one.
+        // Unsent words of the old account, edited or never sent at all, stay here for it and
+        // never go into this one.
         texts_.write(asideKey(accountId_, id), note->text);
         setAside_.push_back({*note, accountId_});
         notes_.erase(find(id));
