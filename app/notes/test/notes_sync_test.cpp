@@ -251,6 +251,40 @@ TEST_F(NotesSyncTest, SealedNotesAreStoredSealedAndOpenOnTheMembersOtherDevice) 
     EXPECT_FALSE(owners.notes->byId(Note::localId(kMember, alone)));
 }
 
+TEST_F(NotesSyncTest, ANoteThatCannotBeSealedForEveryReaderWaitsWhileTheOtherNotesGo) {
+    constexpr qint64 kThird = 3;
+    NotesDevice& phone = device();
+    phone.signInWithKeys(kMember, "1");
+    phone.start();
+    NotesDevice& owners = device();
+    owners.signInWithKeys(kOwner, "2");
+    NotesDevice& third = device();
+    third.signInWithKeys(kThird, "3");
+
+    const QString forTwo = phone.write("for both readers");
+    NoteChanges sealing;
+    sealing.sealed = true;
+    sealing.members = QList<NoteMember>{{kOwner, "view"}, {kThird, "view"}};
+    phone.notes->keep(phone.notes->byId(forTwo)->copyWith(sealing));
+    const QString plain = phone.write("plain words");
+    // The third member's list does not come.
+    service.injectFault("GET", "/api/users/3/device-list", ServiceFault::answer(200, Json::object()));
+    DebugLineCapture lines;
+    phone.syncAll();
+    EXPECT_EQ(callsTo("PUT", "/api/notes/" + forTwo), 0);
+    EXPECT_TRUE(phone.notes->byId(forTwo)->dirty);
+    EXPECT_TRUE(lines.contains("note " + forTwo + " not sealed: "));
+    EXPECT_EQ(json::text(serviceNote(kMember, plain), "text"), "plain words");
+    EXPECT_EQ(phone.notes->saving(), NotesSaving::waiting);
+
+    service.clearFaults();
+    phone.syncAll();
+    const QString sealed = json::text(serviceNote(kMember, forTwo), "text");
+    EXPECT_EQ(VeltoE2e::lockedFor(sealed), (std::set<QString>{"1", "2", "3"}));
+    EXPECT_FALSE(phone.notes->byId(forTwo)->dirty);
+    EXPECT_EQ(phone.notes->saving(), NotesSaving::saved);
+}
+
 TEST_F(NotesSyncTest, AnotherAccountNeverGetsTheFirstMembersNotesAndTheyComeBackLater) {
     NotesDevice& phone = device();
     phone.signIn(kMember, "1");

@@ -31,6 +31,11 @@ QString sharedPath(qint64 owner, const QString& id) {
 // The part of another member's local id after its first "_".
 QString serverIdOf(const QString& localId) { return localId.mid(localId.indexOf(QLatin1Char('_')) + 1); }
 
+// A note that could not be sealed for all its readers: it waits, the other notes still go.
+struct SealingFailed {
+    std::exception_ptr error;
+};
+
 }  // namespace
 
 QCoro::Task<> Notes::sync() {
@@ -267,6 +272,7 @@ QCoro::Task<> Notes::syncFiles() {
 }
 
 QCoro::Task<> Notes::sendDirty() {
+    std::exception_ptr sealingFailed;
     std::vector<QString> ids;
     for (const Note& note : notes_) ids.push_back(note.id);
     for (const QString& id : ids) {
@@ -279,9 +285,16 @@ QCoro::Task<> Notes::sendDirty() {
             keep(note->copyWith(changes));
             continue;
         }
-        auto sending = guarded(this, send(id));
-        co_await sending;
+        try {
+            auto sending = guarded(this, send(id));
+            co_await sending;
+        } catch (const SealingFailed& failed) {
+            debugLine(QStringLiteral("note ") + id + QStringLiteral(" not sealed: ") + errorText(failed.error));
+            if (!sealingFailed) sealingFailed = failed.error;
+        }
     }
+    // The note stays unsent, and the pass shows as waiting until it goes.
+    if (sealingFailed) std::rethrow_exception(sealingFailed);
 }
 
 QCoro::Task<std::optional<Note>> Notes::fetch(QString localId, qint64 owner) {
@@ -341,12 +354,18 @@ QCoro::Task<> Notes::send(QString localId) {
     const QString sentText = note->text;
     QString bodyText = sentText;
     if (note->sealed && !sentText.isEmpty()) {
-        if (readers.size() > 1 || note->owner != 0) {
-            auto sealing = guarded(this, setup_.lockForMany(readers, sentText));
-            bodyText = co_await sealing;
-        } else {
-            auto sealing = guarded(this, setup_.lockFor(me, sentText));
-            bodyText = co_await sealing;
+        try {
+            if (readers.size() > 1 || note->owner != 0) {
+                auto sealing = guarded(this, setup_.lockForMany(readers, sentText));
+                bodyText = co_await sealing;
+            } else {
+                auto sealing = guarded(this, setup_.lockFor(me, sentText));
+                bodyText = co_await sealing;
+            }
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            throw SealingFailed{std::current_exception()};
         }
     }
     Json body{{"title", json::fromText(note->sealed ? QString() : note->title())}, {"text", json::fromText(bodyText)}};
