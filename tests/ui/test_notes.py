@@ -6,7 +6,11 @@ file's text holds the formula's value and the new list's line.
 
 A document: Robin makes a New Scan of two picture files, signs page 1 on the signature pad and
 places the signature, takes it off again and removes page 2; the service then holds page 1's
-picture and no longer page 2's."""
+picture and no longer page 2's.
+
+Sharing: Anna shares a list with Ben to view from the note's ⚡ button; Ben opens it from the
+card in their chat and sees it read-only; Anna stops sharing, and Ben's copy goes at his next
+sync."""
 
 import ctypes
 import ctypes.util
@@ -20,14 +24,16 @@ import unittest
 import urllib.error
 import zlib
 
-from velto_driver import (UiTestCase, _accessibility, call_service, click, find_all, go_back, log_in_to_home, press,
-                          register_member, start_keyring, type, wait_for, wait_for_starting)
+from velto_driver import (UiTestCase, _accessibility, bring_to_front, call_service, click, find_all, go_back,
+                          is_enabled, log_in_to_home, open_chat, press, register_member, start_keyring, type, wait_for,
+                          wait_for_starting)
 
 TITLE = "Groceries"
 ADD_SHEET = "Cells with sums such as =A1+B1 and =SUM(A1:A10)"
 ADD_LIST = "Lines with a tick to mark them done"
 LIGHTNING = "Add a list, spreadsheet or scan; share, export and more"
 EXPORT = "Words, lists, spreadsheets and scanned pages, to share or save"
+SHARE = "With other Velto members, to view or to edit"
 
 
 class NotesTest(UiTestCase):
@@ -155,6 +161,53 @@ class NotesTest(UiTestCase):
 
         self.assertEqual(self.wait_for_pages(service, robin, 1), [first])
         self.wait_for_files(service, robin, {first: True, second: False})
+
+    def test_a_note_shared_to_view_opens_read_only_from_the_chat_and_goes_when_the_share_ends(self):
+        service = self.start_service()
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
+
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, "Yourself", role="list item", timeout=30))
+        press(wait_for(anna, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
+                       timeout=20))
+        press(wait_for(anna, "push button", "New Document", timeout=20))
+        press(wait_for(anna, "push button", "New List", timeout=10))
+        type(wait_for(anna, "text", "List title (optional)", timeout=20), "Trip")
+        type(wait_for(anna, "text", "List item"), "Tickets")
+        wait_for(anna, "label", "Saved to your account", timeout=20)
+        press(wait_for(anna, "push button", LIGHTNING))
+        press(wait_for(anna, "push button", SHARE))
+        press(wait_for(anna, "push button", "Add a person", timeout=20))
+        press(wait_for(anna, "check box", ben_member.pin, timeout=20))
+        press(wait_for(anna, "push button", "Can view", timeout=10))
+        wait_for_starting(anna, "Shared with", timeout=20)
+
+        # Ben opens it from the card in his chat with Anna, and may only read it.
+        bring_to_front(ben_app)
+        open_chat(ben, anna_member.pin)
+        press(wait_for(ben, "push button", "Open note", timeout=30))
+        line = wait_for(ben, "text", "List item", timeout=30)
+        self.assertEqual(line.queryText().getText(0, -1), "Tickets")
+        self.assertTrue(line.getState().contains(_accessibility().STATE_READ_ONLY), "a viewer's line takes no typing")
+        self.assertFalse(is_enabled(wait_for(ben, "check box", "Tickets")), "a viewer ticks nothing")
+        self.assertTrue(wait_for_starting(ben, "Shared by", timeout=10).name.endswith("View only"))
+
+        # Anna stops sharing; at his next sync Ben's copy goes.
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, ben_member.pin, timeout=20))
+        press(wait_for(anna, "push button", "Stop sharing with them", timeout=10))
+        wait_for_starting(anna, "No longer shared with", timeout=20)
+        bring_to_front(ben_app)
+        # Back from the note and the chat to his chats list, then to his notes.
+        go_back(ben)
+        wait_for(ben, "text", "Message", timeout=20)
+        go_back(ben)
+        wait_for(ben, "push button", "New chat", timeout=20)
+        click(wait_for_starting(ben, "Yourself", role="list item", timeout=30))
+        press(wait_for(ben, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
+                       timeout=20))
+        press(wait_for(ben, "push button", "Check your account for changes now", timeout=20))
+        wait_for(ben, "label", "No notes yet.", timeout=30)
 
     def wait_for_pages(self, service, member, count, timeout=30):
         """The file ids of the pages of the member's one note at the service, once it has `count`."""
