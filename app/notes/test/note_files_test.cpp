@@ -283,7 +283,9 @@ TEST_F(NoteFilesTest, AnUploadWhoseBytesTrickleGoesOnAndOneWhoseBytesStopFailsAf
 
     // The stalled bytes move again; the next pass sends the page.
     throttle.open();
-    EXPECT_FALSE(sync(here, {UsedFile{stuck, 0}}));
+    auto again = watch(here.files->sync({UsedFile{stuck, 0}}, here.account->deviceToken));
+    testing_support::waitOnEvents([&] { return again->done; }, std::chrono::seconds(60));
+    EXPECT_FALSE(again->error);
     EXPECT_TRUE(serviceFile(stuck));
 }
 
