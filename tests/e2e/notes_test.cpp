@@ -1,7 +1,8 @@
 // Notes end to end: two client drivers, two devices of the member ana. A sealed note written
-// on the first reaches the service sealed and opens on the second after its sync, and so does
-// a page picture of a note's document. And two members: a sealed note shared to edit reaches
-// the other member, their edit comes back, and stopping the share takes it from their list.
+// on the first reaches the service sealed (no title, a sealed body) and opens on the second
+// after its sync, and so does a page picture of a note's document. And two members: a sealed
+// note shared to edit reaches the other member, their edit comes back, and stopping the share
+// takes it from their list.
 #include "members_fixture.h"
 
 #include <gmock/gmock.h>
@@ -36,6 +37,14 @@ TEST_F(NotesEndToEnd, ASealedNoteOpensOnTheMembersSecondDeviceAfterItsSync) {
         notesCall(*first, "notes_write", Json{{"text", "sealed words"}, {"sealed", true}}, "note_written"), "id");
     ASSERT_EQ(id.size(), 20);
     EXPECT_EQ(json::text(notesCall(*first, "notes_sync", Json(), "notes_synced"), "saving"), "saved");
+    const Json stored = service.read("/test/notes");
+    const Json* owners = json::member(stored, "notes");
+    const Json* anas = owners ? json::member(*owners, std::to_string(first->userId())) : nullptr;
+    const Json* kept = anas ? json::member(*anas, id.toStdString()) : nullptr;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(json::text(*kept, "title"), "");
+    EXPECT_TRUE(json::text(*kept, "text").startsWith("BWE2E1 ")) << json::dump(*kept).toStdString();
+    EXPECT_FALSE(json::text(*kept, "text").contains("words"));
 
     EXPECT_EQ(json::text(notesCall(*second, "notes_sync", Json(), "notes_synced"), "saving"), "saved");
     const Json listed = notesCall(*second, "notes_list", Json(), "notes_listed");

@@ -2,22 +2,38 @@
 types two lines and ticks one, goes back and sees the note's row with its title; her second
 device lists the note after a sync. Then she opens the note again, adds a spreadsheet with ⚡,
 types a formula, adds a second list with ⚡ and exports the note as a PDF with "Save": the saved
-file's text holds the formula's value and the new list's line."""
+file's text holds the formula's value and the new list's line.
 
+A document: Robin makes a New Scan of two picture files, signs page 1 on the signature pad and
+places the signature, takes it off again and removes page 2; the service then holds page 1's
+picture and no longer page 2's.
+
+Sharing: Anna shares a list with Ben to view from the note's ⚡ button; Ben opens it from the
+card in their chat and sees it read-only; Anna stops sharing, and Ben's copy goes at his next
+sync."""
+
+import ctypes
+import ctypes.util
 import os
+import re
+import struct
 import subprocess
 import tempfile
 import time
 import unittest
+import urllib.error
+import zlib
 
-from velto_driver import (UiTestCase, click, find_all, go_back, log_in_to_home, press, register_member, start_keyring,
-                          type, wait_for, wait_for_starting)
+from velto_driver import (UiTestCase, _accessibility, bring_to_front, call_service, click, find_all, go_back,
+                          is_enabled, log_in_to_home, open_chat, press, register_member, start_keyring, type, wait_for,
+                          wait_for_starting)
 
 TITLE = "Groceries"
 ADD_SHEET = "Cells with sums such as =A1+B1 and =SUM(A1:A10)"
 ADD_LIST = "Lines with a tick to mark them done"
 LIGHTNING = "Add a list, spreadsheet or scan; share, export and more"
 EXPORT = "Words, lists, spreadsheets and scanned pages, to share or save"
+SHARE = "With other Velto members, to view or to edit"
 
 
 class NotesTest(UiTestCase):
@@ -98,6 +114,135 @@ class NotesTest(UiTestCase):
             self.assertIn(shown, words)
         self.assertNotIn("=A1*21", words, "a sheet prints its values, not its formulas")
 
+    def test_a_scanned_document_signed_unsigned_and_cut_to_one_page_leaves_only_that_page_at_the_service(self):
+        start_keyring(self)
+        service = self.start_service()
+        robin = register_member(service, "robin")
+        app = self.start_app(service)
+        window = log_in_to_home(app, robin)
+        folder = self.make_folder()
+        pictures = []
+        for name, colour in (("first.png", (250, 250, 250)), ("second.png", (200, 220, 250))):
+            path = os.path.join(folder, name)
+            with open(path, "wb") as out:
+                out.write(solid_png(240, 320, colour))
+            pictures.append(path)
+
+        click(wait_for_starting(window, "Yourself", role="list item", timeout=30))
+        press(wait_for(window, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
+                       timeout=20))
+        press(wait_for(window, "push button", "New Document", timeout=20))
+        press(wait_for(window, "push button", "New Scan / Doc Sign", timeout=10))
+        chooser = app.accessible()
+        type(wait_for(chooser, "text", "File name:", timeout=20), " ".join(f'"{path}"' for path in pictures))
+        press(wait_for(chooser, "push button", "Open"))
+        wait_for(window, "push button", "Page 2 of 2", timeout=20)
+        # Both pages reach the service with the note.
+        first, second = self.wait_for_pages(service, robin, 2)
+        self.wait_for_files(service, robin, {first: True, second: True})
+
+        press(wait_for(window, "push button", "Page 1 of 2"))
+        press(wait_for(window, "push button", "Sign this page", timeout=10))
+        draw_across(wait_for_starting(window, "Signature box", timeout=20))
+        press(wait_for(window, "push button", "Accept", timeout=10))
+        press(wait_for(window, "push button", "Sign", timeout=20))
+        signed = wait_for(window, "push button", "Page 1 of 2, signed", timeout=30)
+
+        press(signed)
+        press(wait_for(window, "push button", "Remove signature", timeout=10))
+        wait_for(window, "label", "Remove the signature from page 1?", timeout=10)
+        press(wait_for(window, "push button", "Remove signature"))
+        wait_for(window, "push button", "Page 1 of 2", timeout=20)
+
+        press(wait_for(window, "push button", "Page 2 of 2"))
+        press(wait_for(window, "push button", "Remove this page", timeout=10))
+        wait_for(window, "push button", "Page 1 of 1", timeout=20)
+        go_back(window)
+
+        self.assertEqual(self.wait_for_pages(service, robin, 1), [first])
+        self.wait_for_files(service, robin, {first: True, second: False})
+
+    def test_a_note_shared_to_view_opens_read_only_from_the_chat_and_goes_when_the_share_ends(self):
+        service = self.start_service()
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
+
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, "Yourself", role="list item", timeout=30))
+        press(wait_for(anna, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
+                       timeout=20))
+        press(wait_for(anna, "push button", "New Document", timeout=20))
+        press(wait_for(anna, "push button", "New List", timeout=10))
+        type(wait_for(anna, "text", "List title (optional)", timeout=20), "Trip")
+        type(wait_for(anna, "text", "List item"), "Tickets")
+        wait_for(anna, "label", "Saved to your account", timeout=20)
+        press(wait_for(anna, "push button", LIGHTNING))
+        press(wait_for(anna, "push button", SHARE))
+        press(wait_for(anna, "push button", "Add a person", timeout=20))
+        press(wait_for(anna, "check box", ben_member.pin, timeout=20))
+        press(wait_for(anna, "push button", "Can view", timeout=10))
+        wait_for_starting(anna, "Shared with", timeout=20)
+
+        # Ben opens it from the card in his chat with Anna, and may only read it.
+        bring_to_front(ben_app)
+        open_chat(ben, anna_member.pin)
+        press(wait_for(ben, "push button", "Open note", timeout=30))
+        line = wait_for(ben, "text", "List item", timeout=30)
+        self.assertEqual(line.queryText().getText(0, -1), "Tickets")
+        self.assertTrue(line.getState().contains(_accessibility().STATE_READ_ONLY), "a viewer's line takes no typing")
+        self.assertFalse(is_enabled(wait_for(ben, "check box", "Tickets")), "a viewer ticks nothing")
+        self.assertTrue(wait_for_starting(ben, "Shared by", timeout=10).name.endswith("View only"))
+
+        # Anna stops sharing; at his next sync Ben's copy goes.
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna, ben_member.pin, timeout=20))
+        press(wait_for(anna, "push button", "Stop sharing with them", timeout=10))
+        wait_for_starting(anna, "No longer shared with", timeout=20)
+        bring_to_front(ben_app)
+        # Back from the note and the chat to his chats list, then to his notes.
+        go_back(ben)
+        wait_for(ben, "text", "Message", timeout=20)
+        go_back(ben)
+        wait_for(ben, "push button", "New chat", timeout=20)
+        click(wait_for_starting(ben, "Yourself", role="list item", timeout=30))
+        press(wait_for(ben, "push button", "Document Scanning, Signing, Editing, Lists and Spreadsheets",
+                       timeout=20))
+        press(wait_for(ben, "push button", "Check your account for changes now", timeout=20))
+        wait_for(ben, "label", "No notes yet.", timeout=30)
+
+    def wait_for_pages(self, service, member, count, timeout=30):
+        """The file ids of the pages of the member's one note at the service, once it has `count`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            listed = call_service(service, "/api/notes", token=member.token).get("notes", [])
+            pages = []
+            if len(listed) == 1:
+                text = call_service(service, f"/api/notes/{listed[0]['id']}", token=member.token).get("text", "")
+                pages = re.findall(r"([A-Za-z0-9-]{20}):", text)
+            if len(pages) == count:
+                return pages
+            self.assertLess(time.monotonic(), deadline, f"the note did not reach the service with {count} pages")
+            time.sleep(0.5)
+
+    def wait_for_files(self, service, member, wanted, timeout=30):
+        """Waits until the service holds exactly the files marked True of `wanted` (file id to kept)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            held = {}
+            for file_id in wanted:
+                try:
+                    call_service(service, f"/api/notes/files/{file_id}", token=member.token)
+                    held[file_id] = True
+                except urllib.error.HTTPError as error:
+                    if error.code != 404:
+                        raise
+                    held[file_id] = False
+                except ValueError:
+                    held[file_id] = True  # the sealed bytes are no JSON
+            if held == wanted:
+                return
+            self.assertLess(time.monotonic(), deadline, f"the service holds {held}, not {wanted}")
+            time.sleep(0.5)
+
     def make_folder(self):
         holder = tempfile.TemporaryDirectory(prefix="velto-notes-")
         self.addCleanup(holder.cleanup)
@@ -108,6 +253,40 @@ class NotesTest(UiTestCase):
         while len(find_all(window, role, name)) < count:
             self.assertLess(time.monotonic(), deadline, f"no {count} {role}s '{name}'")
             time.sleep(0.2)
+
+
+def solid_png(width, height, colour):
+    """A PNG picture of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\x00" + bytes(colour) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def draw_across(control):
+    """A stroke with the mouse held down across the middle of the control, as a member signs."""
+    pyatspi = _accessibility()
+    box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        middle = box.y + box.height // 2
+        points = [(box.x + box.width * step // 10, middle + (box.height // 5 if step % 2 else -box.height // 5))
+                  for step in range(2, 9)]
+        xtest.XTestFakeMotionEvent(display, -1, points[0][0], points[0][1], 0)
+        xtest.XTestFakeButtonEvent(display, 1, True, 0)
+        x.XSync(display, False)
+        for point_x, point_y in points[1:]:
+            xtest.XTestFakeMotionEvent(display, -1, point_x, point_y, 0)
+            x.XSync(display, False)
+            time.sleep(0.05)
+        xtest.XTestFakeButtonEvent(display, 1, False, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
 
 
 if __name__ == "__main__":

@@ -82,7 +82,15 @@ QCoro::Task<QString> DeviceKeys::lockForMany(QList<qint64> userIds, QString text
         if (done.contains(id)) continue;
         done.insert(id);
         auto fetching = identity_.verified(id);
-        if (auto list = co_await fetching)
+        auto list = co_await fetching;
+        if (!list && id != own) {
+            // A reader left out would find the text locked for good: ask once more, else fail.
+            identity_.forgetList(id);
+            auto again = identity_.verified(id);
+            list = co_await again;
+            if (!list) throw CannotLockFor();
+        }
+        if (list)
             for (const auto& [device, key] : list->devices) devices[device] = key;
     }
     identity_.keyStillHeldFor(own);

@@ -151,8 +151,10 @@ TEST_F(DeviceKeysTest, SealingForAMemberWithoutAListFetchesTwiceThenFails) {
     wait(a1.keys.lockFor(alice, "again"));
     EXPECT_EQ(service.count("deviceList"), cached + 1);
     EXPECT_EQ(VeltoE2e::lockedFor(mine), std::set<QString>{"1"});
-    // lockForMany leaves bob out instead of failing.
-    EXPECT_EQ(VeltoE2e::lockedFor(wait(a1.keys.lockForMany({bob, alice}, "many"))), std::set<QString>{"1"});
+    // lockForMany seals for no one rather than leave bob out; once he has a list, for both.
+    EXPECT_EQ(failureOf(a1.keys.lockForMany({bob, alice}, "many")), CannotLockFor().sentence());
+    device(bob, 5);
+    EXPECT_EQ(VeltoE2e::lockedFor(wait(a1.keys.lockForMany({bob, alice}, "many"))), (std::set<QString>{"1", "5"}));
 }
 
 TEST_F(DeviceKeysTest, SealingWaitsForTheKeyAtMostTwentySeconds) {

@@ -2,6 +2,7 @@
 
 #include "notes/src/services/note_files_io.h"
 #include "service_fault.h"
+#include "upload_throttle.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
@@ -230,13 +231,13 @@ TEST_F(NoteFilesTest, ARefusedUploadIsNotOfferedAgainNorEverDeleted) {
     }
 }
 
-TEST_F(NoteFilesTest, AStalledUploadEndsAfterItsTimeOutAndTheNextPassSendsIt) {
+TEST_F(NoteFilesTest, AnUploadAnsweredTooLateEndsAfterTheStallLimitAndTheNextPassSendsIt) {
     NotesDevice& here = member(kFilesMember);
     const QString reference = add(here, picture());
     service.injectFault("PUT", pathOf(reference), ServiceFault::delayed(std::chrono::minutes(10)).times(1));
     auto stalled = watch(here.files->sync({UsedFile{reference, 0}}, here.account->deviceToken));
     waitUntil([&] { return service.requestsTo("PUT", pathOf(reference)).size() == 1 || stalled->done; });
-    time.advance(NoteFiles::uploadTimeout + std::chrono::seconds(1));
+    time.advance(NoteFiles::uploadStallLimit + std::chrono::seconds(1));
     waitUntil([&] { return stalled->done; });
     ASSERT_TRUE(stalled->error);
     EXPECT_FALSE(here.files->refused(reference));
@@ -244,6 +245,68 @@ TEST_F(NoteFilesTest, AStalledUploadEndsAfterItsTimeOutAndTheNextPassSendsIt) {
     EXPECT_FALSE(sync(here, {UsedFile{reference, 0}}));
     EXPECT_TRUE(serviceFile(reference));
     service.answerDelayed();
+}
+
+TEST_F(NoteFilesTest, AnUploadWhoseBytesTrickleGoesOnAndOneWhoseBytesStopFailsAfterTheStallLimit) {
+    UploadThrottle throttle(service.port());
+    ASSERT_TRUE(throttle.start());
+    NotesDevice& here = member(kFilesMember);
+    here.startFiles(throttle.baseUrl());
+    const QByteArray large = picture('t', 10 * 1024 * 1024);
+
+    // Far longer than the stall limit in all, but never still for as long.
+    const QString slow = add(here, large);
+    auto trickling = watch(here.files->sync({UsedFile{slow, 0}}, here.account->deviceToken));
+    for (int step = 0; step < 400 && !trickling->done; ++step) {
+        throttle.allow(128 * 1024);
+        testing_support::waitOnEvents([&] { return throttle.passed() == throttle.allowed() || trickling->done; },
+                                      std::chrono::seconds(30));
+        time.advance(std::chrono::seconds(2));
+    }
+    waitUntil([&] { return trickling->done; });
+    ASSERT_FALSE(trickling->error) << errorText(trickling->error).toStdString();
+    EXPECT_GT(time.now().millis() - VirtualTime::defaultStart.millis(), 3 * 1000 * NoteFiles::uploadStallLimit.count());
+    EXPECT_TRUE(serviceFile(slow));
+
+    // A megabyte goes, then nothing more.
+    const QString stuck = add(here, large);
+    auto stopping = watch(here.files->sync({UsedFile{stuck, 0}}, here.account->deviceToken));
+    throttle.allow(1024 * 1024);
+    waitUntil([&] { return throttle.passed() == throttle.allowed() || stopping->done; });
+    time.advance(NoteFiles::uploadStallLimit - std::chrono::seconds(1));
+    EXPECT_FALSE(stopping->done);
+    time.advance(NoteFiles::uploadStallLimit + std::chrono::seconds(1));
+    waitUntil([&] { return stopping->done; });
+    ASSERT_TRUE(stopping->error);
+    EXPECT_FALSE(here.files->refused(stuck));
+    EXPECT_FALSE(serviceFile(stuck));
+
+    // The stalled bytes move again; the next pass sends the page.
+    throttle.open();
+    auto again = watch(here.files->sync({UsedFile{stuck, 0}}, here.account->deviceToken));
+    testing_support::waitOnEvents([&] { return again->done; }, std::chrono::seconds(60));
+    EXPECT_FALSE(again->error);
+    EXPECT_TRUE(serviceFile(stuck));
+}
+
+TEST_F(NoteFilesTest, APageThatCannotGoUpHoldsBackNoTextAndThePassEndsWaiting) {
+    NotesDevice& here = device();
+    here.signIn(kFilesMember, "1");
+    here.start();
+    const QString reference = add(here, picture('w'));
+    const QString withPage = here.write("[[document:Scan|" + reference + "]]");
+    const QString other = here.write("other words");
+    service.injectFault("PUT", pathOf(reference), ServiceFault::answer(500));
+    here.syncAll();
+    EXPECT_EQ(json::text(serviceNote(kFilesMember, other), "text"), "other words");
+    EXPECT_EQ(json::text(serviceNote(kFilesMember, withPage), "text"), "[[document:Scan|" + reference + "]]");
+    EXPECT_FALSE(serviceFile(reference));
+    EXPECT_EQ(here.notes->saving(), NotesSaving::waiting);
+
+    service.clearFaults();
+    here.syncAll();
+    EXPECT_TRUE(serviceFile(reference));
+    EXPECT_EQ(here.notes->saving(), NotesSaving::saved);
 }
 
 TEST_F(NoteFilesTest, TheNotesSyncCarriesAPageToTheMembersOtherDeviceAndDeletesItWithItsNote) {

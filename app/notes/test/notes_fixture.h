@@ -57,12 +57,14 @@ public:
         return *notes;
     }
 
-    // The note files, made anew over what this device kept.
-    NoteFiles& startFiles() {
+    // The note files, made anew over what this device kept; they reach the service at
+    // `through` when given (a relay in front of it).
+    NoteFiles& startFiles(const QString& through = QString()) {
         NoteFilesSetup setup;
         setup.prefs = &prefs;
         setup.folder = filesFolder();
-        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), service_.baseUrl(), NoteFiles::serviceTimeout);
+        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), through.isEmpty() ? service_.baseUrl() : through,
+                                                NoteFiles::serviceTimeout);
         setup.account = [this] { return account; };
         files = std::make_unique<NoteFiles>(std::move(setup));
         return *files;

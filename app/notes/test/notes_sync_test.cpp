@@ -251,6 +251,40 @@ TEST_F(NotesSyncTest, SealedNotesAreStoredSealedAndOpenOnTheMembersOtherDevice) 
     EXPECT_FALSE(owners.notes->byId(Note::localId(kMember, alone)));
 }
 
+TEST_F(NotesSyncTest, ANoteThatCannotBeSealedForEveryReaderWaitsWhileTheOtherNotesGo) {
+    constexpr qint64 kThird = 3;
+    NotesDevice& phone = device();
+    phone.signInWithKeys(kMember, "1");
+    phone.start();
+    NotesDevice& owners = device();
+    owners.signInWithKeys(kOwner, "2");
+    NotesDevice& third = device();
+    third.signInWithKeys(kThird, "3");
+
+    const QString forTwo = phone.write("for both readers");
+    NoteChanges sealing;
+    sealing.sealed = true;
+    sealing.members = QList<NoteMember>{{kOwner, "view"}, {kThird, "view"}};
+    phone.notes->keep(phone.notes->byId(forTwo)->copyWith(sealing));
+    const QString plain = phone.write("plain words");
+    // The third member's list does not come.
+    service.injectFault("GET", "/api/users/3/device-list", ServiceFault::answer(200, Json::object()));
+    DebugLineCapture lines;
+    phone.syncAll();
+    EXPECT_EQ(callsTo("PUT", "/api/notes/" + forTwo), 0);
+    EXPECT_TRUE(phone.notes->byId(forTwo)->dirty);
+    EXPECT_TRUE(lines.contains("note " + forTwo + " not sealed: "));
+    EXPECT_EQ(json::text(serviceNote(kMember, plain), "text"), "plain words");
+    EXPECT_EQ(phone.notes->saving(), NotesSaving::waiting);
+
+    service.clearFaults();
+    phone.syncAll();
+    const QString sealed = json::text(serviceNote(kMember, forTwo), "text");
+    EXPECT_EQ(VeltoE2e::lockedFor(sealed), (std::set<QString>{"1", "2", "3"}));
+    EXPECT_FALSE(phone.notes->byId(forTwo)->dirty);
+    EXPECT_EQ(phone.notes->saving(), NotesSaving::saved);
+}
+
 TEST_F(NotesSyncTest, AnotherAccountNeverGetsTheFirstMembersNotesAndTheyComeBackLater) {
     NotesDevice& phone = device();
     phone.signIn(kMember, "1");
@@ -259,29 +293,46 @@ TEST_F(NotesSyncTest, AnotherAccountNeverGetsTheFirstMembersNotesAndTheyComeBack
     const QString unsent = phone.write("unsent");
     phone.syncAll();
     phone.notes->write(unsent, "unsent, edited");
+    // Never on the service: written offline, and after signing out.
+    const QString offline = phone.write("written offline");
     phone.signOut();
     const QString local = phone.write("written while signed out");
+    const QString blank = phone.notes->create().id;
 
     phone.signIn(kOwner, "2");
+    service.clearRequests();
     phone.syncAll();
-    EXPECT_FALSE(phone.notes->byId(synced));
-    EXPECT_FALSE(phone.notes->byId(unsent));
-    EXPECT_EQ(phone.notes->setAsideFor(kMember).size(), 1);
-    EXPECT_EQ(json::text(serviceNote(kOwner, local), "text"), "written while signed out");
-    EXPECT_TRUE(serviceNote(kOwner, unsent).is_null());
-    EXPECT_TRUE(serviceNote(kOwner, synced).is_null());
+    for (const QString& id : {synced, unsent, offline, local}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_FALSE(phone.notes->byId(id));
+        EXPECT_EQ(callsTo("PUT", "/api/notes/" + id), 0);
+    }
+    EXPECT_TRUE(service.store("notes")[std::to_string(kOwner)].empty());
+    EXPECT_EQ(phone.notes->setAsideFor(kMember).size(), 3);
+    EXPECT_TRUE(phone.notes->byId(blank));
     // Still set aside after a restart.
     phone.start();
     phone.syncAll();
-    EXPECT_EQ(phone.notes->setAsideFor(kMember).size(), 1);
+    EXPECT_EQ(phone.notes->setAsideFor(kMember).size(), 3);
 
     phone.signIn(kMember, "1");
     phone.syncAll();
     EXPECT_TRUE(phone.notes->setAsideFor(kMember).isEmpty());
     EXPECT_EQ(json::text(serviceNote(kMember, unsent), "text"), "unsent, edited");
+    EXPECT_EQ(json::text(serviceNote(kMember, offline), "text"), "written offline");
+    EXPECT_EQ(json::text(serviceNote(kMember, local), "text"), "written while signed out");
     EXPECT_EQ(phone.notes->byId(synced)->text, "synced");
-    EXPECT_FALSE(phone.notes->byId(local));
+    EXPECT_EQ(phone.notes->byId(local)->text, "written while signed out");
     EXPECT_EQ(phone.notes->saving(), NotesSaving::saved);
+}
+
+TEST_F(NotesSyncTest, TheFirstSignInOfAStoreWithoutAnAccountSendsWhatWasWrittenBefore) {
+    NotesDevice& phone = device();
+    phone.start();
+    const QString before = phone.write("written before any sign-in");
+    phone.signIn(kMember, "1");
+    phone.syncAll();
+    EXPECT_EQ(json::text(serviceNote(kMember, before), "text"), "written before any sign-in");
 }
 
 TEST_F(NotesSyncTest, ARefusedNoteStaysUnsentAndIsNotOfferedAgain) {

@@ -97,6 +97,30 @@ TEST(SheetValues, CyclesEndInRefErrors) {
     EXPECT_EQ(fromEnd.at(0, 0).shown(), "#REF!");
 }
 
+TEST(SheetValues, CycleResultsDoNotDependOnWhichCellIsAskedFirst) {
+    struct Case {
+        QStringList cells;
+        QStringList shown;
+    };
+    const std::vector<Case> cases{
+        // A1 fails before it reads B1: the cycle is never reached.
+        {{"=1/0+B1", "=A1"}, {"#DIV/0!", "#DIV/0!"}},
+        {{"=1/0+B1", "=C1", "=A1"}, {"#DIV/0!", "#DIV/0!", "#DIV/0!"}},
+        {{"=B1", "=A1", "=B1+1"}, {"#REF!", "#REF!", "#REF!"}},
+        {{"=B1+C1", "=A1", "5"}, {"#REF!", "#REF!", "5"}},
+    };
+    for (const Case& c : cases) {
+        const Sheet sheet(QList<QStringList>{c.cells});
+        for (int first = 0; first < c.cells.size(); ++first) {
+            SCOPED_TRACE(c.cells.join(" | ").toStdString() + ", asked first: " + std::to_string(first));
+            SheetValues values = sheet.values();
+            values.at(0, first);
+            for (int column = 0; column < c.cells.size(); ++column)
+                EXPECT_EQ(values.at(0, column).shown(), c.shown[column]) << column;
+        }
+    }
+}
+
 TEST(SheetValues, TypedConstants) {
     struct Case { const char* typed; double number; } numbers[] = {
         {"1,234.50", 1234.5}, {"12%", 0.12}, {"12 %", 0.12}, {"$5", 5},   {"-$3", -3},  {"$-3", -3},
@@ -170,6 +194,27 @@ TEST(SheetValues, LongestChainInTheGridGetsItsValue) {
     SheetValues values = Sheet(rows).values();
     EXPECT_EQ(values.at(998, 25).shown(), "25974");
     EXPECT_EQ(values.at(500, 0).shown(), "13001");
+}
+
+TEST(SheetValues, TheLongestCycleInTheGridEndsAlikeFromAnyCell) {
+    // Every cell reads the next one, row by row, and the last reads A1.
+    QList<QStringList> rows(999, QStringList(26));
+    for (int row = 0; row < 999; ++row) {
+        for (int column = 0; column < 26; ++column) {
+            const int next = (row * 26 + column + 1) % (999 * 26);
+            rows[row][column] = "=" + Sheet::cellName(next / 26, next % 26);
+        }
+    }
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "A1 divides by zero first" : "a plain cycle");
+        if (escape) rows[0][0] = "=1/0+B1";
+        SheetValues values = Sheet(rows).values();
+        const QString shown = escape ? "#DIV/0!" : "#REF!";
+        EXPECT_EQ(values.at(500, 13).shown(), shown);
+        EXPECT_EQ(values.at(0, 0).shown(), shown);
+        EXPECT_EQ(values.at(998, 25).shown(), shown);
+        EXPECT_EQ(values.at(0, 1).shown(), shown);
+    }
 }
 
 TEST(SheetValues, CellsReadManyTimesAreComputedOnce) {

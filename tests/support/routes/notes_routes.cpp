@@ -4,7 +4,8 @@
 // older copy is always told apart (the store "note_stamps" holds the newest one given). A change
 // or deletion that names another "updatedAt" than the kept one is refused with 409 and the
 // kept copy under "note". Only the owner changes a note's members (PUT and DELETE
-// "/api/notes/{id}/members/{member}"); tests may also read and write the store.
+// "/api/notes/{id}/members/{member}"); tests may also read and write the store, and a test in
+// another process reads it whole at "/test/notes".
 #include "routes/account_book.h"
 #include "routes/feature_routes.h"
 #include "test_service.h"
@@ -117,6 +118,10 @@ std::variant<Json*, ServiceResponse> memberCallNote(TestService& service, Servic
 }  // namespace
 
 void addNotesRoutes(TestService& service) {
+    service.addRoute("GET", "/test/notes", [&service](ServiceRequest&) {
+        const Json& all = service.store("notes");
+        return ServiceResponse::json(Json{{"notes", all.is_object() ? all : Json::object()}});
+    }, RouteAuth::Open);
     service.addRoute("GET", "/api/notes", [&service](ServiceRequest& request) {
         const qint64 me = request.device->userId;
         Json own = Json::array();

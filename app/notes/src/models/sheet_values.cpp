@@ -30,10 +30,19 @@ QList<CellSpan> readsOf(const QString& text, int rows, int columns) {
     return clipped;
 }
 
-// A cell whose evaluation is under way, with its place in the list of cells it reads.
+// A cell whose evaluation is under way, with its place in the list of cells it reads. Asked
+// cell by cell, a formula may stop (at a division by zero, or at a read of an error or a text)
+// before it reaches a later read; only its first read, with no division in the formula, is
+// reached whatever the values. `certainFrom` is the lowest place on the list of frames from
+// which every step up to this cell is such a first read; `waitsOn` the lowest place of a cell
+// under way that this one read, itself or through a cell left for later (its own when none).
 struct Frame {
     int row, column;
     QList<CellSpan> reads;
+    int certainFrom;
+    int waitsOn;
+    bool divides = false;
+    int yielded = 0;
     qsizetype span = 0;
     int readRow = -1, readColumn = -1;
 
@@ -79,28 +88,70 @@ const CellValue& SheetValues::valueAt(int row, int column) {
 void SheetValues::evaluate(int row, int column) {
     const int rows = sheet_.rowCount(), columns = sheet_.width();
     std::vector<Frame> frames;
-    auto begin = [&](int r, int c) {
-        frames.push_back(Frame{r, c, readsOf(sheet_.raw(r, c), rows, columns)});
+    // The place of each frame's cell in the list.
+    QHash<quint64, int> placeOf;
+    auto begin = [&](int r, int c, int certainFrom) {
+        const int place = int(frames.size());
+        const QString raw = sheet_.raw(r, c);
+        Frame frame{r, c, readsOf(raw, rows, columns), certainFrom, place};
+        frame.divides = raw.contains(u'/');
+        frames.push_back(std::move(frame));
         underWay_.insert(keyOf(r, c));
+        placeOf.insert(keyOf(r, c), place);
     };
     try {
-        begin(row, column);
+        // The cell asked for is read for certain: by a formula that runs, or by the caller.
+        begin(row, column, 0);
         while (!frames.empty()) {
             int readRow, readColumn;
-            if (frames.back().next(readRow, readColumn)) {
+            Frame& reader = frames.back();
+            if (reader.next(readRow, readColumn)) {
+                const bool certain = reader.yielded++ == 0 && !reader.divides;
                 const quint64 key = keyOf(readRow, readColumn);
-                if (!cache_.contains(key) && !underWay_.contains(key)) begin(readRow, readColumn);
+                if (cache_.contains(key)) continue;
+                if (!underWay_.contains(key)) {
+                    begin(readRow, readColumn, certain ? reader.certainFrom : int(frames.size()));
+                    continue;
+                }
+                // A cycle, when the formulas from the cell under way up to this one reach it for
+                // certain; otherwise that is known only once the first uncertain one runs.
+                const auto place = placeOf.constFind(key);
+                if (place == placeOf.constEnd()) {
+                    // Under way in a formula that runs now (or, failing that, further out).
+                    if (reader.certainFrom > 0 || !working_.contains(key))
+                        reader.waitsOn = std::min(reader.waitsOn, reader.certainFrom - 1);
+                } else if (*place < reader.certainFrom) {
+                    reader.waitsOn = std::min(reader.waitsOn, *place);
+                }
                 continue;
             }
-            // Everything the formula reads is known now, or under way and so a cycle.
-            const Frame& done = frames.back();
-            const quint64 key = keyOf(done.row, done.column);
-            cache_.insert(key, work(sheet_.raw(done.row, done.column)));
+            const int place = int(frames.size()) - 1;
+            const int doneRow = reader.row, doneColumn = reader.column;
+            const int waitsOn = reader.waitsOn;
+            const quint64 key = keyOf(doneRow, doneColumn);
+            if (waitsOn < place && place > 0) {
+                // Left for later: worked out when a formula that runs reads it, or when asked.
+                frames.pop_back();
+                underWay_.remove(key);
+                placeOf.remove(key);
+                frames.back().waitsOn = std::min(frames.back().waitsOn, waitsOn);
+                continue;
+            }
+            // Everything the formula reads is known now, a cycle, or left for later and worked
+            // out as the formula reaches it.
+            working_.insert(key);
+            CellValue value = work(sheet_.raw(doneRow, doneColumn));
+            working_.remove(key);
+            cache_.insert(key, std::move(value));
             underWay_.remove(key);
+            placeOf.remove(key);
             frames.pop_back();
         }
     } catch (...) {
-        for (const Frame& frame : frames) underWay_.remove(keyOf(frame.row, frame.column));
+        for (const Frame& frame : frames) {
+            underWay_.remove(keyOf(frame.row, frame.column));
+            working_.remove(keyOf(frame.row, frame.column));
+        }
         throw;
     }
 }

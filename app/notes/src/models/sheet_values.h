@@ -26,7 +26,9 @@ private:
     // The same value, as kept here: valid until the next cell is worked out.
     const CellValue& valueAt(int row, int column);
     // Works out a cell and, before it, every cell its formula reads, deepest first, from a
-    // list of its own rather than by recursion, so a chain of any length fits.
+    // list of its own rather than by recursion, so a chain of any length fits. A cell that reads
+    // back into that list is left until its reader's formula runs, as asking cell by cell would
+    // reach it: whether a formula meets a cycle depends on where it stops.
     void evaluate(int row, int column);
     CellValue work(const QString& text);
 
@@ -38,6 +40,8 @@ private:
     Sheet sheet_;
     QHash<quint64, CellValue> cache_;
     QSet<quint64> underWay_;
+    // The cells whose formula runs now: a read of one is a cycle.
+    QSet<quint64> working_;
 };
 
 }  // namespace velto

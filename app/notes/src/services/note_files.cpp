@@ -10,8 +10,11 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QIODevice>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace velto {
@@ -37,6 +40,55 @@ QCoro::Task<HttpAnswer> put(LaneClient& lanes, HttpRequest request) {
     const std::unique_ptr<LaneStream> stream = co_await sending;
     auto reading = stream->readAnswer();
     co_return co_await reading;
+}
+
+// An upload's body that tells each time the transport takes more of it. The transport takes
+// the body as the connection sends it, so these calls stop when the bytes stop moving. (Not a
+// QBuffer: the transport reads a QBuffer's bytes directly, all at once.)
+class WatchedBody : public QIODevice {
+public:
+    WatchedBody(QByteArray bytes, std::function<void()> taken) : bytes_(std::move(bytes)), taken_(std::move(taken)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes_.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 count = std::min(maxSize, qint64(bytes_.size()) - pos());
+        if (count <= 0) return 0;
+        std::memcpy(data, bytes_.constData() + pos(), size_t(count));
+        taken_();
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    std::function<void()> taken_;
+};
+
+// The upload's answer; fails once no byte of it has moved for `limit`, however long the whole
+// upload takes.
+QCoro::Task<HttpAnswer> putWatched(LaneClient& lanes, HttpRequest request, QByteArray body,
+                                   std::chrono::milliseconds limit) {
+    auto done = std::make_shared<Completion<HttpAnswer>>();
+    auto stall = std::make_shared<Timer>();
+    const auto restart = [done, stall, limit] {
+        *stall = Timer::singleShot(limit, [done, limit] {
+            done->fail(std::make_exception_ptr(TimeoutException(
+                QStringLiteral("no bytes of the upload moved for %1 s")
+                    .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
+                    .toStdString())));
+        });
+    };
+    restart();
+    request.bodyDevice = std::make_shared<WatchedBody>(std::move(body), restart);
+    detail::relayInto(put(lanes, std::move(request)), done);
+    auto waiting = done->wait();
+    const HttpAnswer answer = co_await waiting;
+    stall->cancel();
+    co_return answer;
 }
 
 }  // namespace
@@ -195,8 +247,7 @@ QCoro::Task<> NoteFiles::upload(QString id, QString key, qint64 owner, QString t
     request.headers = setup_.api->headers(token, false);
     const QString type = marks(typesKey).value(id);
     request.headers.insert(QStringLiteral("Content-Type"), type.isEmpty() ? QStringLiteral("image/jpeg") : type);
-    request.body = sealed;
-    auto putting = withTimeLimit(put(setup_.api->client(), std::move(request)), uploadTimeout);
+    auto putting = putWatched(setup_.api->client(), std::move(request), sealed, uploadStallLimit);
     const HttpAnswer answer = co_await putting;
 
     if (answer.status == 200 || answer.status == 201) {

@@ -49,8 +49,9 @@ class NoteFiles : public Listenable {
 public:
     static constexpr qsizetype maxBytes = 15727616;  // 15 MiB less 1,024 bytes
     static constexpr std::chrono::seconds serviceTimeout{10};
-    // An upload that has not been answered within this ends the sync; the next pass retries.
-    static constexpr std::chrono::seconds uploadTimeout{30};
+    // An upload none of whose bytes moved for this long (nor its answer came) fails; however
+    // slow, an upload that keeps moving goes on. The next pass tries a failed one again.
+    static constexpr std::chrono::seconds uploadStallLimit{30};
     static const QString tooLarge;  // "A page may be at most 15 MB."
 
     explicit NoteFiles(NoteFilesSetup setup, QObject* parent = nullptr);

@@ -174,6 +174,17 @@ void Notes::deleteNote(const QString& id) {
     syncSoon();
 }
 
+bool Notes::otherNoteShows(const QString& besides, const QString& reference) const {
+    const QString file = NoteFiles::parse(reference).first;
+    const auto shows = [&file](const Note& note) {
+        const QSet<QString> references = NoteDoc::files(note.text);
+        return std::any_of(references.begin(), references.end(),
+                           [&file](const QString& each) { return NoteFiles::parse(each).first == file; });
+    };
+    return std::any_of(notes_.begin(), notes_.end(), [&](const Note& note) { return note.id != besides && shows(note); }) ||
+           std::any_of(setAside_.begin(), setAside_.end(), [&](const SetAside& aside) { return shows(aside.note); });
+}
+
 void Notes::dropIfEmpty(const QString& id) {
     const auto it = find(id);
     if (it != notes_.end() && it->isEmpty() && !it->serverAt) drop(id);

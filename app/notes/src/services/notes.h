@@ -166,6 +166,9 @@ public:
     qint64 accountId() const { return accountId_; }
     // Unsent notes of another account, kept here until that account signs in again.
     QList<Note> setAsideFor(qint64 account) const;
+    // Whether a note of the store other than `besides` (a set-aside one too) shows the picture
+    // of that file reference: a conflict copy shares its note's pages.
+    bool otherNoteShows(const QString& besides, const QString& reference) const;
     const NoteTexts& texts() const { return texts_; }
 
     // Internal operations of the notes package.

@@ -31,6 +31,11 @@ QString sharedPath(qint64 owner, const QString& id) {
 // The part of another member's local id after its first "_".
 QString serverIdOf(const QString& localId) { return localId.mid(localId.indexOf(QLatin1Char('_')) + 1); }
 
+// A note that could not be sealed for all its readers: it waits, the other notes still go.
+struct SealingFailed {
+    std::exception_ptr error;
+};
+
 }  // namespace
 
 QCoro::Task<> Notes::sync() {
@@ -89,10 +94,20 @@ QCoro::Task<> Notes::syncOnce() {
     auto merging = guarded(this, merge(remote));
     co_await merging;
     dropGone(remote);
-    auto syncingFiles = guarded(this, syncFiles());
-    co_await syncingFiles;
+    // A page that cannot go up now (a slow or broken uplink) keeps no text from the service: the
+    // texts go, the page waits for the next pass, and the pass still counts as failed.
+    std::exception_ptr filesFailed;
+    try {
+        auto syncingFiles = guarded(this, syncFiles());
+        co_await syncingFiles;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        filesFailed = std::current_exception();
+    }
     auto sending = guarded(this, sendDirty());
     co_await sending;
+    if (filesFailed) std::rethrow_exception(filesFailed);
 }
 
 void Notes::moveToAccount(qint64 account) {
@@ -102,12 +117,15 @@ void Notes::moveToAccount(qint64 account) {
     for (const Note& note : notes_) ids.push_back(note.id);
     for (const QString& id : ids) {
         const std::optional<Note> note = byId(id);
-        if (!note || !note->serverAt) continue;
-        if (!note->dirty) {
+        if (!note) continue;
+        // A blank note that never went out belongs to nobody yet: it stays.
+        if (!note->serverAt && note->isEmpty()) continue;
+        if (note->serverAt && !note->dirty) {
             drop(id);
             continue;
         }
-        // Unsent words of the old account stay here for it, never sent into this one.
+        // Unsent words of the old account, edited or never sent at all, stay here for it and
+        // never go into this one.
         texts_.write(asideKey(accountId_, id), note->text);
         setAside_.push_back({*note, accountId_});
         notes_.erase(find(id));
@@ -254,6 +272,7 @@ QCoro::Task<> Notes::syncFiles() {
 }
 
 QCoro::Task<> Notes::sendDirty() {
+    std::exception_ptr sealingFailed;
     std::vector<QString> ids;
     for (const Note& note : notes_) ids.push_back(note.id);
     for (const QString& id : ids) {
@@ -266,9 +285,16 @@ QCoro::Task<> Notes::sendDirty() {
             keep(note->copyWith(changes));
             continue;
         }
-        auto sending = guarded(this, send(id));
-        co_await sending;
+        try {
+            auto sending = guarded(this, send(id));
+            co_await sending;
+        } catch (const SealingFailed& failed) {
+            debugLine(QStringLiteral("note ") + id + QStringLiteral(" not sealed: ") + errorText(failed.error));
+            if (!sealingFailed) sealingFailed = failed.error;
+        }
     }
+    // The note stays unsent, and the pass shows as waiting until it goes.
+    if (sealingFailed) std::rethrow_exception(sealingFailed);
 }
 
 QCoro::Task<std::optional<Note>> Notes::fetch(QString localId, qint64 owner) {
@@ -328,12 +354,18 @@ QCoro::Task<> Notes::send(QString localId) {
     const QString sentText = note->text;
     QString bodyText = sentText;
     if (note->sealed && !sentText.isEmpty()) {
-        if (readers.size() > 1 || note->owner != 0) {
-            auto sealing = guarded(this, setup_.lockForMany(readers, sentText));
-            bodyText = co_await sealing;
-        } else {
-            auto sealing = guarded(this, setup_.lockFor(me, sentText));
-            bodyText = co_await sealing;
+        try {
+            if (readers.size() > 1 || note->owner != 0) {
+                auto sealing = guarded(this, setup_.lockForMany(readers, sentText));
+                bodyText = co_await sealing;
+            } else {
+                auto sealing = guarded(this, setup_.lockFor(me, sentText));
+                bodyText = co_await sealing;
+            }
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            throw SealingFailed{std::current_exception()};
         }
     }
     Json body{{"title", json::fromText(note->sealed ? QString() : note->title())}, {"text", json::fromText(bodyText)}};

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QApplication>
+#include <QSet>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -98,8 +99,13 @@ std::optional<QByteArray>& DocumentPage::rememberedSignature() {
     return signature;
 }
 
-DocumentPage::DocumentPage(DocBlock block, bool readOnly, NoteFiles& files, QWidget* parent)
-    : PageFrame(QString(), parent), files_(files), name_(block.title), pages_(block.pages), readOnly_(readOnly) {
+DocumentPage::DocumentPage(DocBlock block, bool readOnly, NoteFiles& files, QWidget* parent, ShownElsewhere shownElsewhere)
+    : PageFrame(QString(), parent),
+      files_(files),
+      shownElsewhere_(std::move(shownElsewhere)),
+      name_(block.title),
+      pages_(block.pages),
+      readOnly_(readOnly) {
     setFocusPolicy(Qt::StrongFocus);
     makeBar();
     list_ = new QWidget(body());
@@ -117,9 +123,11 @@ QCoro::Task<std::optional<DocBlock>> DocumentPage::open(QWidget* context, DocBlo
 }
 
 QCoro::Task<std::optional<DocBlock>> DocumentPage::open(QWidget* context, DocBlock block, bool readOnly,
-                                                        NoteFiles& files) {
+                                                        NoteFiles& files, ShownElsewhere shownElsewhere) {
     NoteFiles* kept = &files;
-    auto route = PageRoute::of([block, readOnly, kept] { return new DocumentPage(block, readOnly, *kept); });
+    auto route = PageRoute::of([block, readOnly, kept, shownElsewhere] {
+        return new DocumentPage(block, readOnly, *kept, nullptr, shownElsewhere);
+    });
     // The page answers back itself, with the block when it changed.
     route->setRefusesBack(true);
     co_return co_await Navigator::of(context)->push<DocBlock>(std::move(route));
@@ -284,8 +292,19 @@ void DocumentPage::swap(int index, int other) {
 
 void DocumentPage::removePage(int index) {
     const QString page = pages_.takeAt(index);
-    for (const QString& reference : DocBlock::filesOf(page)) files_.remove(reference);
+    release(DocBlock::filesOf(page));
     touch();
+}
+
+void DocumentPage::release(const QStringList& references) {
+    QSet<QString> shownHere;
+    for (const QString& page : pages_)
+        for (const QString& reference : DocBlock::filesOf(page)) shownHere.insert(NoteFiles::parse(reference).first);
+    for (const QString& reference : references) {
+        if (shownHere.contains(NoteFiles::parse(reference).first)) continue;
+        if (shownElsewhere_ && shownElsewhere_(reference)) continue;
+        files_.remove(reference);
+    }
 }
 
 QCoro::Task<> DocumentPage::sign(int index, bool drawNewSignature) {
@@ -335,7 +354,7 @@ QCoro::Task<> DocumentPage::sign(int index, bool drawNewSignature) {
         co_return;
     }
     pages_[at] = stored + QLatin1Char('~') + base;
-    if (base != page) files_.remove(DocBlock::shown(page));
+    if (base != page) release({DocBlock::shown(page)});
     touch();
     NotificationBar::show(this, QStringLiteral("Page %1 signed.").arg(at + 1));
 }
@@ -356,7 +375,7 @@ QCoro::Task<> DocumentPage::unsign(int index) {
     const int at = int(pages_.indexOf(page));
     if (at < 0) co_return;
     pages_[at] = *before;
-    files_.remove(DocBlock::shown(page));
+    release({DocBlock::shown(page)});
     touch();
     NotificationBar::show(this, QStringLiteral("Signature removed from page %1.").arg(at + 1));
 }
@@ -392,9 +411,10 @@ QCoro::Task<> DocumentPage::removeAll() {
     auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Remove this document from the note?"), std::move(parts)));
     const bool sure = co_await asking;
     if (!sure || !shown) co_return;
-    for (const QString& page : pages_)
-        for (const QString& reference : DocBlock::filesOf(page)) files_.remove(reference);
+    QStringList references;
+    for (const QString& page : pages_) references.append(DocBlock::filesOf(page));
     pages_.clear();
+    release(references);
     Navigator* navigator = Navigator::of(this);
     if (Route* route = navigator ? navigator->routeOf(this) : nullptr) route->setRefusesBack(false);
     Navigator::close(this, QVariant::fromValue(DocBlock{name_, {}}));

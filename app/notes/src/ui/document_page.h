@@ -4,12 +4,15 @@
 // removes pages, renames the document or removes it, and shares or saves it as a PDF. The page
 // works on a copy of the block; picture files change in the note files as each action happens.
 // It closes with the block when anything changed, a block without pages when the document was
-// removed, and none otherwise.
+// removed, and none otherwise. A picture leaves the note files only when no other page of the
+// document and nothing the host names (other notes, other documents of the note) still shows it.
 #include "notes/src/models/note_blocks.h"
 #include "ui/src/page_frame.h"
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -23,9 +26,14 @@ class NoteFiles;
 class DocumentPage : public PageFrame {
     Q_OBJECT
 public:
-    DocumentPage(DocBlock block, bool readOnly, NoteFiles& files, QWidget* parent = nullptr);
+    // Whether something besides this document shows the picture of a file reference.
+    using ShownElsewhere = std::function<bool(const QString& reference)>;
+
+    DocumentPage(DocBlock block, bool readOnly, NoteFiles& files, QWidget* parent = nullptr,
+                 ShownElsewhere shownElsewhere = {});
     static QCoro::Task<std::optional<DocBlock>> open(QWidget* context, DocBlock block, bool readOnly);
-    static QCoro::Task<std::optional<DocBlock>> open(QWidget* context, DocBlock block, bool readOnly, NoteFiles& files);
+    static QCoro::Task<std::optional<DocBlock>> open(QWidget* context, DocBlock block, bool readOnly, NoteFiles& files,
+                                                     ShownElsewhere shownElsewhere = {});
 
     // The signature drawn last during this run; none at first.
     static std::optional<QByteArray>& rememberedSignature();
@@ -49,6 +57,8 @@ private:
     void leave();
     void swap(int index, int other);
     void removePage(int index);
+    // Removes the pictures that no page and nothing elsewhere shows any more.
+    void release(const QStringList& references);
     QCoro::Task<> sign(int index, bool drawNew);
     QCoro::Task<> unsign(int index);
     QCoro::Task<> addPages();
@@ -57,6 +67,7 @@ private:
     QCoro::Task<> makePdf(bool save);
 
     NoteFiles& files_;
+    ShownElsewhere shownElsewhere_;
     QString name_;
     QStringList pages_;
     bool readOnly_;

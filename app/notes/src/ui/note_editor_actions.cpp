@@ -120,7 +120,8 @@ QCoro::Task<> NoteEditorPage::removeDoc(EditDoc* doc) {
     remove(doc);
     keepNow();
     for (const QString& page : pages)
-        for (const QString& reference : page.split(QLatin1Char('~'), Qt::SkipEmptyParts)) files_.remove(reference);
+        for (const QString& reference : DocBlock::filesOf(page))
+            if (!shownElsewhere(reference, nullptr)) files_.remove(reference);
 }
 
 QCoro::Task<> NoteEditorPage::renameDoc(EditDoc* doc) {

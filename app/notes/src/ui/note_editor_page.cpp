@@ -378,7 +378,12 @@ QCoro::Task<> NoteEditorPage::scan() {
 
 QCoro::Task<> NoteEditorPage::openDoc(EditDoc* doc) {
     StillShown shown(this);
-    auto opening = guarded(this, DocumentPage::open(this, doc->doc, !canEdit(), files_));
+    QPointer<NoteEditorPage> editor(this);
+    // With the editor gone nothing tells what else shows a picture: every one stays.
+    const auto elsewhere = [editor, doc](const QString& reference) {
+        return !editor || editor->shownElsewhere(reference, doc);
+    };
+    auto opening = guarded(this, DocumentPage::open(this, doc->doc, !canEdit(), files_, elsewhere));
     const std::optional<DocBlock> result = co_await opening;
     if (!result || !shown) co_return;
     const bool still = std::any_of(edits_.begin(), edits_.end(), [doc](const auto& edit) { return edit.get() == doc; });
@@ -392,6 +397,19 @@ QCoro::Task<> NoteEditorPage::openDoc(EditDoc* doc) {
         changed();
     }
     keepNow();
+}
+
+bool NoteEditorPage::shownElsewhere(const QString& reference, const EditDoc* besides) const {
+    if (notes_.otherNoteShows(id_, reference)) return true;
+    const QString file = NoteFiles::parse(reference).first;
+    for (const auto& edit : edits_) {
+        const auto* doc = dynamic_cast<const EditDoc*>(edit.get());
+        if (!doc || doc == besides) continue;
+        for (const QString& page : doc->doc.pages)
+            for (const QString& each : DocBlock::filesOf(page))
+                if (NoteFiles::parse(each).first == file) return true;
+    }
+    return false;
 }
 
 // The bar is made once; a change rewrites the line under the title and shows or hides the lock,

@@ -122,6 +122,8 @@ private:
     void focusFirstLine(EditList* list);
     QCoro::Task<> begin(NoteKind kind);
     QCoro::Task<> scan();
+    // Whether another note, or a document of this note other than `besides`, shows the picture.
+    bool shownElsewhere(const QString& reference, const EditDoc* besides) const;
 
     QString id_;
     std::optional<NoteKind> start_;

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFile>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -311,7 +312,57 @@ TEST_F(EditorScreens, DocumentCardsRenameRemoveAndOpenReadOnlyWhenViewOnly) {
     ASSERT_TRUE(answer("Remove"));
     ASSERT_TRUE(settle([&] { return shape(*page) == "w"; }));
     EXPECT_EQ(notes.byId(id)->text, "Lease");
-    EXPECT_FALSE(bytesOf(picture));
+    // Ana's note still shows the picture.
+    EXPECT_TRUE(bytesOf(picture));
+}
+
+TEST_F(EditorScreens, APictureAConflictCopyStillShowsStaysUntilTheCopyLetsItGoToo) {
+    const QString first = add(pagePicture());
+    const QString second = add(pagePicture());
+    const QString text = NoteDoc::write({TextBlock{"Lease"}, DocBlock{"Contract", {first, second}}});
+    const QString note = own(text);
+    const QString copy = own(text);
+    const auto idOf = [](const QString& reference) { return NoteFiles::parse(reference).first; };
+    // Both pictures are on the service as the member's own.
+    prefs.setText(NoteFiles::sentKey, QString::fromUtf8(json::dump(Json{{idOf(first).toStdString(), "1"},
+                                                                          {idOf(second).toStdString(), "1"}})));
+    const auto kept = [&](const QString& reference) {
+        return QFile::exists(QDir(dir.path()).filePath("notes_files/" + idOf(reference)));
+    };
+    const auto goingOnTheService = [&](const QString& reference) {
+        return prefs.getText(NoteFiles::goneKey).value_or("").contains(idOf(reference));
+    };
+
+    // The second page goes from the note: the copy still shows its picture.
+    NoteEditorPage* page = open(note);
+    ASSERT_TRUE(page);
+    startTask("test", page->openDoc(dynamic_cast<EditDoc*>(page->edits()[1].get())));
+    ASSERT_TRUE(settle([&] { return shown<DocumentPage>() != nullptr; }));
+    startTask("test", shown<DocumentPage>()->pageMenu(1));
+    VeltoMenuTile* remove = nullptr;
+    ASSERT_TRUE(settle([&] {
+        for (VeltoMenuTile* tile : window.findChildren<VeltoMenuTile*>())
+            if (tile->isVisible() && tile->item().title == "Remove this page") remove = tile;
+        return remove != nullptr;
+    }));
+    remove->choose();
+    ASSERT_TRUE(settle([&] { return shown<DocumentPage>()->now().pages.size() == 1; }));
+    probe.press(Qt::Key_Escape);
+    ASSERT_TRUE(settle([&] { return notes.byId(note)->text == NoteDoc::write({TextBlock{"Lease"}, DocBlock{"Contract", {first}}}); }));
+    EXPECT_TRUE(kept(second));
+    EXPECT_FALSE(goingOnTheService(second));
+    closeAll();
+
+    // The copy lets its whole document go: the picture only it showed goes, the other stays.
+    page = open(copy);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(probe.click("Remove this document", QAccessible::Button));
+    ASSERT_TRUE(answer("Remove"));
+    ASSERT_TRUE(settle([&] { return notes.byId(copy)->text == "Lease"; }));
+    EXPECT_FALSE(kept(second));
+    EXPECT_TRUE(goingOnTheService(second));
+    EXPECT_TRUE(kept(first));
+    EXPECT_FALSE(goingOnTheService(first));
 }
 
 TEST_F(EditorScreens, ExportPdfSavedThroughTheChooserReadsBack) {
