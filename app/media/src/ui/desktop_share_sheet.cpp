@@ -11,6 +11,7 @@
 #include "ui/src/kit_accessible.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
+#include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -28,6 +30,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velto {
 
@@ -201,18 +204,27 @@ QWidget* fileRow(const SharedFile& file, QWidget* parent) {
     const QString name = nameOf(file);
     const QString size = info.isFile() ? QLocale().formattedDataSize(info.size()) : QString();
     if (isPicture(file)) {
-        QImageReader reader(file.path);
-        reader.setAutoTransform(true);
-        const QSize full = reader.size();
-        if (full.isValid()) reader.setScaledSize(full.scaled(thumbSize, thumbSize, Qt::KeepAspectRatio));
-        const QImage thumb = reader.read();
-        if (!thumb.isNull()) {
-            auto* picture = new QLabel(row);
-            picture->setFixedSize(thumbSize, thumbSize);
-            picture->setAlignment(Qt::AlignCenter);
-            picture->setPixmap(QPixmap::fromImage(thumb));
-            line->addWidget(picture);
-        }
+        auto* picture = new QLabel(row);
+        picture->setFixedSize(thumbSize, thumbSize);
+        picture->setAlignment(Qt::AlignCenter);
+        line->addWidget(picture);
+        // Decoded off the UI loop, at the size it is drawn; the label goes with the sheet.
+        auto* decoding = new QFutureWatcher<QImage>(picture);
+        QObject::connect(decoding, &QFutureWatcher<QImage>::finished, picture, [decoding, picture] {
+            const QImage thumb = decoding->result();
+            if (!thumb.isNull()) picture->setPixmap(QPixmap::fromImage(thumb));
+        });
+        decoding->setFuture(QtConcurrent::run([path = file.path] {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            const QSize full = reader.size();
+            if (full.isValid()) reader.setScaledSize(full.scaled(thumbSize, thumbSize, Qt::KeepAspectRatio));
+            return reader.read();
+        }));
+    } else {
+        auto* icon = new VeltoIcon(QStringLiteral("insert_drive_file"), thumbSize * 2 / 3, theme.mutedText(), row);
+        icon->setFixedSize(thumbSize, thumbSize);
+        line->addWidget(icon);
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
