@@ -16,6 +16,7 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -233,6 +234,13 @@ TEST_F(DesktopShareSheetTest, TheSheetOffersOnlyWhatFitsAndShowsWhatIsShared) {
     EXPECT_FALSE(probe.find("Open with another app"));
     EXPECT_TRUE(probe.find("Copy", QAccessible::Button));
     EXPECT_TRUE(probe.find("E-mail", QAccessible::Button));
+    // The arrows move between the choices as Tab does.
+    probe.widget("Copy", QAccessible::Button)->setFocus();
+    probe.press(Qt::Key_Down);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "E-mail");
+    probe.press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "Copy");
     probe.press(Qt::Key_Escape);
     settle();
     EXPECT_TRUE(*done) << "Escape closes the sheet and completes the step";
