@@ -6,10 +6,13 @@
 #include "media/src/platform_sharing.h"
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <stdexcept>
 
@@ -33,6 +36,22 @@ const QString photoKind = QStringLiteral("photo");
 const QString defaultShareName = QStringLiteral("file");
 const QString permissionArea = QStringLiteral("save to gallery permission: ");
 const QString saveArea = QStringLiteral("save to gallery: ");
+const QString shareCopiesName = QStringLiteral("shared");
+const QString removeArea = QStringLiteral("share: remove the copy");
+
+// The latest share of each copy's path: a copy written again under the same name waits for its
+// own removal rather than an earlier share's.
+QHash<QString, quint64>& shareGenerations() {
+    static QHash<QString, quint64> generations;
+    return generations;
+}
+
+QCoro::Task<> removeLater(QString copy, quint64 generation) {
+    co_await delay(media_saving::shareCopyLifetime);
+    if (shareGenerations().value(copy) != generation) co_return;
+    shareGenerations().remove(copy);
+    QFile::remove(copy);
+}
 
 void writeBytes(const QString& target, const QByteArray& bytes) {
     QSaveFile file(target);
@@ -59,9 +78,13 @@ QCoro::Task<std::optional<QString>> shareOutside(std::optional<QByteArray> bytes
     if (!ShareSheet::available()) throw CameraMediaException(ShareSheet::unavailable);
     std::vector<SharedFile> files;
     QString copy;
+    quint64 generation = 0;
     if (bytes) {
-        copy = QDir(AppFolders::temporary()).filePath(MediaNames::plain(name.value_or(defaultShareName), defaultShareName));
+        const QString folder = shareCopiesFolder();
+        if (folder.isEmpty()) throw std::runtime_error("no private folder for the shared copy");
+        copy = QDir(folder).filePath(MediaNames::plain(name.value_or(defaultShareName), defaultShareName));
         writeBytes(copy, *bytes);
+        generation = ++shareGenerations()[copy];
         files.push_back({copy, mime});
     }
     try {
@@ -70,7 +93,17 @@ QCoro::Task<std::optional<QString>> shareOutside(std::optional<QByteArray> bytes
         if (!copy.isEmpty()) QFile::remove(copy);
         throw;
     }
+    if (!copy.isEmpty()) startTask(removeArea, removeLater(copy, generation));
     co_return std::nullopt;
+}
+
+QString shareCopiesFolder() { return AppFolders::temporaryChild(shareCopiesName); }
+
+void clearShareCopies() {
+    const QString folder = shareCopiesFolder();
+    if (folder.isEmpty()) return;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) dir.remove(name);
 }
 
 QCoro::Task<> shareFile(QString path, std::optional<QString> mime) {

@@ -5,6 +5,7 @@
 // read are CameraMediaException sentences, which callers show in their banner.
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -31,13 +32,22 @@ inline const QString picturesFolder = QStringLiteral("Pictures/Velto");
 inline const QString moviesFolder = QStringLiteral("Movies/Velto");
 }  // namespace media_saving
 
-// Shares the bytes as a file called `name` in the temporary folder and the trimmed text;
+// Shares the bytes as a file called `name` in the share copies' folder and the trimmed text;
 // none once the share sheet has closed, the sentence when there is nothing to share. Failures
-// of writing and of the sheet reach the caller.
+// of writing and of the sheet reach the caller. The copy is removed shareCopyLifetime after the
+// sheet has closed, so the app the member chose has time to read it.
 QCoro::Task<std::optional<QString>> shareOutside(std::optional<QByteArray> bytes = std::nullopt,
                                                  std::optional<QString> mime = std::nullopt,
                                                  std::optional<QString> name = std::nullopt,
                                                  std::optional<QString> text = std::nullopt);
+
+namespace media_saving {
+inline constexpr std::chrono::minutes shareCopyLifetime{30};
+}
+// The private folder of shared copies (inside the temporary folder); empty when it cannot be made.
+QString shareCopiesFolder();
+// Removes the copies a run before left behind (its removals never came); start-up calls it.
+void clearShareCopies();
 
 // Shares a file the app already has.
 QCoro::Task<> shareFile(QString path, std::optional<QString> mime);

@@ -1,8 +1,9 @@
 #pragma once
 // The platform's share sheet and photo library as the media layer reaches them. Each is a
-// backend slot that a platform fills; this platform offers neither, so with an empty slot a
-// share fails with a sentence for the member and the photo library fails as a missing plugin.
-// Tests fill the slots to play the platform.
+// backend slot that a platform fills: on the desktop start-up puts the app's own share sheet
+// (media/src/ui/desktop_share_sheet.h) in the share slot, and the photo library stays empty.
+// With an empty slot a share fails with a sentence for the member and the photo library fails
+// as a missing plugin. Tests fill the slots to play the platform.
 #include "toolkit_core/src/hooks.h"
 
 #include <QString>

@@ -4,6 +4,7 @@
 #include "media/src/platform_sharing.h"
 #include "platform/src/app_folders.h"
 #include "platform/test/private_temporary.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
@@ -64,7 +65,7 @@ TEST_F(MediaSavingTest, ShareOutsideSharesTheFileAndTheTrimmedText) {
     EXPECT_EQ(waitForTask(shareOutside(QByteArray("one"), QString("text/plain"))), std::nullopt);
     ASSERT_EQ(shares.size(), 1u);
     ASSERT_EQ(shares[0].files.size(), 1u);
-    EXPECT_EQ(shares[0].files[0].path, QDir(AppFolders::temporary()).filePath("file"));
+    EXPECT_EQ(shares[0].files[0].path, QDir(shareCopiesFolder()).filePath("file"));
     EXPECT_EQ(shares[0].files[0].mime, "text/plain");
     EXPECT_EQ(read(shares[0].files[0].path), "one");
     EXPECT_TRUE(shares[0].text.isEmpty());
@@ -78,12 +79,12 @@ TEST_F(MediaSavingTest, ShareOutsideSharesTheFileAndTheTrimmedText) {
 TEST_F(MediaSavingTest, ShareFileNameFromOutsideStaysInTheTemporaryFolder) {
     waitForTask(shareOutside(QByteArray("x"), std::nullopt, QString("../../escape.txt")));
     ASSERT_EQ(shares.size(), 1u);
-    EXPECT_EQ(shares[0].files[0].path, QDir(AppFolders::temporary()).filePath("escape.txt"));
+    EXPECT_EQ(shares[0].files[0].path, QDir(shareCopiesFolder()).filePath("escape.txt"));
 }
 
 TEST_F(MediaSavingTest, AShareThatFailsLeavesNoCopy) {
     ScopedRestore noShareSheet(ShareSheet::hooks, {});
-    const QString copy = QDir(AppFolders::temporary()).filePath("left.txt");
+    const QString copy = QDir(shareCopiesFolder()).filePath("left.txt");
     EXPECT_EQ(failureOf(shareOutside(QByteArray("x"), std::nullopt, QString("left.txt"))), ShareSheet::unavailable);
     EXPECT_FALSE(QFileInfo::exists(copy));
 
@@ -100,7 +101,28 @@ TEST_F(MediaSavingTest, ShareCopiesGoToThePrivateFolder) {
     ASSERT_TRUE(places.valid());
     waitForTask(shareOutside(QByteArray("x"), std::nullopt, QString("note.txt")));
     EXPECT_EQ(places.systemEntries(), QStringList());
-    EXPECT_EQ(places.privateFiles(), QStringList({"note.txt"}));
+    EXPECT_EQ(places.privateFiles(), QStringList({"shared/note.txt"}));
+}
+
+TEST_F(MediaSavingTest, AShareCopyIsRemovedAWhileAfterTheSheetClosedAndAtTheNextStart) {
+    VirtualTime time;
+    const QString first = QDir(shareCopiesFolder()).filePath("first.txt");
+    waitForTask(shareOutside(QByteArray("1"), std::nullopt, QString("first.txt")));
+    time.advance(media_saving::shareCopyLifetime - std::chrono::minutes(1));
+    EXPECT_TRUE(QFileInfo::exists(first)) << "the chosen app may still be reading it";
+    // The same name shared again just before the first copy's time: the new copy keeps its own.
+    waitForTask(shareOutside(QByteArray("2"), std::nullopt, QString("first.txt")));
+    time.advance(std::chrono::minutes(2));
+    EXPECT_EQ(read(first), "2");
+    time.advance(media_saving::shareCopyLifetime);
+    EXPECT_FALSE(QFileInfo::exists(first));
+
+    // A run that ended before its removals came leaves copies that the next start clears.
+    QFile left(QDir(shareCopiesFolder()).filePath("left.pdf"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    clearShareCopies();
+    EXPECT_EQ(QDir(shareCopiesFolder()).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(MediaSavingTest, GallerySaveAsksForPermissionAndTriesOnceMore) {

@@ -10,6 +10,7 @@
 #include "device/src/trusted_contacts.h"
 #include "media/src/media_player.h"
 #include "media/src/platform_sharing.h"
+#include "media/src/ui/desktop_share_sheet.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
@@ -44,8 +45,6 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(PhotoLibrary::hooks.saveVideo), platform, noPhotoLibrary),
         waiting(VELTO_SLOT(SelfieStatusBar::hooks.setHidden), platform,
                 QStringLiteral("a desktop window has no system bars to hide")),
-        waiting(VELTO_SLOT(ShareSheet::hooks.backend), platform,
-                QStringLiteral("this computer offers no sharing with other apps")),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.openAppSettings), platform,
                 QStringLiteral("this computer cannot open an app's system settings")),
         waiting(VELTO_SLOT(VeltoNotifications::hooks.pushToken), platform,
@@ -62,6 +61,7 @@ std::vector<WaitingSlot> waitingSlots() {
         waiting(VELTO_SLOT(OpenFileDialog::hooks.chooser), empty, ownDialog),
         waiting(VELTO_SLOT(OpenFileDialog::hooks.severalChooser), empty, ownDialog),
         waiting(VELTO_SLOT(SaveFileDialog::hooks.chooser), empty, ownDialog),
+        waiting(VELTO_SLOT(DesktopShareSheet::hooks.folderChooser), empty, ownDialog),
         waiting(VELTO_SLOT(MediaPlayer::hooks.factory), empty,
                 QStringLiteral("empty, players are Qt Multimedia's; tests put their fake player here")),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), empty,

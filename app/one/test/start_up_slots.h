@@ -56,6 +56,7 @@
 #include "media/src/media_hooks.h"
 #include "media/src/media_player.h"
 #include "media/src/platform_sharing.h"
+#include "media/src/ui/desktop_share_sheet.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "media/src/ui/open_file_dialog.h"
@@ -153,6 +154,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(CreateDrafts);
     VELTO_HOOKS_OF(CreateHooks);
     VELTO_HOOKS_OF(CreateSound);
+    VELTO_HOOKS_OF(DesktopShareSheet);
     VELTO_HOOKS_OF(DeviceId);
     VELTO_HOOKS_OF(DeviceKeys);
     VELTO_HOOKS_OF(VeltoDeviceContacts);

@@ -426,6 +426,7 @@ QCoro::Task<> DocumentPage::makePdf(bool save) {
     busy_ = true;
     share_->setEnabled(false);
     save_->setEnabled(false);
+    bool made = false;
     try {
         QList<QByteArray> pictures;
         for (const QString& page : pages_) {
@@ -436,6 +437,7 @@ QCoro::Task<> DocumentPage::makePdf(bool save) {
                                    return document_pages::pdf(title, pictures);
                                }));
         const QByteArray pdf = co_await waiting;
+        made = true;
         if (shown) {
             auto handing = guarded(this, sharePdf(this, pdf, fileName(), save, name_));
             co_await handing;
@@ -443,7 +445,9 @@ QCoro::Task<> DocumentPage::makePdf(bool save) {
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        if (shown) NotificationBar::show(this, QStringLiteral("Could not make the PDF: ") + errorText(std::current_exception()));
+        // A PDF that was made and then not handed out gives the hand-out's own reason.
+        const QString reason = errorText(std::current_exception());
+        if (shown) NotificationBar::show(this, made ? reason : QStringLiteral("Could not make the PDF: ") + reason);
     }
     if (!shown) co_return;
     busy_ = false;

@@ -155,9 +155,11 @@ QCoro::Task<> NoteEditorPage::exportPdf() {
     const std::optional<Note> note = notes_.byId(id_);
     const QString title = note ? note->title() : QString();
     NotificationBar::show(this, QStringLiteral("Making the PDF\u2026"));
+    bool made = false;
     try {
         auto building = guarded(this, NotePdf::build(text(), title, files_));
         QByteArray pdf = co_await building;
+        made = true;
         if (!shown) co_return;
         auto handing = guarded(this, sharePdf(this, std::move(pdf), NotePdf::fileName(title), *save,
                                               title.isEmpty() ? QStringLiteral("Note") : title));
@@ -165,7 +167,9 @@ QCoro::Task<> NoteEditorPage::exportPdf() {
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        if (shown) NotificationBar::show(this, QStringLiteral("Could not make the PDF: ") + friendlyError(std::current_exception()));
+        // A PDF that was made and then not handed out gives the hand-out's own reason.
+        const QString reason = friendlyError(std::current_exception());
+        if (shown) NotificationBar::show(this, made ? reason : QStringLiteral("Could not make the PDF: ") + reason);
     }
 }
 

@@ -302,7 +302,8 @@ TEST_F(DocumentScreen, SavingThePdfGivesOneA4PagePerPictureHereAndSharingSaysWhy
 
     ASSERT_TRUE(probe.click("Share as a PDF"));
     ASSERT_TRUE(settle([&] {
-        return NotificationBar::showing("Could not make the PDF: " + ShareSheet::unavailable);
+        // The PDF was made: the share's own reason, not a failed make.
+        return NotificationBar::showing(ShareSheet::unavailable);
     }, std::chrono::seconds(20)));
 
     std::vector<SharedFile> shared;
