@@ -381,6 +381,13 @@ QString bounded(const QString& text, qsizetype max) {
     return text.left(cut);
 }
 
+QString previewOf(const QString& text) {
+    QString preview = bounded(text, previewLimit);
+    for (QChar& c : preview)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+    return preview;
+}
+
 bool nestsWithin(const Json& value, int limit) {
     return walk(value, [limit](const Json& one, int depth, const std::string*) {
         return !one.is_structured() || depth + 1 <= limit;

@@ -16,6 +16,7 @@ constexpr qsizetype titleLimit = 100;         // voice-note titles, thread and g
 constexpr qsizetype quoteLimit = 200;         // a reply quote's text
 constexpr qsizetype transcriptLimit = 20000;  // as long as a member may edit a transcript
 constexpr qsizetype fieldLimit = 1000;        // any other text
+constexpr qsizetype previewLimit = 500;       // more than a one-line preview shows at any width
 // A message's parts lie a few levels deep; a deeper one is refused whole.
 constexpr int depthLimit = 64;
 // The JSON of a message beside its body text (and a kept sealed body), in bytes.
@@ -25,6 +26,9 @@ constexpr qsizetype bytesLimit = qsizetype(1) << 20;
 // that the cut would split, without the white space the cut leaves at its end; a text within
 // the bound is returned as it is.
 QString bounded(const QString& text, qsizetype max);
+// A text as a one-line preview shows it: its beginning, up to previewLimit code points, with
+// each line break a blank.
+QString previewOf(const QString& text);
 // Why a received message is refused as malformed: nested deeper than depthLimit, or more than
 // bytesLimit of JSON beside its body text. None for a message within both.
 std::optional<QString> refusal(const Json& message);
