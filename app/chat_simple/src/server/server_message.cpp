@@ -2,7 +2,9 @@
 
 #include "account/src/services/member_name.h"
 #include "chat_simple/src/models/chat_json.h"
+#include "chat_simple/src/models/chat_signals.h"
 #include "chat_simple/src/models/locked_media.h"
+#include "chat_simple/src/models/received_bounds.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/message_parts_json.h"
 #include "chat_simple/src/server/velto_emoji.h"
@@ -41,7 +43,10 @@ std::optional<ServerMessage> ServerMessage::fromJson(const Json& value, const Me
     const QString opened = keys.openWithin(raw, from);
     if (opened != raw && keys.isUnreadable(opened)) message.sealed = raw;
     const auto media = LockedMedia::parse(opened);
-    message.body = VeltoEmoji::colour(media ? media->text : opened);
+    // A line's text is held to the composer's bound before anything reads it whole; control
+    // lines are read by their own decoders.
+    const QString text = media ? media->text : opened;
+    message.body = VeltoEmoji::colour(ChatSignals::isControl(text) ? text : received::bounded(text, received::textLimit));
     message.audio = MessageParts::audio(value.value("audio", Json()));
     message.attachment = MessageParts::attachment(value.value("attachment", Json()));
     if (media) {
