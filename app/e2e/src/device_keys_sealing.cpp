@@ -1,6 +1,8 @@
 // Sealing texts for members and opening the sealed texts that service answers carry.
 #include "e2e/src/device_keys.h"
 
+#include "e2e/src/off_loop.h"
+#include "e2e/src/sealed_body.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -20,6 +22,7 @@ const QString olderUnapprovedText2 = QStringLiteral(
 // Sealed texts lie a few levels down in any answer; a member can nest a field of a line far
 // deeper, so the walk keeps its own stack and looks no deeper than this.
 constexpr size_t sealedDepthLimit = 64;
+constexpr qsizetype largeSealed = 1024 * 1024;
 
 struct Found {
     QString sealed;
@@ -167,6 +170,12 @@ QCoro::Task<> DeviceKeys::prepare(Json value) {
 // Opens and proves one sealed text; an error while proving passes on for its first two tries.
 QCoro::Task<bool> DeviceKeys::prepareOne(QString sealed, bool groupKeyMessage) {
     if (opened_.has(sealed)) co_return true;
+    // A body of megabytes (a device that skipped its own cut) is decoded on the thread pool, so
+    // that opening it below reads it decoded and the UI loop goes on meanwhile.
+    if (sealed.size() >= largeSealed) {
+        auto decoding = offLoop([sealed] { return SealedBody::read(sealed).has_value(); });
+        co_await decoding;
+    }
     const std::optional<QString> text = unlock(sealed);
     if (!text) {
         if (!VeltoE2e::groupKeyOf(sealed)) {

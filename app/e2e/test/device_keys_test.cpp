@@ -219,6 +219,20 @@ TEST_F(DeviceKeysTest, PrepareOpensTheBodyBesideAFieldNestedFortyThousandDeep) {
     EXPECT_EQ(b1.keys.open(sealed), "beside a deep place");
 }
 
+// Bodies of megabytes are decoded on the thread pool and read decoded from there on: two of
+// them in one answer still open each to its own text.
+TEST_F(DeviceKeysTest, PrepareOpensLargeBodiesEachToItsOwnText) {
+    FakeDevice& a1 = device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    const QString first = QString(1'500'000, u'f');
+    const QString second = QString(1'500'000, u's');
+    const QString sealedFirst = wait(a1.keys.lockFor(bob, first));
+    const QString sealedSecond = wait(a1.keys.lockFor(bob, second));
+    wait(b1.keys.prepare(Json::array({sealedFirst.toStdString(), sealedSecond.toStdString()})));
+    EXPECT_TRUE(b1.keys.open(sealedFirst) == first);
+    EXPECT_TRUE(b1.keys.open(sealedSecond) == second);
+}
+
 TEST_F(DeviceKeysTest, ProofThatFailsInTransportFailsTwiceThenShowsUnproved) {
     FakeDevice& a1 = device(alice, 1);
     FakeDevice& b1 = device(bob, 5);
