@@ -28,6 +28,16 @@ std::optional<MessageReceipts> receiptsOf(const Json& object) {
                            .read = json::integerOr(*receipts, "read")};
 }
 
+// The body as text. A plain text (no sealed part, no control line, no media reference) of
+// megabytes is read no further than its cut to the line bound can reach.
+QString bodyText(const Json& body) {
+    const std::string& bytes = body.get_ref<const std::string&>();
+    constexpr size_t reach = size_t(received::textLimit) * 4 + 4;
+    if (bytes.size() <= reach || bytes.starts_with("BW") || bytes.front() == '\x01' || bytes.find("BWE2E1 ") != std::string::npos)
+        return json::toText(body);
+    return QString::fromUtf8(bytes.data(), qsizetype(reach));
+}
+
 }  // namespace
 
 std::optional<ServerMessage> ServerMessage::fromJson(const Json& value, const MessageKeys& keys) {
@@ -39,7 +49,7 @@ std::optional<ServerMessage> ServerMessage::fromJson(const Json& value, const Me
     ServerMessage message;
     message.id = *id;
     const auto from = json::integer(value, "fromUserId");
-    const QString raw = json::toText(*rawBody);
+    const QString raw = bodyText(*rawBody);
     const QString opened = keys.openWithin(raw, from);
     if (opened != raw && keys.isUnreadable(opened)) message.sealed = raw;
     const auto media = LockedMedia::parse(opened);
