@@ -543,7 +543,8 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         // The file's own text is what the next write reuses while the conversation stays as read:
         // it reads back as the same conversation, and encoding every one again would cost a load
         // as much as its parse.
-        one.made.emplace(std::move(*conversation), Stored{from, stored.size(), hashOf(stored)});
+        // A cut one's text is not reused, so its text needs no hash.
+        one.made.emplace(std::move(*conversation), Stored{from, stored.size(), one.cut ? 0 : hashOf(stored)});
         return one;
     });
     if (std::any_of(parsed.begin(), parsed.end(), [](const Parsed& one) { return one.broken; })) {
