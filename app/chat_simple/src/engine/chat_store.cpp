@@ -531,8 +531,8 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         // A line kept before received lines were held to their bounds shows (and is written) cut.
         ChatLines lines = conversation->lines();
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (received::withinBounds(lines[i])) continue;
-            lines = lines.replaced(i, received::boundedLine(lines[i]));
+            if (received_bounds::withinBounds(lines[i])) continue;
+            lines = lines.replaced(i, received_bounds::boundedLine(lines[i]));
             one.cut = true;
         }
         if (one.cut) {

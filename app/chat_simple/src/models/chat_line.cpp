@@ -231,7 +231,7 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     more.groupInviteAnswer = m.optionalText("groupInviteAnswer");
     if (const Json* system = m["system"]; system && system->is_object() && !system->empty()) {
         // Details nested past any the service writes are no line of this system's.
-        if (!received::nestsWithin(*system, received::depthLimit)) return std::nullopt;
+        if (!received_bounds::nestsWithin(*system, received_bounds::depthLimit)) return std::nullopt;
         more.system = *system;
     }
     more.clientId = m.text("clientId");
@@ -307,7 +307,7 @@ QString ChatLine::preview() const {
 }  // namespace velto
 
 // Bounds on what a friend's device sends (received_bounds.h).
-namespace velto::received {
+namespace velto::received_bounds {
 
 namespace {
 
@@ -375,7 +375,7 @@ QString bounded(const QString& text, qsizetype max) {
     if (!finder.isAtBoundary()) {
         const qsizetype before = finder.toPreviousBoundary();
         // A character longer than the window (or than the bound) is cut by code points.
-        if (before > 0 || (before == 0 && from == 0)) cut = from + before;
+        if (before > 0) cut = from + before;
     }
     while (cut > 0 && text.at(cut - 1).isSpace()) --cut;
     return text.left(cut);
@@ -472,4 +472,4 @@ ChatLine boundedLine(ChatLine line) {
     return line;
 }
 
-}  // namespace velto::received
+}  // namespace velto::received_bounds

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace velto::received {
+namespace velto::received_bounds {
 
 // In code points.
 constexpr qsizetype textLimit = 4000;         // a line's text, as the composer cuts a new line
@@ -39,4 +39,4 @@ bool withinBounds(const ChatLine& line);
 // The line with every text held to its bound; the line itself when all are within them.
 ChatLine boundedLine(ChatLine line);
 
-}  // namespace velto::received
+}  // namespace velto::received_bounds

@@ -50,7 +50,7 @@ QList<ServerMessage> MessageService::messagesIn(const Json& value, const Message
     if (!value.is_array()) return messages;
     for (const Json& entry : value) {
         // A line nested or sized past anything this system sends is refused before it is read.
-        if (const auto why = received::refusal(entry)) {
+        if (const auto why = received_bounds::refusal(entry)) {
             debugLine(QStringLiteral("chat receive: message %1: ").arg(json::integerOr(entry, "id")) + *why);
             continue;
         }

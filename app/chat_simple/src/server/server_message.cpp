@@ -32,7 +32,7 @@ std::optional<MessageReceipts> receiptsOf(const Json& object) {
 // megabytes is read no further than its cut to the line bound can reach.
 QString bodyText(const Json& body) {
     const std::string& bytes = body.get_ref<const std::string&>();
-    constexpr size_t reach = size_t(received::textLimit) * 4 + 4;
+    constexpr size_t reach = size_t(received_bounds::textLimit) * 4 + 4;
     if (bytes.size() <= reach || bytes.starts_with("BW") || bytes.front() == '\x01' || bytes.find("BWE2E1 ") != std::string::npos)
         return json::toText(body);
     return QString::fromUtf8(bytes.data(), qsizetype(reach));
@@ -56,7 +56,7 @@ std::optional<ServerMessage> ServerMessage::fromJson(const Json& value, const Me
     // A line's text is held to the composer's bound before anything reads it whole; control
     // lines are read by their own decoders.
     const QString text = media ? media->text : opened;
-    message.body = VeltoEmoji::colour(ChatSignals::isControl(text) ? text : received::bounded(text, received::textLimit));
+    message.body = VeltoEmoji::colour(ChatSignals::isControl(text) ? text : received_bounds::bounded(text, received_bounds::textLimit));
     message.audio = MessageParts::audio(value.value("audio", Json()));
     message.attachment = MessageParts::attachment(value.value("attachment", Json()));
     if (media) {

@@ -69,7 +69,7 @@ void fillChat(ChatsRowWords& words, const Conversation& chat, const QWidget* con
         words.subtitle = QStringLiteral("Invitation to the group · tap to answer");
         return;
     }
-    words.subtitle = (latest->fromMe ? QStringLiteral("You: ") : QString()) + received::previewOf(VeltoChat::wordsFor(*latest));
+    words.subtitle = (latest->fromMe ? QStringLiteral("You: ") : QString()) + received_bounds::previewOf(VeltoChat::wordsFor(*latest));
 }
 
 void fillYourself(ChatsRowWords& words, const Conversation& chat, const QWidget* context) {
@@ -108,7 +108,7 @@ void fillThread(ChatsRowWords& words, const Conversation& chat, const QString& t
     }
     words.when = chatsWhen(latest->at, Clock::nowUtc());
     words.subtitle = chatName + QStringLiteral(" · ") + (latest->fromMe ? QStringLiteral("You: ") : QString()) +
-                     received::previewOf(VeltoChat::wordsFor(*latest));
+                     received_bounds::previewOf(VeltoChat::wordsFor(*latest));
 }
 
 void fillThreadsLink(ChatsRowWords& words, const Conversation& chat, bool open) {

@@ -6,7 +6,7 @@
 namespace velto {
 
 QString yourselfWords(const ChatLine& line) {
-    const QString words = received::previewOf(VeltoChat::wordsFor(line));
+    const QString words = received_bounds::previewOf(VeltoChat::wordsFor(line));
     if (line.id.startsWith(QLatin1String("sys"))) return words;
     if (line.fromMe) return QStringLiteral("You: ") + words;
     const QString from = line.fromName.trimmed().isEmpty() ? QStringLiteral("Another device") : line.fromName;

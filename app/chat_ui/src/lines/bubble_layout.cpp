@@ -150,7 +150,7 @@ std::optional<RowBlock> wordsOfLine(const ChatLine& line, const std::vector<cons
     }
     if (album.size() >= 2) return std::nullopt;
     // However long a line came to be, its bubble shows what the composer could have sent.
-    const QString kept = received::bounded(line.text, received::textLimit);
+    const QString kept = received_bounds::bounded(line.text, received_bounds::textLimit);
     const QString text = kept.trimmed();
     const bool recording = line.attachment && line.attachment->isCallRecording() && text.startsWith(QLatin1String("Call recording"));
     const bool bare = !line.audio && !line.attachment && !line.location;

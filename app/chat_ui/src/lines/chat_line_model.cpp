@@ -20,7 +20,7 @@ QString rowAccessibleText(const RowEntry& row, const Conversation* conversation,
     case RowEntry::Kind::line: break;
     }
     const ChatLine& line = *row.line;
-    QString words = received::bounded(line.text.isEmpty() ? VeltoChat::wordsFor(line) : line.text, received::textLimit);
+    QString words = received_bounds::bounded(line.text.isEmpty() ? VeltoChat::wordsFor(line) : line.text, received_bounds::textLimit);
     // A voice note reads as its bubble shows it: its title and length, then its words once written.
     if (line.audio && line.text.isEmpty()) words = bubble_words::voiceLabel(*line.audio);
     if (line.audio && !line.extras().transcript.trimmed().isEmpty()) words += QStringLiteral(", ") + line.extras().transcript.trimmed();
