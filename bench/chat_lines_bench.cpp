@@ -17,12 +17,21 @@
 // to a match between it and the newest rows, and then showing each match's context: each over a
 // bare redraw (goal: within 16 ms of it), and the longest turn of the loop until the rest came in;
 // beside them, the same far jump with no search.
+// Lines at the 4,000-code-point bound and one far past it, as a friend's device that skips its
+// own cut sends them: a chat of 1,000 lines at the bound opened and scrolled a page at a time (the
+// longest step, goal: under 16 ms); a received line of 10 MB against one at the bound, from the
+// message to its line in the chat (goal: within 2 times); and a first start that reads a store
+// which already holds a 10 MB line, to the chat's first frame, against the same store without
+// it (goal: within 1.3 times).
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
+#include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "toolkit_core/src/tasks.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
+#include "loop_stall.h"
 #include "toolkit/src/ui/chip.h"
 #include "widget_bench.h"
 
@@ -482,6 +491,184 @@ void plainRows(benchmark::State& state) {
 }
 BENCHMARK(plainRows)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A text of exactly the bound, in words, as a long message is.
+QString boundText(int index) {
+    QString text = QStringLiteral("Line %1 at the bound:").arg(index);
+    while (text.size() < 4000) text += QStringLiteral(" word");
+    return text.left(4000);
+}
+
+// A 10 MB text, as a device that skips its own cut could send.
+QString hugeText() {
+    QString text;
+    text.reserve(10'000'000);
+    while (text.size() < 10'000'000) text += QStringLiteral("words of a hostile line ");
+    return text;
+}
+
+struct BoundFigures {
+    double openMs = 0;
+    double longestStepMs = 0;
+    double openPlainMs = 0;
+    double longestPlainStepMs = 0;
+    double arrivingBoundMs = 0;
+    double arrivingHugeMs = 0;
+    double startMs = 0;
+    double startHugeMs = 0;
+    double startHugeStallMs = 0;
+};
+BoundFigures bound;
+
+// An engine signed in on a store of its own whose calls go nowhere (a closed port), so that the
+// lines pushed to it are applied as a push brings them.
+std::unique_ptr<VeltoChat> signedInEngine(const QString& storePath) {
+    VeltoChat::Setup setup;
+    setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QStringLiteral("token"), QString()}); };
+    setup.storePath = storePath;
+    setup.api = std::make_unique<ApiClient>(SharedHttp::client(), QStringLiteral("http://127.0.0.1:9"), std::chrono::seconds(1));
+    return std::make_unique<VeltoChat>(std::move(setup));
+}
+
+// From a pushed message to its line in the chat, the median over a few.
+double arriving(VeltoChat& chat, const QString& text, qint64 firstId, int count) {
+    std::vector<double> times;
+    const std::string body = text.toStdString();
+    for (qint64 id = firstId; id < firstId + count; ++id) {
+        Json message{{"id", id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", body}, {"sentAt", "2024-01-01T00:00:00Z"}};
+        const Json data{{"message", std::move(message)}};
+        const QString lineId = QStringLiteral("r") + QString::number(id);
+        const auto arrived = [&] {
+            const Conversation* chatOf = chat.conversation(QStringLiteral("u5"));
+            if (!chatOf) return false;
+            const ChatLines& lines = chatOf->lines();
+            return !lines.empty() && lines.back().id == lineId;
+        };
+        QElapsedTimer took;
+        took.start();
+        chat.pushed(data);
+        while (!arrived()) QCoreApplication::processEvents();
+        times.push_back(msSince(took));
+    }
+    return medianOf(times);
+}
+
+// The first start on a store of 1,000 ordinary lines (and the huge line when asked), from the
+// engine made to the chat's first frame.
+double startOn(const QString& storePath) {
+    PictureLoader pictures{{.file = [](ChatLine) -> QCoro::Task<QString> { co_return QString(); },
+                            .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }}};
+    QElapsedTimer took;
+    took.start();
+    VeltoChat::Setup setup;
+    setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
+    setup.storePath = storePath;
+    VeltoChat chat(std::move(setup));
+    waitForTask(chat.start());
+    ChatLineList list(chat, QStringLiteral("u5"));
+    list.usePictures(pictures);
+    list.resize(window);
+    list.show();
+    list.grab();
+    const double ms = msSince(took);
+    waitForTask(chat.stop());
+    return ms;
+}
+
+void linesAtTheBound(benchmark::State& state) {
+    for (auto _ : state) {
+        // 1,000 lines at the bound, opened and scrolled a page at a time from the newest, after
+        // 1,000 ordinary lines opened the same way as the floor.
+        for (const bool atTheBound : {false, true}) {
+            QTemporaryDir folder;
+            VeltoChat::Setup setup;
+            setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
+            setup.storePath = QDir(folder.path()).filePath(QStringLiteral("velto_chat.json"));
+            VeltoChat chat(std::move(setup));
+            chat.conversationWith(5);
+            std::vector<ChatLine> all;
+            for (int i = 0; i < 1000; ++i) {
+                ChatLine line = lineOf(i * 3 + 1);
+                if (atTheBound) line.text = boundText(i);
+                all.push_back(line);
+            }
+            chat.updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+                ConversationChanges changes;
+                changes.lines = ChatLines(std::move(all));
+                changes.historyDone = true;
+                return conversation.copyWith(changes);
+            });
+            PictureLoader pictures{{.file = [](ChatLine) -> QCoro::Task<QString> { co_return QString(); },
+                                    .bytes = [](ChatLine) -> QCoro::Task<QByteArray> { co_return QByteArray(); }}};
+            QElapsedTimer open;
+            open.start();
+            ChatLineList list(chat, QStringLiteral("u5"));
+            list.usePictures(pictures);
+            list.resize(window);
+            list.show();
+            list.grab();
+            (atTheBound ? bound.openMs : bound.openPlainMs) = msSince(open);
+            double& longest = atTheBound ? bound.longestStepMs : bound.longestPlainStepMs;
+            for (int frame = 0; frame < scrollFrames; ++frame) {
+                QElapsedTimer took;
+                took.start();
+                list.view().scrollBy(-window.height());
+                list.view().viewport()->grab();
+                longest = std::max(longest, msSince(took));
+            }
+        }
+        // A line at the bound and one of 10 MB arriving, each from its message to its line.
+        {
+            QTemporaryDir folder;
+            auto chat = signedInEngine(QDir(folder.path()).filePath(QStringLiteral("velto_chat.json")));
+            chat->conversationWith(5);
+            bound.arrivingBoundMs = arriving(*chat, boundText(0), 1, 9);
+            bound.arrivingHugeMs = arriving(*chat, hugeText(), 100, 3);
+        }
+        // A first start on a store with and without a 10 MB line kept by an older build.
+        {
+            QTemporaryDir folder;
+            const QString plainStore = QDir(folder.path()).filePath(QStringLiteral("plain.json"));
+            const QString hugeStore = QDir(folder.path()).filePath(QStringLiteral("huge.json"));
+            for (const QString& path : {plainStore, hugeStore}) {
+                VeltoChat::Setup setup;
+                setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QString(), QString()}); };
+                setup.storePath = path;
+                VeltoChat chat(std::move(setup));
+                waitForTask(chat.start());
+                chat.conversationWith(5);
+                std::vector<ChatLine> all;
+                for (int i = 0; i < 1000; ++i) all.push_back(lineOf(i));
+                if (path == hugeStore) {
+                    ChatLine huge = lineOf(1000);
+                    huge.text = hugeText();
+                    all.push_back(huge);
+                } else {
+                    all.push_back(lineOf(1000));
+                }
+                chat.updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+                    ConversationChanges changes;
+                    changes.lines = ChatLines(std::move(all));
+                    changes.historyDone = true;
+                    return conversation.copyWith(changes);
+                });
+                waitForTask(chat.keepNow());
+                waitForTask(chat.stop());
+            }
+            std::vector<double> plain;
+            std::vector<double> huge;
+            for (int i = 0; i < 3; ++i) {
+                plain.push_back(startOn(plainStore));
+                const LoopTiming timing = timedOnTheLoop([&] { huge.push_back(startOn(hugeStore)); });
+                bound.startHugeStallMs = std::max(bound.startHugeStallMs, timing.longestStallMs);
+            }
+            bound.startMs = medianOf(plain);
+            bound.startHugeMs = medianOf(huge);
+        }
+        state.SetIterationTime(bound.longestStepMs / 1000);
+    }
+}
+BENCHMARK(linesAtTheBound)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void report(const char* what, double subject, double floor, double goal, const char* unit) {
     printAgainstFloor(what, "line list", subject, "plain rows", floor, goal, unit);
 }
@@ -490,6 +677,18 @@ void report(const char* what, double subject, double floor, double goal, const c
 
 int main(int argc, char** argv) {
     return velto::runWidgetBenchmarks(argc, argv, [] {
+        std::printf("\n1,000 lines at the 4,000-code-point bound: first frame %.2f ms / goal 16 ms = %.2f (1,000 ordinary lines, "
+                    "opened first in the run, %.2f ms)\n",
+                    bound.openMs, bound.openMs / 16, bound.openPlainMs);
+        std::printf("  longest step of a page's scroll %.2f ms (ordinary lines %.2f ms) / goal 16 ms = %.2f\n", bound.longestStepMs,
+                    bound.longestPlainStepMs, bound.longestStepMs / 16);
+        std::printf("a 10 MB line arriving: %.2f ms, a line at the bound %.2f ms; 10 MB / bound = %.2f (goal < 2)\n",
+                    bound.arrivingHugeMs, bound.arrivingBoundMs, bound.arrivingHugeMs / bound.arrivingBoundMs);
+        std::printf("first start to the first frame with a 10 MB line kept: %.2f ms, without it %.2f ms; with / without = %.2f "
+                    "(goal < 1.3)\n",
+                    bound.startHugeMs, bound.startMs, bound.startHugeMs / bound.startMs);
+        std::printf("  longest stall of the loop during that start %.2f ms / goal 16 ms = %.2f\n", bound.startHugeStallMs,
+                    bound.startHugeStallMs / 16);
         std::printf("\n%d lines, %d px wide\n", lineCount, window.width());
         report("first frame", lines.openMs, floorRows.openMs, 150, "ms");
         report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");

@@ -1,6 +1,8 @@
 // Sealing texts for members and opening the sealed texts that service answers carry.
 #include "e2e/src/device_keys.h"
 
+#include "e2e/src/off_loop.h"
+#include "e2e/src/sealed_body.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -17,6 +19,11 @@ const QString olderUnapprovedText2 = QStringLiteral(
     "⚠️ Sent from a device its sender hasn't approved yet, so it isn't shown. They approve it from their other "
     "device (Settings, Locked messages).");
 
+// Sealed texts lie a few levels down in any answer; a member can nest a field of a line far
+// deeper, so the walk keeps its own stack and looks no deeper than this.
+constexpr size_t sealedDepthLimit = 64;
+constexpr qsizetype largeSealed = 1024 * 1024;
+
 struct Found {
     QString sealed;
     bool groupKeyMessage = false;
@@ -26,17 +33,35 @@ struct Found {
 // approval flow.
 void findSealed(const Json& value, std::vector<Found>& found) {
     static const QRegularExpression pattern(QStringLiteral("BWE2E1 [A-Za-z0-9_-]+"));
-    if (value.is_string()) {
-        const QString text = json::toText(value);
-        if (!text.contains(VeltoE2e::magic)) return;
-        const bool groupKeyMessage = text.startsWith(DeviceKeys::groupKeyMagic);
-        for (auto match = pattern.globalMatch(text); match.hasNext();)
-            found.push_back({match.next().captured(0), groupKeyMessage});
-    } else if (value.is_array()) {
-        for (const Json& element : value) findSealed(element, found);
-    } else if (value.is_object()) {
-        for (const auto& [key, element] : value.items())
-            if (key != "bundle") findSealed(element, found);
+    static const std::string magic = VeltoE2e::magic.toStdString();
+    struct Level {
+        Json::const_iterator at;
+        Json::const_iterator end;
+        bool object;
+    };
+    std::vector<Level> levels;
+    // A text is searched; a list or an object is entered, unless it lies too deep.
+    auto visit = [&](const Json& each) {
+        if (each.is_string()) {
+            if (each.get_ref<const std::string&>().find(magic) == std::string::npos) return;
+            const QString text = json::toText(each);
+            const bool groupKeyMessage = text.startsWith(DeviceKeys::groupKeyMagic);
+            for (auto match = pattern.globalMatch(text); match.hasNext();)
+                found.push_back({match.next().captured(0), groupKeyMessage});
+        } else if (each.is_structured() && !each.empty() && levels.size() < sealedDepthLimit) {
+            levels.push_back({each.cbegin(), each.cend(), each.is_object()});
+        }
+    };
+    visit(value);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.at == level.end) {
+            levels.pop_back();
+            continue;
+        }
+        const auto at = level.at++;
+        if (level.object && at.key() == "bundle") continue;
+        visit(*at);
     }
 }
 
@@ -153,6 +178,12 @@ QCoro::Task<> DeviceKeys::prepare(Json value) {
 // Opens and proves one sealed text; an error while proving passes on for its first two tries.
 QCoro::Task<bool> DeviceKeys::prepareOne(QString sealed, bool groupKeyMessage) {
     if (opened_.has(sealed)) co_return true;
+    // A body of megabytes (a device that skipped its own cut) is decoded on the thread pool, so
+    // that opening it below reads it decoded and the UI loop goes on meanwhile.
+    if (sealed.size() >= largeSealed) {
+        auto decoding = offLoop([sealed] { return SealedBody::read(sealed).has_value(); });
+        co_await decoding;
+    }
     const std::optional<QString> text = unlock(sealed);
     if (!text) {
         if (!VeltoE2e::groupKeyOf(sealed)) {

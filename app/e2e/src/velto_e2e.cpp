@@ -91,8 +91,9 @@ std::optional<QByteArray> VeltoE2e::unb64(QStringView text) {
     while (length > 0 && text.size() - length < 2 && text[length - 1] == u'=') --length;
     if (length < text.size() && text.size() % 4 != 0) return std::nullopt;
     if (length % 4 == 1) return std::nullopt;
-    QByteArray out;
-    out.reserve(length * 3 / 4);
+    // Written in place: a sealed body can be megabytes, and appending byte by byte is slow.
+    QByteArray out(length * 3 / 4, Qt::Uninitialized);
+    char* to = out.data();
     quint32 bits = 0;
     int held = 0;
     for (qsizetype i = 0; i < length; ++i) {
@@ -102,9 +103,10 @@ std::optional<QByteArray> VeltoE2e::unb64(QStringView text) {
         held += 6;
         if (held >= 8) {
             held -= 8;
-            out.append(char((bits >> held) & 0xff));
+            *to++ = char((bits >> held) & 0xff);
         }
     }
+    out.truncate(to - out.constData());
     return out;
 }
 

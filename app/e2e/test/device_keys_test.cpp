@@ -203,6 +203,38 @@ TEST_F(DeviceKeysTest, PrepareSkipsBundlesAndProvesEachBodyOnce) {
     EXPECT_EQ(b1.keys.open(inBundle), DeviceKeys::lockedText);
 }
 
+// A friend can nest a field of a line as deep as the service lets through: the walk for sealed
+// texts neither overflows the stack nor misses the body beside it.
+TEST_F(DeviceKeysTest, PrepareOpensTheBodyBesideAFieldNestedFortyThousandDeep) {
+    FakeDevice& a1 = device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    const QString sealed = wait(a1.keys.lockFor(bob, "beside a deep place"));
+    // An object and a list on each of 20,000 steps: 40,000 levels.
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += R"({"a":[)";
+    deep += '1';
+    for (int i = 0; i < 20000; ++i) deep += "]}";
+    const std::string text = R"({"messages":[{"body":")" + sealed.toStdString() + R"(","location":)" + deep + "}]}";
+    std::optional<Json> answer = json::parse(QByteArray::fromStdString(text));
+    ASSERT_TRUE(answer);
+    wait(b1.keys.prepare(std::move(*answer)));
+    EXPECT_EQ(b1.keys.open(sealed), "beside a deep place");
+}
+
+// Bodies of megabytes are decoded on the thread pool and read decoded from there on: two of
+// them in one answer still open each to its own text.
+TEST_F(DeviceKeysTest, PrepareOpensLargeBodiesEachToItsOwnText) {
+    FakeDevice& a1 = device(alice, 1);
+    FakeDevice& b1 = device(bob, 5);
+    const QString first = QString(1'500'000, u'f');
+    const QString second = QString(1'500'000, u's');
+    const QString sealedFirst = wait(a1.keys.lockFor(bob, first));
+    const QString sealedSecond = wait(a1.keys.lockFor(bob, second));
+    wait(b1.keys.prepare(Json::array({sealedFirst.toStdString(), sealedSecond.toStdString()})));
+    EXPECT_TRUE(b1.keys.open(sealedFirst) == first);
+    EXPECT_TRUE(b1.keys.open(sealedSecond) == second);
+}
+
 TEST_F(DeviceKeysTest, ProofThatFailsInTransportFailsTwiceThenShowsUnproved) {
     FakeDevice& a1 = device(alice, 1);
     FakeDevice& b1 = device(bob, 5);

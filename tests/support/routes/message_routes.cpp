@@ -81,6 +81,10 @@ std::variant<Json, ServiceResponse> messageOf(TestService& service, const Servic
     const Json* to = json::member(fields, "to");
     const Json* body = json::member(fields, "body");
     if (!to || !body || !body->is_string()) return ServiceResponse::error(400, "to and body are needed.");
+    // The service fills a place's times in and reads a thread's id: either is an object or null.
+    for (const char* key : {"location", "thread"})
+        if (const Json* part = json::member(fields, key); part && !part->is_object() && !part->is_null())
+            return ServiceResponse::error(400, QStringLiteral("%1 must be an object.").arg(QLatin1String(key)));
     if (messagestore::isServiceLine(json::toText(*body)))
         return ServiceResponse::error(403, "Only the service writes that line.");
     const qint64 from = request.device->userId;

@@ -115,6 +115,24 @@ TEST_F(TestServiceTest, InjectedStatusCarriesItsBodyAndRetryAfterForItsCountOnly
     EXPECT_EQ(call("GET", "/api/ping", "good-token").status, 200);
 }
 
+// A post with a field of the wrong type is refused with a 400 (and the service goes on), never
+// stored; a well-typed post still goes through.
+TEST_F(TestServiceTest, RefusesAMessageWhoseLocationOrThreadIsNoObject) {
+    service.devices().add({"friend-token", 5, "desk-5"});
+    for (const char* wrong : {R"({"to":7,"body":"here","location":"north"})", R"({"to":7,"body":"here","location":[1,2]})",
+                              R"({"to":7,"body":"here","thread":"t1"})"}) {
+        const Answer refused = call("POST", "/api/messages", "friend-token", wrong);
+        EXPECT_EQ(refused.status, 400) << wrong;
+        EXPECT_TRUE(refused.json().contains("error")) << wrong;
+    }
+    const Answer sent = call("POST", "/api/messages", "friend-token",
+                             R"({"to":7,"body":"here","location":{"latitude":1.5,"longitude":2.5}})");
+    EXPECT_EQ(sent.status, 200);
+    const Answer stored = call("GET", "/test/messages");
+    ASSERT_EQ(stored.json()["messages"].size(), 1u);
+    EXPECT_EQ(stored.json()["messages"][0]["location"]["latitude"], 1.5);
+}
+
 TEST_F(TestServiceTest, DelayedAnswerArrivesLateOrRunsIntoTheClientTimeOut) {
     service.injectFault("GET", "/api/ping", ServiceFault::delayed(std::chrono::milliseconds(50)));
     EXPECT_EQ(call("GET", "/api/ping", "good-token").status, 200);

@@ -1,6 +1,7 @@
 #include "chat_simple/src/engine/chat_store.h"
 
 #include "chat_simple/src/models/chat_json.h"
+#include "chat_simple/src/models/received_bounds.h"
 #include "e2e/src/off_loop.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -511,6 +512,8 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     // Conversations are parsed in parallel: a large store is nearly all their lines.
     struct Parsed {
         bool broken = false;
+        // A line was held to its bounds: the file's text is no longer this conversation's.
+        bool cut = false;
         std::optional<std::pair<Conversation, Stored>> made;
     };
     auto ranges = std::make_shared<const std::vector<std::pair<qsizetype, qsizetype>>>(*parts->conversations);
@@ -530,10 +533,23 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         if (!entry->is_object()) return one;
         std::optional<Conversation> conversation = Conversation::fromJson(*entry);
         if (!conversation) return one;
+        // A line kept before received lines were held to their bounds shows (and is written) cut.
+        ChatLines lines = conversation->lines();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (received_bounds::withinBounds(lines[i])) continue;
+            lines = lines.replaced(i, received_bounds::boundedLine(lines[i]));
+            one.cut = true;
+        }
+        if (one.cut) {
+            ConversationChanges changes;
+            changes.lines = std::move(lines);
+            conversation = conversation->copyWith(changes);
+        }
         // The file's own text is what the next write reuses while the conversation stays as read:
         // it reads back as the same conversation, and encoding every one again would cost a load
         // as much as its parse.
-        one.made.emplace(std::move(*conversation), Stored{from, stored.size(), hashOf(stored)});
+        // A cut one's text is not reused, so its text needs no hash.
+        one.made.emplace(std::move(*conversation), Stored{from, stored.size(), one.cut ? 0 : hashOf(stored)});
         return one;
     });
     if (std::any_of(parsed.begin(), parsed.end(), [](const Parsed& one) { return one.broken; })) {
@@ -545,7 +561,7 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         if (const Conversation* earlier = read.conversations.find(conversation.key())) read.places.erase(placeKey(*earlier));
         const Conversation& kept = read.conversations.put(conversation);
         // A long one is left out so that its next write cuts it.
-        if (kept.lines().size() <= keptLines || kept.isHere()) read.places.insert_or_assign(placeKey(kept), Kept{kept.identity(), stored});
+        if (!one.cut && (kept.lines().size() <= keptLines || kept.isHere())) read.places.insert_or_assign(placeKey(kept), Kept{kept.identity(), stored});
     }
     return read;
 }

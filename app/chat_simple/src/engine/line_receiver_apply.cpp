@@ -4,6 +4,7 @@
 #include "chat_simple/src/engine/line_receiver.h"
 
 #include "chat_simple/src/models/chat_signals.h"
+#include "chat_simple/src/models/received_bounds.h"
 
 namespace velto {
 
@@ -53,7 +54,7 @@ ChatLine LineReceiver::lineFrom(const Conversation& conversation, const ServerMe
         line.welcome = message.welcome;
     }
     if (more != ChatLineExtras{}) line.editExtras() = std::move(more);
-    return line;
+    return received_bounds::boundedLine(std::move(line));
 }
 
 SharedPart<ChatReply> LineReceiver::quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const {
@@ -69,7 +70,7 @@ const ChatLine* LineReceiver::lineBy(const Conversation& conversation, qint64 se
 
 Conversation LineReceiver::threadOf(const Conversation& conversation, const ServerMessage& message) {
     if (!message.threadId || conversation.threadById(*message.threadId)) return conversation;
-    const QString name = message.threadName.value_or(QString()).trimmed();
+    const QString name = received_bounds::bounded(message.threadName.value_or(QString()), received_bounds::titleLimit).trimmed();
     QList<ChatThread> threads = conversation.fields().threads;
     threads.append(ChatThread{*message.threadId, name.isEmpty() ? QStringLiteral("Thread") : name});
     ConversationChanges changes;
@@ -130,7 +131,7 @@ bool LineReceiver::applyEdit(const std::optional<Conversation>& conversation, co
         *conversation, [&](const ChatLine& line) { return !line.fromMe && line.serverId == edit.id; },
         [&](const ChatLine& line) -> std::optional<ChatLine> {
             if (!edit.text) return std::nullopt;
-            return withChange(line, [&](ChatLine& l) { l.text = *edit.text; });
+            return withChange(line, [&](ChatLine& l) { l.text = received_bounds::bounded(*edit.text, received_bounds::textLimit); });
         });
 }
 
@@ -144,9 +145,10 @@ bool LineReceiver::applyTranscript(const QString& key, const std::optional<Conve
     }
     if (transcript.transcript.isEmpty()) engine_.transcriptCleared(transcript.id);
     if (!conversation) return false;
+    const QString text = received_bounds::bounded(transcript.transcript, received_bounds::transcriptLimit);
     return book_.changeLines(
         *conversation, [&](const ChatLine& line) { return line.serverId == transcript.id; },
-        [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.editExtras().transcript = transcript.transcript; }); });
+        [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.editExtras().transcript = text; }); });
 }
 
 bool LineReceiver::applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by) {
@@ -159,7 +161,8 @@ bool LineReceiver::applyPin(const QString& key, qint64 serverId, bool pinned, qi
         [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.pinned = pinned; }); });
 }
 
-std::optional<QString> LineReceiver::applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey) {
+std::optional<QString> LineReceiver::applyAudioTitle(qint64 serverId, const QString& sentTitle, std::optional<QString> inKey) {
+    const QString title = received_bounds::bounded(sentTitle, received_bounds::titleLimit);
     QStringList keys;
     if (inKey) keys.append(*inKey);
     else for (const Conversation& conversation : book_.all()) keys.append(conversation.key());
@@ -182,7 +185,7 @@ std::optional<QString> LineReceiver::applyThreadMove(qint64 serverId, std::optio
         Conversation conversation = candidate;
         if (threadId && !conversation.threadById(*threadId)) {
             QList<ChatThread> threads = conversation.fields().threads;
-            const QString trimmed = name.trimmed();
+            const QString trimmed = received_bounds::bounded(name, received_bounds::titleLimit).trimmed();
             threads.append(ChatThread{*threadId, trimmed.isEmpty() ? QStringLiteral("Thread") : trimmed});
             ConversationChanges changes;
             changes.threads = threads;

@@ -4,6 +4,7 @@
 
 #include "chat_simple/src/models/chat_signals.h"
 #include "chat_simple/src/models/group_notice.h"
+#include "chat_simple/src/models/received_bounds.h"
 
 namespace velto {
 
@@ -19,7 +20,7 @@ bool holds(const Conversation& conversation, const QString& lineId) {
 ChatLine noticeLine(const QString& lineId, const QString& text, const ServerMessage& message, qint64 fromUserId) {
     ChatLine line;
     line.id = lineId;
-    line.text = text;
+    line.text = received_bounds::bounded(text, received_bounds::textLimit);
     line.at = message.sentAt;
     line.readAt = message.sentAt;
     line.serverId = message.id;
@@ -45,7 +46,7 @@ bool LineReceiver::receiveGroup(const ServerMessage& message, const ChatSignal& 
 }
 
 Conversation LineReceiver::withSenderName(const Conversation& conversation, const ServerMessage& message) {
-    const QString senderName = message.fromName();
+    const QString senderName = received_bounds::bounded(message.fromName(), received_bounds::nameLimit);
     if (senderName.isEmpty() || message.fromUserId <= 0 || conversation.fields().memberNames.value(message.fromUserId) == senderName) {
         return conversation;
     }
@@ -154,7 +155,7 @@ std::optional<bool> LineReceiver::applyLineNotice(const Conversation& conversati
         return book_.changeLines(conversation, linesWith(notice.id), [&](const ChatLine& line) -> std::optional<ChatLine> {
             if (!edited || !notice.body) return std::nullopt;
             ChatLine changed = line;
-            changed.text = *notice.body;
+            changed.text = received_bounds::bounded(*notice.body, received_bounds::textLimit);
             return changed;
         });
     }
@@ -168,9 +169,9 @@ bool LineReceiver::addGroupNoticeLine(const Conversation& conversation, const Se
     const bool aboutMe = notice.user == mine;
     ConversationChanges changes;
     if (e == QLatin1String("created") && notice.name && conversation.name() == QStringLiteral("Group #") + QString::number(groupId)) {
-        changes.name = *notice.name;
+        changes.name = received_bounds::bounded(*notice.name, received_bounds::titleLimit);
     } else if (e == QLatin1String("renamed") && notice.name) {
-        changes.name = *notice.name;
+        changes.name = received_bounds::bounded(*notice.name, received_bounds::titleLimit);
     } else if (e == QLatin1String("kind")) {
         const QString kind = notice.kind.value_or(QString());
         changes.groupKind = kind == QLatin1String("moderated") || kind == QLatin1String("announcements") ? kind : QStringLiteral("open");

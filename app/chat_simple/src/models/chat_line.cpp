@@ -2,10 +2,13 @@
 
 #include "api_client/src/server_time.h"
 #include "chat_simple/src/models/chat_json.h"
+#include "chat_simple/src/models/received_bounds.h"
 
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 
@@ -226,7 +229,11 @@ std::optional<ChatLine> ChatLine::fromJson(const Json& value) {
     line.notice = m.flag("notice");
     more.groupInvite = m.integer("groupInvite");
     more.groupInviteAnswer = m.optionalText("groupInviteAnswer");
-    if (const Json* system = m["system"]; system && system->is_object() && !system->empty()) more.system = *system;
+    if (const Json* system = m["system"]; system && system->is_object() && !system->empty()) {
+        // Details nested past any the service writes are no line of this system's.
+        if (!received_bounds::nestsWithin(*system, received_bounds::depthLimit)) return std::nullopt;
+        more.system = *system;
+    }
     more.clientId = m.text("clientId");
     line.call = m.part<ChatCall>("call");
     more.audience = m.text("audience");
@@ -298,3 +305,171 @@ QString ChatLine::preview() const {
 }
 
 }  // namespace velto
+
+// Bounds on what a friend's device sends (received_bounds.h).
+namespace velto::received_bounds {
+
+namespace {
+
+bool pairAt(const QString& text, qsizetype i) {
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+}
+
+// A text never has fewer UTF-16 units than code points, so most texts are known to fit at once.
+bool fits(const QString& text, qsizetype max) { return text.size() <= max; }
+
+// How far before a cut the grapheme search starts: far longer than any real character.
+constexpr qsizetype lookBack = 256;
+constexpr qsizetype lookAhead = 64;
+
+// Walks a value with its own stack, telling `each` the depth of every value it meets (the
+// value itself at 0) and the key it stands under in an object; stops when `each` says so.
+template <typename Each>
+bool walk(const Json& value, Each&& each) {
+    struct Level {
+        Json::const_iterator at;
+        Json::const_iterator end;
+        bool object;
+    };
+    std::vector<Level> levels;
+    auto enter = [&](const Json& one, const std::string* key) {
+        if (!each(one, int(levels.size()), key)) return false;
+        if (one.is_structured() && !one.empty()) levels.push_back({one.cbegin(), one.cend(), one.is_object()});
+        return true;
+    };
+    if (!enter(value, nullptr)) return false;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.at == level.end) {
+            levels.pop_back();
+            continue;
+        }
+        const auto at = level.at++;
+        const bool object = level.object;
+        if (!enter(*at, object ? &at.key() : nullptr)) return false;
+    }
+    return true;
+}
+
+qsizetype scalarBytes(const Json& value) {
+    if (value.is_string()) return qsizetype(value.get_ref<const std::string&>().size()) + 2;
+    if (value.is_number()) return 20;
+    if (value.is_structured()) return 2;
+    return 5;
+}
+
+}  // namespace
+
+QString bounded(const QString& text, qsizetype max) {
+    if (fits(text, max)) return text;
+    qsizetype end = 0;
+    for (qsizetype n = 0; n < max && end < text.size(); ++n) end += pairAt(text, end) ? 2 : 1;
+    if (end >= text.size()) return text;
+    // Graphemes are found in a window around the cut: the whole text may be megabytes.
+    qsizetype from = std::max<qsizetype>(0, end - lookBack);
+    if (from > 0 && text.at(from).isLowSurrogate()) --from;
+    const qsizetype to = std::min(text.size(), end + lookAhead);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, QStringView(text).mid(from, to - from));
+    finder.setPosition(end - from);
+    qsizetype cut = end;
+    if (!finder.isAtBoundary()) {
+        const qsizetype before = finder.toPreviousBoundary();
+        // A character longer than the window (or than the bound) is cut by code points.
+        if (before > 0) cut = from + before;
+    }
+    while (cut > 0 && text.at(cut - 1).isSpace()) --cut;
+    return text.left(cut);
+}
+
+QString previewOf(const QString& text) {
+    QString preview = bounded(text, previewLimit);
+    for (QChar& c : preview)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+    return preview;
+}
+
+bool nestsWithin(const Json& value, int limit) {
+    return walk(value, [limit](const Json& one, int depth, const std::string*) {
+        return !one.is_structured() || depth + 1 <= limit;
+    });
+}
+
+std::optional<QString> refusal(const Json& message) {
+    qsizetype bytes = 0;
+    bool deep = false;
+    const bool within = walk(message, [&](const Json& one, int depth, const std::string* key) {
+        if (one.is_structured() && depth + 1 > depthLimit) {
+            deep = true;
+            return false;
+        }
+        // The body is held by its own cut once it is opened.
+        if (depth == 1 && key && *key == "body" && one.is_string()) return true;
+        bytes += scalarBytes(one) + (key ? qsizetype(key->size()) + 3 : 1);
+        return bytes <= bytesLimit;
+    });
+    if (within) return std::nullopt;
+    if (deep) return QStringLiteral("refused, nested deeper than %1 levels").arg(depthLimit);
+    return QStringLiteral("refused, more than %1 bytes beside its text").arg(bytesLimit);
+}
+
+bool withinBounds(const ChatLine& line) {
+    const ChatLineExtras& more = line.extras();
+    const auto reactionFits = [](const ChatReaction& reaction) { return fits(reaction.emoji, fieldLimit); };
+    return fits(line.text, textLimit) && fits(line.fromName, nameLimit) && fits(more.transcript, transcriptLimit) &&
+           fits(more.heldDetail, fieldLimit) && fits(more.held.value_or(QString()), fieldLimit) &&
+           fits(more.toDevice, fieldLimit) && fits(more.clientId, fieldLimit) && fits(more.audience, fieldLimit) &&
+           more.sealed.size() <= bytesLimit && std::all_of(line.reactions.begin(), line.reactions.end(), reactionFits) &&
+           (!line.audio || (fits(line.audio->title, titleLimit) && fits(line.audio->mime, fieldLimit) &&
+                            fits(line.audio->fileKey, fieldLimit))) &&
+           (!line.attachment || (fits(line.attachment->name, fieldLimit) && fits(line.attachment->kind, fieldLimit) &&
+                                 fits(line.attachment->mime, fieldLimit) && fits(line.attachment->fileKey, fieldLimit))) &&
+           (!line.replyTo || (fits(line.replyTo->text, quoteLimit) && fits(line.replyTo->name, fieldLimit) &&
+                              fits(line.replyTo->lineId, fieldLimit) && fits(line.replyTo->kind, fieldLimit)));
+}
+
+ChatLine boundedLine(ChatLine line) {
+    if (withinBounds(line)) return line;
+    line.text = bounded(line.text, textLimit);
+    line.fromName = bounded(line.fromName, nameLimit);
+    ChatLineExtras more = line.extras();
+    more.transcript = bounded(more.transcript, transcriptLimit);
+    more.heldDetail = bounded(more.heldDetail, fieldLimit);
+    if (more.held) more.held = bounded(*more.held, fieldLimit);
+    more.toDevice = bounded(more.toDevice, fieldLimit);
+    more.clientId = bounded(more.clientId, fieldLimit);
+    more.audience = bounded(more.audience, fieldLimit);
+    // A sealed body is kept to be opened later; one this large could only ever show cut.
+    if (more.sealed.size() > bytesLimit) more.sealed.clear();
+    if (!(more == line.extras())) line.editExtras() = std::move(more);
+    if (!line.reactions.isEmpty()) {
+        QList<ChatReaction> reactions = line.reactions.get();
+        for (ChatReaction& reaction : reactions) reaction.emoji = bounded(reaction.emoji, fieldLimit);
+        line.reactions = reactions;
+    }
+    if (line.audio) {
+        ChatAudio audio = *line.audio;
+        audio.title = bounded(audio.title, titleLimit);
+        audio.mime = bounded(audio.mime, fieldLimit);
+        audio.fileKey = bounded(audio.fileKey, fieldLimit);
+        line.audio = std::move(audio);
+    }
+    if (line.attachment) {
+        ChatAttachment attachment = *line.attachment;
+        attachment.name = bounded(attachment.name, fieldLimit);
+        attachment.kind = bounded(attachment.kind, fieldLimit);
+        attachment.mime = bounded(attachment.mime, fieldLimit);
+        attachment.fileKey = bounded(attachment.fileKey, fieldLimit);
+        line.attachment = std::move(attachment);
+    }
+    if (line.replyTo) {
+        ChatReply reply = *line.replyTo;
+        reply.text = bounded(reply.text, quoteLimit);
+        reply.name = bounded(reply.name, fieldLimit);
+        reply.lineId = bounded(reply.lineId, fieldLimit);
+        reply.kind = bounded(reply.kind, fieldLimit);
+        line.replyTo = std::move(reply);
+    }
+    return line;
+}
+
+}  // namespace velto::received_bounds

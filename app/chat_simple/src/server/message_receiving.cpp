@@ -1,10 +1,12 @@
 // Receiving: the poll, this app's connection, the background socket, and paging of earlier
 // messages and system events.
+#include "chat_simple/src/models/received_bounds.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/message_service.h"
 
 #include "api_client/src/app_in_front.h"
 #include "api_client/src/service_address.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -62,8 +64,14 @@ void MessageChannel::fail(const QString& why) {
 QList<ServerMessage> MessageService::messagesIn(const Json& value, const MessageKeys& keys) {
     QList<ServerMessage> messages;
     if (!value.is_array()) return messages;
-    for (const Json& entry : value)
+    for (const Json& entry : value) {
+        // A line nested or sized past anything this system sends is refused before it is read.
+        if (const auto why = received_bounds::refusal(entry)) {
+            debugLine(QStringLiteral("chat receive: message %1: ").arg(json::integerOr(entry, "id")) + *why);
+            continue;
+        }
         if (auto message = ServerMessage::fromJson(entry, keys)) messages.append(std::move(*message));
+    }
     return messages;
 }
 

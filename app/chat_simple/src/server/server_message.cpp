@@ -2,7 +2,9 @@
 
 #include "account/src/services/member_name.h"
 #include "chat_simple/src/models/chat_json.h"
+#include "chat_simple/src/models/chat_signals.h"
 #include "chat_simple/src/models/locked_media.h"
+#include "chat_simple/src/models/received_bounds.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/message_parts_json.h"
 #include "chat_simple/src/server/velto_emoji.h"
@@ -26,6 +28,16 @@ std::optional<MessageReceipts> receiptsOf(const Json& object) {
                            .read = json::integerOr(*receipts, "read")};
 }
 
+// The body as text. A plain text (no sealed part, no control line, no media reference) of
+// megabytes is read no further than its cut to the line bound can reach.
+QString bodyText(const Json& body) {
+    const std::string& bytes = body.get_ref<const std::string&>();
+    constexpr size_t reach = size_t(received_bounds::textLimit) * 4 + 4;
+    if (bytes.size() <= reach || bytes.starts_with("BW") || bytes.front() == '\x01' || bytes.find("BWE2E1 ") != std::string::npos)
+        return json::toText(body);
+    return QString::fromUtf8(bytes.data(), qsizetype(reach));
+}
+
 }  // namespace
 
 std::optional<ServerMessage> ServerMessage::fromJson(const Json& value, const MessageKeys& keys) {
@@ -37,11 +49,14 @@ std::optional<ServerMessage> ServerMessage::fromJson(const Json& value, const Me
     ServerMessage message;
     message.id = *id;
     const auto from = json::integer(value, "fromUserId");
-    const QString raw = json::toText(*rawBody);
+    const QString raw = bodyText(*rawBody);
     const QString opened = keys.openWithin(raw, from);
     if (opened != raw && keys.isUnreadable(opened)) message.sealed = raw;
     const auto media = LockedMedia::parse(opened);
-    message.body = VeltoEmoji::colour(media ? media->text : opened);
+    // A line's text is held to the composer's bound before anything reads it whole; control
+    // lines are read by their own decoders.
+    const QString text = media ? media->text : opened;
+    message.body = VeltoEmoji::colour(ChatSignals::isControl(text) ? text : received_bounds::bounded(text, received_bounds::textLimit));
     message.audio = MessageParts::audio(value.value("audio", Json()));
     message.attachment = MessageParts::attachment(value.value("attachment", Json()));
     if (media) {

@@ -391,3 +391,101 @@ TEST_F(ChatOwnAndGroupTest, GroupInvitationLinesAndNoticesOnlyFromTheService) {
     EXPECT_EQ(chat->conversation("g3")->fields().groupStatus, "removed");
     EXPECT_EQ(lineIn("g3", "r25")->text, "You were removed from this group");
 }
+
+namespace {
+
+// A value nested `levels` deep (an object and a list on each step), read from its text.
+Json nestedJson(int levels) {
+    std::string text;
+    for (int i = 0; i < levels / 2; ++i) text += R"({"a":[)";
+    text += '1';
+    for (int i = 0; i < levels / 2; ++i) text += "]}";
+    return json::parse(QByteArray::fromStdString(text)).value();
+}
+
+std::string repeated(char c, qsizetype count) { return std::string(size_t(count), c); }
+
+// The texts of a chat's lines in a written store, by line id.
+QMap<QString, QString> storedTexts(const QByteArray& store, const QString& key) {
+    QMap<QString, QString> texts;
+    const std::optional<Json> parsed = json::parse(store);
+    if (!parsed) return texts;
+    for (const Json& conversation : (*parsed)["conversations"]) {
+        if (json::text(conversation, "key") != key) continue;
+        for (const Json& line : conversation["lines"]) texts.insert(json::text(line, "id"), json::text(line, "text"));
+    }
+    return texts;
+}
+
+}  // namespace
+
+// A friend's device that skips its own cuts: a text past 4,000 code points is cut there (never
+// inside a character), other texts to their own bounds, and a line past the hard size or
+// nested past 64 levels is refused with a debug line, never stored; the lines after it come.
+TEST_F(ChatReceiveFakeTest, OversizedAndDeepLinesAreCutOrRefusedAndStoredBounded) {
+    DebugLineCapture debug;
+    const std::string thumbsUpWithTone = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // two code points, one character
+    const std::string eWithAcute = "e\xCC\x81";
+    struct Case {
+        const char* name;
+        Json message;
+        std::string text;  // the line's text as applied
+    };
+    const std::vector<Case> cases = {
+        {"3,999", Json{{"body", repeated('a', 3999)}}, repeated('a', 3999)},
+        {"4,000", Json{{"body", repeated('a', 4000)}}, repeated('a', 4000)},
+        {"4,001", Json{{"body", repeated('a', 4001)}}, repeated('a', 4000)},
+        {"emoji across the cut", Json{{"body", repeated('a', 3999) + thumbsUpWithTone}}, repeated('a', 3999)},
+        {"combining mark across the cut", Json{{"body", repeated('a', 3999) + eWithAcute}}, repeated('a', 3999)},
+        {"10 MB", Json{{"body", repeated('x', 10'000'000)}}, repeated('x', 4000)},
+        {"1 MB caption",
+         Json{{"body", repeated('c', 1'000'000)},
+              {"attachment", {{"kind", "image"}, {"name", repeated('n', 5000) + ".jpg"}, {"mime", "image/jpeg"}, {"bytes", 10}}}},
+         repeated('c', 4000)},
+        {"long thread name", Json{{"body", "in a thread"}, {"thread", {{"id", "t1"}, {"name", repeated('t', 100'000)}}}},
+         "in a thread"},
+    };
+    qint64 id = 0;
+    for (const Case& each : cases) {
+        Json message = each.message;
+        message["id"] = ++id;
+        message["fromUserId"] = 5;
+        message["toUserId"] = 7;
+        fake.hold(message);
+    }
+    const qint64 firstRefused = id + 1;
+    fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "named"}, {"fromNickname", repeated('m', 2'000'000)}});
+    fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "large"},
+                   {"location", {{"latitude", 1.0}, {"longitude", 2.0}, {"label", repeated('l', 5'000'000)}}}});
+    for (const char* part : {"location", "thread", "attachment"})
+        fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "deep"}, {part, nestedJson(40000)}});
+    const qint64 lastRefused = id;
+    fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "after them"}});
+
+    startEngine();
+    EXPECT_EQ(chat->cursor(), id);
+    for (qint64 refused = firstRefused; refused <= lastRefused; ++refused) {
+        EXPECT_FALSE(lineIn("u5", QStringLiteral("r%1").arg(refused))) << refused;
+        EXPECT_TRUE(debug.contains(QStringLiteral("chat receive: message %1: refused").arg(refused))) << refused;
+    }
+    ASSERT_TRUE(lineIn("u5", QStringLiteral("r%1").arg(id)));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ChatLine* line = lineIn("u5", QStringLiteral("r%1").arg(i + 1));
+        ASSERT_TRUE(line) << cases[i].name;
+        EXPECT_EQ(line->text, QString::fromStdString(cases[i].text)) << cases[i].name;
+    }
+    const ChatLine* caption = lineIn("u5", "r7");
+    ASSERT_TRUE(caption->attachment);
+    EXPECT_EQ(caption->attachment->name.size(), 1000);
+    const std::optional<ChatThread> thread = chat->conversation("u5")->threadById("t1");
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->name, QString(100, u't'));
+
+    waitForTask(chat->keepNow());
+    const QMap<QString, QString> stored = storedTexts(storeText(), "u5");
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(stored.value(QStringLiteral("r%1").arg(i + 1)), QString::fromStdString(cases[i].text)) << cases[i].name;
+    for (qint64 refused = firstRefused; refused <= lastRefused; ++refused)
+        EXPECT_FALSE(stored.contains(QStringLiteral("r%1").arg(refused))) << refused;
+    EXPECT_LT(storeText().size(), 100'000);
+}

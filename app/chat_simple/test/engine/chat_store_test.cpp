@@ -88,6 +88,51 @@ TEST_F(ChatStoreTest, RestoredLongChatIsCutByItsNextWrite) {
     EXPECT_EQ((*json::parse(storeText()))["conversations"][0]["lines"].size(), 500u);
 }
 
+// A store that took a friend's oversized line before received lines were bounded: the line
+// loads cut (and is written cut), a line whose details nest 40,000 deep loads without it, and
+// the chat's other lines and the chat beside it load as they were.
+TEST_F(ChatStoreTest, StoredOversizedLineLoadsCutAndTooDeepOneIsLeftOut) {
+    ChatLine huge = lineOf("r1", 1, 1);
+    huge.text = QString(10'000'000, u'x');
+    huge.fromName = QString(500, u'n');
+    ConversationFields fields;
+    fields.key = "u5";
+    fields.userId = 5;
+    fields.lines = ChatLines({huge, lineOf("r3", 3, 3)});
+    ConversationFields other;
+    other.key = "u6";
+    other.userId = 6;
+    other.lines = ChatLines({lineOf("r4", 4, 4)});
+    std::string deepSystem;
+    for (int i = 0; i < 20000; ++i) deepSystem += R"({"a":[)";
+    deepSystem += '1';
+    for (int i = 0; i < 20000; ++i) deepSystem += "]}";
+    QByteArray chatText = json::dump(Conversation(fields).toJson());
+    // The deep line goes in as text: the value itself could not be built and dumped safely.
+    const QByteArray deepLine = QByteArray(R"({"id":"r2","text":"deep","at":"2024-01-01T00:00:02.000Z","fromMe":false,"system":)") +
+                                QByteArray::fromStdString(deepSystem) + "},";
+    chatText.insert(chatText.indexOf(R"({"id":"r3")"), deepLine);
+    writeStore(QByteArray(R"({"version":2,"me":7,"conversations":[)") + chatText + "," +
+               json::dump(Conversation(other).toJson()) + "]}");
+
+    auto chat = restoredEngine();
+    ASSERT_TRUE(chat->conversation("u5"));
+    const ChatLines& lines = chat->conversation("u5")->lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].text, QString(4000, u'x'));
+    EXPECT_EQ(lines[0].fromName, QString(64, u'n'));
+    EXPECT_EQ(lines[1].id, "r3");
+    ASSERT_TRUE(chat->conversation("u6"));
+    EXPECT_EQ(chat->conversation("u6")->lines()[0], lineOf("r4", 4, 4));
+
+    chat->addLine("u6", lineOf("r5", 5, 5));
+    waitForTask(chat->keepNow());
+    EXPECT_LT(storeText().size(), 20'000);
+    const Json stored = *json::parse(storeText());
+    EXPECT_EQ(stored["conversations"][0]["lines"][0]["text"].get<std::string>(), std::string(4000, 'x'));
+    EXPECT_EQ(stored["conversations"][0]["lines"].size(), 2u);
+}
+
 TEST_F(ChatStoreTest, StoreOfAnotherAccountOrUnreadableTextIsReplacedByTheNextWrite) {
     struct Case {
         QByteArray text;

@@ -1,6 +1,7 @@
 #include "chat_simple/src/models/chat_json.h"
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_simple/src/models/locked_media.h"
+#include "chat_simple/src/models/received_bounds.h"
 #include "chat_simple/src/models/sealed_bodies.h"
 #include "toolkit_core/src/hooks.h"
 
@@ -270,4 +271,24 @@ TEST(ChatLocation, LiveUntilTextsInLocalTime) {
     EXPECT_EQ(later.liveText(now), "Live until Jan 3, 9:05 am");
     qunsetenv("TZ");
     tzset();
+}
+
+// A received text cut to its bound: never inside a character when a boundary lies within the
+// bound, by code points when one character is longer than the bound, never emptied.
+TEST(ReceivedBounds, CutsAtTheCharacterTheBoundWouldSplit) {
+    const QString thumbsUpWithTone = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+    const QString acutes = QString(100, QChar(0x0301));
+    const struct {
+        QString text;
+        qsizetype max;
+        QString cut;
+    } cases[] = {
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc"},
+        {"ab  cd", 4, "ab"},
+        {"ab " + thumbsUpWithTone, 4, "ab"},
+        {"ab" + thumbsUpWithTone + "c", 4, "ab" + thumbsUpWithTone},
+        {"e" + acutes, 64, "e" + acutes.left(63)},
+    };
+    for (const auto& each : cases) EXPECT_EQ(received_bounds::bounded(each.text, each.max), each.cut) << each.text.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "chat_ui/src/chats/chats_row_words.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/models/received_bounds.h"
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
 #include "chat_simple/src/synced/chat_drafts.h"
@@ -68,7 +69,7 @@ void fillChat(ChatsRowWords& words, const Conversation& chat, const QWidget* con
         words.subtitle = QStringLiteral("Invitation to the group · tap to answer");
         return;
     }
-    words.subtitle = (latest->fromMe ? QStringLiteral("You: ") : QString()) + VeltoChat::wordsFor(*latest);
+    words.subtitle = (latest->fromMe ? QStringLiteral("You: ") : QString()) + received_bounds::previewOf(VeltoChat::wordsFor(*latest));
 }
 
 void fillYourself(ChatsRowWords& words, const Conversation& chat, const QWidget* context) {
@@ -107,7 +108,7 @@ void fillThread(ChatsRowWords& words, const Conversation& chat, const QString& t
     }
     words.when = chatsWhen(latest->at, Clock::nowUtc());
     words.subtitle = chatName + QStringLiteral(" · ") + (latest->fromMe ? QStringLiteral("You: ") : QString()) +
-                     VeltoChat::wordsFor(*latest);
+                     received_bounds::previewOf(VeltoChat::wordsFor(*latest));
 }
 
 void fillThreadsLink(ChatsRowWords& words, const Conversation& chat, bool open) {

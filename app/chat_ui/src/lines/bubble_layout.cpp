@@ -1,6 +1,7 @@
 #include "chat_ui/src/lines/bubble_layout.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/models/received_bounds.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
 #include "chat_ui/src/lines/content_layout.h"
 #include "chat_ui/src/lines/line_colours.h"
@@ -148,11 +149,13 @@ std::optional<RowBlock> wordsOfLine(const ChatLine& line, const std::vector<cons
         return block;
     }
     if (album.size() >= 2) return std::nullopt;
-    const QString text = line.text.trimmed();
+    // However long a line came to be, its bubble shows what the composer could have sent.
+    const QString kept = received_bounds::bounded(line.text, received_bounds::textLimit);
+    const QString text = kept.trimmed();
     const bool recording = line.attachment && line.attachment->isCallRecording() && text.startsWith(QLatin1String("Call recording"));
     const bool bare = !line.audio && !line.attachment && !line.location;
     if (!text.isEmpty() && !recording) {
-        const QString shown = VeltoChat::hooks.emojiColour ? VeltoChat::hooks.emojiColour(line.text) : line.text;
+        const QString shown = VeltoChat::hooks.emojiColour ? VeltoChat::hooks.emojiColour(kept) : kept;
         const TextStyle& style = bare ? context.theme->text.bodyLarge : context.theme->text.bodyMedium;
         const auto marks = matchesTerms(line, context.terms) ? bubble_words::markedRanges(shown, context.terms) : std::vector<bubble_words::Mark>{};
         return wordsBlock(shown, rowFont(context, style), ink, width, 0, marks);

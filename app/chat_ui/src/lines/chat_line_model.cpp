@@ -1,6 +1,7 @@
 #include "chat_ui/src/lines/chat_line_model.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/models/received_bounds.h"
 #include "chat_ui/src/lines/bubble_words.h"
 #include "toolkit_core/src/clock.h"
 #include "words/src/velto_when.h"
@@ -19,7 +20,7 @@ QString rowAccessibleText(const RowEntry& row, const Conversation* conversation,
     case RowEntry::Kind::line: break;
     }
     const ChatLine& line = *row.line;
-    QString words = line.text.isEmpty() ? VeltoChat::wordsFor(line) : line.text;
+    QString words = received_bounds::bounded(line.text.isEmpty() ? VeltoChat::wordsFor(line) : line.text, received_bounds::textLimit);
     // A voice note reads as its bubble shows it: its title and length, then its words once written.
     if (line.audio && line.text.isEmpty()) words = bubble_words::voiceLabel(*line.audio);
     if (line.audio && !line.extras().transcript.trimmed().isEmpty()) words += QStringLiteral(", ") + line.extras().transcript.trimmed();

@@ -894,6 +894,26 @@ TEST_F(ChatsPageTest, TheThreadsLinkYourselfAndDraftRowsSayWhatTheyShow) {
     EXPECT_EQ(drafted->draftRuns, (std::vector<ChatsRowRun>{{"Draft: ", true}, {"see you", false}}));
 }
 
+// A row never lays out a whole long line: it previews the line's beginning as one line.
+TEST_F(ChatsPageTest, ARowPreviewsALongLineByItsBeginningInOneLine) {
+    ChatLine longLine = lineAt(QStringLiteral("long"), 30, true);
+    QString text = QStringLiteral("First line\n");
+    while (text.size() < 4000) text += QStringLiteral("and more words ");
+    longLine.text = text.left(4000);
+    engine().addLine(QStringLiteral("u2"), longLine);
+    ChatsPage page(nullptr, {}, prefs);
+    std::optional<ChatsRowWords> words;
+    for (int i = 0; i < page.model().rowCount(); ++i) {
+        const ChatsRow& row = page.model().rowAt(i);
+        const Conversation* chat = page.model().conversationOf(row);
+        if (row.kind == ChatsRowKind::chat && chat && chat->key() == QStringLiteral("u2")) words = chatsRowWords(page.model(), row, &page);
+    }
+    ASSERT_TRUE(words);
+    EXPECT_TRUE(words->subtitle.startsWith(QStringLiteral("First line and more words"))) << words->subtitle.left(40).toStdString();
+    EXPECT_FALSE(words->subtitle.contains(QLatin1Char('\n')));
+    EXPECT_LE(words->subtitle.size(), 500);
+}
+
 TEST_F(ChatsPageTest, RowsDrawThePicturesAndTheBlockedPill) {
     VirtualTime time;
     QImage red(64, 64, QImage::Format_RGB32);

@@ -1040,6 +1040,24 @@ TEST_F(ChatLinesTest, BubbleWidthsFollowTheWindow) {
     }
 }
 
+// A line that reached the chat longer than the composer's bound (kept by an older build, or
+// made on this device) is laid out, painted and read out only up to its first 4,000 code points.
+TEST_F(ChatLinesTest, ATextPastTheLineBoundLaysOutAndReadsOnlyItsFirst4000CodePoints) {
+    QString text;
+    while (text.size() < 200'000) text += QStringLiteral("word ");
+    ChatLine huge = lineOf("huge", 0, 1);
+    huge.text = text;
+    ChatLine cut = lineOf("cut", 10, 2);
+    cut.text = text.left(4000).trimmed();
+    putLines(*chat, "u5", {huge, cut});
+    open();
+    EXPECT_TRUE(wordsOf(layoutOf("huge")) == wordsOf(layoutOf("cut")));
+    EXPECT_EQ(bubbleOf(layoutOf("huge")).size(), bubbleOf(layoutOf("cut")).size());
+    const QString spoken = list->lines().model()->index(rowOf("huge"), 0).data(Qt::AccessibleTextRole).toString();
+    EXPECT_LT(spoken.size(), 4100);
+    EXPECT_TRUE(spoken.contains(cut.text));
+}
+
 TEST_F(ChatLinesTest, ExtremePicturesKeepTheirShapes) {
     putLines(*chat, "u5", {pictureLine("wide", QSize(5000, 1000), 0), pictureLine("tall", QSize(1000, 5000), 400)});
     open();
