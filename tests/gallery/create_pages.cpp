@@ -1,6 +1,8 @@
 // The create studio's on-screen frame: a photo on each frame shape with words in every overlay
 // style, a sticker and a caption, and a text screen; the account line of drafts in each state,
 // the room question and the conflict sheet.
+#include "broadcast/src/ui/media_thumb.h"
+#include "create/src/create_media_sources.h"
 #include "create/src/ui/create_captions_page.h"
 #include "create/src/ui/create_clip_sheets.h"
 #include "create/src/ui/create_cloud_dialogs.h"
@@ -169,6 +171,10 @@ QString studioFolder() {
 gallery::Page studio(QString name, CreateProject project, int selected = 0, QString tool = {}) {
     return {std::move(name),
             [project](QWidget* host) {
+                // The strip's tiles as start-up draws them: the posts' small thumbnail.
+                CreateHooks::hooks.thumbnail = [](const QString& path, bool isVideo, int size, QWidget* parent) -> QWidget* {
+                    return new MediaThumb(createViewable(path, isVideo), size, false, parent);
+                };
                 auto* page = new CreateStudioPage(project, studioFolder(), std::nullopt);
                 page->setParent(host);
                 return page;
@@ -241,14 +247,18 @@ CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStr
     clipSheet("sheet-overlay-sticker", [](QWidget* page, CreateProject& p) -> QCoro::Task<> {
         co_await editOverlay(page, p, p.overlays[1], [] {});
     }),
-    clipSheet("sheet-cut", [](QWidget* page, CreateProject& p) { return editClipCut(page, p.clips[1], [] {}); }),
+    clipSheet("sheet-cut", [](QWidget* page, CreateProject& p) { return editClipCut(page, p, p.clips[1], [] {}); }),
     clipSheet("sheet-cut-unread", [](QWidget* page, CreateProject&) {
-        static CreateClip unread{.id = QStringLiteral("u"), .kind = ClipKind::video, .file = QStringLiteral("odd.mp4")};
-        return editClipCut(page, unread, [] {});
+        static CreateProject unread = [] {
+            CreateProject made = sheetProject();
+            made.clips = {CreateClip{.id = QStringLiteral("u"), .kind = ClipKind::video, .file = QStringLiteral("odd.mp4")}};
+            return made;
+        }();
+        return editClipCut(page, unread, unread.clips[0], [] {});
     }),
-    clipSheet("sheet-clip-photo", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p.clips[0], [] {}); }),
-    clipSheet("sheet-clip-video", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p.clips[1], [] {}); }),
-    clipSheet("sheet-filter", [](QWidget* page, CreateProject& p) { return pickClipFilter(page, p.clips[1], QString(), [] {}); }),
+    clipSheet("sheet-clip-photo", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p, p.clips[0], [] {}); }),
+    clipSheet("sheet-clip-video", [](QWidget* page, CreateProject& p) { return editClipSettings(page, p, p.clips[1], [] {}); }),
+    clipSheet("sheet-filter", [](QWidget* page, CreateProject& p) { return pickClipFilter(page, p, p.clips[1], QString(), [] {}); }),
     {"sheet-words-and-links", gallery::blankPage, gallery::windowHeight,
      [](QWidget* page) { gallery::opening(editWordsAndLinks(page, fullProject(), [] {})); }},
     {"captions-empty", gallery::blankPage, gallery::windowHeight,

@@ -9,10 +9,12 @@
 #include "broadcast/src/services/feed_options.h"
 #include "broadcast/src/services/post_messages.h"
 #include "broadcast/src/ui/feed_options_card.h"
+#include "broadcast/src/ui/media_thumb.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "chat_advanced/src/addons/attach_choice.h"
 #include "create/src/create_cloud.h"
 #include "create/src/create_drafts.h"
+#include "create/src/create_media_sources.h"
 #include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_publish.h"
 #include "create/src/ui/create_sound_sheet.h"
@@ -106,6 +108,11 @@ SubsystemWiring createWiring() {
             set(VELTO_SLOT(CreateHooks::hooks.appearOnline), std::function<QCoro::Task<bool>(QWidget*, qint64, QString)>(appearOnlineTo)),
             set(VELTO_SLOT(CreateHooks::hooks.postToFeed),
                 std::function<QCoro::Task<>(QStringList, QString, QString, std::shared_ptr<const void>)>(postToTheFeed)),
+            set(VELTO_SLOT(CreateHooks::hooks.thumbnail),
+                std::function<QWidget*(const QString&, bool, int, QWidget*)>(
+                    [](const QString& path, bool isVideo, int size, QWidget* parent) -> QWidget* {
+                        return new MediaThumb(createViewable(path, isVideo), size, false, parent);
+                    })),
             set(VELTO_SLOT(CreateHooks::hooks.sendPostAsMessages),
                 std::function<QCoro::Task<CreatePostSent>(QStringList, QList<qint64>, QString, QString)>(sendAsMessages)),
             wiring::step(

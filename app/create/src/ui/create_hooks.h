@@ -68,8 +68,12 @@ public:
         // goes when a file cannot be read.
         std::function<QCoro::Task<CreatePostSent>(QStringList files, QList<qint64> people, QString words, QString title)>
             sendPostAsMessages;
+        // The small square of one picture or video (a photo cropped to fill it, a video's first
+        // frame with its play mark), `size` wide, for the strip, the draft covers and the ready
+        // sheet. Empty: they draw their plain look.
+        std::function<QWidget*(const QString& path, bool isVideo, int size, QWidget* parent)> thumbnail;
         VELTO_HOOK_FIELDS(pickMedia, camera, editPhoto, publish, pickFeedOrPeople, hidesFrom, appearOnline, postToFeed,
-                          sendPostAsMessages)
+                          sendPostAsMessages, thumbnail)
     };
     static inline Hooks hooks;
 };

@@ -3,6 +3,7 @@
 #include "create/src/create_frames.h"
 #include "create/src/create_json.h"
 #include "create/src/create_media_sources.h"
+#include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_posting.h"
 #include "create/src/ui/create_studio_page.h"
 #include "media/src/camera_media_exception.h"
@@ -44,6 +45,7 @@ constexpr int thumbSize = 76;
 constexpr int thumbRowHeight = 84;
 constexpr int thumbCorner = 8;
 constexpr double filmGlyph = 32;
+constexpr int ringWidth = 2;
 
 bool isVideoFile(const QString& path) { return mimeFor(path).startsWith(QLatin1String("video/")); }
 
@@ -57,6 +59,16 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName((video ? QStringLiteral("Video %1") : QStringLiteral("Picture %1")).arg(position));
         KitAccessible::markButton(this);
+        // The shared thumbnail where start-up gave one, inside the focus ring; the tile keeps
+        // its taps, keys and name.
+        if (CreateHooks::hooks.thumbnail) {
+            if (QWidget* thumb = CreateHooks::hooks.thumbnail(path, video, thumbSize - 2 * ringWidth, this)) {
+                thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+                thumb->setFocusPolicy(Qt::NoFocus);
+                thumb->setGeometry(ringWidth, ringWidth, thumbSize - 2 * ringWidth, thumbSize - 2 * ringWidth);
+                return;
+            }
+        }
         if (!video) {
             QImageReader reader(path);
             const QSize full = reader.size();
@@ -85,7 +97,7 @@ protected:
         }
         if (hasFocus()) {
             painter.setClipping(false);
-            painter.setPen(QPen(theme.scheme.primary, 2));
+            painter.setPen(QPen(theme.scheme.primary, ringWidth));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), thumbCorner, thumbCorner);
         }
     }

@@ -310,7 +310,7 @@ void CreateStudioPage::fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWi
 void CreateStudioPage::redraw() {
     canvas_->present(project_, folder_, place_.playHead);
     playRow_->present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
-    strip_->present(project_.clips, place_.selectedClipId, adding_);
+    strip_->present(project_.clips, folder_, place_.selectedClipId, adding_);
 
     const Theme& theme = Theme::of(this);
     std::vector<QWidget*> chips;

@@ -1,7 +1,9 @@
 #include "create/src/ui/create_studio_strip.h"
 
+#include "create/src/create_helpers.h"
 #include "create/src/create_studio_rows.h"
 #include "create/src/ui/create_clip_sheets.h"
+#include "create/src/ui/create_hooks.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/velto_icons.h"
@@ -36,11 +38,27 @@ CreateStudioTile::CreateStudioTile(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
-void CreateStudioTile::present(const CreateClip& clip, int index, int count, bool selected) {
+void CreateStudioTile::present(const CreateClip& clip, const QString& folder, int index, int count, bool selected) {
     clip_ = clip;
     index_ = index;
     selected_ = selected;
     setAccessibleName(createTileName(clip, index, count));
+    const QString path = clip.kind == ClipKind::text ? QString() : createPath(folder, clip.file);
+    if (path != thumbPath_ || (!path.isEmpty() && !thumb_)) {
+        if (thumb_) thumb_->deleteLater();
+        thumb_ = nullptr;
+        thumbPath_ = path;
+        if (!path.isEmpty() && CreateHooks::hooks.thumbnail) {
+            // Inside the selection frame; the tile keeps its clicks, drags and name.
+            thumb_ = CreateHooks::hooks.thumbnail(path, clip.kind == ClipKind::video, side - 2 * border, this);
+            if (thumb_) {
+                thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
+                thumb_->setFocusPolicy(Qt::NoFocus);
+                thumb_->setGeometry(border, border, side - 2 * border, side - 2 * border);
+                thumb_->show();
+            }
+        }
+    }
     update();
 }
 
@@ -172,7 +190,8 @@ CreateStudioStrip::CreateStudioStrip(Actions actions, QWidget* parent) : QWidget
     outer->addWidget(scroll);
 }
 
-void CreateStudioStrip::present(const std::vector<CreateClip>& clips, const std::optional<QString>& selected, bool adding) {
+void CreateStudioStrip::present(const std::vector<CreateClip>& clips, const QString& folder, const std::optional<QString>& selected,
+                                bool adding) {
     while (tiles_.size() > clips.size()) {
         tiles_.back()->deleteLater();
         tiles_.back()->hide();
@@ -193,7 +212,7 @@ void CreateStudioStrip::present(const std::vector<CreateClip>& clips, const std:
         tiles_.push_back(tile);
     }
     for (int i = 0; i < int(clips.size()); ++i) {
-        tiles_[i]->present(clips[i], i, int(clips.size()), selected == clips[i].id);
+        tiles_[i]->present(clips[i], folder, i, int(clips.size()), selected == clips[i].id);
         tiles_[i]->show();
     }
     add_->setVisible(!adding);

@@ -6,6 +6,7 @@
 #include "create/src/create_project.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -23,7 +24,8 @@ class CreateStudioTile : public QAbstractButton {
 public:
     static constexpr int side = 64;
     CreateStudioTile(QWidget* parent);
-    void present(const CreateClip& clip, int index, int count, bool selected);
+    // `folder` is the draft's media folder, where a photo or video clip's picture is read.
+    void present(const CreateClip& clip, const QString& folder, int index, int count, bool selected);
     const CreateClip& clip() const { return clip_; }
     int index() const { return index_; }
     QSize sizeHint() const override;
@@ -40,6 +42,9 @@ protected:
 
 private:
     CreateClip clip_;
+    // The picture of a photo or video clip, made again when the clip's file changes.
+    QPointer<QWidget> thumb_;
+    QString thumbPath_;
     int index_ = 0;
     bool selected_ = false;
     bool dragging_ = false;
@@ -55,7 +60,8 @@ public:
         std::function<void()> add;
     };
     CreateStudioStrip(Actions actions, QWidget* parent = nullptr);
-    void present(const std::vector<CreateClip>& clips, const std::optional<QString>& selected, bool adding);
+    void present(const std::vector<CreateClip>& clips, const QString& folder, const std::optional<QString>& selected,
+                 bool adding);
     const std::vector<CreateStudioTile*>& tiles() const { return tiles_; }
     // The index a tile dropped at `x` (in the strip's row) goes to, counted after it was taken out.
     int dropIndex(const CreateStudioTile& dragged, int x) const;

@@ -25,6 +25,7 @@
 #include "ui/src/velto_text_dialog.h"
 #include "words/src/velto_when.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -324,6 +325,16 @@ QWidget* VeltoCreatePage::plainThumb(const CreateDraftInfo& entry, QWidget* pare
     return boxWith(new VeltoIcon(entry.thumbIsVideo ? QStringLiteral("videocam") : sparkle(), 24, theme.mutedText(), box), box);
 }
 
+QWidget* VeltoCreatePage::cover(const CreateDraftInfo& entry, QWidget* parent) {
+    if (!entry.thumb || entry.thumb->isEmpty() || !CreateHooks::hooks.thumbnail) return plainThumb(entry, parent);
+    const QString key = entry.id + QLatin1Char('\n') + *entry.thumb;
+    auto there = coverThere_.constFind(key);
+    if (there == coverThere_.constEnd()) there = coverThere_.insert(key, QFileInfo::exists(*entry.thumb));
+    if (!*there) return plainThumb(entry, parent);
+    QWidget* picture = CreateHooks::hooks.thumbnail(*entry.thumb, entry.thumbIsVideo, thumbSize, parent);
+    return picture ? picture : plainThumb(entry, parent);
+}
+
 QWidget* VeltoCreatePage::draftTile(const CreateDraftInfo& entry, QWidget* parent) {
     QString first;
     if (entry.clips > 0) {
@@ -336,7 +347,7 @@ QWidget* VeltoCreatePage::draftTile(const CreateDraftInfo& entry, QWidget* paren
     auto* more = new BarAction(QStringLiteral("more_vert"), QStringLiteral("More"),
                                [this, entry] { run(QStringLiteral("create tab menu"), [this, entry] { return menu(entry); }); }, parent);
 
-    auto* tile = new ListRow({.leading = plainThumb(entry, parent),
+    auto* tile = new ListRow({.leading = cover(entry, parent),
                               .subtitleWidget = tileTexts(entry.name, entry.published.has_value(), first, state, parent),
                               .trailing = more,
                               .onTap = [this, id = entry.id] { run(QStringLiteral("create tab open"), [this, id] { return open(id); }); }},

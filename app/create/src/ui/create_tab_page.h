@@ -5,6 +5,7 @@
 // renamed, duplicated and deleted.
 #include "ui/src/page_frame.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -47,6 +48,8 @@ private:
     QWidget* draftTile(const CreateDraftInfo& entry, QWidget* parent);
     QWidget* remoteTile(const CreateRemoteDraft& remote, QWidget* parent);
     QWidget* plainThumb(const CreateDraftInfo& entry, QWidget* parent);
+    // The cover's picture when the draft has one that is there, else its plain cover.
+    QWidget* cover(const CreateDraftInfo& entry, QWidget* parent);
     QString spaceLine(int count) const;
     bool room();
     void showDrafts();
@@ -69,6 +72,8 @@ private:
     VeltoFolds& folds_;
     QVBoxLayout* column_;
     VeltoFoldCard* draftsCard_ = nullptr;
+    // Whether a draft's cover picture is there, looked up once per draft id and cover path.
+    QHash<QString, bool> coverThere_;
     // The engine may go before the page in tests that make their own.
     QPointer<CreateCloud> cloudAlive_;
     class Host;

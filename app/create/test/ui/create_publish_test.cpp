@@ -12,6 +12,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QPromise>
@@ -144,6 +145,30 @@ TEST_F(StudioNext, TheReadySheetShowsWhatWasMadeAndAFailedPostLeavesNoStamp) {
     EXPECT_TRUE(said().startsWith(QStringLiteral("Not posted: ")));
     EXPECT_FALSE(page->project().published);
     EXPECT_FALSE(storedPublished());
+}
+
+// The ready sheet's made files show through the start-up's thumbnail, inside tiles that keep
+// their names and taps.
+TEST_F(StudioNext, TheReadySheetShowsTheMadeFilesThroughTheThumbnail) {
+    QStringList made;
+    CreateHooks::hooks.thumbnail = [&](const QString& path, bool isVideo, int size, QWidget* parent) -> QWidget* {
+        made << QFileInfo(path).fileName() + (isVideo ? QStringLiteral(" video") : QString());
+        auto* thumb = new QLabel(parent);
+        thumb->resize(size, size);
+        return thumb;
+    };
+    project.clips = {CreateClip{.id = QStringLiteral("p"), .kind = ClipKind::photo, .file = QStringLiteral("p.jpg")},
+                     CreateClip{.id = QStringLiteral("v"), .kind = ClipKind::video, .file = QStringLiteral("clip.mp4"),
+                                .sourceLength = 2, .trimEnd = 2}};
+    open();
+    made.clear();  // the strip's tiles
+    next();
+    ASSERT_TRUE(until([&] { return ready() != nullptr; }));
+    EXPECT_EQ(made, QStringList({"made_1.png", "clip.mp4 video"}));
+    QWidget* picture = probe.widget(QStringLiteral("Picture 1"));
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->findChild<QLabel*>());
+    EXPECT_TRUE(probe.widget(QStringLiteral("Video 2")));
 }
 
 TEST_F(StudioNext, KeepEditingOrDismissingTheReadySheetGoesBack) {

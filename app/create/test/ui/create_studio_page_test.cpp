@@ -14,6 +14,7 @@
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_tool_button.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -426,6 +427,57 @@ TEST_F(StudioPages, SplitAndTheMessagesAtThePlayHead) {
     ASSERT_TRUE(pressTool(QStringLiteral("Sticker")));
     EXPECT_TRUE(bannerText().contains(QStringLiteral("Add a clip first.")));
     EXPECT_TRUE(page->project().overlays.empty());
+}
+
+// Photo and video tiles show the clip's picture through the start-up's thumbnail; a text screen
+// keeps its own look. A tile's picture is made once, and again only when its file changes.
+TEST_F(StudioPages, PhotoAndVideoTilesShowTheirPictures) {
+    const QColor shown(200, 30, 90);
+    QStringList made;
+    CreateHooks::hooks.thumbnail = [&](const QString& path, bool isVideo, int size, QWidget* parent) -> QWidget* {
+        made << QFileInfo(path).fileName() + (isVideo ? QStringLiteral(" video") : QString());
+        QPixmap picture(size, size);
+        picture.fill(shown);
+        auto* thumb = new QLabel(parent);
+        thumb->setPixmap(picture);
+        thumb->resize(size, size);
+        return thumb;
+    };
+    photos(1);
+    project.clips.push_back(CreateClip{.id = QStringLiteral("t"), .kind = ClipKind::text, .text = QStringLiteral("Hi")});
+    project.clips.push_back(CreateClip{.id = QStringLiteral("v"), .kind = ClipKind::video, .file = QStringLiteral("v.mp4"),
+                                       .sourceLength = 2, .trimEnd = 2});
+    open();
+    auto tiles = page->strip()->tiles();
+    ASSERT_EQ(tiles.size(), 3u);
+    const auto middle = [](CreateStudioTile* tile) {
+        const QImage picture = tile->grab().toImage();
+        return picture.pixelColor(CreateStudioTile::side / 2, CreateStudioTile::side / 2);
+    };
+    EXPECT_EQ(middle(tiles[0]), shown);
+    EXPECT_NE(middle(tiles[1]), shown) << "a text screen keeps its words on its colour";
+    EXPECT_EQ(middle(tiles[2]), shown);
+    EXPECT_EQ(made, QStringList({"p.jpg", "v.mp4 video"}));
+    EXPECT_EQ(tiles[0]->accessibleName(), QStringLiteral("Photo 1 of 3, 3.0 s"));
+
+    // Selecting redraws the strip without making the pictures again; a tap still reaches the tile.
+    QTest::mouseClick(tiles[2], Qt::LeftButton);
+    settleEvents();
+    EXPECT_EQ(page->selectedClipId(), QStringLiteral("v"));
+    EXPECT_EQ(made.size(), 2);
+
+    CreateHooks::hooks.editPhoto = [](QWidget*, QByteArray) -> QCoro::Task<std::optional<QByteArray>> {
+        co_return QByteArray::fromHex("89504e470d0a1a0a00");
+    };
+    QFile photo(QDir(folder).filePath(QStringLiteral("p.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("original");
+    photo.close();
+    QTest::mouseClick(page->strip()->tiles()[0], Qt::LeftButton);
+    settleEvents();
+    ASSERT_TRUE(pressTool(QStringLiteral("Full edit")));
+    ASSERT_TRUE(probe.waitFor([&] { return made.size() == 3; }, 10s));
+    EXPECT_TRUE(made.last().endsWith(QStringLiteral(".png"))) << made.last().toStdString();
 }
 
 TEST_F(StudioPages, FullEditKeepsTheAnsweredBytesByTheirKind) {

@@ -30,6 +30,9 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 using namespace velto;
 using namespace velto::testing_support;
@@ -173,6 +176,43 @@ TEST_F(CreateTab, TheDraftsCardReadsThenListsNewestFirstWithLengthsAndAges) {
     EXPECT_EQ(tiles()[1]->accessibleDescription(), "0:08 · 2 clips · changed 1 h");
     // Signed out, no account line and no space line.
     EXPECT_FALSE(probe.shows("Your account: "));
+}
+
+// A draft whose cover picture is there shows it through the start-up's thumbnail; a text-screen
+// cover, a draft without a picture and one whose picture is gone keep the plain cover.
+TEST_F(CreateTab, DraftCoversShowTheirPictures) {
+    QStringList made;
+    CreateHooks::hooks.thumbnail = [&](const QString& path, bool isVideo, int size, QWidget* parent) -> QWidget* {
+        made << QFileInfo(path).fileName() + (isVideo ? QStringLiteral(" video") : QString());
+        auto* thumb = new QLabel(parent);
+        thumb->setObjectName(QStringLiteral("picture"));
+        thumb->resize(size, size);
+        return thumb;
+    };
+    const auto withCover = [&](const QString& name, CreateClip clip, bool fileThere) {
+        CreateProject project = waitForTask(drafts->create());
+        project.name = name;
+        project.clips = {std::move(clip)};
+        const QString folder = waitForTask(drafts->folderOf(project.id));
+        if (fileThere) {
+            QFile file(QDir(folder).filePath(project.clips[0].file));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        waitForTask(drafts->save(project, {.folder = folder}));
+    };
+    withCover(QStringLiteral("Photo"), CreateClip{.id = QStringLiteral("p"), .kind = ClipKind::photo, .file = QStringLiteral("p.jpg")}, true);
+    withCover(QStringLiteral("Video"),
+              CreateClip{.id = QStringLiteral("v"), .kind = ClipKind::video, .file = QStringLiteral("v.mp4"), .sourceLength = 2, .trimEnd = 2},
+              true);
+    withCover(QStringLiteral("Gone"), CreateClip{.id = QStringLiteral("g"), .kind = ClipKind::photo, .file = QStringLiteral("g.jpg")}, false);
+    withCover(QStringLiteral("Words"), CreateClip{.id = QStringLiteral("t"), .kind = ClipKind::text, .text = QStringLiteral("Hi")}, false);
+    open();
+    ASSERT_EQ(tiles().size(), 4);
+    EXPECT_EQ(made, QStringList({"v.mp4 video", "p.jpg"}));  // newest first
+    QStringList withPicture;
+    for (ListRow* tile : tiles())
+        if (tile->findChild<QLabel*>(QStringLiteral("picture"))) withPicture << tile->accessibleName();
+    EXPECT_EQ(withPicture, QStringList({"Video", "Photo"}));
 }
 
 TEST_F(CreateTab, TheMenuRenamesDuplicatesAndDeletes) {
