@@ -48,12 +48,15 @@ TEST_F(SessionsEndToEnd, ThreeDevicesLearnTheContactsTheyShareAndFollowOneLeavin
     const auto onGus = gus->sessionWhere(bothOthers);
     ASSERT_TRUE(onGus);
     EXPECT_EQ(onGus->mutualHolders(), (QStringList{"Blake R.:hub", "Casey:hub,p2"}));
-    const auto onIda = ida->sessionWhere([](const SessionState& state) {
+    const auto seesGusAndTheSharedContact = [](const SessionState& state) {
         for (const auto& person : state.participants)
             if (person.id == "p1" && person.present && !state.mutual.isEmpty() && state.mutual[0].holders.size() == 2)
                 return true;
         return false;
-    });
+    };
+    // The digests may all have come in before Ida's join was answered: then the answer shows it.
+    const auto onIda = seesGusAndTheSharedContact(idaJoined) ? std::optional<SessionState>(idaJoined)
+                                                             : ida->sessionWhere(seesGusAndTheSharedContact);
     ASSERT_TRUE(onIda);
     EXPECT_EQ(onIda->mutualHolders(), (QStringList{"Casey M:hub,p1"}));
 
