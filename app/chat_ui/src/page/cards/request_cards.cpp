@@ -12,6 +12,7 @@
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -276,7 +277,7 @@ QWidget* requestCardWidget(QWidget* parent, const ChatHandle& handle, const Chat
     // Yourself has no requests: its lines are the member's own.
     if (!conversation || conversation->isSelf()) return nullptr;
     const QString name = handle.chat->nameOf(*conversation);
-    const RequestCard card = requestCardFor(*conversation, line, name, RequestHooks::now());
+    const RequestCard card = requestCardFor(*conversation, line, outsideRun(name), RequestHooks::now());
     if (card.kind == RequestCard::Kind::none) return nullptr;
     const Theme& theme = Theme::of(parent);
     auto* box = new QWidget(parent);
