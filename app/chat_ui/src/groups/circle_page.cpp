@@ -108,6 +108,7 @@ QWidget* CirclePage::makeBar(QWidget* parent) {
     QHBoxLayout* line = flushRow(title, Theme::of(this).metrics.spacing.s);
     line->addWidget(new CirclePicture(services_.circles, circleId_, 16, title));
     barName_ = new QLabel(title);
+    barName_->setTextFormat(Qt::PlainText);  // the name a member gave the circle
     line->addWidget(barName_, 1);
     auto* people = new BarAction(QStringLiteral("people"), QStringLiteral("People"), [this] {
         startOwnedTask(this, QStringLiteral("circle people"), [this] { return openPeople(); });
