@@ -4,6 +4,7 @@
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/one_line_label.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -106,4 +107,25 @@ TEST(PlainText, AOneLineLabelIsCutRatherThanWideningItsRow) {
     ListRow listRow({.title = word});
     listRow.resize(300, 60);
     EXPECT_LE(listRow.minimumSizeHint().width(), 300) << "a list row's title is such a label";
+}
+
+TEST(PlainText, AWrappedLabelCutsAWordTooLongForItsBoxAndWrapsTheRest) {
+    QWidget window;
+    auto* column = new QHBoxLayout(&window);
+    const QString words = QStringLiteral("Mal ") + QString(300, QChar('W')) + QStringLiteral(" wants to be your friend.");
+    auto* label = new WrappedLabel(words, &window);
+    column->addWidget(label);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_LE(window.minimumSizeHint().width(), 300);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    const QStringList lines = label->shownLines();
+    ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], "Mal");
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << "the long word is cut with an ellipsis";
+    EXPECT_EQ(lines[2], "wants to be your friend.");
+    for (const QString& line : lines) EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width());
+    EXPECT_EQ(label->heightForWidth(label->width()), 3 * label->fontMetrics().lineSpacing());
+    EXPECT_EQ(label->text(), words) << "screen readers read the whole text";
 }

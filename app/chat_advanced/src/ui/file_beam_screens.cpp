@@ -4,6 +4,7 @@
 #include "toolkit/src/plain_text.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/nav_history.h"
@@ -169,8 +170,7 @@ void FileBeamDialog::rebuild() {
         parts.title = (beams_.sending() ? QStringLiteral("Sending to ") : QStringLiteral("Receiving from ")) + peer;
         auto* content = new QWidget(this);
         QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.s);
-        name_ = new QLabel(content);
-        name_->setWordWrap(true);
+        name_ = new WrappedLabel({}, content);
         theme.text.bodyLarge.withWeight(600).withColour(theme.scheme.onSurface).applyTo(name_);
         column->addWidget(name_);
         status_ = new QLabel(content);

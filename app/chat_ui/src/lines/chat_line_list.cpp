@@ -18,6 +18,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
@@ -207,9 +208,7 @@ void ChatLineList::buildEmptyState() {
     auto* empty = new QWidget(this);
     auto* column = new QVBoxLayout(empty);
     column->addStretch(1);
-    emptyText_ = new QLabel(empty);
-    emptyText_->setTextFormat(Qt::PlainText);  // its words name the chat
-    emptyText_->setWordWrap(true);
+    emptyText_ = new WrappedLabel({}, empty);  // its words name the chat
     emptyText_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyText_);
     emptyEarlier_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Load earlier messages"), QStringLiteral("history"), empty);
