@@ -1,21 +1,28 @@
-"""Names other members chose in markup, read through the accessibility bus in the real program
-window: Ben, Anna's friend, names himself in markup, Cleo, a stranger so named, asks to be her
-friend, and Ben invites her to a group whose name is markup too. Cleo's request and page, Ben's
-chat and page and the group's invitation show each name with its tags, as the
-literal text it is, never as rich text (where a screen reader would read it without them)."""
+"""Names other members chose in markup, read through the accessibility bus in real program
+windows: Ben, Anna's friend, names himself in markup, Cleo, a stranger so named, asks to be her
+friend, and Ben invites her to a group whose name is markup too; Cleo's request and page, Ben's
+chat and page and the group's invitation show each name with its tags, as the literal text it
+is, never as rich text (where a screen reader would read it without them). And Anna, named in
+markup too, beams Ben a file whose name is markup: his offer and his dialog name both
+literally."""
 
+import os
+import tempfile
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _showing, _walk, call_service, click, greet, log_in, make_friends,
-                          press, register_member, start_keyring, use_default_recovery_pin, wait_for, wait_for_home,
-                          wait_for_starting)
+from velto_driver import (UiTestCase, _name, _pump, _showing, _walk, bring_to_front, call_service, choose_file, click,
+                          greet, log_in, log_in_at_chats, make_friends, press, register_member, set_environment,
+                          start_keyring, use_default_recovery_pin, wait_for, wait_for_home, wait_for_starting)
 
 # A 300-letter word at the end: it must not push a page apart either.
 LONG = "W" * 300
 BEN = '<b>Ben</b> <img src=file:///etc/hostname> ' + LONG
 CLEO = '<i>Cleo</i> <a href="http://127.0.0.1:9/">y</a>'
 GROUP = '<b>Crew</b> <img src=file:///etc/hostname>'
+ANNA = '<b>Anna</b> <img src=file:///etc/hostname>'
+BEAM = "<b>Beam <img src=hostname>.txt"  # a file's name holds no "/", so no closing tag
+BEAM_SIZE = 60 * 1024 * 1024  # too big for a chat: it goes directly
 
 
 def rename(service, member, nickname):
@@ -75,6 +82,42 @@ class MarkupNamesTest(UiTestCase):
         # The group's invitation in the chats list, and its chat.
         click(wait_for_starting(window, GROUP, "list item", timeout=30))
         wait_for_text(window, f"No messages in {GROUP} yet.")
+
+    def test_a_file_beamed_with_a_name_in_markup_is_offered_and_received_under_its_literal_name(self):
+        # Both programs offer only 127.0.0.1 and ask no public STUN server.
+        set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
+        folder = tempfile.TemporaryDirectory(prefix="velto-beam-")
+        self.addCleanup(folder.cleanup)
+        path = os.path.join(folder.name, BEAM)
+        with open(path, "wb") as out:
+            out.truncate(BEAM_SIZE)
+
+        start_keyring(self)
+        service = self.start_service()
+        anna, ben = register_member(service, "anna"), register_member(service, "ben")
+        rename(service, anna, ANNA)
+        make_friends(service, anna, ben)
+        greet(service, ben, anna)
+        ben_app = self.start_app(service)
+        ben_window = log_in_at_chats(ben_app, ben)
+        anna_app = self.start_app(service)
+        anna_window = log_in_at_chats(anna_app, anna)
+
+        bring_to_front(anna_app)
+        click(wait_for_starting(anna_window, ben.pin, "list item", timeout=30))
+        press(wait_for(anna_window, "push button", "Photos and videos", timeout=20))
+        choose_file(anna_app, path, "Attach")
+        wait_for(anna_window, "label", "Too big to send the usual way", timeout=20)
+        press(wait_for(anna_window, "push button", "Connect and send"))
+
+        # Ben's offer names Anna and the file literally; so does the dialog once he accepts.
+        bring_to_front(ben_app)
+        wait_for(ben_window, "label", f"{ANNA} wants to send you a file", timeout=40)
+        wait_for_text(ben_window, f'{ANNA} wants to send "{BEAM}" (60.0 MB) directly to your phone.')
+        press(wait_for(ben_window, "push button", "Accept"))
+        wait_for(ben_window, "label", f"Receiving from {ANNA}", timeout=20)
+        wait_for(ben_window, "label", BEAM)
+        press(wait_for(ben_window, "push button", "Cancel"))
 
 
 if __name__ == "__main__":
