@@ -550,6 +550,21 @@ PostsFilters palettesOnly() {
          post.palette = ContactPalette{.id = "", .name = "Autumn walk", .colours = {{"Leaf", ContactColour::blueGrey()}}};
          return postPage(host, post);
      }, gallery::windowHeight},
+    {"post-page-markup", [](QWidget* host) -> QWidget* {
+         Broadcast post = friendsPost({}, {});
+         post.title = gallery::hostile("Title");
+         post.text = gallery::hostile("Words");
+         post.palette = ContactPalette{.id = "", .name = gallery::hostile("Palette"), .colours = {{"Leaf", ContactColour::blueGrey()}}};
+         return postPage(host, post);
+     }, gallery::windowHeight},
+    {"feed-markup-post", [](QWidget* host) {
+         Broadcast post = friendsPost({}, {});
+         post.viewed = true;
+         post.title = gallery::hostile("Title");
+         post.text = gallery::hostile("Words");
+         post.palette = ContactPalette{.id = "", .name = gallery::hostile("Palette"), .colours = {{"Leaf", ContactColour::blueGrey()}}};
+         return feedPage(host, post);
+     }, gallery::windowHeight},
     {"post-page-place", [](QWidget* host) -> QWidget* {
          Broadcast post = friendsPost({{"heart", 3}}, {"heart"});
          post.text = "Coffee and cake, come along.";

@@ -98,13 +98,16 @@ QByteArray linkPreviewPicture() {
     return gallery::imageFileBytes(image);
 }
 
-QWidget* previewPage(QWidget* host) {
-    const QUrl link(QStringLiteral("https://news.example.com/2024/03/harbour-festival"));
+// With `markup` the page's title, description and site name are a hostile site's.
+QWidget* previewPageOf(QWidget* host, bool markup) {
+    const QUrl link(markup ? QStringLiteral("https://news.example.com/2024/03/markup")
+                           : QStringLiteral("https://news.example.com/2024/03/harbour-festival"));
     LinkInfo info;
-    info.title = QStringLiteral("The harbour festival returns this weekend with boats, music and food");
-    info.description = QStringLiteral("After two quiet years the old harbour fills again: a parade of sailing boats on "
-                                      "Saturday morning, bands on the pier until late and stalls along the quay.");
-    info.siteName = QStringLiteral("Harbour News");
+    info.title = markup ? gallery::hostile("Title") : QStringLiteral("The harbour festival returns this weekend with boats, music and food");
+    info.description = markup ? gallery::hostile("About")
+                              : QStringLiteral("After two quiet years the old harbour fills again: a parade of sailing boats on "
+                                               "Saturday morning, bands on the pier until late and stalls along the quay.");
+    info.siteName = markup ? gallery::hostile("Site") : QStringLiteral("Harbour News");
     info.image = QUrl(QStringLiteral("https://news.example.com/pic.png"));
     LinkPreviews::instance().remember(link, info, linkPreviewPicture());
     auto* page = new PageFrame(QStringLiteral("Ines"), host);
@@ -117,6 +120,9 @@ QWidget* previewPage(QWidget* host) {
                                        page->findChildren<LinkPreviewCard*>().front()->hasContent(); });
     return page;
 }
+
+QWidget* previewPage(QWidget* host) { return previewPageOf(host, false); }
+QWidget* markupPreviewPage(QWidget* host) { return previewPageOf(host, true); }
 
 QWidget* dictationPage(QWidget* host) {
     static LiveTranscriber idle([] { return QString(); });
@@ -186,6 +192,7 @@ void openAddOnMessageMenu(QWidget* shown) {
      [](QWidget* page) { startTask("gallery", chooseMessageSound(page, Conversation::keyFor(inesId), VeltoChat::instance())); }},
     {"snapshot-page", snapshotPage, gallery::windowHeight},
     {"link-preview-card", previewPage, gallery::windowHeight},
+    {"link-preview-card-markup-title", markupPreviewPage, gallery::windowHeight},
     {"dictation-bar", dictationPage, gallery::windowHeight},
     {"recording-card", recordingCardPage, gallery::windowHeight},
     {"message-menu-add-ons", gallery::blankPage, gallery::windowHeight, openAddOnMessageMenu},

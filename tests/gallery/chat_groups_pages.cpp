@@ -46,6 +46,7 @@ public:
     }
     VeltoChat& engine() { return *engine_; }
     qint64 id = 0;
+    qint64 markupId = 0;  // a group whose name and one member's are in markup
 
 private:
     SampleGroup() : prefs_(QDir(dir_.path()).filePath("preferences.json")), notices_(prefs_), notifications_(prefs_, notices_) {
@@ -65,8 +66,12 @@ private:
             if (member["userId"] == 601) member["role"] = "admin";
             if (member["userId"] != 603) member["status"] = "member";
         }
+        const QString markup = waitForTask(engine_->memberGroups().create(gallery::hostile("Crew"), {Json(601), Json(605)}, "moderated",
+                                                                  gallery::hostile("Welcome")));
+        markupId = markup.mid(1).toLongLong();
         const auto previous = VeltoChat::hooks.labelOf;
         VeltoChat::hooks.labelOf = [previous](qint64 userId) {
+            if (userId == 605) return gallery::hostile("Mal");
             if (sampleNames().contains(userId)) return sampleNames().value(userId);
             return previous ? previous(userId) : QStringLiteral("Velto member");
         };
@@ -101,17 +106,20 @@ QWidget* newGroup(QWidget* host) {
     return page;
 }
 
-QWidget* groupInfo(QWidget* host) {
+QWidget* groupInfoOf(QWidget* host, qint64 id) {
     sampleFriends();
     SampleGroup& group = SampleGroup::get();
-    auto* page = new GroupInfoPage(group.engine(), group.id, host);
+    auto* page = new GroupInfoPage(group.engine(), id, host);
     waitForTask(page->read());
     return page;
 }
+QWidget* groupInfo(QWidget* host) { return groupInfoOf(host, SampleGroup::get().id); }
+QWidget* markupGroupInfo(QWidget* host) { return groupInfoOf(host, SampleGroup::get().markupId); }
 
 }  // namespace
 
 [[maybe_unused]] const bool chatGroupsPagesAdded = velto::gallery::addPages("chat_groups", {
     {"new-group", newGroup, gallery::windowHeight},
     {"group-info", groupInfo, gallery::windowHeight},
+    {"group-info-markup-name", markupGroupInfo, gallery::windowHeight},
 });

@@ -37,6 +37,27 @@ VeltoChatPage chatWithMiraOpened() {
 
 QWidget* miraChatPage(QWidget* host) { return new ChatPageView(chatWithMiraOpened(), host); }
 
+// Mal and Max, friends who named themselves in markup. The name hook is the whole gallery's:
+// it is wrapped again whenever another page has put its own in place.
+constexpr qint64 malId = 4646;
+constexpr qint64 maxId = 4747;
+const QString malChatKey = QStringLiteral("u4646");
+
+VeltoChatPage chatWithMarkupName(qint64 userId) {
+    VeltoChatPage page = gallery::chatWithMira(userId);
+    if (VeltoChat::hooks.labelOf(malId) != gallery::hostile("Mal")) {
+        VeltoChat::hooks.labelOf = [previous = VeltoChat::hooks.labelOf](qint64 id) {
+            if (id == malId) return gallery::hostile("Mal");
+            return id == maxId ? gallery::hostile("Max") : previous(id);
+        };
+    }
+    VeltoChat::instance().conversationWith(userId);
+    return page;
+}
+
+// Max's chat with no lines yet: its empty text names them.
+QWidget* maxEmptyChat(QWidget* host) { return new ChatPageView(chatWithMarkupName(maxId), host); }
+
 // Taps the composer's Edit tools circle as the keyboard does.
 void openEditTools(QWidget* shown) {
     auto* edit = shown->findChild<ChatComposerEdit*>();
@@ -63,17 +84,18 @@ QWidget* selfieModeBanner(QWidget* host) {
     return column;
 }
 
-ChatLine theirs(const QString& id, qint64 serverId) {
+ChatLine theirs(const QString& id, qint64 serverId, qint64 from = 4545) {
     ChatLine line;
     line.id = id;
     line.serverId = serverId;
-    line.fromUserId = 4545;
+    line.fromUserId = from;
     line.at = Clock::nowUtc().plusSeconds(-600 + serverId);
     return line;
 }
 
-ChatLine reactionFile(const QString& id, qint64 serverId, const QString& name, const QString& kind, qint64 addTo = 0) {
-    ChatLine line = theirs(id, serverId);
+ChatLine reactionFile(const QString& id, qint64 serverId, const QString& name, const QString& kind, qint64 addTo = 0,
+                      qint64 from = 4545) {
+    ChatLine line = theirs(id, serverId, from);
     ChatAttachment file;
     file.kind = kind;
     file.name = name;
@@ -84,27 +106,26 @@ ChatLine reactionFile(const QString& id, qint64 serverId, const QString& name, c
 
 // The cards of a countdown selfie request, a set of pictures for a reaction and a reaction
 // video, with the camera slots filled so each offers its button.
-QWidget* requestCards(QWidget* host) {
-    chatWithMiraOpened();
+QWidget* requestCardsFrom(QWidget* host, qint64 userId, const QString& chatKey) {
     VeltoChatHooks::hooks.takeSelfieCountdown = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
     VeltoChatHooks::hooks.showPictureReaction = [](QWidget*, std::vector<ReactionMedia>) -> QCoro::Task<std::optional<SelfieReaction>> {
         co_return std::nullopt;
     };
     VeltoChatHooks::hooks.showSelfieVideo = [](QWidget*, QByteArray) -> QCoro::Task<std::optional<SelfieReaction>> { co_return std::nullopt; };
-    ChatLine selfie = theirs(QStringLiteral("cards-selfie"), 9301);
+    ChatLine selfie = theirs(QStringLiteral("cards-selfie"), 9301, userId);
     selfie.ping = true;
     selfie.text = QStringLiteral("Selfie request");
-    const std::vector<ChatLine> lines{selfie,
-                                      reactionFile(QStringLiteral("cards-set"), 9302, QStringLiteral("reaction-picture-9302.jpg"), "image"),
-                                      reactionFile(QStringLiteral("cards-set-2"), 9303, QStringLiteral("reaction-picture-9303.jpg"), "image", 9302),
-                                      reactionFile(QStringLiteral("cards-video"), 9304, QStringLiteral("reaction-picture-9304.mp4"), "video")};
+    const std::vector<ChatLine> lines{
+        selfie, reactionFile(QStringLiteral("cards-set"), 9302, QStringLiteral("reaction-picture-9302.jpg"), "image", 0, userId),
+        reactionFile(QStringLiteral("cards-set-2"), 9303, QStringLiteral("reaction-picture-9303.jpg"), "image", 9302, userId),
+        reactionFile(QStringLiteral("cards-video"), 9304, QStringLiteral("reaction-picture-9304.mp4"), "video", 0, userId)};
     VeltoChat& chat = VeltoChat::instance();
-    chat.updateConversation(miraChatKey, [&](const Conversation& conversation) {
+    chat.updateConversation(chatKey, [&](const Conversation& conversation) {
         ConversationChanges changes;
         changes.lines = ChatLines(lines);
         return conversation.copyWith(changes);
     });
-    ChatHandle handle = ChatHandle::outsideChat(miraChatKey, host);
+    ChatHandle handle = ChatHandle::outsideChat(chatKey, host);
     handle.chat = &chat;
     const Theme& theme = Theme::of(host);
     auto* column = new QWidget(host);
@@ -121,6 +142,16 @@ QWidget* requestCards(QWidget* host) {
     }
     layout->addStretch(1);
     return column;
+}
+
+QWidget* requestCards(QWidget* host) {
+    chatWithMiraOpened();
+    return requestCardsFrom(host, 4545, miraChatKey);
+}
+
+QWidget* malRequestCards(QWidget* host) {
+    chatWithMarkupName(malId);
+    return requestCardsFrom(host, malId, malChatKey);
 }
 
 // The questions the threads sheet asks, with the words and buttons it gives them.
@@ -184,6 +215,8 @@ void openLocation(QWidget* shown) {
     {"edit-tools-menu", miraChatPage, gallery::windowHeight, openEditTools},
     {"selfie-mode-banner", selfieModeBanner, 0},
     {"request-cards", requestCards, 0},
+    {"request-cards-markup-name", malRequestCards, 0},
+    {"empty-chat-markup-name", maxEmptyChat, gallery::windowHeight},
     {"new-thread-question", gallery::blankPage, gallery::windowHeight, askNewThread},
     {"rename-thread-question", gallery::blankPage, gallery::windowHeight, askRenameThread},
     {"message-menu-threads", gallery::blankPage, gallery::windowHeight, openThreadsMenu},

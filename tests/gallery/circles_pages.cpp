@@ -69,6 +69,7 @@ struct CirclesOfTheGallery {
     std::unique_ptr<MutualLocations> locations;
     std::unique_ptr<BlockedMembers> blocked;
     qint64 climbing = 0;
+    qint64 markup = 0;
 
     std::unique_ptr<ApiClient> client() const {
         return std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(2));
@@ -114,8 +115,11 @@ struct CirclesOfTheGallery {
         climbing = waitForTask(circles->create("Climbing", {101, 102, 103})).id;
         waitForTask(circles->change(climbing, std::nullopt, QList<qint64>{101, 102, 103, 105}));
         waitForTask(circles->log(climbing, "blocked", "Blocked each for 2 days", {102}));
+        // A circle named in markup, with a member who named themself so.
+        markup = waitForTask(circles->create(gallery::hostile("Crew"), {101, 106})).id;
     }
     QString labelOf(qint64 userId) const {
+        if (userId == 106) return gallery::hostile("Mal");
         return userId == 105 ? QStringLiteral("Dominique Alexandra Featherstonehaugh-Smythe") : friends->labelOf(userId);
     }
     static CirclesOfTheGallery& shared() {
@@ -218,18 +222,22 @@ QWidget* locationRow(QWidget* host) {
     return page;
 }
 
-QWidget* circlePage(QWidget* host) {
+QWidget* circlePageOf(QWidget* host, bool markup) {
     CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
     CirclePage::Services services{VeltoChat::instance(), *gallery.circles, *gallery.appearOffline, *gallery.blocked,
                                   [&gallery](qint64 userId) { return gallery.labelOf(userId); }};
-    return new CirclePage(std::move(services), gallery.climbing, host);
+    return new CirclePage(std::move(services), markup ? gallery.markup : gallery.climbing, host);
 }
+QWidget* circlePage(QWidget* host) { return circlePageOf(host, false); }
+QWidget* markupCirclePage(QWidget* host) { return circlePageOf(host, true); }
 
-QWidget* circlePeople(QWidget* host) {
+QWidget* circlePeopleOf(QWidget* host, bool markup) {
     CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
     return new CirclePeoplePage({*gallery.circles, *gallery.blocked, [&gallery](qint64 userId) { return gallery.labelOf(userId); }},
-                                gallery.climbing, host);
+                                markup ? gallery.markup : gallery.climbing, host);
 }
+QWidget* circlePeople(QWidget* host) { return circlePeopleOf(host, false); }
+QWidget* markupCirclePeople(QWidget* host) { return circlePeopleOf(host, true); }
 
 QWidget* newCircle(QWidget* host) {
     CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
@@ -293,6 +301,8 @@ void openCircleMenu(QWidget* page) {
     {"circle-page", circlePage, gallery::windowHeight},
     {"circle-menu", circlePage, gallery::windowHeight, openCircleMenu},
     {"circle-people", circlePeople, gallery::windowHeight},
+    {"circle-page-markup-name", markupCirclePage, gallery::windowHeight},
+    {"circle-people-markup-name", markupCirclePeople, gallery::windowHeight},
     {"new-circle", newCircle, gallery::windowHeight},
 });
 

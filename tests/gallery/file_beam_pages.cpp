@@ -33,15 +33,21 @@ void openDialogOf(FileBeams& beams, QWidget* page) {
                                                                             }})));
 }
 
-std::function<void(QWidget*)> beamIn(BeamShown shown) {
-    return [shown](QWidget* page) {
+// With `markup` each side's name for the other and the file's name are a hostile member's.
+std::function<void(QWidget*)> beamIn(BeamShown shown, bool markup = false) {
+    return [shown, markup](QWidget* page) {
         test::BeamPair& pair = freshPair(shown != BeamShown::connecting);
+        const QString file = markup ? gallery::hostile("<b>Beam</b>") + ".txt" : QStringLiteral("Holiday film.mp4");
+        if (markup) {
+            pair.ada.peerName = gallery::hostile("Bea");
+            pair.bea.peerName = gallery::hostile("Ada");
+        }
         constexpr qint64 sent = 1536 * 1024;
         // The transfer picture announces more than the file holds, and Bea's answers stop
         // coming once the bytes flow, so Ada's dialog stays part of the way through.
         const qint64 announced = shown == BeamShown::transferring ? 4 * 1048576 : 62914560;
-        startTask("gallery beam", pair.ada.beams->beam("", "u2", std::nullopt, "Holiday film.mp4",
-                                                       pair.makeFile("Holiday film.mp4", sent), std::nullopt, announced));
+        startTask("gallery beam", pair.ada.beams->beam("", "u2", std::nullopt, file, pair.makeFile(markup ? "markup.txt" : file, sent),
+                                                       std::nullopt, announced));
         pair.until([&] { return pair.bea.beams->phase() == BeamPhase::ringing; });
         if (shown == BeamShown::connecting || shown == BeamShown::transferring) {
             startTask("gallery accept", pair.bea.beams->accept());
@@ -69,6 +75,9 @@ std::function<void(QWidget*)> beamIn(BeamShown shown) {
         {"beam-ringing", gallery::chatWithBeaBehind, gallery::windowHeight, beamIn(BeamShown::ringing)},
         {"beam-connecting", gallery::chatWithBeaBehind, gallery::windowHeight, beamIn(BeamShown::connecting)},
         {"beam-transferring", gallery::chatWithBeaBehind, gallery::windowHeight, beamIn(BeamShown::transferring)},
+        {"beam-ringing-markup-names", gallery::chatWithBeaBehind, gallery::windowHeight, beamIn(BeamShown::ringing, true)},
+        {"beam-transferring-markup-names", gallery::chatWithBeaBehind, gallery::windowHeight,
+         beamIn(BeamShown::transferring, true)},
         {"beam-banner", gallery::chatWithBeaBehind, gallery::windowHeight,
          [](QWidget*) { sayBeam("\"Holiday film.mp4\" was sent to Bea Rossi by direct connection."); }},
     });

@@ -47,6 +47,15 @@ bool addPages(const QString& package, std::vector<Page> pages,
 // that added them, by name.
 std::vector<Package> packages();
 
+// Outside text as a hostile member would choose it: markup that would load a local file, draw a
+// link the member did not see and emphasise words, then a word of 300 letters. The gallery
+// fails a page that shows it as rich text or is pushed wider than its window by it.
+inline const QString hostileMarkup =
+    QStringLiteral(R"(<b>x</b> <img src=file:///etc/hostname> <a href="http://127.0.0.1:9/">y</a>)");
+inline const QString hostileWord = QString(300, QChar(u'W'));
+// A name, a title or a file name holding both, after a readable start.
+inline QString hostile(const QString& start) { return start + u' ' + hostileMarkup + u' ' + hostileWord; }
+
 // Runs the event loop until the condition holds or five seconds pass, for pages that load from
 // the local service before their picture is taken; whether it holds.
 // It sleeps between events instead of polling for them, which took half of the gallery's CPU time.

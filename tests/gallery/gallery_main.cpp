@@ -2,24 +2,29 @@
 //   velto_gallery OUTPUT_FOLDER [--part I/N]
 // With --part it draws only the I-th of N shares of the packages, so that N runs side by side
 // draw the whole gallery into one folder; each writes the same index. Exits with 2 on a bad
-// command line, and with 1 when a page could not be built, drew nothing but one colour, or
-// shows a control without an accessible name (a screen reader could not tell what it is).
+// command line, and with 1 when a page could not be built, drew nothing but one colour, shows
+// a control without an accessible name (a screen reader could not tell what it is), or shows a
+// hostile sample as rich text or wider than the window.
 #include "gallery.h"
 #include "gallery_helpers.h"
 #include "api_client/src/shared_http.h"
 #include "toolkit/src/animations.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/plain_text.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/kit_controls_style.h"
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QImage>
+#include <QLabel>
+#include <QScrollBar>
 #include <QMetaEnum>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -85,9 +90,34 @@ void findNameless(QAccessibleInterface* node, QStringList& nameless) {
     for (int i = 0; i < node->childCount(); ++i) findNameless(node->child(i), nameless);
 }
 
+// Where a page shows a hostile sample (gallery::hostile): every label with it shows it with its
+// tags, and it makes nothing wider than the window: not the window itself (a layout that cannot
+// shrink to it grows it), not a list that then scrolls sideways, not the label running past
+// the window's edge.
+void findHostileFaults(QWidget* frame, int width, QStringList& faults) {
+    const QString rawPicture = QStringLiteral("<img src=file:///etc/hostname>");
+    bool shown = false;
+    for (QLabel* label : frame->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->text().contains(gallery::hostileWord.left(20))) continue;
+        shown = true;
+        const QString what = QString("a label (%1)").arg(label->objectName().isEmpty() ? label->text().left(24) : label->objectName());
+        const Qt::TextFormat format = label->textFormat();
+        const bool rich = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (rich && label->text().contains(rawPicture)) faults << what + " shows outside text as rich text";
+        if (label->mapTo(frame, QPoint(label->width(), 0)).x() > width + 1) faults << what + " runs past the window's edge";
+    }
+    if (!shown) return;
+    if (frame->width() > width) faults << QString("the page is %1 px wider than the window").arg(frame->width() - width);
+    for (QAbstractScrollArea* area : frame->findChildren<QAbstractScrollArea*>()) {
+        if (area->isVisible() && area->horizontalScrollBar()->maximum() > 0)
+            faults << QString("a %1 (%2) scrolls sideways").arg(area->metaObject()->className(), area->objectName());
+    }
+}
+
 struct Drawn {
     QImage image;
     QStringList nameless;  // controls without an accessible name
+    QStringList hostile;   // where a hostile sample is shown as rich text or widens the page
 };
 
 // The page in a window of its own: the theme, a navigator holding the page, the page's height.
@@ -132,8 +162,9 @@ Drawn draw(const gallery::Page& page, const Look& look) {
         gallery::spinRounds(3);
         fit();  // what was opened may have made the page taller
     }
-    Drawn drawn{frame.grab().toImage(), {}};
+    Drawn drawn{frame.grab().toImage(), {}, {}};
     findNameless(QAccessible::queryAccessibleInterface(&frame), drawn.nameless);
+    findHostileFaults(&frame, look.width, drawn.hostile);
     return drawn;
 }
 
@@ -261,6 +292,7 @@ int main(int argc, char** argv) {
     VirtualTime time;
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
     KitControlsStyle::install();
+    installPlainToolTips();
 
     QStringList failures;
     for (const gallery::Package& package : packages) {
@@ -279,6 +311,9 @@ int main(int argc, char** argv) {
                     if (&look == &looks.front()) {
                         for (const QString& problem : drawn.nameless) failures << name + ": " + problem;
                     }
+                    QStringList hostile = drawn.hostile;
+                    hostile.removeDuplicates();
+                    for (const QString& problem : hostile) failures << name + ": " + problem;
                 } catch (const std::exception& error) {
                     failures << name + ": " + QString::fromUtf8(error.what());
                 }

@@ -88,6 +88,19 @@ QWidget* withRows(QWidget* host) {
     return notesPage(host, notes);
 }
 
+// A note shared by Ana whose title is markup with a 300-letter word.
+QWidget* withMarkupTitle(QWidget* host) {
+    GalleryNotes& notes = notesStore(false);
+    Note theirs;
+    theirs.id = Note::localId(12, "gallerymarkup");
+    theirs.text = gallery::hostile("Trip") + "\nTrain at 8:15.";
+    theirs.owner = 12;
+    theirs.role = "view";
+    theirs.editedAt = Timestamp::fromMillis(Clock::nowUtc().millis() - 3LL * 24 * 3600 * 1000);
+    notes.notes->keep(theirs);
+    return notesPage(host, notes);
+}
+
 QWidget* inState(QWidget* host, bool toAccount, bool signedIn, bool unsent) {
     GalleryNotes& notes = notesStore(toAccount);
     notes.write("Ideas for the garden\nMore roses by the gate.");
@@ -131,6 +144,7 @@ QString blocksNote() {
     {
         {"notes-empty", [](QWidget* host) { return notesPage(host, notesStore(false)); }, gallery::windowHeight},
         {"notes-rows", withRows, gallery::windowHeight},
+        {"notes-rows-markup-title", withMarkupTitle, gallery::windowHeight},
         {"notes-signed-out", [](QWidget* host) { return inState(host, true, false, true); }, gallery::windowHeight},
         {"notes-saved", [](QWidget* host) { return inState(host, true, true, false); }, gallery::windowHeight},
         {"notes-saving", [](QWidget* host) { return inState(host, true, true, true); }, gallery::windowHeight},

@@ -59,6 +59,8 @@ public:
     qint64 sam = 0;
     qint64 kim = 0;
     qint64 ava = 0;
+    qint64 mal = 0;  // a friend who named themself in markup
+    qint64 vex = 0;  // a stranger so named, who asks to be Robin's friend
 
 private:
     SampleMembers() {
@@ -93,6 +95,17 @@ private:
         avaAccount.pictures.append(BookPicture{1, samplePicture(QColor(0xEF6C00)), AccountBook::nowText()});
         avaAccount.currentPicture = 1;
         finish(parts_->pictures->of(ava));
+
+        mal = member("mal", gallery::hostile("Mal"));
+        ApiClient::PostOptions asMal;
+        asMal.token = QStringLiteral("mal-token");
+        finish(account_->api().post("/api/friendrequests", Json{{"userId", robin_}}, asMal));
+        finish(parts_->requests->send(mal));
+        vex = member("vex", gallery::hostile("Vex"));
+        ApiClient::PostOptions asVex;
+        asVex.token = QStringLiteral("vex-token");
+        finish(account_->api().post("/api/friendrequests", Json{{"userId", robin_}}, asVex));
+        finish(parts_->requests->refresh());
     }
     static QByteArray samplePicture(QColor colour) { return testing_support::solidPicture(colour, QSize(200, 200)); }
     std::unique_ptr<ApiClient> client() const {
@@ -142,6 +155,8 @@ void openTemporaryBlock(QWidget* page) {
     }
 }
 QWidget* strangerPage(QWidget* host) { return memberPage(host, SampleMembers::get().kim); }
+QWidget* hostileFriendPage(QWidget* host) { return memberPage(host, SampleMembers::get().mal); }
+QWidget* hostileStrangerPage(QWidget* host) { return memberPage(host, SampleMembers::get().vex); }
 
 QWidget* memberQuickActionsPage(QWidget* host) {
     auto* page = new PageFrame(QStringLiteral("Quick actions"), host);
@@ -196,6 +211,9 @@ void openReportSheet(QWidget* page) {
 [[maybe_unused]] const bool profilePages = gallery::addPages("profile", {
     {"member-friend", samPage, gallery::windowHeight},
     {"member-stranger", strangerPage, gallery::windowHeight},
+    {"member-friend-markup-name", hostileFriendPage, gallery::windowHeight},
+    {"member-stranger-asking-markup-name", hostileStrangerPage, gallery::windowHeight},
+    {"how-you-see-them-sheet-markup-name", hostileFriendPage, gallery::windowHeight, openEditSheet},
     {"how-you-see-them-sheet", samPage, gallery::windowHeight, openEditSheet},
     {"emoji-sheet", strangerPage, gallery::windowHeight, openEmojiSheet},
     {"quick-actions-row", memberQuickActionsPage, 0},

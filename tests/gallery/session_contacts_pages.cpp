@@ -194,7 +194,19 @@ PinnedChip sessionChip(QString label, QString spoken) {
 
 }  // namespace
 
+// A guest who named themself in markup.
+GallerySession& markupGuest() {
+    static GallerySession* session = new GallerySession(hostCards, {{gallery::hostile("Mal"), cards({{"Zed", "+15550000000"}})}});
+    return *session;
+}
+
 [[maybe_unused]] const bool sessionContactsPages = gallery::addPages("session-contacts", {
+    {"section-markup-names",
+     [](QWidget* host) {
+         folds(true, false, false, false);
+         return sectionPage(host, *markupGuest().host);
+     },
+     gallery::windowHeight},
     {"section-two-peers",
      [](QWidget* host) {
          folds(true, false, false, false);

@@ -335,6 +335,14 @@ TEST_F(Pair, OffersAndAnswersOnlyCountFromTheRightMemberAtTheRightTime) {
 
 TEST(FileBeamNames, UnsafeCharactersKindsAndIds) {
     EXPECT_EQ(FileBeams::safeName(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j.txt")), QStringLiteral("a_b_c_d_e_f_g_h_i_j.txt"));
+    // A name the sender chose as long as they liked still makes a file this computer can hold.
+    const QString longName = QStringLiteral("<b>Beam</b> ") + QString(300, QChar(u'W')) + QStringLiteral(".txt");
+    const QString cut = FileBeams::safeName(longName);
+    EXPECT_LE(cut.toUtf8().size(), 200);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("_b_Beam__b_ WWW"))) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("W.txt")));
+    EXPECT_EQ(FileBeams::safeName(QString::fromUtf8("\xc3\xa9").repeated(150)).toUtf8().size(), 200);
+    EXPECT_EQ(FileBeams::safeName(QStringLiteral("a") + QChar(0) + QStringLiteral("b\nc")), QStringLiteral("a_b_c"));
     EXPECT_EQ(FileBeams::kindOf(QStringLiteral("video/mp4"), QStringLiteral("x")), QStringLiteral("video"));
     EXPECT_EQ(FileBeams::kindOf({}, QStringLiteral("song.mp3")), QStringLiteral("audio"));
     EXPECT_EQ(FileBeams::kindOf({}, QStringLiteral("disk.iso")), QStringLiteral("file"));

@@ -11,6 +11,7 @@
 #include "one/src/zavevid_bottom_bar.h"
 #include "media/src/ui/web_drop_layer.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/plain_text.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/kit_controls_style.h"
 #include "ui/src/nav_history.h"
@@ -57,6 +58,7 @@ void VeltoOneApp::installThemes() {
     Theme::setDarkMode(dark);
     QApplication::setPalette(paletteOf(Theme::app()));
     KitControlsStyle::install();
+    installPlainToolTips();
 }
 
 VeltoOneApp::VeltoOneApp(VeltoAccount& account, QWidget* parent) : QWidget(parent), navigator_(new Navigator(this)) {

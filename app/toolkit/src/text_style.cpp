@@ -1,5 +1,6 @@
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/screen_settings.h"
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -19,6 +20,9 @@ QFont TextStyle::fontFor(const QWidget* context) const { return font(ScreenSetti
 
 void TextStyle::applyTo(QWidget* widget) const {
     widget->setFont(fontFor(widget));
+    // Labels show their text literally unless their page chose rich text (plain_text.h).
+    if (auto* label = qobject_cast<QLabel*>(widget); label && label->textFormat() == Qt::AutoText)
+        label->setTextFormat(Qt::PlainText);
     if (colour) {
         QPalette p = widget->palette();
         p.setColor(QPalette::WindowText, *colour);

@@ -7,6 +7,7 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_loading.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/one_line_label.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -103,7 +104,8 @@ QWidget* PageFrame::buildTitleBar() {
     back_->hide();
     connect(back_, &QToolButton::clicked, this, &PageFrame::goBack);
     row->addWidget(back_);
-    title_ = new QLabel(titleBar_);
+    // A title may be a name another member chose: plain, and cut rather than widening the page.
+    title_ = new OneLineLabel(titleBar_);
     title_->setObjectName("pageTitle");
     theme.components.appBarTitle.applyTo(title_);
     row->addWidget(title_, 1);

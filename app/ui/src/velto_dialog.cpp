@@ -2,6 +2,7 @@
 
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "ui/src/fitted_scroll.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/side_by_side.h"
@@ -115,7 +116,7 @@ VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QW
         column_->addSpacing(theme.metrics.spacing.m);
     }
     if (parts.title) {
-        title_ = new QLabel(*parts.title, this);
+        title_ = new WrappedLabel(*parts.title, this);
         title_->setWordWrap(true);
         // Titles carry names others chose; they are never markup.
         title_->setTextFormat(Qt::PlainText);
@@ -149,9 +150,7 @@ VeltoDialogFrame::VeltoDialogFrame(DialogFrameParts parts, QWidget* parent) : QW
 
 QLabel* VeltoDialogFrame::words(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappedLabel(text, parent);
     theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(label);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;

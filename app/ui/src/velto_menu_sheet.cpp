@@ -2,6 +2,7 @@
 
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "ui/src/fitted_scroll.h"
@@ -35,9 +36,8 @@ constexpr int floatingMaxWidth = 380;
 constexpr int edge = 8;
 
 QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WrappedLabel(text, parent);
     style.applyTo(label);
-    label->setWordWrap(true);
     return label;
 }
 

@@ -153,6 +153,22 @@ TEST(PageFrameLook, KeepsItsColumnToTheReadableWidthOnAWideWindow) {
     EXPECT_NEAR(centre.x(), 600, 20);
 }
 
+// A title may be a name another member chose: it shows with its tags, and a long word is cut
+// inside the bar instead of widening the page.
+TEST(PageFrameLook, AnOutsideTitleIsPlainAndNeverWidensThePage) {
+    const QString name = QStringLiteral(R"(<b>x</b> <img src=file:///etc/hostname> )") + QString(300, QChar('W'));
+    PageFrame page(name);
+    page.resize(360, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    auto* title = page.findChild<QLabel*>("pageTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), name);
+    EXPECT_LE(page.minimumSizeHint().width(), 360);
+    EXPECT_LE(title->mapTo(&page, QPoint(title->width(), 0)).x(), 360);
+}
+
 TEST(KitIcons, TheWelcomeIconsAreInTheFont) {
     if (!VeltoIcons::available()) GTEST_SKIP() << "icon font not installed";
     QFontMetrics metrics(VeltoIcons::font(24));

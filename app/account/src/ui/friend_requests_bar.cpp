@@ -6,6 +6,7 @@
 #include "account/src/ui/velto_account_gate.h"
 #include "toolkit/src/bind_to.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/plain_text.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/debug_line.h"
@@ -203,11 +204,12 @@ QWidget* FriendRequestsBar::row(const FriendRequest& request) {
     const int inset = theme.metrics.spacing.xs;
     lineRow->setContentsMargins(inset, inset, inset, inset);
     lineRow->addWidget(new NeonIcon(QStringLiteral("person_add"), 18, line), 0, Qt::AlignTop);
-    QString text = QStringLiteral("<b>%1</b> wants to be your friend").arg(name.toHtmlEscaped());
+    QString text = QStringLiteral("<b>%1</b> wants to be your friend").arg(escaped(name));
     if (const auto second = MemberName::secondary(request.publicNickname, request.publicPin)) {
-        text += QStringLiteral("<br><small>%1</small>").arg(second->toHtmlEscaped());
+        text += QStringLiteral("<br><small>%1</small>").arg(escaped(*second));
     }
-    auto* words = new QLabel(text, line);
+    auto* words = new QLabel(line);
+    showRichText(words, text);
     words->setWordWrap(true);
     words->setMaximumHeight(3 * words->fontMetrics().lineSpacing());
     theme.text.bodyMedium.withColour(s.onSurface).applyTo(words);

@@ -171,6 +171,7 @@ MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QW
             inside->addWidget(new MediaThumb(*first, kThumb, false, card));
         } else if (!words.isEmpty()) {
             auto* text = new QLabel(card);
+            text->setTextFormat(Qt::PlainText);  // the post's own words
             QFont font = text->font();
             font.setPixelSize(12);
             font.setBold(true);

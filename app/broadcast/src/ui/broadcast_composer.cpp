@@ -315,6 +315,7 @@ QWidget* BroadcastComposer::paletteCard(QWidget* parent) {
     line->setContentsMargins(0, 0, 0, 0);
     auto* words = new QVBoxLayout;
     auto* name = new QLabel(QStringLiteral("🎨 ") + palette_->name, inside);
+    name->setTextFormat(Qt::PlainText);  // a palette may come from another member
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
@@ -590,6 +591,7 @@ QCoro::Task<bool> BroadcastComposer::sureOfWhoSees() {
             icon->setPixmap(VeltoIcons::pixmap(line.icon, kLineIcon, theme.scheme.primary));
             row->addWidget(icon, 0, Qt::AlignTop);
             auto* text = new QLabel(line.text, content);
+            text->setTextFormat(Qt::PlainText);  // names circles and places
             text->setWordWrap(true);
             text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             row->addWidget(text, 1);

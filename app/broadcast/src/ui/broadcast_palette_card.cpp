@@ -5,6 +5,7 @@
 #include "device_contacts/src/contact_palettes.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/one_line_label.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
@@ -39,9 +40,7 @@ BroadcastPaletteCard::BroadcastPaletteCard(ContactPalette palette, ContactPalett
     auto* head = new QHBoxLayout;
     head->setSpacing(theme.metrics.spacing.xs);
     head->addWidget(new VeltoIcon(QStringLiteral("palette"), theme.metrics.spacing.l, theme.scheme.primary, this));
-    auto* name = new QLabel(this);
-    name->setTextFormat(Qt::PlainText);
-    name->setText(palette_.name);
+    auto* name = new OneLineLabel(palette_.name, this);
     theme.text.titleSmall.withWeight(700).applyTo(name);
     head->addWidget(name, 1);
     auto* count = new QLabel(colourCount(int(palette_.colours.size())), this);

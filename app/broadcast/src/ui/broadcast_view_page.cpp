@@ -29,6 +29,7 @@
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -288,15 +289,13 @@ void BroadcastViewPage::buildBody() {
     dots_ = nullptr;
     const Theme& theme = Theme::of(this);
     if (!post_.title.isEmpty()) {
-        QLabel* title = plainLabel(post_.title, content_);
-        title->setWordWrap(true);
+        QLabel* title = new WrappedLabel(post_.title, content_);
         title->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         theme.text.headlineSmall.withWeight(700).applyTo(title);
         column_->addWidget(title);
     }
     if (!post_.text.isEmpty()) {
-        QLabel* text = plainLabel(post_.text, content_);
-        text->setWordWrap(true);
+        QLabel* text = new WrappedLabel(post_.text, content_);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         theme.text.bodyLarge.applyTo(text);
         column_->addWidget(text);

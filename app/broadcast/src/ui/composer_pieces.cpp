@@ -47,6 +47,7 @@ void fitNarrow(VeltoDropdown* dropdown) {
 }
 
 ElidedLine::ElidedLine(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    setTextFormat(Qt::PlainText);  // circle names, places
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setText(full_);

@@ -75,6 +75,7 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 
 QLabel* bold(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);  // may name a sound file
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -401,7 +402,9 @@ QWidget* profileNotificationsCard(QWidget* parent, qint64 userId, VeltoChat& cha
         layout->addWidget(divider);
         layout->addWidget(bold(QStringLiteral("Message sound"), body));
         QHBoxLayout* line = row(layout, body);
-        line->addWidget(new QLabel(sound, body));
+        auto* soundName = new QLabel(sound, body);
+        soundName->setTextFormat(Qt::PlainText);
+        line->addWidget(soundName);
         line->addStretch();
         auto* change = button(VeltoButton::Kind::filled, QStringLiteral("Change"), body);
         QObject::connect(change, &QPushButton::clicked, change, [change, userId, &chat] {

@@ -340,6 +340,7 @@ QWidget* ConversationSnapshotPage::bubble(const SnapshotLine& line, const QStrin
         reactions->setSpacing(theme.metrics.spacing.xs);
         for (const SnapshotReaction& reaction : line.reactions) {
             auto* emoji = new QLabel(reaction.emoji, box);
+            emoji->setTextFormat(Qt::PlainText);  // a reaction is whatever its sender sent
             emoji->setToolTip(reaction.mine ? owner : QStringLiteral("Them"));
             reactions->addWidget(emoji);
         }

@@ -1,8 +1,10 @@
 #include "chat_advanced/src/ui/file_beam_screens.h"
 
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/plain_text.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/nav_history.h"
@@ -129,7 +131,7 @@ void FileBeamDialog::refresh() {
                            phase != BeamPhase::idle && phase != BeamPhase::ended;
     if (!sameShape) rebuild();
     shown_ = phase;
-    if (status_) status_->setText(beamStatusLine(phase, beams_.peerName(), beams_.doneBytes(), beams_.size()));
+    if (status_) status_->setText(beamStatusLine(phase, outsideRun(beams_.peerName()), beams_.doneBytes(), beams_.size()));
     if (name_) name_->setText(beams_.name());
     if (bar_) bar_->setValue(phase == BeamPhase::transferring ? beams_.progress() : std::nullopt);
 }
@@ -146,13 +148,14 @@ void FileBeamDialog::rebuild() {
         return;
     }
     const Theme& theme = Theme::of(parentWidget() ? parentWidget() : this);
-    const QString peer = beams_.peerName();
+    // Their name and the file's are set apart from the sentence around them.
+    const QString peer = outsideRun(beams_.peerName());
     FileBeams* beams = &beams_;
     DialogFrameParts parts;
     if (phase == BeamPhase::ringing) {
         parts.icon = DialogIcon{.glyph = boltIcon};
         parts.title = peer + QStringLiteral(" wants to send you a file");
-        parts.content = VeltoDialogFrame::words(peer + QStringLiteral(" wants to send ") + quoted(beams_.name()) + u' ' + u'(' +
+        parts.content = VeltoDialogFrame::words(peer + QStringLiteral(" wants to send ") + quoted(outsideRun(beams_.name())) + u' ' + u'(' +
                                                     velto_when::fileSize(beams_.size()) +
                                                     QStringLiteral(") directly to your phone."),
                                                 this);
@@ -167,8 +170,7 @@ void FileBeamDialog::rebuild() {
         parts.title = (beams_.sending() ? QStringLiteral("Sending to ") : QStringLiteral("Receiving from ")) + peer;
         auto* content = new QWidget(this);
         QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.s);
-        name_ = new QLabel(content);
-        name_->setWordWrap(true);
+        name_ = new WrappedLabel({}, content);
         theme.text.bodyLarge.withWeight(600).withColour(theme.scheme.onSurface).applyTo(name_);
         column->addWidget(name_);
         status_ = new QLabel(content);

@@ -261,7 +261,9 @@ QWidget* ChatMediaPage::soundRow(const ChatMedia& item, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new QLabel(byOf(item) + QStringLiteral(" · ") + velto_when::chatWhen(item.at), row));
+    auto* by = new QLabel(byOf(item) + QStringLiteral(" · ") + velto_when::chatWhen(item.at), row);
+    by->setTextFormat(Qt::PlainText);  // the sender's name
+    column->addWidget(by);
     QString label = item.voice ? QStringLiteral("Voice note") : item.name;
     if (item.bytes > 0) label += QStringLiteral(" · ") + velto_when::fileSize(item.bytes);
     auto* player = new InlineAudio({.load = loaderOf(item), .label = label, .width = 320}, row);

@@ -64,6 +64,7 @@ ConversationSettingsPage::ConversationSettingsPage(qint64 userId, VeltoChat& cha
     auto* heading = new QWidget(this);
     QVBoxLayout* headingColumn = flushColumn(heading);
     auto* who = new QLabel(people_.labelOf(userId), heading);
+    who->setTextFormat(Qt::PlainText);  // their name
     QFont bold = who->font();
     bold.setBold(true);
     who->setFont(bold);

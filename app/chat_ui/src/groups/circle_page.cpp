@@ -26,6 +26,7 @@
 #include "zavevid/src/ui/circle_picture.h"
 #include "zavevid/src/velto_circles.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/one_line_label.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -107,7 +108,7 @@ QWidget* CirclePage::makeBar(QWidget* parent) {
     title->setAccessibleName(QStringLiteral("Circle menu"));
     QHBoxLayout* line = flushRow(title, Theme::of(this).metrics.spacing.s);
     line->addWidget(new CirclePicture(services_.circles, circleId_, 16, title));
-    barName_ = new QLabel(title);
+    barName_ = new OneLineLabel(title);  // the name a member gave the circle, cut to fit
     line->addWidget(barName_, 1);
     auto* people = new BarAction(QStringLiteral("people"), QStringLiteral("People"), [this] {
         startOwnedTask(this, QStringLiteral("circle people"), [this] { return openPeople(); });

@@ -231,7 +231,9 @@ void NewGroupPage::redrawOthers() {
             auto* row = new QWidget(othersRows_);
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins({});
-            line->addWidget(new QLabel(otherText(other.value), row), 1);
+            auto* shown = new QLabel(otherText(other.value), row);
+            shown->setTextFormat(Qt::PlainText);
+            line->addWidget(shown, 1);
             const QVariant value = other.value;
             line->addWidget(new VeltoToolButton(QStringLiteral("close"), QStringLiteral("Take off"), [this, value] {
                 others_.removeOne(value);

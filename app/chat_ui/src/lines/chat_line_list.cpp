@@ -14,9 +14,11 @@
 #include "chat_ui/src/lines/transcript_rows.h"
 #include "toolkit/src/bind_to.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/plain_text.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
@@ -206,8 +208,7 @@ void ChatLineList::buildEmptyState() {
     auto* empty = new QWidget(this);
     auto* column = new QVBoxLayout(empty);
     column->addStretch(1);
-    emptyText_ = new QLabel(empty);
-    emptyText_->setWordWrap(true);
+    emptyText_ = new WrappedLabel({}, empty);  // its words name the chat
     emptyText_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyText_);
     emptyEarlier_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Load earlier messages"), QStringLiteral("history"), empty);
@@ -270,7 +271,7 @@ void ChatLineList::arranged() {
     for (int row = 0; row < model_->rowCount() && !anyLine; ++row) anyLine = model_->row(row).kind == RowEntry::Kind::line;
     // While the search still reads the chat, a list with no match yet is not yet empty.
     if (!anyLine && chat && !model_->looking()) {
-        emptyText_->setText(emptyListText(*chat, chat_.nameOf(*chat), state_));
+        emptyText_->setText(emptyListText(*chat, outsideRun(chat_.nameOf(*chat)), state_));
         emptyEarlier_->setVisible(emptyListLoadsEarlier(*chat, state_));
         emptyEarlier_->setEnabled(!state_.loadingEarlier);
         stack_->setCurrentIndex(1);

@@ -63,6 +63,7 @@ ContactColourPicker::ContactColourPicker(const ContactColour& start, const QStri
     avatar_->setFixedSize(2 * avatarRadius, 2 * avatarRadius);
     preview->addWidget(avatar_);
     sampleName_ = new QLabel(sampleName, this);
+    sampleName_->setTextFormat(Qt::PlainText);
     preview->addWidget(sampleName_, 1);
     column_->addLayout(preview);
 

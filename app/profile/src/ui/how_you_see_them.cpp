@@ -11,6 +11,7 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
@@ -116,8 +117,7 @@ QWidget* HowYouSeeThem::seenColumn(MemberProfilePage& page, const SeenColumn& pa
     QObject::connect(picture, &QPushButton::clicked, &page,
                      [&page, theirs = parts.startAtTheirs] { page.enlarge(theirs); });
     layout->addWidget(picture, 0, Qt::AlignHCenter);
-    auto* text = new QLabel(parts.caption, box);
-    text->setWordWrap(true);
+    auto* text = new WrappedLabel(parts.caption, box);
     text->setAlignment(Qt::AlignCenter);
     (parts.bold ? theme.text.titleSmall.withColour(theme.scheme.onSurface)
                 : theme.text.bodySmall.withColour(theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface)))

@@ -28,6 +28,8 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_folds.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/plain_text.h"
+#include "toolkit/src/ui/wrapped_label.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -402,9 +404,8 @@ QWidget* MemberProfilePage::friendRequestRow(QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     const QString name = shownName();
     if (const auto request = services_.requests.from(userId_)) {
-        auto* wants = new QLabel(name + QStringLiteral(" wants to be your friend."), row);
+        auto* wants = new WrappedLabel(outsideRun(name) + QStringLiteral(" wants to be your friend."), row);
         wants->setAlignment(Qt::AlignCenter);
-        wants->setWordWrap(true);
         theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(wants);
         column->addWidget(wants);
         QBoxLayout* buttons = buttonPair();

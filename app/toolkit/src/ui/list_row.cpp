@@ -1,60 +1,18 @@
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/one_line_label.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyle>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace velto {
 
 namespace {
-
-// The row's title: one line, cut with "…" when the row is narrower than it (a long address, a
-// long name), with the whole title as its tooltip and for screen readers. A caller that lets it
-// wrap or gives it rich text gets the plain label.
-class RowTitle : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override {
-        const QSize hint = QLabel::minimumSizeHint();
-        if (!cuts()) return hint;
-        return {std::min(hint.width(), fontMetrics().horizontalAdvance(QString(3, QChar(0x2026)))), hint.height()};
-    }
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && elided()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
-            return true;
-        }
-        return QLabel::event(event);
-    }
-    void paintEvent(QPaintEvent* event) override {
-        if (!elided()) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(),
-                              fontMetrics().elidedText(text(), Qt::ElideRight, area.width()), foregroundRole());
-    }
-
-private:
-    bool cuts() const {
-        return !wordWrap() && (textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text())));
-    }
-    bool elided() const { return cuts() && fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
-};
 
 // A row that takes taps reads as a button a screen reader can press; one that does not stays
 // a plain holder of its texts.
@@ -97,7 +55,8 @@ ListRow::ListRow(ListRowParts parts, QWidget* parent) : QWidget(parent), onTap_(
     if (parts.leading) row->addWidget(parts.leading, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(gap.xxs);
-    title_ = new RowTitle(parts.title, this);
+    // One line, cut with "…" when the row is narrower than it.
+    title_ = new OneLineLabel(parts.title, this);
     theme.text.bodyLarge.withColour(s.onSurface).applyTo(title_);
     texts->addWidget(title_);
     if (parts.subtitleWidget) {

@@ -52,6 +52,7 @@ LocationShareTile::LocationShareTile(MutualLocations& locations, qint64 userId, 
     theme.text.titleSmall.applyTo(title);
     words->addWidget(title);
     subtitle_ = new QLabel(this);
+    subtitle_->setTextFormat(Qt::PlainText);  // names the friend
     subtitle_->setWordWrap(true);
     words->addWidget(subtitle_);
     line->addLayout(words, 1);

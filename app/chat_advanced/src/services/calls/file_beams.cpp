@@ -118,8 +118,18 @@ bool FileBeams::isBeamId(const QString& text) {
 QString FileBeams::safeName(const QString& name) {
     QString safe = name;
     for (QChar& c : safe)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c)) c = u'_';
-    return safe;
+        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.category() == QChar::Other_Control) c = u'_';
+    // The sender chooses the name, and a file system holds at most 255 bytes of one: a longer
+    // name is cut, its extension kept, leaving room for the prefixes put before it.
+    constexpr qsizetype mostBytes = 200;
+    if (safe.toUtf8().size() <= mostBytes) return safe;
+    const qsizetype dot = safe.lastIndexOf(u'.');
+    const QString suffix = dot > 0 && safe.size() - dot <= 16 ? safe.mid(dot) : QString();
+    QString base = safe.left(safe.size() - suffix.size());
+    const qsizetype room = mostBytes - suffix.toUtf8().size();
+    while (!base.isEmpty() && base.toUtf8().size() > room) base.chop(1);
+    if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
+    return base + suffix;
 }
 
 QString FileBeams::kindOf(const QString& mime, const QString& name) {

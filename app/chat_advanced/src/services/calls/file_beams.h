@@ -81,7 +81,8 @@ public:
     // "f" and 15 lower-case hexadecimal digits from the secure random source.
     static QString newBeamId();
     static bool isBeamId(const QString& text);
-    // The name with each character a file name may not hold replaced by "_".
+    // The name with each character a file name may not hold (and each control character)
+    // replaced by "_", cut to 200 bytes with its extension kept.
     static QString safeName(const QString& name);
     // "image", "video", "audio" or "file", by the MIME type (else the name's).
     static QString kindOf(const QString& mime, const QString& name);

@@ -12,6 +12,8 @@
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/plain_text.h"
+#include "toolkit/src/ui/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -276,7 +278,7 @@ QWidget* requestCardWidget(QWidget* parent, const ChatHandle& handle, const Chat
     // Yourself has no requests: its lines are the member's own.
     if (!conversation || conversation->isSelf()) return nullptr;
     const QString name = handle.chat->nameOf(*conversation);
-    const RequestCard card = requestCardFor(*conversation, line, name, RequestHooks::now());
+    const RequestCard card = requestCardFor(*conversation, line, outsideRun(name), RequestHooks::now());
     if (card.kind == RequestCard::Kind::none) return nullptr;
     const Theme& theme = Theme::of(parent);
     auto* box = new QWidget(parent);
@@ -287,8 +289,7 @@ QWidget* requestCardWidget(QWidget* parent, const ChatHandle& handle, const Chat
         auto* icon = new VeltoIcon(card.icon == QLatin1String("bolt") ? QStringLiteral("bolt") : QStringLiteral("camera_front"), 18,
                                    theme.scheme.onSurface, box);
         note->addWidget(icon, 0, Qt::AlignTop);
-        auto* text = new QLabel(card.note, box);
-        text->setWordWrap(true);
+        auto* text = new WrappedLabel(card.note, box);
         theme.text.bodyMedium.applyTo(text);
         note->addWidget(text, 1);
         column->addLayout(note);
@@ -297,8 +298,7 @@ QWidget* requestCardWidget(QWidget* parent, const ChatHandle& handle, const Chat
     const bool wordsFirst = card.kind == RequestCard::Kind::instantAnswer;
     const auto addWords = [&] {
         if (line.text.trimmed().isEmpty() || line.ping) return;
-        auto* text = new QLabel(line.text, box);
-        text->setWordWrap(true);
+        auto* text = new WrappedLabel(line.text, box);
         theme.text.bodyLarge.applyTo(text);
         column->addWidget(text);
     };
