@@ -6,7 +6,6 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/hooks.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <array>
 
@@ -210,11 +209,7 @@ TEST_F(CloudSourceTest, TheNewestBackupIsReadBeforeAFileIsAskedFor) {
 
 TEST_F(CloudSourceTest, APickedFileStaysThePhoneListWhileTheCloudHasNoBackup) {
     QTemporaryDir folder;
-    const QString cards = folder.filePath("phone.vcf");
-    QFile file(cards);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n");
-    file.close();
+    const QString cards = testing_support::annLeeCards(folder);
     VCardContactsRepository::hooks.openFile = [this, cards](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
         ++dialogs;
         co_return cards;
@@ -236,11 +231,7 @@ TEST_F(CloudSourceTest, APickedFileStaysThePhoneListWhileTheCloudHasNoBackup) {
 // meanwhile still gets the file dialog, once, however many screens asked together.
 TEST_F(CloudSourceTest, AnInteractiveReadThatMeetsAQuietOneStillAsksForAFileOnce) {
     QTemporaryDir folder;
-    const QString cards = folder.filePath("phone.vcf");
-    QFile file(cards);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n");
-    file.close();
+    const QString cards = testing_support::annLeeCards(folder);
     VCardContactsRepository::hooks.openFile = [this, cards](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
         ++dialogs;
         co_return cards;

@@ -6,9 +6,20 @@
 
 #include "app/account/test/member_test_support.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <exception>
 
 namespace velto::testing_support {
+
+// A contacts file with Ann Lee alone, as a member picks one, in `folder`.
+inline QString annLeeCards(const QTemporaryDir& folder) {
+    const QString cards = folder.filePath(QStringLiteral("phone.vcf"));
+    QFile file(cards);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n");
+    return cards;
+}
 
 inline RawContact phoneContact(const QString& id, const QString& name, QStringList numbers) {
     return RawContact{id, name, std::move(numbers), std::nullopt, std::nullopt, 0};

@@ -18,7 +18,6 @@
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace velto {
@@ -221,11 +220,7 @@ TEST_F(StorePagesTest, BackingUpAddsTheNewestRowAndDeletingItWarnsAndReadsAgain)
 TEST_F(StorePagesTest, ABackupTheServiceHoldsIsReportedAsMadeWhenTheReadAfterItFails) {
     ScopedRestore<VCardContactsRepository::Hooks> restore(VCardContactsRepository::hooks);
     QTemporaryDir folder;
-    const QString cards = folder.filePath("phone.vcf");
-    QFile file(cards);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n");
-    file.close();
+    const QString cards = testing_support::annLeeCards(folder);
     std::optional<QString> picked = cards;
     VCardContactsRepository::hooks.openFile = [&picked](FileTypeGroup, QString) -> QCoro::Task<std::optional<QString>> {
         co_return picked;
