@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -373,17 +375,40 @@ QList<Slice> PdfNote::table(const Sheet& sheet) const {
     const QFontMetricsF metrics(font, &writer_);
     QList<QList<CellValue>> shown(rows);
     QList<double> widths(columns, 8);
+    QList<double> longestWord(columns, 8);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             shown[row].append(values.at(row, column));
-            widths[column] = std::max(widths[column], metrics.horizontalAdvance(shown[row].last().shown()) + 8 + 1);
+            const QString text = shown[row].last().shown();
+            const double whole = metrics.horizontalAdvance(text) + 8 + 1;
+            widths[column] = std::max(widths[column], whole);
+            double word = whole;
+            if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) {
+                static const QRegularExpression blanks(QStringLiteral("\\s+"));
+                word = 0;
+                for (const QString& piece : text.split(blanks, Qt::SkipEmptyParts))
+                    word = std::max(word, metrics.horizontalAdvance(piece) + 8 + 1);
+            }
+            longestWord[column] = std::max(longestWord[column], word);
         }
     }
     double total = 0;
     for (double width : std::as_const(widths)) total += width;
-    // Columns too wide for the line together give up width in proportion.
-    if (total > width_)
-        for (double& width : widths) width *= width_ / total;
+    // Columns too wide for the line together keep each at least its longest word (up to an equal
+    // share of the line) and share the rest in proportion to what they want beyond that, so a
+    // long cell wraps while the short columns beside it stay readable.
+    if (total > width_) {
+        double least = 0;
+        double wanted = 0;
+        for (int column = 0; column < columns; ++column) {
+            longestWord[column] = std::min({longestWord[column], widths[column], width_ / columns});
+            least += longestWord[column];
+            wanted += widths[column] - longestWord[column];
+        }
+        const double spare = width_ - least;
+        for (int column = 0; column < columns; ++column)
+            widths[column] = longestWord[column] + (wanted > 0 ? (widths[column] - longestWord[column]) * spare / wanted : 0);
+    }
     QList<Slice> slices;
     for (int row = 0; row < rows; ++row) {
         auto cells = std::make_shared<TableRow>();

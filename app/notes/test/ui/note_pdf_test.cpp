@@ -185,6 +185,23 @@ TEST_F(NotePdfTest, BlocksTallerThanAPageCarryOnOverPagesInsideTheMargins) {
     }
 }
 
+TEST_F(NotePdfTest, ShortColumnsBesideALongCellKeepTheirWordsWhole) {
+    const QStringList notes = countedWords("n", 150);
+    write({SheetBlock{grid({{"Item", "Qty", "Notes"}, {"Pears", "12", notes.join(' ')}}), ""}}, "");
+    const QSet<QString> read = wordsRead();
+    for (const QString& word : QStringList{"Item", "Qty", "Notes", "Pears", "12"} + notes)
+        EXPECT_TRUE(read.contains(word)) << word.toStdString();
+    // Each short column keeps to its own box: its words end left of the next column's.
+    const QString box = runTool("pdftotext", {"-bbox", path, "-"});
+    const auto span = [&](const QString& word) {
+        const QRegularExpressionMatch match =
+            QRegularExpression("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>" + word + "<").match(box);
+        return match.hasMatch() ? std::pair(match.captured(1).toDouble(), match.captured(2).toDouble()) : std::pair(-1.0, -1.0);
+    };
+    EXPECT_LT(span("Pears").second, span("12").first);
+    EXPECT_LT(span("Qty").second, span("Notes").first);
+}
+
 TEST_F(NotePdfTest, TicksFillDoneBoxesOnly) {
     write({ListBlock{{{"Done", true}, {"Open", false}}, ""}}, "");
     const QImage shot = page(1, 144);
