@@ -1,5 +1,6 @@
 #include "notes/src/ui/note_pdf.h"
 
+#include "media/src/picture_decoding.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/models/sheet_values.h"
 #include "notes/src/services/note_files.h"
@@ -227,8 +228,10 @@ public:
         const QString title = block.title.trimmed();
         bool first = true;
         for (const QByteArray& bytes : pictures) {
-            const QImage picture = QImage::fromData(bytes);
-            if (picture.isNull()) throw std::runtime_error("A page picture of the document could not be read.");
+            // Upright as the photo's EXIF orientation says, as the page shows it.
+            const std::optional<QImage> decoded = decodePictureNow(bytes, PictureBound{});
+            if (!decoded) throw std::runtime_error("A page picture of the document could not be read.");
+            const QImage& picture = *decoded;
             newPage();
             QRectF room = page_.marginsRemoved(QMarginsF(pictureMargin, pictureMargin, pictureMargin, pictureMargin));
             if (first && !title.isEmpty()) {

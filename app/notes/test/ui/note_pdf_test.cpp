@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSet>
 #include "tests/support/solid_picture.h"
+#include "turned_photo.h"
 
 namespace velto {
 namespace {
@@ -200,6 +201,16 @@ TEST_F(NotePdfTest, ShortColumnsBesideALongCellKeepTheirWordsWhole) {
     };
     EXPECT_LT(span("Pears").second, span("12").first);
     EXPECT_LT(span("Qty").second, span("Notes").first);
+}
+
+TEST_F(NotePdfTest, PhonePhotosPrintUpright) {
+    write({DocBlock{"", {add(testing_support::turnedPhoto(), "image/jpeg")}}}, "");
+    const QImage shot = page(1);
+    // Upright the photo stands the page's height: red over the middle's top half, blue below.
+    const QColor top = shot.pixelColor(297, 200);
+    const QColor bottom = shot.pixelColor(297, 640);
+    EXPECT_TRUE(top.red() > 200 && top.blue() < 80) << top.name().toStdString();
+    EXPECT_TRUE(bottom.blue() > 200 && bottom.red() < 80) << bottom.name().toStdString();
 }
 
 TEST_F(NotePdfTest, TicksFillDoneBoxesOnly) {
