@@ -66,7 +66,7 @@ QByteArray pdf(const QString& title, const QList<QByteArray>& pictures) {
         for (const QByteArray& picture : pictures) {
             // Upright as the photo's EXIF orientation says.
             const std::optional<QImage> decoded = decodePictureNow(picture, PictureBound{});
-            if (!decoded) continue;
+            if (!decoded) throw std::runtime_error("A page picture of the document could not be read.");
             const QImage& page = *decoded;
             if (!drawn) {
                 if (!painter.begin(&writer)) throw std::runtime_error("The PDF writer did not start.");

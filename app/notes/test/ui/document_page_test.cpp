@@ -356,5 +356,18 @@ TEST_F(DocumentScreen, PhonePhotosShowAndPrintUpright) {
     EXPECT_TRUE(printed.pixelColor(297, 640).blue() > 200 && printed.pixelColor(297, 640).red() < 80);
 }
 
+TEST_F(DocumentScreen, APagePictureThatDoesNotDecodeFailsThePdf) {
+    const DocBlock block{"Lease", {add(plainPage(Qt::red)), add("not a picture at all", "image/jpeg"), add(plainPage(Qt::blue))}};
+    const QString target = dir.filePath("broken.pdf");
+    SaveFileDialog::hooks.chooser = [&](QString) -> QCoro::Task<std::optional<QString>> { co_return target; };
+    DocumentPage* page = open(block);
+    ASSERT_TRUE(probe.click("Save as a PDF"));
+    EXPECT_TRUE(settle([&] {
+        return NotificationBar::showing("Could not make the PDF: A page picture of the document could not be read.");
+    }, std::chrono::seconds(20)));
+    EXPECT_TRUE(settle([&] { return !page->busy(); }));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 }  // namespace
 }  // namespace velto
