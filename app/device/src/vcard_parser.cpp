@@ -1,5 +1,7 @@
 #include "device/src/vcard_parser.h"
 
+#include <QRegularExpression>
+
 namespace velto {
 
 namespace {
@@ -71,6 +73,18 @@ std::optional<qint64> contactId(const QString& text) {
     return std::nullopt;
 }
 
+// A line that starts a property of a card (BEGIN, END, a known property or an X- one, with or
+// without a group prefix) ends a quoted-printable value instead of continuing it.
+bool startsProperty(QStringView line) {
+    static const QRegularExpression property(
+        QStringLiteral("^([A-Z0-9-]+\\.)?(BEGIN|END|VERSION|FN|N|NICKNAME|PHOTO|BDAY|ANNIVERSARY|GENDER|ADR|LABEL|TEL|"
+                       "EMAIL|MAILER|IMPP|LANG|TZ|GEO|TITLE|ROLE|LOGO|AGENT|ORG|MEMBER|RELATED|CATEGORIES|NOTE|PRODID|"
+                       "REV|SORT-STRING|SOUND|UID|CLIENTPIDMAP|URL|KEY|FBURL|CALADRURI|CALURI|XML|KIND|SOURCE|NAME|"
+                       "PROFILE|CLASS|X-[A-Z0-9-]+)[;:]"),
+        QRegularExpression::CaseInsensitiveOption);
+    return property.match(line).hasMatch();
+}
+
 int hexValue(QChar c) {
     if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
     if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
@@ -92,7 +106,8 @@ QStringList VCardParser::unfold(const QString& text) {
         if (!lines.isEmpty() && !line.isEmpty() && (line[0] == u' ' || line[0] == u'\t')) {
             lines.last() += line.mid(1);
         } else if (!lines.isEmpty() && lines.last().endsWith(u'=') &&
-                   lines.last().contains(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive)) {
+                   lines.last().contains(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive) &&
+                   !startsProperty(line)) {
             lines.last().chop(1);  // a soft line break inside a quoted-printable value
             lines.last() += line;
         } else {
