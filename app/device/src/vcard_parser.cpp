@@ -85,6 +85,26 @@ bool startsProperty(QStringView line) {
     return property.match(line).hasMatch();
 }
 
+// The colon that ends a line's name and parameters: the first one outside a quoted parameter
+// value (LABEL="Desk: 2"). A quote left open falls back to the first colon.
+qsizetype headEnd(const QString& line) {
+    bool parameters = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"') quoted = false;
+        } else if (c == u':') {
+            return i;
+        } else if (c == u';') {
+            parameters = true;
+        } else if (c == u'"' && parameters) {
+            quoted = true;
+        }
+    }
+    return quoted ? line.indexOf(u':') : -1;
+}
+
 int hexValue(QChar c) {
     if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
     if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
@@ -174,7 +194,7 @@ QList<VCardContact> VCardParser::parse(const QString& text) const {
     QList<VCardContact> cards;
     std::optional<OpenCard> card;
     for (const QString& line : unfold(text)) {
-        const qsizetype colon = line.indexOf(u':');
+        const qsizetype colon = headEnd(line);
         if (colon <= 0) continue;
         const QString value = line.mid(colon + 1);
         QStringList parameters = line.left(colon).split(u';');

@@ -90,6 +90,7 @@ TEST(VCardParser, SoftBreaksQuotedColonsAndNestedCardsKeepEveryCard) {
         {"soft_break_before_end.vcf",
          {{"vcf0", QString::fromUtf8("René Lefèvre"), {"+33 6 12 34 56 78"}, {}, 0},
           {"vcf1", "Sam Hill", {"555 0111", "555 0112"}, {}, 0}}},
+        {"quoted_parameter_colon.vcf", {{"vcf0", "Dee Desk", {"+1 555 010 0077", "+1-555-010-0078"}, {}, 0}}},
     };
     const VCardParser parser;
     for (const auto& c : cases) {
