@@ -6,13 +6,14 @@ namespace velto {
 
 namespace {
 
-// The card being read: what its lines gave so far.
+// The card being read: what its lines gave so far, and the cards that ended inside it.
 struct OpenCard {
     QStringList phones;
     std::optional<qint64> id;
     qint64 frequency = 0;
     std::optional<QString> structuredName;
     std::optional<QString> formattedName;
+    QList<VCardContact> inside;
 };
 
 bool asksQuotedPrintable(const QStringList& parameters) {
@@ -192,7 +193,11 @@ QString VCardParser::wellFormed(const QString& text) {
 
 QList<VCardContact> VCardParser::parse(const QString& text) const {
     QList<VCardContact> cards;
-    std::optional<OpenCard> card;
+    // The cards open at this line, the outermost first. A card inside another (a 2.1 AGENT, a
+    // stray one) is read on its own and dropped when the outer card ends, so the outer one keeps
+    // its lines and is kept. An outer card that never ends was one whose END is missing: the
+    // cards read inside it then stand on their own.
+    QList<OpenCard> open;
     for (const QString& line : unfold(text)) {
         const qsizetype colon = headEnd(line);
         if (colon <= 0) continue;
@@ -203,38 +208,44 @@ QList<VCardContact> VCardParser::parse(const QString& text) const {
         for (QString& parameter : parameters) parameter = parameter.toUpper();
 
         if (name == QLatin1String("BEGIN") && value.trimmed().toUpper() == QLatin1String("VCARD")) {
-            card = OpenCard();  // a card left open before is dropped
+            open.append(OpenCard());
             continue;
         }
-        if (!card) continue;
+        if (open.isEmpty()) continue;
+        OpenCard& card = open.last();
         if (name == QLatin1String("END")) {
-            QString shown = card->formattedName ? card->formattedName->trimmed() : QString();
-            if (shown.isEmpty() && card->structuredName) shown = card->structuredName->trimmed();
+            QString shown = card.formattedName ? card.formattedName->trimmed() : QString();
+            if (shown.isEmpty() && card.structuredName) shown = card.structuredName->trimmed();
             shown = wellFormed(shown);
-            if (!card->phones.isEmpty() || !shown.isEmpty())
-                cards.append(VCardContact{shown, card->phones, card->id, card->frequency});
-            card.reset();
+            std::optional<VCardContact> closed;
+            if (!card.phones.isEmpty() || !shown.isEmpty()) closed = VCardContact{shown, card.phones, card.id, card.frequency};
+            open.removeLast();
+            if (closed) (open.isEmpty() ? cards : open.last().inside).append(*closed);
         } else if (name == QLatin1String("FN")) {
-            card->formattedName = decoded(value, parameters);
+            card.formattedName = decoded(value, parameters);
         } else if (name == QLatin1String("N")) {
-            card->structuredName = decoded(value, parameters, true);
+            card.structuredName = decoded(value, parameters, true);
         } else if (name == QLatin1String("TEL")) {
             QString phone = plainValue(value, parameters);
             if (phone.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
                 phone = phone.mid(4);
                 if (const qsizetype semicolon = phone.indexOf(u';'); semicolon >= 0) phone.truncate(semicolon);
             }
-            if (!phone.isEmpty()) card->phones.append(wellFormed(phone));
+            if (!phone.isEmpty()) card.phones.append(wellFormed(phone));
         } else if (name == QLatin1String("X-VELTOCONTACTID")) {
-            card->id = contactId(plainValue(value, parameters));
+            card.id = contactId(plainValue(value, parameters));
         } else if (name == QLatin1String("X-QUILLMARSHFREQUENCY")) {
-            card->frequency = contactId(plainValue(value, parameters)).value_or(0);
+            card.frequency = contactId(plainValue(value, parameters)).value_or(0);
         } else if (name == QLatin1String("IMPP")) {
             const QString address = plainValue(value, parameters);
             const QLatin1String scheme("veltocontactid:");
             if (address.startsWith(scheme, Qt::CaseInsensitive))
-                card->id = contactId(address.mid(scheme.size()).trimmed());
+                card.id = contactId(address.mid(scheme.size()).trimmed());
         }
+    }
+    while (!open.isEmpty()) {
+        const QList<VCardContact> inside = open.takeLast().inside;
+        (open.isEmpty() ? cards : open.last().inside).append(inside);
     }
     return cards;
 }

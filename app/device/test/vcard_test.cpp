@@ -91,6 +91,10 @@ TEST(VCardParser, SoftBreaksQuotedColonsAndNestedCardsKeepEveryCard) {
          {{"vcf0", QString::fromUtf8("René Lefèvre"), {"+33 6 12 34 56 78"}, {}, 0},
           {"vcf1", "Sam Hill", {"555 0111", "555 0112"}, {}, 0}}},
         {"quoted_parameter_colon.vcf", {{"vcf0", "Dee Desk", {"+1 555 010 0077", "+1-555-010-0078"}, {}, 0}}},
+        {"nested_card.vcf",
+         {{"vcf0", "Big Boss", {"555 0131"}, {}, 0},
+          {"vcf1", "Outer Olga", {"555 0140"}, {}, 0},
+          {"vcf2", "After Agent", {"555 0132"}, {}, 0}}},
     };
     const VCardParser parser;
     for (const auto& c : cases) {
