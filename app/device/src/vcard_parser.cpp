@@ -1,16 +1,19 @@
 #include "device/src/vcard_parser.h"
 
+#include <QRegularExpression>
+
 namespace velto {
 
 namespace {
 
-// The card being read: what its lines gave so far.
+// The card being read: what its lines gave so far, and the cards that ended inside it.
 struct OpenCard {
     QStringList phones;
     std::optional<qint64> id;
     qint64 frequency = 0;
     std::optional<QString> structuredName;
     std::optional<QString> formattedName;
+    QList<VCardContact> inside;
 };
 
 bool asksQuotedPrintable(const QStringList& parameters) {
@@ -71,6 +74,38 @@ std::optional<qint64> contactId(const QString& text) {
     return std::nullopt;
 }
 
+// A line that starts a property of a card (BEGIN, END, a known property or an X- one, with or
+// without a group prefix) ends a quoted-printable value instead of continuing it.
+bool startsProperty(QStringView line) {
+    static const QRegularExpression property(
+        QStringLiteral("^([A-Z0-9-]+\\.)?(BEGIN|END|VERSION|FN|N|NICKNAME|PHOTO|BDAY|ANNIVERSARY|GENDER|ADR|LABEL|TEL|"
+                       "EMAIL|MAILER|IMPP|LANG|TZ|GEO|TITLE|ROLE|LOGO|AGENT|ORG|MEMBER|RELATED|CATEGORIES|NOTE|PRODID|"
+                       "REV|SORT-STRING|SOUND|UID|CLIENTPIDMAP|URL|KEY|FBURL|CALADRURI|CALURI|XML|KIND|SOURCE|NAME|"
+                       "PROFILE|CLASS|X-[A-Z0-9-]+)[;:]"),
+        QRegularExpression::CaseInsensitiveOption);
+    return property.match(line).hasMatch();
+}
+
+// The colon that ends a line's name and parameters: the first one outside a quoted parameter
+// value (LABEL="Desk: 2"). A quote left open falls back to the first colon.
+qsizetype headEnd(const QString& line) {
+    bool parameters = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"') quoted = false;
+        } else if (c == u':') {
+            return i;
+        } else if (c == u';') {
+            parameters = true;
+        } else if (c == u'"' && parameters) {
+            quoted = true;
+        }
+    }
+    return quoted ? line.indexOf(u':') : -1;
+}
+
 int hexValue(QChar c) {
     if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
     if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
@@ -92,7 +127,8 @@ QStringList VCardParser::unfold(const QString& text) {
         if (!lines.isEmpty() && !line.isEmpty() && (line[0] == u' ' || line[0] == u'\t')) {
             lines.last() += line.mid(1);
         } else if (!lines.isEmpty() && lines.last().endsWith(u'=') &&
-                   lines.last().contains(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive)) {
+                   lines.last().contains(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive) &&
+                   !startsProperty(line)) {
             lines.last().chop(1);  // a soft line break inside a quoted-printable value
             lines.last() += line;
         } else {
@@ -157,9 +193,13 @@ QString VCardParser::wellFormed(const QString& text) {
 
 QList<VCardContact> VCardParser::parse(const QString& text) const {
     QList<VCardContact> cards;
-    std::optional<OpenCard> card;
+    // The cards open at this line, the outermost first. A card inside another (a 2.1 AGENT, a
+    // stray one) is read on its own and dropped when the outer card ends, so the outer one keeps
+    // its lines and is kept. An outer card that never ends was one whose END is missing: the
+    // cards read inside it then stand on their own.
+    QList<OpenCard> open;
     for (const QString& line : unfold(text)) {
-        const qsizetype colon = line.indexOf(u':');
+        const qsizetype colon = headEnd(line);
         if (colon <= 0) continue;
         const QString value = line.mid(colon + 1);
         QStringList parameters = line.left(colon).split(u';');
@@ -168,38 +208,44 @@ QList<VCardContact> VCardParser::parse(const QString& text) const {
         for (QString& parameter : parameters) parameter = parameter.toUpper();
 
         if (name == QLatin1String("BEGIN") && value.trimmed().toUpper() == QLatin1String("VCARD")) {
-            card = OpenCard();  // a card left open before is dropped
+            open.append(OpenCard());
             continue;
         }
-        if (!card) continue;
+        if (open.isEmpty()) continue;
+        OpenCard& card = open.last();
         if (name == QLatin1String("END")) {
-            QString shown = card->formattedName ? card->formattedName->trimmed() : QString();
-            if (shown.isEmpty() && card->structuredName) shown = card->structuredName->trimmed();
+            QString shown = card.formattedName ? card.formattedName->trimmed() : QString();
+            if (shown.isEmpty() && card.structuredName) shown = card.structuredName->trimmed();
             shown = wellFormed(shown);
-            if (!card->phones.isEmpty() || !shown.isEmpty())
-                cards.append(VCardContact{shown, card->phones, card->id, card->frequency});
-            card.reset();
+            std::optional<VCardContact> closed;
+            if (!card.phones.isEmpty() || !shown.isEmpty()) closed = VCardContact{shown, card.phones, card.id, card.frequency};
+            open.removeLast();
+            if (closed) (open.isEmpty() ? cards : open.last().inside).append(*closed);
         } else if (name == QLatin1String("FN")) {
-            card->formattedName = decoded(value, parameters);
+            card.formattedName = decoded(value, parameters);
         } else if (name == QLatin1String("N")) {
-            card->structuredName = decoded(value, parameters, true);
+            card.structuredName = decoded(value, parameters, true);
         } else if (name == QLatin1String("TEL")) {
             QString phone = plainValue(value, parameters);
             if (phone.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
                 phone = phone.mid(4);
                 if (const qsizetype semicolon = phone.indexOf(u';'); semicolon >= 0) phone.truncate(semicolon);
             }
-            if (!phone.isEmpty()) card->phones.append(wellFormed(phone));
+            if (!phone.isEmpty()) card.phones.append(wellFormed(phone));
         } else if (name == QLatin1String("X-VELTOCONTACTID")) {
-            card->id = contactId(plainValue(value, parameters));
+            card.id = contactId(plainValue(value, parameters));
         } else if (name == QLatin1String("X-QUILLMARSHFREQUENCY")) {
-            card->frequency = contactId(plainValue(value, parameters)).value_or(0);
+            card.frequency = contactId(plainValue(value, parameters)).value_or(0);
         } else if (name == QLatin1String("IMPP")) {
             const QString address = plainValue(value, parameters);
             const QLatin1String scheme("veltocontactid:");
             if (address.startsWith(scheme, Qt::CaseInsensitive))
-                card->id = contactId(address.mid(scheme.size()).trimmed());
+                card.id = contactId(address.mid(scheme.size()).trimmed());
         }
+    }
+    while (!open.isEmpty()) {
+        const QList<VCardContact> inside = open.takeLast().inside;
+        (open.isEmpty() ? cards : open.last().inside).append(inside);
     }
     return cards;
 }

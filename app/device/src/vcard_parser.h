@@ -20,10 +20,12 @@ struct VCardContact {
 
 class VCardParser {
 public:
-    // The cards that end with END and hold a name or a phone, in file order.
+    // The cards that end with END and hold a name or a phone, in file order. A card inside
+    // another (a 2.1 AGENT) is skipped whole and the outer one kept.
     QList<VCardContact> parse(const QString& text) const;
 
-    // Logical lines: folded lines and quoted-printable soft breaks joined.
+    // Logical lines: folded lines and quoted-printable soft breaks joined; a soft break never
+    // joins the line of the next property (BEGIN, END and the rest) to the value.
     static QStringList unfold(const QString& text);
     // "\n" and "\N" as a line break, any other escaped character as itself.
     static QString unescape(const QString& text);

@@ -78,6 +78,38 @@ TEST(VCardParser, ExportsAsProgramsWriteThemReadToTheirContacts) {
     for (const auto& c : cases) expectContacts(readFixture(c.file), c.contacts, c.file);
 }
 
+// Exports a line-by-line reading loses cards of: a mail client's quoted-printable values whose
+// last line ends in a soft break (before END, before the next property), a quoted parameter that
+// holds a colon, and cards that hold another card (a 2.1 AGENT, a stray one). Each card read
+// writes and reads back unchanged.
+TEST(VCardParser, SoftBreaksQuotedColonsAndNestedCardsKeepEveryCard) {
+    const struct {
+        QString file;
+        QList<Expected> contacts;
+    } cases[] = {
+        {"soft_break_before_end.vcf",
+         {{"vcf0", QString::fromUtf8("René Lefèvre"), {"+33 6 12 34 56 78"}, {}, 0},
+          {"vcf1", "Sam Hill", {"555 0111", "555 0112"}, {}, 0}}},
+        {"quoted_parameter_colon.vcf", {{"vcf0", "Dee Desk", {"+1 555 010 0077", "+1-555-010-0078"}, {}, 0}}},
+        {"nested_card.vcf",
+         {{"vcf0", "Big Boss", {"555 0131"}, {}, 0},
+          {"vcf1", "Outer Olga", {"555 0140"}, {}, 0},
+          {"vcf2", "After Agent", {"555 0132"}, {}, 0}}},
+    };
+    const VCardParser parser;
+    for (const auto& c : cases) {
+        const QList<RawContact> read = readFixture(c.file);
+        expectContacts(read, c.contacts, c.file);
+        for (const RawContact& contact : read)
+            for (const QString& phone : contact.numbers) {
+                const auto again = parser.parse(ContactCard{contact.displayName, phone, "", ""}.toVCard());
+                ASSERT_EQ(again.size(), 1) << c.file.toStdString();
+                EXPECT_EQ(again[0].name, contact.displayName);
+                EXPECT_EQ(again[0].phones, QStringList{phone});
+            }
+    }
+}
+
 TEST(VCardParser, ReadsOddLinesAsFarAsTheyGo) {
     const VCardParser parser;
     const auto cards = parser.parse(QStringLiteral(

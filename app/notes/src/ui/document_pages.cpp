@@ -1,5 +1,6 @@
 #include "notes/src/ui/document_pages.h"
 
+#include "media/src/picture_decoding.h"
 #include "notes/src/services/note_files.h"
 
 #include <QBuffer>
@@ -63,8 +64,10 @@ QByteArray pdf(const QString& title, const QList<QByteArray>& pictures) {
         QPainter painter;
         // One picture decoded at a time: twenty scans held at once would take hundreds of MB.
         for (const QByteArray& picture : pictures) {
-            const QImage page = QImage::fromData(picture);
-            if (page.isNull()) continue;
+            // Upright as the photo's EXIF orientation says.
+            const std::optional<QImage> decoded = decodePictureNow(picture, PictureBound{});
+            if (!decoded) throw std::runtime_error("A page picture of the document could not be read.");
+            const QImage& page = *decoded;
             if (!drawn) {
                 if (!painter.begin(&writer)) throw std::runtime_error("The PDF writer did not start.");
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -40,7 +40,7 @@ QString fileName(const QString& title);
 QString typeOf(const QByteArray& picture);
 
 // One A4 page (595 × 842 points, no margins) per picture, each centred and scaled to fit whole.
-// Pictures that do not decode are left out; throws when no page is left.
+// Throws when a picture does not decode or there is none.
 QByteArray pdf(const QString& title, const QList<QByteArray>& pictures);
 
 // The page with the signature drawn into the rectangle centred at `centre` (fractions of the

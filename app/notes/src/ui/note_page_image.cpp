@@ -1,7 +1,7 @@
 #include "notes/src/ui/note_page_image.h"
 
+#include "media/src/picture_decoding.h"
 #include "notes/src/services/note_files.h"
-#include "notes/src/ui/document_pages.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -34,9 +34,11 @@ QCoro::Task<> NotePageImage::load(QString reference) {
     if (load != loads_) co_return;
     QImage decoded;
     if (bytes) {
-        auto waiting = guarded(this, document_pages::offLoop([bytes = *bytes] { return QImage::fromData(bytes); }));
-        decoded = co_await waiting;
+        // Upright as the photo's EXIF orientation says.
+        auto waiting = guarded(this, decodePicture(*bytes, PictureBound{}));
+        const std::optional<QImage> picture = co_await waiting;
         if (load != loads_) co_return;
+        if (picture) decoded = *picture;
     }
     picture_ = decoded;
     setState(decoded.isNull() ? State::missing : State::shown);

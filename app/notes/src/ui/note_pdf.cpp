@@ -1,5 +1,6 @@
 #include "notes/src/ui/note_pdf.h"
 
+#include "media/src/picture_decoding.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/models/sheet_values.h"
 #include "notes/src/services/note_files.h"
@@ -15,9 +16,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextLayout>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace velto {
@@ -56,14 +61,16 @@ QFont sized(QFont font, double size, bool bold = false) {
     return font;
 }
 
-// One piece of a flow that is never split over two pages: a line of a paragraph, a list line,
-// a row of a table, a gap.
+// One piece of a flow: a line of a paragraph, a gap, a list line or a row of a table. The last
+// two may be taller than a page: `cut` then gives the part of them that fits in `room` (none when
+// not one line does) and the part that carries on on the next page.
 struct Slice {
     double height = 0;
     std::function<void(QPainter&, QPointF)> draw;
+    std::function<std::optional<std::pair<Slice, Slice>>(double room)> cut;
 };
 
-Slice gap(double height) { return {height, {}}; }
+Slice gap(double height) { return {height, {}, {}}; }
 
 // Text wrapped into lines of `width`, each line a slice; the last one has `below` under it.
 QList<Slice> paragraph(const QString& text, const QFont& font, QPaintDevice* device, double width, QColor colour,
@@ -81,7 +88,8 @@ QList<Slice> paragraph(const QString& text, const QFont& font, QPaintDevice* dev
         slices.append(Slice{line.height() + spacing, [layout, index, colour](QPainter& painter, QPointF at) {
                            painter.setPen(colour);
                            layout->lineAt(index).draw(&painter, at);
-                       }});
+                       },
+                       {}});
     }
     layout->endLayout();
     if (slices.isEmpty()) slices.append(gap(QFontMetricsF(font, device).height() + spacing));
@@ -89,11 +97,28 @@ QList<Slice> paragraph(const QString& text, const QFont& font, QPaintDevice* dev
     return slices;
 }
 
-// A laid-out block of text that is drawn whole, for list lines and table cells.
+// A laid-out block of text, for list lines and table cells, drawn in runs of whole lines.
 struct TextBox {
     std::shared_ptr<QTextLayout> layout;
     double height = 0;
     double widest = 0;
+
+    int lines() const { return layout->lineCount(); }
+    // The top of line `index`; the box's height past the last line.
+    double top(int index) const { return index < lines() ? layout->lineAt(index).y() : height; }
+    // The height of lines [from, to); an empty text is one line high.
+    double span(int from, int to) const { return lines() == 0 ? height : top(to) - top(from); }
+    // The end of the lines from `from` on that fit in `room`.
+    int fitting(int from, double room) const {
+        int to = from;
+        while (to < lines() && top(to + 1) - top(from) <= room) ++to;
+        return to;
+    }
+    // Lines [from, to) with line `from` at `at`.
+    void draw(QPainter& painter, QPointF at, int from, int to) const {
+        const QPointF shift = at - QPointF(0, top(from));
+        for (int index = from; index < to; ++index) layout->lineAt(index).draw(&painter, shift);
+    }
 };
 
 TextBox textBox(const QString& text, const QFont& font, QPaintDevice* device, double width) {
@@ -111,6 +136,54 @@ TextBox textBox(const QString& text, const QFont& font, QPaintDevice* device, do
     box.layout->endLayout();
     if (box.layout->lineCount() == 0) box.height = QFontMetricsF(font, device).height();
     return box;
+}
+
+// The cells of one table row, laid out in their columns.
+struct TableRow {
+    QList<TextBox> boxes;
+    QList<CellValue> values;
+    QList<double> widths;
+};
+
+// The lines of a table row from `from` on in each column: every cell framed, each carrying on in
+// its own column when the row goes on over pages.
+Slice rowPart(const std::shared_ptr<const TableRow>& row, const QList<int>& from) {
+    const auto drawn = [row, from](const QList<int>& to) {
+        double height = 0;
+        for (int column = 0; column < row->boxes.size(); ++column)
+            height = std::max(height, row->boxes[column].span(from[column], to[column]) + 6);
+        return Slice{height, [row, from, to, height](QPainter& painter, QPointF at) {
+                         double x = at.x();
+                         for (int column = 0; column < row->boxes.size(); ++column) {
+                             const TextBox& box = row->boxes[column];
+                             const QRectF cell(x, at.y(), row->widths[column], height);
+                             painter.setBrush(Qt::NoBrush);
+                             painter.setPen(QPen(tableLine, 0.5));
+                             painter.drawRect(cell);
+                             const CellValue& value = row->values[column];
+                             painter.setPen(value.isError() ? errorRed : QColor(Qt::black));
+                             const double indent =
+                                 value.isNumber() && box.lines() == 1 ? cell.width() - 4 - box.widest : 4;
+                             box.draw(painter, QPointF(cell.left() + indent, cell.top() + 3), from[column], to[column]);
+                             x += row->widths[column];
+                         }
+                     },
+                     {}};
+    };
+    QList<int> ends;
+    for (const TextBox& box : row->boxes) ends.append(box.lines());
+    Slice slice = drawn(ends);
+    slice.cut = [row, from, drawn](double room) -> std::optional<std::pair<Slice, Slice>> {
+        QList<int> to;
+        bool any = false;
+        for (int column = 0; column < row->boxes.size(); ++column) {
+            to.append(row->boxes[column].fitting(from[column], room - 6));
+            any = any || to.last() > from[column];
+        }
+        if (!any) return std::nullopt;
+        return std::pair(drawn(to), rowPart(row, to));
+    };
+    return slice;
 }
 
 class PdfNote {
@@ -155,8 +228,10 @@ public:
         const QString title = block.title.trimmed();
         bool first = true;
         for (const QByteArray& bytes : pictures) {
-            const QImage picture = QImage::fromData(bytes);
-            if (picture.isNull()) throw std::runtime_error("A page picture of the document could not be read.");
+            // Upright as the photo's EXIF orientation says, as the page shows it.
+            const std::optional<QImage> decoded = decodePictureNow(bytes, PictureBound{});
+            if (!decoded) throw std::runtime_error("A page picture of the document could not be read.");
+            const QImage& picture = *decoded;
             newPage();
             QRectF room = page_.marginsRemoved(QMarginsF(pictureMargin, pictureMargin, pictureMargin, pictureMargin));
             if (first && !title.isEmpty()) {
@@ -178,18 +253,28 @@ public:
     }
 
     // Puts the collected items on pages of their own, broken where the next slice no longer fits.
+    // A slice taller than a page fills the rest of this one and carries on over the next.
     void flush() {
         if (collected_.isEmpty()) return;
         newPage();
         const double top = page_.top() + flowMargin;
         const double bottom = page_.bottom() - flowMargin;
+        const double left = page_.left() + flowMargin;
         double y = top;
-        for (const Slice& slice : std::as_const(collected_)) {
-            if (y + slice.height > bottom && y > top) {
+        for (Slice slice : std::as_const(collected_)) {
+            while (y + slice.height > bottom) {
+                std::optional<std::pair<Slice, Slice>> parts;
+                if (slice.height > bottom - top && slice.cut) parts = slice.cut(bottom - y);
+                if (parts) {
+                    parts->first.draw(painter_, QPointF(left, y));
+                    slice = std::move(parts->second);
+                } else if (y == top) {
+                    break;  // not one line of it fits a page
+                }
                 newPage();
                 y = top;
             }
-            if (slice.draw) slice.draw(painter_, QPointF(page_.left() + flowMargin, y));
+            if (slice.draw) slice.draw(painter_, QPointF(left, y));
             y += slice.height;
         }
         collected_.clear();
@@ -226,27 +311,43 @@ private:
     void listLine(const ListItem& item) {
         QFont font = sized(theme_.base, 12);
         font.setStrikeOut(item.done);
-        const TextBox words = textBox(item.text, font, &writer_, width_ - 19);
-        const bool done = item.done;
-        collected_.append(Slice{std::max(words.height, 14.0) + 4, [words, done](QPainter& painter, QPointF at) {
-                               const QRectF box(at + QPointF(0, 3), QSizeF(11, 11));
-                               painter.setBrush(Qt::NoBrush);
-                               painter.setPen(QPen(boxLine, 1));
-                               painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-                               if (done) {
-                                   // The tick's points are in a 9 × 9 area whose y grows upwards.
-                                   const auto point = [&](double x, double y) {
-                                       return QPointF(box.left() + 1 + x, box.top() + 1 + 9 - y);
-                                   };
-                                   QPainterPath tick(point(1.5, 4.5));
-                                   tick.lineTo(point(3.8, 1.8));
-                                   tick.lineTo(point(7.8, 7.5));
-                                   painter.setPen(QPen(tickColour, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                                   painter.drawPath(tick);
-                               }
-                               painter.setPen(done ? grey : QColor(Qt::black));
-                               words.layout->draw(&painter, at + QPointF(19, 0));
-                           }});
+        collected_.append(listPart(textBox(item.text, font, &writer_, width_ - 19), item.done, 0));
+    }
+
+    // The lines of a list item from `from` on; the tick box stands beside its first line.
+    static Slice listPart(const TextBox& words, bool done, int from) {
+        const auto drawn = [words, done, from](int to) {
+            const bool first = from == 0;
+            return Slice{std::max(words.span(from, to), first ? 14.0 : 0.0) + 4,
+                         [words, done, from, to, first](QPainter& painter, QPointF at) {
+                             if (first) tickBox(painter, at, done);
+                             painter.setPen(done ? grey : QColor(Qt::black));
+                             words.draw(painter, at + QPointF(19, 0), from, to);
+                         },
+                         {}};
+        };
+        Slice slice = drawn(words.lines());
+        slice.cut = [words, done, from, drawn](double room) -> std::optional<std::pair<Slice, Slice>> {
+            const int to = words.fitting(from, room - 4);
+            if (to == from) return std::nullopt;
+            return std::pair(drawn(to), listPart(words, done, to));
+        };
+        return slice;
+    }
+
+    static void tickBox(QPainter& painter, QPointF at, bool done) {
+        const QRectF box(at + QPointF(0, 3), QSizeF(11, 11));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(boxLine, 1));
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        if (!done) return;
+        // The tick's points are in a 9 × 9 area whose y grows upwards.
+        const auto point = [&](double x, double y) { return QPointF(box.left() + 1 + x, box.top() + 1 + 9 - y); };
+        QPainterPath tick(point(1.5, 4.5));
+        tick.lineTo(point(3.8, 1.8));
+        tick.lineTo(point(7.8, 7.5));
+        painter.setPen(QPen(tickColour, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(tick);
     }
 
     QList<Slice> table(const Sheet& sheet) const;
@@ -277,42 +378,48 @@ QList<Slice> PdfNote::table(const Sheet& sheet) const {
     const QFontMetricsF metrics(font, &writer_);
     QList<QList<CellValue>> shown(rows);
     QList<double> widths(columns, 8);
+    QList<double> longestWord(columns, 8);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             shown[row].append(values.at(row, column));
-            widths[column] = std::max(widths[column], metrics.horizontalAdvance(shown[row].last().shown()) + 8 + 1);
+            const QString text = shown[row].last().shown();
+            const double whole = metrics.horizontalAdvance(text) + 8 + 1;
+            widths[column] = std::max(widths[column], whole);
+            double word = whole;
+            if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) {
+                static const QRegularExpression blanks(QStringLiteral("\\s+"));
+                word = 0;
+                for (const QString& piece : text.split(blanks, Qt::SkipEmptyParts))
+                    word = std::max(word, metrics.horizontalAdvance(piece) + 8 + 1);
+            }
+            longestWord[column] = std::max(longestWord[column], word);
         }
     }
     double total = 0;
     for (double width : std::as_const(widths)) total += width;
-    // Columns too wide for the line together give up width in proportion.
-    if (total > width_)
-        for (double& width : widths) width *= width_ / total;
+    // Columns too wide for the line together keep each at least its longest word (up to an equal
+    // share of the line) and share the rest in proportion to what they want beyond that, so a
+    // long cell wraps while the short columns beside it stay readable.
+    if (total > width_) {
+        double least = 0;
+        double wanted = 0;
+        for (int column = 0; column < columns; ++column) {
+            longestWord[column] = std::min({longestWord[column], widths[column], width_ / columns});
+            least += longestWord[column];
+            wanted += widths[column] - longestWord[column];
+        }
+        const double spare = width_ - least;
+        for (int column = 0; column < columns; ++column)
+            widths[column] = longestWord[column] + (wanted > 0 ? (widths[column] - longestWord[column]) * spare / wanted : 0);
+    }
     QList<Slice> slices;
     for (int row = 0; row < rows; ++row) {
-        QList<TextBox> cells;
-        double height = 0;
-        for (int column = 0; column < columns; ++column) {
-            cells.append(textBox(shown[row][column].shown(), font, &writer_, std::max(1.0, widths[column] - 8)));
-            height = std::max(height, cells.last().height + 6);
-        }
-        const QList<CellValue> rowValues = shown[row];
-        slices.append(Slice{height, [cells, rowValues, widths, height](QPainter& painter, QPointF at) {
-                           double x = at.x();
-                           for (int column = 0; column < cells.size(); ++column) {
-                               const QRectF cell(x, at.y(), widths[column], height);
-                               painter.setBrush(Qt::NoBrush);
-                               painter.setPen(QPen(tableLine, 0.5));
-                               painter.drawRect(cell);
-                               const CellValue& value = rowValues[column];
-                               painter.setPen(value.isError() ? errorRed : QColor(Qt::black));
-                               const double indent = value.isNumber() && cells[column].layout->lineCount() == 1
-                                                         ? cell.width() - 4 - cells[column].widest
-                                                         : 4;
-                               cells[column].layout->draw(&painter, QPointF(cell.left() + indent, cell.top() + 3));
-                               x += widths[column];
-                           }
-                       }});
+        auto cells = std::make_shared<TableRow>();
+        cells->values = shown[row];
+        cells->widths = widths;
+        for (int column = 0; column < columns; ++column)
+            cells->boxes.append(textBox(shown[row][column].shown(), font, &writer_, std::max(1.0, widths[column] - 8)));
+        slices.append(rowPart(cells, QList<int>(columns, 0)));
     }
     return slices;
 }

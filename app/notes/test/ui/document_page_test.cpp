@@ -6,9 +6,11 @@
 #include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "notes/src/ui/document_pages.h"
+#include "notes/src/ui/note_page_image.h"
 #include "notes/src/ui/place_signature_page.h"
 #include "notes/src/ui/signature_pad.h"
 #include "notes_screen.h"
+#include "turned_photo.h"
 #include "ui/src/velto_menu_sheet.h"
 
 #include <QBuffer>
@@ -40,6 +42,12 @@ QString run(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool qpdfPasses(const QString& path) {
+    QProcess check;
+    check.start("qpdf", {"--check", path});
+    return check.waitForFinished(30000) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
 }
 
 struct DocumentScreen : NotesScreen {
@@ -280,6 +288,7 @@ TEST_F(DocumentScreen, SavingThePdfGivesOneA4PagePerPictureHereAndSharingSaysWhy
     EXPECT_EQ(suggested, "Lease  signed.pdf");
     EXPECT_FALSE(page->busy());
 
+    EXPECT_TRUE(qpdfPasses(target));
     const QString info = run("pdfinfo", {target});
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Lease: signed"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << "the missing page is left out";
@@ -319,6 +328,46 @@ TEST_F(DocumentScreen, SavingThePdfGivesOneA4PagePerPictureHereAndSharingSaysWhy
     EXPECT_EQ(QFileInfo(shared.front().path).fileName(), "Lease  signed.pdf");
     EXPECT_EQ(shared.front().mime, "application/pdf");
     EXPECT_EQ(subject, "Lease: signed");
+}
+
+TEST_F(DocumentScreen, PhonePhotosShowAndPrintUpright) {
+    open(DocBlock{"Photo", {add(testing_support::turnedPhoto(), "image/jpeg")}});
+    NotePageImage* view = nullptr;
+    ASSERT_TRUE(settle([&] {
+        view = shown<NotePageImage>();
+        return view && view->state() == NotePageImage::State::shown;
+    }));
+    EXPECT_EQ(view->picture().size(), QSize(100, 200));
+    const QImage seen = view->grab().toImage();
+    const QColor top = seen.pixelColor(seen.width() / 2, seen.height() / 4);
+    const QColor bottom = seen.pixelColor(seen.width() / 2, seen.height() * 3 / 4);
+    EXPECT_TRUE(top.red() > 200 && top.blue() < 80) << top.name().toStdString();
+    EXPECT_TRUE(bottom.blue() > 200 && bottom.red() < 80) << bottom.name().toStdString();
+
+    const QString target = dir.filePath("photo.pdf");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(document_pages::pdf("Photo", {testing_support::turnedPhoto()}));
+    file.close();
+    EXPECT_TRUE(qpdfPasses(target));
+    run("pdftoppm", {"-r", "72", "-singlefile", "-png", target, dir.filePath("photo")});
+    const QImage printed(dir.filePath("photo.png"));
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_TRUE(printed.pixelColor(297, 200).red() > 200 && printed.pixelColor(297, 200).blue() < 80);
+    EXPECT_TRUE(printed.pixelColor(297, 640).blue() > 200 && printed.pixelColor(297, 640).red() < 80);
+}
+
+TEST_F(DocumentScreen, APagePictureThatDoesNotDecodeFailsThePdf) {
+    const DocBlock block{"Lease", {add(plainPage(Qt::red)), add("not a picture at all", "image/jpeg"), add(plainPage(Qt::blue))}};
+    const QString target = dir.filePath("broken.pdf");
+    SaveFileDialog::hooks.chooser = [&](QString) -> QCoro::Task<std::optional<QString>> { co_return target; };
+    DocumentPage* page = open(block);
+    ASSERT_TRUE(probe.click("Save as a PDF"));
+    EXPECT_TRUE(settle([&] {
+        return NotificationBar::showing("Could not make the PDF: A page picture of the document could not be read.");
+    }, std::chrono::seconds(20)));
+    EXPECT_TRUE(settle([&] { return !page->busy(); }));
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 }  // namespace

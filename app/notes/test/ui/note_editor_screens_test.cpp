@@ -382,6 +382,7 @@ TEST_F(EditorScreens, ExportPdfSavedThroughTheChooserReadsBack) {
         if (tile->isVisible() && tile->item().title == "Save") tile->choose();
     ASSERT_TRUE(settle([&] { return NotificationBar::showing("Saved."); }, std::chrono::seconds(20)));
     EXPECT_EQ(suggested, "Budget.pdf");
+    EXPECT_EQ(QProcess::execute("qpdf", {"--check", target}), 0);
     const QString info = runProgram("pdfinfo", {target});
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Budget"))) << info.toStdString();
     EXPECT_TRUE(runProgram("pdftotext", {target, "-"}).contains("6"));

@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include "tests/support/solid_picture.h"
+#include "turned_photo.h"
 
 namespace velto {
 namespace {
@@ -26,6 +28,25 @@ QByteArray pngOf(QColor colour, QSize size) { return testing_support::solidPictu
 
 Sheet grid(QList<QStringList> rows) { return Sheet(std::move(rows)); }
 
+// Words that each read back once, some holding the letters the font joins ("ffi", "ffl", "fj").
+QStringList countedWords(const QString& stem, int count) {
+    static const QStringList roots = {"office", "waffle", "river", "fjord", "stone", "lamp"};
+    QStringList words;
+    for (int i = 0; i < count; ++i) words.append(roots[i % roots.size()] + stem + QString::number(i));
+    return words;
+}
+
+// Whether every pixel of a page shot at 72 dpi outside the flow's box (48 points in from each
+// edge, a point given for the table's lines) is paper.
+bool marginsBlank(const QImage& shot) {
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const bool inside = x >= 47 && x < shot.width() - 47 && y >= 47 && y < shot.height() - 47;
+            if (!inside && qGray(shot.pixel(x, y)) < 245) return false;
+        }
+    return true;
+}
+
 struct NotePdfTest : NotesScreen {
     QString path = QDir(dir.path()).filePath("note.pdf");
 
@@ -35,6 +56,11 @@ struct NotePdfTest : NotesScreen {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+        file.close();
+        QProcess check;
+        check.start("qpdf", {"--check", path});
+        EXPECT_TRUE(check.waitForFinished(30000)) << "qpdf did not run";
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
         return path;
     }
     int pageCount() const {
@@ -48,6 +74,13 @@ struct NotePdfTest : NotesScreen {
         return at < 0 ? QString() : info.mid(at + 6).section('\n', 0, 0).trimmed();
     }
     QString words() const { return runTool("pdftotext", {"-layout", path, "-"}); }
+    // The words read back one by one, the font's ligatures taken apart.
+    QSet<QString> wordsRead() const {
+        const QStringList read = runTool("pdftotext", {path, "-"})
+                                     .normalized(QString::NormalizationForm_KC)
+                                     .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        return QSet<QString>(read.begin(), read.end());
+    }
     QImage page(int number, int resolution = 72) const {
         const QString stem = QDir(dir.path()).filePath("page");
         runTool("pdftoppm", {"-r", QString::number(resolution), "-f", QString::number(number), "-l",
@@ -122,6 +155,62 @@ TEST_F(NotePdfTest, TableTextSizeFollowsTheColumnCount) {
     const double seven = wordWidth(7);
     ASSERT_GT(six, 0);
     EXPECT_NEAR(seven / six, 0.8, 0.03);
+}
+
+TEST_F(NotePdfTest, BlocksTallerThanAPageCarryOnOverPagesInsideTheMargins) {
+    const QStringList item = countedWords("i", 2000);
+    const QStringList cell = countedWords("c", 1200);
+    const QStringList beside = countedWords("b", 600);
+    const struct {
+        const char* name;
+        NoteBlock block;
+        QStringList words;
+        int pages;
+    } cases[] = {
+        {"a done list item", ListBlock{{{"Before", false}, {item.join(' '), true}, {"After", false}}, "Long"}, item, 4},
+        // Two long cells side by side, each carrying on in its own column.
+        {"a table row", SheetBlock{grid({{"Notes", "More"}, {cell.join(' '), beside.join(' ')}, {"Figs", "5"}}), ""},
+         cell + beside, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write({TextBlock{"Intro"}, c.block, TextBlock{"Outro"}}, "");
+        const int pages = pageCount();
+        EXPECT_GE(pages, c.pages);
+        const QSet<QString> read = wordsRead();
+        int lost = 0;
+        for (const QString& word : c.words) lost += read.contains(word) ? 0 : 1;
+        EXPECT_EQ(lost, 0) << "of " << c.words.size() << " words";
+        for (const QString& word : QStringList{"Intro", "Outro"}) EXPECT_TRUE(read.contains(word)) << word.toStdString();
+        for (int number = 1; number <= pages; ++number) EXPECT_TRUE(marginsBlank(page(number))) << "page " << number;
+    }
+}
+
+TEST_F(NotePdfTest, ShortColumnsBesideALongCellKeepTheirWordsWhole) {
+    const QStringList notes = countedWords("n", 150);
+    write({SheetBlock{grid({{"Item", "Qty", "Notes"}, {"Pears", "12", notes.join(' ')}}), ""}}, "");
+    const QSet<QString> read = wordsRead();
+    for (const QString& word : QStringList{"Item", "Qty", "Notes", "Pears", "12"} + notes)
+        EXPECT_TRUE(read.contains(word)) << word.toStdString();
+    // Each short column keeps to its own box: its words end left of the next column's.
+    const QString box = runTool("pdftotext", {"-bbox", path, "-"});
+    const auto span = [&](const QString& word) {
+        const QRegularExpressionMatch match =
+            QRegularExpression("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>" + word + "<").match(box);
+        return match.hasMatch() ? std::pair(match.captured(1).toDouble(), match.captured(2).toDouble()) : std::pair(-1.0, -1.0);
+    };
+    EXPECT_LT(span("Pears").second, span("12").first);
+    EXPECT_LT(span("Qty").second, span("Notes").first);
+}
+
+TEST_F(NotePdfTest, PhonePhotosPrintUpright) {
+    write({DocBlock{"", {add(testing_support::turnedPhoto(), "image/jpeg")}}}, "");
+    const QImage shot = page(1);
+    // Upright the photo stands the page's height: red over the middle's top half, blue below.
+    const QColor top = shot.pixelColor(297, 200);
+    const QColor bottom = shot.pixelColor(297, 640);
+    EXPECT_TRUE(top.red() > 200 && top.blue() < 80) << top.name().toStdString();
+    EXPECT_TRUE(bottom.blue() > 200 && bottom.red() < 80) << bottom.name().toStdString();
 }
 
 TEST_F(NotePdfTest, TicksFillDoneBoxesOnly) {
