@@ -34,35 +34,17 @@ struct Found {
 void findSealed(const Json& value, std::vector<Found>& found) {
     static const QRegularExpression pattern(QStringLiteral("BWE2E1 [A-Za-z0-9_-]+"));
     static const std::string magic = VeltoE2e::magic.toStdString();
-    struct Level {
-        Json::const_iterator at;
-        Json::const_iterator end;
-        bool object;
-    };
-    std::vector<Level> levels;
     // A text is searched; a list or an object is entered, unless it lies too deep.
-    auto visit = [&](const Json& each) {
-        if (each.is_string()) {
-            if (each.get_ref<const std::string&>().find(magic) == std::string::npos) return;
+    json::walk(value, [&](const Json& each, int depth, const std::string* key) {
+        if (key && *key == "bundle") return json::Walk::skip;
+        if (each.is_string() && each.get_ref<const std::string&>().find(magic) != std::string::npos) {
             const QString text = json::toText(each);
             const bool groupKeyMessage = text.startsWith(DeviceKeys::groupKeyMagic);
             for (auto match = pattern.globalMatch(text); match.hasNext();)
                 found.push_back({match.next().captured(0), groupKeyMessage});
-        } else if (each.is_structured() && !each.empty() && levels.size() < sealedDepthLimit) {
-            levels.push_back({each.cbegin(), each.cend(), each.is_object()});
         }
-    };
-    visit(value);
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.at == level.end) {
-            levels.pop_back();
-            continue;
-        }
-        const auto at = level.at++;
-        if (level.object && at.key() == "bundle") continue;
-        visit(*at);
-    }
+        return size_t(depth) < sealedDepthLimit ? json::Walk::enter : json::Walk::skip;
+    });
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include "toolkit_core/src/json_value.h"
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 
@@ -49,6 +51,42 @@ bool isInteger(const Json& value);
 // The signed form: keys sorted by UTF-16 code units at every depth, list order kept.
 Json sortedForSigning(const Json& value);
 QByteArray signedForm(const Json& value);
+
+// What a walk does with the value it was just told of.
+enum class Walk { enter, skip, stop };
+
+// Walks `value` depth first with a stack of its own, never the call stack, so a received value
+// nested however deep cannot overflow it. `each(one, depth, key)` is told every value met (the
+// value itself at depth 0), with its key when it stands in an object, and answers whether to
+// enter it (when it is a list or an object), pass over what it holds, or stop the whole walk.
+// False when the walk was stopped.
+template <typename Each>
+bool walk(const Json& value, Each&& each) {
+    struct Level {
+        Json::const_iterator at;
+        Json::const_iterator end;
+        bool object;
+    };
+    std::vector<Level> levels;
+    const auto meet = [&](const Json& one, const std::string* key) {
+        const Walk next = each(one, int(levels.size()), key);
+        if (next == Walk::enter && one.is_structured() && !one.empty())
+            levels.push_back({one.cbegin(), one.cend(), one.is_object()});
+        return next != Walk::stop;
+    };
+    if (!meet(value, nullptr)) return false;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.at == level.end) {
+            levels.pop_back();
+            continue;
+        }
+        const auto at = level.at++;
+        const bool object = level.object;
+        if (!meet(*at, object ? &at.key() : nullptr)) return false;
+    }
+    return true;
+}
 
 // Stored files: written to "path.tmp" and renamed over `path`, so a crash leaves the old file.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);

@@ -322,35 +322,6 @@ bool fits(const QString& text, qsizetype max) { return text.size() <= max; }
 constexpr qsizetype lookBack = 256;
 constexpr qsizetype lookAhead = 64;
 
-// Walks a value with its own stack, telling `each` the depth of every value it meets (the
-// value itself at 0) and the key it stands under in an object; stops when `each` says so.
-template <typename Each>
-bool walk(const Json& value, Each&& each) {
-    struct Level {
-        Json::const_iterator at;
-        Json::const_iterator end;
-        bool object;
-    };
-    std::vector<Level> levels;
-    auto enter = [&](const Json& one, const std::string* key) {
-        if (!each(one, int(levels.size()), key)) return false;
-        if (one.is_structured() && !one.empty()) levels.push_back({one.cbegin(), one.cend(), one.is_object()});
-        return true;
-    };
-    if (!enter(value, nullptr)) return false;
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.at == level.end) {
-            levels.pop_back();
-            continue;
-        }
-        const auto at = level.at++;
-        const bool object = level.object;
-        if (!enter(*at, object ? &at.key() : nullptr)) return false;
-    }
-    return true;
-}
-
 qsizetype scalarBytes(const Json& value) {
     if (value.is_string()) return qsizetype(value.get_ref<const std::string&>().size()) + 2;
     if (value.is_number()) return 20;
@@ -389,23 +360,23 @@ QString previewOf(const QString& text) {
 }
 
 bool nestsWithin(const Json& value, int limit) {
-    return walk(value, [limit](const Json& one, int depth, const std::string*) {
-        return !one.is_structured() || depth + 1 <= limit;
+    return json::walk(value, [limit](const Json& one, int depth, const std::string*) {
+        return !one.is_structured() || depth + 1 <= limit ? json::Walk::enter : json::Walk::stop;
     });
 }
 
 std::optional<QString> refusal(const Json& message) {
     qsizetype bytes = 0;
     bool deep = false;
-    const bool within = walk(message, [&](const Json& one, int depth, const std::string* key) {
+    const bool within = json::walk(message, [&](const Json& one, int depth, const std::string* key) {
         if (one.is_structured() && depth + 1 > depthLimit) {
             deep = true;
-            return false;
+            return json::Walk::stop;
         }
         // The body is held by its own cut once it is opened.
-        if (depth == 1 && key && *key == "body" && one.is_string()) return true;
+        if (depth == 1 && key && *key == "body" && one.is_string()) return json::Walk::enter;
         bytes += scalarBytes(one) + (key ? qsizetype(key->size()) + 3 : 1);
-        return bytes <= bytesLimit;
+        return bytes <= bytesLimit ? json::Walk::enter : json::Walk::stop;
     });
     if (within) return std::nullopt;
     if (deep) return QStringLiteral("refused, nested deeper than %1 levels").arg(depthLimit);
