@@ -27,23 +27,25 @@ public:
     static LiveTranscriber& instance();
 
     // Sets the recogniser up on the first call (loading the model) and remembers the answer.
-    bool available();
+    virtual bool available();
     // True when listening; a second start while listening keeps the first callback.
-    bool start(OnWords onWords);
-    void stop();
+    virtual bool start(OnWords onWords);
+    virtual void stop();
     bool listening() const { return listening_; }
     const QString& words() const { return words_; }
 
-private:
+protected:
+    // Hands the words to the callback and tells the listeners.
     void heard(const QString& words, bool final);
-    void ended();
 
-    std::function<QString()> modelFolder_;
-    bool tried_ = false;
-    bool works_ = false;
     bool listening_ = false;
     QString words_;
     OnWords onWords_;
+
+private:
+    std::function<QString()> modelFolder_;
+    bool tried_ = false;
+    bool works_ = false;
     QThread thread_;
     SphinxListener* listener_ = nullptr;  // lives on thread_
     std::unique_ptr<MicrophoneInput> input_;

@@ -22,6 +22,71 @@ TEST(Dictation, TheWordsFollowTheComposersTextAfterOneBlank) {
     EXPECT_EQ(dictationBase("Hello") + "how are you", "Hello how are you");
 }
 
+// A recogniser whose results the test gives.
+class ScriptedTranscriber : public LiveTranscriber {
+public:
+    ScriptedTranscriber() : LiveTranscriber([] { return QString(); }) {}
+    bool available() override { return true; }
+    bool start(OnWords onWords) override {
+        onWords_ = std::move(onWords);
+        listening_ = true;
+        emit changed();
+        return true;
+    }
+    void stop() override {
+        if (!listening_) return;
+        listening_ = false;
+        heard(words_, true);
+        onWords_ = {};
+        emit changed();
+    }
+    void say(const QString& words) { heard(words, false); }
+};
+
+struct MemberEdit {
+    const char* name;
+    std::function<void(TextController&)> edit;  // on "Note: the weather", caret at its end
+    QString text;                               // after three more results
+    int caret;
+    bool listening;
+};
+
+TEST(Dictation, WhatTheMemberTypesWhileItListensStaysAndTheCaretStaysWhereTheyPutIt) {
+    auto member = [](QString text, int caret) {
+        return [text, caret](TextController& box) { box.edit({text, TextSelection::collapsed(caret)}); };
+    };
+    const std::vector<MemberEdit> cases{
+        {"nothing", [](TextController&) {}, "Note: the weather today is cold", 31, true},
+        {"typed before", member("Hi Note: the weather", 3), "Hi Note: the weather today is cold", 3, true},
+        {"typed inside", member("Note: the Weather", 11), "Note: the Weather today is cold", 11, true},
+        {"typed after", member("Note: the weather thanks", 24), "Note: the weather today is cold thanks", 38, true},
+        {"pasted inside", member("Note: the sunny weather", 16), "Note: the sunny weather today is cold", 16, true},
+        {"select-all delete", member("", 0), "", 0, false},
+        {"sent", [](TextController& box) { box.clear(); }, "", 0, false},
+    };
+    for (const MemberEdit& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTranscriber transcriber;
+        ChatHandle handle{"self", std::make_shared<TextController>(QStringLiteral("Note:")), {}, {}, [](const QString&) {}};
+        ChatComposerBar bar;
+        handle.setComposerBar = [&bar](ChatComposerBar shown) { bar = std::move(shown); };
+        waitForTask(dictateMessage(nullptr, handle, transcriber));
+        ASSERT_TRUE(transcriber.listening());
+        TextController& box = *handle.composerText;
+        transcriber.say("the weather");
+        ASSERT_EQ(box.text(), "Note: the weather");
+        EXPECT_EQ(box.selection(), TextSelection::collapsed(17));
+        c.edit(box);
+        for (const char* words : {"the weather today", "the weather today is", "the weather today is cold"})
+            transcriber.say(words);
+        EXPECT_EQ(box.text(), c.text);
+        EXPECT_EQ(box.selection(), TextSelection::collapsed(c.caret));
+        EXPECT_EQ(transcriber.listening(), c.listening);
+        transcriber.stop();
+        EXPECT_EQ(box.text(), c.text);
+    }
+}
+
 TEST(Dictation, WithoutTheModelItSaysSoAndDoesNotListen) {
     QTemporaryDir empty;
     LiveTranscriber transcriber([&empty] { return empty.filePath("no-model"); });
