@@ -135,13 +135,14 @@ QCoro::Task<> dictateMessage(QWidget*, ChatHandle handle, LiveTranscriber& trans
     }
     std::shared_ptr<TextController> composer = handle.composerText;
     std::shared_ptr<DictatedSpan> span = composer ? std::make_shared<DictatedSpan>(composer, transcriber) : nullptr;
-    const bool started = transcriber.start([span](const QString& words, bool final) {
-        if (span) span->write(words, final);
-    });
-    if (!started) {
-        handle.say(kWouldNotStart);
-        co_return;
-    }
+    const std::function<void(const QString&)> say = handle.say;
+    transcriber.start(
+        [span](const QString& words, bool final) {
+            if (span) span->write(words, final);
+        },
+        [say](LiveTranscriber::Trouble trouble) {
+            if (say) say(trouble == LiveTranscriber::Trouble::noRecogniser ? kNoRecogniser : kWouldNotStart);
+        });
     if (!handle.setComposerBar) co_return;
     const std::function<void(ChatComposerBar)> setBar = handle.setComposerBar;
     setBar([&transcriber, setBar](QWidget* parent) -> QWidget* {

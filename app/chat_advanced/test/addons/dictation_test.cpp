@@ -7,7 +7,6 @@
 #include "transcriber/src/english_model.h"
 #include "tests/support/spoken_sound.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -26,21 +25,18 @@ TEST(Dictation, TheWordsFollowTheComposersTextAfterOneBlank) {
 class ScriptedTranscriber : public LiveTranscriber {
 public:
     ScriptedTranscriber() : LiveTranscriber([] { return QString(); }) {}
-    bool available() override { return true; }
-    bool start(OnWords onWords) override {
+    bool available() const override { return true; }
+    void start(OnWords onWords, OnTrouble) override {
         onWords_ = std::move(onWords);
         listening_ = true;
         emit changed();
-        return true;
     }
     void stop() override {
         if (!listening_) return;
         listening_ = false;
-        heard(words_, true);
-        onWords_ = {};
-        emit changed();
+        finished(words_, std::exchange(onWords_, {}));
     }
-    void say(const QString& words) { heard(words, false); }
+    void say(const QString& words) { heard(words); }
 };
 
 struct MemberEdit {
@@ -94,10 +90,18 @@ TEST(Dictation, WithoutTheModelItSaysSoAndDoesNotListen) {
     ChatHandle handle{"self", std::make_shared<TextController>(QStringLiteral("Hello")), {}, {}, [&said](const QString& text) { said << text; }};
     bool barShown = false;
     handle.setComposerBar = [&barShown](ChatComposerBar bar) { barShown = bool(bar); };
+    // The first time the bar shows while the model would load; then it says why it cannot listen.
     waitForTask(dictateMessage(nullptr, handle, transcriber));
-    EXPECT_EQ(said, QStringList{"Voice typing needs the phone's speech recogniser, which isn't available here. You can still "
-                                "record a voice note."});
+    EXPECT_TRUE(barShown);
+    ASSERT_TRUE(QTest::qWaitFor([&said] { return !said.isEmpty(); }, 5000));
+    const QString noRecogniser{"Voice typing needs the phone's speech recogniser, which isn't available here. You can "
+                               "still record a voice note."};
+    EXPECT_EQ(said, QStringList{noRecogniser});
     EXPECT_FALSE(transcriber.listening());
+    // Once known, at once and without the bar.
+    barShown = false;
+    waitForTask(dictateMessage(nullptr, handle, transcriber));
+    EXPECT_EQ(said, (QStringList{noRecogniser, noRecogniser}));
     EXPECT_FALSE(barShown);
     EXPECT_EQ(handle.composerText->text(), "Hello");
     const ChatComposerTool tool = dictateTool();
@@ -110,7 +114,6 @@ TEST(Dictation, WithoutTheModelItSaysSoAndDoesNotListen) {
 TEST(DictationUnderPulseAudio, SpokenWordsAreTypedAfterTheComposersText) {
     if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
     LiveTranscriber transcriber(&EnglishModel::folder);
-    ASSERT_TRUE(transcriber.available());
     QStringList said;
     ChatHandle handle{"self", std::make_shared<TextController>(QStringLiteral("Note:")), {}, {},
                       [&said](const QString& text) { said << text; }};
@@ -121,10 +124,9 @@ TEST(DictationUnderPulseAudio, SpokenWordsAreTypedAfterTheComposersText) {
     ASSERT_TRUE(bar);
 
     // Real speech takes real time: the sentence repeats until its first key word is heard.
-    const QDeadlineTimer patience(std::chrono::minutes(2));
-    while (!handle.composerText->text().contains(QStringLiteral("weather"), Qt::CaseInsensitive) && !patience.hasExpired())
-        QTest::qWait(100);
-    waitForTask(dictateMessage(nullptr, handle, transcriber));  // the tool again: it stops
+    EXPECT_TRUE(QTest::qWaitFor([&handle] { return handle.composerText->text().contains(QStringLiteral("weather"), Qt::CaseInsensitive); },
+                    120000));
+    waitForTask(dictateMessage(nullptr, handle, transcriber));  // the tool again: it stops at once
     EXPECT_FALSE(transcriber.listening());
     const QString typed = handle.composerText->text();
     EXPECT_TRUE(typed.startsWith(QStringLiteral("Note: "))) << typed.toStdString();
