@@ -142,6 +142,43 @@ TEST(EnglishModel, MissingModelFolderIsTheProblemAndNothingRuns) {
     EXPECT_EQ(waitForTask(setup.english.problem()), std::nullopt);
 }
 
+// The English model reads English only: another language chosen is the problem, and nothing
+// is written down (so nothing can be shared as the recording's words). A Whisper model reads
+// whatever is chosen.
+TEST(EnglishModel, ALanguageOtherThanEnglishOrAutoIsTheProblemAndNothingIsWrittenDown) {
+    EnglishSetup setup;
+    auto script = std::make_shared<ScriptedWhisperRunner::Script>();
+    WhisperTranscriber english{setup.settings, WhisperTranscriber::OnEnglishModel{[&setup] { return setup.folder; }},
+                               [script] { return std::make_unique<ScriptedWhisperRunner>(script); }};
+    const QString recording = setup.path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(makeTone(recording, 1));
+    const QString englishOnly = QStringLiteral(
+        "The on-device English model writes down English only. Choose English, or let the transcriber tell.");
+    const std::vector<std::pair<QString, std::optional<QString>>> cases{
+        {QStringLiteral("en"), std::nullopt},
+        {QStringLiteral("auto"), std::nullopt},
+        {QStringLiteral("es"), englishOnly},
+        {QStringLiteral("de"), englishOnly},
+    };
+    for (const auto& [language, problem] : cases) {
+        SCOPED_TRACE(language.toStdString());
+        setup.settings.setLanguage(language);
+        script->requests.clear();
+        EXPECT_EQ(waitForTask(english.problem()), problem);
+        if (problem) {
+            EXPECT_EQ(stateErrorOf(english.transcribe(recording)), problem);
+            EXPECT_EQ(stateErrorOf(english.transcribeTimed(recording)), problem);
+            EXPECT_TRUE(script->requests.empty());
+        } else {
+            EXPECT_EQ(waitForTask(english.transcribe(recording)), QStringLiteral("hello"));
+            EXPECT_EQ(script->requests.size(), 1u);
+        }
+    }
+    WhisperSetup whisper;
+    whisper.settings.setLanguage(QStringLiteral("es"));
+    EXPECT_EQ(waitForTask(whisper.whisper.problem()), std::nullopt);
+}
+
 TEST(EnglishModel, ProblemChecksFfmpegAfterTheModel) {
     EnglishSetup setup;
     setup.english.ffmpegLookup = [] { return false; };

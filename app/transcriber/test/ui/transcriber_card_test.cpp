@@ -110,15 +110,20 @@ TEST(TranscriberCard, MissingModelFolderShowsTheNoModelSentenceAndNoTest) {
     EXPECT_FALSE(setup.testButton()->isEnabled());
 }
 
-TEST(TranscriberCard, ALanguageOtherThanEnglishAddsTheEnglishOnlyLineAndExtraRowsFollow) {
+TEST(TranscriberCard, ALanguageOtherThanEnglishShowsWhyNothingIsWrittenDownAndExtraRowsFollow) {
+    const QString englishOnly = QStringLiteral(
+        "The on-device English model writes down English only. Choose English, or let the transcriber tell.");
     CardSetup setup;
-    setup.settings.setLanguage(QStringLiteral("fr"));
+    setup.settings.setLanguage(QStringLiteral("es"));
     setup.open({[](QWidget* parent) { return new QLabel(QStringLiteral("An extra row"), parent); }});
-    EXPECT_TRUE(setup.probe.shows(QStringLiteral("The on-device English model writes down English only, whatever language is spoken.")));
+    EXPECT_TRUE(setup.probe.shows(englishOnly)) << setup.probe.describe().toStdString();
+    EXPECT_FALSE(setup.testButton()->isEnabled());
     EXPECT_TRUE(setup.probe.shows(QStringLiteral("An extra row")));
-    setup.settings.setLanguage(QStringLiteral("en"));
-    setup.time.advance(milliseconds(0));
-    EXPECT_FALSE(setup.probe.shows(QStringLiteral("The on-device English model writes down English only, whatever language is spoken.")));
+    setup.settings.setLanguage(QStringLiteral("auto"));
+    EXPECT_TRUE(setup.until([&] { return !setup.probe.shows(englishOnly); }));
+    EXPECT_TRUE(setup.testButton()->isEnabled());
+    setup.settings.setLanguage(QStringLiteral("de"));
+    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(englishOnly); }));
 }
 
 TEST(TranscriberTest, WalksFromRecordingToDoneWithTheWordsItHeard) {
