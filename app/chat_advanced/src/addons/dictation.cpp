@@ -162,6 +162,8 @@ ChatComposerTool dictateTool() {
 DictationBar::DictationBar(LiveTranscriber& transcriber, std::function<void()> close, QWidget* parent)
     : QWidget(parent), transcriber_(transcriber), close_(std::move(close)) {
     setAccessibleName(QStringLiteral("Dictation"));
+    // The member keeps typing in the composer box while it listens.
+    setProperty("keepsComposerBox", true);
     const Theme& theme = Theme::of(this);
     setAutoFillBackground(true);
     QPalette tint = palette();
