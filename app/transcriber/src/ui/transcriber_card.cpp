@@ -243,7 +243,9 @@ QWidget* TranscriberCard::body(QWidget* parent) {
     auto* language = new QComboBox(body);
     language->setAccessibleName(QStringLiteral("Language spoken"));
     for (const auto& [code, shown] : languages) language->addItem(shown, code);
-    language->setCurrentIndex(std::max(0, language->findData(settings.language())));
+    // A stored code the list does not hold shows as itself until another is chosen.
+    if (language->findData(settings.language()) < 0) language->addItem(settings.language(), settings.language());
+    language->setCurrentIndex(language->findData(settings.language()));
     language->setEnabled(loaded_);
     connect(language, &QComboBox::activated, this, [this, language](int index) {
         settings_.setLanguage(language->itemData(index).toString());

@@ -13,6 +13,7 @@
 #include "transcriber/src/whisper_transcriber.h"
 #include "ui/src/velto_folds.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +125,25 @@ TEST(TranscriberCard, ALanguageOtherThanEnglishShowsWhyNothingIsWrittenDownAndEx
     EXPECT_TRUE(setup.testButton()->isEnabled());
     setup.settings.setLanguage(QStringLiteral("de"));
     EXPECT_TRUE(setup.until([&] { return setup.probe.shows(englishOnly); }));
+}
+
+TEST(TranscriberCard, AStoredLanguageOutsideTheListShowsAsItselfUntilAnotherIsChosen) {
+    CardSetup setup;
+    setup.settings.setLanguage(QStringLiteral("sv"));
+    setup.open();
+    auto language = [&]() -> QComboBox* {
+        for (QComboBox* box : setup.card->findChildren<QComboBox*>())
+            if (box->accessibleName() == QStringLiteral("Language spoken") && box->isVisible()) return box;
+        return nullptr;
+    };
+    ASSERT_TRUE(language());
+    EXPECT_EQ(language()->currentText(), QStringLiteral("sv"));
+    EXPECT_EQ(language()->findText(QStringLiteral("Let the transcriber tell")), 0);
+    setup.settings.setLanguage(QStringLiteral("en"));
+    setup.time.advance(milliseconds(0));
+    ASSERT_TRUE(language());
+    EXPECT_EQ(language()->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(language()->findText(QStringLiteral("sv")), -1);
 }
 
 TEST(TranscriberTest, WalksFromRecordingToDoneWithTheWordsItHeard) {
