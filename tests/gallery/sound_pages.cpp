@@ -96,8 +96,23 @@ TranscriberSamples& transcriberSamples() {
     return held;
 }
 
+// The English model with Spanish chosen, on settings of its own.
+struct SpanishSample {
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath(QStringLiteral("preferences.json"))};
+    TranscriptionSettings settings{prefs};
+    WhisperTranscriber english{settings, WhisperTranscriber::OnEnglishModel{&EnglishModel::folder}};
+    SpanishSample() { settings.setLanguage(QStringLiteral("es")); }
+};
+
+SpanishSample& spanishSample() {
+    static SpanishSample held;
+    return held;
+}
+
 // The card scrolls as on the settings page, so that its wrapped texts keep their height.
-QWidget* transcriberCard(QWidget* host, WhisperTranscriber& transcriber) {
+QWidget* transcriberCard(QWidget* host, WhisperTranscriber& transcriber,
+                         TranscriptionSettings& settings = transcriberSamples().settings) {
     auto* scroll = new QScrollArea(host);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -106,7 +121,7 @@ QWidget* transcriberCard(QWidget* host, WhisperTranscriber& transcriber) {
     column->addWidget(new TranscriberCard(
         transcriberSamples().folds, QStringLiteral("zavevid.settings.transcriber"),
         {[](QWidget* parent) { return new QLabel(QStringLiteral("(the settings page's captions row)"), parent); }},
-        transcriberSamples().settings, transcriber, page));
+        settings, transcriber, page));
     column->addStretch();
     scroll->setWidget(page);
     return scroll;
@@ -164,6 +179,11 @@ const QString heard = QStringLiteral(
                      QStringLiteral("Interview with the harbour master about the winter storms, the new pier and the ferry"));
      }},
     {"transcriber-card-english", [](QWidget* host) { return transcriberCard(host, transcriberSamples().english); },
+     gallery::windowHeight, [](QWidget* page) {
+         gallery::spinUntil([&] { return page->findChild<TranscriberCard*>()->isLoaded(); });
+     }},
+    {"transcriber-card-spanish",
+     [](QWidget* host) { return transcriberCard(host, spanishSample().english, spanishSample().settings); },
      gallery::windowHeight, [](QWidget* page) {
          gallery::spinUntil([&] { return page->findChild<TranscriberCard*>()->isLoaded(); });
      }},

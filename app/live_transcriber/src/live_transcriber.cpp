@@ -10,7 +10,11 @@
 namespace velto {
 
 LiveTranscriber::LiveTranscriber(std::function<QString()> modelFolder, QObject* parent)
-    : Listenable(parent), modelFolder_(std::move(modelFolder)) {}
+    : Listenable(parent), modelFolder_(std::move(modelFolder)), listener_(new SphinxListener) {
+    listener_->moveToThread(&thread_);
+    connect(listener_, &SphinxListener::heard, this, &LiveTranscriber::heard);
+    connect(listener_, &SphinxListener::enough, this, &LiveTranscriber::stop);
+}
 
 LiveTranscriber::~LiveTranscriber() {
     if (input_) input_->stop();
@@ -24,61 +28,88 @@ LiveTranscriber& LiveTranscriber::instance() {
     return transcriber;
 }
 
-bool LiveTranscriber::available() {
-    if (tried_) return works_;
-    tried_ = true;
-    std::unique_ptr<SphinxDecoder> decoder = SphinxDecoder::load(modelFolder_(), QStringLiteral("live transcriber init"));
-    works_ = decoder != nullptr;
-    if (!works_) return false;
-    listener_ = new SphinxListener(std::move(decoder));
-    listener_->moveToThread(&thread_);
-    connect(listener_, &SphinxListener::heard, this, [this](const QString& words) { heard(words, false); });
-    connect(listener_, &SphinxListener::enough, this, &LiveTranscriber::stop);
-    thread_.start();
-    return true;
+void LiveTranscriber::start(OnWords onWords, OnTrouble onTrouble) {
+    if (listening_) return;
+    if (failed_) {
+        if (onTrouble) onTrouble(Trouble::noRecogniser);
+        return;
+    }
+    onWords_ = std::move(onWords);
+    onTrouble_ = std::move(onTrouble);
+    words_.clear();
+    listening_ = true;
+    const int session = ++session_;
+    if (!thread_.isRunning()) thread_.start();
+    const QString folder = modelFolder_();
+    QMetaObject::invokeMethod(listener_, [this, listener = listener_, folder, session] {
+        const bool loaded = listener->load(folder);
+        QMetaObject::invokeMethod(this, [this, session, loaded] { ready(session, loaded); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    emit changed();
 }
 
-bool LiveTranscriber::start(OnWords onWords) {
-    if (!available()) return false;
-    if (listening_) return true;
-    onWords_ = std::move(onWords);
-    words_.clear();
+void LiveTranscriber::ready(int session, bool loaded) {
+    failed_ = !loaded;
+    if (session != session_ || !listening_) return;
+    if (!loaded) {
+        fail(Trouble::noRecogniser);
+        return;
+    }
     auto input = std::make_unique<MicrophoneInput>();
     try {
         input->start(SphinxDecoder::sampleRate, 1);
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("live transcriber listen: ") + QString::fromUtf8(error.what()));
-        onWords_ = {};
-        emit changed();
-        return false;
+        fail(Trouble::noMicrophone);
+        return;
     }
-    QMetaObject::invokeMethod(listener_, &SphinxListener::begin, Qt::BlockingQueuedConnection);
-    // Queued onto the listener's thread, in the order the device delivered them.
+    // Queued onto the listener's thread, the utterance first and then the chunks in the order
+    // the device delivered them.
+    QMetaObject::invokeMethod(listener_, &SphinxListener::begin, Qt::QueuedConnection);
     connect(input.get(), &MicrophoneInput::heard, listener_, &SphinxListener::feed);
     input_ = std::move(input);
-    listening_ = true;
-    emit changed();
-    return true;
 }
 
-void LiveTranscriber::heard(const QString& words, bool final) {
-    if (!listening_ && !final) return;
+void LiveTranscriber::fail(Trouble trouble) {
+    listening_ = false;
+    onWords_ = {};
+    const OnTrouble tell = std::exchange(onTrouble_, {});
+    emit changed();
+    if (tell) tell(trouble);
+}
+
+void LiveTranscriber::heard(const QString& words) {
+    if (!listening_) return;
     words_ = words;
-    if (onWords_) onWords_(words_, final);
+    if (onWords_) onWords_(words_, false);
+    emit changed();
+}
+
+void LiveTranscriber::finished(const QString& words, const OnWords& tell) {
+    if (!listening_) words_ = words;
+    if (tell) tell(words, true);
     emit changed();
 }
 
 void LiveTranscriber::stop() {
     if (!listening_) return;
     listening_ = false;
+    onTrouble_ = {};
+    const OnWords tell = std::exchange(onWords_, {});
+    if (!input_) {
+        // Stopped while the model loaded: nothing was heard.
+        emit changed();
+        finished(QString(), tell);
+        return;
+    }
     input_->stop();  // hands on what the device still held
     input_.reset();
-    // After the chunks already queued: the decoder ends the utterance on its thread.
-    QString final;
-    QMetaObject::invokeMethod(listener_, [this] { return listener_->end(); }, Qt::BlockingQueuedConnection, &final);
-    heard(final, true);
-    onWords_ = {};
     emit changed();
+    // After the chunks already queued: the decoder ends the utterance on its thread.
+    QMetaObject::invokeMethod(listener_, [this, listener = listener_, tell] {
+        const QString final = listener->end();
+        QMetaObject::invokeMethod(this, [this, final, tell] { finished(final, tell); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace velto

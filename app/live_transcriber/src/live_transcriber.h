@@ -2,7 +2,8 @@
 // Dictation: the microphone at 16 kHz mono into the on-device English model's live decoder.
 // The words heard so far come as partial results while the member speaks, and the final text
 // when listening stops: by stop(), after 4 s in which the words did not change, or after
-// 120 s. The chat composer's "Dictate" tool puts them into the message being written.
+// 120 s. The chat composer's "Dictate" tool puts them into the message being written. Nothing
+// here waits on the listener's thread: the model loads there, and the utterance ends there.
 #include "toolkit_core/src/listenable.h"
 
 #include <QByteArray>
@@ -20,30 +21,44 @@ class LiveTranscriber : public Listenable {
     Q_OBJECT
 public:
     using OnWords = std::function<void(const QString& words, bool final)>;
+    enum class Trouble { noRecogniser, noMicrophone };
+    using OnTrouble = std::function<void(Trouble trouble)>;
 
-    // `modelFolder` is asked when the recogniser is first set up.
+    // `modelFolder` is asked when the model is first loaded.
     explicit LiveTranscriber(std::function<QString()> modelFolder, QObject* parent = nullptr);
     ~LiveTranscriber() override;
     static LiveTranscriber& instance();
 
-    // Sets the recogniser up on the first call (loading the model) and remembers the answer.
-    bool available();
-    // True when listening; a second start while listening keeps the first callback.
-    bool start(OnWords onWords);
-    void stop();
+    // False once the model could not be loaded; it is not tried again.
+    virtual bool available() const { return !failed_; }
+    // Listens from now on: the first time the model loads on the listener's thread, and the
+    // microphone opens once it is ready. A model or microphone that fails ends listening and
+    // goes to `onTrouble`. A second start while listening keeps the first callbacks.
+    virtual void start(OnWords onWords, OnTrouble onTrouble = {});
+    // Ends listening at once; the final words come to the callback once the decoder has read
+    // what the microphone still held.
+    virtual void stop();
     bool listening() const { return listening_; }
     const QString& words() const { return words_; }
 
-private:
-    void heard(const QString& words, bool final);
-    void ended();
+protected:
+    // Partial words while listening.
+    void heard(const QString& words);
+    // The final words of a listening that ended; `tell` is its callback.
+    void finished(const QString& words, const OnWords& tell);
 
-    std::function<QString()> modelFolder_;
-    bool tried_ = false;
-    bool works_ = false;
     bool listening_ = false;
     QString words_;
     OnWords onWords_;
+
+private:
+    void ready(int session, bool loaded);
+    void fail(Trouble trouble);
+
+    std::function<QString()> modelFolder_;
+    bool failed_ = false;
+    int session_ = 0;
+    OnTrouble onTrouble_;
     QThread thread_;
     SphinxListener* listener_ = nullptr;  // lives on thread_
     std::unique_ptr<MicrophoneInput> input_;

@@ -2,13 +2,16 @@
 
 namespace velto {
 
-SphinxListener::SphinxListener(std::unique_ptr<SphinxDecoder> decoder) : decoder_(std::move(decoder)) {}
+bool SphinxListener::load(const QString& folder) {
+    if (!decoder_) decoder_ = SphinxDecoder::load(folder, QStringLiteral("live transcriber init"));
+    return decoder_ != nullptr;
+}
 
 void SphinxListener::begin() {
     words_.clear();
     samples_ = 0;
     lastChange_ = 0;
-    running_ = decoder_->startUtterance();
+    running_ = decoder_ && decoder_->startUtterance();
 }
 
 void SphinxListener::feed(const QByteArray& pcm) {

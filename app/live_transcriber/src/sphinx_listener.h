@@ -1,6 +1,6 @@
 #pragma once
-// The live decoder on a thread of its own, so that decoding never holds the UI loop: it takes
-// PCM chunks in order and reports the words so far when they change, and whether the member
+// The live decoder on a thread of its own, so that loading and decoding never hold the UI loop:
+// it loads the model once, takes PCM chunks in order and reports the words so far when they change, and whether the member
 // has gone quiet or spoken for too long.
 #include "transcriber/src/english_model.h"
 
@@ -15,8 +15,8 @@ public:
     static constexpr qint64 silenceSamples = 4 * SphinxDecoder::sampleRate;
     static constexpr qint64 longestSamples = 120 * SphinxDecoder::sampleRate;
 
-    explicit SphinxListener(std::unique_ptr<SphinxDecoder> decoder);
-
+    // Loads the model from `folder` unless it is loaded; false when it cannot be.
+    bool load(const QString& folder);
     void begin();
     void feed(const QByteArray& pcm);
     // The final words.

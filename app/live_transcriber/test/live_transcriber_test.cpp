@@ -57,26 +57,50 @@ TEST(LiveRecordingTranscript, KeepEncodesAWavIntoM4aAndLeavesOtherNamesAlone) {
     EXPECT_EQ(waitForTask(setup.transcript.keep(broken)), broken);
 }
 
-TEST(LiveTranscriber, ModelLoadsButWithoutAMicrophoneStartAnswersNo) {
-    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) GTEST_SKIP() << "a sound server is given";
+// Start returns before the model is loaded: loading happens on the listener's thread, and
+// only then does the missing microphone show.
+TEST(LiveTranscriberUnderEmptyPulseAudio, StartListensAtOnceAndAMissingMicrophoneComesOnceTheModelLoaded) {
+    if (qEnvironmentVariableIsEmpty("VELTO_EMPTY_PULSE")) GTEST_SKIP() << "runs under empty_pulseaudio.sh";
     LiveTranscriber dictation(&EnglishModel::folder);
-    EXPECT_TRUE(dictation.available());
     DebugLineCapture lines;
     bool called = false;
-    EXPECT_FALSE(dictation.start([&](const QString&, bool) { called = true; }));
+    std::optional<LiveTranscriber::Trouble> trouble;
+    dictation.start([&](const QString&, bool) { called = true; }, [&](LiveTranscriber::Trouble t) { trouble = t; });
+    EXPECT_TRUE(dictation.listening());
+    EXPECT_FALSE(trouble);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trouble.has_value(); }, 15000));
+    EXPECT_EQ(*trouble, LiveTranscriber::Trouble::noMicrophone);
     EXPECT_TRUE(lines.contains(QStringLiteral("live transcriber listen: no microphone was found on this computer")));
     EXPECT_FALSE(dictation.listening());
+    EXPECT_TRUE(dictation.available());
     EXPECT_FALSE(called);
 }
 
-TEST(LiveTranscriber, WithoutTheModelItIsNotAvailableAndSaysWhyOnce) {
+TEST(LiveTranscriber, WithoutTheModelItSaysSoOnceAndIsNotTriedAgain) {
     QTemporaryDir empty;
     LiveTranscriber dictation([&] { return empty.path(); });
     DebugLineCapture lines;
+    EXPECT_TRUE(dictation.available());
+    std::vector<LiveTranscriber::Trouble> troubles;
+    dictation.start([](const QString&, bool) {}, [&](LiveTranscriber::Trouble t) { troubles.push_back(t); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !troubles.empty(); }, 5000));
     EXPECT_FALSE(dictation.available());
-    EXPECT_FALSE(dictation.available());
-    EXPECT_FALSE(dictation.start([](const QString&, bool) {}));
+    EXPECT_FALSE(dictation.listening());
+    dictation.start([](const QString&, bool) {}, [&](LiveTranscriber::Trouble t) { troubles.push_back(t); });
+    EXPECT_EQ(troubles, (std::vector{LiveTranscriber::Trouble::noRecogniser, LiveTranscriber::Trouble::noRecogniser}));
     EXPECT_EQ(lines.lines().size(), 1);
+}
+
+// Stopped while the model still loads: nothing was heard, and the final words are none.
+TEST(LiveTranscriber, StoppedWhileTheModelLoadsEndsWithNoWords) {
+    LiveTranscriber dictation(&EnglishModel::folder);
+    std::optional<QString> final;
+    dictation.start([&](const QString& words, bool isFinal) {
+        if (isFinal) final = words;
+    });
+    dictation.stop();
+    EXPECT_FALSE(dictation.listening());
+    EXPECT_EQ(final, QString());
 }
 
 TEST(LiveTranscriberUnderPulseAudio, WordsGrowWhileSpeechIsHeardAndTheFinalTextHoldsThem) {
@@ -84,18 +108,19 @@ TEST(LiveTranscriberUnderPulseAudio, WordsGrowWhileSpeechIsHeardAndTheFinalTextH
     LiveTranscriber dictation(&EnglishModel::folder);
     QStringList partial;
     std::optional<QString> final;
-    ASSERT_TRUE(dictation.start([&](const QString& words, bool isFinal) {
+    dictation.start([&](const QString& words, bool isFinal) {
         if (isFinal) final = words;
         else partial.append(words);
-    }));
+    });
     EXPECT_TRUE(dictation.listening());
-    QTest::qWait(7000);  // real speech takes real time
+    // Live decoding is less sure than reading a file; the sentence's first key word always comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !partial.isEmpty() && partial.last().contains(QStringLiteral("weather")); },
+                                15000));
     dictation.stop();
-    ASSERT_TRUE(final);
     EXPECT_FALSE(dictation.listening());
+    EXPECT_FALSE(final) << "stop returns before the utterance is decoded";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return final.has_value(); }, 5000));
     ASSERT_GE(partial.size(), 2);
     EXPECT_LT(partial.first().size(), partial.last().size());
-    // Live decoding is less sure than reading a file; the sentence's first key word always comes.
-    EXPECT_EQ(missingWords(*final, {QStringLiteral("weather")}), QStringList())
-        << final->toStdString();
+    EXPECT_EQ(missingWords(*final, {QStringLiteral("weather")}), QStringList()) << final->toStdString();
 }

@@ -1,13 +1,14 @@
 #include "transcriber/src/pocketsphinx_runner.h"
 
-#include "e2e/src/off_loop.h"
 #include "toolkit_core/src/debug_line.h"
 #include "transcriber/src/english_model.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 #include <atomic>
 #include <mutex>
@@ -69,7 +70,7 @@ bool prime(SphinxDecoder& decoder, const QByteArray& start) {
 }  // namespace
 
 struct PocketsphinxRunner::Loaded {
-    std::mutex lock;  // one decoding at a time; held by the worker for the whole run
+    std::mutex lock;  // held by the decoding thread for the whole run
     std::unique_ptr<SphinxDecoder> decoder;
     QString folder;
     std::atomic<bool> releaseWhenDone = false;
@@ -93,7 +94,7 @@ std::vector<WhisperSegment> segmentsOf(const std::vector<SphinxWordTimes>& words
     return segments;
 }
 
-PocketsphinxRunner::PocketsphinxRunner() : loaded_(std::make_shared<Loaded>()) {}
+PocketsphinxRunner::PocketsphinxRunner() : loaded_(std::make_shared<Loaded>()) { decoding_.setMaxThreadCount(1); }
 
 PocketsphinxRunner::~PocketsphinxRunner() = default;
 
@@ -145,7 +146,7 @@ QCoro::Task<std::optional<WhisperResult>> PocketsphinxRunner::run(WhisperRequest
         return result;
     };
     // Named first: g++ 12 destroys a temporary inside a co_await twice.
-    auto decoding = offLoop(std::move(decode));
+    QFuture<std::optional<WhisperResult>> decoding = QtConcurrent::run(&decoding_, std::move(decode));
     co_return co_await decoding;
 }
 

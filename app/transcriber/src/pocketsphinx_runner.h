@@ -2,10 +2,12 @@
 // The production runner of this build: the on-device English model (pocketsphinx) in place of
 // Whisper. It reads the 16 kHz mono 16-bit WAV the Whisper engine makes, answers the text and,
 // for a timed request, the words grouped into short segments by the pauses between them. The
-// model path of a request is the English model's folder. Decoding runs on the thread pool, and
-// the loaded model is kept between runs until releaseModel.
+// model path of a request is the English model's folder. Runs decode one at a time on a thread
+// of the runner's own, so that runs waiting their turn hold none of the shared thread pool; the
+// loaded model is kept between runs until releaseModel.
 #include "transcriber/src/whisper_runner.h"
 
+#include <QThreadPool>
 #include <memory>
 
 namespace velto {
@@ -22,6 +24,7 @@ public:
 
 private:
     std::shared_ptr<Loaded> loaded_;
+    QThreadPool decoding_;  // one thread
 };
 
 // Groups decoded words into segments: a pause of more than 300 ms or an eighth word starts the

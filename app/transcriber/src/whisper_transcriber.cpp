@@ -27,6 +27,10 @@ const QString noFfmpeg = QStringLiteral(
     "ffmpeg was not found on PATH. Install FFmpeg (https://ffmpeg.org), put its bin folder on PATH and start the "
     "app again: it turns the recordings into the WAV the transcriber reads.");
 
+bool englishReads(const QString& language) {
+    return language == QStringLiteral("en") || language == QStringLiteral("auto");
+}
+
 QString notInApp(TranscriptionModel model) {
     return QStringLiteral("The %1 model is not in this app.").arg(modelName(model));
 }
@@ -90,9 +94,15 @@ WhisperGgmlEngine& WhisperTranscriber::engine() {
     return *engine_;
 }
 
+const QString WhisperTranscriber::englishOnly = QStringLiteral(
+    "The on-device English model writes down English only. Choose English, or let the transcriber tell.");
+
 QCoro::Task<std::optional<QString>> WhisperTranscriber::problem() {
     co_await settings_.load();
     if (!isInstalled(TranscriptionModel::base)) co_return usesEnglishModel() ? noEnglishModel : noModel;
+    // English words made of another language would be nonsense, and would be shared as the
+    // recording's words.
+    if (usesEnglishModel() && !englishReads(settings_.language())) co_return englishOnly;
     if (!ffmpegLookup()) co_return noFfmpeg;
     co_return std::nullopt;
 }

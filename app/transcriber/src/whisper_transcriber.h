@@ -54,8 +54,12 @@ public:
     // Answers whether `ffmpeg` is on the PATH; tests replace it.
     std::function<bool()> ffmpegLookup = &WhisperTranscriber::ffmpegOnPath;
 
+    // With the English model and a chosen language it cannot read (neither "en" nor "auto").
+    static const QString englishOnly;
+
     // Why transcription cannot run now, as a sentence for the member; none when it can. The
-    // English model's missing folder comes first, then `ffmpeg`.
+    // English model's missing folder comes first, then the language it cannot read, then
+    // `ffmpeg`.
     QCoro::Task<std::optional<QString>> problem();
 
     // With the English model: whether its folder holds it, whatever the model named.

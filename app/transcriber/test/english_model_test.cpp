@@ -7,6 +7,11 @@
 #include "transcriber/src/transcription_error.h"
 
 #include <QFileInfo>
+#include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -30,7 +35,62 @@ struct EnglishSetup {
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
+QCoro::Task<> keepText(QCoro::Task<QString> running, std::optional<QString>* text) { *text = co_await running; }
+
 }  // namespace
+
+// Runs asked for together wait their turn without holding a thread of the shared pool, so other
+// work there goes on; each caller gets the words of its own recording.
+TEST(EnglishModel, RunsAtOnceDecodeOneByOneOffTheSharedPoolAndEachAnswersItsCaller) {
+    EnglishSetup setup;
+    const std::vector<std::pair<QString, QStringList>> spoken{
+        {sentence, keyWords},
+        {QStringLiteral("one two three four five six seven"), {QStringLiteral("three"), QStringLiteral("five")}},
+        {QString(), {}},  // a tone: no words of the others
+    };
+    std::vector<QString> recordings;
+    for (size_t i = 0; i < spoken.size(); ++i) {
+        recordings.push_back(setup.path(QStringLiteral("spoken%1.wav").arg(i)));
+        ASSERT_TRUE(spoken[i].first.isEmpty() ? makeTone(recordings.back(), 2) : speak(spoken[i].first, recordings.back()));
+    }
+    std::vector<std::optional<QString>> texts(spoken.size());
+    std::vector<std::pair<size_t, int>> progress;
+    int busyPoolThreads = 0;
+    std::atomic<bool> poolTaskDone = false;
+    std::optional<size_t> doneWhenPoolTaskEnded;
+    std::vector<QCoro::Task<>> runs;
+    for (size_t i = 0; i < spoken.size(); ++i) {
+        runs.push_back(keepText(setup.english.transcribe(recordings[i], [&, i](int percent) {
+            progress.emplace_back(i, percent);
+            busyPoolThreads = qMax(busyPoolThreads, QThreadPool::globalInstance()->activeThreadCount());
+            if (progress.size() == 1) {
+                // Other work on the shared pool, a picture shrink say, while the runs go on.
+                (void)QtConcurrent::run([&poolTaskDone] { poolTaskDone = true; });
+            }
+        }), &texts[i]));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (poolTaskDone && !doneWhenPoolTaskEnded)
+            doneWhenPoolTaskEnded = size_t(std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.has_value(); }));
+        return std::all_of(texts.begin(), texts.end(), [](const auto& t) { return t.has_value(); });
+    }, 120000));
+    EXPECT_EQ(busyPoolThreads, 0);
+    ASSERT_TRUE(doneWhenPoolTaskEnded);
+    EXPECT_LT(*doneWhenPoolTaskEnded, spoken.size());
+    // One at a time: each run's progress ends before the next one's begins.
+    std::vector<size_t> order;
+    for (const auto& [run, percent] : progress)
+        if (order.empty() || order.back() != run) order.push_back(run);
+    EXPECT_EQ(order.size(), spoken.size());
+    for (size_t i = 0; i < spoken.size(); ++i) {
+        EXPECT_EQ(missingWords(*texts[i], spoken[i].second), QStringList()) << texts[i]->toStdString();
+        for (size_t other = 0; other < spoken.size(); ++other) {
+            if (other == i) continue;
+            const QStringList theirs = spoken[other].second;
+            EXPECT_EQ(missingWords(*texts[i], theirs), theirs) << texts[i]->toStdString();
+        }
+    }
+}
 
 TEST(EnglishModel, SpokenSentenceIsWrittenDownWithTimedWordsInOrder) {
     EnglishSetup setup;
@@ -80,6 +140,43 @@ TEST(EnglishModel, MissingModelFolderIsTheProblemAndNothingRuns) {
     // The folder is looked up on every check, so the package arriving is seen at once.
     setup.folder = EnglishModel::folder();
     EXPECT_EQ(waitForTask(setup.english.problem()), std::nullopt);
+}
+
+// The English model reads English only: another language chosen is the problem, and nothing
+// is written down (so nothing can be shared as the recording's words). A Whisper model reads
+// whatever is chosen.
+TEST(EnglishModel, ALanguageOtherThanEnglishOrAutoIsTheProblemAndNothingIsWrittenDown) {
+    EnglishSetup setup;
+    auto script = std::make_shared<ScriptedWhisperRunner::Script>();
+    WhisperTranscriber english{setup.settings, WhisperTranscriber::OnEnglishModel{[&setup] { return setup.folder; }},
+                               [script] { return std::make_unique<ScriptedWhisperRunner>(script); }};
+    const QString recording = setup.path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(makeTone(recording, 1));
+    const QString englishOnly = QStringLiteral(
+        "The on-device English model writes down English only. Choose English, or let the transcriber tell.");
+    const std::vector<std::pair<QString, std::optional<QString>>> cases{
+        {QStringLiteral("en"), std::nullopt},
+        {QStringLiteral("auto"), std::nullopt},
+        {QStringLiteral("es"), englishOnly},
+        {QStringLiteral("de"), englishOnly},
+    };
+    for (const auto& [language, problem] : cases) {
+        SCOPED_TRACE(language.toStdString());
+        setup.settings.setLanguage(language);
+        script->requests.clear();
+        EXPECT_EQ(waitForTask(english.problem()), problem);
+        if (problem) {
+            EXPECT_EQ(stateErrorOf(english.transcribe(recording)), problem);
+            EXPECT_EQ(stateErrorOf(english.transcribeTimed(recording)), problem);
+            EXPECT_TRUE(script->requests.empty());
+        } else {
+            EXPECT_EQ(waitForTask(english.transcribe(recording)), QStringLiteral("hello"));
+            EXPECT_EQ(script->requests.size(), 1u);
+        }
+    }
+    WhisperSetup whisper;
+    whisper.settings.setLanguage(QStringLiteral("es"));
+    EXPECT_EQ(waitForTask(whisper.whisper.problem()), std::nullopt);
 }
 
 TEST(EnglishModel, ProblemChecksFfmpegAfterTheModel) {

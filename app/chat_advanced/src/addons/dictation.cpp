@@ -31,6 +31,99 @@ QCoro::Task<> dictateMessage(QWidget* context, ChatHandle handle) {
     co_await dictateMessage(context, std::move(handle), LiveTranscriber::instance());
 }
 
+namespace {
+
+// The words dictation wrote into the composer, kept apart from what the member types around or
+// over them: each result replaces only the span dictation wrote last, and the span moves with
+// the member's edits before it.
+class DictatedSpan {
+public:
+    DictatedSpan(std::shared_ptr<TextController> composer, LiveTranscriber& transcriber)
+        : composer_(std::move(composer)), transcriber_(transcriber), seen_(composer_->text()),
+          start_(int(seen_.size())) {
+        watch_ = QObject::connect(composer_.get(), &TextController::changed, composer_.get(), [this] { edited(); });
+    }
+    ~DictatedSpan() { QObject::disconnect(watch_); }
+
+    void write(const QString& words, bool final) {
+        if (!over_) {
+            const QStringList all = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QString rest = all.mid(kept_).join(QLatin1Char(' '));
+            const QString text = composer_->text();
+            const QString piece = rest.isEmpty() ? rest : dictationBase(text.left(start_)).mid(start_) + rest;
+            written_ = int(all.size());
+            replace(text, piece);
+        }
+        if (final) end();
+    }
+
+private:
+    void replace(const QString& text, const QString& piece) {
+        const int end = start_ + int(span_.size());
+        const int shift = int(piece.size() - span_.size());
+        const QString next = text.left(start_) + piece + text.mid(end);
+        // The caret follows the words only while it stands at their end.
+        auto moved = [&](int at) {
+            if (at == end) return start_ + int(piece.size());
+            if (at > end) return at + shift;
+            return qMin(at, start_ + int(piece.size()));
+        };
+        const TextSelection was = composer_->selection();
+        span_ = piece;
+        seen_ = next;
+        composer_->setValue(TextValue{next, TextSelection{moved(was.base), moved(was.extent)}});
+    }
+
+    void edited() {
+        const QString now = composer_->text();
+        if (over_ || now == seen_) return;
+        const QString was = seen_;
+        seen_ = now;
+        // A send (or the member clearing the box) ends dictation: nothing comes back.
+        if (now.isEmpty()) {
+            end();
+            transcriber_.stop();
+            return;
+        }
+        const int shorter = int(qMin(was.size(), now.size()));
+        int head = 0;
+        while (head < shorter && was.at(head) == now.at(head)) ++head;
+        int tail = 0;
+        while (tail < shorter - head && was.at(was.size() - 1 - tail) == now.at(now.size() - 1 - tail)) ++tail;
+        const int wasEnd = int(was.size()) - tail;  // [head, wasEnd) was replaced by [head, nowEnd)
+        const int nowEnd = int(now.size()) - tail;
+        const int spanEnd = start_ + int(span_.size());
+        // At the very place dictation started, before any word came, the member types after them.
+        if (wasEnd <= start_ && (head < start_ || !span_.isEmpty())) {
+            start_ += nowEnd - wasEnd;
+        } else if (head >= spanEnd) {
+            // After the words: they stay as they are.
+        } else {
+            // The member changed dictated words: they are theirs now, and later words go after them.
+            start_ = wasEnd <= spanEnd ? spanEnd + (nowEnd - wasEnd) : nowEnd;
+            span_.clear();
+            kept_ = written_;
+        }
+    }
+
+    void end() {
+        over_ = true;
+        QObject::disconnect(watch_);
+    }
+
+    std::shared_ptr<TextController> composer_;
+    LiveTranscriber& transcriber_;
+    QString seen_;    // the composer's text as dictation last saw it
+    int start_ = 0;   // where the span dictation owns begins
+    QString span_;    // what dictation wrote there last
+    int written_ = 0; // words of the last result
+    int kept_ = 0;    // leading words of each result that the member has taken over
+    bool over_ = false;
+    QMetaObject::Connection watch_;
+};
+
+}  // namespace
+
 QCoro::Task<> dictateMessage(QWidget*, ChatHandle handle, LiveTranscriber& transcriber) {
     if (transcriber.listening()) {
         transcriber.stop();
@@ -41,16 +134,15 @@ QCoro::Task<> dictateMessage(QWidget*, ChatHandle handle, LiveTranscriber& trans
         co_return;
     }
     std::shared_ptr<TextController> composer = handle.composerText;
-    const QString base = dictationBase(composer ? composer->text() : QString());
-    const bool started = transcriber.start([composer, base](const QString& words, bool) {
-        if (!composer) return;
-        const QString text = base + words;
-        composer->setValue(TextValue{text, TextSelection::collapsed(int(text.size()))});
-    });
-    if (!started) {
-        handle.say(kWouldNotStart);
-        co_return;
-    }
+    std::shared_ptr<DictatedSpan> span = composer ? std::make_shared<DictatedSpan>(composer, transcriber) : nullptr;
+    const std::function<void(const QString&)> say = handle.say;
+    transcriber.start(
+        [span](const QString& words, bool final) {
+            if (span) span->write(words, final);
+        },
+        [say](LiveTranscriber::Trouble trouble) {
+            if (say) say(trouble == LiveTranscriber::Trouble::noRecogniser ? kNoRecogniser : kWouldNotStart);
+        });
     if (!handle.setComposerBar) co_return;
     const std::function<void(ChatComposerBar)> setBar = handle.setComposerBar;
     setBar([&transcriber, setBar](QWidget* parent) -> QWidget* {
@@ -70,6 +162,8 @@ ChatComposerTool dictateTool() {
 DictationBar::DictationBar(LiveTranscriber& transcriber, std::function<void()> close, QWidget* parent)
     : QWidget(parent), transcriber_(transcriber), close_(std::move(close)) {
     setAccessibleName(QStringLiteral("Dictation"));
+    // The member keeps typing in the composer box while it listens.
+    setProperty("keepsComposerBox", true);
     const Theme& theme = Theme::of(this);
     setAutoFillBackground(true);
     QPalette tint = palette();

@@ -1,6 +1,7 @@
 #pragma once
 // The composer's "Dictate" tool: what the member says is typed after the composer's text, with
-// a slim bar of the words and a "Stop" button while the on-device recogniser listens.
+// a slim bar of the words and a "Stop" button while the on-device recogniser listens. What the
+// member types, pastes or fixes meanwhile stays as they left it.
 #include "chat_ui/src/extensions/chat_items.h"
 
 #include <QString>

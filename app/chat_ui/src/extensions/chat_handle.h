@@ -34,7 +34,8 @@ struct ChatHandle {
     std::function<std::optional<ChatLine>()> replyingTo{};
     std::function<void()> clearReply{};
     std::function<std::optional<ChatThread>()> thread{};
-    // An empty bar puts the composer box back.
+    // An empty bar puts the composer box back. A bar whose widget has the property
+    // "keepsComposerBox" stands above the box instead, which stays in use.
     std::function<void(ChatComposerBar bar)> setComposerBar{};
     std::function<void(const ChatLine& line)> openMenu{};
     std::function<void(const ChatLine& line)> deleteLine{};

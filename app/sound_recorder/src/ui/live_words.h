@@ -1,6 +1,7 @@
 #pragma once
 // The words written so far while a recording is made, under the recording bar: nothing while
-// there are none, else the last of them in large body text, at most six lines, cut with "…".
+// there are none, else the last of them in large body text, at most six lines, the sixth fading
+// out towards its end when more words follow.
 #include <QWidget>
 
 namespace velto {

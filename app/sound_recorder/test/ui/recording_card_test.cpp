@@ -6,6 +6,11 @@
 #include "toolkit_core/src/clock.h"
 
 #include <QPushButton>
+#include "toolkit/src/ui/elided_text.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -144,6 +149,38 @@ TEST(RecordingCard, ALongNameIsCutOnOneLineAndReadWhole) {
     QStringList texts;
     for (auto* button : shortOne->findChildren<QPushButton*>()) texts << button->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Voice note")));
+}
+
+// Seven lines of words: six show, and the sixth fades out towards its end.
+TEST(LiveWords, SevenLinesShowSixTheLastFadingOut) {
+    VirtualTime time;
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* words = new LiveWords(Qt::AlignLeft, &window);
+    words->setFixedWidth(300);
+    window.resize(300, 600);
+    QString text;
+    while (QFontMetrics(words->findChild<ElidedText*>()->font()).horizontalAdvance(text) < 300 * 8) text += "mmm mmm ";
+    words->setWords(text);
+    window.show();
+    auto* lines = words->findChild<ElidedText*>();
+    ASSERT_TRUE(lines);
+    const QImage shot = lines->grab().toImage();
+    const int spacing = lines->fontMetrics().lineSpacing();
+    EXPECT_EQ(shot.height(), 6 * spacing);
+    const QColor ground = shot.pixelColor(shot.width() - 1, shot.height() - 1);
+    // How much ink a band of the picture holds.
+    auto ink = [&](int line, int fromX, int toX) {
+        double sum = 0;
+        for (int y = line * spacing; y < (line + 1) * spacing; ++y)
+            for (int x = fromX; x < toX; ++x) sum += std::abs(shot.pixelColor(x, y).lightnessF() - ground.lightnessF());
+        return sum;
+    };
+    const int w = shot.width();
+    for (int line = 0; line < 5; ++line) EXPECT_GT(ink(line, w / 2, w * 3 / 4), 0.6 * ink(line, 0, w / 4)) << line;
+    EXPECT_GT(ink(5, 0, w / 4), 0.6 * ink(0, 0, w / 4));
+    EXPECT_LT(ink(5, w / 2, w * 3 / 4), 0.8 * ink(0, w / 2, w * 3 / 4));
+    EXPECT_LT(ink(5, w * 3 / 4, w), 0.3 * ink(5, 0, w / 4));
 }
 
 TEST(LiveWords, ShowsNothingUntilWordsAndCutsALongText) {

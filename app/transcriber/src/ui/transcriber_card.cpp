@@ -77,7 +77,11 @@ TranscriberCard::TranscriberCard(VeltoFolds& folds, QString foldKey, std::vector
       transcriber_(transcriber) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&settings_, &TranscriptionSettings::changed, this, &TranscriberCard::rebuild);
+    connect(&settings_, &TranscriptionSettings::changed, this, [this] {
+        rebuild();
+        // The language chosen may be one the model cannot read, or one it can again.
+        if (loaded_) refresh();
+    });
     rebuild();
     startOwnedTask(this, QStringLiteral("transcriber card"), [this]() -> QCoro::Task<> {
         co_await guarded(this, settings_.load());
@@ -199,7 +203,10 @@ QWidget* TranscriberCard::body(QWidget* parent) {
     column->addWidget(test);
     if (loaded_ && !installed_ && !english) column->addWidget(small(QStringLiteral("Get it ready first to test it."), s.onSurface, body));
     if (installError_) column->addWidget(small(*installError_, s.error, body));
-    if (loaded_ && problem_ && (installed_ || english)) column->addWidget(small(*problem_, s.error, body));
+    // The language the English model cannot read is told under the language drop-down.
+    const bool languageProblem = problem_ == WhisperTranscriber::englishOnly;
+    if (loaded_ && problem_ && !languageProblem && (installed_ || english))
+        column->addWidget(small(*problem_, s.error, body));
 
     const QString voicemails = QStringLiteral(
         "A voicemail someone leaves you is written down on this device as soon as it arrives, with \"Transcribing\" under it "
@@ -236,17 +243,15 @@ QWidget* TranscriberCard::body(QWidget* parent) {
     auto* language = new QComboBox(body);
     language->setAccessibleName(QStringLiteral("Language spoken"));
     for (const auto& [code, shown] : languages) language->addItem(shown, code);
-    language->setCurrentIndex(std::max(0, language->findData(settings.language())));
+    // A stored code the list does not hold shows as itself until another is chosen.
+    if (language->findData(settings.language()) < 0) language->addItem(settings.language(), settings.language());
+    language->setCurrentIndex(language->findData(settings.language()));
     language->setEnabled(loaded_);
     connect(language, &QComboBox::activated, this, [this, language](int index) {
         settings_.setLanguage(language->itemData(index).toString());
     });
     column->addWidget(language);
-    const QString code = settings.language();
-    if (english && code != QStringLiteral("en") && code != QStringLiteral("auto"))
-        column->addWidget(small(QStringLiteral("The ") + englishModelName +
-                                    QStringLiteral(" writes down English only, whatever language is spoken."),
-                                theme.mutedText(), body));
+    if (loaded_ && languageProblem) column->addWidget(small(*problem_, s.error, body));
     for (const ExtraRow& extra : extraRows_) column->addWidget(extra(body));
     column->addWidget(small(QStringLiteral("On this computer the recordings are turned into WAV by an ffmpeg on PATH "
                                            "(https://ffmpeg.org); the phone builds bring their own."),

@@ -13,6 +13,7 @@
 #include "transcriber/src/whisper_transcriber.h"
 #include "ui/src/velto_folds.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,15 +111,39 @@ TEST(TranscriberCard, MissingModelFolderShowsTheNoModelSentenceAndNoTest) {
     EXPECT_FALSE(setup.testButton()->isEnabled());
 }
 
-TEST(TranscriberCard, ALanguageOtherThanEnglishAddsTheEnglishOnlyLineAndExtraRowsFollow) {
+TEST(TranscriberCard, ALanguageOtherThanEnglishShowsWhyNothingIsWrittenDownAndExtraRowsFollow) {
+    const QString englishOnly = QStringLiteral(
+        "The on-device English model writes down English only. Choose English, or let the transcriber tell.");
     CardSetup setup;
-    setup.settings.setLanguage(QStringLiteral("fr"));
+    setup.settings.setLanguage(QStringLiteral("es"));
     setup.open({[](QWidget* parent) { return new QLabel(QStringLiteral("An extra row"), parent); }});
-    EXPECT_TRUE(setup.probe.shows(QStringLiteral("The on-device English model writes down English only, whatever language is spoken.")));
+    EXPECT_TRUE(setup.probe.shows(englishOnly)) << setup.probe.describe().toStdString();
+    EXPECT_FALSE(setup.testButton()->isEnabled());
     EXPECT_TRUE(setup.probe.shows(QStringLiteral("An extra row")));
+    setup.settings.setLanguage(QStringLiteral("auto"));
+    EXPECT_TRUE(setup.until([&] { return !setup.probe.shows(englishOnly); }));
+    EXPECT_TRUE(setup.testButton()->isEnabled());
+    setup.settings.setLanguage(QStringLiteral("de"));
+    EXPECT_TRUE(setup.until([&] { return setup.probe.shows(englishOnly); }));
+}
+
+TEST(TranscriberCard, AStoredLanguageOutsideTheListShowsAsItselfUntilAnotherIsChosen) {
+    CardSetup setup;
+    setup.settings.setLanguage(QStringLiteral("sv"));
+    setup.open();
+    auto language = [&]() -> QComboBox* {
+        for (QComboBox* box : setup.card->findChildren<QComboBox*>())
+            if (box->accessibleName() == QStringLiteral("Language spoken") && box->isVisible()) return box;
+        return nullptr;
+    };
+    ASSERT_TRUE(language());
+    EXPECT_EQ(language()->currentText(), QStringLiteral("sv"));
+    EXPECT_EQ(language()->findText(QStringLiteral("Let the transcriber tell")), 0);
     setup.settings.setLanguage(QStringLiteral("en"));
     setup.time.advance(milliseconds(0));
-    EXPECT_FALSE(setup.probe.shows(QStringLiteral("The on-device English model writes down English only, whatever language is spoken.")));
+    ASSERT_TRUE(language());
+    EXPECT_EQ(language()->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(language()->findText(QStringLiteral("sv")), -1);
 }
 
 TEST(TranscriberTest, WalksFromRecordingToDoneWithTheWordsItHeard) {

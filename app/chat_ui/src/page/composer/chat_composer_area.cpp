@@ -123,10 +123,14 @@ void ChatComposerArea::rebuild() {
         const QString barKey = QStringLiteral("bar ") + QString::number(state_.composerBarSet);
         QWidget* bar = banners_->row(barKey) ? nullptr : state_.composerBar(this);
         if (bar || banners_->row(barKey)) banners.push_back({barKey, [bar] { return bar; }});
-        place(banners);
-        status_->hide();
-        boxRow_->hide();
-        return;
+        QWidget* shown = bar ? bar : banners_->row(barKey);
+        // A bar that goes with typing (dictation) stands above the box, which stays in use.
+        if (!shown || !shown->property("keepsComposerBox").toBool()) {
+            place(banners);
+            status_->hide();
+            boxRow_->hide();
+            return;
+        }
     }
     place(banners);
     status_->setVisible(status_->showsSomething());

@@ -1,0 +1,80 @@
+"""Dictation between two real program windows on one local test service, with a microphone
+that hears speech: CTest runs this file under tests/support/private_pulseaudio.sh, whose source
+speaks a sentence over and over. Anna writes the start of a message, dictates the rest from the
+composer's Actions tray and types on while it listens; what she typed stays, the heard words
+go where dictation started, and Ben reads the line she sends."""
+
+import os
+import time
+import unittest
+
+from velto_driver import (_accessibility, _text_of, bring_to_front, click, open_chat, press, tree, type, UiTestCase,
+                          wait_for, wait_for_line, wait_gone)
+
+# The source says "the weather is cold" with a second's pause between.
+KEY_WORD = "weather"
+END_KEY = 0xFF57
+
+
+def keys(text):
+    """Types `text` key by key where the keyboard focus is, as a member does."""
+    pyatspi = _accessibility()
+    for char in text:
+        pyatspi.Registry.generateKeyboardEvent(ord(char), None, pyatspi.KEY_SYM)
+        time.sleep(0.05)
+
+
+def wait_for_text(box, check, what, timeout=60):
+    deadline = time.monotonic() + timeout
+    while True:
+        text = _text_of(box) or ""
+        if check(text):
+            return text
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the message box never held {what}; it reads {text!r}")
+        time.sleep(0.2)
+
+
+class DictationWindowTest(UiTestCase):
+    time_limit = 290
+
+    def test_typing_while_dictating_stays_and_the_friend_reads_the_line(self):
+        if not os.environ.get("VELTO_PRIVATE_PULSE"):
+            self.skipTest("runs under private_pulseaudio.sh")
+        service = self.start_service()
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
+
+        bring_to_front(anna_app)
+        box = open_chat(anna, ben_member.pin)
+        type(box, "Note:")
+        press(wait_for(anna, "push button", "Actions", timeout=15))
+        click(wait_for(anna, "check box", "Dictate", timeout=15))
+        # The bar shows at once, over the message box, while the model gets ready.
+        stop = wait_for(anna, "push button", "Stop", timeout=10)
+        box = wait_for(anna, "text", "Message", timeout=10)
+        wait_for_text(box, lambda text: KEY_WORD in text.lower(), f"the heard '{KEY_WORD}'")
+
+        # While it listens, Anna types on at the end of the message.
+        box.queryComponent().grabFocus()
+        pyatspi = _accessibility()
+        pyatspi.Registry.generateKeyboardEvent(END_KEY, None, pyatspi.KEY_SYM)
+        keys(" thanks")
+        wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed", timeout=15)
+        press(stop)
+        wait_gone(anna, "push button", "Stop", timeout=15)
+        text = wait_for_text(box, lambda text: text.endswith(" thanks"), "what Anna typed", timeout=5)
+        self.assertTrue(text.startswith("Note: "), text)
+        self.assertIn(KEY_WORD, text.lower()[len("Note: "):-len(" thanks")], text)
+
+        press(wait_for(anna, "push button", "Send. Hold for more ways to send.", timeout=15))
+        bring_to_front(ben_app)
+        open_chat(ben, anna_member.pin)
+        try:
+            wait_for_line(ben, lambda row: "Note: " in row and text[len("Note: "):] in row, "with Anna's words",
+                          timeout=60)
+        except AssertionError:
+            self.fail(f"Ben's chat lacks {text!r}:\n{tree(ben)}")
+
+
+if __name__ == "__main__":
+    unittest.main()
