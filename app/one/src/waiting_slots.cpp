@@ -14,7 +14,6 @@
 #include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "notifications/src/velto_notifications.h"
-#include "one/src/camera_share.h"
 #include "one/src/velto_one.h"
 #include "platform/src/haptics.h"
 #include "security/src/ui/approve_device_page.h"
@@ -69,9 +68,6 @@ std::vector<WaitingSlot> waitingSlots() {
 
         waiting(VELTO_SLOT(BroadcastHooks::hooks.camera), Why::roadToCome, cameraRoad),
         waiting(VELTO_SLOT(BroadcastHooks::hooks.library), Why::roadToCome, cameraRoad),
-        waiting(VELTO_SLOT(CameraShare::hooks.pickChat), Why::roadToCome, cameraRoad),
-        waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), Why::roadToCome, cameraRoad),
-        waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), Why::roadToCome, cameraRoad),
     };
 }
 
