@@ -1,6 +1,8 @@
 // The camera's slots: the capture page behind the home screen's Camera place with its share
-// sheet's sends, chat picker and save, the attach flow's camera, the selfie camera of the conversation page with its data-saver test, and the
+// sheet's sends, chat picker and save, the post composer's camera and picker, the attach flow's
+// camera, the selfie camera of the conversation page with its data-saver test, and the
 // face looks of the photo editor.
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "camera_roll/src/camera_settings.h"
 #include "chat_advanced/src/addons/attach_choice.h"
@@ -125,6 +127,8 @@ SubsystemWiring cameraWiring() {
             set(VELTO_SLOT(CameraShare::hooks.shareFiles), std::function<QCoro::Task<>(QWidget*, QString, CapturedMedia)>(shareCapture)),
             set(VELTO_SLOT(CameraShare::hooks.pickChat), std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(pickChatForCapture)),
             set(VELTO_SLOT(CameraShare::hooks.saveToGallery), std::function<QCoro::Task<QString>(QString, bool)>(saveToGallery)),
+            set(VELTO_SLOT(BroadcastHooks::hooks.camera), std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(takeWithCamera)),
+            set(VELTO_SLOT(BroadcastHooks::hooks.library), std::function<QCoro::Task<QStringList>(QWidget*)>(pickPicturesAndVideos)),
             set(VELTO_SLOT(AttachPicker::hooks.capture),
                 std::function<QCoro::Task<std::optional<PickedFile>>(QWidget*, bool, std::optional<std::chrono::seconds>)>(captureForChat)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.selfieCamera), std::function<std::shared_ptr<SelfieCamera>()>(makeSelfieCamera)),
