@@ -117,6 +117,10 @@ BroadcastComposer* shownComposer() {
 }
 
 void openComposer(QWidget* page, BroadcastComposeSheet input) {
+    // The app always has a camera page and a picker behind "Camera" and "Photos and videos";
+    // neither is opened here.
+    BroadcastHooks::hooks.camera = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    BroadcastHooks::hooks.library = [](QWidget*) -> QCoro::Task<QStringList> { co_return QStringList(); };
     gallery::opening(showBroadcastComposer(page, std::move(input), Broadcasts::instance()));
     gallery::spinUntil([] { return shownComposer() != nullptr; });
 }

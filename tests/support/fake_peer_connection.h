@@ -240,6 +240,7 @@ public:
     QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) override {
         asked.push_back(constraints);
         if (mediaRefusal) throw MediaUnavailable(mediaRefusal->toStdString());
+        if (constraints.video && cameraRefusal) throw MediaUnavailable(cameraRefusal->toStdString());
         auto stream = std::make_shared<MediaStream>();
         if (constraints.audio) {
             auto microphone = std::make_shared<MediaStreamTrack>(QStringLiteral("audio"), QStringLiteral("fake"));
@@ -269,6 +270,8 @@ public:
     bool autoConnect = true;
     QStringList inDescription;
     std::optional<QString> mediaRefusal;
+    // Refuses only streams that ask for a camera, as a computer without one does.
+    std::optional<QString> cameraRefusal;
     std::vector<MediaConstraints> asked;
     std::vector<std::shared_ptr<FakeRtcConnection>> connections;
     std::vector<std::shared_ptr<MediaStream>> streams;

@@ -7,6 +7,7 @@
 namespace velto {
 
 CameraBackend& systemCameras();  // system_cameras.cpp
+CameraBackend* pipelineCameras();  // pipeline_cameras.cpp: the test camera, when it is set
 
 namespace {
 
@@ -36,7 +37,11 @@ CameraPort& CameraPort::instance() {
 
 void CameraPort::setBackend(CameraBackend* backend) { given = backend; }
 
-CameraBackend& CameraPort::backend() const { return given ? *given : systemCameras(); }
+CameraBackend& CameraPort::backend() const {
+    if (given) return *given;
+    if (CameraBackend* pipelines = pipelineCameras()) return *pipelines;
+    return systemCameras();
+}
 
 QCoro::Task<QList<CameraDevice>> CameraPort::availableCameras() { co_return backend().list(); }
 

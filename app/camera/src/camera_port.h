@@ -2,8 +2,9 @@
 // The one camera layer of the app: lists the computer's cameras and opens them by id, and it
 // alone decides who holds the camera. Opening a camera while another is open closes the other
 // (its owner hears `taken`), so the QR scanner, the capture page and the selfie camera never
-// hold it at once. The system's cameras come through Qt Multimedia; tests put scripted ones in
-// their place (setBackend).
+// hold it at once. The system's cameras come through Qt Multimedia; with the setting
+// VELTO_CAMERA_PIPELINE (and VELTO_CAMERA_PIPELINE_2) GStreamer pipelines stand for them as the
+// test camera; tests put scripted ones in their place (setBackend).
 #include "toolkit_core/src/listenable.h"
 
 #include <QImage>
@@ -75,6 +76,9 @@ public:
     // Throws when the camera cannot be made.
     virtual std::unique_ptr<CameraUnit> make(const CameraDevice& device, const MediaSettings& settings) = 0;
 };
+
+// The test camera over these GStreamer source descriptions; an empty `back` gives one camera.
+std::unique_ptr<CameraBackend> makePipelineCameras(QString front, QString back);
 
 class CameraPort : public QObject {
     Q_OBJECT

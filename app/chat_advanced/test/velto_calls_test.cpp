@@ -202,5 +202,34 @@ TEST_F(CallEngines, AFailureToOpenTheCallEndsItWithItsReason) {
     EXPECT_TRUE(network.device(a).rtc.connections.empty());
 }
 
+// A video call in which one side has no camera connects with that side's sound alone; the other
+// side's picture is still asked for.
+class CallsWithoutCamera : public CallEngines {
+protected:
+    void run(bool callerHasNone) {
+        VeltoCalls& a = network.add(ada);
+        VeltoCalls& b = network.add(bea);
+        VeltoCalls& without = callerHasNone ? a : b;
+        VeltoCalls& with = callerHasNone ? b : a;
+        network.device(without).rtc.cameraRefusal = QStringLiteral("there is no camera on this device");
+        place(a, bea);
+        time.advance(1s);
+        ASSERT_EQ(b.state().phase, CallPhase::ringing) << a.state().status.value_or(QString()).toStdString();
+        EXPECT_TRUE(b.state().videoCall);
+        startTask("test accept", b.accept());
+        time.advance(1s);
+        EXPECT_EQ(a.state().phase, CallPhase::connected) << a.state().status.value_or(QString()).toStdString();
+        EXPECT_EQ(b.state().phase, CallPhase::connected) << b.state().status.value_or(QString()).toStdString();
+        EXPECT_FALSE(without.connection().videoOn());
+        EXPECT_EQ(without.connection().videoTrack(), nullptr);
+        EXPECT_TRUE(with.connection().videoOn());
+        EXPECT_TRUE(network.device(b).rtc.connections.at(0)->remote.contains("fake-offer video=1"));
+    }
+};
+
+TEST_F(CallsWithoutCamera, TheCallerWithoutACameraCallsWithSound) { run(true); }
+
+TEST_F(CallsWithoutCamera, TheCalleeWithoutACameraAnswersWithSound) { run(false); }
+
 }  // namespace
 }  // namespace velto::test

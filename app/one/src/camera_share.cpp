@@ -1,5 +1,7 @@
 #include "one/src/camera_share.h"
 
+#include "camera/src/ui/windows_camera_page.h"
+#include "chat_advanced/src/addons/attach_choice.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "one/src/velto_one.h"
 #include "toolkit/src/navigator.h"
@@ -20,6 +22,8 @@ namespace velto {
 namespace {
 
 constexpr int recentChatCount = 3;
+// A post takes at most ten pictures and videos.
+constexpr int mostPicked = 10;
 constexpr int iconSide = 24;
 constexpr double pictureRadius = 12;
 
@@ -47,6 +51,24 @@ QWidget* shareSheet(const std::vector<ShareRow>& rows) {
 }
 
 }  // namespace
+
+QCoro::Task<QStringList> pickPicturesAndVideos(QWidget* context) {
+    auto picking = AttachPicker::pick(context, AttachChoice::photos);
+    const std::vector<PickedFile> picked = co_await picking;
+    QStringList paths;
+    for (const PickedFile& file : picked) {
+        if (paths.size() == mostPicked) break;
+        if (!file.path.isEmpty()) paths << file.path;
+    }
+    co_return paths;
+}
+
+QCoro::Task<std::optional<QString>> takeWithCamera(QWidget* context) {
+    auto capturing = captureWithCamera(context);
+    const std::optional<CapturedFile> file = co_await capturing;
+    if (!file) co_return std::nullopt;
+    co_return file->path;
+}
 
 std::vector<ShareRow> CameraShare::rows(const std::vector<ShareChat>& chats, bool signedIn, bool hasFeed) {
     using Kind = ShareRow::Kind;

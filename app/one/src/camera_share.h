@@ -6,6 +6,7 @@
 #include "toolkit_core/src/hooks.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -15,6 +16,12 @@
 namespace velto {
 
 class VeltoChat;
+
+// The two ways a post gets its pictures and videos, shared by the create studio and the post
+// composer. The path of a photo or video taken on the camera page; none when nothing was taken.
+QCoro::Task<std::optional<QString>> takeWithCamera(QWidget* context);
+// The paths of at most ten picked pictures and videos; empty when nothing was picked.
+QCoro::Task<QStringList> pickPicturesAndVideos(QWidget* context);
 
 struct CapturedMedia {
     QString path;

@@ -15,7 +15,6 @@
 #include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "notifications/src/velto_notifications.h"
-#include "one/src/camera_share.h"
 #include "one/src/velto_one.h"
 #include "platform/src/haptics.h"
 #include "security/src/ui/approve_device_page.h"
@@ -32,9 +31,6 @@ std::vector<WaitingSlot> waitingSlots() {
     const auto empty = Why::leftEmpty;
     const QString noPhotoLibrary = QStringLiteral("this computer has no photo library");
     const QString ownDialog = QStringLiteral("empty, the computer's own file dialog opens; tests put theirs here");
-    // The camera's send and post steps and the post composer's camera and library are mended
-    // on their own road; these rows leave when it is built.
-    const QString cameraRoad = QStringLiteral("the camera's send, save and post steps are still to come");
     return {
         waiting(VELTO_SLOT(ChatMediaStore::hooks.videoPosterMaker), platform,
                 QStringLiteral("this computer makes no poster stills of videos")),
@@ -66,12 +62,6 @@ std::vector<WaitingSlot> waitingSlots() {
                 QStringLiteral("empty, players are Qt Multimedia's; tests put their fake player here")),
         waiting(VELTO_SLOT(VeltoChatHooks::hooks.personSwitches), empty,
                 QStringLiteral("no feature of this app registers a switch per person")),
-
-        waiting(VELTO_SLOT(BroadcastHooks::hooks.camera), Why::roadToCome, cameraRoad),
-        waiting(VELTO_SLOT(BroadcastHooks::hooks.library), Why::roadToCome, cameraRoad),
-        waiting(VELTO_SLOT(CameraShare::hooks.pickChat), Why::roadToCome, cameraRoad),
-        waiting(VELTO_SLOT(CameraShare::hooks.saveToGallery), Why::roadToCome, cameraRoad),
-        waiting(VELTO_SLOT(CameraShare::hooks.shareFiles), Why::roadToCome, cameraRoad),
     };
 }
 

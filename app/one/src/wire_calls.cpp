@@ -53,6 +53,9 @@ GstWebRtc& device() {
     static GstWebRtc rtc = [] {
         GstWebRtc::Options options;
         if (loopbackOnly()) options.output.localAddresses = {QStringLiteral("127.0.0.1")};
+        // The test camera's pipelines, when set, stand for the computer's cameras.
+        options.camera = qEnvironmentVariable("VELTO_CAMERA_PIPELINE");
+        if (!options.camera.isEmpty()) options.backCamera = qEnvironmentVariable("VELTO_CAMERA_PIPELINE_2");
         return GstWebRtc(options);
     }();
     return rtc;
@@ -155,6 +158,8 @@ SubsystemWiring callsWiring() {
                 set(VELTO_SLOT(VeltoCalls::hooks.openMedia), VeltoCalls::MediaOpener([](MediaConstraints constraints) {
                         return device().getUserMedia(constraints);
                     })),
+                set(VELTO_SLOT(VeltoCalls::hooks.switchCamera), std::function<std::optional<bool>(MediaStreamTrack&)>(
+                                                                     [](MediaStreamTrack& camera) { return device().switchCamera(camera); })),
                 set(VELTO_SLOT(VeltoCalls::hooks.openConnection),
                     VeltoCalls::ConnectionMaker([](RtcConfiguration configuration) {
                         return device().createPeerConnection(std::move(configuration));

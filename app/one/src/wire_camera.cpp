@@ -1,13 +1,19 @@
-// The camera's slots: the capture page behind the home screen's Camera place and the attach
-// flow's camera, the selfie camera of the conversation page with its data-saver test, and the
+// The camera's slots: the capture page behind the home screen's Camera place with its share
+// sheet's sends, chat picker and save, the post composer's camera and picker, the attach flow's
+// camera, the selfie camera of the conversation page with its data-saver test, and the
 // face looks of the photo editor.
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "camera_roll/src/camera_settings.h"
 #include "chat_advanced/src/addons/attach_choice.h"
+#include "chat_advanced/src/addons/velto_share_in.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_picker/chat_picker_page.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
 #include "face_filters/src/ui/faces_page.h"
 #include "ffmpeg/src/attached_video_size.h"
+#include "media/src/media_saving.h"
 #include "one/src/camera_share.h"
 #include "one/src/service_wiring.h"
 #include "photo_editor/src/photo_editor_faces.h"
@@ -26,6 +32,7 @@ namespace velto {
 namespace {
 
 const QString videoType = QStringLiteral("video/mp4");
+const QString pictureType = QStringLiteral("image/jpeg");
 
 bool settingsLoaded = false;
 
@@ -43,6 +50,25 @@ QCoro::Task<std::optional<CapturedMedia>> captureForSharing(QWidget* context) {
     const std::optional<CapturedFile> file = co_await capturing;
     if (!file) co_return std::nullopt;
     co_return CapturedMedia{file->path, file->mimeType == videoType};
+}
+
+// The sheet's chat rows and the picker answer a chat by its key, which is all the share needs
+// to leave the capture waiting for that chat's page.
+QCoro::Task<> shareCapture(QWidget* context, QString chatKey, CapturedMedia media) {
+    PickableChat chat;
+    chat.key = std::move(chatKey);
+    auto sharing = VeltoShareIn::shareFiles(context, std::move(chat), {PickedFile::of(media.path, media.isVideo ? videoType : pictureType)});
+    co_await sharing;
+}
+
+QCoro::Task<std::optional<QString>> pickChatForCapture(QWidget* context) {
+    PickableChatsOptions options;
+    options.yourself = true;
+    auto picking = pickChats(context, QStringLiteral("Share to"), pickableChats(VeltoChat::instance(), options),
+                             QStringLiteral("Share"), std::nullopt, true);
+    const std::optional<std::vector<PickableChat>> picked = co_await picking;
+    if (!picked || picked->empty()) co_return std::nullopt;
+    co_return picked->front().key;
 }
 
 QCoro::Task<std::optional<PickedFile>> captureForChat(QWidget* context, bool video, std::optional<std::chrono::seconds> longest) {
@@ -98,6 +124,11 @@ SubsystemWiring cameraWiring() {
         QStringLiteral("camera, selfie and face filters"),
         {
             set(VELTO_SLOT(CameraShare::hooks.capture), std::function<QCoro::Task<std::optional<CapturedMedia>>(QWidget*)>(captureForSharing)),
+            set(VELTO_SLOT(CameraShare::hooks.shareFiles), std::function<QCoro::Task<>(QWidget*, QString, CapturedMedia)>(shareCapture)),
+            set(VELTO_SLOT(CameraShare::hooks.pickChat), std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(pickChatForCapture)),
+            set(VELTO_SLOT(CameraShare::hooks.saveToGallery), std::function<QCoro::Task<QString>(QString, bool)>(saveToGallery)),
+            set(VELTO_SLOT(BroadcastHooks::hooks.camera), std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(takeWithCamera)),
+            set(VELTO_SLOT(BroadcastHooks::hooks.library), std::function<QCoro::Task<QStringList>(QWidget*)>(pickPicturesAndVideos)),
             set(VELTO_SLOT(AttachPicker::hooks.capture),
                 std::function<QCoro::Task<std::optional<PickedFile>>(QWidget*, bool, std::optional<std::chrono::seconds>)>(captureForChat)),
             set(VELTO_SLOT(VeltoChatHooks::hooks.selfieCamera), std::function<std::shared_ptr<SelfieCamera>()>(makeSelfieCamera)),

@@ -10,8 +10,6 @@
 #include "broadcast/src/services/post_messages.h"
 #include "broadcast/src/ui/feed_options_card.h"
 #include "broadcast/src/ui/media_thumb.h"
-#include "camera/src/ui/windows_camera_page.h"
-#include "chat_advanced/src/addons/attach_choice.h"
 #include "create/src/create_cloud.h"
 #include "create/src/create_drafts.h"
 #include "create/src/create_media_sources.h"
@@ -19,6 +17,7 @@
 #include "create/src/ui/create_publish.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_tab_page.h"
+#include "one/src/camera_share.h"
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
 #include "photo_editor/src/photo_editor_page.h"
@@ -29,27 +28,6 @@
 namespace velto {
 
 namespace {
-
-// A post takes at most ten pictures and videos.
-constexpr int mostPicked = 10;
-
-QCoro::Task<QStringList> pickPicturesAndVideos(QWidget* context) {
-    auto picking = AttachPicker::pick(context, AttachChoice::photos);
-    const std::vector<PickedFile> picked = co_await picking;
-    QStringList paths;
-    for (const PickedFile& file : picked) {
-        if (paths.size() == mostPicked) break;
-        if (!file.path.isEmpty()) paths << file.path;
-    }
-    co_return paths;
-}
-
-QCoro::Task<std::optional<QString>> takeWithCamera(QWidget* context) {
-    auto capturing = captureWithCamera(context);
-    const std::optional<CapturedFile> file = co_await capturing;
-    if (!file) co_return std::nullopt;
-    co_return file->path;
-}
 
 // The picker with the Feed options behind its "Options"; what the member set there goes with
 // the post.

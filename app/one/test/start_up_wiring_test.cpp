@@ -24,6 +24,10 @@ TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndSaysWhyTheRestAreEmpty) {
     const std::vector<startUpSlots::SlotOfHooks> listedSlots = startUpSlots::allSlots();
     QStringList problems = startUpSlots::slotProblems(listedSlots, tables, waitingSlots(), filledLater());
     EXPECT_TRUE(problems.isEmpty()) << "after the wiring:\n" << problems.join(QLatin1Char('\n')).toStdString();
+    // The camera's roads out: the Camera tab's sheet sends, picks a chat and saves; the post
+    // composer takes and picks pictures.
+    EXPECT_TRUE(CameraShare::hooks.shareFiles && CameraShare::hooks.pickChat && CameraShare::hooks.saveToGallery);
+    EXPECT_TRUE(BroadcastHooks::hooks.camera && BroadcastHooks::hooks.library);
 
     for (const auto& addOn : std::vector(VeltoOne::hooks.addOns)) addOn();
     problems = startUpSlots::slotProblems(listedSlots, tables, waitingSlots(), filledLater());

@@ -1,5 +1,6 @@
 // The home screen offscreen, on a chat engine of its own with nobody signed in: the place it
-// restores, back to Chat, the bar's counts, and the share sheet of the Camera tab.
+// restores, back to Chat, the bar's counts, and the share sheet of the Camera tab with the
+// start-up wiring's sends, chat picker and save.
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/chat_notifications.h"
@@ -10,9 +11,11 @@
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "chat_ui/src/page/velto_chat_page.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "notifications/src/velto_notifications.h"
 #include "one/src/camera_share.h"
 #include "one/src/feed_refresh.h"
+#include "one/src/service_wiring.h"
 #include "toolkit_core/src/tasks.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
@@ -26,6 +29,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/bottom_bar.h"
+#include "ui/src/notification_bar.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/scroll_behavior.h"
@@ -323,6 +327,48 @@ TEST_F(HomeTest, SignedOutTheShareSheetOffersRecentChatsFeedAndSaveOnly) {
     root->pop();
     ASSERT_TRUE(probe.waitFor([&] { return !shown->cameraOpen(); }));
     EXPECT_EQ(shown->current().id, "chat");
+}
+
+TEST_F(HomeTest, TheShareSheetSendsSavesAndPicksThroughTheStartUpWiring) {
+    for (const HookSlot& row : cameraWiring().hookSlots)
+        if (row.name.startsWith("CameraShare::")) row.fill();
+    ScopedRestore<VeltoChatHooks::Hooks> chatHooks{VeltoChatHooks::hooks};
+    CameraShare::hooks.capture = [](QWidget*) -> QCoro::Task<std::optional<CapturedMedia>> {
+        co_return CapturedMedia{"/tmp/picture.jpg", false};
+    };
+    ZavevidHome* shown = openHome();
+    ScreenProbe probe(root.get());
+
+    // This computer has no photo library: Save says so instead of doing nothing.
+    shown->goTo("camera");
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(probe.click("Save"));
+    EXPECT_TRUE(probe.waitFor([] { return NotificationBar::showing("Could not save it: Could not save it to the phone."); }))
+        << probe.describe().toStdString();
+    ASSERT_TRUE(probe.waitFor([&] { return !shown->cameraOpen(); }));
+
+    // A chat row leaves the capture waiting for that chat's page, with its name and type.
+    bool shared = false;
+    startTask("share", [](QWidget* context, bool* done) -> QCoro::Task<> {
+        co_await CameraShare::hooks.shareFiles(context, "u7", CapturedMedia{"/tmp/clip.mp4", true});
+        *done = true;
+    }(shown, &shared));
+    ASSERT_TRUE(probe.waitFor([&] { return shared; }));
+    ASSERT_TRUE(VeltoChatHooks::hooks.sharedWaiting.has_value());
+    EXPECT_EQ(VeltoChatHooks::hooks.sharedWaiting->key, "u7");
+    EXPECT_EQ(VeltoChatHooks::hooks.sharedWaiting->files,
+              QList<ChatSharedFile>({ChatSharedFile{"/tmp/clip.mp4", "clip.mp4", "video/mp4"}}));
+
+    // "Choose…" opens the chat picker; leaving it chooses nothing.
+    std::optional<std::optional<QString>> picked;
+    startTask("pick", [](QWidget* context, std::optional<std::optional<QString>>* answer) -> QCoro::Task<> {
+        *answer = co_await CameraShare::hooks.pickChat(context);
+    }(shown, &picked));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Share") && probe.shows("No chats to pick."); }))
+        << probe.describe().toStdString();
+    Navigator::of(shown)->pop();
+    ASSERT_TRUE(probe.waitFor([&] { return picked.has_value(); }));
+    EXPECT_FALSE(picked->has_value());
 }
 
 }  // namespace

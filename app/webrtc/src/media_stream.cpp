@@ -19,6 +19,12 @@ void MediaStreamTrack::setEnabled(bool enabled) {
     tell();
 }
 
+void MediaStreamTrack::setSource(QString source) {
+    if (source_ == source) return;
+    source_ = std::move(source);
+    tell();
+}
+
 void MediaStreamTrack::stop() {
     if (stopped_) return;
     stopped_ = true;

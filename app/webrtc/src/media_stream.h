@@ -33,6 +33,9 @@ public:
     const QString& id() const { return id_; }
     const QString& kind() const { return kind_; }  // "audio" or "video"
     const QString& source() const { return source_; }
+    // Films from another source from now on (a camera switch); the connections that carry the
+    // track take their capture from it.
+    void setSource(QString source);
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     bool stopped() const { return stopped_; }

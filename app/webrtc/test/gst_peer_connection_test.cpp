@@ -349,6 +349,66 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
     b->close();
 }
 
+// The middle pixel's red, green and blue, averaged.
+int brightness(const VideoFrame& frame) {
+    const qsizetype at = qsizetype(frame.height / 2) * frame.stride + qsizetype(frame.width / 2) * 4;
+    return (uchar(frame.rgba[at]) + uchar(frame.rgba[at + 1]) + uchar(frame.rgba[at + 2])) / 3;
+}
+
+TEST(GstPeerConnection, AFlippedCameraSendsTheOtherCamerasPicture) {
+    GstWebRtc::Options options = GstWebRtc::loopbackTest();
+    const QString size = QStringLiteral(" ! video/x-raw,width=320,height=240,framerate=15/1");
+    options.camera = QStringLiteral("videotestsrc is-live=true pattern=white") + size;
+    options.backCamera = QStringLiteral("videotestsrc is-live=true pattern=black animation-mode=running-time") + size;
+    GstWebRtc rtc(options);
+    auto a = rtc.createPeerConnection(RtcConfiguration{});
+    auto b = rtc.createPeerConnection(RtcConfiguration{});
+    MediaConstraints camera;
+    camera.audio = false;
+    camera.video = true;
+    const auto media = waitForTask(rtc.getUserMedia(camera));
+    const std::shared_ptr<MediaStreamTrack> mine = media->getVideoTracks().front();
+    a->addTrack(mine, media);
+    a->onIceCandidate = [&](const std::optional<RtcIceCandidate>& candidate) {
+        if (candidate) startTask(QStringLiteral("candidate"), b->addIceCandidate(*candidate));
+    };
+    b->onIceCandidate = [&](const std::optional<RtcIceCandidate>& candidate) {
+        if (candidate) startTask(QStringLiteral("candidate"), a->addIceCandidate(*candidate));
+    };
+    int shade = -1;
+    std::shared_ptr<MediaStreamTrack> far;  // the view that shows it keeps it
+    b->onTrack = [&](const RtcTrackEvent& event) {
+        if (event.track->kind() != QLatin1String("video")) return;
+        far = event.track;
+        far->listenFrames([&](const VideoFrame& frame) {
+            if (frame.valid()) shade = brightness(frame);
+        });
+    };
+    RtcOfferOptions offerOptions;
+    offerOptions.offerToReceiveVideo = true;
+    const RtcSessionDescription offer = waitForTask(a->createOffer(offerOptions));
+    waitForTask(a->setLocalDescription(offer));
+    waitForTask(b->setRemoteDescription(offer));
+    const RtcSessionDescription answer = waitForTask(b->createAnswer());
+    waitForTask(b->setLocalDescription(answer));
+    waitForTask(a->setRemoteDescription(answer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shade > 200; }, kMediaWaitMs)) << shade;
+
+    // The back camera films away from the member; the next flip comes back to the front one.
+    EXPECT_EQ(rtc.switchCamera(*mine), false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shade >= 0 && shade < 50; }, kMediaWaitMs)) << shade;
+    EXPECT_EQ(rtc.switchCamera(*mine), true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shade > 200; }, kMediaWaitMs)) << shade;
+    a->close();
+    b->close();
+
+    // One camera: there is nothing to switch to.
+    GstWebRtc single(GstWebRtc::loopbackTest());
+    MediaStreamTrack alone(QStringLiteral("video"), GstWebRtc::loopbackTest().camera);
+    EXPECT_EQ(single.switchCamera(alone), std::nullopt);
+    EXPECT_EQ(alone.source(), GstWebRtc::loopbackTest().camera);
+}
+
 TEST(GstPeerConnection, VideoAddedMidCallRenegotiatesAndItsPicturesArrive) {
     GstWebRtc rtc(GstWebRtc::loopbackTest());
     Side a(rtc), b(rtc);

@@ -107,6 +107,7 @@ private:
         // The current build's capture (swapped when the sender takes another track) and encoder.
         GstElement* source = nullptr;
         GstElement* branch = nullptr;
+        QString opened;  // the source description the capture was made from
     };
 
     void build();

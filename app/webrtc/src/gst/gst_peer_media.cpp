@@ -147,7 +147,7 @@ std::shared_ptr<RtcRtpSender> GstPeerConnection::addTrack(std::shared_ptr<MediaS
                                                           std::shared_ptr<MediaStream> stream) {
     if (closed_) throw std::runtime_error("the connection is closed");
     auto sender = std::make_shared<RtcRtpSender>(track);
-    tracks_.push_back(LocalTrack{track, std::move(stream), sender, nullptr, nullptr});
+    tracks_.push_back(LocalTrack{track, std::move(stream), sender, nullptr, nullptr, {}});
     addBranch(tracks_.back());
     watchTrack(track);
     tapRecorders(RtcRecordedSound::sent);
@@ -175,8 +175,11 @@ void GstPeerConnection::watchTrack(const std::shared_ptr<MediaStreamTrack>& trac
     track->listen([self, weak] {
         auto changed = weak.lock();
         if (!self || !changed) return;
-        for (const LocalTrack& local : self->tracks_)
-            if (local.track == changed) self->applyEnabled(local);
+        for (LocalTrack& local : self->tracks_) {
+            if (local.track != changed) continue;
+            if (local.source && local.opened != changed->source()) self->replaceSource(local);
+            else self->applyEnabled(local);
+        }
     });
 }
 
@@ -218,6 +221,7 @@ void GstPeerConnection::addBranch(LocalTrack& local) {
     gst_element_sync_state_with_parent(branch);
     gst_element_sync_state_with_parent(source);
     local.source = source;
+    local.opened = local.track->source();
     local.branch = branch;
     applyEnabled(local);
     applyParameters(local);
@@ -235,6 +239,7 @@ void GstPeerConnection::replaceSource(LocalTrack& local) {
         if (!gst_element_link(source, local.branch)) throw std::runtime_error("the capture could not be linked");
         gst_element_sync_state_with_parent(source);
         local.source = source;
+        local.opened = local.track->source();
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("webrtc: ") + QString::fromUtf8(error.what()));
     }

@@ -37,6 +37,39 @@ bool GstWebRtc::hasDevice(const char* deviceClass) {
     return any;
 }
 
+QStringList GstWebRtc::cameras() const {
+    if (!options_.camera.isEmpty()) {
+        QStringList named{options_.camera};
+        if (!options_.backCamera.isEmpty()) named << options_.backCamera;
+        return named;
+    }
+    // The system's cameras that name their video device, in the monitor's order.
+    QStringList found;
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* item = devices; item; item = item->next) {
+        GstStructure* properties = gst_device_get_properties(GST_DEVICE(item->data));
+        if (!properties) continue;
+        if (const gchar* path = gst_structure_get_string(properties, "device.path"))
+            found << QStringLiteral("v4l2src device=\"%1\"").arg(QString::fromUtf8(path));
+        gst_structure_free(properties);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return found;
+}
+
+std::optional<bool> GstWebRtc::switchCamera(MediaStreamTrack& camera) const {
+    const QStringList all = cameras();
+    if (all.size() < 2) return std::nullopt;
+    // The system's default camera is the first of the list.
+    const int now = std::max<int>(0, int(all.indexOf(camera.source())));
+    const int next = (now + 1) % int(all.size());
+    camera.setSource(all[next]);
+    return next == 0;
+}
+
 QCoro::Task<std::shared_ptr<MediaStream>> GstWebRtc::getUserMedia(MediaConstraints constraints) {
     auto stream = std::make_shared<MediaStream>();
     if (constraints.audio) {

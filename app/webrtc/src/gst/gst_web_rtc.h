@@ -13,6 +13,8 @@ public:
         // GStreamer source descriptions; empty: the device's own, when it has one.
         QString microphone;
         QString camera;
+        // A second camera, facing away from the member; empty: none.
+        QString backCamera;
         GstPeerConnection::Output output;
     };
 
@@ -24,10 +26,17 @@ public:
     QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) override;
     std::shared_ptr<RtcPeerConnection> createPeerConnection(RtcConfiguration configuration) override;
 
+    // Moves a camera track to the next camera: whether it now films the member (the first
+    // camera faces them); none when there is no other camera.
+    std::optional<bool> switchCamera(MediaStreamTrack& camera) const;
+
     // Whether the system has a source of that class ("Audio/Source", "Video/Source").
     static bool hasDevice(const char* deviceClass);
 
 private:
+    // The named cameras, else the system's, each as a source description.
+    QStringList cameras() const;
+
     Options options_;
 };
 

@@ -83,8 +83,33 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
     CallStereo::load();
     MediaConstraints constraints = micSettings(call_.musicMode);
     constraints.video = video;
-    auto opening = guarded(owner_, engine_.openMedia(constraints));
-    const std::shared_ptr<MediaStream> stream = co_await opening;
+    std::shared_ptr<MediaStream> stream;
+    std::exception_ptr refused;
+    try {
+        auto opening = guarded(owner_, engine_.openMedia(constraints));
+        stream = co_await opening;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        if (!video) throw;
+        refused = std::current_exception();
+    }
+    if (refused) {
+        // A computer without a camera still takes a video call: it goes on with sound, the far
+        // side's picture still comes, and the camera can be tried again with the video button.
+        // When the sound fails too, the first failure is the call's.
+        constraints.video = false;
+        try {
+            auto sound = guarded(owner_, engine_.openMedia(constraints));
+            stream = co_await sound;
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            std::rethrow_exception(refused);
+        }
+        debugLine(QStringLiteral("call camera: ") + errorText(refused));
+        video = false;
+    }
     if (call_.callId != callId || !call_.inProgress()) {
         for (const auto& track : stream->getTracks()) track->stop();
         throw std::runtime_error("the call is over");

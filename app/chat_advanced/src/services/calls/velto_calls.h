@@ -111,12 +111,16 @@ public:
         // The device's media and peer connections (instance() opens calls through them).
         MediaOpener openMedia;
         ConnectionMaker openConnection;
+        // Moves the camera track to the device's next camera: whether it now films the member;
+        // none when there is no other camera.
+        std::function<std::optional<bool>(MediaStreamTrack& camera)> switchCamera;
         // The STUN URLs calls use instead of the built-in ones (an empty list: none). A function,
         // so that the start-up check can walk the slots (a QStringList field defeats it).
         std::function<QStringList()> stunServers;
         // Starts the shared transcription of a recording part sent into the chat with that key.
         std::function<void(QString chatKey, qint64 serverId, QByteArray bytes, QString extension)> transcribeRecording;
-        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, openMedia, openConnection, stunServers, transcribeRecording)
+        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, openMedia, openConnection, switchCamera, stunServers,
+                          transcribeRecording)
     };
     static inline Hooks hooks;
 

@@ -95,6 +95,10 @@ VeltoCalls& VeltoCalls::instance() {
         setup.post = postByChat;
         setup.openMedia = openMediaByHook;
         setup.openConnection = openConnectionByHook;
+        setup.switchCamera = [](MediaStreamTrack& camera) -> std::optional<bool> {
+            if (!hooks.switchCamera) return std::nullopt;
+            return hooks.switchCamera(camera);
+        };
         setup.stunServers = hooks.stunServers ? hooks.stunServers() : CallConnection::builtInStun;
         setup.logCall = postCallLog;
         setup.addCallLine = addCallLine;

@@ -1,0 +1,287 @@
+// The test camera: GStreamer source descriptions stand for the computer's cameras. The first
+// (VELTO_CAMERA_PIPELINE) faces the member, the second (VELTO_CAMERA_PIPELINE_2) faces away.
+// Its pictures come through an appsink that the UI loop drains; stills are JPEG files of the
+// newest picture, recordings MP4 files (H.264, and AAC from the computer's microphone when sound
+// is asked) fed from those same pictures.
+#include "camera/src/camera_port.h"
+
+#include "platform/src/app_folders.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUuid>
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+#include <memory>
+#include <qcoro/qcorotimer.h>
+#include <mutex>
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+constexpr int drainEveryMs = 15;
+
+void startPipelines() {
+    static std::once_flag started;
+    std::call_once(started, [] { gst_init(nullptr, nullptr); });
+}
+
+std::runtime_error cameraFailure(const QString& reason) {
+    return std::runtime_error((QStringLiteral("The camera did not open: ") + reason).toStdString());
+}
+
+QString pipelineScratch(const QString& extension) {
+    return QDir(AppFolders::temporary())
+        .filePath(QStringLiteral("camera_%1.%2").arg(QUuid::createUuid().toString(QUuid::Id128), extension));
+}
+
+// The first error waiting on the bus, or the empty text.
+QString busError(GstElement* pipeline) {
+    GstBus* bus = gst_element_get_bus(pipeline);
+    QString said;
+    while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        if (said.isEmpty() && error) said = QString::fromUtf8(error->message);
+        if (error) g_error_free(error);
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    return said;
+}
+
+GstElement* parsed(const QString& description) {
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (error) {
+        const QString reason = QString::fromUtf8(error->message);
+        g_error_free(error);
+        if (pipeline) gst_object_unref(pipeline);
+        throw cameraFailure(reason);
+    }
+    if (!pipeline) throw cameraFailure(QStringLiteral("the pipeline is empty"));
+    return pipeline;
+}
+
+void release(GstElement*& pipeline) {
+    if (!pipeline) return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    pipeline = nullptr;
+}
+
+// A recording: the camera's pictures go in through an appsrc as they are shown.
+class PipelineRecording {
+public:
+    PipelineRecording(QSize size, bool sound) : path_(pipelineScratch(QStringLiteral("mp4"))) {
+        QString description =
+            QStringLiteral("appsrc name=pictures is-live=true format=time do-timestamp=true "
+                           "caps=video/x-raw,format=BGRx,width=%1,height=%2,framerate=0/1 ! videoconvert ! "
+                           "videorate ! video/x-raw,framerate=30/1 ! openh264enc ! h264parse ! mp4mux name=mux ! "
+                           "filesink name=file")
+                .arg(size.width())
+                .arg(size.height());
+        if (sound) description += QStringLiteral(" pulsesrc ! audioconvert ! audioresample ! voaacenc ! aacparse ! mux.");
+        pipeline_ = parsed(description);
+        GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline_), "file");
+        g_object_set(file, "location", path_.toUtf8().constData(), nullptr);
+        gst_object_unref(file);
+        source_ = gst_bin_get_by_name(GST_BIN(pipeline_), "pictures");
+        if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            const QString reason = busError(pipeline_);
+            close();
+            throw std::runtime_error(("The recording did not start: " + reason).toStdString());
+        }
+    }
+    ~PipelineRecording() { close(); }
+
+    void push(const QImage& picture) {
+        if (!source_) return;
+        const QImage bgrx = picture.convertToFormat(QImage::Format_RGB32);
+        const gsize length = gsize(bgrx.sizeInBytes());
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, length, nullptr);
+        gst_buffer_fill(buffer, 0, bgrx.constBits(), length);
+        gst_app_src_push_buffer(GST_APP_SRC(source_), buffer);
+    }
+
+    // Ends the file and waits (on the UI loop) until it is written; what was written stays
+    // when writing failed, and the failure says so.
+    QCoro::Task<QString> finish() {
+        gst_element_send_event(pipeline_, gst_event_new_eos());
+        GstBus* bus = gst_element_get_bus(pipeline_);
+        QString failed;
+        for (;;) {
+            GstMessage* message = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+            if (!message) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(drainEveryMs));
+                continue;
+            }
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+                GError* error = nullptr;
+                gst_message_parse_error(message, &error, nullptr);
+                failed = error ? QString::fromUtf8(error->message) : QStringLiteral("writing failed");
+                if (error) g_error_free(error);
+            }
+            gst_message_unref(message);
+            break;
+        }
+        gst_object_unref(bus);
+        close();
+        if (!failed.isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("The recording stopped early and kept what was written: %1").arg(failed).toStdString());
+        co_return path_;
+    }
+
+private:
+    void close() {
+        if (source_) gst_object_unref(source_);
+        source_ = nullptr;
+        release(pipeline_);
+    }
+
+    QString path_;
+    GstElement* pipeline_ = nullptr;
+    GstElement* source_ = nullptr;
+};
+
+class PipelineCamera : public CameraUnit {
+public:
+    PipelineCamera(QString description, MediaSettings settings)
+        : description_(std::move(description)), settings_(settings) {
+        drain_.setInterval(drainEveryMs);
+        connect(&drain_, &QTimer::timeout, this, [this] { drainPictures(); });
+    }
+    ~PipelineCamera() override {
+        recording_.reset();
+        release(pipeline_);
+    }
+
+    QCoro::Task<QSize> initialise() override {
+        pipeline_ = parsed(description_ +
+                           QStringLiteral(" ! videoconvert ! video/x-raw,format=BGRx ! appsink name=pictures max-buffers=2 drop=true sync=false"));
+        sink_ = gst_bin_get_by_name(GST_BIN(pipeline_), "pictures");
+        if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            const QString reason = busError(pipeline_);
+            throw cameraFailure(reason.isEmpty() ? QStringLiteral("the pipeline did not start") : reason);
+        }
+        firstPicture_ = std::make_shared<Completion<QSize>>();
+        const std::shared_ptr<Completion<QSize>> first = firstPicture_;
+        drain_.start();
+        auto waiting = first->wait();
+        co_return co_await waiting;
+    }
+
+    QCoro::Task<QString> takePicture() override {
+        if (lastFrame().isNull()) throw std::runtime_error("The camera is not ready.");
+        const QString path = pipelineScratch(QStringLiteral("jpg"));
+        if (!lastFrame().save(path, "JPG", 90)) throw std::runtime_error("The picture could not be saved.");
+        co_return path;
+    }
+
+    QCoro::Task<> startRecording() override {
+        if (lastFrame().isNull()) throw std::runtime_error("The camera is not ready.");
+        recording_ = std::make_unique<PipelineRecording>(lastFrame().size(), settings_.audio);
+        co_return;
+    }
+
+    QCoro::Task<QString> stopRecording() override {
+        if (!recording_) throw std::runtime_error("Nothing is being recorded.");
+        std::shared_ptr<PipelineRecording> ending(std::move(recording_));
+        auto finishing = ending->finish();
+        co_return co_await finishing;
+    }
+
+    QCoro::Task<> dispose() override {
+        drain_.stop();
+        recording_.reset();
+        if (sink_) gst_object_unref(sink_);
+        sink_ = nullptr;
+        release(pipeline_);
+        co_return;
+    }
+
+private:
+    void drainPictures() {
+        if (!pipeline_ || !sink_) return;
+        if (const QString failed = busError(pipeline_); !failed.isEmpty()) {
+            drain_.stop();
+            if (firstPicture_) firstPicture_->fail(std::make_exception_ptr(cameraFailure(failed)));
+            return;
+        }
+        while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 0)) {
+            GstCaps* caps = gst_sample_get_caps(sample);
+            GstStructure* shape = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+            int width = 0, height = 0;
+            if (shape) {
+                gst_structure_get_int(shape, "width", &width);
+                gst_structure_get_int(shape, "height", &height);
+            }
+            GstBuffer* buffer = gst_sample_get_buffer(sample);
+            GstMapInfo map;
+            if (width > 0 && height > 0 && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                const int stride = int(map.size) / height;
+                const QImage picture =
+                    QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
+                gst_buffer_unmap(buffer, &map);
+                show(picture);
+                if (recording_) recording_->push(picture);
+                if (firstPicture_) firstPicture_->complete(picture.size());
+            }
+            gst_sample_unref(sample);
+        }
+    }
+
+    QString description_;
+    MediaSettings settings_;
+    GstElement* pipeline_ = nullptr;
+    GstElement* sink_ = nullptr;
+    QTimer drain_;
+    std::shared_ptr<Completion<QSize>> firstPicture_;
+    std::unique_ptr<PipelineRecording> recording_;
+};
+
+class PipelineCameras : public CameraBackend {
+public:
+    PipelineCameras(QString front, QString back) : front_(std::move(front)), back_(std::move(back)) { startPipelines(); }
+
+    QList<CameraDevice> list() override {
+        QList<CameraDevice> devices{{QStringLiteral("pipeline-front"), QStringLiteral("Test camera"), CameraLens::front}};
+        if (!back_.isEmpty())
+            devices.append({QStringLiteral("pipeline-back"), QStringLiteral("Second test camera"), CameraLens::back});
+        return devices;
+    }
+
+    std::unique_ptr<CameraUnit> make(const CameraDevice& device, const MediaSettings& settings) override {
+        if (device.id == QLatin1String("pipeline-front")) return std::make_unique<PipelineCamera>(front_, settings);
+        if (device.id == QLatin1String("pipeline-back") && !back_.isEmpty())
+            return std::make_unique<PipelineCamera>(back_, settings);
+        throw std::runtime_error("The camera is no longer connected.");
+    }
+
+private:
+    QString front_;
+    QString back_;
+};
+
+}  // namespace
+
+std::unique_ptr<CameraBackend> makePipelineCameras(QString front, QString back) {
+    return std::make_unique<PipelineCameras>(std::move(front), std::move(back));
+}
+
+CameraBackend* pipelineCameras() {
+    static const std::unique_ptr<CameraBackend> fromSettings = []() -> std::unique_ptr<CameraBackend> {
+        const QString front = qEnvironmentVariable("VELTO_CAMERA_PIPELINE");
+        if (front.isEmpty()) return nullptr;
+        return makePipelineCameras(front, qEnvironmentVariable("VELTO_CAMERA_PIPELINE_2"));
+    }();
+    return fromSettings.get();
+}
+
+}  // namespace velto

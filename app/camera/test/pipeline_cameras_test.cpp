@@ -1,0 +1,78 @@
+// The test camera on real GStreamer pipelines: its list, a still as a JPEG of the pipeline's
+// picture, a recording as an MP4 with an H.264 stream, and a pipeline that does not parse or
+// does not start answering the camera's failure sentence.
+#include "camera/src/camera_port.h"
+#include "toolkit_core/src/tasks.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velto {
+namespace {
+
+const QString white = QStringLiteral("videotestsrc is-live=true pattern=white ! video/x-raw,width=320,height=240,framerate=30/1");
+const QString black = QStringLiteral("videotestsrc is-live=true pattern=black ! video/x-raw,width=320,height=240,framerate=30/1");
+
+TEST(PipelineCameras, ListsTheTestCamerasAndTakesAStillOfThePicture) {
+    const auto one = makePipelineCameras(white, QString());
+    ASSERT_EQ(one->list().size(), 1);
+    EXPECT_EQ(one->list()[0].name, "Test camera");
+    EXPECT_EQ(one->list()[0].lens, CameraLens::front);
+
+    const auto two = makePipelineCameras(white, black);
+    const QList<CameraDevice> devices = two->list();
+    ASSERT_EQ(devices.size(), 2);
+    EXPECT_EQ(devices[1].lens, CameraLens::back);
+    for (const auto& [device, light] : std::vector<std::pair<CameraDevice, bool>>{{devices[0], true}, {devices[1], false}}) {
+        std::unique_ptr<CameraUnit> unit = two->make(device, {});
+        EXPECT_EQ(waitForTask(unit->initialise()), QSize(320, 240));
+        const QString path = waitForTask(unit->takePicture());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(3).startsWith("\xFF\xD8\xFF")) << "a JPEG file";
+        const QImage still(path);
+        ASSERT_EQ(still.size(), QSize(320, 240));
+        EXPECT_EQ(qGray(still.pixel(160, 120)) > 128, light) << device.name.toStdString();
+        waitForTask(unit->dispose());
+        QFile::remove(path);
+    }
+}
+
+TEST(PipelineCameras, RecordsAnMp4WithItsPictures) {
+    const auto cameras = makePipelineCameras(QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=30/1"),
+                                             QString());
+    std::unique_ptr<CameraUnit> unit = cameras->make(cameras->list()[0], {});
+    waitForTask(unit->initialise());
+    waitForTask(unit->startRecording());
+    QTest::qWait(1000);  // the recording's length is real time on a live pipeline
+    const QString path = waitForTask(unit->stopRecording());
+    waitForTask(unit->dispose());
+    const QString probe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    ASSERT_FALSE(probe.isEmpty());
+    QProcess ffprobe;
+    ffprobe.start(probe, {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
+    ASSERT_TRUE(ffprobe.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed(), "h264");
+    QFile::remove(path);
+}
+
+TEST(PipelineCameras, APipelineThatDoesNotParseOrStartSaysWhy) {
+    for (const QString& description : {QStringLiteral("no_such_element_anywhere"), QStringLiteral("filesrc location=/nonexistent/camera ! pngdec ! imagefreeze")}) {
+        const auto cameras = makePipelineCameras(description, QString());
+        std::unique_ptr<CameraUnit> unit = cameras->make(cameras->list()[0], {});
+        try {
+            waitForTask(unit->initialise());
+            ADD_FAILURE() << "opened " << description.toStdString();
+        } catch (const std::exception& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("The camera did not open: ")) << error.what();
+        }
+        waitForTask(unit->dispose());
+    }
+}
+
+}  // namespace
+}  // namespace velto
