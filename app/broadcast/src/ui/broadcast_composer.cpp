@@ -50,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -282,6 +283,7 @@ void BroadcastComposer::redraw() {
     }
     publish_ = new VeltoButton(VeltoButton::Kind::filled, publishLabel(shown), busy_ ? QString() : publishIcon(shown), rest);
     publish_->setEnabled(!busy_);
+    publish_->setAccessibleDescription(busy_ ? QStringLiteral("Busy") : QString());
     if (busy_) {
         const int side = theme.metrics.spacing.l;
         auto* ring = new BusySpinner(side, 2, theme.scheme.onPrimary, publish_);
@@ -609,6 +611,16 @@ void BroadcastComposer::publish() {
 }
 
 QCoro::Task<> BroadcastComposer::send() {
+    if (busy_) co_return;
+    // Busy from the first step: a press while "Add where I am" or a question waits sends nothing
+    // more. Every way out but closing the sheet ends it.
+    busy_ = true;
+    redraw();
+    const auto settle = qScopeGuard([self = QPointer<BroadcastComposer>(this)] {
+        if (!self || self->closing_) return;
+        self->busy_ = false;
+        self->redraw();
+    });
     const QString body = text_->text();
     const bool something = !body.trimmed().isEmpty() || !title_->text().trimmed().isEmpty() || !picked_.isEmpty() ||
                            palette_ || (editing() && keepOld_);
@@ -643,8 +655,6 @@ QCoro::Task<> BroadcastComposer::send() {
 
     QStringList paths;
     for (const PickedMedia& file : picked_) paths.append(file.path);
-    busy_ = true;
-    redraw();
     if (!input_.editing) {
         try {
             auto posting = guarded(this, service_.post({.audience = audience_,
@@ -660,11 +670,10 @@ QCoro::Task<> BroadcastComposer::send() {
         } catch (const OwnerGone&) {
             throw;
         } catch (const std::exception& error) {
-            busy_ = false;
-            redraw();
             say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
             co_return;
         }
+        closing_ = true;
         Navigator::close(this);
         co_return;
     }
@@ -689,13 +698,12 @@ QCoro::Task<> BroadcastComposer::send() {
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {
-        busy_ = false;
-        redraw();
         say(QStringLiteral("Not saved: ") + QString::fromUtf8(error.what()));
         co_return;
     }
     const QString done = input_.repost ? QStringLiteral("Posted again.") : QStringLiteral("Post changed.");
     const QWidget* below = Navigator::of(this);
+    closing_ = true;
     Navigator::close(this);
     NotificationBar::show(below, done);
 }
@@ -706,8 +714,6 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
         co_return;
     }
     const QString body = text_->text(), title = title_->text();
-    busy_ = true;
-    redraw();
     bool posted = false;
     if (feed_) {
         try {
@@ -718,13 +724,9 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
         } catch (const OwnerGone&) {
             throw;
         } catch (const LocationProblem& problem) {
-            busy_ = false;
-            redraw();
             say(problem.message);
             co_return;
         } catch (const std::exception& error) {
-            busy_ = false;
-            redraw();
             say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
             co_return;
         }
@@ -732,6 +734,7 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
         feed_.reset();
         posted = true;
         if (people_.isEmpty()) {
+            closing_ = true;
             Navigator::close(this);
             co_return;
         }
@@ -743,25 +746,20 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
     } catch (const OwnerGone&) {
         throw;
     } catch (const PostMediaUnreadable&) {
-        busy_ = false;
-        redraw();
         say(QStringLiteral("Not sent: a picture or video could not be read."));
         co_return;
     } catch (const std::exception& error) {
-        busy_ = false;
-        redraw();
         say(QStringLiteral("Not sent: ") + QString::fromUtf8(error.what()));
         co_return;
     }
     const QString words = posted ? QStringLiteral("Posted to your Feed. ") + result.words() : result.words();
     if (!result.sent.isEmpty() || posted) {
         const QWidget* below = Navigator::of(this);
+        closing_ = true;
         Navigator::close(this);
         NotificationBar::show(below, words);
         co_return;
     }
-    busy_ = false;
-    redraw();
     say(words);
 }
 

@@ -135,6 +135,7 @@ private:
     std::optional<ContactPalette> palette_;
     bool keepOld_ = false;
     bool busy_ = false;
+    bool closing_ = false;  // a send closed the sheet: it stays busy to the end
     BroadcastAudience audience_ = BroadcastAudience::zavevid;
     QList<qint64> people_;
     ComposerPlace* where_ = nullptr;
