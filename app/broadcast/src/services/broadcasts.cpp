@@ -206,14 +206,22 @@ QCoro::Task<> Broadcasts::sync() {
     co_await pass;
 }
 
-QCoro::Task<std::optional<QList<Broadcast>>> Broadcasts::listOrNone(QString path, QString token) {
+QCoro::Task<std::optional<QList<Broadcast>>> Broadcasts::listOrNone(QString path, QString token, Unreadable unreadable) {
     ApiClient::GetOptions options;
     options.token = token;
+    Json answer;
     try {
         auto call = api_->get(path, options);
-        const Json answer = co_await call;
-        co_return listIn(answer);
+        answer = co_await call;
     } catch (const ApiException&) {
+        co_return std::nullopt;
+    }
+    if (unreadable == Unreadable::fails) co_return listIn(answer);
+    try {
+        co_return listIn(answer);
+    } catch (const std::runtime_error& failure) {
+        // One friend's broken answer must not stop everybody's feed.
+        debugLine(QStringLiteral("broadcasts: ") + QString::fromUtf8(failure.what()));
         co_return std::nullopt;
     }
 }
@@ -232,7 +240,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
         QList<Broadcast> mine = listIn(ownAnswer);
 
         // A list whose call is refused keeps what it held: a passing failure must not wipe it.
-        auto savedCall = listOrNone(QStringLiteral("/api/statuses/saved"), bearer);
+        auto savedCall = listOrNone(QStringLiteral("/api/statuses/saved"), bearer, Unreadable::noList);
         const std::optional<QList<Broadcast>> savedAnswer = co_await savedCall;
 
         QList<qint64> friendIds;
@@ -243,7 +251,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
             const QList<qint64> group = friendIds.mid(first, kFriendCallsAtOnce);
             std::vector<QCoro::Task<std::optional<QList<Broadcast>>>> calls;
             for (qint64 friendId : group)
-                calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), bearer));
+                calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), bearer, Unreadable::noList));
             for (size_t i = 0; i < calls.size(); ++i) {
                 const std::optional<QList<Broadcast>> posts = co_await calls[i];
                 if (posts) {
@@ -255,7 +263,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
             }
         }
 
-        auto routedCall = listOrNone(QStringLiteral("/api/statuses/routed"), bearer);
+        auto routedCall = listOrNone(QStringLiteral("/api/statuses/routed"), bearer, Unreadable::noList);
         const std::optional<QList<Broadcast>> routedAnswer = co_await routedCall;
 
         if (signedInId() != id || accountId_ != id) co_return;
@@ -348,7 +356,7 @@ qint64 Broadcasts::repliesNewCount() const {
 
 QCoro::Task<QList<Broadcast>> Broadcasts::ofMember(qint64 userId) {
     if (userId <= 0 || signedInId() <= 0) co_return QList<Broadcast>();
-    auto call = listOrNone(QStringLiteral("/api/users/%1/statuses").arg(userId), token());
+    auto call = listOrNone(QStringLiteral("/api/users/%1/statuses").arg(userId), token(), Unreadable::fails);
     const std::optional<QList<Broadcast>> posts = co_await call;
     co_return posts.value_or(QList<Broadcast>());
 }

@@ -88,7 +88,7 @@ public:
     static Listenable& news();
 
     // One member's posts as the service lists them for this member; nothing is stored. A
-    // refused call gives an empty list.
+    // refused call gives an empty list; an answer that cannot be read fails.
     QCoro::Task<QList<Broadcast>> ofMember(qint64 userId);
     // Every post that carries a palette, one per post id, newest first.
     QList<Broadcast> palettes() const;
@@ -143,7 +143,11 @@ private:
     void readCleared();
     void restoreKept(qint64 id);
     QCoro::Task<> syncOnce();
-    QCoro::Task<std::optional<QList<Broadcast>>> listOrNone(QString path, QString token);
+    // What a list that arrives but cannot be read gives: no list (as a refused call does), or
+    // the failure.
+    enum class Unreadable { noList, fails };
+    // The list at `path`; none when the service refuses the call.
+    QCoro::Task<std::optional<QList<Broadcast>>> listOrNone(QString path, QString token, Unreadable unreadable);
     qint64 signedInId() const;
     QString token() const;
     void indexFeed() const;

@@ -154,6 +154,39 @@ TEST_F(PostsTest, AFailedFriendOrSavedListKeepsItsPostsAndAFailedOwnListSetsTheE
     EXPECT_FALSE(posts->busy());
 }
 
+TEST_F(PostsTest, AnUnreadableFriendListKeepsThatFriendsPostsAndAnUnreadableOwnListFailsTheSync) {
+    const qint64 sam = friendOfRobin("sal");
+    const qint64 kim = friendOfRobin("kim");
+    loadFriends();
+    const qint64 ofSam = post(sam, 1);
+    const qint64 ofKim = post(kim, 2);
+    posts = makePosts();
+    finish(posts->refresh());
+    ASSERT_EQ(idsOf(posts->feed()), (QList<qint64>{ofKim, ofSam}));
+
+    const qint64 newOfKim = post(kim, 3);
+    post(sam, 4);
+    const Json broken{{"statuses", Json::array({nullptr})}};
+    service.injectFault("GET", QStringLiteral("/api/users/%1/statuses").arg(sam), ServiceFault::answer(200, broken));
+    service.clearRequests();
+    DebugLineCapture lines;
+    finish(posts->refresh());
+    EXPECT_FALSE(posts->error().has_value()) << posts->error().value_or("").toStdString();
+    EXPECT_EQ(int(service.requestsTo("GET", QStringLiteral("/api/users/%1/statuses").arg(sam)).size()), 1);
+    EXPECT_EQ(idsOf(posts->feed()), (QList<qint64>{newOfKim, ofKim, ofSam}));
+    const std::optional<Json> kept = KeptJson::read(prefs, KeptJson::accountKey(robinId, Broadcasts::kKept));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((*kept)["feed"].size(), 3u);
+    EXPECT_TRUE(lines.contains("broadcasts: ")) << lines.lines().join("\n").toStdString();
+
+    // The own list is read as the sync's own answer: an entry that is no object fails it.
+    service.clearFaults();
+    service.injectFault("GET", "/api/statuses/mine", ServiceFault::answer(200, broken));
+    finish(posts->refresh());
+    EXPECT_TRUE(posts->error().has_value());
+    EXPECT_EQ(idsOf(posts->feed()), (QList<qint64>{newOfKim, ofKim, ofSam}));
+}
+
 TEST_F(PostsTest, SigningOutDuringASyncStoresNothing) {
     const qint64 sam = friendOfRobin("sal");
     loadFriends();
