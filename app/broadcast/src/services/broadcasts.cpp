@@ -1,5 +1,7 @@
 #include "broadcast/src/services/broadcasts.h"
 
+#include "broadcast/src/services/nearby_broadcasts.h"
+
 #include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
@@ -81,6 +83,7 @@ Broadcasts& Broadcasts::instance() {
         auto* made = new Broadcasts(Services{VeltoAccount::instance(), VeltoZavevid::instance(), Preferences::instance()},
                                     std::make_unique<ApiClient>(kTimeout));
         connect(made, &Broadcasts::changed, &news(), &Listenable::changed);
+        made->followNearby(NearbyBroadcasts::instance());
         theService = made;
         return made;
     }();
@@ -593,6 +596,7 @@ QCoro::Task<> Broadcasts::markViewed(Broadcast post) {
         BroadcastChanges seen;
         seen.viewed = true;
         replace(post.copyWith(seen));
+        if (nearby_) nearby_->markViewed(post.id);
         keep();
     }
     try {
@@ -602,6 +606,8 @@ QCoro::Task<> Broadcasts::markViewed(Broadcast post) {
         debugLine(QStringLiteral("broadcast view not told: ") + failureText(failure));
     }
 }
+
+void Broadcasts::followNearby(NearbyBroadcasts& nearby) { nearby_ = &nearby; }
 
 QCoro::Task<std::optional<QByteArray>> Broadcasts::mediaBytes(Broadcast post, int index) {
     return media_.mediaBytes(std::move(post), index);

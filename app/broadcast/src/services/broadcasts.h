@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 namespace velto {
 
 class ApiClient;
+class NearbyBroadcasts;
 class Preferences;
 class VeltoAccount;
 class VeltoZavevid;
@@ -114,8 +116,11 @@ public:
     // Approves or declines a reply, then starts a refresh.
     QCoro::Task<> decide(Broadcast post, BroadcastReply reply, bool approve);
     QCoro::Task<QList<BroadcastView>> views(Broadcast post);
-    // Marks another member's post viewed here and tells the service; a failure is only logged.
+    // Marks another member's post viewed here (in the followed nearby posts too) and tells the
+    // service; a failure is only logged.
     QCoro::Task<> markViewed(Broadcast post);
+    // The nearby posts whose copies markViewed marks as well.
+    void followNearby(NearbyBroadcasts& nearby);
 
     // The post's media (broadcast_media_files.h).
     QCoro::Task<std::optional<QByteArray>> mediaBytes(Broadcast post, int index);
@@ -182,6 +187,7 @@ private:
     CoalescedRun syncs_;
     BroadcastMediaFiles media_;
     QMetaObject::Connection listening_;
+    QPointer<NearbyBroadcasts> nearby_;
 };
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 #include "broadcast/src/ui/broadcast_page.h"
 
 #include "account/src/services/appear_offline.h"
+#include "app/places/test/fake_geolocation.h"
 #include "broadcast/src/services/nearby_broadcasts.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "post_screen_fixture.h"
@@ -14,6 +15,7 @@
 #include "wait_for_calls.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
 
@@ -142,6 +144,36 @@ TEST_F(PostsPageTest, GroupsPutUnseenFirstThenNewestAndFiltersChooseThem) {
     palettes.toggle(PostsFilter::palettes, true);
     EXPECT_TRUE(feedOf(palettes).entries.isEmpty());
     EXPECT_EQ(feedOf(palettes).emptyText, "No colour palettes yet. Share one: Post, then Share palette.");
+}
+
+TEST_F(PostsPageTest, ANearbyPostViewedOnceStaysViewedInTheFeed) {
+    const qint64 lee = member("lee");  // no friend: the post comes only through Nearby
+    const qint64 near = post(lee, 6, Json{{"audience", "public"}, {"title", "near"}});
+    places_test::FakeGeolocation location;
+    const Json listed{{"statuses", Json::array({Json{{"id", near},
+                                                      {"userId", lee},
+                                                      {"title", "near"},
+                                                      {"audience", "public"},
+                                                      {"createdAt", "2026-12-01T10:06:00.000Z"}}})}};
+    service.injectFault("GET", "/api/statuses/nearby", ServiceFault::answer(200, listed));
+    posts->followNearby(*nearby);
+    finish(nearby->refresh());
+    PostsFilters nearbyOnly;
+    nearbyOnly.toggle(PostsFilter::all, true);
+    ASSERT_EQ(feedOf(nearbyOnly).entries.size(), 1);
+    ASSERT_TRUE(posts->unseen(feedOf(nearbyOnly).entries[0].broadcast));
+
+    QSignalSpy told(nearby.get(), &NearbyBroadcasts::changed);
+    service.clearRequests();
+    finish(posts->markViewed(feedOf(nearbyOnly).entries[0].broadcast));
+    EXPECT_EQ(told.count(), 1);
+    const FeedEntry entry = feedOf(nearbyOnly).entries.value(0);
+    EXPECT_TRUE(entry.broadcast.viewed);
+    EXPECT_FALSE(posts->unseen(entry.broadcast));
+    EXPECT_EQ(int(service.requestsTo("POST", QStringLiteral("/api/statuses/%1/view").arg(near)).size()), 1);
+    // Reported again (another page), the viewed copy is left alone.
+    finish(posts->markViewed(entry.broadcast));
+    EXPECT_EQ(told.count(), 1);
 }
 
 TEST_F(PostsPageTest, TheFeedTabShowsThePostsAndTabRequestsAreHeldToTheTabs) {
