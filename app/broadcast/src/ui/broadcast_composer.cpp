@@ -24,6 +24,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/emoji_formatter.h"
+#include "ui/src/text/graphemes.h"
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
@@ -84,13 +85,15 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
         keepOld_ = !post->items.isEmpty();
     }
     title_ = new TextController(post ? post->title : QString(), this);
-    title_->setFormatters({InputFormatters::lengthLimit(ComposerLimits::title), emojiFormatter()});
+    // Limits and counters count characters as members see them: an emoji or a flag is one.
+    title_->setFormatters({InputFormatters::characterLimit(ComposerLimits::title, graphemes::count), emojiFormatter()});
     text_ = new TextController(post ? post->text : input_.text, this);
     // Words handed in longer than the limit stay as they are (publishing refuses them); typing
     // may shorten them but never lengthen past the limit.
     text_->setFormatters({[this](const TextValue& old, const TextValue& proposed) {
                               const qsizetype limit = textLimit();
-                              return proposed.text.size() > limit && proposed.text.size() > old.text.size() ? old : proposed;
+                              const int length = graphemes::count(proposed.text);
+                              return length > limit && length > graphemes::count(old.text) ? old : proposed;
                           },
                           emojiFormatter()});
     start_ = values();
@@ -104,9 +107,13 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
     theme.text.titleLarge.applyTo(heading_);
     column->addWidget(heading_);
 
-    titleField_ = new TextField(title_, {.label = QStringLiteral("Title"), .maxLength = ComposerLimits::title}, this);
+    // The field's own limit and counter would count code units: the sheet keeps its own.
+    titleField_ = new TextField(title_, {.label = QStringLiteral("Title")}, this);
     titleField_->input()->setAccessibleName(QStringLiteral("Title"));
     column->addWidget(titleField_);
+    titleCounter_ = composerSmallLine({}, this);
+    titleCounter_->setAlignment(Qt::AlignRight);
+    column->addWidget(titleCounter_);
 
     body_ = new QPlainTextEdit(this);
     body_->setTabChangesFocus(true);
@@ -125,9 +132,12 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
     restLayout_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(restLayout_);
 
-    connect(title_, &TextController::changed, this, [this] { retest(); });
+    connect(title_, &TextController::changed, this, [this] {
+        showCounters();
+        retest();
+    });
     connect(text_, &TextController::changed, this, [this] {
-        bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
+        showCounters();
         retest();
     });
     // Ctrl+Enter publishes from the fields (which would take the key themselves) and from the
@@ -243,6 +253,11 @@ bool BroadcastComposer::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void BroadcastComposer::showCounters() {
+    titleCounter_->setText(QStringLiteral("%1/%2").arg(graphemes::count(title_->text())).arg(ComposerLimits::title));
+    bodyCounter_->setText(QStringLiteral("%1/%2").arg(graphemes::count(text_->text())).arg(textLimit()));
+}
+
 void BroadcastComposer::retest() {
     const bool changed = isChanged();
     if (changed != changedShown_) redraw();
@@ -256,7 +271,7 @@ void BroadcastComposer::redraw() {
     heading_->setText(composerHeading(shownCase()));
     body_->setPlaceholderText(composerBodyHint(shownCase()));
     body_->setAccessibleName(composerBodyHint(shownCase()));
-    bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
+    showCounters();
 
     // The control that had the focus gets it back in the new rows, found by its name.
     QWidget* focused = focusWidget();
@@ -629,7 +644,7 @@ QCoro::Task<> BroadcastComposer::send() {
         say(QStringLiteral("This palette is too big to post:fewer colours or shorter names."));
         co_return;
     }
-    if (body.trimmed().size() > textLimit()) {
+    if (graphemes::count(body.trimmed()) > textLimit()) {
         say(QStringLiteral("Too long to go with the palette: at most %1 characters.").arg(textLimit()));
         co_return;
     }

@@ -94,6 +94,7 @@ private:
     // Redraws everything under the body field; the two text fields keep their place.
     void redraw();
     void retest();
+    void showCounters();
     QWidget* paletteCard(QWidget* parent);
     QWidget* keptMediaRow(QWidget* parent);
     QWidget* pickedStrip(QWidget* parent);
@@ -122,6 +123,7 @@ private:
     TextController* text_;
     TextField* titleField_ = nullptr;
     QPlainTextEdit* body_ = nullptr;
+    QLabel* titleCounter_ = nullptr;
     QLabel* bodyCounter_ = nullptr;
     QLabel* heading_ = nullptr;
     QVBoxLayout* restLayout_ = nullptr;

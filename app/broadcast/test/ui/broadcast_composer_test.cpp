@@ -207,6 +207,48 @@ TEST_F(ComposerTest, PublishingRefusesWhatCannotGoAndSaysWhy) {
     }
 }
 
+TEST_F(ComposerTest, LimitsCountCharactersAsMembersSeeThem) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");            // two code units
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");  // four
+    auto shown = open();
+    TextController* title = composer()->titleText();
+    TextController* body = composer()->bodyText();
+    struct Case {
+        const char* what;
+        TextController* field;
+        QString before;
+        QString typed;
+        bool kept;
+    };
+    const QList<Case> cases{
+        {"the 120th emoji fits the title", title, emoji.repeated(119), emoji, true},
+        {"a 121st is refused", title, emoji.repeated(120), emoji, false},
+        {"the 2,000th flag fits the body", body, flag.repeated(1999), flag, true},
+        {"a 2,001st is refused", body, flag.repeated(2000), flag, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.field->setText(c.before);
+        const QString proposed = c.before + c.typed;
+        c.field->edit({proposed, TextSelection::collapsed(int(proposed.size()))});
+        EXPECT_EQ(c.field->text().size(), (c.kept ? proposed : c.before).size());
+    }
+    EXPECT_TRUE(probe->shows("120/120"));
+    body->setText(flag);
+    EXPECT_TRUE(probe->shows("1/2000"));
+    title->setText({});
+
+    // Words handed in are checked on publishing, in the same characters.
+    body->setText(emoji.repeated(2001));
+    press("Post");
+    EXPECT_TRUE(said("Too long to go with the palette: at most 2000 characters."));
+    EXPECT_EQ(postCalls(), 0);
+    body->setText(emoji.repeated(2000));
+    press("Post");
+    ASSERT_TRUE(waitUntil([&] { return shown->done; }));
+    EXPECT_EQ(postCalls(), 1);
+}
+
 TEST_F(ComposerTest, ExceptWithNobodyChosenPostsWithNoPeople) {
     auto shown = open({.text = "not for them"});
     choose("Who sees it", "Zavevid except");
