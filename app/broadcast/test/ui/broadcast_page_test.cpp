@@ -5,7 +5,9 @@
 #include "account/src/services/appear_offline.h"
 #include "app/places/test/fake_geolocation.h"
 #include "broadcast/src/services/nearby_broadcasts.h"
+#include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "post_screen_fixture.h"
 #include "routes/broadcast_book.h"
 #include "toolkit/src/route.h"
@@ -74,6 +76,9 @@ protected:
     }
     void open() {
         ScrollFeedServices feed{PostPageServices{*posts, *offline, *account, *friends}};
+        feed.colourOf = [this](const QWidget* context, qint64 userId) {
+            return friendColour(context, userId, robinId, VeltoFriendColours::instance());
+        };
         window->nav->open(PageRoute::of(
             [this, feed] {
                 auto* extra = new QPushButton("Extra");
@@ -174,6 +179,31 @@ TEST_F(PostsPageTest, ANearbyPostViewedOnceStaysViewedInTheFeed) {
     // Reported again (another page), the viewed copy is left alone.
     finish(posts->markViewed(entry.broadcast));
     EXPECT_EQ(told.count(), 1);
+}
+
+TEST_F(PostsPageTest, AFriendColourChangeRedrawsTheWashOfTheirPost) {
+    post(sam, 2, Json{{"title", "At the lake"}});
+    BroadcastPage::openTab().setValue(0);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return page->feed()->entries().size() == 1 && page->feed()->pageAt(0); }));
+    const auto washAt = [&] {
+        ScrollFeedPage* shown = page->feed()->pageAt(0);
+        return shown ? shown->grab().toImage().pixelColor(shown->width() / 2, shown->height() / 2) : QColor();
+    };
+    // Rested on, the post is reported viewed and drawn again; the colour is read after that.
+    ASSERT_TRUE(waitUntil([&] { return !page->feed()->entries().isEmpty() && page->feed()->entries()[0].broadcast.viewed; }));
+    ASSERT_TRUE(waitUntil([&] { return page->feed()->pageAt(0)->isVisible(); }));
+    const QColor before = washAt();
+
+    VeltoFriendColours& colours = VeltoFriendColours::instance();
+    const int was = colours.placeOf(sam).value_or(VeltoFriendColours::noPlace);
+    int next = (was + 1) % VeltoFriendColours::noPlace;
+    if (next == colours.mine()) next = (next + 1) % VeltoFriendColours::noPlace;
+    colours.choose(sam, next);
+    ASSERT_EQ(colours.placeOf(sam), next);
+    // Without a chat user here the store does not rank, which is where it tells of a change.
+    emit colours.changed();
+    EXPECT_TRUE(waitUntil([&] { return washAt() != before; })) << before.name().toStdString();
 }
 
 TEST_F(PostsPageTest, TheFeedTabShowsThePostsAndTabRequestsAreHeldToTheTabs) {
