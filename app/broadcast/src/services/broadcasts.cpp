@@ -6,7 +6,6 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/multipart_body.h"
-#include "chat_simple/src/models/chat_json.h"
 #include "members/src/ui/member_picture.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
@@ -178,7 +177,12 @@ QList<Broadcast> Broadcasts::listIn(const Json& object, std::string_view key) {
 }
 
 QString Broadcasts::postedKey(const Broadcast& post) {
-    return post.createdAt ? chatjson::isoUtc(*post.createdAt) : QString();
+    if (!post.createdAt) return {};
+    // The local wall-clock time with no zone, microseconds only when there are some.
+    const Timestamp at = *post.createdAt;
+    QString key = at.toLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (at.microsOfMilli() != 0) key += QStringLiteral("%1").arg(at.microsOfMilli(), 3, 10, QLatin1Char('0'));
+    return key;
 }
 
 QCoro::Task<> Broadcasts::refresh() {

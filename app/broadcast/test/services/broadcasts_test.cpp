@@ -259,13 +259,16 @@ TEST_F(PostsTest, ClearedMarksAndRepliesMarksGiveUnseenPostsAndNewReplies) {
     const qint64 moreCleared = post(robinId, 7, {{"repliesNew", 3}});
     post(robinId, 8, {{"repliesNew", 2}});  // never cleared
 
-    const QString key = "2026-12-01T10:%1:00.000Z";
+    // A mark holds the post's time as this computer's local time, with no zone.
+    const auto key = [](int minute) {
+        return QDateTime(QDate(2026, 12, 1), QTime(10, minute), Qt::UTC).toLocalTime().toString("yyyy-MM-ddTHH:mm:ss.zzz");
+    };
     const QString robin = QString::number(robinId);
     prefs.setText("broadcast_cleared_" + robin,
-                  QStringList{QString::number(matching) + " " + key.arg("01"),
-                              QString::number(stale) + " 2026-12-01T09:02:00.000Z",
-                              " " + QString::number(leadingSpace) + " " + key.arg("03"),
-                              QString::number(severalSpaces) + "  " + key.arg("04"), "x 1", "no-space"}
+                  QStringList{QString::number(matching) + " " + key(1),
+                              QString::number(stale) + " 2026-12-01T10:02:00.000Z",
+                              " " + QString::number(leadingSpace) + " " + key(3),
+                              QString::number(severalSpaces) + "  " + key(4), "x 1", "no-space"}
                       .join("\n"));
     prefs.setText("broadcast_replies_cleared_" + robin,
                   QStringList{QString::number(fewerCleared) + " 1", QString::number(moreCleared) + " 5",
