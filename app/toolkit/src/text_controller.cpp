@@ -16,6 +16,12 @@ InputFormatter InputFormatters::lengthLimit(int max) {
     };
 }
 
+InputFormatter InputFormatters::characterLimit(int max, std::function<int(const QString&)> count) {
+    return [max, count = std::move(count)](const TextValue& old, const TextValue& proposed) {
+        return count(proposed.text) <= max ? proposed : old;
+    };
+}
+
 InputFormatter InputFormatters::deny(const QRegularExpression& pattern) {
     return [pattern](const TextValue&, const TextValue& proposed) {
         // Each removed character before a selection end pulls that end back by one.

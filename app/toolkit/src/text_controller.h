@@ -34,6 +34,9 @@ using InputFormatter = std::function<TextValue(const TextValue& old, const TextV
 namespace InputFormatters {
 // Keeps at most `max` code units; a longer edit is refused (the old value stays).
 InputFormatter lengthLimit(int max);
+// Keeps at most `max` characters as `count` counts them (for what members see as characters:
+// graphemes::count); a longer edit is refused.
+InputFormatter characterLimit(int max, std::function<int(const QString&)> count);
 // Removes every character that matches `pattern`, keeping the caret after what it followed.
 InputFormatter deny(const QRegularExpression& pattern);
 InputFormatter digitsOnly();

@@ -1,10 +1,11 @@
 #include "broadcast/src/services/broadcasts.h"
 
+#include "broadcast/src/services/nearby_broadcasts.h"
+
 #include "account/src/services/kept_json.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/multipart_body.h"
-#include "chat_simple/src/models/chat_json.h"
 #include "members/src/ui/member_picture.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
@@ -81,6 +82,7 @@ Broadcasts& Broadcasts::instance() {
         auto* made = new Broadcasts(Services{VeltoAccount::instance(), VeltoZavevid::instance(), Preferences::instance()},
                                     std::make_unique<ApiClient>(kTimeout));
         connect(made, &Broadcasts::changed, &news(), &Listenable::changed);
+        made->followNearby(NearbyBroadcasts::instance());
         theService = made;
         return made;
     }();
@@ -175,7 +177,12 @@ QList<Broadcast> Broadcasts::listIn(const Json& object, std::string_view key) {
 }
 
 QString Broadcasts::postedKey(const Broadcast& post) {
-    return post.createdAt ? chatjson::isoUtc(*post.createdAt) : QString();
+    if (!post.createdAt) return {};
+    // The local wall-clock time with no zone, microseconds only when there are some.
+    const Timestamp at = *post.createdAt;
+    QString key = at.toLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (at.microsOfMilli() != 0) key += QStringLiteral("%1").arg(at.microsOfMilli(), 3, 10, QLatin1Char('0'));
+    return key;
 }
 
 QCoro::Task<> Broadcasts::refresh() {
@@ -206,14 +213,22 @@ QCoro::Task<> Broadcasts::sync() {
     co_await pass;
 }
 
-QCoro::Task<std::optional<QList<Broadcast>>> Broadcasts::listOrNone(QString path, QString token) {
+QCoro::Task<std::optional<QList<Broadcast>>> Broadcasts::listOrNone(QString path, QString token, Unreadable unreadable) {
     ApiClient::GetOptions options;
     options.token = token;
+    Json answer;
     try {
         auto call = api_->get(path, options);
-        const Json answer = co_await call;
-        co_return listIn(answer);
+        answer = co_await call;
     } catch (const ApiException&) {
+        co_return std::nullopt;
+    }
+    if (unreadable == Unreadable::fails) co_return listIn(answer);
+    try {
+        co_return listIn(answer);
+    } catch (const std::runtime_error& failure) {
+        // One friend's broken answer must not stop everybody's feed.
+        debugLine(QStringLiteral("broadcasts: ") + QString::fromUtf8(failure.what()));
         co_return std::nullopt;
     }
 }
@@ -232,7 +247,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
         QList<Broadcast> mine = listIn(ownAnswer);
 
         // A list whose call is refused keeps what it held: a passing failure must not wipe it.
-        auto savedCall = listOrNone(QStringLiteral("/api/statuses/saved"), bearer);
+        auto savedCall = listOrNone(QStringLiteral("/api/statuses/saved"), bearer, Unreadable::noList);
         const std::optional<QList<Broadcast>> savedAnswer = co_await savedCall;
 
         QList<qint64> friendIds;
@@ -243,7 +258,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
             const QList<qint64> group = friendIds.mid(first, kFriendCallsAtOnce);
             std::vector<QCoro::Task<std::optional<QList<Broadcast>>>> calls;
             for (qint64 friendId : group)
-                calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), bearer));
+                calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), bearer, Unreadable::noList));
             for (size_t i = 0; i < calls.size(); ++i) {
                 const std::optional<QList<Broadcast>> posts = co_await calls[i];
                 if (posts) {
@@ -255,7 +270,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
             }
         }
 
-        auto routedCall = listOrNone(QStringLiteral("/api/statuses/routed"), bearer);
+        auto routedCall = listOrNone(QStringLiteral("/api/statuses/routed"), bearer, Unreadable::noList);
         const std::optional<QList<Broadcast>> routedAnswer = co_await routedCall;
 
         if (signedInId() != id || accountId_ != id) co_return;
@@ -348,7 +363,7 @@ qint64 Broadcasts::repliesNewCount() const {
 
 QCoro::Task<QList<Broadcast>> Broadcasts::ofMember(qint64 userId) {
     if (userId <= 0 || signedInId() <= 0) co_return QList<Broadcast>();
-    auto call = listOrNone(QStringLiteral("/api/users/%1/statuses").arg(userId), token());
+    auto call = listOrNone(QStringLiteral("/api/users/%1/statuses").arg(userId), token(), Unreadable::fails);
     const std::optional<QList<Broadcast>> posts = co_await call;
     co_return posts.value_or(QList<Broadcast>());
 }
@@ -585,6 +600,7 @@ QCoro::Task<> Broadcasts::markViewed(Broadcast post) {
         BroadcastChanges seen;
         seen.viewed = true;
         replace(post.copyWith(seen));
+        if (nearby_) nearby_->markViewed(post.id);
         keep();
     }
     try {
@@ -594,6 +610,8 @@ QCoro::Task<> Broadcasts::markViewed(Broadcast post) {
         debugLine(QStringLiteral("broadcast view not told: ") + failureText(failure));
     }
 }
+
+void Broadcasts::followNearby(NearbyBroadcasts& nearby) { nearby_ = &nearby; }
 
 QCoro::Task<std::optional<QByteArray>> Broadcasts::mediaBytes(Broadcast post, int index) {
     return media_.mediaBytes(std::move(post), index);

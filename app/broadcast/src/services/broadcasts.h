@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 namespace velto {
 
 class ApiClient;
+class NearbyBroadcasts;
 class Preferences;
 class VeltoAccount;
 class VeltoZavevid;
@@ -88,7 +90,7 @@ public:
     static Listenable& news();
 
     // One member's posts as the service lists them for this member; nothing is stored. A
-    // refused call gives an empty list.
+    // refused call gives an empty list; an answer that cannot be read fails.
     QCoro::Task<QList<Broadcast>> ofMember(qint64 userId);
     // Every post that carries a palette, one per post id, newest first.
     QList<Broadcast> palettes() const;
@@ -114,8 +116,11 @@ public:
     // Approves or declines a reply, then starts a refresh.
     QCoro::Task<> decide(Broadcast post, BroadcastReply reply, bool approve);
     QCoro::Task<QList<BroadcastView>> views(Broadcast post);
-    // Marks another member's post viewed here and tells the service; a failure is only logged.
+    // Marks another member's post viewed here (in the followed nearby posts too) and tells the
+    // service; a failure is only logged.
     QCoro::Task<> markViewed(Broadcast post);
+    // The nearby posts whose copies markViewed marks as well.
+    void followNearby(NearbyBroadcasts& nearby);
 
     // The post's media (broadcast_media_files.h).
     QCoro::Task<std::optional<QByteArray>> mediaBytes(Broadcast post, int index);
@@ -143,7 +148,11 @@ private:
     void readCleared();
     void restoreKept(qint64 id);
     QCoro::Task<> syncOnce();
-    QCoro::Task<std::optional<QList<Broadcast>>> listOrNone(QString path, QString token);
+    // What a list that arrives but cannot be read gives: no list (as a refused call does), or
+    // the failure.
+    enum class Unreadable { noList, fails };
+    // The list at `path`; none when the service refuses the call.
+    QCoro::Task<std::optional<QList<Broadcast>>> listOrNone(QString path, QString token, Unreadable unreadable);
     qint64 signedInId() const;
     QString token() const;
     void indexFeed() const;
@@ -178,6 +187,7 @@ private:
     CoalescedRun syncs_;
     BroadcastMediaFiles media_;
     QMetaObject::Connection listening_;
+    QPointer<NearbyBroadcasts> nearby_;
 };
 
 }  // namespace velto

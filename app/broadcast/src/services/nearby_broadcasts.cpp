@@ -61,4 +61,16 @@ QCoro::Task<> NearbyBroadcasts::refresh() {
     emit changed();
 }
 
+void NearbyBroadcasts::markViewed(qint64 id) {
+    bool marked = false;
+    for (Broadcast& post : posts_)
+        if (post.id == id && !post.viewed) {
+            BroadcastChanges seen;
+            seen.viewed = true;
+            post = post.copyWith(seen);
+            marked = true;
+        }
+    if (marked) emit changed();
+}
+
 }  // namespace velto

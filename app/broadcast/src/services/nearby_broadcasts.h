@@ -34,6 +34,8 @@ public:
     // Never fails: a failure keeps the former posts and sets problem(). Returns at once while
     // a fetch runs and when nobody is signed in.
     QCoro::Task<> refresh();
+    // The post with this id, when held, is marked viewed; says changed() once if it was not.
+    void markViewed(qint64 id);
 
 signals:
     void changed();

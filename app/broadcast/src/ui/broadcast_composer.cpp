@@ -24,6 +24,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/emoji_formatter.h"
+#include "ui/src/text/graphemes.h"
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
@@ -50,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -83,13 +85,15 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
         keepOld_ = !post->items.isEmpty();
     }
     title_ = new TextController(post ? post->title : QString(), this);
-    title_->setFormatters({InputFormatters::lengthLimit(ComposerLimits::title), emojiFormatter()});
+    // Limits and counters count characters as members see them: an emoji or a flag is one.
+    title_->setFormatters({InputFormatters::characterLimit(ComposerLimits::title, graphemes::count), emojiFormatter()});
     text_ = new TextController(post ? post->text : input_.text, this);
     // Words handed in longer than the limit stay as they are (publishing refuses them); typing
     // may shorten them but never lengthen past the limit.
     text_->setFormatters({[this](const TextValue& old, const TextValue& proposed) {
                               const qsizetype limit = textLimit();
-                              return proposed.text.size() > limit && proposed.text.size() > old.text.size() ? old : proposed;
+                              const int length = graphemes::count(proposed.text);
+                              return length > limit && length > graphemes::count(old.text) ? old : proposed;
                           },
                           emojiFormatter()});
     start_ = values();
@@ -103,9 +107,13 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
     theme.text.titleLarge.applyTo(heading_);
     column->addWidget(heading_);
 
-    titleField_ = new TextField(title_, {.label = QStringLiteral("Title"), .maxLength = ComposerLimits::title}, this);
+    // The field's own limit and counter would count code units: the sheet keeps its own.
+    titleField_ = new TextField(title_, {.label = QStringLiteral("Title")}, this);
     titleField_->input()->setAccessibleName(QStringLiteral("Title"));
     column->addWidget(titleField_);
+    titleCounter_ = composerSmallLine({}, this);
+    titleCounter_->setAlignment(Qt::AlignRight);
+    column->addWidget(titleCounter_);
 
     body_ = new QPlainTextEdit(this);
     body_->setTabChangesFocus(true);
@@ -124,9 +132,12 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
     restLayout_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(restLayout_);
 
-    connect(title_, &TextController::changed, this, [this] { retest(); });
+    connect(title_, &TextController::changed, this, [this] {
+        showCounters();
+        retest();
+    });
     connect(text_, &TextController::changed, this, [this] {
-        bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
+        showCounters();
         retest();
     });
     // Ctrl+Enter publishes from the fields (which would take the key themselves) and from the
@@ -242,6 +253,11 @@ bool BroadcastComposer::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void BroadcastComposer::showCounters() {
+    titleCounter_->setText(QStringLiteral("%1/%2").arg(graphemes::count(title_->text())).arg(ComposerLimits::title));
+    bodyCounter_->setText(QStringLiteral("%1/%2").arg(graphemes::count(text_->text())).arg(textLimit()));
+}
+
 void BroadcastComposer::retest() {
     const bool changed = isChanged();
     if (changed != changedShown_) redraw();
@@ -255,7 +271,7 @@ void BroadcastComposer::redraw() {
     heading_->setText(composerHeading(shownCase()));
     body_->setPlaceholderText(composerBodyHint(shownCase()));
     body_->setAccessibleName(composerBodyHint(shownCase()));
-    bodyCounter_->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(textLimit()));
+    showCounters();
 
     // The control that had the focus gets it back in the new rows, found by its name.
     QWidget* focused = focusWidget();
@@ -282,6 +298,7 @@ void BroadcastComposer::redraw() {
     }
     publish_ = new VeltoButton(VeltoButton::Kind::filled, publishLabel(shown), busy_ ? QString() : publishIcon(shown), rest);
     publish_->setEnabled(!busy_);
+    publish_->setAccessibleDescription(busy_ ? QStringLiteral("Busy") : QString());
     if (busy_) {
         const int side = theme.metrics.spacing.l;
         auto* ring = new BusySpinner(side, 2, theme.scheme.onPrimary, publish_);
@@ -611,6 +628,16 @@ void BroadcastComposer::publish() {
 }
 
 QCoro::Task<> BroadcastComposer::send() {
+    if (busy_) co_return;
+    // Busy from the first step: a press while "Add where I am" or a question waits sends nothing
+    // more. Every way out but closing the sheet ends it.
+    busy_ = true;
+    redraw();
+    const auto settle = qScopeGuard([self = QPointer<BroadcastComposer>(this)] {
+        if (!self || self->closing_) return;
+        self->busy_ = false;
+        self->redraw();
+    });
     const QString body = text_->text();
     const bool something = !body.trimmed().isEmpty() || !title_->text().trimmed().isEmpty() || !picked_.isEmpty() ||
                            palette_ || (editing() && keepOld_);
@@ -619,7 +646,7 @@ QCoro::Task<> BroadcastComposer::send() {
         say(QStringLiteral("This palette is too big to post:fewer colours or shorter names."));
         co_return;
     }
-    if (body.trimmed().size() > textLimit()) {
+    if (graphemes::count(body.trimmed()) > textLimit()) {
         say(QStringLiteral("Too long to go with the palette: at most %1 characters.").arg(textLimit()));
         co_return;
     }
@@ -645,8 +672,6 @@ QCoro::Task<> BroadcastComposer::send() {
 
     QStringList paths;
     for (const PickedMedia& file : picked_) paths.append(file.path);
-    busy_ = true;
-    redraw();
     if (!input_.editing) {
         try {
             auto posting = guarded(this, service_.post({.audience = audience_,
@@ -662,11 +687,10 @@ QCoro::Task<> BroadcastComposer::send() {
         } catch (const OwnerGone&) {
             throw;
         } catch (const std::exception& error) {
-            busy_ = false;
-            redraw();
             say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
             co_return;
         }
+        closing_ = true;
         Navigator::close(this);
         co_return;
     }
@@ -691,13 +715,12 @@ QCoro::Task<> BroadcastComposer::send() {
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {
-        busy_ = false;
-        redraw();
         say(QStringLiteral("Not saved: ") + QString::fromUtf8(error.what()));
         co_return;
     }
     const QString done = input_.repost ? QStringLiteral("Posted again.") : QStringLiteral("Post changed.");
     const QWidget* below = Navigator::of(this);
+    closing_ = true;
     Navigator::close(this);
     NotificationBar::show(below, done);
 }
@@ -708,8 +731,6 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
         co_return;
     }
     const QString body = text_->text(), title = title_->text();
-    busy_ = true;
-    redraw();
     bool posted = false;
     if (feed_) {
         try {
@@ -720,13 +741,9 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
         } catch (const OwnerGone&) {
             throw;
         } catch (const LocationProblem& problem) {
-            busy_ = false;
-            redraw();
             say(problem.message);
             co_return;
         } catch (const std::exception& error) {
-            busy_ = false;
-            redraw();
             say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
             co_return;
         }
@@ -734,6 +751,7 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
         feed_.reset();
         posted = true;
         if (people_.isEmpty()) {
+            closing_ = true;
             Navigator::close(this);
             co_return;
         }
@@ -745,25 +763,20 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
     } catch (const OwnerGone&) {
         throw;
     } catch (const PostMediaUnreadable&) {
-        busy_ = false;
-        redraw();
         say(QStringLiteral("Not sent: a picture or video could not be read."));
         co_return;
     } catch (const std::exception& error) {
-        busy_ = false;
-        redraw();
         say(QStringLiteral("Not sent: ") + QString::fromUtf8(error.what()));
         co_return;
     }
     const QString words = posted ? QStringLiteral("Posted to your Feed. ") + result.words() : result.words();
     if (!result.sent.isEmpty() || posted) {
         const QWidget* below = Navigator::of(this);
+        closing_ = true;
         Navigator::close(this);
         NotificationBar::show(below, words);
         co_return;
     }
-    busy_ = false;
-    redraw();
     say(words);
 }
 

@@ -94,6 +94,7 @@ private:
     // Redraws everything under the body field; the two text fields keep their place.
     void redraw();
     void retest();
+    void showCounters();
     QWidget* paletteCard(QWidget* parent);
     QWidget* keptMediaRow(QWidget* parent);
     QWidget* pickedStrip(QWidget* parent);
@@ -122,6 +123,7 @@ private:
     TextController* text_;
     TextField* titleField_ = nullptr;
     QPlainTextEdit* body_ = nullptr;
+    QLabel* titleCounter_ = nullptr;
     QLabel* bodyCounter_ = nullptr;
     QLabel* heading_ = nullptr;
     QVBoxLayout* restLayout_ = nullptr;
@@ -135,6 +137,7 @@ private:
     std::optional<ContactPalette> palette_;
     bool keepOld_ = false;
     bool busy_ = false;
+    bool closing_ = false;  // a send closed the sheet: it stays busy to the end
     BroadcastAudience audience_ = BroadcastAudience::zavevid;
     QList<qint64> people_;
     ComposerPlace* where_ = nullptr;

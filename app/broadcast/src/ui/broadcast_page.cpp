@@ -9,6 +9,7 @@
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "broadcast/src/ui/post_page_pieces.h"
 #include "broadcast/src/ui/posts_colours.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "account/src/services/member_name.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/how_you_see_them.h"
@@ -198,6 +199,10 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
     });
     connect(&services_.nearby, &NearbyBroadcasts::changed, this, [this] { redraw(); });
     connect(&BroadcastFeedViewChoice::value(), &Listenable::changed, this, [this] { redraw(); });
+    connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, [this] {
+        redraw();
+        redrawFriends();
+    });
 
     startOwnedTask(this, kPostsPageArea, [this]() -> QCoro::Task<> {
         Broadcasts& posts = services_.feed.page.posts;
@@ -385,7 +390,14 @@ void BroadcastPage::redrawFriends() {
     noFriends_->setVisible(friends.isEmpty());
     friendRows_->setItems(
         std::vector<VeltoFriend>(friends.begin(), friends.end()),
-        [](const VeltoFriend& one) { return QString::number(one.userId) + QLatin1Char(' ') + QString::fromStdString(one.toJson().dump()); },
+        // A card is made again when its friend's colour moves.
+        [this](const VeltoFriend& one) {
+            const std::optional<QColor> colour = services_.cards && services_.cards->colourOf
+                                                     ? services_.cards->colourOf(this, one.userId)
+                                                     : std::nullopt;
+            return QString::number(one.userId) + QLatin1Char(' ') + colour.value_or(QColor()).name() + QLatin1Char(' ') +
+                   QString::fromStdString(one.toJson().dump());
+        },
         [this](const VeltoFriend& one) { return friendRow(one); }, [](QWidget*, const VeltoFriend&) {});
 }
 

@@ -291,7 +291,8 @@ InlineVideo* ScrollFeedPage::video() const { return media_ ? media_->findChild<I
 void ScrollFeedPage::setEntry(FeedEntry entry) {
     const bool same = entry.name == entry_.name && entry.broadcast.toJson() == entry_.broadcast.toJson() &&
                       entry.broadcast.distanceMiles == entry_.broadcast.distanceMiles;
-    if (same) return;
+    // The same post after its author's colour moved is drawn again in the new one.
+    if (same && colour() == builtColour_) return;
     entry_ = std::move(entry);
     // A refresh brought a copy of its own: the one the reactions row handed back is older.
     updated_.reset();
@@ -326,6 +327,7 @@ void ScrollFeedPage::rebuild() {
     counter_ = nullptr;
     bottom_ = nullptr;
     reactions_ = nullptr;
+    builtColour_ = colour();
     background_ = background();
     top_ = senderRow();
     if (!covered() && !post().palette && post().items.size() >= 2) {

@@ -92,6 +92,7 @@ private:
     void announceName();
 
     FeedEntry entry_;
+    QColor builtColour_;  // the author's colour the page was last built in
     std::optional<Broadcast> updated_;
     bool active_;
     ScrollFeedServices services_;

@@ -154,6 +154,39 @@ TEST_F(PostsTest, AFailedFriendOrSavedListKeepsItsPostsAndAFailedOwnListSetsTheE
     EXPECT_FALSE(posts->busy());
 }
 
+TEST_F(PostsTest, AnUnreadableFriendListKeepsThatFriendsPostsAndAnUnreadableOwnListFailsTheSync) {
+    const qint64 sam = friendOfRobin("sal");
+    const qint64 kim = friendOfRobin("kim");
+    loadFriends();
+    const qint64 ofSam = post(sam, 1);
+    const qint64 ofKim = post(kim, 2);
+    posts = makePosts();
+    finish(posts->refresh());
+    ASSERT_EQ(idsOf(posts->feed()), (QList<qint64>{ofKim, ofSam}));
+
+    const qint64 newOfKim = post(kim, 3);
+    post(sam, 4);
+    const Json broken{{"statuses", Json::array({nullptr})}};
+    service.injectFault("GET", QStringLiteral("/api/users/%1/statuses").arg(sam), ServiceFault::answer(200, broken));
+    service.clearRequests();
+    DebugLineCapture lines;
+    finish(posts->refresh());
+    EXPECT_FALSE(posts->error().has_value()) << posts->error().value_or("").toStdString();
+    EXPECT_EQ(int(service.requestsTo("GET", QStringLiteral("/api/users/%1/statuses").arg(sam)).size()), 1);
+    EXPECT_EQ(idsOf(posts->feed()), (QList<qint64>{newOfKim, ofKim, ofSam}));
+    const std::optional<Json> kept = KeptJson::read(prefs, KeptJson::accountKey(robinId, Broadcasts::kKept));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((*kept)["feed"].size(), 3u);
+    EXPECT_TRUE(lines.contains("broadcasts: ")) << lines.lines().join("\n").toStdString();
+
+    // The own list is read as the sync's own answer: an entry that is no object fails it.
+    service.clearFaults();
+    service.injectFault("GET", "/api/statuses/mine", ServiceFault::answer(200, broken));
+    finish(posts->refresh());
+    EXPECT_TRUE(posts->error().has_value());
+    EXPECT_EQ(idsOf(posts->feed()), (QList<qint64>{newOfKim, ofKim, ofSam}));
+}
+
 TEST_F(PostsTest, SigningOutDuringASyncStoresNothing) {
     const qint64 sam = friendOfRobin("sal");
     loadFriends();
@@ -226,13 +259,16 @@ TEST_F(PostsTest, ClearedMarksAndRepliesMarksGiveUnseenPostsAndNewReplies) {
     const qint64 moreCleared = post(robinId, 7, {{"repliesNew", 3}});
     post(robinId, 8, {{"repliesNew", 2}});  // never cleared
 
-    const QString key = "2026-12-01T10:%1:00.000Z";
+    // A mark holds the post's time as this computer's local time, with no zone.
+    const auto key = [](int minute) {
+        return QDateTime(QDate(2026, 12, 1), QTime(10, minute), Qt::UTC).toLocalTime().toString("yyyy-MM-ddTHH:mm:ss.zzz");
+    };
     const QString robin = QString::number(robinId);
     prefs.setText("broadcast_cleared_" + robin,
-                  QStringList{QString::number(matching) + " " + key.arg("01"),
-                              QString::number(stale) + " 2026-12-01T09:02:00.000Z",
-                              " " + QString::number(leadingSpace) + " " + key.arg("03"),
-                              QString::number(severalSpaces) + "  " + key.arg("04"), "x 1", "no-space"}
+                  QStringList{QString::number(matching) + " " + key(1),
+                              QString::number(stale) + " 2026-12-01T10:02:00.000Z",
+                              " " + QString::number(leadingSpace) + " " + key(3),
+                              QString::number(severalSpaces) + "  " + key(4), "x 1", "no-space"}
                       .join("\n"));
     prefs.setText("broadcast_replies_cleared_" + robin,
                   QStringList{QString::number(fewerCleared) + " 1", QString::number(moreCleared) + " 5",

@@ -13,6 +13,7 @@
 #include "post_screen_fixture.h"
 #include "services/upload_files.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/listenable.h"
 #include "ui/src/notification_bar.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 
 using namespace velto;
 using namespace velto::testing_support;
@@ -96,6 +98,23 @@ protected:
     QString fieldsOf(const LoggedRequest& call) const { return QString::fromUtf8(call.body); }
 
     UploadFiles files{dir.path()};
+};
+
+// A location source whose fixes wait until the test lets them go.
+class HeldGeolocation : public places_test::FakeGeolocation {
+public:
+    QCoro::Task<GeoPosition> current(std::chrono::milliseconds) override {
+        ++waiting;
+        if (!released) co_await qCoro(&gate, &Listenable::changed);
+        co_return next;
+    }
+    void release() {
+        released = true;
+        emit gate.changed();
+    }
+    Listenable gate;
+    bool released = false;
+    int waiting = 0;
 };
 
 // Chat bodies go as they are, so that the service's record of a send can be read back.
@@ -188,6 +207,48 @@ TEST_F(ComposerTest, PublishingRefusesWhatCannotGoAndSaysWhy) {
     }
 }
 
+TEST_F(ComposerTest, LimitsCountCharactersAsMembersSeeThem) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");            // two code units
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");  // four
+    auto shown = open();
+    TextController* title = composer()->titleText();
+    TextController* body = composer()->bodyText();
+    struct Case {
+        const char* what;
+        TextController* field;
+        QString before;
+        QString typed;
+        bool kept;
+    };
+    const QList<Case> cases{
+        {"the 120th emoji fits the title", title, emoji.repeated(119), emoji, true},
+        {"a 121st is refused", title, emoji.repeated(120), emoji, false},
+        {"the 2,000th flag fits the body", body, flag.repeated(1999), flag, true},
+        {"a 2,001st is refused", body, flag.repeated(2000), flag, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.field->setText(c.before);
+        const QString proposed = c.before + c.typed;
+        c.field->edit({proposed, TextSelection::collapsed(int(proposed.size()))});
+        EXPECT_EQ(c.field->text().size(), (c.kept ? proposed : c.before).size());
+    }
+    EXPECT_TRUE(probe->shows("120/120"));
+    body->setText(flag);
+    EXPECT_TRUE(probe->shows("1/2000"));
+    title->setText({});
+
+    // Words handed in are checked on publishing, in the same characters.
+    body->setText(emoji.repeated(2001));
+    press("Post");
+    EXPECT_TRUE(said("Too long to go with the palette: at most 2000 characters."));
+    EXPECT_EQ(postCalls(), 0);
+    body->setText(emoji.repeated(2000));
+    press("Post");
+    ASSERT_TRUE(waitUntil([&] { return shown->done; }));
+    EXPECT_EQ(postCalls(), 1);
+}
+
 TEST_F(ComposerTest, ExceptWithNobodyChosenPostsWithNoPeople) {
     auto shown = open({.text = "not for them"});
     choose("Who sees it", "Zavevid except");
@@ -208,6 +269,44 @@ TEST_F(ComposerTest, APublicPostWithoutAPlaceLooksForOneAndStopsWhenRefused) {
     EXPECT_FALSE(composer()->place());
     EXPECT_EQ(postCalls(), 0);
     EXPECT_FALSE(shown->done);
+}
+
+TEST_F(ComposerTest, PressesWhileAddWhereIAmWaitsMakeOnePost) {
+    HeldGeolocation location;
+    location.next.latitude = 52.5;
+    location.next.longitude = 13.4;
+    auto shown = open({.text = "one of them"});
+    choose("Who sees it", broadcast_audience::label(BroadcastAudience::public_));
+    press("Post");
+    ASSERT_TRUE(waitUntil([&] { return location.waiting > 0; }));
+    QAbstractButton* publish = button("Post");
+    ASSERT_TRUE(publish);
+    EXPECT_FALSE(publish->isEnabled());
+    QAccessibleInterface* spoken = probe->find("Post", QAccessible::Button);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->text(QAccessible::Description), "Busy");
+    publish->click();
+    QPlainTextEdit* body = composer()->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(body);
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(location.waiting, 1);
+
+    location.release();
+    // The question's own "Post", outside the sheet; each send that runs asks it.
+    const auto confirm = [&]() -> QAbstractButton* {
+        for (QAbstractButton* found : window->window.findChildren<QAbstractButton*>())
+            if (found->accessibleName() == "Post" && found->isVisible() && composer() && !composer()->isAncestorOf(found))
+                return found;
+        return nullptr;
+    };
+    for (int asked = 0; asked < 3 && !shown->done; ++asked) {
+        if (!waitUntil([&] { return confirm() != nullptr || shown->done; })) break;
+        if (QAbstractButton* sure = confirm()) sure->click();
+        waitUntil([&] { return shown->done || service.requestsTo("POST", "/api/statuses").size() > asked; });
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown->done; }));
+    EXPECT_EQ(postCalls(), 1);
 }
 
 TEST_F(ComposerTest, ThePlaceComesFromTheDeviceAndOneKilometreAsksOnlyBeyondFriends) {

@@ -3,8 +3,11 @@
 #include "broadcast/src/ui/broadcast_page.h"
 
 #include "account/src/services/appear_offline.h"
+#include "app/places/test/fake_geolocation.h"
 #include "broadcast/src/services/nearby_broadcasts.h"
+#include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "post_screen_fixture.h"
 #include "routes/broadcast_book.h"
 #include "toolkit/src/route.h"
@@ -14,6 +17,7 @@
 #include "wait_for_calls.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
 
@@ -72,6 +76,9 @@ protected:
     }
     void open() {
         ScrollFeedServices feed{PostPageServices{*posts, *offline, *account, *friends}};
+        feed.colourOf = [this](const QWidget* context, qint64 userId) {
+            return friendColour(context, userId, robinId, VeltoFriendColours::instance());
+        };
         window->nav->open(PageRoute::of(
             [this, feed] {
                 auto* extra = new QPushButton("Extra");
@@ -142,6 +149,61 @@ TEST_F(PostsPageTest, GroupsPutUnseenFirstThenNewestAndFiltersChooseThem) {
     palettes.toggle(PostsFilter::palettes, true);
     EXPECT_TRUE(feedOf(palettes).entries.isEmpty());
     EXPECT_EQ(feedOf(palettes).emptyText, "No colour palettes yet. Share one: Post, then Share palette.");
+}
+
+TEST_F(PostsPageTest, ANearbyPostViewedOnceStaysViewedInTheFeed) {
+    const qint64 lee = member("lee");  // no friend: the post comes only through Nearby
+    const qint64 near = post(lee, 6, Json{{"audience", "public"}, {"title", "near"}});
+    places_test::FakeGeolocation location;
+    const Json listed{{"statuses", Json::array({Json{{"id", near},
+                                                      {"userId", lee},
+                                                      {"title", "near"},
+                                                      {"audience", "public"},
+                                                      {"createdAt", "2026-12-01T10:06:00.000Z"}}})}};
+    service.injectFault("GET", "/api/statuses/nearby", ServiceFault::answer(200, listed));
+    posts->followNearby(*nearby);
+    finish(nearby->refresh());
+    PostsFilters nearbyOnly;
+    nearbyOnly.toggle(PostsFilter::all, true);
+    ASSERT_EQ(feedOf(nearbyOnly).entries.size(), 1);
+    ASSERT_TRUE(posts->unseen(feedOf(nearbyOnly).entries[0].broadcast));
+
+    QSignalSpy told(nearby.get(), &NearbyBroadcasts::changed);
+    service.clearRequests();
+    finish(posts->markViewed(feedOf(nearbyOnly).entries[0].broadcast));
+    EXPECT_EQ(told.count(), 1);
+    const FeedEntry entry = feedOf(nearbyOnly).entries.value(0);
+    EXPECT_TRUE(entry.broadcast.viewed);
+    EXPECT_FALSE(posts->unseen(entry.broadcast));
+    EXPECT_EQ(int(service.requestsTo("POST", QStringLiteral("/api/statuses/%1/view").arg(near)).size()), 1);
+    // Reported again (another page), the viewed copy is left alone.
+    finish(posts->markViewed(entry.broadcast));
+    EXPECT_EQ(told.count(), 1);
+}
+
+TEST_F(PostsPageTest, AFriendColourChangeRedrawsTheWashOfTheirPost) {
+    post(sam, 2, Json{{"title", "At the lake"}});
+    BroadcastPage::openTab().setValue(0);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return page->feed()->entries().size() == 1 && page->feed()->pageAt(0); }));
+    const auto washAt = [&] {
+        ScrollFeedPage* shown = page->feed()->pageAt(0);
+        return shown ? shown->grab().toImage().pixelColor(shown->width() / 2, shown->height() / 2) : QColor();
+    };
+    // Rested on, the post is reported viewed and drawn again; the colour is read after that.
+    ASSERT_TRUE(waitUntil([&] { return !page->feed()->entries().isEmpty() && page->feed()->entries()[0].broadcast.viewed; }));
+    ASSERT_TRUE(waitUntil([&] { return page->feed()->pageAt(0)->isVisible(); }));
+    const QColor before = washAt();
+
+    VeltoFriendColours& colours = VeltoFriendColours::instance();
+    const int was = colours.placeOf(sam).value_or(VeltoFriendColours::noPlace);
+    int next = (was + 1) % VeltoFriendColours::noPlace;
+    if (next == colours.mine()) next = (next + 1) % VeltoFriendColours::noPlace;
+    colours.choose(sam, next);
+    ASSERT_EQ(colours.placeOf(sam), next);
+    // Without a chat user here the store does not rank, which is where it tells of a change.
+    emit colours.changed();
+    EXPECT_TRUE(waitUntil([&] { return washAt() != before; })) << before.name().toStdString();
 }
 
 TEST_F(PostsPageTest, TheFeedTabShowsThePostsAndTabRequestsAreHeldToTheTabs) {
