@@ -1,6 +1,6 @@
-// The shell's screens: the root screen before sign-in, the signed-in home with its bar (the real
-// chats list in the Chat place and the profile icon as its action), the settings page with its
-// cards closed and opened, the bottom bar with its counts, the chats' unseen filter with its menu
+// The shell's screens: the root screen before sign-in, the signed-in home with its bar of the real
+// places (the real chats list in the Chat place and the profile icon as its action), the settings
+// page with its cards closed and opened, the bottom bar of those places with its counts, the chats' unseen filter with its menu
 // open, and the bar's Back and Forward after coming back.
 #include "account/src/services/velto_account.h"
 #include "chat_ui/src/chats/chats_pages.h"
@@ -10,12 +10,14 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "gallery.h"
 #include "gallery_helpers.h"
+#include "one/src/camera_share.h"
 #include "one/src/service_wiring.h"
 #include "one/src/settings_page.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "one/src/zavevid_home.h"
+#include "one_contacts/src/velto_one_contacts.h"
 #include "platform/src/preferences.h"
 #include "profile/src/velto_profile.h"
 #include "platform/src/secure_store.h"
@@ -24,6 +26,7 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/bottom_bar.h"
 #include "ui/src/nav_history.h"
@@ -67,13 +70,30 @@ QWidget* rootScreen(QWidget* host) {
     return new VeltoOneApp(signedOutAccount(), host);
 }
 
-// The home as start-up builds it: the real chats list in the Chat place, and the profile icon of
-// the start-up wiring as its bar's action.
+// The home as the entry point and start-up build it: the contacts add-on's Connect and Contacts
+// places, the place pages' own registrations, the camera's capture while the places that show are
+// settled, the Create place after the feed, and the profile icon of the start-up wiring as the
+// bar's action. Only the rows that make the places are run, so the other pages keep their slots.
 void registerHomePlaces() {
-    chatsPages::registerPages();
-    VeltoOne::keepPlacesThatShow();
-    for (const HookSlot& slot : recoveryWiring().hookSlots)
-        if (slot.slot == &ZavevidHome::hooks.makeProfileIcon) slot.fill();
+    static const bool registered = [] {
+        chatsPages::registerPages();
+        const QStringList placeRows{"the Contacts place", "the Connect place", "the Feed tab", "RouteRegistry::mapPlace",
+                                    "the Create tab"};
+        for (const SubsystemWiring& table : {VeltoOneContacts::wiring(), broadcastWiring(), mapWiring(), createWiring()})
+            for (const HookSlot& slot : table.hookSlots)
+                if (placeRows.contains(slot.name)) slot.fill();
+        {
+            ScopedRestore capture(CameraShare::hooks);
+            for (const HookSlot& slot : cameraWiring().hookSlots)
+                if (slot.slot == &CameraShare::hooks.capture) slot.fill();
+            VeltoOne::keepPlacesThatShow();
+        }
+        addCreatePlace();
+        for (const HookSlot& slot : recoveryWiring().hookSlots)
+            if (slot.slot == &ZavevidHome::hooks.makeProfileIcon) slot.fill();
+        return true;
+    }();
+    (void)registered;
 }
 
 QWidget* signedInHome(QWidget* host) {
@@ -92,17 +112,18 @@ void untilHomeShows(QWidget*) {
 }
 
 QWidget* bottomBars(QWidget* host) {
+    registerHomePlaces();
     auto* column = new QWidget(host);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 16, 0, 16);
     layout->setSpacing(16);
-    const auto items = [](int chatCount, int chatFrom, int feedCount) {
-        return std::vector<VeltoBarItem>{{VeltoBarItem::named("forum", 21), "Connect", 0, 0},
-                                         {VeltoBarItem::named("chat_bubble_outline"), "Chat", chatCount, chatFrom},
-                                         {VeltoBarItem::named("campaign"), "Feed", feedCount, 0},
-                                         {VeltoBarItem::named("auto_awesome"), "Create", 0, 0},
-                                         {VeltoBarItem::named("map"), "Map", 0, 0},
-                                         {VeltoBarItem::named("photo_camera"), "Camera", 0, 0}};
+    // The home's own items for its places, with the unseen messages, the chats they are in and
+    // the new posts of a quiet day and of a busy one.
+    const auto items = [](int unseen, int unseenChats, int feed) {
+        std::vector<VeltoBarItem> items;
+        for (const VeltoOnePlace& place : VeltoOne::places())
+            items.push_back(ZavevidHome::barItemOf(place, unseen, unseenChats, false, feed));
+        return items;
     };
     layout->addWidget(new VeltoBottomBar(items(3, 2, 0), 1, {}, column));
     layout->addWidget(new VeltoBottomBar(items(128, 14, 5), 4, {}, column));

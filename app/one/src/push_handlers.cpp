@@ -9,7 +9,10 @@
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "find_device/src/locate_zavevid.h"
+#include "find_device/src/velto_find_device.h"
 #include "notifications/src/velto_notifications.h"
+#include "platform/src/preferences.h"
 #include "silent_ping/src/velto_secret_pings.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
@@ -32,14 +35,14 @@ Json jsonOf(const PushData& data) {
 
 PushHandlers::Steps PushHandlers::appSteps() {
     return Steps{
-        .answerFindDevice = {},
+        .answerFindDevice = [](PushData data) { return VeltoFindDevice::instance().answerFromPush(jsonOf(data)); },
         .showCall = [](PushData data) -> QCoro::Task<bool> { co_return VeltoCallAlerts::showFromPush(data); },
         .answerSilentPing = [](PushData data) { return VeltoSecretPings::instance().answerFromPush(jsonOf(data)); },
         .showChatNotice = [](PushData data) { return ChatNotifications::instance().showFromPush(jsonOf(data)); },
-        .findDevicePushed = {},
+        .findDevicePushed = [](const PushData& data) { VeltoFindDevice::instance().pushed(jsonOf(data)); },
         // A failed read is only logged; the carried notice shows either way.
         .refreshRecovery = [] { startTask(QStringLiteral("recovery asks"), FriendRecovery::instance().refresh()); },
-        .locatePushed = {},
+        .locatePushed = [] { LocateZavevid::instance().pushed(); },
         .showCarried =
             [](const QString& kind, const PushData& data, const QString& key) {
                 startTask(QStringLiteral("carried notice"), VeltoNotifications::instance().showCarried(kind, data, key));
@@ -68,7 +71,10 @@ PushHandlers::Steps PushHandlers::appSteps() {
 }
 
 QCoro::Task<> PushHandlers::pushedInBackground(PushMessage message) const {
-    // The app's start-up has not run for a background push.
+    // The app's start-up has not run for a background push, so the slots it would fill are set here.
+    VeltoNotifications::hooks.onTappedInBackground = [](const NoticeResponse& response) {
+        VeltoCallAlerts::tappedInBackground(Preferences::instance(), response);
+    };
     DeviceId::hooks.appTag = QStringLiteral(":friends");
     DeviceId::hooks.platform = QStringLiteral("windows");
     const PushData data = message.data;

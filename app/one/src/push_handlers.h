@@ -36,7 +36,7 @@ public:
     };
 
     explicit PushHandlers(Steps steps) : steps_(std::move(steps)) {}
-    // The steps of the app's own services; a step whose subsystem this build lacks is empty.
+    // The steps of the app's own services.
     static Steps appSteps();
 
     // One push that arrived while the app was not running.

@@ -29,6 +29,7 @@
 #include "security/src/ui/device_approval_card.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/rebuild.h"
+#include "toolkit_core/src/listenable.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
@@ -37,12 +38,15 @@
 #include "ui/src/velto_folds.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -79,6 +83,77 @@ QWidget* switchRow(const QString& title, const QString& line, bool on, QWidget* 
     layout->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
 }
+
+// A Rebuild that keeps the member's place: hiding the focused control would move the focus on
+// and scroll the page to it, so the control's counterpart in the new content takes the focus back
+// and the page keeps its scroll position.
+class PlaceKeeper {
+public:
+    static Rebuild* rebuild(Listenable* source, Rebuild::Builder build, QWidget* parent) {
+        auto keeper = std::make_shared<PlaceKeeper>();
+        // Connected before the Rebuild's own, so the place is read while the old content is up.
+        QObject::connect(source, &Listenable::changed, parent, [keeper] { keeper->remember(); });
+        auto* made = new Rebuild(source, std::move(build), nullptr, parent);
+        keeper->rebuild_ = made;
+        QObject::connect(source, &Listenable::changed, made, [keeper] { keeper->restore(); });
+        return made;
+    }
+
+private:
+    static QList<QWidget*> shownChildren(QWidget* parent) {
+        QList<QWidget*> children;
+        for (QObject* child : parent->children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget && !widget->isHidden()) children << widget;
+        }
+        return children;
+    }
+    void remember() {
+        path_.clear();
+        scroll_ = nullptr;
+        if (!rebuild_) return;
+        for (QWidget* up = rebuild_->parentWidget(); up && !scroll_; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                scroll_ = area;
+                top_ = area->verticalScrollBar()->value();
+            }
+        }
+        QWidget* content = rebuild_->content();
+        QWidget* focused = QApplication::focusWidget();
+        // An arrow key in a radio group checks the next radio before it moves the focus there.
+        if (auto* button = qobject_cast<QAbstractButton*>(focused); button && button->group() && button->group()->checkedButton())
+            focused = button->group()->checkedButton();
+        if (!content || !focused || !content->isAncestorOf(focused)) return;
+        for (QWidget* at = focused; at != content; at = at->parentWidget())
+            path_.prepend(int(shownChildren(at->parentWidget()).indexOf(at)));
+    }
+    void restore() {
+        if (!rebuild_) return;
+        QWidget* at = path_.isEmpty() ? nullptr : rebuild_->content();
+        for (int index : path_) {
+            const QList<QWidget*> children = at ? shownChildren(at) : QList<QWidget*>();
+            at = index >= 0 && index < children.size() ? children[index] : nullptr;
+        }
+        const QPointer<QWidget> control = at && at->focusPolicy() != Qt::NoFocus ? at : nullptr;
+        const QPointer<QScrollArea> scroll = scroll_;
+        const int top = top_;
+        const auto put = [content = QPointer<QWidget>(rebuild_->content()), control, scroll, top] {
+            QWidget* focused = QApplication::focusWidget();
+            if (control && content && !(focused && content->isAncestorOf(focused))) control->setFocus(Qt::OtherFocusReason);
+            if (scroll) scroll->verticalScrollBar()->setValue(top);
+        };
+        put();
+        // A key that chose a radio hands the focus to the old one after the click, and the old
+        // content goes later: the place is put back once that has happened too.
+        QMetaObject::invokeMethod(rebuild_, put, Qt::QueuedConnection);
+        path_.clear();
+    }
+
+    QPointer<Rebuild> rebuild_;
+    QList<int> path_;  // child indexes from the content down to the focused control
+    QPointer<QScrollArea> scroll_;
+    int top_ = 0;
+};
 
 QLabel* heading(const QString& text, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -160,8 +235,8 @@ SettingsPage::SettingsPage(VeltoFolds& folds, Preferences& prefs, ChatMediaStore
     folds_.load();
     closeNewFolds();
     AttachedVideoSize::load(prefs_);
-    bodyLayout()->addWidget(new Rebuild(&AttachedVideoSize::current(), [this](QWidget*) { return buildList(body()); },
-                                        nullptr, body()));
+    bodyLayout()->addWidget(
+        PlaceKeeper::rebuild(&AttachedVideoSize::current(), [this](QWidget*) { return buildList(body()); }, body()));
     bodyLayout()->addStretch();
     // The settings are read once the page is on screen; the media card follows the store.
     AppLifecycle::instance().afterFirstFrame(guardedCallback(this, [this] {
@@ -183,18 +258,18 @@ QWidget* SettingsPage::buildList(QWidget* parent) {
     auto* list = new QWidget(parent);
     QVBoxLayout* column = flushColumn(list, Theme::of(parent).metrics.spacing.s);
     column->addWidget(heading(QStringLiteral("Account"), list));
-    column->addWidget(new Rebuild(&profileChanges_, [this, list](QWidget*) { return profileCard(list); }, nullptr, list));
+    column->addWidget(PlaceKeeper::rebuild(&profileChanges_, [this, list](QWidget*) { return profileCard(list); }, list));
     column->addWidget(heading(QStringLiteral("Chats"), list));
     column->addWidget(new YourColourCard(folds_, std::nullopt, list));
     CallLeveler::load();
     CallStereo::load();
-    column->addWidget(new Rebuild(Listenable::merge({&CallLeveler::on(), &CallStereo::on()}, list),
-                                  [this](QWidget* parent) { return callSoundCard(parent); }, nullptr, list));
+    column->addWidget(PlaceKeeper::rebuild(Listenable::merge({&CallLeveler::on(), &CallStereo::on()}, list),
+                                           [this](QWidget* parent) { return callSoundCard(parent); }, list));
     column->addWidget(new FeedDefaultsCard(folds_, FeedDefaultsCard::kFoldKey, list));
     column->addWidget(heading(QStringLiteral("Media & data"), list));
-    column->addWidget(new Rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, nullptr, list));
-    column->addWidget(new Rebuild(&VideoQuality::current(), [this](QWidget* parent) { return videoQualityCard(parent); },
-                                  nullptr, list));
+    column->addWidget(PlaceKeeper::rebuild(&media_, [this](QWidget* parent) { return mediaCard(parent); }, list));
+    column->addWidget(PlaceKeeper::rebuild(&VideoQuality::current(),
+                                           [this](QWidget* parent) { return videoQualityCard(parent); }, list));
     column->addWidget(attachedVideosCard(list));
     column->addWidget(new DeviceApprovalCard(ApprovalKeys::instance(), folds_, list));
     column->addWidget(transcriberCard(list));
@@ -391,14 +466,14 @@ QWidget* SettingsPage::attachedVideosCard(QWidget* parent) {
 // The transcriber's card with the captions switch as its extra row, following VideoCaptions.
 QWidget* SettingsPage::transcriberCard(QWidget* parent) {
     const TranscriberCard::ExtraRow captions = [this](QWidget* parent) -> QWidget* {
-        return new Rebuild(&VideoCaptions::instance(), [this](QWidget* parent) {
+        return PlaceKeeper::rebuild(&VideoCaptions::instance(), [this](QWidget* parent) {
             return switchRow(QStringLiteral("Captions on video messages"),
                              QStringLiteral("Writes down what's said in video messages and shows it as captions. This device only."),
                              VideoCaptions::instance().on(), parent, [this](bool on) {
                                  apply([on] { return VideoCaptions::instance().setOn(on); },
                                        QStringLiteral("Captions on video messages: ") + onOff(on) + QLatin1Char('.'));
                              });
-        }, nullptr, parent);
+        }, parent);
     };
     return new TranscriberCard(folds_, QStringLiteral("zavevid.settings.transcriber"), {captions},
                                TranscriptionSettings::instance(), WhisperTranscriber::instance(), parent);

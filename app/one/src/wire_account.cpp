@@ -11,6 +11,7 @@
 #include "api_client/src/api_client.h"
 #include "chat_simple/src/models/sealed_bodies.h"
 #include "e2e/src/device_keys.h"
+#include "members/src/member_batteries.h"
 #include "one/src/service_wiring.h"
 #include "silent_ping/src/velto_secret_pings.h"
 #include "toolkit/src/route_registry.h"
@@ -79,10 +80,15 @@ SubsystemWiring accountWiring() {
                                                           })),
             set(VELTO_SLOT(SealedBodies::hooks.isUnreadable),
                 std::function<bool(const QString&)>(&DeviceKeys::isUnreadable)),
-            // A friend's phone that answered a silent ping is awake.
+            // A friend's phone that answered a silent ping is awake, and may have sent its battery.
             set(VELTO_SLOT(VeltoSecretPings::hooks.onAnswer),
-                std::function<void(qint64, const Json&)>(
-                    [](qint64 userId, const Json&) { PhoneWaker::instance().answered(userId); })),
+                std::function<void(qint64, const Json&)>([](qint64 userId, const Json& data) {
+                    PhoneWaker::instance().answered(userId);
+                    const Json* battery = json::member(data, "battery");
+                    if (!battery || !battery->is_object()) return;
+                    if (const std::optional<MemberBattery> reading = MemberBattery::fromJson(*battery))
+                        MemberBatteries::instance().set(userId, *reading);
+                })),
         }};
 }
 

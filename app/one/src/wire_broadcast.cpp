@@ -58,6 +58,12 @@ void registerFeedPlace() {
 // The home's part of the posts: the map action while it has the map, the count and the refresh.
 bool startFeed(QWidget* home, const std::function<void(const QString&)>& goTo) {
     if (VeltoOne::placeOf(kMapPlace)) BroadcastHooks::hooks.openMap = [goTo](QWidget*) { goTo(kMapPlace); };
+    // The map action goes with the home; a later home that set its own keeps it.
+    static int homes = 0;
+    const int thisHome = ++homes;
+    QObject::connect(home, &QObject::destroyed, [thisHome] {
+        if (thisHome == homes) BroadcastHooks::hooks.openMap = nullptr;
+    });
     auto* zavevidHome = qobject_cast<ZavevidHome*>(home);
     if (!zavevidHome) return false;
     followFeedWhileUp(

@@ -1,7 +1,18 @@
 // Push messages: which step a background push reaches, and what a foreground push of each kind
 // does.
 #include "one/src/push_handlers.h"
+
+#include "account/src/services/velto_account.h"
+#include "find_device/src/velto_find_device.h"
+#include "notifications/src/velto_notifications.h"
+#include "platform/src/secure_store.h"
+#include "test_service.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
+#include "wait_for_calls.h"
+
+#include <QTest>
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -140,31 +151,58 @@ TEST(PushHandlers, AChatNoticeTappedWhileTheAccountLoadsWaitsForTheSignedInApp) 
     EXPECT_EQ(tap.taken, QStringList({"wait for the app", "open 7"}));
 }
 
-// The app's own steps reach every feature this build has; the find-device and locate features
-// are not built, so their steps stay empty.
-TEST(PushHandlers, TheAppStepsReachEveryFeatureThisBuildHas) {
-    const PushHandlers::Steps app = PushHandlers::appSteps();
-    struct Case {
-        const char* step;
-        bool filled;
-        bool expected;
+// The app's own steps, against the test service with the app's own services: a find push
+// reaches the find-device answerer, a locate push reloads the requests and shows its notice,
+// and a background push that find-device answers goes no further.
+TEST(PushHandlers, TheAppStepsReachTheFeatures) {
+    TestService service;
+    ASSERT_TRUE(service.start());
+    qputenv("VELTO_SERVICE_URL", service.baseUrl().toUtf8());
+    setSecureStorage(std::make_unique<MemorySecureStore>());
+    VeltoAccount& account = VeltoAccount::instance();
+    waitForTask(account.load());
+    const DeviceAccount robin = waitForTask(account.signUp("robin@example.com", "Robin", "pw-robin", "", "robin"));
+    // Robin's phone is this device.
+    service.store("find_device")["devices"][std::to_string(robin.userId)] = Json::array(
+        {Json{{"deviceId", 5}, {"name", "Robin's phone"}, {"platform", "android"}, {"commands", Json::array({"RING", "LOCATE"})},
+              {"token", robin.deviceToken.toStdString()}}});
+    const auto asked = [] { return waitForTask(VeltoFindDevice::instance().ask(5, "LOUD_PING", 0.8)); };
+    const auto findPush = [](const FindAsk& command) {
+        return PushData{{"type", "find"}, {"command", QString::number(command.id)}, {"find", "loud_ping"}, {"lead", "true"}};
     };
-    for (const Case& c : std::vector<Case>{
-             {"answerFindDevice", bool(app.answerFindDevice), false},
-             {"showCall", bool(app.showCall), true},
-             {"callNoticeOpened", bool(app.callNoticeOpened), true},
-             {"answerSilentPing", bool(app.answerSilentPing), true},
-             {"showChatNotice", bool(app.showChatNotice), true},
-             {"findDevicePushed", bool(app.findDevicePushed), false},
-             {"refreshRecovery", bool(app.refreshRecovery), true},
-             {"locatePushed", bool(app.locatePushed), false},
-             {"showCarried", bool(app.showCarried), true},
-             {"chatPushed", bool(app.chatPushed), true},
-             {"refreshFriends", bool(app.refreshFriends), true},
-             {"friendRequestsPushed", bool(app.friendRequestsPushed), true},
-             {"openChat", bool(app.openChat), true},
-         })
-        EXPECT_EQ(c.filled, c.expected) << c.step;
+    const auto callsTo = [&](const QString& method, const QString& path) { return service.requestsTo(method, path).size(); };
+    const PushHandlers handlers(PushHandlers::appSteps());
+
+    const FindAsk foreground = asked();
+    handlers.pushed("find", findPush(foreground));
+    const QString started = "/api/commands/" + QString::number(foreground.id) + "/start";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return callsTo("POST", started) == 1; }, 10000)) << "the foreground find push";
+
+    {
+        DebugLineCapture lines;
+        const auto reloads = callsTo("GET", "/api/locate/requests");
+        handlers.pushed("locate", {{"type", "locate"}, {"title", "Robin"}, {"body", "asks where you are"}, {"request", "3"}});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return callsTo("GET", "/api/locate/requests") == reloads + 1; }, 10000));
+        // This platform's notices only log that they cannot be shown.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lines.contains("notification: "); }, 10000)) << "the carried notice";
+    }
+
+    {
+        ScopedRestore notices(VeltoNotifications::hooks);
+        VeltoNotifications::hooks.onTappedInBackground = nullptr;
+        DebugLineCapture lines;
+        const FindAsk background = asked();
+        // A find push that also names a call: find-device answers it, so neither the call alert
+        // nor a chat notice is shown.
+        PushData data = findPush(background);
+        data.insert("call", "c1");
+        waitForTask(handlers.pushedInBackground(PushMessage{data}));
+        const QString startedInBackground = "/api/commands/" + QString::number(background.id) + "/start";
+        EXPECT_EQ(callsTo("POST", startedInBackground), 1u);
+        testing::waitForCalls();
+        EXPECT_FALSE(lines.contains("notification")) << lines.lines().join("\n").toStdString();
+        EXPECT_TRUE(VeltoNotifications::hooks.onTappedInBackground) << "the background tap slot";
+    }
 }
 
 }  // namespace

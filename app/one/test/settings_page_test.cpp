@@ -1,5 +1,6 @@
-// The settings page offscreen: the media card's size words, a choice that is already made, and
-// the fold states it closes on a first visit and keeps across a restart.
+// The settings page offscreen: the media card's size words, a choice that is already made, a
+// keyboard choice that keeps the member's place, and the fold states it closes on a first visit
+// and keeps across a restart.
 #include "account/src/services/kept_json.h"
 #include "api_client/src/api_exception.h"
 #include "broadcast/src/services/feed_options.h"
@@ -28,7 +29,11 @@
 #include "ui/src/velto_folds.h"
 #include "wait_on_events.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -123,6 +128,59 @@ TEST_F(SettingsPageTest, ChoosingTheChosenValueShowsNoBannerAndAnotherOneConfirm
     EXPECT_EQ(AttachedVideoSize::current().value(), AttachedVideoSize::original);
     EXPECT_EQ(prefs->getText(AttachedVideoSize::preferenceKey), AttachedVideoSize::name(AttachedVideoSize::original));
     AttachedVideoSize::set(AttachedVideoSize::saver, *prefs);
+}
+
+// A choice made from the keyboard rebuilds its card, or the whole list for the attached-video
+// size: the focus stays on the chosen control and the page stays scrolled where it was.
+TEST_F(SettingsPageTest, AKeyboardChoiceKeepsTheFocusAndTheScrollPlace) {
+    VeltoFolds folds(*prefs);
+    for (const char* key : {"zavevid.settings.attached_videos", "zavevid.settings.video_quality"}) folds.set(key, true);
+    SettingsPage* page = open(folds);
+    root->resize(420, 520);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    auto* area = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    // The shown radio of a card; a rebuilt card's old content waits hidden for its deletion.
+    const auto radio = [&](const QString& cardTitle, const QString& name) -> QRadioButton* {
+        for (VeltoFoldCard* card : page->findChildren<VeltoFoldCard*>()) {
+            if (!card->isVisible() || !ScreenProbe(card).find(cardTitle)) continue;
+            for (QRadioButton* each : card->findChildren<QRadioButton*>())
+                if (each->isVisible() && each->accessibleName() == name) return each;
+        }
+        return nullptr;
+    };
+    struct Case {
+        QString card;
+        QString from;
+        QString to;
+        std::function<bool()> chosen;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Attached videos", "Data saver", "Smaller",
+              [] { return AttachedVideoSize::current().value() == AttachedVideoSize::smaller; }},
+             {"Video quality", "Data saver", "Standard",
+              [] { return VideoQuality::current().value() == VideoQuality::standard; }},
+         }) {
+        QRadioButton* from = radio(c.card, c.from);
+        ASSERT_TRUE(from) << c.card.toStdString();
+        area->ensureWidgetVisible(from);
+        const int top = area->verticalScrollBar()->value();
+        ASSERT_GT(top, 0) << "the page is scrolled down to " << c.card.toStdString();
+        from->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(from, Qt::Key_Down);
+        ASSERT_TRUE(testing_support::waitOnEvents(c.chosen, std::chrono::seconds(5))) << c.card.toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        Deferred::drain();
+        QCoreApplication::processEvents();
+        auto* focused = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+        ASSERT_TRUE(focused) << c.card.toStdString();
+        EXPECT_EQ(focused, radio(c.card, c.to)) << c.card.toStdString() << ": " << focused->accessibleName().toStdString() << (focused->isVisible() ? " shown" : " hidden");
+        EXPECT_TRUE(focused->isChecked());
+        EXPECT_EQ(area->verticalScrollBar()->value(), top) << c.card.toStdString();
+    }
+    AttachedVideoSize::set(AttachedVideoSize::saver, *prefs);
+    VideoQuality::set(VideoQuality::saver, *prefs);
 }
 
 TEST_F(SettingsPageTest, TheVideoQualityCardStoresTheChoiceAndConfirmsIt) {
