@@ -21,23 +21,9 @@ QPointer<GeolocationSource>& chosen() {
     return source;
 }
 
-}  // namespace
-
-GeolocationSource::~GeolocationSource() = default;
-
-GeolocationSource& GeolocationSource::instance() {
-    if (chosen()) return *chosen();
-    static DesktopGeolocation* desktop = new DesktopGeolocation();
-    return *desktop;
-}
-
-void GeolocationSource::use(GeolocationSource* source) { chosen() = source; }
-
-namespace {
-
 const QString kGeoClue = QStringLiteral("org.freedesktop.GeoClue2");
 
-// GeoClue answers its own clients by the app's desktop id; naming it keeps Qt from guessing.
+// GeoClue authorises its clients by the app's desktop id; Qt warns when it has to guess one.
 QVariantMap sourceParameters() {
     QString id = QCoreApplication::instance() ? QCoreApplication::instance()->property("desktopFileName").toString() : QString();
     if (id.isEmpty()) id = QCoreApplication::applicationName();
@@ -81,6 +67,16 @@ GeolocationError errorOf(QGeoPositionInfoSource::Error error) {
 }
 
 }  // namespace
+
+GeolocationSource::~GeolocationSource() = default;
+
+GeolocationSource& GeolocationSource::instance() {
+    if (chosen()) return *chosen();
+    static DesktopGeolocation* desktop = new DesktopGeolocation();
+    return *desktop;
+}
+
+void GeolocationSource::use(GeolocationSource* source) { chosen() = source; }
 
 DesktopGeolocation::DesktopGeolocation() {
     auto* watcher = new QDBusServiceWatcher(kGeoClue, QDBusConnection::systemBus(),
