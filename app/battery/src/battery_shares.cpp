@@ -118,7 +118,7 @@ Json BatteryShares::answerFor(qint64 userId, const Preferences& prefs, const Bat
     const Shares shares = stored(prefs);
     if (!shares.contains(userId)) return Json::object();
     const std::optional<BatteryReading> reading = battery.read();
-    if (!reading) return Json::object();
+    if (!reading || reading->state == PowerState::unknown) return Json::object();
     Json answer{{"percent", std::clamp(reading->level, 0, 100)}};
     if (shares.value(userId)) answer["charging"] = reading->charging();
     answer["at"] = Clock::nowUtc().toUtc().toString(Qt::ISODateWithMs).toStdString();

@@ -1,7 +1,8 @@
 #pragma once
 // This device's battery: its level and whether it charges, read from the system, and a signal
-// when the charging state or the level moves. A computer without a battery reads none, and then
-// nothing is reported or shared.
+// when the charging state or the level moves. UPower on the system bus gives them where it runs
+// (its display device, with its own change signals); without it the power-supply folder is
+// read. A computer without a battery reads none, and then nothing is reported or shared.
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -28,7 +29,7 @@ public:
     // The system's batteries, watched from the first use on.
     static BatteryState& instance();
 
-    // None when there is no battery or its state is unknown.
+    // None when there is no battery; a known level may come with an unknown state.
     virtual std::optional<BatteryReading> read() const = 0;
 
 signals:
@@ -38,8 +39,10 @@ protected:
     BatteryState() = default;
 };
 
-// The batteries under a power-supply folder (/sys/class/power_supply on Linux): the first entry
-// of type "Battery" with a readable capacity. The system tells of no changes there, so a reading
+// The batteries under a power-supply folder (/sys/class/power_supply on Linux): every entry of
+// type "Battery" with a readable level, except those of attached devices (scope "Device"). The
+// level is their mean weighted by each one's full energy (or charge), or the plain mean of their
+// percentages when one of them tells neither. The system tells of no changes there, so a reading
 // every 60 s on the project clock stands in for them.
 class PowerSupplyBattery : public BatteryState {
     Q_OBJECT
@@ -55,6 +58,26 @@ private:
     QString folder_;
     std::optional<BatteryReading> last_;
     std::unique_ptr<Timer> watch_;
+};
+
+// UPower's display device (the batteries taken together), kept up to date by its
+// PropertiesChanged signal. Not present means no battery.
+class UPowerBattery : public BatteryState {
+    Q_OBJECT
+public:
+    UPowerBattery();
+    ~UPowerBattery() override;
+
+    // Whether UPower is on the system bus (running, or started on demand).
+    static bool available();
+
+    std::optional<BatteryReading> read() const override { return last_; }
+
+private slots:
+    void look();
+
+private:
+    std::optional<BatteryReading> last_;
 };
 
 }  // namespace velto

@@ -4,6 +4,7 @@
 #include "battery_fixture.h"
 
 #include "battery/src/battery_reporter.h"
+#include "mock_upower.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -125,6 +126,28 @@ TEST_F(BatteryReporterTest, ItsOwnDevicesAloneAreEnoughAndComingBackReloads) {
     reporter->start();  // once per process
     settle();
     EXPECT_EQ(callsTo("GET", "/api/battery/shares"), 2);
+}
+
+TEST_F(BatteryReporterTest, AUPowerChangeIsSentWithoutWaitingForAPoll) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_SYSTEM_BUS")) GTEST_SKIP() << "runs under private_system_bus.sh";
+    testing_support::MockUPower upower;
+    ASSERT_TRUE(upower.started);
+    upower.display(2, 80, true);
+    UPowerBattery fromUPower;
+    reporter = std::make_unique<BatteryReporter>(
+        BatteryReporter::Services{*account, *shares, fromUPower, prefs, lifecycle}, newClient());
+    finish(shares->set(samId, true));
+    start();
+    const int first = reports();
+    ASSERT_GE(first, 1);
+    EXPECT_EQ(lastSent()["percent"], 80);
+
+    // The project clock stands still: only UPower's signal can bring the change.
+    upower.set(QStringLiteral("Percentage"), 64.0);
+    ASSERT_TRUE(waitUntil([&] { return reports() > first; }));
+    settle();
+    EXPECT_EQ(lastSent(), (Json{{"percent", 64}, {"charging", false}, {"self", false}}));
+    reporter.reset();
 }
 
 }  // namespace

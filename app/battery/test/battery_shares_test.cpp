@@ -132,6 +132,8 @@ TEST(BatteryPingAnswer, GivesTheLevelToThoseSharedWithOnly) {
          Json{{"battery", Json{{"percent", 100}, {"charging", false}, {"at", at}}}}},
         {7, BatteryReading{-3, PowerState::discharging}, Json{{"battery", Json{{"percent", 0}, {"at", at}}}}},
         {42, std::nullopt, Json::object()},
+        // A level whose state the system does not know is reported, but not answered.
+        {42, BatteryReading{57, PowerState::unknown}, Json::object()},
         {8, BatteryReading{57, PowerState::charging}, Json::object()},
     };
     for (const auto& each : cases) {

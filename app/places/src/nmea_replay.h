@@ -1,12 +1,12 @@
 #pragma once
-// A recorded NMEA track replayed as the device's location source, for a computer that has no
-// positioning of its own: the RMC sentences give the fixes (place, speed over ground and
-// time), a GGA sentence of the same time gives the fix its accuracy (five metres for every unit
-// of its horizontal dilution). The stream sends the track's fixes at their recorded gaps on the
-// project clock, stamped with the time they are sent, and starts over after the last.
+// A recorded NMEA track replayed as the device's location source in place of the desktop's
+// location service (for demos and tests): the RMC sentences give the fixes (place, speed over
+// ground and time), a GGA sentence of the same time gives the fix its accuracy (five metres for
+// every unit of its horizontal dilution). The stream sends the track's fixes at their recorded
+// gaps on the project clock, stamped with the time they are sent, and starts over after the last.
 //
 // The location layer's setting: `VELTO_LOCATION_NMEA` names a track file; at start-up
-// `useNmeaReplaySetting` puts a replay of it in place of the machine's source.
+// `useNmeaReplaySetting` puts a replay of it in place of the desktop's source.
 #include "platform/src/geolocation.h"
 #include "toolkit_core/src/timers.h"
 

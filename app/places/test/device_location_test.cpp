@@ -1,4 +1,4 @@
-// Where the device is: this machine's missing location service, the readiness check with and
+// Where the device is: a machine without GeoClue on its bus, the readiness check with and
 // without asking, the platform's failures turned into sentences, which speeds a fix keeps, and
 // the stream's distance filter.
 #include "fake_geolocation.h"
@@ -25,12 +25,12 @@ std::optional<LocationProblem> problemOf(GeolocationSource& source, bool ask) {
     return std::nullopt;
 }
 
-TEST(DeviceLocation, ThisMachineHasTheLocationServiceOff) {
+TEST(DeviceLocation, WithoutGeoClueTheLocationServiceIsOff) {
     const std::optional<LocationProblem> problem = problemOf(GeolocationSource::instance(), true);
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->message, "Location is turned off on this device. Turn it on, then try again.");
     EXPECT_FALSE(problem->blocked);
-    // Nothing here can refuse a permission, so it reads as "cannot tell", which is not allowed.
+    // Nothing has answered yet, so the permission reads as "cannot tell", which is not allowed.
     EXPECT_FALSE(waitForTask(DeviceLocation::allowed()));
 
     auto watch = DeviceLocation::watch();

@@ -1,8 +1,8 @@
 #pragma once
 // The device's geolocation as the app sees it: whether the location service is on, the
-// permission, one position within a time limit, and a stream of positions. This machine has
-// no positioning source, so the one the app gets says the service is off; tests put a source
-// of their own in its place.
+// permission, one position within a time limit, and a stream of positions. The machine's own
+// source is the desktop's location service through Qt Positioning; a recorded track or a test
+// may put a source of its own in its place.
 #include "toolkit_core/src/timestamp.h"
 
 #include <QObject>
@@ -12,6 +12,8 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
+
+class QGeoPositionInfoSource;
 
 namespace velto {
 
@@ -63,17 +65,40 @@ protected:
     GeolocationSource() = default;
 };
 
-// This machine's source: no positioning service, so the service reads as off and asks for a
-// position fail with serviceOff.
-class NoGeolocation : public GeolocationSource {
+// The desktop's location service through Qt Positioning's default source (GeoClue 2 on the
+// system bus on Linux). No source, or no GeoClue on the bus, or one that offers no accuracy
+// at all, reads as the service being off; GeoClue refusing the app (its agent says no) as a
+// refused permission. Positions with bad coordinates or older than the time limit are not
+// taken as current. When GeoClue leaves the bus, a running stream ends with `failed` and the
+// next ask starts from scratch.
+class DesktopGeolocation : public GeolocationSource {
     Q_OBJECT
 public:
+    DesktopGeolocation();
+    ~DesktopGeolocation() override;
+
     QCoro::Task<bool> serviceOn() override;
+    // What the service said last: refused, or a fix given; before either it cannot tell.
     QCoro::Task<LocationPermission> permission() override;
+    // GeoClue is asked afresh on the next request, so asking leaves nothing to tell yet.
     QCoro::Task<LocationPermission> askPermission() override;
     QCoro::Task<GeoPosition> current(std::chrono::milliseconds limit) override;
     void startUpdates() override;
-    void stopUpdates() override {}
+    void stopUpdates() override;
+
+    // A position older than this (GeoClue keeps its last one) is not where the device is now.
+    static constexpr std::chrono::seconds oldestTaken{30};
+
+signals:
+    // GeoClue left the system bus.
+    void vanished();
+
+private:
+    QGeoPositionInfoSource* makeSource();
+    void endStream(const QString& error);
+
+    QGeoPositionInfoSource* stream_ = nullptr;
+    LocationPermission answer_ = LocationPermission::cannotTell;
 };
 
 // The great-circle distance in metres between two points, in degrees, on a sphere of radius
