@@ -48,7 +48,7 @@ void runVeltoOne() {
     // Made before the window shows, so it sees the first frame and every state change.
     AppLifecycle::instance();
     VeltoOneApp::installThemes();
-    // A recorded track stands in for the missing location source when the setting names one.
+    // A recorded track takes the place of the desktop's location service when the setting names one.
     useNmeaReplaySetting();
 
     wireStartUp();
