@@ -220,7 +220,10 @@ QCoro::Task<> YourselfThreadPage::exportThread() {
     std::exception_ptr failure;
     try {
         const QString text = yourselfThreadText(thread_.name, VeltoChat::instance().yourself().linesIn(id_), Clock::nowUtc());
-        const QString path = QDir(AppFolders::temporary()).filePath(MediaNames::plain(name, QStringLiteral("Yourself.txt")));
+        const QString temporary = AppFolders::temporary();
+        // The log is written in the private folder or nowhere: an empty folder would be the working folder.
+        if (temporary.isEmpty()) throw std::runtime_error("There is no private folder to write the log in.");
+        const QString path = QDir(temporary).filePath(MediaNames::plain(name, QStringLiteral("Yourself.txt")));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error(file.errorString().toStdString());
         if (file.write(text.toUtf8()) < 0 || !file.flush()) throw std::runtime_error(file.errorString().toStdString());
