@@ -61,6 +61,8 @@ QCoro::Task<> ChatMediaStore::load() { return loading_.run([this] { return read(
 
 QCoro::Task<> ChatMediaStore::read() {
     keepMedia_ = preferences_.getBool(keepKey).value_or(true);
+    // A run cut short (the program ended during it) left its decrypted copy.
+    folder_->wipeSplitCopies();
     try {
         if (const auto text = folder_->readIndex()) {
             const auto document = json::parse(text->toUtf8());

@@ -178,6 +178,26 @@ TEST_F(ChatMediaStoreTest, ClearingKeepsOnDeviceMediaUnlessEverythingGoes) {
     EXPECT_FALSE(QDir(mediaPath(QString())).exists());
 }
 
+TEST_F(ChatMediaStoreTest, DecryptedRecordingsLeftByACutShortRunGoWhenTheStoreLoadsAndAtSignOut) {
+    const auto plant = [&](const QString& name) {
+        QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+        QFile file(dir.filePath(QStringLiteral("tmp/") + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("decrypted sound");
+    };
+    plant(QStringLiteral("split_1704067200000000.m4a"));
+    plant(QStringLiteral("member notes.txt"));
+    auto store = makeStore();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files), QStringList{QStringLiteral("member notes.txt")});
+
+    plant(QStringLiteral("split_1704067200000001.mp4"));
+    waitForTask(store->clear(true));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("split_*")}, QDir::Files).isEmpty());
+    plant(QStringLiteral("split_1704067200000002.mp4"));
+    waitForTask(store->clear());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("split_*")}, QDir::Files).isEmpty());
+}
+
 TEST_F(ChatMediaStoreTest, LinesGoneTakeTheirMediaWithThem) {
     auto store = makeStore();
     source.sentListener(sentPicture(QStringLiteral("u5"), 41, "a"));

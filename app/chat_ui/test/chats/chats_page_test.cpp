@@ -1122,8 +1122,10 @@ TEST_F(ChatsPageTest, AThreadNamedLikeAPathExportsAPlainNameInThePrivateFolder) 
     ASSERT_TRUE(places.valid());
     ScopedRestore<SaveFileDialog::Hooks> saveHooks{SaveFileDialog::hooks};
     QString suggested;
+    QStringList whileAsked;
     SaveFileDialog::hooks.chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
         suggested = name;
+        whileAsked = QDir(AppFolders::temporary()).entryList(QDir::Files);
         co_return std::nullopt;
     };
     engine().yourself();
@@ -1135,7 +1137,9 @@ TEST_F(ChatsPageTest, AThreadNamedLikeAPathExportsAPlainNameInThePrivateFolder) 
     waitForTask(page.exportThread());
 
     EXPECT_EQ(suggested, QStringLiteral("outside.txt"));
-    EXPECT_EQ(QDir(AppFolders::temporary()).entryList(QDir::Files), QStringList{QStringLiteral("outside.txt")});
+    EXPECT_EQ(whileAsked, QStringList{QStringLiteral("outside.txt")});
+    // Written for the dialog only: gone once it has ended.
+    EXPECT_EQ(QDir(AppFolders::temporary()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(places.systemEntries(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(QDir(places.systemFolder()).filePath(QStringLiteral("../outside.txt"))));
 }
