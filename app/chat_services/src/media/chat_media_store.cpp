@@ -325,6 +325,18 @@ std::vector<ChatMedia> ChatMediaStore::keptIn(const std::optional<QString>& chat
     return kept;
 }
 
+int ChatMediaStore::keptCountIn(const std::optional<QString>& chatKey) {
+    const Timestamp now = Clock::nowUtc();
+    int kept = 0;
+    bool metExpired = false;
+    for (const auto& [key, media] : items_) {
+        if (expired(media, now)) metExpired = true;
+        else if (!chatKey || media.chatKey == *chatKey) ++kept;
+    }
+    if (metExpired) purgeTimer_ = Timer::singleShot(0ms, [this] { purgeExpired(); }, this);
+    return kept;
+}
+
 int ChatMediaStore::count() const {
     return int(std::count_if(items_.begin(), items_.end(), [](const auto& entry) { return entry.second.serverId >= 0; }));
 }

@@ -147,6 +147,8 @@ TEST_F(ChatMediaStoreTest, TheIndexHoldsASentPictureAndReadsBackSkippingItemsWit
     EXPECT_TRUE(store->has(41));
     EXPECT_FALSE(store->has(42));
     EXPECT_EQ(store->keptIn(QStringLiteral("u5")).size(), 1u);
+    EXPECT_EQ(store->keptCountIn(QStringLiteral("u5")), 1);
+    EXPECT_EQ(store->keptCountIn(QStringLiteral("u6")), 0);
 }
 
 TEST_F(ChatMediaStoreTest, AnIndexThatIsNotJsonLeavesTheStoreEmptyWithADebugLine) {
