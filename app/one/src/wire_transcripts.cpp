@@ -2,7 +2,8 @@
 // are written with, and the circle page's wait for words still being written. Transcripts
 // shared in pieces: a sent video note's, the banner when they wait for the battery, and freeing
 // the on-device model. A copied line's words carried to its copy.
-// Nothing owns the battery check of transcribing yet, so its slot stays empty (allowed).
+// The battery check of transcribing is filled with the battery's (wire_battery.cpp): a low
+// battery pauses shared pieces.
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_services/src/transcripts/transcript_copy.h"
 #include "chat_services/src/transcripts/transcript_splits.h"

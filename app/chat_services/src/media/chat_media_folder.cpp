@@ -16,6 +16,7 @@ namespace {
 
 const QString indexName = QStringLiteral("index.json");
 const QString scratchPrefix = QStringLiteral("velto_chat_");
+const QString splitPrefix = QStringLiteral("split_");
 
 std::optional<QByteArray> readWholeFile(const QString& path) {
     QFile file(path);
@@ -125,8 +126,18 @@ QCoro::Task<QString> ChatMediaFolder::scratch(QString name, QByteArray bytes, bo
 void ChatMediaFolder::wipeSecure() { QDir(secureFolder()).removeRecursively(); }
 
 void ChatMediaFolder::wipeScratch() {
+    if (temporary_.isEmpty()) return;
     const QDir scratch(temporary_);
     for (const QString& name : scratch.entryList({scratchPrefix + QStringLiteral("*")}, QDir::Files | QDir::System | QDir::Hidden))
+        QFile::remove(scratch.filePath(name));
+    wipeSplitCopies();
+}
+
+void ChatMediaFolder::wipeSplitCopies() {
+    // An empty folder would be the working folder.
+    if (temporary_.isEmpty()) return;
+    const QDir scratch(temporary_);
+    for (const QString& name : scratch.entryList({splitPrefix + QStringLiteral("*")}, QDir::Files | QDir::System | QDir::Hidden))
         QFile::remove(scratch.filePath(name));
 }
 

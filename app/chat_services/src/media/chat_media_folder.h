@@ -38,8 +38,11 @@ public:
     QCoro::Task<QString> scratch(QString name, QByteArray bytes, bool secure);
     // Deletes the secure scratch folder with what it holds.
     void wipeSecure();
-    // Deletes the plain scratch copies.
+    // Deletes the plain scratch copies, and the decrypted recordings that shared transcription
+    // left ("split_" copies, removed by their run unless it was cut short).
     void wipeScratch();
+    // Deletes only the "split_" copies: done when the store loads, before any run begins.
+    void wipeSplitCopies();
     // Deletes the whole chat media folder, then every scratch copy.
     void clear();
 

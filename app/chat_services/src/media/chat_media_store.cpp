@@ -61,6 +61,8 @@ QCoro::Task<> ChatMediaStore::load() { return loading_.run([this] { return read(
 
 QCoro::Task<> ChatMediaStore::read() {
     keepMedia_ = preferences_.getBool(keepKey).value_or(true);
+    // A run cut short (the program ended during it) left its decrypted copy.
+    folder_->wipeSplitCopies();
     try {
         if (const auto text = folder_->readIndex()) {
             const auto document = json::parse(text->toUtf8());
@@ -320,6 +322,18 @@ std::vector<ChatMedia> ChatMediaStore::keptIn(const std::optional<QString>& chat
     }
     if (metExpired) purgeTimer_ = Timer::singleShot(0ms, [this] { purgeExpired(); }, this);
     std::stable_sort(kept.begin(), kept.end(), [](const ChatMedia& a, const ChatMedia& b) { return a.at > b.at; });
+    return kept;
+}
+
+int ChatMediaStore::keptCountIn(const std::optional<QString>& chatKey) {
+    const Timestamp now = Clock::nowUtc();
+    int kept = 0;
+    bool metExpired = false;
+    for (const auto& [key, media] : items_) {
+        if (expired(media, now)) metExpired = true;
+        else if (!chatKey || media.chatKey == *chatKey) ++kept;
+    }
+    if (metExpired) purgeTimer_ = Timer::singleShot(0ms, [this] { purgeExpired(); }, this);
     return kept;
 }
 

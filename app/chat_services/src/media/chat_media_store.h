@@ -62,6 +62,8 @@ public:
     // Unexpired items, of one conversation when a key is given, newest first.
     // An expired item met here is dropped shortly after.
     std::vector<ChatMedia> keptIn(const std::optional<QString>& chatKey = std::nullopt);
+    // How many keptIn would give, without copying or sorting them.
+    int keptCountIn(const std::optional<QString>& chatKey = std::nullopt);
     // Items on the service (server id 0 or above) and their bytes.
     int count() const;
     qint64 totalBytes() const;

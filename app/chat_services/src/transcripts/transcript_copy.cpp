@@ -18,6 +18,9 @@ namespace {
 constexpr qint64 longestUnit = 60;
 constexpr qint64 pieceSeconds = 600;
 constexpr qint64 mostCues = 250;
+// The longest recording shared transcription measures; a length or cue end beyond it comes from
+// a sender and would otherwise size the plan and the number of requests.
+constexpr qint64 longestSeconds = 11'000;
 
 void failed(qint64 copyId, std::exception_ptr error) {
     debugLine(QStringLiteral("transcript copy %1: ").arg(copyId) + errorText(error));
@@ -35,9 +38,11 @@ std::vector<TranscriptCopy::Piece> TranscriptCopy::pieces(const Cues& cues, qint
     unit = std::clamp<qint64>(unit, 1, longestUnit);
     qint64 cueEnd = 0;
     for (const TimedWords& cue : cues) cueEnd = std::max<qint64>(cueEnd, ceilDiv(std::max<qint64>(0, cue.end().count() / 1000), 1000));
-    const qint64 units = std::max<qint64>(1, ceilDiv(std::max(length, cueEnd), unit));
+    const qint64 seconds = std::min(std::max(length, cueEnd), longestSeconds);
+    const qint64 units = std::max<qint64>(1, ceilDiv(seconds, unit));
     std::vector<Cues> byUnit(static_cast<size_t>(units));
     for (const TimedWords& cue : cues) {
+        if (cue.start().count() / 1'000'000 >= longestSeconds) continue;
         const qint64 at = std::clamp<qint64>(cue.start().count() / 1'000'000 / unit, 0, units - 1);
         byUnit[size_t(at)].push_back(cue);
     }

@@ -45,7 +45,11 @@ QString plainExtension(const QString& extension) {
 class TemporaryCopy {
 public:
     TemporaryCopy(const QByteArray& bytes, const QString& extension) {
-        const QDir folder(AppFolders::temporary());
+        const QString temporary = AppFolders::temporary();
+        // A decrypted recording is written in the private folder or nowhere: an empty folder
+        // would be the working folder.
+        if (temporary.isEmpty()) throw std::runtime_error("no private temporary folder");
+        const QDir folder(temporary);
         // Named by the time in microseconds; two copies made in the same microsecond take the next
         // one. Made exclusively, so nothing planted at the name is written through.
         const qint64 start = Clock::nowUtc().micros();

@@ -97,7 +97,9 @@ void VideoCaptions::readKept(const QString& text) {
         if (!ok || !value.is_object() || kept_.contains(serverId)) continue;
         const Json* cues = json::member(value, "c");
         keptOrder_.push_back(serverId);
-        kept_[serverId] = Entry{cues ? parseCues(*cues) : Cues(), json::text(value, "t")};
+        Entry entry{cues ? parseCues(*cues) : Cues(), json::text(value, "t")};
+        entry.cueWords = plain(joinedTexts(entry.cues));
+        kept_[serverId] = std::move(entry);
     }
 }
 
@@ -116,6 +118,7 @@ void VideoCaptions::storeKept() {
 void VideoCaptions::setEntry(qint64 serverId, Entry entry) {
     std::erase(keptOrder_, serverId);
     keptOrder_.push_back(serverId);
+    entry.cueWords = plain(joinedTexts(entry.cues));
     kept_[serverId] = std::move(entry);
     while (keptOrder_.size() > keptCaptionLines) {
         kept_.erase(keptOrder_.front());
@@ -220,7 +223,7 @@ QCoro::Task<std::optional<VideoCaptions::Cues>> VideoCaptions::cuesFor(ChatLine 
 std::optional<VideoCaptions::Cues> VideoCaptions::asEdited(qint64 serverId, const QString& transcript) {
     const auto held = kept_.find(serverId);
     if (held == kept_.end() || held->second.cues.empty() || transcript.trimmed().isEmpty()) return std::nullopt;
-    if (plain(transcript) == plain(joinedTexts(held->second.cues))) return std::nullopt;
+    if (plain(transcript) == held->second.cueWords) return std::nullopt;
     const auto edited = edited_.find(serverId);
     if (edited != edited_.end() && edited->second.words == transcript) return edited->second.cues;
     Cues retimed = retime(held->second.cues, transcript);

@@ -57,6 +57,8 @@ private:
     struct Entry {
         Cues cues;
         QString transcript;
+        // The cue texts as plain words, which each draw compares the line's transcript with.
+        QString cueWords{};
     };
     struct Edited {
         Cues cues;

@@ -147,6 +147,8 @@ TEST_F(ChatMediaStoreTest, TheIndexHoldsASentPictureAndReadsBackSkippingItemsWit
     EXPECT_TRUE(store->has(41));
     EXPECT_FALSE(store->has(42));
     EXPECT_EQ(store->keptIn(QStringLiteral("u5")).size(), 1u);
+    EXPECT_EQ(store->keptCountIn(QStringLiteral("u5")), 1);
+    EXPECT_EQ(store->keptCountIn(QStringLiteral("u6")), 0);
 }
 
 TEST_F(ChatMediaStoreTest, AnIndexThatIsNotJsonLeavesTheStoreEmptyWithADebugLine) {
@@ -176,6 +178,26 @@ TEST_F(ChatMediaStoreTest, ClearingKeepsOnDeviceMediaUnlessEverythingGoes) {
     time.advance(10ms);
     EXPECT_FALSE(store->has(-3));
     EXPECT_FALSE(QDir(mediaPath(QString())).exists());
+}
+
+TEST_F(ChatMediaStoreTest, DecryptedRecordingsLeftByACutShortRunGoWhenTheStoreLoadsAndAtSignOut) {
+    const auto plant = [&](const QString& name) {
+        QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+        QFile file(dir.filePath(QStringLiteral("tmp/") + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("decrypted sound");
+    };
+    plant(QStringLiteral("split_1704067200000000.m4a"));
+    plant(QStringLiteral("member notes.txt"));
+    auto store = makeStore();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files), QStringList{QStringLiteral("member notes.txt")});
+
+    plant(QStringLiteral("split_1704067200000001.mp4"));
+    waitForTask(store->clear(true));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("split_*")}, QDir::Files).isEmpty());
+    plant(QStringLiteral("split_1704067200000002.mp4"));
+    waitForTask(store->clear());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("split_*")}, QDir::Files).isEmpty());
 }
 
 TEST_F(ChatMediaStoreTest, LinesGoneTakeTheirMediaWithThem) {

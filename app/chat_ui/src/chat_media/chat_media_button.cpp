@@ -31,7 +31,7 @@ QString ChatMediaButton::subtitleFor(int kept) {
     return words;
 }
 
-QString ChatMediaButton::subtitle() const { return subtitleFor(int(store_.keptIn(key_).size())); }
+QString ChatMediaButton::subtitle() const { return subtitleFor(store_.keptCountIn(key_)); }
 
 void ChatMediaButton::redraw() {
     const QString words = subtitle();

@@ -197,6 +197,8 @@ QCoro::Task<std::optional<QByteArray>> copyBytesOf(ChatLine line) {
 
 QCoro::Task<std::optional<qint64>> sendCopyTo(VeltoChat& chat, ChatLine line, PickableChat target,
                                               std::optional<QByteArray> bytes, qint64 addTo) {
+    // A picture, video or voice note goes with its media or not at all, never as its caption.
+    if ((line.attachment || line.audio) && !bytes) co_return std::nullopt;
     if (target.userId > 0) chat.conversationWith(target.userId);
     const QString key = target.key;
     qint64 copyId = 0;

@@ -218,9 +218,13 @@ void YourselfThreadPage::copyLine(const ChatLine& line) {
 QCoro::Task<> YourselfThreadPage::exportThread() {
     const QString name = QStringLiteral("Yourself - ") + thread_.name + QStringLiteral(".txt");
     std::exception_ptr failure;
+    QString path;
     try {
         const QString text = yourselfThreadText(thread_.name, VeltoChat::instance().yourself().linesIn(id_), Clock::nowUtc());
-        const QString path = QDir(AppFolders::temporary()).filePath(MediaNames::plain(name, QStringLiteral("Yourself.txt")));
+        const QString temporary = AppFolders::temporary();
+        // The log is written in the private folder or nowhere: an empty folder would be the working folder.
+        if (temporary.isEmpty()) throw std::runtime_error("There is no private folder to write the log in.");
+        path = QDir(temporary).filePath(MediaNames::plain(name, QStringLiteral("Yourself.txt")));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error(file.errorString().toStdString());
         if (file.write(text.toUtf8()) < 0 || !file.flush()) throw std::runtime_error(file.errorString().toStdString());
@@ -228,10 +232,13 @@ QCoro::Task<> YourselfThreadPage::exportThread() {
         auto saving = guarded(this, saveFileToDevice(FileToSave{path, std::nullopt}, SaveKind::file, QStringLiteral("text/plain"), name));
         co_await saving;
     } catch (const OwnerGone&) {
+        QFile::remove(path);
         throw;
     } catch (...) {
         failure = std::current_exception();
     }
+    // The member's saved copy is theirs; the one written for the dialog goes once it has ended.
+    if (!path.isEmpty()) QFile::remove(path);
     if (failure) NotificationBar::show(this, QStringLiteral("Could not export. ") + friendlyError(failure));
 }
 

@@ -70,6 +70,13 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     };
     view_->reaching = [this](int row, int reach) { model_->arrangeNear(row, reach); };
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
+    connect(view_, &ChatLineView::framed, this, [this](const std::vector<int>& rows) {
+        if (!transcripts_) return;
+        std::vector<const ChatLine*> lines;
+        for (int row : rows)
+            if (const ChatLine* line = model_->row(row).line) lines.push_back(line);
+        transcripts_->onScreen(key_, lines);
+    });
     players_ = new LinePlayers(view_->viewport(), [this](ChatLine line, bool voice) {
         return MediaFetch::playable(std::move(line), voice, MediaFetch::storePlayable(), [this](const QString& text) { say(text); });
     });

@@ -214,6 +214,7 @@ void ChatLineView::paintEvent(QPaintEvent*) {
     const QModelIndex current = currentIndex();
     const double ratio = viewport()->devicePixelRatioF();
     std::vector<QString> shown;
+    std::vector<int> rowsShown;
     std::vector<QPointer<QWidget>> widgets;
     forVisibleRows([&](int row, double top) {
         const RowLayout& layout = layoutOf(row);
@@ -238,6 +239,7 @@ void ChatLineView::paintEvent(QPaintEvent*) {
             widgets.push_back(piece.widget);
         }
         shown.push_back(keyOf_(row));
+        rowsShown.push_back(row);
         if (keyboardCurrent_ && hasFocus() && current.isValid() && current.row() == row) {
             painter.save();
             painter.setPen(QPen(palette().highlight().color(), 2));
@@ -261,6 +263,7 @@ void ChatLineView::paintEvent(QPaintEvent*) {
     }
     shownWidgets_ = std::move(widgets);
     paintedRows_ = painted;
+    emit framed(rowsShown);
 }
 
 void ChatLineView::announceRows() {

@@ -63,6 +63,8 @@ public:
 signals:
     // A touch on a row: its area, and whether it was the secondary touch (right click, menu key).
     void touched(int row, const HitArea& area, bool secondary);
+    // A frame was painted with these rows on screen, newest first.
+    void framed(const std::vector<int>& rows);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -125,7 +125,6 @@ std::optional<RowBlock> transcriptWordsBlock(const ChatLine& line, const RowCont
                                              double width) {
     QString text = line.extras().transcript;
     if (context.transcripts && showsTranscriptProgress(line)) {
-        context.transcripts->watch(line);
         if (const auto status = context.transcripts->progress().statusOf(line); status && !status->transcript.isEmpty())
             text = status->transcript;
     }

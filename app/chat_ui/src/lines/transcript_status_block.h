@@ -18,8 +18,8 @@ bool showsTranscriptProgress(const ChatLine& line);
 std::optional<RowBlock> transcriptWordsBlock(const ChatLine& line, const RowContext& context, const QColor& ink,
                                              double width);
 
-// The status line; none when there is nothing to say. Showing a line starts what it wants of
-// its transcript (this device's words of a line kept only here, or joining the shared ones).
+// The status line; none when there is nothing to say. Laying out a line kept only here starts
+// this device's words of it; the list joins shared ones for the rows it shows.
 std::optional<RowBlock> transcriptStatusBlock(const ChatLine& line, const RowContext& context, const QColor& ink,
                                               double width);
 

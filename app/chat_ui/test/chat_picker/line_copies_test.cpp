@@ -126,6 +126,34 @@ TEST_F(LineCopiesTest, MovingTheirLineIntoAThreadOfTheSameChatOnlyFilesItHere) {
     EXPECT_EQ(int(service.requestsTo("POST", "/api/messages").size()), posts) << "nothing is sent";
 }
 
+TEST_F(LineCopiesTest, ACaptionedPictureWhoseBytesAreMissingSendsNothingAndStays) {
+    waitForTask(chat->send("u43", "hello Jon"));
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        said.clear();
+        // Not on the service yet, so there are no bytes to copy.
+        ChatLine picture;
+        picture.id = move ? "unsent-2" : "unsent-1";
+        picture.fromMe = true;
+        picture.text = "The lake at dawn";
+        picture.at = Clock::nowUtc();
+        picture.attachment = ChatAttachment{"image", "lake.png"};
+        chat->addLine("u42", picture);
+        const int posts = int(service.requestsTo("POST", "/api/messages").size());
+
+        ASSERT_TRUE(copyOrMove("u42", picture, move, {"Jon"}));
+        EXPECT_EQ(int(service.requestsTo("POST", "/api/messages").size()), posts) << "not even its caption";
+        EXPECT_FALSE(said.join(" | ").contains(move ? "Moved to" : "Copied to")) << said.join(" | ").toStdString();
+        EXPECT_TRUE(lineOf("u42", picture.id)) << "the original stays";
+    }
+    ChatLine voice;
+    voice.id = "unsent-3";
+    voice.fromMe = true;
+    voice.text = "Listen";
+    voice.audio = ChatAudio{.mime = "audio/mp4"};
+    EXPECT_FALSE(waitForTask(sendCopyTo(*chat, voice, PickableChat{"u43", "Jon", 43}, std::nullopt)).has_value());
+}
+
 TEST_F(LineCopiesTest, TheirSelfieAndABlankLineGoNowhere) {
     ChatLine selfie;
     selfie.id = "selfie-1";

@@ -1142,8 +1142,10 @@ TEST_F(ChatsPageTest, AThreadNamedLikeAPathExportsAPlainNameInThePrivateFolder) 
     ASSERT_TRUE(places.valid());
     ScopedRestore<SaveFileDialog::Hooks> saveHooks{SaveFileDialog::hooks};
     QString suggested;
+    QStringList whileAsked;
     SaveFileDialog::hooks.chooser = [&](QString name) -> QCoro::Task<std::optional<QString>> {
         suggested = name;
+        whileAsked = QDir(AppFolders::temporary()).entryList(QDir::Files);
         co_return std::nullopt;
     };
     engine().yourself();
@@ -1155,9 +1157,49 @@ TEST_F(ChatsPageTest, AThreadNamedLikeAPathExportsAPlainNameInThePrivateFolder) 
     waitForTask(page.exportThread());
 
     EXPECT_EQ(suggested, QStringLiteral("outside.txt"));
-    EXPECT_EQ(QDir(AppFolders::temporary()).entryList(QDir::Files), QStringList{QStringLiteral("outside.txt")});
+    EXPECT_EQ(whileAsked, QStringList{QStringLiteral("outside.txt")});
+    // Written for the dialog only: gone once it has ended.
+    EXPECT_EQ(QDir(AppFolders::temporary()).entryList(QDir::Files), QStringList());
     EXPECT_EQ(places.systemEntries(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(QDir(places.systemFolder()).filePath(QStringLiteral("../outside.txt"))));
+}
+
+TEST_F(ChatsPageTest, WithoutAPrivateFolderTheExportSaysItFailedAndWritesNothing) {
+    VirtualTime time;
+    ScopedRestore<SaveFileDialog::Hooks> saveHooks{SaveFileDialog::hooks};
+    bool asked = false;
+    SaveFileDialog::hooks.chooser = [&](QString) -> QCoro::Task<std::optional<QString>> {
+        asked = true;
+        co_return std::nullopt;
+    };
+    engine().yourself();
+    const QString system = QStringLiteral("system");
+    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys1"), 5, false, {system}));
+    Navigator root;
+    YourselfThreadPage* page = nullptr;
+    root.resize(420, 760);
+    root.open(PageRoute::of([&] { return page = new YourselfThreadPage(system, &root); }));
+    root.show();
+    ScreenProbe probe(&root);
+    ASSERT_TRUE(probe.waitFor([&] { return page && page->isVisible(); }));
+
+    QTemporaryDir working, home;
+    // A file where the home's folders would be: no private folder can be made.
+    const QString blocker = QDir(home.path()).filePath(QStringLiteral("home"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    {
+        testing_support::EnvOverride homeOverride("VELTO_HOME", blocker);
+        waitForTask(page->exportThread());
+    }
+    QDir::setCurrent(startedIn);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(NotificationBar::lastLoggedText().startsWith(QStringLiteral("Could not export. ")))
+        << NotificationBar::lastLoggedText().toStdString();
+    EXPECT_EQ(QDir(working.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 }  // namespace

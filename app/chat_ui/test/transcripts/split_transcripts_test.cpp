@@ -7,10 +7,13 @@
 #include "chat_services/test/transcripts/held_transcriber.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "platform/src/app_folders.h"
+#include "platform/test/private_temporary.h"
+#include "toolkit_core/src/debug_line.h"
 #include "wait_for_calls.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace velto;
 using namespace velto::testing;
@@ -389,4 +392,27 @@ TEST_F(SplitTranscriptsTest, TheSendersCopyHasAShortPlainExtensionInThePrivateFo
     transcriber.releaseAll();
     settle();
     EXPECT_TRUE(splitCopies().isEmpty());
+}
+
+TEST_F(SplitTranscriptsTest, WithoutAPrivateFolderTheRunWritesNoCopyAnywhere) {
+    const qint64 id = sentByFriend();
+    QTemporaryDir working, home;
+    // A file where the home's folders would be: no private folder can be made.
+    const QString blocker = QDir(home.path()).filePath(QStringLiteral("home"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    {
+        testing_support::EnvOverride homeOverride("VELTO_HOME", blocker);
+        DebugLineCapture lines;
+        waitForTask(splits->asReceiver(QStringLiteral("u5"), recordingLine(id, QStringLiteral("holiday.mp4"))));
+        settle();
+        EXPECT_TRUE(transcriber.asks.empty());
+        EXPECT_TRUE(lines.contains(QStringLiteral("split transcript: ")));
+    }
+    QDir::setCurrent(startedIn);
+    EXPECT_EQ(QDir(working.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(splits->idle());
 }

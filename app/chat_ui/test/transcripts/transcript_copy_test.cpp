@@ -76,6 +76,11 @@ TEST(TranscriptCopyPieces, UnitsGoTenMinutesAPieceAndNoPieceTakesMoreThan250Cues
     TranscriptCopy::Cues crowded;  // 200 cues in each of the first two units
     for (int i = 0; i < 400; ++i) crowded.push_back(cueAt(i < 200 ? 1 : 61, "w"));
     TranscriptCopy::Cues packed(300, cueAt(5, "w"));
+    // A sender's claimed length and a cue ending far out stop at the longest recording.
+    const TranscriptCopy::Cues farOut{cueAt(10, "a"), cueAt(10'990, "edge"), cueAt(11'000, "past"),
+                                      TimedWords(std::chrono::seconds(20), std::chrono::milliseconds(1'000'000'000'000), "long")};
+    std::vector<std::pair<qint64, qint64>> longest;
+    for (qint64 minute = 1; minute <= 181; minute += 10) longest.emplace_back(minute, minute == 181 ? 4 : 10);
     const std::vector<Case> cases{
         {"25 minutes", {cueAt(10, "a"), cueAt(700, "b")}, 60, 1500, {{1, 10}, {11, 10}, {21, 5}}},
         {"cues past the length", {cueAt(170, "late")}, 60, 30, {{1, 3}}},
@@ -83,6 +88,7 @@ TEST(TranscriptCopyPieces, UnitsGoTenMinutesAPieceAndNoPieceTakesMoreThan250Cues
         {"one unit over 250 cues stays whole", packed, 60, 40, {{1, 1}}},
         {"no length and no cues", {}, 60, 0, {{1, 1}}},
         {"short units", {}, 5, 1300, {{1, 120}, {121, 120}, {241, 20}}},
+        {"an outsized length and cue end", farOut, 60, 1'000'000'000, longest},
     };
     for (const Case& c : cases) {
         const std::vector<TranscriptCopy::Piece> made = TranscriptCopy::pieces(c.cues, c.unit, c.length);
@@ -94,6 +100,12 @@ TEST(TranscriptCopyPieces, UnitsGoTenMinutesAPieceAndNoPieceTakesMoreThan250Cues
     EXPECT_EQ(split[0].cues.size(), 1u);
     EXPECT_EQ(split[1].cues.size(), 1u);
     EXPECT_TRUE(split[2].cues.empty());
+
+    const std::vector<TranscriptCopy::Piece> bounded = TranscriptCopy::pieces(farOut, 60, 1'000'000'000);
+    QStringList kept;
+    for (const TranscriptCopy::Piece& piece : bounded)
+        for (const TimedWords& cue : piece.cues) kept.append(cue.text());
+    EXPECT_EQ(kept, QStringList({"a", "long", "edge"}));
 }
 
 TEST_F(TranscriptCopyTest, ALongVideoNoteGoesAsPiecesToAFriendAndWholeToAGroup) {
@@ -118,6 +130,20 @@ TEST_F(TranscriptCopyTest, ALongVideoNoteGoesAsPiecesToAFriendAndWholeToAGroup) 
     const QList<Json> whole = transcriptPuts(toGroup);
     ASSERT_EQ(whole.size(), 1);
     EXPECT_FALSE(whole[0].contains("minute"));
+}
+
+TEST_F(TranscriptCopyTest, AVoiceNoteClaimingYearsGoesAsTheLongestRecordingsPieces) {
+    ChatLine source = lineOf("n903", 10, 903, true);
+    source.text.clear();
+    source.audio = ChatAudio{.mime = "audio/mp4", .durationMs = qint64(1'000'000'000) * 1000};
+    captions.keep(903, "hello", {cueAt(2, "hello"), TimedWords(3s, std::chrono::milliseconds(1'000'000'000'000), "on")});
+
+    const qint64 copy = copyOnService();
+    waitForTask(TranscriptCopy::carry("u5", source, copy, parts()));
+    const QList<Json> pieces = transcriptPuts(copy);
+    ASSERT_EQ(pieces.size(), 19);
+    EXPECT_EQ(json::integerOr(pieces.last(), "minute"), 181);
+    EXPECT_EQ(json::integerOr(pieces.last(), "units"), 4);
 }
 
 TEST_F(TranscriptCopyTest, WithoutCuesTheTextGoesWholeAndACompleteCopyGetsNothing) {

@@ -59,13 +59,13 @@ protected:
         }
     }
 
-    ChatLine friendsVideo() {
+    ChatLine friendsVideo(int number = 1) {
         const qint64 id =
             waitForTask(chat->messageService().sendText(MessageTarget(7), QStringLiteral("video"), QStringLiteral("token-5"))).id;
-        ChatLine line = lineOf(QStringLiteral("f1"), 0, id, false);
+        ChatLine line = lineOf(QStringLiteral("f%1").arg(number), 0, id, false);
         line.text.clear();
         line.fromUserId = friendId;
-        line.at = Clock::nowUtc().plusSeconds(-60);
+        line.at = Clock::nowUtc().plusSeconds(-(51 - number) * 600);  // apart, each its own row
         ChatAttachment attachment;
         attachment.kind = QStringLiteral("video");
         attachment.name = QStringLiteral("beach.mp4");
@@ -137,6 +137,9 @@ TEST_F(TranscriptProgressViewTest, AReceivedVideoIsJoinedWhenShownAndItsStatusBu
     const ChatLine line = friendsVideo();
     putLines(*chat, "u5", {line});
     open();
+    EXPECT_TRUE(transcriber.asks.empty());  // the line settles on screen first
+    time.advance(std::chrono::seconds(2));
+    settle();
     ASSERT_EQ(transcriber.asks.size(), 1u);  // shown without a transcript: this device joins
     EXPECT_TRUE(wordsOf("f1").contains(QStringLiteral("Transcribing audio\u2026")));
     EXPECT_EQ(buttonNames("f1"), QStringList({QStringLiteral("Cancel")}));
@@ -159,6 +162,77 @@ TEST_F(TranscriptProgressViewTest, AReceivedVideoIsJoinedWhenShownAndItsStatusBu
     EXPECT_TRUE(wordsOf("f1").contains(QStringLiteral("waves and gulls")));
     EXPECT_TRUE(wordsOf("f1").contains(QStringLiteral("Transcribing 0:30 of 1:01\u2026")));
     EXPECT_EQ(buttonNames("f1"), QStringList({QStringLiteral("Cancel")}));
+}
+
+TEST_F(TranscriptProgressViewTest, ScrollingThroughVideosJoinsTwoAtATimeAndPollsOnlyTheRowsOnScreen) {
+    std::vector<ChatLine> lines;
+    for (int number = 1; number <= 50; ++number) lines.push_back(friendsVideo(number));
+    putLines(*chat, "u5", lines);
+    open();
+    list->resize(800, 2400);  // several video rows at once
+    settle();
+    const auto onScreen = [&] {
+        QSet<qint64> ids;
+        for (int row : list->view().rowsOnScreen())
+            if (const ChatLine* line = list->lines().row(row).line) ids.insert(line->serverId);
+        return ids;
+    };
+    const auto polls = [&](qint64 serverId) {
+        return service.requestsTo("GET", QStringLiteral("/api/messages/%1/transcript").arg(serverId)).size();
+    };
+    const QSet<qint64> newest = onScreen();
+    ASSERT_GE(newest.size(), 3);
+    ASSERT_LT(newest.size(), 50);
+
+    // Scrolled away within the settle: the newest rows start nothing.
+    time.advance(std::chrono::milliseconds(1500));
+    list->view().scrollBy(3000);
+    settle();
+    time.advance(std::chrono::seconds(1));
+    settle();
+    EXPECT_TRUE(transcriber.asks.empty());
+
+    // Scrolling to the top, staying a while on each screen, joins two at a time.
+    std::size_t most = 0;
+    QSet<qint64> seen = newest;
+    for (int step = 0; step < 40 && !list->view().rowsOnScreen().empty(); ++step) {
+        time.advance(std::chrono::seconds(3));
+        settle();
+        seen.unite(onScreen());
+        std::size_t going = 0;
+        for (const auto& ask : transcriber.asks) going += ask.answer->isCompleted() ? 0 : 1;
+        most = std::max(most, going);
+        if (going == 2) transcriber.answer(std::nullopt);  // the newer run ends, the next may start
+        settle();
+        list->view().scrollBy(1200);
+        settle();
+    }
+    EXPECT_EQ(most, 2u);
+    EXPECT_GE(transcriber.asks.size(), 3u);
+    EXPECT_TRUE(seen.contains(lines.front().serverId));  // the oldest came on screen
+
+    // Rows that left the view are no longer asked about; coming back, they are again.
+    transcriber.releaseAll();
+    settle();
+    QSet<qint64> joinedAtTop;
+    for (qint64 id : onScreen())
+        if (!service.requestsTo("POST", QStringLiteral("/api/messages/%1/transcript/next").arg(id)).empty()) joinedAtTop.insert(id);
+    ASSERT_FALSE(joinedAtTop.isEmpty());
+    list->view().scrollToBottom();
+    settle();
+    std::map<qint64, qsizetype> before;
+    for (qint64 id : joinedAtTop) before[id] = polls(id);
+    time.advance(std::chrono::minutes(2));
+    settle();
+    for (qint64 id : joinedAtTop) EXPECT_EQ(polls(id), before[id]) << id;
+
+    list->view().scrollBy(1'000'000);
+    settle();
+    time.advance(std::chrono::milliseconds(0));
+    settle();
+    qsizetype again = 0;
+    for (qint64 id : joinedAtTop) again += polls(id) - before[id];
+    EXPECT_GE(again, 1);
 }
 
 TEST_F(TranscriptProgressViewTest, AnOldRecordingNeverAskedAboutShowsNoProgressLine) {
