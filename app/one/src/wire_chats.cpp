@@ -9,6 +9,7 @@
 #include "account/src/services/velto_account.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
@@ -74,6 +75,7 @@ void startTimedEnds() {
     ends.handlers[QStringLiteral("offline")] = [](qint64 userId) -> QCoro::Task<> {
         co_await AppearOffline::instance().setToPeer(userId, false);
     };
+    ChatActions::attachSwitchEnds();
     VeltoAccount::hooks.watchers.push_back([](VeltoAccount&) { ChatTimedEnds::instance().start(); });
 }
 

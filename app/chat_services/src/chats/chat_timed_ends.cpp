@@ -13,6 +13,9 @@ namespace velto {
 
 namespace {
 
+// About the year 2286 in milliseconds: no end lies further from 1970 either way.
+constexpr qint64 kFarthestEnd = 10'000'000'000'000;
+
 ChatTimedEnds::Account appAccount() {
     return ChatTimedEnds::Account{
         .userId =
@@ -76,9 +79,10 @@ void ChatTimedEnds::takeDocument(const Json& document) {
         const QString kind = QString::fromStdString(kindText);
         for (const auto& [idText, value] : inner.items()) {
             const std::optional<qint64> userId = userIdOf(idText);
-            // A damaged end (not a number, or none that 64 bits hold) drops its entry alone.
+            // A damaged end (not a number, or far past any real date, where its microseconds
+            // would overflow) drops its entry alone.
             const std::optional<qint64> millis = json::wholeNumber(value);
-            if (!userId || !millis) continue;
+            if (!userId || !millis || *millis > kFarthestEnd || *millis < -kFarthestEnd) continue;
             const Timestamp end = Timestamp::fromMillis(*millis);
             KindEnds* ends = kindOf(kind);
             if (!ends) ends = &ends_.emplace_back(KindEnds{kind, {}});

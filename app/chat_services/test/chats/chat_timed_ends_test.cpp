@@ -82,6 +82,8 @@ TEST_F(ChatTimedEndsTest, ADamagedEndDropsItsEntryAndTheRestLoad) {
         {"past 64 bits below", Json(-1e300)},
         {"infinite", Json(std::numeric_limits<double>::infinity())},
         {"an unsigned past 64 bits", Json(std::numeric_limits<quint64>::max())},
+        {"past microseconds in 64 bits", Json(1e17)},
+        {"a whole number past microseconds", Json(qint64(9'300'000'000'000'000))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "chat_simple/src/synced/chat_pins.h"
 #include "chat_simple/src/synced/chat_style.h"
 #include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_services/src/chats/chat_timed_ends.h"
 #include "members/src/ui/member_picture.h"
 #include "platform/src/json.h"
@@ -78,6 +79,16 @@ std::vector<VeltoMenuItem> ChatActions::items(const Conversation& chat, bool che
                         .subtitle = until(kVoicemail, peer).value_or(QStringLiteral("Their calls go to voicemail")),
                         .value = "calls", .trailing = onPill(VeltoChat::instance().chatSettings().callsToVoicemail(key))});
     if (person(chat)) {
+        const std::vector<ChatPersonSwitch>& switches = VeltoChatHooks::hooks.personSwitches;
+        for (std::size_t index = 0; index < switches.size(); ++index) {
+            const ChatPersonSwitch& each = switches[index];
+            rows.push_back({.icon = each.icon, .colour = each.colour, .title = each.name,
+                            .subtitle = until(each.name, peer).value_or(each.subtitle),
+                            .value = QStringLiteral("switch:") + QString::number(index),
+                            .trailing = onPill(each.isOn && each.isOn(peer))});
+        }
+    }
+    if (person(chat)) {
         QString subtitle;
         if (!offline)
             subtitle = checking ? QStringLiteral("Checking…") : QStringLiteral("Could not check just now");
@@ -128,6 +139,8 @@ QCoro::Task<> ChatActions::run(QWidget* context, Conversation chat, QString valu
         } catch (const std::exception& error) {
             say(page, QStringLiteral("Not changed. ") + friendlyError(error));
         }
+    } else if (value.startsWith(QLatin1String("switch:"))) {
+        co_await toggleSwitch(context, peer, name, value.mid(7));
     } else if (value == QLatin1String("block")) {
         // Both ask, act and say how it went themselves.
         BlockedMembers& blocks = BlockedMembers::instance();
@@ -146,6 +159,37 @@ QCoro::Task<> ChatActions::appearOfflineTo(qint64 userId, bool on, std::optional
         if (std::optional<qint64> whole = wholeHours(how)) hours = int(*whole);
     co_await AppearOffline::instance().setToPeer(userId, on, hours);
     timed(kOffline, userId, on ? how : std::nullopt);
+}
+
+void ChatActions::attachSwitchEnds() {
+    for (const ChatPersonSwitch& each : VeltoChatHooks::hooks.personSwitches)
+        if (each.onEnd) handleSwitchEnd(each);
+}
+
+void ChatActions::handleSwitchEnd(const ChatPersonSwitch& personSwitch) {
+    ChatTimedEnds::instance().handlers[personSwitch.name] = [onEnd = personSwitch.onEnd](qint64 userId) -> QCoro::Task<> {
+        onEnd(userId);
+        co_return;
+    };
+}
+
+QCoro::Task<> ChatActions::toggleSwitch(QWidget* context, qint64 peer, QString name, QString index) {
+    QPointer<QWidget> page(context);
+    bool parsed = false;
+    const int at = index.toInt(&parsed, 10);
+    const std::vector<ChatPersonSwitch>& switches = VeltoChatHooks::hooks.personSwitches;
+    if (!parsed || at < 0 || at >= int(switches.size())) co_return;
+    // A copy: the list may change while the question is open.
+    const ChatPersonSwitch chosen = switches[std::size_t(at)];
+    const bool turningOn = !(chosen.isOn && chosen.isOn(peer));
+    std::optional<HowLong> answer;
+    if (turningOn && chosen.onEnd) {
+        answer = co_await askHowLong(context, chosen.name + QStringLiteral(" for how long?"), chosen.colour);
+        if (!answer || !page) co_return;
+        handleSwitchEnd(chosen);
+    }
+    if (chosen.run) co_await chosen.run(context, peer, name);
+    if (chosen.onEnd) timed(chosen.name, peer, turningOn ? answer : std::nullopt);
 }
 
 QCoro::Task<> ChatActions::toggleCalls(QWidget* context, Conversation chat) {

@@ -5,6 +5,8 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chat_actions.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "toolkit_core/src/listenable.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/keyed_row_list.h"
@@ -36,6 +38,8 @@ ChatActionsCard::ChatActionsCard(qint64 userId, bool fromChat, QWidget* parent)
     connect(&ChatPins::instance(), &ChatPins::changed, this, &ChatActionsCard::redrawSoon);
     connect(&AppearOffline::instance(), &AppearOffline::changed, this, &ChatActionsCard::redrawSoon);
     connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, &ChatActionsCard::redrawSoon);
+    for (const ChatPersonSwitch& each : VeltoChatHooks::hooks.personSwitches)
+        if (each.listenable) connect(each.listenable, &Listenable::changed, this, &ChatActionsCard::redrawSoon);
     startTask(QStringLiteral("chat actions card"), ChatPins::instance().load());
     // Their settings are what teach the device whether the member appears offline to them; the
     // answer itself is not needed here, and a failure or a slow answer only ends the checking.

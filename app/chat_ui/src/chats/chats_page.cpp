@@ -15,6 +15,7 @@
 #include "chat_ui/src/chats/chats_row_words.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "toolkit_core/src/listenable.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
@@ -201,6 +202,9 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     connect(&ChatStyle::instance(), &ChatStyle::changed, this, &ChatsPage::rebuild);
     connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, &ChatsPage::rebuild);
     connect(&AppearOffline::instance(), &AppearOffline::changed, this, &ChatsPage::rebuild);
+    // A person switch marks the rows it is on for.
+    for (const ChatPersonSwitch& each : VeltoChatHooks::hooks.personSwitches)
+        if (each.listenable) connect(each.listenable, &Listenable::changed, this, &ChatsPage::rebuild);
     connect(search_, &TextController::changed, this, &ChatsPage::rebuild);
     connect(filter_, &UnreadFilter::changed, this, &ChatsPage::rebuild);
     if (ChatsListSources::hooks.watchFriends) ChatsListSources::hooks.watchFriends(this, [this] { friendsChanged(); });

@@ -11,7 +11,8 @@ std::optional<AskedWho> whoOf(const QString& answer) {
     if (const qsizetype hash = number.indexOf(QLatin1Char('#')); hash >= 0) number.remove(hash, 1);
     bool isNumber = false;
     const qint64 userId = number.toLongLong(&isNumber, 10);
-    if (isNumber) return AskedWho(userId);
+    // 0 and below are nobody's id: the typed text goes to the service, which says so.
+    if (isNumber && userId >= 1) return AskedWho(userId);
     return AskedWho(typed);
 }
 

@@ -102,6 +102,7 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
     auto reporting = guarded(this, runReporting([services = services_, id = circleId_, members, length]() -> QCoro::Task<QString> {
         QList<qint64> done;
         int failures = 0;
+        std::exception_ptr lastFailure;
         for (qint64 member : members) {
             try {
                 auto hiding = services.appearOfflineTo(member, true, length);
@@ -109,14 +110,15 @@ QCoro::Task<> CirclePage::appearOfflineAll() {
                 done.append(member);
             } catch (const std::exception& error) {
                 ++failures;
+                lastFailure = std::current_exception();
                 debugLine(QStringLiteral("circle appear offline to ") + QString::number(member) + QStringLiteral(": ") + errorWords(error));
             }
         }
-        if (!done.isEmpty()) {
-            const QString text = QStringLiteral("Appeared offline to each") + howLongWords(length.forHow);
-            auto logging = services.circles.log(id, QStringLiteral("appear_offline"), text, done);
-            co_await logging;
-        }
+        // Hidden from nobody: the service's own sentence, never a word of success.
+        if (done.isEmpty()) std::rethrow_exception(lastFailure);
+        const QString text = QStringLiteral("Appeared offline to each") + howLongWords(length.forHow);
+        auto logging = services.circles.log(id, QStringLiteral("appear_offline"), text, done);
+        co_await logging;
         co_return QStringLiteral("You appear offline to each of them, as if your phone were off. They are not told about the circle.") +
             notChangedWords(failures);
     }));

@@ -1,7 +1,10 @@
 #include "chat_ui/src/groups/group_info_page.h"
 
+#include "account/src/services/blocked_members.h"
 #include "account/src/services/friend_requests.h"
+#include "account/src/ui/member_state_bars.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/chat_media/chat_media_button.h"
 #include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/groups/group_kinds.h"
 #include "chat_ui/src/groups/invite_sheet.h"
@@ -11,6 +14,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
+#include "zavevid/src/ui/listed_pictures.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_action.h"
@@ -134,6 +138,9 @@ void GroupInfoPage::redraw() {
     shown.push_back({QStringList{"header", group.name, standing(group), QString::number(rights.rename), QString::number(busy_)}
                          .join(QChar('\n')),
                      [this, rights](QWidget* parent) { return header(rights, parent); }});
+    shown.push_back({QStringList{"media", group.name}.join(QChar('\n')), [this, name = group.name](QWidget* parent) -> QWidget* {
+                         return new ChatMediaButton(Conversation::keyForGroup(groupId_), name, false, parent);
+                     }});
     const bool kindTappable = rights.changeKind && !busy_;
     shown.push_back({QStringList{"kind", group.kind, QString::number(kindTappable)}.join(QChar('\n')),
                      [this, kind = group.kind, kindTappable](QWidget* parent) {
@@ -228,7 +235,16 @@ QWidget* GroupInfoPage::memberRow(const GroupMember& member, QWidget* parent) {
                        .subtitle = memberCaption(member),
                        .popsWithValue = false};
     if (!mine) item.onTap = [this, member] { startOwnedTask(this, QStringLiteral("group info"), [this, member] { return memberMenu(member); }); };
+    const qint64 userId = member.userId;
+    item.trailing = [userId](QWidget* parent) { return new BlockedBadge(BlockedMembers::instance(), userId, {}, parent); };
     auto* row = new VeltoMenuTile(std::move(item), {}, parent);
+    // The badge follows blocks live; the row is read with it, as the chats list reads its rows.
+    const auto readName = [row, name, userId] {
+        const QString blocked = ListedPictures::blockedWords(BlockedMembers::instance(), userId);
+        row->setAccessibleName(blocked.isEmpty() ? name : name + QStringLiteral(", ") + blocked);
+    };
+    connect(&BlockedMembers::instance(), &BlockedMembers::changed, row, readName);
+    readName();
     if (std::optional<QColor> colour = colourOf(this, member.userId, engine_)) {
         QPalette named = row->palette();
         named.setColor(QPalette::WindowText, *colour);

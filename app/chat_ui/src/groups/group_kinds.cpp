@@ -2,6 +2,7 @@
 
 #include "api_client/src/api_exception.h"
 #include "chat_simple/src/server/group_records.h"
+#include "chat_ui/src/conversation_settings/ask_who.h"
 #include "toolkit/src/fixed_roles.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/velto_icons.h"
@@ -100,13 +101,11 @@ QCoro::Task<std::optional<QVariant>> askGroupInvitee(const QWidget* context, QSt
                            .kind = VeltoTextKind::plain,
                            .allowEmpty = true};
     const std::optional<QString> answer = co_await askText(context, std::move(title), std::move(options));
-    if (!answer || answer->isEmpty()) co_return std::nullopt;
-    QString digits = *answer;
-    digits.remove(digits.indexOf(QLatin1Char('#')), digits.contains(QLatin1Char('#')) ? 1 : 0);
-    bool number = false;
-    const qint64 userId = digits.trimmed().toLongLong(&number);
-    if (number) co_return QVariant(userId);
-    co_return QVariant(*answer);
+    if (!answer) co_return std::nullopt;
+    const std::optional<AskedWho> who = whoOf(*answer);
+    if (!who) co_return std::nullopt;
+    if (const qint64* userId = std::get_if<qint64>(&*who)) co_return QVariant(*userId);
+    co_return QVariant(std::get<QString>(*who));
 }
 
 }  // namespace velto

@@ -8,12 +8,16 @@
 #include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chat_actions_card.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_services/src/chats/chat_timed_ends.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
+#include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -21,6 +25,8 @@
 #include "screen_probe.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -181,6 +187,90 @@ TEST_F(ChatActionsCardTest, TheAppearOfflineRowWaitsForTheirSettings) {
     ASSERT_TRUE(probe().waitFor([&] { return subtitle("Appear offline") == "To them you look offline: no Seen, typing or calls"; }));
     EXPECT_TRUE(enabled("Appear offline"));
     EXPECT_EQ(AppearOffline::instance().toPeer(peer), false);
+}
+
+// Two switches of the kind other features register: "Quiet hours" turns back by itself at the
+// end of the time chosen, "Focus" has no end.
+struct FakeSwitches {
+    Listenable changes;
+    QSet<qint64> quiet;
+    QSet<qint64> focus;
+    QStringList ran;
+
+    void flip(QSet<qint64>& set, qint64 userId, const QString& who) {
+        ran << who;
+        if (!set.remove(userId)) set.insert(userId);
+        emit changes.changed();
+    }
+    std::vector<ChatPersonSwitch> list() {
+        return {
+            {.listenable = &changes, .icon = "bedtime", .colour = QColor(0xFF5E35B1), .name = "Quiet hours",
+             .subtitle = "Their messages arrive silently",
+             .onEnd = [this](qint64 userId) { quiet.remove(userId); emit changes.changed(); },
+             .isOn = [this](qint64 userId) { return quiet.contains(userId); },
+             .run = [this](QWidget*, qint64 userId, QString who) -> QCoro::Task<> { flip(quiet, userId, who); co_return; }},
+            {.listenable = &changes, .icon = "center_focus_strong", .colour = QColor(0xFF00897B), .name = "Focus",
+             .subtitle = "Calls from them wait",
+             .isOn = [this](qint64 userId) { return focus.contains(userId); },
+             .run = [this](QWidget*, qint64 userId, QString who) -> QCoro::Task<> { flip(focus, userId, who); co_return; }},
+        };
+    }
+};
+
+TEST_F(ChatActionsCardTest, PersonSwitchesHaveTheirRowsAndATimedOneTurnsBackAtItsEnd) {
+    service().injectFault("GET", "/api/conversations/:id/settings", ServiceFault::delayed(std::chrono::seconds(30)));
+    ScopedRestore<VeltoChatHooks::Hooks> restore{VeltoChatHooks::hooks};
+    FakeSwitches fake;
+    fake.focus.insert(peer);
+    VeltoChatHooks::hooks.personSwitches = fake.list();
+    const Conversation chat = VeltoChat::instance().conversationWith(peer);
+    ChatActionsCard* card = openCard(true);
+    auto tile = [&](const QString& title) -> VeltoMenuTile* {
+        for (VeltoMenuTile* each : card->findChildren<VeltoMenuTile*>())
+            if (each->item().title == title) return each;
+        return nullptr;
+    };
+    QList<VeltoMenuTile*> tiles = card->findChildren<VeltoMenuTile*>();
+    std::sort(tiles.begin(), tiles.end(), [card](QWidget* a, QWidget* b) { return a->mapTo(card, QPoint()).y() < b->mapTo(card, QPoint()).y(); });
+    QStringList titles;
+    for (const VeltoMenuTile* each : tiles) titles << each->item().title;
+    const qsizetype calls = titles.indexOf("Straight to voicemail");
+    ASSERT_GE(calls, 0) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles.mid(calls, 4), (QStringList{"Straight to voicemail", "Quiet hours", "Focus", "Appear offline"}));
+    ASSERT_TRUE(tile("Quiet hours") && tile("Focus"));
+    EXPECT_EQ(tile("Quiet hours")->item().icon, "bedtime");
+    EXPECT_EQ(tile("Quiet hours")->item().colour, QColor(0xFF5E35B1));
+    EXPECT_EQ(subtitle("Quiet hours"), "Their messages arrive silently");
+    EXPECT_EQ(subtitle("Focus"), "Calls from them wait");
+    EXPECT_FALSE(tile("Quiet hours")->trailingWidget());
+    EXPECT_TRUE(tile("Focus")->trailingWidget());
+
+    // Turning the timed one on asks how long, records its end, and the end turns it back.
+    ASSERT_TRUE(probe().click("Quiet hours"));
+    ASSERT_TRUE(probe().waitFor([&] { return ScreenProbe().shows("Quiet hours for how long?") && ScreenProbe().shows("1 hour"); }));
+    ScreenProbe().click("1 hour");
+    ASSERT_TRUE(probe().waitFor([&] { return fake.quiet.contains(peer) && tile("Quiet hours")->trailingWidget(); }));
+    EXPECT_EQ(fake.ran, QStringList{"Pia"});
+    const std::optional<Timestamp> end = ChatTimedEnds::instance().end("Quiet hours", peer);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->millis(), time.now().millis() + 3600'000);
+    EXPECT_TRUE(subtitle("Quiet hours").startsWith("On until ")) << subtitle("Quiet hours").toStdString();
+    time.advance(std::chrono::minutes(61));
+    EXPECT_FALSE(fake.quiet.contains(peer));
+    EXPECT_FALSE(ChatTimedEnds::instance().end("Quiet hours", peer));
+    ASSERT_TRUE(probe().waitFor([&] { return !tile("Quiet hours")->trailingWidget(); }));
+
+    // One without an end turns off with no question and records no end.
+    ASSERT_TRUE(probe().click("Focus"));
+    ASSERT_TRUE(probe().waitFor([&] { return !fake.focus.contains(peer); }));
+    EXPECT_FALSE(ChatTimedEnds::instance().end("Focus", peer));
+
+    // A value naming no registered switch does nothing.
+    const QStringList before = fake.ran;
+    for (const char* value : {"switch:7", "switch:x", "switch:-1", "switch:"})
+        waitForTask(ChatActions::run(card, chat, QString::fromUtf8(value), std::nullopt));
+    EXPECT_EQ(fake.ran, before);
+    ChatTimedEnds::instance().handlers.erase("Quiet hours");
 }
 
 TEST_F(ChatActionsCardTest, DeleteForBothAsksToAppearOnlineOnceAfterARefusal) {

@@ -43,6 +43,7 @@
 
 #include "screen_probe.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "toolkit_core/src/listenable.h"
 #include <QTest>
 
 #include <QBuffer>
@@ -1051,6 +1052,25 @@ TEST_F(ChatsPageTest, AMutedPinnedChatShowsItsMarksAfterItsName) {
     EXPECT_EQ(rows(page).first(), QStringLiteral("Friend 3, Muted, Pinned to top, You: words of m3"));
     ChatPins::instance().toggle(QStringLiteral("u3"));
     waitForTask(engine().chatSettings().setMuted(QStringLiteral("u3"), false, quietly));
+}
+
+TEST_F(ChatsPageTest, APersonSwitchsChangeRedrawsTheRowsItMarks) {
+    Listenable changes;
+    bool on = false;
+    VeltoChatHooks::hooks.personSwitches = {{.listenable = &changes, .icon = "bedtime", .colour = QColor(0xFF5E35B1),
+                                             .name = "Quiet hours", .subtitle = {},
+                                             .isOn = [&on](qint64 userId) { return on && userId == 3; }, .run = {}}};
+    ChatsPage page(nullptr, {}, prefs);
+    const auto friend3 = [&] {
+        for (const QString& row : rows(page))
+            if (row.startsWith(QStringLiteral("Friend 3, "))) return row;
+        return QString();
+    };
+    ASSERT_FALSE(friend3().isEmpty());
+    EXPECT_FALSE(friend3().contains(QStringLiteral("Quiet hours")));
+    on = true;
+    emit changes.changed();
+    EXPECT_TRUE(friend3().startsWith(QStringLiteral("Friend 3, Quiet hours, "))) << friend3().toStdString();
 }
 
 TEST_F(ChatsPageTest, TheNewChatSheetsAnswersOpenWhatWasPicked) {

@@ -37,8 +37,10 @@ TEST(ConversationSettingsWords, HourWordsAndSummaries) {
 TEST(ConversationSettingsWords, AskWhoAnswers) {
     EXPECT_EQ(whoOf(QStringLiteral("123")), std::optional<AskedWho>(qint64(123)));
     EXPECT_EQ(whoOf(QStringLiteral("#123")), std::optional<AskedWho>(qint64(123)));
-    EXPECT_EQ(whoOf(QStringLiteral("T1001")), std::optional<AskedWho>(QStringLiteral("T1001")));
-    EXPECT_EQ(whoOf(QStringLiteral("@ann")), std::optional<AskedWho>(QStringLiteral("@ann")));
+    // Only whole numbers from 1 up are user ids; anything else is a pin or handle for the service to judge.
+    for (const char* typed : {"T1001", "@ann", "#0", "0", "-5", "#-5"})
+        EXPECT_EQ(whoOf(QString::fromUtf8(typed)), std::optional<AskedWho>(QString::fromUtf8(typed))) << typed;
+    EXPECT_EQ(whoOf(QStringLiteral("")), std::nullopt);
     EXPECT_EQ(whoOf(QStringLiteral("  ")), std::nullopt);
 }
 

@@ -309,6 +309,49 @@ TEST_F(CirclePagesTest, ThePageClosedWhileAppearingOfflineSaysNothingAfterItsClo
     EXPECT_EQ(circles->eventsOf(circle.id).last().members(), (QList<qint64>{501, 502}));
 }
 
+TEST_F(CirclePagesTest, AppearingOfflineToEveryoneNeverSaysSuccessForNobody) {
+    struct Case {
+        QString name;
+        int refused;
+        QString banner;
+        QList<qint64> logged;
+    };
+    const QString done = QStringLiteral("You appear offline to each of them, as if your phone were off. They are not told about the circle.");
+    const std::vector<Case> cases{
+        {"All", 3, "Not allowed now.", {}},
+        {"Some", 1, done + " Not changed for 1: try again later.", {682, 683}},
+    };
+    qint64 next = 671;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QList<qint64> members{next, next + 1, next + 2};
+        next += 10;
+        const FriendCircle circle = make(c.name, members);
+        CirclePage::Services services = pageServicesFor();
+        services.appearOfflineTo = [this](qint64 userId, bool on, std::optional<HowLong>) -> QCoro::Task<> {
+            co_await offline->setToPeer(userId, on, 1);
+        };
+        CirclePage* page = open<CirclePage>([services, circle] { return new CirclePage(services, circle.id); });
+        ASSERT_TRUE(page);
+        service.clearFaults();
+        service.injectFault("PUT", "/api/conversations/:id/settings",
+                            ServiceFault::answer(403, Json{{"error", "Not allowed now."}}).times(c.refused));
+        startTask(QStringLiteral("test"), page->act(QStringLiteral("offline")));
+        ScreenProbe probe(root.get());
+        ASSERT_TRUE(probe.waitFor([&] { return probe.find(QStringLiteral("1 hour")) != nullptr; }));
+        ASSERT_TRUE(probe.click(QStringLiteral("1 hour")));
+        settle([&] { return !page->busy() && NotificationBar::lastLoggedText() == c.banner; });
+        EXPECT_EQ(NotificationBar::lastLoggedText(), c.banner);
+        QList<qint64> logged;
+        for (const CircleEvent& each : circles->eventsOf(circle.id))
+            if (each.kind == QLatin1String("appear_offline")) logged = each.members();
+        EXPECT_EQ(logged, c.logged);
+        Navigator::close(page);
+        settle([&] { return !root->findChild<CirclePage*>(); });
+    }
+    service.clearFaults();
+}
+
 TEST_F(CirclePagesTest, BlockingEveryoneCountsWhoWasNotBlockedAndNeverSaysSuccessForNobody) {
     blocked->watch(*account);
     struct Case {

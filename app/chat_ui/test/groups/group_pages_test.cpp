@@ -1,6 +1,8 @@
 // The new group page and the group info page offscreen, on a chat engine signed in as member 7
 // against the local test service: making a group (and what stops it), and what each member may
 // do on the group's page, including a member who is no longer in it.
+#include "account/src/services/blocked_members.h"
+#include "chat_ui/src/chat_media/chat_media_button.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/groups/group_info_page.h"
 #include "chat_ui/src/groups/new_group_page.h"
@@ -18,10 +20,12 @@
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_label_pill.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_tool_button.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -149,6 +153,52 @@ TEST_F(GroupPagesTest, TheOwnerManagesMembersAndARemovalRunsOnce) {
     EXPECT_EQ(service.requestsTo(QStringLiteral("DELETE"), QStringLiteral("/api/groups/%1/members/8").arg(id)).size(), 1);
 }
 
+TEST_F(GroupPagesTest, TheGroupsMediaComesRightAfterTheHeader) {
+    const qint64 id = makeGroup();
+    GroupInfoPage* page = open<GroupInfoPage>([this, id] { return new GroupInfoPage(*chat, id); });
+    ASSERT_TRUE(page);
+    settle([&] { return page->info().has_value(); });
+    auto* media = page->findChild<ChatMediaButton*>();
+    ASSERT_TRUE(media);
+    EXPECT_TRUE(ScreenProbe(root.get()).shows(QStringLiteral("View media")));
+    // Above the kind row and the members.
+    const VeltoMenuTile* firstMember = nullptr;
+    for (const VeltoMenuTile* tile : page->findChildren<VeltoMenuTile*>())
+        if (tile->item().title == QStringLiteral("You")) firstMember = tile;
+    ASSERT_TRUE(firstMember);
+    EXPECT_LT(media->mapTo(page, QPoint()).y(), firstMember->mapTo(page, QPoint()).y());
+}
+
+TEST_F(GroupPagesTest, ABlockedMembersRowShowsThePillWhileTheBlockLasts) {
+    const qint64 id = makeGroup();
+    BlockedMembers& blocks = BlockedMembers::instance();
+    blocks.remember(8, std::nullopt);
+    GroupInfoPage* page = open<GroupInfoPage>([this, id] { return new GroupInfoPage(*chat, id); });
+    ASSERT_TRUE(page);
+    settle([&] { return page->info().has_value(); });
+    const auto tileOf = [page](const QString& title) -> VeltoMenuTile* {
+        for (VeltoMenuTile* tile : page->findChildren<VeltoMenuTile*>())
+            if (tile->item().title == title) return tile;
+        return nullptr;
+    };
+    const auto pillOf = [&](const QString& title) -> QString {
+        VeltoMenuTile* tile = tileOf(title);
+        if (!tile) return QStringLiteral("no row");
+        const auto* pill = tile->findChild<VeltoLabelPill*>();
+        return pill ? pill->label() : QString();
+    };
+    EXPECT_EQ(pillOf(QStringLiteral("Friend 8")), QStringLiteral("Blocked"));
+    EXPECT_EQ(tileOf(QStringLiteral("Friend 8"))->accessibleName(), QStringLiteral("Friend 8, Blocked"));
+    EXPECT_EQ(pillOf(QStringLiteral("Friend 9")), QString());
+    // A block that ends: the row loses its pill without a reload.
+    blocks.remember(8, Clock::nowUtc().plusSeconds(60));
+    settle([&] { return pillOf(QStringLiteral("Friend 8")).startsWith(QStringLiteral("Blocked till ")); });
+    time.advance(std::chrono::minutes(2));
+    EXPECT_FALSE(blocks.isBlocked(8));
+    settle([&] { return pillOf(QStringLiteral("Friend 8")).isEmpty(); });
+    EXPECT_EQ(tileOf(QStringLiteral("Friend 8"))->accessibleName(), QStringLiteral("Friend 8"));
+}
+
 TEST_F(GroupPagesTest, SomeoneNoLongerInTheGroupSeesTheMembersButChangesNothing) {
     const qint64 id = makeGroup();
     GroupInfoPage* page = open<GroupInfoPage>([this, id] { return new GroupInfoPage(*chat, id); });
@@ -189,6 +239,32 @@ TEST_F(GroupPagesTest, AReloadKeepsTheRowsItDidNotChangeWithTheirFocus) {
     EXPECT_EQ(tileOf(QStringLiteral("Friend 8"))->item().subtitle, QStringLiteral("Admin"));
     EXPECT_EQ(tileOf(QStringLiteral("Friend 9")), invited.data());
     EXPECT_EQ(page->window()->focusWidget(), invited.data());
+}
+
+TEST_F(GroupPagesTest, AnInviteeTypedAsNoUserIdGoesAsTypedForTheServiceToJudge) {
+    NewGroupPage* page = open<NewGroupPage>([this] { return new NewGroupPage(*chat); });
+    ASSERT_TRUE(page);
+    page->nameField()->setText(QStringLiteral("Climb"));
+    ASSERT_TRUE(page->tick(8));
+    ScreenProbe probe;
+    ASSERT_TRUE(probe.click(QStringLiteral("Someone else, by ID #, pin or @handle")));
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(probe.waitFor([&] {
+        field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field && field != page->nameField();
+    }));
+    field->setText(QStringLiteral("#0"));
+    ASSERT_TRUE(probe.click(QStringLiteral("Add"), QAccessible::Button));
+    settle([&] { return page->makeLabel() == QStringLiteral("Make the group (2)"); });
+    service.clearRequests();
+    page->make();
+    settle([&] { return !page->making().isRunning(); });
+    const QList<LoggedRequest> posts = service.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/groups"));
+    ASSERT_EQ(posts.size(), 1);
+    const Json members = Json::parse(posts[0].body.toStdString())["members"];
+    ASSERT_EQ(members.size(), 2u) << members.dump();
+    EXPECT_EQ(members[0], 8);
+    EXPECT_TRUE(members[1].is_string()) << members.dump();
 }
 
 TEST_F(GroupPagesTest, AnotherInviteeKeepsWhatWasTypedAndTheFocusedRow) {
