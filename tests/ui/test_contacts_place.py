@@ -4,12 +4,10 @@ the Storage tab backs them up through the backups page (from the file picked bef
 list's source here), which shows the new backup. A second road walks Duplicates, a contact
 added to the cloud, the comparison of the last two backups and the list's sort order."""
 
-import os
-import tempfile
 import unittest
 
 from velto_driver import (UiTestCase, choose_file, log_in_to_home, names_of, press, register_member, start_keyring,
-                          type, wait_for, wait_for_alert, wait_for_starting)
+                          type, wait_for, wait_for_alert, wait_for_starting, write_cards)
 
 CARDS = """BEGIN:VCARD
 VERSION:3.0
@@ -48,15 +46,6 @@ FN:Zed Adams
 TEL;TYPE=CELL:+1 555 010 0001
 END:VCARD
 """
-
-
-def write_cards(test, text):
-    folder = tempfile.TemporaryDirectory(prefix="velto-contacts-")
-    test.addCleanup(folder.cleanup)
-    cards = os.path.join(folder.name, "phone.vcf")
-    with open(cards, "w", encoding="utf-8") as out:
-        out.write(text)
-    return cards
 
 
 def listed_people(window):

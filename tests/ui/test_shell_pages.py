@@ -2,27 +2,10 @@
 Anna opens from her friend Ben's page has the home's bar under it and Cara's friend-request chip
 above it, as the home itself has."""
 
-import os
-import tempfile
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, call_service, choose_file, click, find, find_all, log_in_to_home,
-                          make_friends, press, register_member, start_keyring, wait_for)
-
-
-def open_friend_from_contacts(test, app, window, pin):
-    """Opens a friend's page from the friends list in the Contacts place. The place first asks
-    for a contacts file while there is no backup: the member picks one with a single card."""
-    folder = tempfile.TemporaryDirectory(prefix="velto-contacts-")
-    test.addCleanup(folder.cleanup)
-    cards = os.path.join(folder.name, "phone.vcf")
-    with open(cards, "w", encoding="utf-8") as out:
-        out.write("BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n")
-    press(wait_for(window, "push button", "Contacts", timeout=20))
-    choose_file(app, cards, "Compare these contacts")
-    press(wait_for(window, "push button", "Velto One members", timeout=20))
-    # A row's own action only selects it: a member taps it.
-    click(wait_for(window, "list item", pin, timeout=20))
+from velto_driver import (UiTestCase, bring_to_front, call_service, find, find_all, log_in_to_home, make_friends,
+                          open_friend_from_contacts, press, register_member, start_keyring, wait_for)
 
 
 class ShellPagesTest(UiTestCase):

@@ -733,6 +733,27 @@ def choose_file(app, path, confirm):
     press(wait_for(chooser, "push button", confirm))
 
 
+def write_cards(test, text):
+    """A contacts file of the given vCard text in a folder of the test's own, gone when it ends."""
+    folder = tempfile.TemporaryDirectory(prefix="velto-contacts-")
+    test.addCleanup(folder.cleanup)
+    cards = os.path.join(folder.name, "phone.vcf")
+    with open(cards, "w", encoding="utf-8") as out:
+        out.write(text)
+    return cards
+
+
+def open_friend_from_contacts(test, app, window, pin):
+    """Opens a friend's page from the friends list in the Contacts place. The place first asks
+    for a contacts file while there is no backup: the member picks one with a single card."""
+    cards = write_cards(test, "BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n")
+    press(wait_for(window, "push button", "Contacts", timeout=20))
+    choose_file(app, cards, "Compare these contacts")
+    press(wait_for(window, "push button", "Velto One members", timeout=20))
+    # A row's own action only selects it: a member taps it.
+    click(wait_for(window, "list item", pin, timeout=20))
+
+
 class UiTestCase(unittest.TestCase):
     """A test that starts the service and the program; each test has a time limit and stops
     everything it started, in reverse order, however it ends."""

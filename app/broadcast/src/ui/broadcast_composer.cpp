@@ -636,7 +636,11 @@ QCoro::Task<> BroadcastComposer::send() {
     const auto settle = qScopeGuard([self = QPointer<BroadcastComposer>(this)] {
         if (!self || self->closing_) return;
         self->busy_ = false;
-        self->redraw();
+        // Drawn on the next turn: a send can end inside the teardown of the pages around it
+        // (its question closed with them), when no widget may be made.
+        QTimer::singleShot(0, self, [self] {
+            if (self && !self->closing_) self->redraw();
+        });
     });
     const QString body = text_->text();
     const bool something = !body.trimmed().isEmpty() || !title_->text().trimmed().isEmpty() || !picked_.isEmpty() ||
