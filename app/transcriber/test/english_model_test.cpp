@@ -62,7 +62,9 @@ TEST(EnglishModel, RunsAtOnceDecodeOneByOneOffTheSharedPoolAndEachAnswersItsCall
     for (size_t i = 0; i < spoken.size(); ++i) {
         runs.push_back(keepText(setup.english.transcribe(recordings[i], [&, i](int percent) {
             progress.emplace_back(i, percent);
-            busyPoolThreads = qMax(busyPoolThreads, QThreadPool::globalInstance()->activeThreadCount());
+            // The test's own task below, while it runs, is the one busy thread the pool may have.
+            const int ownTask = progress.size() > 1 && !poolTaskDone ? 1 : 0;
+            busyPoolThreads = qMax(busyPoolThreads, QThreadPool::globalInstance()->activeThreadCount() - ownTask);
             if (progress.size() == 1) {
                 // Other work on the shared pool, a picture shrink say, while the runs go on.
                 (void)QtConcurrent::run([&poolTaskDone] { poolTaskDone = true; });

@@ -394,6 +394,15 @@ TEST_F(ChatOwnAndGroupTest, GroupInvitationLinesAndNoticesOnlyFromTheService) {
 
 namespace {
 
+// As deep as a hostile friend might nest a field. The test's own copies of such a value recurse
+// in the JSON library, whose frames under AddressSanitizer are several times larger: there a
+// tenth of it, still far past the receiving bound, keeps the test's own stack whole.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int hostileDepth = 4000;
+#else
+constexpr int hostileDepth = 40000;
+#endif
+
 // A value nested `levels` deep (an object and a list on each step), read from its text.
 Json nestedJson(int levels) {
     std::string text;
@@ -458,7 +467,7 @@ TEST_F(ChatReceiveFakeTest, OversizedAndDeepLinesAreCutOrRefusedAndStoredBounded
     fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "large"},
                    {"location", {{"latitude", 1.0}, {"longitude", 2.0}, {"label", repeated('l', 5'000'000)}}}});
     for (const char* part : {"location", "thread", "attachment"})
-        fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "deep"}, {part, nestedJson(40000)}});
+        fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "deep"}, {part, nestedJson(hostileDepth)}});
     const qint64 lastRefused = id;
     fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "after them"}});
 
