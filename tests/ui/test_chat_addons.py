@@ -18,7 +18,7 @@ import unittest
 
 from velto_driver import (_accessibility, bring_to_front, click, log_in_at_chats, _name, once_enabled, open_chat, press,
                           pressable, _pump, register_member, _safe, set_environment, _showing, start_keyring, type,
-                          UiTestCase, wait_for, wait_for_starting, _wait_until, _walk)
+                          UiTestCase, wait_for, wait_for_starting, wait_until, _wait_until, _walk)
 
 ROW = "list item"
 END_KEY = 115  # the X key code of End
@@ -120,11 +120,8 @@ def start_speaking_microphone(test, sentence):
          "-L", "module-null-sink"], env=env)
     test.addCleanup(daemon.wait)
     test.addCleanup(daemon.terminate)
-    deadline = time.monotonic() + 60
-    while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
-        if time.monotonic() > deadline:
-            test.fail("the private sound server did not start")
-        time.sleep(0.1)
+    wait_until(lambda: subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0,
+               "the private sound server did not start", 60)
     subprocess.run(["pactl", "set-default-source", "speech"], env=env, check=True)
     with open(os.devnull, "rb") as nothing:
         feeder = subprocess.Popen(f'ffmpeg -loglevel error -re -stream_loop -1 -i "{speech}" -f s16le -ar 48000 -ac 1 - > "{fifo}"',

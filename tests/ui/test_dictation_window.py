@@ -9,7 +9,7 @@ import time
 import unittest
 
 from velto_driver import (_accessibility, _text_of, bring_to_front, click, open_chat, press, tree, type, UiTestCase,
-                          wait_for, wait_for_line, wait_gone)
+                          wait_for, wait_for_line, wait_gone, wait_until)
 
 # The source says "the weather is cold" with a second's pause between.
 KEY_WORD = "weather"
@@ -25,14 +25,10 @@ def keys(text):
 
 
 def wait_for_text(box, check, what, timeout=60):
-    deadline = time.monotonic() + timeout
-    while True:
-        text = _text_of(box) or ""
-        if check(text):
-            return text
-        if time.monotonic() > deadline:
-            raise AssertionError(f"the message box never held {what}; it reads {text!r}")
-        time.sleep(0.2)
+    try:
+        return wait_until(lambda: (lambda text: text if check(text) else None)(_text_of(box) or ""), what, timeout)
+    except AssertionError:
+        raise AssertionError(f"the message box never held {what}; it reads {_text_of(box)!r}") from None
 
 
 class DictationWindowTest(UiTestCase):

@@ -11,7 +11,7 @@ import unittest
 import urllib.request
 
 from velto_driver import (UiTestCase, _children, _name, _pump, _role, _showing, _walk, click, log_in_at_chats,
-                          register_member, start_keyring, wait_for, wait_for_any)
+                          register_member, start_keyring, wait_for, wait_for_any, wait_until)
 
 ROW = "list item"
 START = "Hostile start"
@@ -50,8 +50,7 @@ def bus_answer_seconds(window):
 def row_reading(root, words, timeout=60, slowest=None):
     """The first showing list row that reads the words; while waiting, the slowest answer of the
     bus is kept in `slowest` (a one-element list)."""
-    deadline = time.monotonic() + timeout
-    while True:
+    def look():
         _pump()
         if slowest is not None:
             slowest[0] = max(slowest[0], bus_answer_seconds(root))
@@ -59,9 +58,8 @@ def row_reading(root, words, timeout=60, slowest=None):
         for node, _ in _walk(root):
             if _role(node) == ROW and words in _name(node) and _showing(node):
                 return node
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no row reads '{words}'")
-        time.sleep(0.3)
+        return None
+    return wait_until(look, f"no row reads '{words}'", timeout)
 
 
 def message_rows(window):
@@ -109,12 +107,8 @@ class HostileSizesTest(UiTestCase):
         self.assertTrue(sent.get("id"), "the large line was not sent")
         self.assertLess(slowest[0], 1.0, "the program left the bus unanswered for a second or more")
         click(row)
-        time.sleep(2)  # the page is being built
         cut = shown_cut(text)
-        deadline = time.monotonic() + 30
-        while not any(cut in line for line in message_rows(window)):
-            self.assertLess(time.monotonic(), deadline, "the line does not show cut")
-            time.sleep(0.5)
+        wait_until(lambda: any(cut in line for line in message_rows(window)), "the line does not show cut", 30)
         read = next(line for line in message_rows(window) if cut in line)
         self.assertLess(len(read), len(cut) + 200, "more than the cut text is read out")
         self.assertFalse(any("deep line" in line for line in message_rows(window)), "a deep line was taken")
@@ -130,11 +124,8 @@ class HostileSizesTest(UiTestCase):
             slowest = [0.0]
             click(row_reading(window, START, slowest=slowest))
             self.assertLess(slowest[0], 1.0)
-        time.sleep(2)
-        deadline = time.monotonic() + 30
-        while not any(cut in line for line in message_rows(window)):
-            self.assertLess(time.monotonic(), deadline, "after the restart the line does not show cut")
-            time.sleep(0.5)
+        wait_until(lambda: any(cut in line for line in message_rows(window)),
+                   "after the restart the line does not show cut", 30)
         self.assertIsNone(again.process.poll(), "the program ended after its restart")
 
 

@@ -8,12 +8,12 @@ literally."""
 
 import os
 import tempfile
-import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _showing, _walk, bring_to_front, call_service, choose_file, click,
-                          greet, log_in, log_in_at_chats, make_friends, press, register_member, set_environment,
-                          start_keyring, use_default_recovery_pin, wait_for, wait_for_home, wait_for_starting)
+from velto_driver import (UiTestCase, _name, _pump, _showing, _walk, bring_to_front, call_service, choose_file,
+                          click, greet, log_in, log_in_at_chats, make_friends, press, register_member,
+                          set_environment, start_keyring, use_default_recovery_pin, wait_for, wait_for_home,
+                          wait_for_starting, wait_until)
 
 # A 300-letter word at the end: it must not push a page apart either.
 LONG = "W" * 300
@@ -32,16 +32,14 @@ def rename(service, member, nickname):
 
 def wait_for_text(root, words, timeout=20):
     """The first showing control whose accessible name holds the words."""
-    deadline = time.monotonic() + timeout
-    while True:
+    def look():
         _pump()
         root.clear_cache()
         for node, _ in _walk(root):
             if words in _name(node) and _showing(node):
                 return node
-        if time.monotonic() > deadline:
-            raise AssertionError(f"nothing showing reads '{words}'")
-        time.sleep(0.3)
+        return None
+    return wait_until(look, f"nothing showing reads '{words}'", timeout)
 
 
 class MarkupNamesTest(UiTestCase):

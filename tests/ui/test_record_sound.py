@@ -10,8 +10,9 @@ import tempfile
 import time
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, log_in_to_home, _name, press, _pump, pressable, register_member, set_environment,
-                          start_keyring, type, wait_for, wait_for_starting, _wait_until)
+from velto_driver import (UiTestCase, _name, _pump, _wait_until, bring_to_front, log_in_to_home, press,
+                          pressable, register_member, set_environment, start_keyring, type, wait_for,
+                          wait_for_starting, wait_until)
 
 
 def start_tone_microphone(test):
@@ -33,11 +34,8 @@ def start_tone_microphone(test):
          "-L", "module-null-sink"], env=env)
     test.addCleanup(daemon.wait)
     test.addCleanup(daemon.terminate)
-    deadline = time.monotonic() + 60
-    while subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode != 0:
-        if time.monotonic() > deadline:
-            test.fail("the private sound server did not start")
-        time.sleep(0.1)
+    wait_until(lambda: subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0,
+               "the private sound server did not start", 60)
     subprocess.run(["pactl", "set-default-source", "tone"], env=env, check=True)
     set_environment(test, "PULSE_SERVER", env["PULSE_SERVER"])
 

@@ -4,12 +4,11 @@ the composer and the photo dialog for her picture, and once they went they are g
 service; a send to Yourself that the service refuses tells her so and keeps them there."""
 
 import base64
-import time
 import unittest
 
 from test_chat_send import png
-from velto_driver import (_accessibility, _pump, _text_of, bring_to_front, call_service, click, press, pressable,
-                          UiTestCase, wait_for, wait_for_starting)
+from velto_driver import (UiTestCase, _accessibility, _pump, _text_of, bring_to_front, call_service, click,
+                          press, pressable, wait_for, wait_for_starting, wait_until)
 
 
 def put_in_inbox(service, member, name, mime, data):
@@ -23,12 +22,11 @@ def waiting_in_inbox(service, member):
 
 def wait_for_inbox(service, member, wanted, timeout=20):
     """The names of the items waiting for the member, once they are `wanted`."""
-    deadline = time.monotonic() + timeout
-    while True:
-        names = waiting_in_inbox(service, member)
-        if names == wanted or time.monotonic() > deadline:
-            return names
-        time.sleep(0.2)
+    try:
+        wait_until(lambda: waiting_in_inbox(service, member) == wanted, "the inbox never held what was wanted", timeout)
+    except AssertionError:
+        pass  # the caller compares and says what the inbox holds
+    return waiting_in_inbox(service, member)
 
 
 def is_active(window):
@@ -41,9 +39,7 @@ def check_again(friends, timeout=20):
     """Anna's window goes behind Ben's and comes back to the front, which has her share inbox
     checked."""
     bring_to_front(friends.ben_app)
-    deadline = time.monotonic() + timeout
-    while is_active(friends.anna) and time.monotonic() < deadline:
-        time.sleep(0.1)
+    wait_until(lambda: not is_active(friends.anna), "Anna's window never went behind Ben's", timeout)
     bring_to_front(friends.anna_app)
 
 

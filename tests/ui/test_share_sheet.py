@@ -10,13 +10,13 @@ import stat
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 from urllib.parse import unquote, urlparse
 
 from test_chat_send import png
 from velto_driver import (UiTestCase, bring_to_front, click, go_back, log_in_at_chats, press, pressable,
-                          register_member, set_environment, start_keyring, type, wait_for, wait_for_starting)
+                          register_member, set_environment, start_keyring, type, wait_for, wait_for_starting,
+                          wait_until)
 
 ROW = "list item"
 LIGHTNING = "Add a list, spreadsheet or scan; share, export and more"
@@ -27,10 +27,7 @@ FAKE = "#!/bin/sh\nprintf '%s\\0' \"$@\" > '{out}.part'\nmv '{out}.part' '{out}'
 
 
 def wait_for_file(test, path, what, timeout=20):
-    deadline = time.monotonic() + timeout
-    while not os.path.exists(path):
-        test.assertLess(time.monotonic(), deadline, what)
-        time.sleep(0.2)
+    wait_until(lambda: os.path.exists(path), what, timeout)
 
 
 def arguments_in(path):
@@ -89,10 +86,7 @@ class ShareSheetTest(UiTestCase):
         press(wait_for(window, "push button", "Share", timeout=15))
         click(pressable(window, "Share to another app", timeout=15))
         click(pressable(window, "Copy", timeout=15))
-        deadline = time.monotonic() + 15
-        while b"image/png" not in clipboard("TARGETS"):
-            self.assertLess(time.monotonic(), deadline, "the clipboard holds no picture")
-            time.sleep(0.3)
+        wait_until(lambda: b"image/png" in clipboard("TARGETS"), "the clipboard holds no picture", 15)
         copied = clipboard("image/png")
         self.assertTrue(copied.startswith(b"\x89PNG"))
         self.assertEqual(struct.unpack(">II", copied[16:24]), (64, 48))

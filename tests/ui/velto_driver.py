@@ -400,6 +400,19 @@ def _wait_until(look, what, root, timeout):
         f"The accessible tree:\n{tree(root)}", shot)
 
 
+def wait_until(condition, what, timeout=DEFAULT_WAIT):
+    """The first truthy answer of condition(), asked again and again until the time limit; past
+    it, an AssertionError that says what never came."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = condition()
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} within {timeout} s")
+        time.sleep(0.1)
+
+
 def wait_for_any(root, wanted, timeout=DEFAULT_WAIT):
     """Waits for the first of several (role, name) pairs to show; returns (pair, control)."""
     def look():

@@ -1,6 +1,7 @@
 #include "platform/src/geolocation.h"
 
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
@@ -131,11 +132,11 @@ QCoro::Task<GeoPosition> DesktopGeolocation::current(std::chrono::milliseconds l
     });
     // Qt's own limit is only a backstop: the project clock's limit below answers first.
     source->requestUpdate(int(std::max<qint64>(limit.count(), 1000)) + 1000);
-    QPointer<DesktopGeolocation> self(this);
     std::optional<GeoPosition> position;
     std::optional<GeolocationError> failure;
     try {
-        auto waiting = done->wait(limit);
+        // The source is this object's child: once this goes, the ask ends with it.
+        auto waiting = guarded(this, done->wait(limit));
         position = co_await waiting;
     } catch (const TimeoutException&) {
         failure = GeolocationError(GeolocationError::Kind::timeout, "the location service gave no position in time");
@@ -145,10 +146,10 @@ QCoro::Task<GeoPosition> DesktopGeolocation::current(std::chrono::milliseconds l
     // Later: the answer may have come from inside the source's own signal.
     if (source) source->deleteLater();
     if (failure) {
-        if (self && failure->kind == GeolocationError::Kind::permissionRefused) self->answer_ = LocationPermission::denied;
+        if (failure->kind == GeolocationError::Kind::permissionRefused) answer_ = LocationPermission::denied;
         throw *failure;
     }
-    if (self) self->answer_ = LocationPermission::whileInUse;
+    answer_ = LocationPermission::whileInUse;
     co_return *position;
 }
 

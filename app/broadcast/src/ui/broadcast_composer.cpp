@@ -633,15 +633,15 @@ QCoro::Task<> BroadcastComposer::send() {
     // more. Every way out but closing the sheet ends it.
     busy_ = true;
     redraw();
-    const auto settle = qScopeGuard([self = QPointer<BroadcastComposer>(this)] {
-        if (!self || self->closing_) return;
-        self->busy_ = false;
+    const auto settle = qScopeGuard(guardedCallback(this, [this] {
+        if (closing_) return;
+        busy_ = false;
         // Drawn on the next turn: a send can end inside the teardown of the pages around it
         // (its question closed with them), when no widget may be made.
-        QTimer::singleShot(0, self, [self] {
-            if (self && !self->closing_) self->redraw();
+        QTimer::singleShot(0, this, [this] {
+            if (!closing_) redraw();
         });
-    });
+    }));
     const QString body = text_->text();
     const bool something = !body.trimmed().isEmpty() || !title_->text().trimmed().isEmpty() || !picked_.isEmpty() ||
                            palette_ || (editing() && keepOld_);
