@@ -8,12 +8,11 @@ remembered."""
 
 import os
 import tempfile
-import time
 import unittest
 
 from velto_driver import (bring_to_front, call_service, choose_file, find_all, log_in_to_home, press, register_member,
                           set_environment, start_keyring, type, UiTestCase, wait_for, wait_for_alert, wait_for_any, wait_gone,
-                          wait_for_starting)
+                          wait_for_starting, wait_until)
 
 LINK_COPIED = "Session link copied: "
 
@@ -55,10 +54,8 @@ class ConnectSessionTest(UiTestCase):
         def listed(member, other):
             answer = call_service(service, "/api/zavevid", token=member.token)
             return any(entry.get("userId") == other.user_id for entry in answer["zavevid"])
-        deadline = time.monotonic() + timeout
-        while (listed(first, second), listed(second, first)) != (friends, friends):
-            self.assertLess(time.monotonic(), deadline, f"friends on the service: {not friends}")
-            time.sleep(0.5)
+        wait_until(lambda: (listed(first, second), listed(second, first)) == (friends, friends),
+                   f"friends on the service: {not friends}", timeout)
 
     def test_two_members_share_a_session_from_the_connect_tab(self):
         service = self.start_service()
@@ -147,10 +144,8 @@ class ConnectSessionTest(UiTestCase):
         # This computer keeps contacts as vCard files: the save dialog asks where.
         saved = os.path.join(self.folder(), "cal.vcf")
         choose_file(ben_app, saved, "Save")
-        deadline = time.monotonic() + 20
-        while not (os.path.exists(saved) and "Cal Okafor" in open(saved, encoding="utf-8").read()):
-            self.assertLess(time.monotonic(), deadline, "the shared contact was not saved")
-            time.sleep(0.5)
+        wait_until(lambda: os.path.exists(saved) and "Cal Okafor" in open(saved, encoding="utf-8").read(),
+                   "the shared contact was not saved", 20)
 
         # Anna ends it; Ben sees it over.
         bring_to_front(anna_app)

@@ -26,7 +26,7 @@ import zlib
 
 from velto_driver import (UiTestCase, _accessibility, bring_to_front, call_service, click, find_all, go_back,
                           is_enabled, log_in_to_home, open_chat, press, register_member, start_keyring, type, wait_for,
-                          wait_for_starting)
+                          wait_for_starting, wait_until)
 
 TITLE = "Groceries"
 ADD_SHEET = "Cells with sums such as =A1+B1 and =SUM(A1:A10)"
@@ -211,22 +211,18 @@ class NotesTest(UiTestCase):
 
     def wait_for_pages(self, service, member, count, timeout=30):
         """The file ids of the pages of the member's one note at the service, once it has `count`."""
-        deadline = time.monotonic() + timeout
-        while True:
+        def pages():
             listed = call_service(service, "/api/notes", token=member.token).get("notes", [])
-            pages = []
-            if len(listed) == 1:
-                text = call_service(service, f"/api/notes/{listed[0]['id']}", token=member.token).get("text", "")
-                pages = re.findall(r"([A-Za-z0-9-]{20}):", text)
-            if len(pages) == count:
-                return pages
-            self.assertLess(time.monotonic(), deadline, f"the note did not reach the service with {count} pages")
-            time.sleep(0.5)
+            if len(listed) != 1:
+                return None
+            text = call_service(service, f"/api/notes/{listed[0]['id']}", token=member.token).get("text", "")
+            found = re.findall(r"([A-Za-z0-9-]{20}):", text)
+            return found if len(found) == count else None
+        return wait_until(pages, f"the note did not reach the service with {count} pages", timeout)
 
     def wait_for_files(self, service, member, wanted, timeout=30):
         """Waits until the service holds exactly the files marked True of `wanted` (file id to kept)."""
-        deadline = time.monotonic() + timeout
-        while True:
+        def held_as_wanted():
             held = {}
             for file_id in wanted:
                 try:
@@ -238,10 +234,8 @@ class NotesTest(UiTestCase):
                     held[file_id] = False
                 except ValueError:
                     held[file_id] = True  # the sealed bytes are no JSON
-            if held == wanted:
-                return
-            self.assertLess(time.monotonic(), deadline, f"the service holds {held}, not {wanted}")
-            time.sleep(0.5)
+            return held == wanted
+        wait_until(held_as_wanted, f"the service never held exactly {wanted}", timeout)
 
     def make_folder(self):
         holder = tempfile.TemporaryDirectory(prefix="velto-notes-")

@@ -3,11 +3,10 @@ for her friend Ben, whose devices have keys, the session code goes to him sealed
 asks him to join; for Cy, who is no friend of hers, the line goes without the code. The service
 never holds a code."""
 
-import time
 import unittest
 
 from velto_driver import (bring_to_front, call_service, log_in_to_home, make_friends, press, register_member,
-                          start_keyring, type, UiTestCase, wait_for, wait_for_alert, wait_for_starting)
+                          start_keyring, type, UiTestCase, wait_for, wait_for_alert, wait_for_starting, wait_until)
 
 SCANNED_FRIEND = "That is their profile's QR code: their phone is asking them to join your sharing session."
 SCANNED_OTHER = "That is their profile's QR code, not a session's."
@@ -24,13 +23,13 @@ class SessionProfileScanTest(UiTestCase):
 
     def lines_from(self, service, sender, reader, timeout=30):
         """The bodies the service keeps for the reader from the sender, once there is one."""
-        deadline = time.monotonic() + timeout
-        while True:
+        def bodies():
             answer = call_service(service, "/api/messages?after=0", token=reader.token)
-            bodies = [entry["body"] for entry in answer["messages"] if entry.get("fromUserId") == sender.user_id]
-            if bodies or time.monotonic() > deadline:
-                return bodies
-            time.sleep(0.5)
+            return [entry["body"] for entry in answer["messages"] if entry.get("fromUserId") == sender.user_id]
+        try:
+            return wait_until(bodies, "no line came", timeout)
+        except AssertionError:
+            return []
 
     def test_a_scanned_profile_code_reaches_only_a_friend_and_only_sealed(self):
         service = self.start_service()
