@@ -631,8 +631,14 @@ def log_in_to_home(app, member):
     log_in(window, member)
     wait_for_home(window, timeout=30)
     use_default_recovery_pin(window)
-    # The home opens on its first place, Connect; the chats are where most roads begin.
-    press(wait_for(window, "push button", "Chat", timeout=20))
+    # The home opens on its first place, Connect; the chats are where most roads begin. On a
+    # loaded machine the first place's build can hold the program past the bus's reply time:
+    # the tab is pressed again once it answers (a second press of it changes nothing).
+    from gi.repository import GLib
+    try:
+        press(wait_for(window, "push button", "Chat", timeout=20))
+    except GLib.GError:
+        press(wait_for(window, "push button", "Chat", timeout=60))
     return window
 
 
