@@ -3,12 +3,11 @@ lines, edits the first and deletes the second through the message menu, and Ben'
 the edit and not the removed line. Ben logs in only afterwards: a line that has reached him can
 no longer be edited once read, nor deleted for both."""
 
-import time
 import unittest
 
-from velto_driver import (_name, _pump, _walk, bring_to_front, click, log_in_to_home, make_friends, open_chat, press,
-                          register_member, start_keyring, type, UiTestCase, wait_for, wait_for_home,
-                          wait_for_starting)
+from velto_driver import (_text_of, bring_to_front, call_service, click, log_in_to_home, make_friends, names_of,
+                          open_chat, press, register_member, start_keyring, type, UiTestCase, wait_for, wait_for_home,
+                          wait_for_starting, wait_until)
 
 
 class ChatMenuTest(UiTestCase):
@@ -40,8 +39,9 @@ class ChatMenuTest(UiTestCase):
         # The first line: its menu's Edit puts it in the box, and sending saves the edit.
         click(wait_for_starting(anna, "You: Lake at noon"), button=3)
         press(wait_for(anna, "push button", "Edit", timeout=15))
-        time.sleep(1)
-        type(wait_for(anna, "text", "Message"), "Lake at one")
+        message = wait_for(anna, "text", "Message")
+        wait_until(lambda: _text_of(message) == "Lake at noon", "the line to edit in the box")
+        type(message, "Lake at one")
         press(wait_for_starting(anna, "Send.", "push button"))
         wait_for_starting(anna, "You: Lake at one", timeout=20)
 
@@ -51,8 +51,13 @@ class ChatMenuTest(UiTestCase):
         wait_for(anna, "label", "Delete it?")
         wait_for(anna, "label", "Deleted for both of you (it hasn't reached them yet).")
         press(wait_for(anna, "push button", "Delete"))
-        time.sleep(2)
-        self.assertFalse(any(_name(node).startswith("You: Wrong chat") for node, _ in _walk(anna)))
+        wait_until(lambda: not any(name.startswith("You: Wrong chat") for name in names_of(anna, "list item")),
+                   "the deleted line leaving Anna's chat")
+        # Gone from the service too, not only from Anna's window: of the two sealed lines Anna
+        # wrote, Ben's devices are given only the first (its edit and the delete come as notices).
+        sealed = [message["id"] for message in call_service(service, "/api/messages?after=0", token=ben_member.token)["messages"]
+                  if message.get("fromUserId") == anna_member.user_id and message.get("body", "").startswith("BWE2E1 ")]
+        self.assertEqual(len(sealed), 1, sealed)
 
         # Ben's window shows the edited line and not the deleted one.
         ben_app = self.start_app(service, home=ben_home)
@@ -61,10 +66,7 @@ class ChatMenuTest(UiTestCase):
         bring_to_front(ben_app)
         open_chat(ben, anna_member.pin)
         wait_for_starting(ben, f"{anna_member.pin}: Lake at one", "list item", timeout=40)
-        time.sleep(1)
-        _pump()
-        ben.clear_cache()
-        shown = [_name(node) for node, _ in _walk(ben)]
+        shown = names_of(ben, "list item")
         self.assertFalse(any(name.startswith(f"{anna_member.pin}: Wrong chat") for name in shown), shown)
         self.assertFalse(any(name.startswith(f"{anna_member.pin}: Lake at noon") for name in shown), shown)
 

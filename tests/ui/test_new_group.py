@@ -1,12 +1,12 @@
 """A group made in the real program window: Anna, whose friends Ben and Cleo are on headless
 devices of their own, makes a group of the three on the New group page and writes its first
-line; Ben and Cleo accept the invitation and each gets that line."""
+line; Ben and Cleo accept the invitation and each gets that line. The group's info page then
+leads to the group's media, and marks Cleo once Anna has blocked her from it."""
 
-import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, call_service, click, find_all, is_enabled,
-                          log_in, press, register_member, start_keyring, type, wait_for)
+from velto_driver import (UiTestCase, _pump, _role, _showing, _walk, call_service, find, log_in, once_enabled, press,
+                          register_member, start_keyring, type, wait_for, wait_for_starting, wait_until)
 
 
 # The composer's send button, as a screen reader names it.
@@ -17,17 +17,6 @@ def showing(window, role):
     _pump()
     window.clear_cache()
     return [node for node, _ in _walk(window) if _role(node) == role and _showing(node)]
-
-
-def wait_for_showing(window, role, count, what, timeout=20):
-    deadline = time.monotonic() + timeout
-    while True:
-        found = showing(window, role)
-        if len(found) >= count:
-            return found
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}: {[_name(node) for node in found]}")
-        time.sleep(0.3)
 
 
 class NewGroupTest(UiTestCase):
@@ -58,29 +47,42 @@ class NewGroupTest(UiTestCase):
         # The home opens on its first place, Connect.
         press(wait_for(window, "push button", "Chat", timeout=30))
 
-        # The bridge is read only once each new sheet or page stands.
         press(wait_for(window, "push button", "New chat", timeout=30))
-        time.sleep(2)
-        press(wait_for(window, "push button", "New group"))
-        time.sleep(2)
+        press(wait_for(window, "push button", "New group", timeout=20))
+        name = wait_until(lambda: find(app.window(), "text", "Group name"), "the New group page")
         window = app.window()
-        type(wait_for(window, "text", "Group name"), "Climbers")
-        for box in wait_for_showing(window, "check box", 2, "both friends are offered"):
+        type(name, "Climbers")
+        boxes = wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(showing(window, "check box")),
+                           "both friends offered")
+        for box in boxes:
             press(box)
         press(wait_for(window, "push button", "Make the group (2)"))
 
         # The group's chat opens; the friends accept and Anna writes its first line.
-        time.sleep(6)
+        wait_until(lambda: find(app.window(), "push button", SEND), "the group's chat", timeout=30)
         window = app.window()
-        wait_for(window, "push button", SEND, timeout=20)
         for device in friends:
             device.accept_group(1)
         type(wait_for(window, "text", "Message"), "first climb on Sunday")
-        time.sleep(1)
-        click(next(button for button in find_all(window, "push button", SEND) if is_enabled(button)))
+        press(once_enabled(window, "push button", SEND))
         for device in friends:
             device.chat_wait("g1", "first climb on Sunday", timeout=40)
 
+        # The group's info page: its media, then Cleo, blocked from her row's profile.
+        press(wait_for(window, "push button", "More"))
+        press(wait_for(window, "push button", "Group info", timeout=15))
+        press(wait_for(window, "push button", "View media", timeout=20))
+        wait_for(window, "label", "No photos or videos in this chat yet.", timeout=20)
+        press(wait_for(window, "push button", "Back"))
+        cleo = wait_for_starting(window, "Cleo", "push button", timeout=20)
+        self.assertNotIn("Blocked", cleo.name)
+        press(cleo)
+        press(wait_for(window, "push button", "View profile", timeout=15))
+        press(wait_for(window, "push button", "Block…", timeout=20))
+        press(wait_for(window, "push button", "Always", timeout=15))
+        wait_for(window, "push button", "Unblock", timeout=20)
+        press(wait_for(window, "push button", "Back"))
+        wait_for_starting(window, "Cleo, Blocked", "push button", timeout=20)
 
 if __name__ == "__main__":
     unittest.main()

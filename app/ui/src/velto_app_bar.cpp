@@ -7,6 +7,7 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
+#include "ui/src/velto_row_mark.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
@@ -104,7 +105,26 @@ BarAction::BarAction(QString icon, QString label, std::function<void()> onPresse
 }
 
 void BarAction::run() const {
-    if (onPressed_) onPressed_();
+    if (onPressed_ && !isBusy()) onPressed_();
+}
+
+void BarAction::setBusy(bool busy) {
+    if (busy == isBusy()) return;
+    if (!busy) {
+        delete busyDot_;
+        busyDot_ = nullptr;
+        setIcon(restingIcon_);
+        setAccessibleDescription({});
+        return;
+    }
+    restingIcon_ = QToolButton::icon();
+    setIcon(QIcon());
+    const int size = 18;
+    busyDot_ = veltoBusyDot(size, Theme::of(this).scheme.primary, this);
+    busyDot_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    busyDot_->setGeometry((width - size) / 2, (width - size) / 2, size, size);
+    busyDot_->show();
+    setAccessibleDescription(QStringLiteral("Busy"));
 }
 
 BarSpacer::BarSpacer(std::optional<int> width, QWidget* parent) : QWidget(parent), width_(width.value_or(0)) {

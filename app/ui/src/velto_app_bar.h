@@ -8,6 +8,7 @@
 //     auto* bar = new VeltoAppBar({.title = "Friends", .actions = {new BarAction("search", "Search", find)}}, this);
 #include "toolkit_core/src/hooks.h"
 #include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
@@ -33,11 +34,17 @@ public:
     QString label() const { return label_; }
     bool hasAction() const { return bool(onPressed_); }
     void run() const;
+    // While busy the icon gives way to a turning dot and a press does nothing; a screen reader
+    // reads the action as busy.
+    void setBusy(bool busy);
+    bool isBusy() const { return busyDot_ != nullptr; }
 
 private:
     QString icon_;
     QString label_;
     std::function<void()> onPressed_;
+    QIcon restingIcon_;
+    QWidget* busyDot_ = nullptr;
 };
 
 // A gap of a fixed width among the actions.

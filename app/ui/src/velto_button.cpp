@@ -15,9 +15,13 @@ VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, Q
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     const StyleMetrics& m = theme.metrics;
-    const bool filled = kind == Kind::filled;
+    // A tonal button has the filled button's shape, on a softer colour.
+    const bool filled = kind != Kind::outlined;
     const WideButtonLook& look = filled ? theme.components.filledButton : theme.components.outlinedButton;
-    const QColor ink = filled ? s.onPrimary : s.primary;
+    const QColor fill = kind == Kind::tonal ? s.secondaryContainer.value_or(s.surface) : s.primary;
+    const QColor ink = kind == Kind::filled ? s.onPrimary
+                     : kind == Kind::tonal  ? s.onSecondaryContainer.value_or(s.onSurface)
+                                            : s.primary;
     const QColor side = look.side.value_or(s.outline);
     const QMargins pad = m.padding.button;
     const int height = qRound(look.height);
@@ -26,7 +30,7 @@ VeltoButton::VeltoButton(Kind kind, const QString& label, const QString& icon, Q
     const int left = icon.isEmpty() ? pad.left() : pad.left() - m.spacing.s;
     QString style = QString("QPushButton{border-radius:%1px;padding:0px %2px 0px %3px;color:%4;")
                         .arg(radius).arg(pad.right()).arg(left).arg(cssColour(ink));
-    style += filled ? QString("background:%1;border:none;}").arg(cssColour(s.primary))
+    style += filled ? QString("background:%1;border:none;}").arg(cssColour(fill))
                     : QString("background:transparent;border:1px solid %1;}").arg(cssColour(side));
     style += QString("QPushButton:disabled{color:%1;").arg(cssColour(s.onSurface, 0.38));
     style += filled ? QString("background:%1;}").arg(cssColour(s.onSurface, 0.12))

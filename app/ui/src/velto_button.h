@@ -1,6 +1,7 @@
 #pragma once
-// The kit's two text buttons: filled (the page's main action, on the primary colour) and
-// outlined (the other actions), each with an optional leading icon, sized and rounded by the
+// The kit's text buttons: filled (the page's main action, on the primary colour), tonal (an
+// action that stands out less, on the secondary container colour) and outlined (the other
+// actions), each with an optional leading icon, sized and rounded by the
 // theme's button defaults (by default full width, 52 high, with round ends). Their accessible
 // name is their label. A label too long for a narrow window ends in "…", with the whole label
 // as the tooltip.
@@ -12,7 +13,7 @@ namespace velto {
 class VeltoButton : public QPushButton {
     Q_OBJECT
 public:
-    enum class Kind { filled, outlined };
+    enum class Kind { filled, tonal, outlined };
     VeltoButton(Kind kind, const QString& label, const QString& icon = {}, QWidget* parent = nullptr);
     Kind kind() const { return kind_; }
     // As narrow as its icon and a "…": rows that run out of room cut the label.

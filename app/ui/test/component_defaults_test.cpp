@@ -64,6 +64,17 @@ TEST_F(AppThemed, FilledAndOutlinedButtonsSpanTheWidthAt52WithRoundEnds) {
         << "the outline is in the outline variant";
 }
 
+TEST_F(AppThemed, ATonalButtonHasTheFilledShapeOnTheSecondaryContainer) {
+    auto* tonal = new VeltoButton(VeltoButton::Kind::tonal, "Add people", "person_add", &window);
+    column->addWidget(tonal);
+    window.show();
+    EXPECT_EQ(tonal->height(), 52);
+    const QImage picture = window.grab(tonal->geometry()).toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, 4).rgb(), theme.scheme.secondaryContainer->rgb());
+    EXPECT_NE(picture.pixelColor(3, 3).rgb(), theme.scheme.secondaryContainer->rgb()) << "the ends are round";
+    EXPECT_GT(pixelsNear(picture, *theme.scheme.onSecondaryContainer), 0) << "the label and icon are in its ink";
+}
+
 TEST_F(AppThemed, ALabelTooLongForTheButtonIsCutWithItsWholeTextAsTooltip) {
     const QString label = "Someone else, by ID #, pin or @handle, or a friend of a friend";
     auto* button = new VeltoButton(VeltoButton::Kind::outlined, label, "add", &window);

@@ -109,6 +109,8 @@ QWidget* CirclePage::makeBar(QWidget* parent) {
     QHBoxLayout* line = flushRow(title, Theme::of(this).metrics.spacing.s);
     line->addWidget(new CirclePicture(services_.circles, circleId_, 16, title));
     barName_ = new OneLineLabel(title);  // the name a member gave the circle, cut to fit
+    // The conversation page may build its bar after the circle was first shown.
+    if (const std::optional<FriendCircle> found = circle()) barName_->setText(found->name);
     line->addWidget(barName_, 1);
     auto* people = new BarAction(QStringLiteral("people"), QStringLiteral("People"), [this] {
         startOwnedTask(this, QStringLiteral("circle people"), [this] { return openPeople(); });
@@ -118,6 +120,7 @@ QWidget* CirclePage::makeBar(QWidget* parent) {
         if (!busy_) startOwnedTask(this, QStringLiteral("circle menu"), [this] { return openMenu(); });
     });
     more->setAccessibleName(QStringLiteral("More"));
+    more->setBusy(busy_);
     more_ = more;
     return new VeltoAppBar(AppBarParts{.titleElement = title, .actions = {people, more}}, parent);
 }
@@ -176,12 +179,9 @@ void CirclePage::fillHistory() {
     for (const CircleEvent& event : services_.circles.eventsOf(circleId_)) {
         const Timestamp at = Timestamp::fromDateTime(event.at);
         if (!previous || !velto_when::sameChatDay(*previous, at)) {
-            const QString day = velto_when::chatDate(at, Clock::nowUtc());
-            add({QStringLiteral("day"), day}, [day](QWidget* parent) -> QWidget* {
-                auto* label = new QLabel(day, parent);
-                label->setAlignment(Qt::AlignCenter);
-                return label;
-            });
+            const QDate date = at.toLocal().date();
+            const QString day = velto_when::chatDay(at, Clock::nowUtc());
+            add({QStringLiteral("day"), day}, [date](QWidget* parent) -> QWidget* { return new ChatDayLabel(date, parent); });
             historyShown_ << day;
         }
         previous = at;
@@ -275,7 +275,7 @@ QCoro::Task<> CirclePage::run(std::function<QCoro::Task<>()> action, QString don
 QCoro::Task<> CirclePage::runReporting(std::function<QCoro::Task<QString>()> action) {
     if (busy_) co_return;
     busy_ = true;
-    if (more_) more_->setEnabled(false);
+    if (more_) more_->setBusy(true);
     QString banner;
     try {
         auto acting = guarded(this, action());
@@ -284,7 +284,7 @@ QCoro::Task<> CirclePage::runReporting(std::function<QCoro::Task<QString>()> act
         banner = groupFailure(error);
     }
     busy_ = false;
-    if (more_) more_->setEnabled(true);
+    if (more_) more_->setBusy(false);
     if (!banner.isEmpty()) say(banner);
 }
 

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace velto {
 
 class AppearOffline;
+class BarAction;
 class KeyedRowList;
 class BlockedMembers;
 class CircleFanOut;
@@ -92,7 +93,7 @@ private:
     QWidget* waiting_;
     QWidget* conversation_ = nullptr;
     QPointer<QLabel> barName_;
-    QPointer<QWidget> more_;
+    QPointer<BarAction> more_;
     QPointer<KeyedRowList> history_;
     QPointer<QLabel> hint_;
     QStringList historyShown_;

@@ -33,7 +33,7 @@ CirclePeoplePage::CirclePeoplePage(Services services, qint64 circleId, QWidget* 
     layout->addWidget(frame_);
     QWidget* body = frame_->body();
     QVBoxLayout* column = frame_->bodyLayout();
-    addButton_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add people"), QStringLiteral("person_add"), body);
+    addButton_ = new VeltoButton(VeltoButton::Kind::tonal, QStringLiteral("Add people"), QStringLiteral("person_add"), body);
     connect(addButton_, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("circle people"), [this] { return add(); });
     });

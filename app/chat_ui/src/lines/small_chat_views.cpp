@@ -2,11 +2,15 @@
 
 #include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_ui/src/lines/row_layout.h"
+#include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_composer_icons.h"
 #include "ui/src/velto_icons.h"
+#include "words/src/velto_when.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -18,6 +22,38 @@
 #include <QVBoxLayout>
 
 namespace velto {
+
+namespace {
+
+RowLayout dayLayout(const QWidget* label, QDate day, int width) {
+    RowEntry row;
+    row.kind = RowEntry::Kind::day;
+    row.day = day;
+    RowContext context;
+    context.theme = &Theme::of(label);
+    context.widget = label;
+    context.now = Clock::nowUtc();
+    return layoutRow(row, context, width);
+}
+
+}  // namespace
+
+ChatDayLabel::ChatDayLabel(QDate day, QWidget* parent) : QWidget(parent), day_(day) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(dayLayout(this, day_, 200).height);
+    setAccessibleName(words());
+}
+
+QString ChatDayLabel::words() const {
+    return velto_when::chatDay(Timestamp::fromDateTime(day_.startOfDay()), Clock::nowUtc());
+}
+
+QSize ChatDayLabel::sizeHint() const { return QSize(QWidget::sizeHint().width(), height()); }
+
+void ChatDayLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintRow(painter, dayLayout(this, day_, width()), QPointF(0, 0), nullptr);
+}
 
 DataSaverNote::DataSaverNote(QColor colour, QWidget* parent) : QWidget(parent) {
     if (!VeltoChatHooks::hooks.dataSaverOn || !VeltoChatHooks::hooks.dataSaverOn()) {

@@ -1,7 +1,9 @@
 #pragma once
 // Small views of the conversation package that other screens place: the data-saver note under
 // a chat video, a log entry drawn as a card (the Yourself page's system messages, the circle
-// history), a row of the message menu, and the composer's plus button.
+// history), a day's separator drawn as the chat draws it, a row of the message menu, and the
+// composer's plus button.
+#include <QDate>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -44,6 +46,23 @@ private:
     QStringList terms_;
     std::function<void()> longPress_;
     bool faded_;
+};
+
+// The separator before a day's first entry: the day's words ("Today", "Yesterday", "3 Mar") in
+// a centred pill, exactly as the conversation's own list draws its day rows.
+class ChatDayLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatDayLabel(QDate day, QWidget* parent = nullptr);
+
+    QString words() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QDate day_;
 };
 
 // A row of the message menu: its icon (or a picture in its place), title, optional subtitle;

@@ -6,12 +6,16 @@
 #include "chat_ui/src/groups/circle_people_page.h"
 #include "chat_ui/src/groups/circle_words.h"
 #include "chat_ui/src/groups/new_group_page.h"
+#include "chat_ui/src/lines/small_chat_views.h"
 #include "circle_fixture.h"
 #include "routes/message_store.h"
 #include "toolkit/src/page_task.h"
+#include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_menu_sheet.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -261,6 +265,13 @@ TEST_F(CirclePagesTest, ThePageShowsTheHistoryAndItsMenuFollowsTheCircle) {
     settle([&] { return page->historyShown().size() == 3; });
     const QStringList shown = page->historyShown();
     ASSERT_EQ(shown.size(), 3);  // one day label, at the top
+    const auto days = page->findChildren<ChatDayLabel*>();
+    ASSERT_EQ(days.size(), 1) << "drawn as the chat's own day label";
+    EXPECT_EQ(days[0]->accessibleName(), shown[0]);
+    EXPECT_TRUE(ScreenProbe(page).shows(QStringLiteral("Climbing"))) << "the bar names the circle";
+    emit VeltoZavevid::instance().changed();  // the conversation page builds its bar again
+    testing::waitForCalls();
+    EXPECT_TRUE(ScreenProbe(page).shows(QStringLiteral("Climbing"))) << "the bar built again names the circle";
     EXPECT_EQ(shown[1], QStringLiteral("Circle created with Friend 501"));
     EXPECT_EQ(shown[2], QStringLiteral("Blocked each for 2 days"));
     EXPECT_EQ(page->hint(), QStringLiteral("Each of the 1 gets it in your own chat with them, as if sent to them alone."));
@@ -307,6 +318,46 @@ TEST_F(CirclePagesTest, ThePageClosedWhileAppearingOfflineSaysNothingAfterItsClo
     // The members still were all asked, and the history says so.
     settle([&] { return circles->eventsOf(circle.id).size() == 2; });
     EXPECT_EQ(circles->eventsOf(circle.id).last().members(), (QList<qint64>{501, 502}));
+}
+
+TEST_F(CirclePagesTest, WhileBusyMoreTurnsIntoABusyDotAndOpensNothing) {
+    const FriendCircle circle = make("Climbing", {511});
+    auto answer = std::make_shared<Completion<>>();
+    CirclePage::Services services = pageServicesFor();
+    services.appearOfflineTo = [answer](qint64, bool, std::optional<HowLong>) -> QCoro::Task<> { co_await answer->wait(); };
+    CirclePage* page = open<CirclePage>([services, circle] { return new CirclePage(services, circle.id); });
+    ASSERT_TRUE(page);
+    const auto moreOf = [page] {
+        BarAction* more = nullptr;
+        for (BarAction* action : page->findChildren<BarAction*>())
+            if (action->label() == QStringLiteral("More") && action->isVisibleTo(page)) more = action;
+        return more;
+    };
+    startTask(QStringLiteral("test"), page->act(QStringLiteral("offline")));
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find(QStringLiteral("1 hour")) != nullptr; }));
+    ASSERT_TRUE(probe.click(QStringLiteral("1 hour")));
+    settle([&] { return page->busy(); });
+    emit VeltoZavevid::instance().changed();  // a bar built while busy is busy too
+    testing::waitForCalls();
+    QPointer<BarAction> more = moreOf();
+    ASSERT_TRUE(more);
+
+    EXPECT_TRUE(more->isBusy());
+    EXPECT_TRUE(more->QToolButton::icon().isNull()) << "the dot takes the icon's place";
+    ASSERT_EQ(more->findChildren<BusySpinner*>().size(), 1);
+    EXPECT_EQ(more->findChildren<BusySpinner*>()[0]->width(), 18);
+    EXPECT_EQ(more->accessibleDescription(), QStringLiteral("Busy"));
+    more->click();
+    testing::waitForCalls();
+    EXPECT_FALSE(probe.find(QStringLiteral("Rename"))) << "no menu opens while busy";
+
+    answer->complete();
+    settle([&] { return !page->busy(); });
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(more->isBusy());
+    EXPECT_FALSE(more->QToolButton::icon().isNull());
+    EXPECT_TRUE(more->accessibleDescription().isEmpty());
 }
 
 TEST_F(CirclePagesTest, AppearingOfflineToEveryoneNeverSaysSuccessForNobody) {

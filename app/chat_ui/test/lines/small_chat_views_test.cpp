@@ -2,6 +2,7 @@
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_ui/src/lines/velto_trackpad_switch.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "tests/support/screen_probe.h"
@@ -108,4 +109,26 @@ TEST(VeltoTrackpadSwitch, OpensThePadAndGivesTheBoxBackWithTheKeyboard) {
     Deferred::drain();
     EXPECT_TRUE(probe.find("Touch pad"));
     EXPECT_EQ(host.focusWidget(), field);
+}
+
+TEST(ChatDayLabel, NamesTheDayInAPillAsTheChatDrawsItsDayRows) {
+    VirtualTime time;
+    const QDate today = Clock::nowLocal().date();
+    QWidget page;
+    page.resize(360, 200);
+    auto* column = new QVBoxLayout(&page);
+    auto* label = new ChatDayLabel(today, &page);
+    auto* before = new ChatDayLabel(today.addDays(-1), &page);
+    column->addWidget(label);
+    column->addWidget(before);
+    page.show();
+    EXPECT_EQ(label->accessibleName(), QStringLiteral("Today"));
+    EXPECT_EQ(before->accessibleName(), QStringLiteral("Yesterday"));
+    // The pill in the theme's high surface container, centred, with room above and below it.
+    const Theme& theme = Theme::of(label);
+    const QColor pill = theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface);
+    const QImage drawn = label->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2 - 6).rgb(), pill.rgb());
+    EXPECT_NE(drawn.pixelColor(drawn.width() / 2, 2).rgb(), pill.rgb());
+    EXPECT_NE(drawn.pixelColor(4, drawn.height() / 2).rgb(), pill.rgb());
 }
