@@ -98,10 +98,12 @@ QWidget* MenuRoute::frame(QWidget* content, QWidget* barrier) {
     auto* layout = new QVBoxLayout(surface);
     layout->setContentsMargins(look_.padding);
     layout->addWidget(content);
-    if (look_.elevation > 0) {
+    const double elevation = look_.elevation.value_or(theme.components.menuElevation);
+    look_.elevation = elevation;
+    if (elevation > 0) {
         auto* shadow = new QGraphicsDropShadowEffect(surface);
-        shadow->setBlurRadius(look_.elevation * 2.5);
-        shadow->setOffset(0, look_.elevation / 2);
+        shadow->setBlurRadius(elevation * 2.5);
+        shadow->setOffset(0, elevation / 2);
         shadow->setColor(FixedRoles::menuShadow);
         surface->setGraphicsEffect(shadow);
     }
@@ -110,7 +112,8 @@ QWidget* MenuRoute::frame(QWidget* content, QWidget* barrier) {
 
 QRect MenuRoute::placeContent(const QRect& area, QWidget* framed) const {
     // A raised popup keeps its distance from the window's edges; a plain list may touch them.
-    const int keep = look_.elevation > 0 ? 2 * screenPadding : 0;
+    // Without a depth of its own a menu takes the theme's, which raises it.
+    const int keep = look_.elevation.value_or(1) > 0 ? 2 * screenPadding : 0;
     const int maxWidth = qMin(look_.maxWidth, qMax(0, area.width() - keep));
     const int width = qBound(qMin(look_.minWidth, maxWidth), framed->sizeHint().width(), maxWidth);
     const int forWidth = framed->heightForWidth(width);

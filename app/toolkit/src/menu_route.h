@@ -37,7 +37,7 @@ struct PopupPosition {
 struct MenuLook {
     std::optional<QColor> colour{};  // the theme's menu colour when absent
     std::optional<double> radius{};  // the theme's menu radius when absent
-    double elevation = 3;           // the depth of its shadow
+    std::optional<double> elevation{};  // the depth of its shadow; the theme's menu elevation when absent
     QMargins padding{0, 8, 0, 8};   // around the content, inside the surface
     int minWidth = 112;
     int maxWidth = 280;

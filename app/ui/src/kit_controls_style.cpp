@@ -1,5 +1,7 @@
 #include "ui/src/kit_controls_style.h"
 
+#include "toolkit/src/theme.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,7 +44,7 @@ public:
                 painter->drawEllipse(box.adjusted(inset, inset, -inset, -inset));
             }
         } else if (on || partly) {
-            const qreal corner = box.width() / 6;
+            const qreal corner = qMin<qreal>(Theme::of(widget).components.checkboxRadius, box.width() / 2);
             painter->setPen(Qt::NoPen);
             painter->setBrush(ring);
             painter->drawRoundedRect(box, corner, corner);

@@ -21,10 +21,8 @@ QPointer<AppScrollBehavior>& installed() {
 }
 
 QString barSheet(const Theme& theme) {
-    QColor thumb = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
-    thumb.setAlphaF(0.55f);
-    QColor track = theme.scheme.onSurface;
-    track.setAlphaF(0.06f);
+    const QColor thumb = theme.components.scrollbar.thumb;
+    const QColor track = theme.components.scrollbar.track;
     const int vWidth = AppScrollBehavior::verticalThickness + AppScrollBehavior::gap;
     const int hHeight = AppScrollBehavior::horizontalThickness + AppScrollBehavior::gap;
     return QString("QScrollBar:vertical{width:%1px;background:transparent;margin:0;}"

@@ -30,7 +30,7 @@ struct VeltoPopupEntry {
 struct VeltoMenuOptions {
     std::optional<int> minWidth{};
     std::optional<int> maxWidth{};
-    double elevation = 6;
+    std::optional<double> elevation{};  // the theme's menu elevation when absent
     bool fromRight = false;
     std::optional<QMargins> menuPadding{};
     double radius = 20;

@@ -18,7 +18,6 @@ QColor VeltoSearchField::placeholderInk(const Theme& theme) {
 }
 
 namespace {
-constexpr int inner = 12;
 constexpr double searchIconSize = 24;
 }  // namespace
 
@@ -43,9 +42,12 @@ VeltoSearchField::VeltoSearchField(TextController* controller, QString hint, QWi
     : QWidget(parent), controller_(controller) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
+    const ComponentDefaults& look = theme.components;
+    setFixedHeight(qRound(look.searchBarHeight));
     box_ = new QWidget;
     auto* row = new QHBoxLayout(box_);
-    row->setContentsMargins(inner, 0, inner / 2, 0);
+    // The clear button brings room of its own, so the end keeps half the bar's space.
+    row->setContentsMargins(look.searchBarPadding.left(), 0, look.searchBarPadding.right() / 2, 0);
     row->setSpacing(theme.metrics.spacing.s);
     row->addWidget(new NeonIcon("search", searchIconSize, box_));
     input_ = new QLineEdit(box_);
@@ -54,7 +56,6 @@ VeltoSearchField::VeltoSearchField(TextController* controller, QString hint, QWi
     input_->setAccessibleName(hint);
     input_->setFont(theme.text.bodyLarge.fontFor(parent));
     input_->setStyleSheet("QLineEdit{background:transparent;}");
-    input_->setTextMargins(0, inner / 2, 0, inner / 2);
     // The hint in the field's muted ink at full strength: the style's own placeholder fades
     // into the dark field.
     QPalette inks = input_->palette();
@@ -88,12 +89,15 @@ void VeltoSearchField::escape() {
 
 void VeltoSearchField::paintEvent(QPaintEvent*) {
     const Theme& theme = Theme::of(this);
-    const BorderLine line = AppTheme::fieldLine(theme, isEnabled(), false, input_->hasFocus());
+    const ComponentDefaults& look = theme.components;
+    // At rest the bar's own side; focused or off, the line every field draws then.
+    const bool resting = isEnabled() && !input_->hasFocus();
+    const BorderLine line = resting ? look.searchBarSide : AppTheme::fieldLine(theme, isEnabled(), false, input_->hasFocus());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double r = AppTheme::fieldBorder(radius);
+    const double r = look.searchBarRadius;
     p.setPen(QPen(line.colour, line.width));
-    p.setBrush(theme.components.fieldFill);
+    p.setBrush(look.searchBarBackground);
     p.drawRoundedRect(QRectF(rect()).adjusted(line.width / 2, line.width / 2, -line.width / 2, -line.width / 2), r, r);
 }
 

@@ -31,7 +31,6 @@ private:
 class VeltoSearchField : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double radius = 24;
     VeltoSearchField(TextController* controller, QString hint, QWidget* parent = nullptr);
     // The colour of the hint while the field is empty.
     static QColor placeholderInk(const Theme& theme);

@@ -286,9 +286,10 @@ TEST_F(Chrome, AListInAPopupMenuHasNoScrollBarWhileInADialogItHasTheKitsOne) {
 
 TEST_F(Chrome, ScrollBarsTakeTheNewThemesInkAfterALightOrDarkSwitch) {
     AppScrollBehavior::install();
+    // The thumb is the theme's on-surface ink at 45%.
     const auto ink = [](const Theme& theme) {
-        QColor thumb = theme.scheme.onSurfaceVariant.value_or(theme.scheme.onSurface);
-        thumb.setAlphaF(0.55f);
+        QColor thumb = theme.scheme.onSurface;
+        thumb.setAlphaF(0.45f);
         return thumb.name(QColor::HexArgb);
     };
     ASSERT_NE(ink(AppTheme::light()), ink(AppTheme::dark()));

@@ -1,12 +1,19 @@
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/text_controller.h"
+#include "toolkit/src/ui/segmented_buttons.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "ui/src/app_theme.h"
+#include "ui/src/kit_controls_style.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_button.h"
+#include "ui/src/velto_search_field.h"
+#include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -142,4 +149,71 @@ TEST_F(AppThemed, ThePageTitleIsTheLargeTitleAtWeight600) {
     EXPECT_EQ(title->font().weight(), QFont::DemiBold);
     EXPECT_EQ(title->font().pixelSize(), int(theme.text.titleLarge.size));
     EXPECT_EQ(title->palette().color(QPalette::WindowText), theme.scheme.onSurface);
+}
+
+TEST_F(AppThemed, TheSearchFieldTakesTheSearchBarsLookFromTheTheme) {
+    TextController text;
+    auto* standard = new VeltoSearchField(&text, "Search friends", &window);
+    column->addWidget(standard);
+    QWidget own;
+    Theme look = theme;
+    look.components.searchBarHeight = 60;
+    look.components.searchBarRadius = 2;
+    look.components.searchBarSide = {QColor(Qt::red), 2};
+    look.components.searchBarBackground = QColor(Qt::blue);
+    look.components.searchBarPadding = QMargins(30, 0, 30, 0);
+    Theme::provide(&own, look);
+    own.resize(360, 100);
+    auto* field = new VeltoSearchField(&text, "Search friends", &own);
+    field->resize(300, field->height());
+    window.show();
+    own.show();
+
+    EXPECT_EQ(standard->height(), 44);
+    const QImage rounded = standard->grab().toImage();
+    EXPECT_EQ(pixelsNear(rounded.copy(0, 0, 3, 3), *theme.scheme.outlineVariant), 0) << "corners of radius 24";
+
+    EXPECT_EQ(field->height(), 60);
+    const QImage drawn = field->grab().toImage();
+    EXPECT_GT(pixelsNear(drawn.copy(drawn.width() / 2, 0, 1, 2), Qt::red), 0) << "its side";
+    EXPECT_GT(pixelsNear(drawn.copy(0, 0, 3, 3), Qt::red), 0) << "corners of its small radius";
+    EXPECT_GT(pixelsNear(drawn.copy(drawn.width() - 20, drawn.height() / 2, 1, 1), Qt::blue), 0) << "its background";
+    EXPECT_GE(field->input()->mapTo(field, QPoint(0, 0)).x(), 30 + 24) << "its padding before the search icon";
+}
+
+TEST_F(AppThemed, TickBoxCornersAndSegmentEndsFollowTheTheme) {
+    KitControlsStyle::install();
+    const auto ticked = [this](double radius) {
+        Theme look = theme;
+        look.components.checkboxRadius = radius;
+        auto* holder = new QWidget(&window);
+        Theme::provide(holder, look);
+        auto* box = new QCheckBox(holder);
+        box->setChecked(true);
+        holder->show();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        // The box's own corner, just inside its outer edge.
+        return box->grab().toImage().pixelColor(indicator.topLeft() + QPoint(2, 2));
+    };
+    window.show();
+    EXPECT_EQ(ticked(0).rgb(), theme.scheme.primary.rgb()) << "square corners";
+    EXPECT_NE(ticked(6).rgb(), theme.scheme.primary.rgb()) << "round corners of radius 6";
+
+    const auto firstEnd = [this](bool stadium) {
+        Theme look = theme;
+        look.components.segmentedButtonStadium = stadium;
+        auto* holder = new QWidget(&window);
+        Theme::provide(holder, look);
+        auto* segments = new SegmentedButtons({"Day", "Week"}, 0, holder);
+        segments->resize(240, 40);
+        holder->show();
+        QPushButton* first = segments->segment(0);
+        const QRect drawn(first->mapTo(holder, QPoint(0, 0)), first->size());
+        return holder->grab(drawn).toImage().pixelColor(2, 2);
+    };
+    const QColor chosen = theme.scheme.primaryContainer.value_or(theme.scheme.secondary);
+    EXPECT_NE(firstEnd(true).rgb(), chosen.rgb()) << "a round end";
+    EXPECT_EQ(firstEnd(false).rgb(), chosen.rgb()) << "a square end";
 }

@@ -8,6 +8,7 @@
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_quick_actions.h"
 #include "ui/src/velto_sheet.h"
+#include <QGraphicsDropShadowEffect>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -164,6 +165,24 @@ TEST_F(Menus, APopupUnderARectangleOpensOnlyOnceTheScreenIsLaidOut) {
     auto b = ask(veltoMenu(home, button, {veltoActionMenuItem(VeltoAction::share, 1)}), early);
     EXPECT_TRUE(early.done);
     EXPECT_FALSE(early.value);
+}
+
+TEST_F(Menus, APopupHasTheThemesMenuDepthUnlessItAsksForItsOwn) {
+    Theme deep = Theme::of(nav);
+    deep.components.menuElevation = 10;
+    Theme::provide(nav, deep);
+    const QRect button(nav->mapToGlobal(QPoint(300, 40)), QSize(48, 48));
+    const std::vector<std::pair<std::optional<double>, double>> cases{{std::nullopt, 25}, {2, 5}};
+    for (const auto& [own, blur] : cases) {
+        Answer<std::optional<QVariant>> chosen;
+        auto a = ask(veltoMenu(home, button, {veltoActionMenuItem(VeltoAction::share, 1)}, {.elevation = own}), chosen);
+        ASSERT_TRUE(modal());
+        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(surface()->graphicsEffect());
+        ASSERT_TRUE(shadow);
+        EXPECT_DOUBLE_EQ(shadow->blurRadius(), blur);
+        probe.click("Share", QAccessible::Button);
+        ASSERT_TRUE(chosen.done);
+    }
 }
 
 TEST(QuickActions, ThePopupIsAsWideAsTheColumnsThatFit) {
