@@ -93,7 +93,7 @@ protected:
 
     void make() {
         ParodyVoice::Parts parts;
-        parts.chat = chat.chat();
+        parts.chat = realChat ? *realChat : chat.chat();
         parts.launch = [this](const QString& script, const QString& title) {
             launches.append({script, title});
             if (onLaunch) onLaunch();
@@ -152,6 +152,7 @@ protected:
     VoiceStandIn voice{VoiceStandIn::Voice::tone};
     ParodyVoiceSettings settings;
     FakeChat chat;
+    std::optional<ParodyVoice::Chat> realChat;  // used instead of the fake when set
     std::unique_ptr<ParodyVoice> addOn;
     QList<QPair<QString, QString>> launches;
     std::function<void()> onLaunch;
