@@ -52,7 +52,7 @@ void burst(benchmark::State& state) {
         sent.append("notice " + key);
         co_return QStringLiteral("line");
     };
-    parts.chat.sendVoiceNote = [&sent](QString key, QByteArray, QString, qint64, QString) -> QCoro::Task<qint64> {
+    parts.chat.sendVoiceNote = [&sent](QString key, QByteArray, QString, qint64, QString, QString) -> QCoro::Task<qint64> {
         sent.append("note " + key);
         co_return 1;
     };

@@ -2,11 +2,10 @@
 device of her own; the moderator opens Settings, then "Moderation", opens the report, presses
 "Take down", answers the question, and the service records the take-down."""
 
-import time
 import unittest
 
 from velto_driver import (UiTestCase, call_service, choose_in_profile_menu, click, find_all, log_in_to_home, press,
-                          register_member, start_keyring, type, wait_for, wait_for_alert, wait_for_starting)
+                          register_member, start_keyring, type, wait_for, wait_for_alert, wait_for_starting, wait_until)
 
 
 class ModerationTest(UiTestCase):
@@ -32,16 +31,13 @@ class ModerationTest(UiTestCase):
         choose_in_profile_menu(window, "Velto One Settings")
         wait_for(window, "label", "Settings")
         press(wait_for(window, "push button", "Moderation", timeout=20))
-        # Questions to the accessibility bus while the first reports load can crash the program
-        # inside Qt's bridge (a known open fault); the list is read once it has loaded.
-        time.sleep(5)
 
         tile = wait_for_starting(window, f"Velto #{ben.user_id}  Post · Spam or scams", timeout=20)
         click(tile)
         press(wait_for(window, "push button", "Take down", timeout=20))
         type(wait_for(window, "text", "Why (they are told)"), "Selling fakes")
-        time.sleep(0.5)
         # The question's button comes after the page's in reading order.
+        wait_until(lambda: len(find_all(window, "push button", "Take down")) >= 2, "the question's Take down")
         press(find_all(window, "push button", "Take down")[-1])
         wait_for_alert(window, "Taken down.", timeout=20)
 

@@ -104,6 +104,38 @@ TEST_F(ModerationServiceTest, FailuresReachTheCallerAsSentences) {
     EXPECT_NE(sentenceOf(failed), "not an ApiException");
 }
 
+TEST_F(ModerationServiceTest, AMemberWhoIsNotAModeratorChangesNothing) {
+    const qint64 open = seed(memberReport(41, "status", "status:5"));
+    makeModerator(staffId, false);
+    struct Case {
+        const char* what;
+        std::function<QString()> call;  // the sentence it failed with; empty when it did not fail
+    };
+    const QList<Case> cases{
+        {"close", [&] { return sentenceOf(finish(moderation->close(open, "noted", "handled"))); }},
+        {"suspend", [&] { return sentenceOf(finish(moderation->suspend(41, 24, "spam", open))); }},
+        {"unsuspend", [&] { return sentenceOf(finish(moderation->unsuspend(41))); }},
+        {"take-down", [&] { return sentenceOf(finish(moderation->takeDown("status:5", "scam", open))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), "Moderators only.");
+    }
+
+    ApiClient client(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
+    auto actions = finish(client.get("/test/moderation/actions"));
+    ASSERT_TRUE(actions->value);
+    EXPECT_EQ(*actions->value, Json::object());
+    makeModerator(staffId, true);
+    auto reread = finish(moderation->reports("all"));
+    ASSERT_TRUE(reread->value);
+    const ModerationReport& report = reread->value->reports.value(0);
+    EXPECT_EQ(report.id, open);
+    EXPECT_EQ(report.status, "open");
+    EXPECT_FALSE(report.takenDown);
+    EXPECT_FALSE(report.reported.suspended);
+}
+
 // A second local server that keeps the headers of the one request it gets.
 class HeaderCatcher : public QTcpServer {
 public:

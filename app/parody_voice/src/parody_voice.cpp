@@ -2,6 +2,7 @@
 
 #include "account/src/services/account_service.h"
 #include "account/src/services/velto_account.h"
+#include "api_client/src/device_id.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "parody_voice/src/loopback_http.h"
@@ -107,8 +108,9 @@ void ParodyVoice::install(ParodyVoiceSettings settings) {
         co_return line ? std::optional<QString>(line->id) : std::nullopt;
     };
     parts.chat.sendVoiceNote = [&chat](QString key, QByteArray bytes, QString fileName, qint64 seconds,
-                                       QString title) -> QCoro::Task<qint64> {
-        auto sending = chat.voiceAndLocations().sendVoiceNote(key, bytes, fileName, seconds, title, QString());
+                                       QString title, QString clientId) -> QCoro::Task<qint64> {
+        auto sending =
+            chat.voiceAndLocations().sendVoiceNote(key, bytes, fileName, seconds, title, QString(), std::nullopt, clientId);
         co_return co_await sending;
     };
     parts.launch = launchDetached;
@@ -288,10 +290,13 @@ QCoro::Task<> ParodyVoice::answer(QString key, QString text) {
 }
 
 QCoro::Task<> ParodyVoice::sendNote(QString key, QByteArray bytes, QString fileName, qint64 seconds, Timestamp started) {
+    // One id for all tries: a try whose answer was lost after the service kept the note makes
+    // the next try find that note instead of sending a second one.
+    const QString clientId = DeviceId::generate();
     for (int attempt = 1;; ++attempt) {
         QString failure;
         try {
-            auto sending = parts_.chat.sendVoiceNote(key, bytes, fileName, seconds, settings_.noteTitle);
+            auto sending = parts_.chat.sendVoiceNote(key, bytes, fileName, seconds, settings_.noteTitle, clientId);
             const qint64 id = co_await sending;
             if (id != 0) {
                 write(QStringLiteral("  voice note sent to %1: server id %2, %3 s after it started%4")

@@ -68,8 +68,9 @@ public:
         // A text line sent at once; the new line's id, or none when nothing was sent.
         std::function<QCoro::Task<std::optional<QString>>(QString key, QString text)> sendNow;
         // A voice note with this title; its server id, 0 when there is no such conversation.
+        // Every try of one note carries that note's client id.
         std::function<QCoro::Task<qint64>(QString key, QByteArray bytes, QString fileName, qint64 seconds,
-                                          QString title)>
+                                          QString title, QString clientId)>
             sendVoiceNote;
     };
     struct Parts {

@@ -31,6 +31,7 @@ struct FakeChat {
     std::vector<ParodyVoice::Listener> listeners;
     QList<Sent> sent;
     QList<qint64> noteTries;  // the virtual second of every try
+    QStringList noteIds;      // the client id of every try
     int failNotes = 0;        // the next tries that throw
     bool noConversation = false;
     qint64 nextId = 100;
@@ -52,8 +53,9 @@ struct FakeChat {
             co_return QStringLiteral("line-%1").arg(nextId++);
         };
         parts.sendVoiceNote = [this](QString key, QByteArray bytes, QString fileName, qint64 seconds,
-                                     QString title) -> QCoro::Task<qint64> {
+                                     QString title, QString clientId) -> QCoro::Task<qint64> {
             noteTries.append(now());
+            noteIds.append(clientId);
             if (failNotes > 0) {
                 --failNotes;
                 throw std::runtime_error("upload broke");
@@ -91,7 +93,7 @@ protected:
 
     void make() {
         ParodyVoice::Parts parts;
-        parts.chat = chat.chat();
+        parts.chat = realChat ? *realChat : chat.chat();
         parts.launch = [this](const QString& script, const QString& title) {
             launches.append({script, title});
             if (onLaunch) onLaunch();
@@ -150,6 +152,7 @@ protected:
     VoiceStandIn voice{VoiceStandIn::Voice::tone};
     ParodyVoiceSettings settings;
     FakeChat chat;
+    std::optional<ParodyVoice::Chat> realChat;  // used instead of the fake when set
     std::unique_ptr<ParodyVoice> addOn;
     QList<QPair<QString, QString>> launches;
     std::function<void()> onLaunch;

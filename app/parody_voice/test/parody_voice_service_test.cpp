@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST_F(ParodyVoiceTest, SayFaultsFailTheJobWithTheirSentence) {
+TEST_F(ParodyVoiceTest, SayFaultsFailTheJobWithTheirSentenceAndTheQueueGoesOn) {
     struct Case {
         const char* name;
         std::function<void(VoiceStandIn::Faults&)> set;
@@ -29,6 +29,8 @@ TEST_F(ParodyVoiceTest, SayFaultsFailTheJobWithTheirSentence) {
         {"status", [](auto& f) { f.status = 503, f.body = "busy now"; }, QStringLiteral("voice API 503: busy now"), 0s},
         {"drop", [](auto& f) { f.drop = true; }, QStringLiteral("connection closed before an answer"), 0s},
         {"slow head", [](auto& f) { f.slowHead = true; }, QStringLiteral("no answer within 900 s"), 900s},
+        {"chunks", [](auto& f) { f.chunked = true; }, QStringLiteral("the voice service answered in chunks"), 0s},
+        {"stalled body", [](auto& f) { f.stallBody = true; }, QStringLiteral("the answer stopped for 60 s"), 60s},
     };
     make();
     for (const Case& c : cases) {
@@ -47,7 +49,14 @@ TEST_F(ParodyVoiceTest, SayFaultsFailTheJobWithTheirSentence) {
         EXPECT_TRUE(logHas(QStringLiteral("  FAILED for u77: ") + c.sentence));
     }
     EXPECT_TRUE(chat.of("note").isEmpty());
-    EXPECT_EQ(chat.of("notice").size(), 3);  // the notices stay
+    EXPECT_EQ(chat.of("notice").size(), int(cases.size()));  // the notices stay
+
+    // The queue goes on: the next line is answered with one whole note.
+    voice.faults = {};
+    hear(QStringLiteral("still there?"));
+    ASSERT_TRUE(settle([&] { return !chat.of("note").isEmpty(); }, 20s));
+    ASSERT_EQ(chat.of("note").size(), 1);
+    EXPECT_EQ(chat.of("note").first().bytes, voice.tone());
 }
 
 // A listening socket whose queue is full: a connection to it never completes.

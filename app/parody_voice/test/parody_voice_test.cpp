@@ -218,6 +218,21 @@ TEST_F(ParodyVoiceTest, SendingTriesFiveTimesWithItsWaits) {
     EXPECT_TRUE(logHas(QStringLiteral(", 110 s after it started, on try 5")));
 }
 
+TEST_F(ParodyVoiceTest, EveryTryOfANoteCarriesTheNotesOwnClientId) {
+    chat.failNotes = 2;
+    make();
+    hear(QStringLiteral("hi"));
+    ASSERT_TRUE(settle([&] { return !chat.of("note").isEmpty(); }, 60s));
+    hear(QStringLiteral("and again"));
+    ASSERT_TRUE(settle([&] { return chat.of("note").size() == 2; }));
+    ASSERT_EQ(chat.noteIds.size(), 4);
+    EXPECT_FALSE(chat.noteIds[0].isEmpty());
+    EXPECT_EQ(chat.noteIds[1], chat.noteIds[0]);
+    EXPECT_EQ(chat.noteIds[2], chat.noteIds[0]);
+    EXPECT_NE(chat.noteIds[3], chat.noteIds[0]);  // the next note is a note of its own
+    EXPECT_TRUE(logHas(QStringLiteral(", on try 3")));
+}
+
 TEST_F(ParodyVoiceTest, AMissingConversationFailsAfterTheWaits) {
     chat.noConversation = true;
     make();

@@ -63,184 +63,37 @@ void ExportGraph::addPicture() {
     addPhotoLayers();
 }
 
-namespace {
-
-// A stretch of the timeline over which the same photos show. `low` and `high` are included
-// where told (a layer shows from its first to its last moment, both included).
-struct LayerPiece {
-    double low = 0;
-    double high = 0;
-    bool lowIn = true;
-    bool highIn = true;
-    std::vector<int> shown;  // places in the stacked photos, lowest first
-};
-
-QString enableFor(const LayerPiece& piece) {
-    const QString low = threeDecimals(piece.low);
-    const QString high = threeDecimals(piece.high);
-    if (piece.lowIn && piece.highIn) return "between(t," + low + QLatin1Char(',') + high + QLatin1Char(')');
-    return QStringLiteral("%1(t,%2)*%3(t,%4)").arg(piece.lowIn ? "gte" : "gt", low, piece.highIn ? "lte" : "lt", high);
-}
-
-// The stretches of the timeline with photos, in time order: each boundary of a layer's span is
-// a stretch of its own (the layers ending there and those starting there all show), then the
-// stretch up to the next boundary; neighbours that show the same photos are one.
-std::vector<LayerPiece> layerPieces(const std::vector<std::pair<double, double>>& spans) {
-    std::vector<double> bounds;
-    for (const auto& [from, gone] : spans) bounds.insert(bounds.end(), {from, gone});
-    std::sort(bounds.begin(), bounds.end());
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    std::vector<LayerPiece> pieces;
-    const auto add = [&](LayerPiece piece, const auto& shows) {
-        for (int k = 0; k < int(spans.size()); ++k)
-            if (shows(spans[size_t(k)])) piece.shown.push_back(k);
-        if (piece.shown.empty()) return;
-        if (!pieces.empty() && pieces.back().shown == piece.shown && pieces.back().high == piece.low &&
-            (pieces.back().highIn || piece.lowIn)) {
-            pieces.back().high = piece.high;
-            pieces.back().highIn = piece.highIn;
-            return;
-        }
-        pieces.push_back(std::move(piece));
-    };
-    for (size_t i = 0; i < bounds.size(); ++i) {
-        const double at = bounds[i];
-        add(LayerPiece{at, at, true, true, {}}, [at](const auto& span) { return span.first <= at && at <= span.second; });
-        if (i + 1 == bounds.size()) break;
-        const double next = bounds[i + 1];
-        add(LayerPiece{at, next, false, false, {}},
-            [at, next](const auto& span) { return span.first <= at && next <= span.second; });
-    }
-    return pieces;
-}
-
-}  // namespace
-
 void ExportGraph::addPhotoLayers() {
     std::vector<EditTrack> photos = project_.overlays;
     std::stable_sort(photos.begin(), photos.end(), [](const EditTrack& a, const EditTrack& b) {
         return a.layer != b.layer ? a.layer < b.layer : a.start < b.start;
     });
-    // The photos that show, by their place among all of them (labels keep that place), with
-    // their spans on the project timeline.
-    std::vector<int> places;
-    std::vector<std::pair<double, double>> spans;
     for (int k = 0; k < int(photos.size()); ++k) {
         const EditTrack& photo = photos[size_t(k)];
         const double shown = photo.start - origin_;
         const double gone = shown + photo.playLength();
         if (gone <= 0) continue;  // over before the project begins; k still counts
-        places.push_back(k);
-        spans.emplace_back(std::max(shown, 0.0), gone);
-    }
-    if (places.empty()) return;
-    const std::vector<LayerPiece> pieces = layerPieces(spans);
-    // One photo over one stretch goes straight over the video, as it is. Otherwise every overlay
-    // laid over the video would copy each of its frames (FFmpeg does so while the photo it holds
-    // could still be followed by another), which costs more than the blending. So the photos of
-    // each stretch are stacked once into one see-through picture of the video's size, and those
-    // pictures, timed at their stretches' starts, go over the video as one stream by one overlay.
-    const bool single = pieces.size() == 1 && pieces.front().shown.size() == 1;
-    std::vector<int> uses(places.size(), 0);
-    for (const LayerPiece& piece : pieces)
-        for (const int shown : piece.shown) ++uses[size_t(shown)];
-
-    std::vector<QStringList> copies(places.size());  // each photo's fitted copies, one per use
-    for (int i = 0; i < int(places.size()); ++i) {
-        const EditTrack& photo = photos[size_t(places[size_t(i)])];
-        const int k = places[size_t(i)];
-        // The photo is read, decoded and fitted once, as one frame; the overlay repeats it and
-        // shows it for its span. A looped input would decode and scale the full-size photo again
-        // for every frame of the video.
-        inputs_ << "-i" << photo.path;
-        // Fitted first, so the photo's colours are converted at the picture's size, not its own;
-        // only a see-through photo needs the alpha channel of its own.
-        QStringList chain;
-        if (photo.opacity < kFullOpacity) {
-            chain << "format=rgba" << "colorchannelmixer=aa=" + threeDecimals(std::clamp(photo.opacity, 0.0, 1.0));
-        }
-        const QString fitted = QStringLiteral("p%1r").arg(k);
+        const QString from = threeDecimals(std::max(shown, 0.0));
+        inputs_ << "-loop" << "1" << "-framerate" << "24" << "-t" << threeDecimals(photo.playLength()) << "-i" << photo.path;
+        QStringList chain{"format=rgba"};
+        if (photo.opacity < kFullOpacity)
+            chain << "colorchannelmixer=aa=" + threeDecimals(std::clamp(photo.opacity, 0.0, 1.0));
+        chain << "setpts=PTS-STARTPTS+" + from + "/TB";
+        const QString prepared = QStringLiteral("p%1r").arg(k);
         const QString scaled = QStringLiteral("p%1").arg(k);
         const QString beside = QStringLiteral("b%1").arg(k);
+        const QString laid = QStringLiteral("o%1").arg(k);
+        entries_ << QStringLiteral("[%1:v]").arg(inputCount_) + chain.join(QLatin1Char(',')) + label(prepared);
         // In scale2ref main_w and main_h are the photo's own size and iw and ih the picture's:
         // this fits the photo inside the picture with its own aspect.
-        entries_ << QStringLiteral("[%1:v]").arg(inputCount_) + label(picture_) +
-                        "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'" + label(fitted) + label(beside);
-        picture_ = beside;
+        entries_ << label(prepared) + label(picture_) +
+                        "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'" + label(scaled) + label(beside);
+        entries_ << label(beside) + label(scaled) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t," + from +
+                        QLatin1Char(',') + threeDecimals(gone) + ")'" +
+                        (k + 1 == int(photos.size()) ? QStringLiteral(",format=yuv420p") : QString()) + label(laid);
+        picture_ = laid;
         ++inputCount_;
-        if (single) chain << "setpts=PTS-STARTPTS+" + threeDecimals(spans[size_t(i)].first) + "/TB";
-        // Converted once for all its stacks, which would each convert a copy of their own.
-        else chain << "format=yuva420p";
-        const int count = uses[size_t(i)];
-        if (count == 1) {
-            entries_ << label(fitted) + chain.join(QLatin1Char(',')) + label(scaled);
-            copies[size_t(i)] << scaled;
-            continue;
-        }
-        QString split = label(fitted) + chain.join(QLatin1Char(',')) + QStringLiteral(",split=%1").arg(count);
-        for (int c = 0; c < count; ++c) {
-            copies[size_t(i)] << QStringLiteral("p%1c%2").arg(k).arg(c);
-            split += label(copies[size_t(i)].back());
-        }
-        entries_ << split;
     }
-
-    QString over;
-    QString when;
-    if (single) {
-        over = copies.front().front();
-        when = enableFor(pieces.front());
-    } else {
-        // A see-through picture of the video's size for each stretch to be stacked on.
-        const int count = int(pieces.size());
-        entries_ << QStringLiteral("color=c=black@0:s=16x16:r=1:d=1,format=yuva420p[cv]");
-        entries_ << "[cv]" + label(picture_) + "scale2ref=w=iw:h=ih[cvr][bcv]";
-        picture_ = QStringLiteral("bcv");
-        QStringList canvases;
-        if (count == 1) {
-            canvases << QStringLiteral("cvr");
-        } else {
-            QString split = QStringLiteral("[cvr]split=%1").arg(count);
-            for (int c = 0; c < count; ++c) {
-                canvases << QStringLiteral("cv%1").arg(c);
-                split += label(canvases.back());
-            }
-            entries_ << split;
-        }
-        std::vector<int> taken(places.size(), 0);
-        QString stream;
-        QStringList whens;
-        for (int j = 0; j < count; ++j) {
-            const LayerPiece& piece = pieces[size_t(j)];
-            // Timed in microseconds: a stretch that starts just after a boundary starts one later.
-            const QString start = "settb=1/1000000,setpts=PTS-STARTPTS+" + threeDecimals(piece.low) + "/TB" +
-                                  (piece.lowIn ? QString() : QStringLiteral("+1"));
-            QString stack = canvases[j];
-            for (size_t n = 0; n < piece.shown.size(); ++n) {
-                const int shown = piece.shown[n];
-                const bool last = n + 1 == piece.shown.size();
-                const QString next = last ? QStringLiteral("q%1").arg(j) : QStringLiteral("s%1n%2").arg(j).arg(n);
-                QString entry = label(stack) + label(copies[size_t(shown)][taken[size_t(shown)]++]) +
-                                "overlay=x=(W-w)/2:y=(H-h)/2";
-                if (last) entry += QLatin1Char(',') + start;
-                entries_ << entry + label(next);
-                stack = next;
-            }
-            stream += label(stack);
-            whens << enableFor(piece);
-        }
-        if (count == 1) {
-            over = QStringLiteral("q0");
-        } else {
-            entries_ << stream + QStringLiteral("interleave=n=%1[lay]").arg(count);
-            over = QStringLiteral("lay");
-        }
-        when = whens.join(QLatin1Char('+'));
-    }
-    const QString laid = single ? QStringLiteral("o%1").arg(places.front()) : QStringLiteral("ol");
-    entries_ << label(picture_) + label(over) + "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='" + when +
-                    "',format=yuv420p" + label(laid);
-    picture_ = laid;
 }
 
 void ExportGraph::addSounds() {

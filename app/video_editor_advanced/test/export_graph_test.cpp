@@ -8,6 +8,12 @@ namespace {
 
 const QStringList kEncoder{"-c:v", "mpeg4", "-q:v", "2"};
 const QString kFit = "scale2ref=w='min(iw,ih*main_w/main_h)':h='min(ih,iw*main_h/main_w)'";
+const QString kOver = "overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable=";
+
+// A photo input looped at 24 frames a second for its play length.
+QStringList photoInput(const QString& length, const QString& path) {
+    return {"-loop", "1", "-framerate", "24", "-t", length, "-i", path};
+}
 
 EditTrack timedTrack(TrackKind kind, const QString& path, double start, double length) {
     EditTrack made;
@@ -66,12 +72,12 @@ std::vector<GraphCase> graphCases() {
     std::vector<GraphCase> cases;
 
     cases.push_back({"worked example", workedExample(),
-                     {"-i", "trip.mp4", "-i", "sun.png", "-i", "trip.mp4",
-                      "-i", "song.mp3"},
+                     QStringList{"-i", "trip.mp4"} + photoInput("3.000", "sun.png") +
+                         QStringList{"-i", "trip.mp4", "-i", "song.mp3"},
                      {"[0:v]setpts=PTS-STARTPTS,format=yuv420p[v0]",
-                      "[1:v][v0]" + kFit + "[p0r][b0]",
-                      "[p0r]format=rgba,colorchannelmixer=aa=0.500,setpts=PTS-STARTPTS+2.000/TB[p0]",
-                      "[b0][p0]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='between(t,2.000,5.000)',format=yuv420p[o0]",
+                      "[1:v]format=rgba,colorchannelmixer=aa=0.500,setpts=PTS-STARTPTS+2.000/TB[p0r]",
+                      "[p0r][v0]" + kFit + "[p0][b0]",
+                      "[b0][p0]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=pass:enable='between(t,2.000,5.000)',format=yuv420p[o0]",
                       "[2:a]asetpts=PTS-STARTPTS[a0]",
                       "[3:a]atrim=duration=12.000,asetpts=PTS-STARTPTS,volume=0.60[a1]",
                       "[a0][a1]amix=inputs=2:normalize=0:duration=longest,apad=whole_dur=12.000,atrim=duration=12.000,"
@@ -103,10 +109,10 @@ std::vector<GraphCase> graphCases() {
     trimmed.video->trimmedTo = 8;
     trimmed.overlays.push_back(still("late.png", 10, 2, 1));
     cases.push_back({"a trimmed video in a longer project", trimmed,
-                     {"-i", "v.mp4", "-i", "late.png"},
+                     QStringList{"-i", "v.mp4"} + photoInput("2.000", "late.png"),
                      {"[0:v]trim=duration=8.000,setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=4.000,format=yuv420p[v0]",
-                      "[1:v][v0]" + kFit + "[p0r][b0]", "[p0r]setpts=PTS-STARTPTS+10.000/TB[p0]",
-                      "[b0][p0]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='between(t,10.000,12.000)',format=yuv420p[o0]"},
+                      "[1:v]format=rgba,setpts=PTS-STARTPTS+10.000/TB[p0r]", "[p0r][v0]" + kFit + "[p0][b0]",
+                      "[b0][p0]" + kOver + "'between(t,10.000,12.000)',format=yuv420p[o0]"},
                      {"-map", "[o0]", "-c:v", "mpeg4", "-q:v", "2"}});
 
     EditProject lead;
@@ -135,36 +141,32 @@ std::vector<GraphCase> graphCases() {
     leftOut.crop = EditCrop{0.1, 0.25, 0.9, 1};
     leftOut.video->opacity = 0.4;
     cases.push_back({"a left-out layer keeps the labels of the next; crop and fade", leftOut,
-                     {"-i", "v.mp4", "-i", "top.png"},
+                     QStringList{"-i", "v.mp4"} + photoInput("2.000", "top.png"),
                      {"[0:v]setpts=PTS-STARTPTS,crop=iw*0.800:ih*0.750:iw*0.100:ih*0.250,"
                       "format=rgb24,colorchannelmixer=rr=0.400:gg=0.400:bb=0.400,format=yuv420p[v0]",
-                      "[1:v][v0]" + kFit + "[p1r][b1]", "[p1r]setpts=PTS-STARTPTS+1.000/TB[p1]",
-                      "[b1][p1]overlay=x=(W-w)/2:y=(H-h)/2:eof_action=repeat:enable='between(t,1.000,3.000)',format=yuv420p[o1]"},
+                      "[1:v]format=rgba,setpts=PTS-STARTPTS+1.000/TB[p1r]", "[p1r][v0]" + kFit + "[p1][b1]",
+                      "[b1][p1]" + kOver + "'between(t,1.000,3.000)',format=yuv420p[o1]"},
                      {"-map", "[o1]", "-c:v", "mpeg4", "-q:v", "2"}});
 
-    // Stretches: the lower photo alone from 1 s, both from 2 s to 4 s (its end included), the
-    // upper one alone after 4 s to 5 s.
+    // Each photo over the picture so far, in layer order; only the last overlay converts back.
     EditProject overlapping;
-    overlapping.video = timedTrack(TrackKind::video, "v.mp4", 0, 6);
-    overlapping.overlays.push_back(still("low.png", 1, 3, 1));
-    EditTrack high = still("high.png", 2, 3, 2);
-    high.opacity = 0.5;
-    overlapping.overlays.push_back(high);
-    const QString stack = "overlay=x=(W-w)/2:y=(H-h)/2";
-    const QString timed = "settb=1/1000000,setpts=PTS-STARTPTS+";
-    cases.push_back({"overlapping layers are stacked once per stretch and laid over the video by one overlay", overlapping,
-                     {"-i", "v.mp4", "-i", "low.png", "-i", "high.png"},
-                     {"[0:v]setpts=PTS-STARTPTS,format=yuv420p[v0]", "[1:v][v0]" + kFit + "[p0r][b0]",
-                      "[p0r]format=yuva420p,split=2[p0c0][p0c1]", "[2:v][b0]" + kFit + "[p1r][b1]",
-                      "[p1r]format=rgba,colorchannelmixer=aa=0.500,format=yuva420p,split=2[p1c0][p1c1]",
-                      "color=c=black@0:s=16x16:r=1:d=1,format=yuva420p[cv]", "[cv][b1]scale2ref=w=iw:h=ih[cvr][bcv]",
-                      "[cvr]split=3[cv0][cv1][cv2]", "[cv0][p0c0]" + stack + "," + timed + "1.000/TB[q0]",
-                      "[cv1][p0c1]" + stack + "[s1n0]", "[s1n0][p1c0]" + stack + "," + timed + "2.000/TB[q1]",
-                      "[cv2][p1c1]" + stack + "," + timed + "4.000/TB+1[q2]", "[q0][q1][q2]interleave=n=3[lay]",
-                      "[bcv][lay]" + stack +
-                          ":eof_action=repeat:enable='gte(t,1.000)*lt(t,2.000)+between(t,2.000,4.000)+gt(t,4.000)*lte(t,5.000)'"
-                          ",format=yuv420p[ol]"},
-                     {"-map", "[ol]", "-c:v", "mpeg4", "-q:v", "2"}});
+    overlapping.video = timedTrack(TrackKind::video, "v.mp4", 1, 6);
+    overlapping.audio.push_back(timedTrack(TrackKind::audio, "s.wav", 0, 7));
+    overlapping.overlays.push_back(still("high.png", 2, 3, 2));
+    overlapping.overlays.push_back(still("low.png", 0.5, 3, 1));
+    overlapping.overlays.back().opacity = 0.25;
+    cases.push_back({"overlapping layers, each laid over the last", overlapping,
+                     QStringList{"-i", "v.mp4"} + photoInput("3.000", "low.png") + photoInput("3.000", "high.png") +
+                         QStringList{"-i", "s.wav"},
+                     {"[0:v]setpts=PTS-STARTPTS,tpad=start_mode=add:start_duration=1.000:color=black,format=yuv420p[v0]",
+                      "[1:v]format=rgba,colorchannelmixer=aa=0.250,setpts=PTS-STARTPTS+0.500/TB[p0r]",
+                      "[p0r][v0]" + kFit + "[p0][b0]", "[b0][p0]" + kOver + "'between(t,0.500,3.500)'[o0]",
+                      "[2:v]format=rgba,setpts=PTS-STARTPTS+2.000/TB[p1r]", "[p1r][o0]" + kFit + "[p1][b1]",
+                      "[b1][p1]" + kOver + "'between(t,2.000,5.000)',format=yuv420p[o1]",
+                      "[3:a]asetpts=PTS-STARTPTS[a0]",
+                      "[a0]amix=inputs=1:normalize=0:duration=longest,apad=whole_dur=7.000,atrim=duration=7.000,"
+                      "asetpts=PTS-STARTPTS[am]"},
+                     {"-map", "[o1]", "-c:v", "mpeg4", "-q:v", "2", "-map", "[am]", "-c:a", "aac", "-b:a", "192k"}});
 
     EditProject sounds;
     sounds.video = timedTrack(TrackKind::video, "v.mp4", 0, 30);

@@ -183,11 +183,27 @@ void VoiceStandIn::answer(QTcpSocket* socket, const Heard& request) {
         if (!now.body.isEmpty()) mp3 = now.body;
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!now.noSeconds) headers.append({"x-audio-seconds", now.seconds.value_or(QByteArray::number(seconds))});
+        if (now.chunked) {
+            QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nTransfer-Encoding: chunked\r\n";
+            for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
+            const QByteArray chunk = QByteArray::number(mp3.size(), 16) + "\r\n" + mp3 + "\r\n";
+            guard->write(head + "Connection: close\r\n\r\n" + chunk + "0\r\n\r\n");
+            guard->disconnectFromHost();
+            return;
+        }
+        if (now.stallBody) {
+            QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
+                              QByteArray::number(mp3.size()) + "\r\n";
+            for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
+            guard->write(head + "Connection: close\r\n\r\n" + mp3.left(mp3.size() / 2));
+            return;  // held open, the rest never sent
+        }
         reply(guard, 200, "audio/mpeg", mp3, headers);
     });
 }
 
-// {"status", "body", "seconds" (a text, or null for no header), "slowHead", "drop", "sayDelayMs"};
+// {"status", "body", "seconds" (a text, or null for no header), "slowHead", "drop", "sayDelayMs",
+// "chunked", "stallBody"};
 // absent keys keep their value.
 void VoiceStandIn::control(const QByteArray& body) {
     const QJsonObject set = QJsonDocument::fromJson(body).object();
@@ -201,6 +217,8 @@ void VoiceStandIn::control(const QByteArray& body) {
     if (set.contains(QStringLiteral("slowHead"))) faults.slowHead = set.value(QStringLiteral("slowHead")).toBool();
     if (set.contains(QStringLiteral("drop"))) faults.drop = set.value(QStringLiteral("drop")).toBool();
     if (set.contains(QStringLiteral("sayDelayMs"))) faults.sayDelayMs = set.value(QStringLiteral("sayDelayMs")).toInt();
+    if (set.contains(QStringLiteral("chunked"))) faults.chunked = set.value(QStringLiteral("chunked")).toBool();
+    if (set.contains(QStringLiteral("stallBody"))) faults.stallBody = set.value(QStringLiteral("stallBody")).toBool();
 }
 
 }  // namespace velto

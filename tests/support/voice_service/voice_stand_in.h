@@ -29,6 +29,8 @@ public:
         bool slowHead = false;       // reads the request and never answers
         bool drop = false;           // reads the request and closes the connection
         int sayDelayMs = 0;          // real time before each say is answered
+        bool chunked = false;        // answers in chunks, as an HTTP/1.1 server may
+        bool stallBody = false;      // sends the head and half the body, then nothing more
     };
     struct Heard {
         QByteArray method;

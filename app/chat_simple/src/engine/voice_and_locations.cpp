@@ -49,7 +49,8 @@ QString VoiceAndLocations::soundMime(const QString& fileName) {
 }
 
 QCoro::Task<qint64> VoiceAndLocations::sendVoiceNote(QString key, QByteArray bytes, QString fileName, std::optional<qint64> seconds,
-                                             QString title, QString text, std::optional<ChatLine> replyTo) {
+                                             QString title, QString text, std::optional<ChatLine> replyTo,
+                                             std::optional<QString> clientId) {
     const Conversation* found = book_.find(key);
     if (!found) co_return 0;
     const Conversation conversation = *found;
@@ -92,7 +93,8 @@ QCoro::Task<qint64> VoiceAndLocations::sendVoiceNote(QString key, QByteArray byt
     options.title = fittedTitle.value_or(QString());
     if (replyTo && replyTo->serverId != 0) options.replyTo = replyTo->serverId;
     options.thread = engine_.selfThreadRef(conversation);
-    auto sending = service_.sendVoiceNote(to, body, upload, uploadName, DeviceId::generate(), engine_.token(), options);
+    auto sending = service_.sendVoiceNote(to, body, upload, uploadName, clientId.value_or(DeviceId::generate()),
+                                          engine_.token(), options);
     const Json answer = co_await sending;
 
     const std::optional<qint64> id = json::integer(answer, "id");

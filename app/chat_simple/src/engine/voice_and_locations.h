@@ -48,9 +48,12 @@ public:
                       Engine engine)
         : book_(book), service_(service), calls_(calls), files_(files), engine_(std::move(engine)) {}
 
-    // The new message's server id: 0 when none, negative for a line kept here only.
+    // The new message's server id: 0 when none, negative for a line kept here only. A caller
+    // that tries one note again passes the same `clientId` each time, so the service keeps one
+    // message however many answers were lost; without one every call is a new note.
     QCoro::Task<qint64> sendVoiceNote(QString key, QByteArray bytes, QString fileName, std::optional<qint64> seconds,
-                                      QString title, QString text, std::optional<ChatLine> replyTo = {});
+                                      QString title, QString text, std::optional<ChatLine> replyTo = {},
+                                      std::optional<QString> clientId = {});
     QCoro::Task<std::optional<ChatLine>> sendLocation(QString key, double latitude, double longitude,
                                                       std::optional<double> accuracy, QString caption = {},
                                                       qint64 liveMinutes = 0);

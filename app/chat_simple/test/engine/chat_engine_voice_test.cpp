@@ -58,6 +58,30 @@ TEST_F(ChatVoiceServiceTest, VoiceNoteIsSealedUnderItsTitleAndItsLineComesFromTh
     EXPECT_FALSE(lastForm().contains("title"));
 }
 
+TEST_F(ChatVoiceServiceTest, TriesOfOneNoteUnderItsClientIdLeaveOneMessage) {
+    const auto notesTo5 = [&] {
+        int count = 0;
+        for (const Json& message : messagestore::messages(service))
+            count += json::integerOr(message, "toUserId") == 5 && message.contains("audio");
+        return count;
+    };
+    // A caller trying one note again, as after an answer lost on its way back.
+    const qint64 first = waitForTask(chat->voiceAndLocations().sendVoiceNote("u5", "sound", "v.mp3", 2, "", "", {}, "note-1"));
+    const qint64 again = waitForTask(chat->voiceAndLocations().sendVoiceNote("u5", "sound", "v.mp3", 2, "", "", {}, "note-1"));
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(lastForm()["clientId"].value, "note-1");
+    EXPECT_EQ(notesTo5(), 1);
+
+    // Without an id, every call is a note of its own.
+    waitForTask(chat->voiceAndLocations().sendVoiceNote("u5", "sound", "v.mp3", 2, "", ""));
+    const QByteArray firstId = lastForm()["clientId"].value;
+    waitForTask(chat->voiceAndLocations().sendVoiceNote("u5", "sound", "v.mp3", 2, "", ""));
+    EXPECT_NE(lastForm()["clientId"].value, firstId);
+    EXPECT_NE(firstId, "note-1");
+    EXPECT_EQ(notesTo5(), 3);
+}
+
 TEST_F(ChatVoiceTest, PlacesAreSentAndLiveOnesRereadWithheldLocations) {
     ChatLine withheld = lineOf("r40", 1, 40);
     ChatLocation hidden;

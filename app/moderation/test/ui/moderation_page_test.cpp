@@ -171,9 +171,11 @@ TEST_F(ModerationPageTest, LeavingAReportAfterAnActionLoadsTheListAgain) {
     ASSERT_TRUE(page);
     ASSERT_TRUE(probe.click("Member 50  Member · Spam or scams"));
     ASSERT_TRUE(waitUntil([&] { return shownPage<ModerationReportPage>() != nullptr; }));
+    // Waits on the report's route too, after the list's own wait on it: once this has ended,
+    // the list has seen that nothing changed and made whatever call it would make.
+    auto left = testing_support::watch(nav->current()->completion()->wait());
     nav->pop();
-    ASSERT_TRUE(waitUntil([&] { return shownPage<ModerationPage>() == page; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return left->done && shownPage<ModerationPage>() == page; }));
     EXPECT_EQ(listCalls(), 1) << "nothing was done on the report page";
 
     ASSERT_TRUE(probe.click("Member 50  Member · Spam or scams"));

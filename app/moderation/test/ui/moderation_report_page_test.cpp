@@ -198,15 +198,17 @@ TEST_F(ReportPageTest, APageClosedMidActionShowsNothing) {
     ModerationReportPage* page = openSeeded(postReport(71));
     ASSERT_TRUE(page);
     service.injectFault("POST", "/api/moderation/takedown", ServiceFault::delayed(std::chrono::seconds(30)).times(1));
-    ASSERT_TRUE(probe.click("Take down", QAccessible::Button));
+    auto taking = watch(page->takeDown());
     ASSERT_TRUE(typeInto("Why (they are told)", "Fakes"));
     ASSERT_TRUE(answer("Take down"));
     ASSERT_TRUE(waitUntil([&] { return service.heldCalls() == 1; }));
     QPointer<ModerationReportPage> closing(page);
     nav->pop();
     ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    EXPECT_FALSE(taking->done);
     service.answerDelayed();
-    QTest::qWait(200);
+    // The take-down's task has read the answer and ended: whatever it would show, it has shown.
+    ASSERT_TRUE(waitUntil([&] { return taking->done; }));
     EXPECT_FALSE(NotificationBar::showing("Taken down."));
     EXPECT_EQ(callsTo("GET", "/api/moderation/reports"), 1) << "only the fixture's own read; no reload";
 }
