@@ -6,6 +6,7 @@
 // Run by hand: `build/bench/notes_store_bench`.
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "platform/src/preferences.h"
 #include "ratio_reporter.h"
@@ -42,13 +43,26 @@ QString words(int size) {
 
 NotesSetup setupIn(const QString& folder, TestService* service) {
     NotesSetup setup;
-    static std::vector<std::unique_ptr<Preferences>> kept;
-    kept.push_back(std::make_unique<Preferences>(QDir(folder).filePath("preferences.json")));
-    setup.prefs = kept.back().get();
+    static std::vector<std::unique_ptr<Preferences>> keptPreferences;
+    static std::vector<std::unique_ptr<NoteFiles>> keptFiles;
+    keptPreferences.push_back(std::make_unique<Preferences>(QDir(folder).filePath("preferences.json")));
+    setup.prefs = keptPreferences.back().get();
     setup.textsFolder = QDir(folder).filePath("velto_notes");
+    // Without a service the store stays on this device: nothing answers at port 9.
+    const QString address = service ? service->baseUrl() : QStringLiteral("http://127.0.0.1:9");
+    const auto account = [service] {
+        return service ? std::optional<DeviceAccount>(DeviceAccount{kMember, 1, kToken, {}}) : std::nullopt;
+    };
+    NoteFilesSetup fileSetup;
+    fileSetup.prefs = setup.prefs;
+    fileSetup.folder = QDir(folder).filePath("notes_files");
+    fileSetup.api = std::make_shared<ApiClient>(SharedHttp::client(), address, NoteFiles::serviceTimeout);
+    fileSetup.account = account;
+    keptFiles.push_back(std::make_unique<NoteFiles>(fileSetup));
+    setup.files = keptFiles.back().get();
     if (service) {
-        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), service->baseUrl(), Notes::serviceTimeout);
-        setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{kMember, 1, kToken, {}}); };
+        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), address, Notes::serviceTimeout);
+        setup.account = account;
     }
     return setup;
 }

@@ -12,6 +12,24 @@ using testing_support::finish;
 using testing_support::NotesTest;
 using testing_support::waitUntil;
 
+TEST(NotesSetupTest, AStoreWithoutItsPreferencesOrFilesIsRefusedWithAClearError) {
+    QTemporaryDir dir;
+    Preferences prefs(QDir(dir.path()).filePath("preferences.json"));
+    NotesSetup noFiles;
+    noFiles.prefs = &prefs;
+    noFiles.textsFolder = QDir(dir.path()).filePath("velto_notes");
+    NotesSetup noPreferences = noFiles;
+    noPreferences.prefs = nullptr;
+    for (const NotesSetup& setup : {noFiles, noPreferences}) {
+        try {
+            Notes notes(setup);
+            ADD_FAILURE() << "an incomplete set-up was taken";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), "a notes store needs its preferences and its note files");
+        }
+    }
+}
+
 TEST_F(NotesTest, AFirstRunLoadsEmptyWithSavingOffUnlessAlwaysToAccount) {
     Notes& notes = device(false).start();
     EXPECT_TRUE(notes.loaded());

@@ -1,6 +1,7 @@
 // The notes row of the Yourself page: the newest written note's title and time, the words for
 // no notes, and the store as what it listens to.
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "one/src/service_wiring.h"
 
@@ -21,8 +22,15 @@ TEST(NotesRow, ShowsTheNewestWrittenNoteAndFollowsTheStore) {
     QTemporaryDir dir;
     VirtualTime time;
     Preferences prefs(QDir(dir.path()).filePath("preferences.json"));
+    NoteFilesSetup fileSetup;
+    fileSetup.prefs = &prefs;
+    fileSetup.folder = QDir(dir.path()).filePath("files");
+    fileSetup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", NoteFiles::serviceTimeout);
+    fileSetup.account = [] { return std::optional<DeviceAccount>(); };
+    NoteFiles files(fileSetup);
     NotesSetup setup;
     setup.prefs = &prefs;
+    setup.files = &files;
     setup.textsFolder = QDir(dir.path()).filePath("velto_notes");
     setup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", Notes::serviceTimeout);
     setup.account = [] { return std::optional<DeviceAccount>(); };

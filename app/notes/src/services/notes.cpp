@@ -8,6 +8,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
+#include <stdexcept>
 #include <QSet>
 #include <algorithm>
 
@@ -30,7 +31,11 @@ Notes::Notes(NotesSetup setup, QObject* parent)
     : Listenable(parent),
       setup_(std::move(setup)),
       texts_(setup_.textsFolder),
-      sync_([this] { return syncPass(); }) {}
+      sync_([this] { return syncPass(); }) {
+    // Both are reached without a check on every load, deletion and sync pass.
+    if (!setup_.prefs || !setup_.files)
+        throw std::invalid_argument("a notes store needs its preferences and its note files");
+}
 
 Notes::~Notes() {
     QObject::disconnect(accountWatch_);
