@@ -2,6 +2,7 @@
 // "exchanging" for 3 and for 12 controllers (one host and its guests) on loopback WebSockets,
 // against as many bare sealed links doing their handshake; and one ping tick of a host with 11
 // guests on in-memory links, against sending 11 frames on sealed links. Prints both ratios.
+#include "local_service.h"
 #include "ratio_reporter.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/services/transport/guest_session.h"
@@ -163,6 +164,7 @@ BENCHMARK(plainFrames)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     HostSession::bindAddress = QHostAddress(QHostAddress::LocalHost);
     QCoreApplication app(argc, argv);
+    LocalService service;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

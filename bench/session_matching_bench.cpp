@@ -4,6 +4,7 @@
 // handling of one digest frame by a host with 11 such guests against the intersection alone;
 // and 12 controllers with 10,000 contacts each going from joinSession to live on loopback
 // WebSockets against the same session with one contact each. Prints the four ratios.
+#include "local_service.h"
 #include "ratio_reporter.h"
 #include "session_share/src/services/contact_hasher.h"
 #include "session_share/src/services/contact_matcher.h"
@@ -218,6 +219,7 @@ BENCHMARK(twelveToLive)->Arg(1)->Arg(contactCount)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    LocalService service;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
