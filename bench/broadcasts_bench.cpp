@@ -9,6 +9,7 @@
 // GET of it (with the peak memory each adds), and sending a post of ten 5 MB files to three
 // people as chat messages, with the peak memory it adds against the files' total.
 // Run by hand: `build/bench/broadcasts_bench`.
+#include "bench_home.h"
 #include "loop_stall.h"
 #include "ratio_reporter.h"
 #include "broadcast/src/services/broadcasts.h"
@@ -422,6 +423,7 @@ void postAsMessages(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -9,6 +9,7 @@
 // timeline of a 1-hour project at 160 px/s against a 1-minute one (goal: at most 2 times), and
 // a tick of the page while it plays 100 tracks with 50 cuts against one track (goal: at most 5
 // times), which writes no draft. Run it by hand: `build/bench/media_edit_bench`.
+#include "bench_home.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/media_player.h"
 #include "toolkit_core/src/clock.h"
@@ -416,6 +417,7 @@ BENCHMARK(pageTick)->Arg(1)->Arg(100)->UseManualTime()->Iterations(200)->Unit(be
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Made before anything is timed.
