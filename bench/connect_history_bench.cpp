@@ -30,7 +30,7 @@ QList<ConnectRow> rowsOf(int count, int salt) {
     return rows;
 }
 
-double upsertSeconds = 0, insertSeconds = 0, entriesSeconds = 0, selectSeconds = 0;
+IterationTimes upsertSeconds, insertSeconds, entriesSeconds, selectSeconds;
 int run = 0;
 
 void upsertRows(benchmark::State& state) {
@@ -42,8 +42,7 @@ void upsertRows(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         db.upsert(rows);
-        upsertSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(upsertSeconds);
+        state.SetIterationTime(upsertSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(upsertRows)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -73,8 +72,7 @@ void plainInsert(benchmark::State& state) {
                 }
             }
             db.commit();
-            insertSeconds = started.nsecsElapsed() / 1e9;
-            state.SetIterationTime(insertSeconds);
+            state.SetIterationTime(insertSeconds.add(started.nsecsElapsed() / 1e9));
         }
         db.close();
     }
@@ -91,8 +89,7 @@ void readEntries(benchmark::State& state) {
         started.start();
         const QList<ConnectEntry> entries = QCoro::waitFor(history.entries());
         benchmark::DoNotOptimize(entries.size());
-        entriesSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(entriesSeconds);
+        state.SetIterationTime(entriesSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(readEntries)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -118,8 +115,7 @@ void bareSelect(benchmark::State& state) {
                 sum += query.value(0).toString().size() + query.value(1).toLongLong() +
                        query.value(2).toString().size() + query.value(3).toLongLong();
             benchmark::DoNotOptimize(sum);
-            selectSeconds = started.nsecsElapsed() / 1e9;
-            state.SetIterationTime(selectSeconds);
+            state.SetIterationTime(selectSeconds.add(started.nsecsElapsed() / 1e9));
         }
         db.close();
     }
@@ -133,9 +129,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nwriting 10,000 rows: %.1f ms (%.1fx a plain prepared insert, %.1f ms)", upsertSeconds * 1000,
-                ratio(upsertSeconds, insertSeconds), insertSeconds * 1000);
-    std::printf("\nentries of 100,000 rows: %.1f ms (%.1fx a bare SELECT, %.1f ms)\n", entriesSeconds * 1000,
-                ratio(entriesSeconds, selectSeconds), selectSeconds * 1000);
+    std::printf("\nwriting 10,000 rows: %.1f ms (%.1fx a plain prepared insert, %.1f ms)", upsertSeconds.mean() * 1000,
+                ratio(upsertSeconds.mean(), insertSeconds.mean()), insertSeconds.mean() * 1000);
+    std::printf("\nentries of 100,000 rows: %.1f ms (%.1fx a bare SELECT, %.1f ms)\n", entriesSeconds.mean() * 1000,
+                ratio(entriesSeconds.mean(), selectSeconds.mean()), selectSeconds.mean() * 1000);
     return 0;
 }

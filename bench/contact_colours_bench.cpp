@@ -65,7 +65,7 @@ Setup& setup() {
     return *made;
 }
 
-double ofSeconds = 0, hashSeconds = 0, rankSeconds = 0, sortSeconds = 0;
+IterationTimes ofSeconds, hashSeconds, rankSeconds, sortSeconds;
 
 struct Row {
     QString id;
@@ -88,8 +88,7 @@ void colourOfRows(benchmark::State& state) {
         int coloured = 0;
         for (const Row& row : shown) coloured += s.colours.of(row.id, row.name, row.numbers).has_value();
         benchmark::DoNotOptimize(coloured);
-        ofSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(ofSeconds);
+        state.SetIterationTime(ofSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(colourOfRows)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
@@ -104,8 +103,7 @@ void plainHashLookups(benchmark::State& state) {
         int found = 0;
         for (const Row& row : shown) found += held.contains(row.id);
         benchmark::DoNotOptimize(found);
-        hashSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(hashSeconds);
+        state.SetIterationTime(hashSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(plainHashLookups)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
@@ -120,8 +118,7 @@ void rankUses(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         s.cache.setFrequency(std::move(uses));
-        rankSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(rankSeconds);
+        state.SetIterationTime(rankSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(rankUses)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -137,8 +134,7 @@ void sortPairs(benchmark::State& state) {
             return a.second != b.second ? a.second > b.second : a.first < b.first;
         });
         benchmark::DoNotOptimize(pairs.size());
-        sortSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(sortSeconds);
+        state.SetIterationTime(sortSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(sortPairs)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -149,9 +145,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\ncolours of %d rows: %.3f ms (%.1fx plain hash look-ups, %.3f ms)", kRows, ofSeconds * 1000,
-                ratio(ofSeconds, hashSeconds), hashSeconds * 1000);
-    std::printf("\nranking %d uses: %.2f ms (%.1fx sorting the same pairs, %.2f ms)\n", kContacts, rankSeconds * 1000,
-                ratio(rankSeconds, sortSeconds), sortSeconds * 1000);
+    std::printf("\ncolours of %d rows: %.3f ms (%.1fx plain hash look-ups, %.3f ms)", kRows, ofSeconds.mean() * 1000,
+                ratio(ofSeconds.mean(), hashSeconds.mean()), hashSeconds.mean() * 1000);
+    std::printf("\nranking %d uses: %.2f ms (%.1fx sorting the same pairs, %.2f ms)\n", kContacts, rankSeconds.mean() * 1000,
+                ratio(rankSeconds.mean(), sortSeconds.mean()), sortSeconds.mean() * 1000);
     return 0;
 }

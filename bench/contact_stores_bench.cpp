@@ -44,8 +44,7 @@ QList<ContactEntry> entries(int from) {
     return list;
 }
 
-double sanitiseSeconds = 0, dumpSeconds = 0, compareSeconds = 0, hashSetSeconds = 0, printSeconds = 0,
-       plainHashSeconds = 0;
+IterationTimes sanitiseSeconds, dumpSeconds, compareSeconds, hashSetSeconds, printSeconds, plainHashSeconds;
 
 void sanitiseAndEncode(benchmark::State& state) {
     QList<Json> objects;
@@ -57,8 +56,7 @@ void sanitiseAndEncode(benchmark::State& state) {
         for (const Json& object : objects)
             if (std::optional<Json> kept = ContactsBackupService::sanitise(object)) list.push_back(std::move(*kept));
         benchmark::DoNotOptimize(json::dump(Json{{"contacts", list}}).size());
-        sanitiseSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(sanitiseSeconds);
+        state.SetIterationTime(sanitiseSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(sanitiseAndEncode)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -70,8 +68,7 @@ void plainDump(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(json::dump(Json{{"contacts", list}}).size());
-        dumpSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(dumpSeconds);
+        state.SetIterationTime(dumpSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(plainDump)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -83,8 +80,7 @@ void compareStores(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(ContactsCompare::compute(a, b).same);
-        compareSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(compareSeconds);
+        state.SetIterationTime(compareSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(compareStores)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -101,8 +97,7 @@ void twoNumberSets(benchmark::State& state) {
         for (const ContactEntry& entry : b)
             for (const QString& number : entry.numbers) second.insert(number);
         benchmark::DoNotOptimize(first.size() + second.size());
-        hashSetSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(hashSetSeconds);
+        state.SetIterationTime(hashSetSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(twoNumberSets)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -113,8 +108,7 @@ void fingerprint(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(ContactsAutoBackup::fingerprint(list).size());
-        printSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(printSeconds);
+        state.SetIterationTime(printSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(fingerprint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -131,13 +125,12 @@ void hashTheBytes(benchmark::State& state) {
         quint32 hash = 0x811C9DC5u;
         for (const char byte : bytes) hash = (hash ^ quint8(byte)) * 0x01000193u;
         benchmark::DoNotOptimize(hash);
-        plainHashSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(plainHashSeconds);
+        state.SetIterationTime(plainHashSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(hashTheBytes)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-double searchSeconds = 0, scanSeconds = 0, rememberSeconds = 0, writeSeconds = 0;
+IterationTimes searchSeconds, scanSeconds, rememberSeconds, writeSeconds;
 constexpr int kTrusted = 5000;
 
 // One keystroke on the storage page: each of three stores searched for a name and its digits.
@@ -149,8 +142,7 @@ void searchThreeStores(benchmark::State& state) {
         qsizetype found = 0;
         for (const QList<ContactEntry>& store : stores) found += storeMatches(store, QStringLiteral("person 12")).size();
         benchmark::DoNotOptimize(found);
-        searchSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(searchSeconds);
+        state.SetIterationTime(searchSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(searchThreeStores)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -166,8 +158,7 @@ void scanTheNames(benchmark::State& state) {
         qsizetype found = 0;
         for (const QString& name : names) found += name.contains(QStringLiteral("person 12"));
         benchmark::DoNotOptimize(found);
-        scanSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(scanSeconds);
+        state.SetIterationTime(scanSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(scanTheNames)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -194,8 +185,7 @@ void rememberAmongMany(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         waitForTask(contacts.remember(trustedOf(next++ % kTrusted)));
-        rememberSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(rememberSeconds);
+        state.SetIterationTime(rememberSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(rememberAmongMany)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -210,8 +200,7 @@ void writeTheArray(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         prefs.setText(TrustedContacts::prefKey, QString::fromUtf8(json::dump(array)));
-        writeSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(writeSeconds);
+        state.SetIterationTime(writeSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(writeTheArray)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -223,14 +212,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nsanitise and encode %d backup objects: %.1f ms (%.1fx a plain JSON dump, %.1f ms)", kCount,
-                sanitiseSeconds * 1000, ratio(sanitiseSeconds, dumpSeconds), dumpSeconds * 1000);
+                sanitiseSeconds.mean() * 1000, ratio(sanitiseSeconds.mean(), dumpSeconds.mean()), dumpSeconds.mean() * 1000);
     std::printf("\ncompare %d with %d contacts, a third in common: %.1f ms (%.1fx two hash sets of their numbers, %.1f ms)",
-                kCount, kCount, compareSeconds * 1000, ratio(compareSeconds, hashSetSeconds), hashSetSeconds * 1000);
+                kCount, kCount, compareSeconds.mean() * 1000, ratio(compareSeconds.mean(), hashSetSeconds.mean()), hashSetSeconds.mean() * 1000);
     std::printf("\nfingerprint of %d contacts: %.1f ms (%.1fx hashing the same bytes, %.2f ms)", kCount,
-                printSeconds * 1000, ratio(printSeconds, plainHashSeconds), plainHashSeconds * 1000);
+                printSeconds.mean() * 1000, ratio(printSeconds.mean(), plainHashSeconds.mean()), plainHashSeconds.mean() * 1000);
     std::printf("\none keystroke's search of three stores of %d: %.2f ms (%.1fx scanning the names, %.2f ms; a frame is 16 ms)",
-                kCount, searchSeconds * 1000, ratio(searchSeconds, scanSeconds), scanSeconds * 1000);
+                kCount, searchSeconds.mean() * 1000, ratio(searchSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000);
     std::printf("\nremembering one of %d trusted contacts and saving: %.2f ms (%.1fx writing the array, %.2f ms)\n",
-                kTrusted, rememberSeconds * 1000, ratio(rememberSeconds, writeSeconds), writeSeconds * 1000);
+                kTrusted, rememberSeconds.mean() * 1000, ratio(rememberSeconds.mean(), writeSeconds.mean()), writeSeconds.mean() * 1000);
     return 0;
 }

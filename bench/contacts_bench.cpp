@@ -44,7 +44,7 @@ QList<RawContact> rawContacts(int count) {
     return list;
 }
 
-std::map<int, double> buildSeconds, sortSeconds;
+std::map<int, IterationTimes> buildSeconds, sortSeconds;
 
 void buildIndex(benchmark::State& state) {
     const int count = int(state.range(0));
@@ -55,8 +55,7 @@ void buildIndex(benchmark::State& state) {
         started.start();
         ContactsIndex index(ContactsRepository::normalize(raw, normalizer));
         benchmark::DoNotOptimize(index.entries().size());
-        buildSeconds[count] = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(buildSeconds[count]);
+        state.SetIterationTime(buildSeconds[count].add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(buildIndex)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -70,14 +69,13 @@ void sortNames(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         std::sort(sorted.begin(), sorted.end());
-        sortSeconds[count] = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(sortSeconds[count]);
+        state.SetIterationTime(sortSeconds[count].add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(sortNames)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 constexpr int kLookups = 10000;
-double exactSeconds = 0, looseSeconds = 0, hashSeconds = 0;
+IterationTimes exactSeconds, looseSeconds, hashSeconds;
 
 const ContactsIndex& lookupIndex() {
     static const ContactsIndex index(ContactsRepository::normalize(rawContacts(10000), PhoneNormalizer("1")));
@@ -94,8 +92,7 @@ void exactLookup(benchmark::State& state) {
         int found = 0;
         for (const QString& number : typed) found += index.find(number) != nullptr;
         benchmark::DoNotOptimize(found);
-        exactSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(exactSeconds);
+        state.SetIterationTime(exactSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(exactLookup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -110,8 +107,7 @@ void lastTenLookup(benchmark::State& state) {
         int found = 0;
         for (const QString& number : typed) found += index.find(number) != nullptr;
         benchmark::DoNotOptimize(found);
-        looseSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(looseSeconds);
+        state.SetIterationTime(looseSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(lastTenLookup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -129,8 +125,7 @@ void plainHashLookup(benchmark::State& state) {
         int found = 0;
         for (const QString& key : keys) found += map.contains(key);
         benchmark::DoNotOptimize(found);
-        hashSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(hashSeconds);
+        state.SetIterationTime(hashSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(plainHashLookup)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -152,7 +147,7 @@ QString vcardFile() {
     return text;
 }
 
-double parseSeconds = 0, linesSeconds = 0;
+IterationTimes parseSeconds, linesSeconds;
 
 void parseVCardFile(benchmark::State& state) {
     const QString text = vcardFile();
@@ -160,8 +155,7 @@ void parseVCardFile(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(VCardContactsRepository::rawFromVcf(text).size());
-        parseSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(parseSeconds);
+        state.SetIterationTime(parseSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(parseVCardFile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -172,8 +166,7 @@ void readLines(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(text.split(QStringLiteral("\r\n")).size());
-        linesSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(linesSeconds);
+        state.SetIterationTime(linesSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(readLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -197,7 +190,8 @@ QString photoExport(int cards) {
     return text;
 }
 
-std::map<int, double> photoParseSeconds, photoLinesSeconds, photoMegabytes;
+std::map<int, IterationTimes> photoParseSeconds, photoLinesSeconds;
+std::map<int, double> photoMegabytes;
 
 void parsePhotoExport(benchmark::State& state) {
     const int cards = int(state.range(0));
@@ -207,8 +201,7 @@ void parsePhotoExport(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(VCardContactsRepository::rawFromVcf(text).size());
-        photoParseSeconds[cards] = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(photoParseSeconds[cards]);
+        state.SetIterationTime(photoParseSeconds[cards].add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(parsePhotoExport)->Arg(1500)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -220,13 +213,12 @@ void readPhotoExportLines(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(text.split(QStringLiteral("\r\n")).size());
-        photoLinesSeconds[cards] = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(photoLinesSeconds[cards]);
+        state.SetIterationTime(photoLinesSeconds[cards].add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(readPhotoExportLines)->Arg(1500)->Arg(3000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-double wordsSeconds = 0, digitsSeconds = 0, scanSeconds = 0;
+IterationTimes wordsSeconds, digitsSeconds, scanSeconds;
 
 int filtered(const QList<ContactEntry>& entries, const QString& query) {
     const SearchTerms terms(query);
@@ -241,8 +233,7 @@ void filterByTwoWords(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(filtered(entries, QStringLiteral("ann lee")));
-        wordsSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(wordsSeconds);
+        state.SetIterationTime(wordsSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(filterByTwoWords)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -253,8 +244,7 @@ void filterByDigits(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         benchmark::DoNotOptimize(filtered(entries, QStringLiteral("555-01")));
-        digitsSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(digitsSeconds);
+        state.SetIterationTime(digitsSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(filterByDigits)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -268,8 +258,7 @@ void plainNameScan(benchmark::State& state) {
         int found = 0;
         for (const QString& name : names) found += name.contains(QStringLiteral("ann lee"), Qt::CaseInsensitive);
         benchmark::DoNotOptimize(found);
-        scanSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(scanSeconds);
+        state.SetIterationTime(scanSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(plainNameScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -282,21 +271,21 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     for (int count : {10000, 50000})
         std::printf("\nindex of %d contacts: %.1f ms (%.1fx sorting their names, %.1f ms)", count,
-                    buildSeconds[count] * 1000, ratio(buildSeconds[count], sortSeconds[count]), sortSeconds[count] * 1000);
+                    buildSeconds[count].mean() * 1000, ratio(buildSeconds[count].mean(), sortSeconds[count].mean()), sortSeconds[count].mean() * 1000);
     std::printf("\n%d lookups: exact %.2f ms (%.1fx a plain hash lookup, %.2f ms); last ten digits %.2f ms (%.1fx)",
-                kLookups, exactSeconds * 1000, ratio(exactSeconds, hashSeconds), hashSeconds * 1000, looseSeconds * 1000,
-                ratio(looseSeconds, hashSeconds));
-    std::printf("\n10,000-card vCard file: parsed in %.1f ms (%.1fx reading its lines, %.1f ms)", parseSeconds * 1000,
-                ratio(parseSeconds, linesSeconds), linesSeconds * 1000);
+                kLookups, exactSeconds.mean() * 1000, ratio(exactSeconds.mean(), hashSeconds.mean()), hashSeconds.mean() * 1000, looseSeconds.mean() * 1000,
+                ratio(looseSeconds.mean(), hashSeconds.mean()));
+    std::printf("\n10,000-card vCard file: parsed in %.1f ms (%.1fx reading its lines, %.1f ms)", parseSeconds.mean() * 1000,
+                ratio(parseSeconds.mean(), linesSeconds.mean()), linesSeconds.mean() * 1000);
     for (int cards : {1500, 3000})
         std::printf("\n%d-card export with photos (%.1f MB): read in %.1f ms (%.1fx splitting it into lines, %.1f ms; "
                     "%.1f ms per MB)",
-                    cards, photoMegabytes[cards], photoParseSeconds[cards] * 1000,
-                    ratio(photoParseSeconds[cards], photoLinesSeconds[cards]), photoLinesSeconds[cards] * 1000,
-                    ratio(photoParseSeconds[cards] * 1000, photoMegabytes[cards]));
+                    cards, photoMegabytes[cards], photoParseSeconds[cards].mean() * 1000,
+                    ratio(photoParseSeconds[cards].mean(), photoLinesSeconds[cards].mean()), photoLinesSeconds[cards].mean() * 1000,
+                    ratio(photoParseSeconds[cards].mean() * 1000, photoMegabytes[cards]));
     std::printf("\nfiltering 10,000 contacts: two words %.2f ms (%.1fx a plain scan of names, %.2f ms); digits %.2f ms "
                 "(%.1fx); one frame is 16 ms\n",
-                wordsSeconds * 1000, ratio(wordsSeconds, scanSeconds), scanSeconds * 1000, digitsSeconds * 1000,
-                ratio(digitsSeconds, scanSeconds));
+                wordsSeconds.mean() * 1000, ratio(wordsSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000, digitsSeconds.mean() * 1000,
+                ratio(digitsSeconds.mean(), scanSeconds.mean()));
     return 0;
 }

@@ -121,10 +121,10 @@ MapNames names() {
 // Three words, the last one as typed so far.
 QString searchFor(int round) { return QStringLiteral("friend surname%1 %2").arg(round % 37).arg(round % 10); }
 
-double mapSeconds = 0;
-double mapPlainSeconds = 0;
-double resumeSeconds = 0;
-double resumePlainSeconds = 0;
+IterationTimes mapSeconds;
+IterationTimes mapPlainSeconds;
+IterationTimes resumeSeconds;
+IterationTimes resumePlainSeconds;
 int pinsDrawn = 0;
 
 // What ZavevidMapTab::redraw derives before it hands the pins to the map view.
@@ -146,8 +146,7 @@ void mapRedraw(benchmark::State& state) {
             if (matches(words, haystackOf(entry, n))) pins.push_back(livePin(entry, n.nameOf(entry.userId), PinLabels{}, start));
         pinsDrawn = int(pins.size());
         benchmark::DoNotOptimize(pins);
-        mapSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(mapSeconds);
+        state.SetIterationTime(mapSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(mapRedraw)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -165,8 +164,7 @@ void mapPlainScan(benchmark::State& state) {
             for (const ChatLine& line : conversation.lines()) found += bool(line.location);
         for (const Broadcast& post : feed()) found += post.text.contains(word, Qt::CaseInsensitive);
         benchmark::DoNotOptimize(found);
-        mapPlainSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(mapPlainSeconds);
+        state.SetIterationTime(mapPlainSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(mapPlainScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -206,8 +204,7 @@ void sharerResume(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         sharer.resume();
-        resumeSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(resumeSeconds);
+        state.SetIterationTime(resumeSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(sharerResume)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -221,8 +218,7 @@ void sharerPlainScan(benchmark::State& state) {
         for (const Conversation& conversation : chat->conversationsByKey())
             for (const ChatLine& line : conversation.lines()) found += line.fromMe && bool(line.location);
         benchmark::DoNotOptimize(found);
-        resumePlainSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(resumePlainSeconds);
+        state.SetIterationTime(resumePlainSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(sharerPlainScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -236,9 +232,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nMap redraw work, %d chats x %d lines (%d live), %d posts, three words: %.2f ms, %d pins "
                 "(%.1fx the plain scan of %.2f ms; a frame is 16.7 ms)\n",
-                mapChats, linesPerChat, liveChats, posts, mapSeconds * 1000, pinsDrawn, ratio(mapSeconds, mapPlainSeconds),
-                mapPlainSeconds * 1000);
+                mapChats, linesPerChat, liveChats, posts, mapSeconds.mean() * 1000, pinsDrawn, ratio(mapSeconds.mean(), mapPlainSeconds.mean()),
+                mapPlainSeconds.mean() * 1000);
     std::printf("Sharer resume, %d chats x %d lines: %.2f ms (%.1fx the plain scan of %.2f ms)\n", sharerChats, linesPerChat,
-                resumeSeconds * 1000, ratio(resumeSeconds, resumePlainSeconds), resumePlainSeconds * 1000);
+                resumeSeconds.mean() * 1000, ratio(resumeSeconds.mean(), resumePlainSeconds.mean()), resumePlainSeconds.mean() * 1000);
     return 0;
 }

@@ -53,8 +53,8 @@ Kept& keptOf(int rows) {
     return one;
 }
 
-std::map<int, double> loadSeconds, selectSeconds;
-double filterSeconds = 0, scanSeconds = 0;
+std::map<int, IterationTimes> loadSeconds, selectSeconds;
+IterationTimes filterSeconds, scanSeconds;
 
 void cardLoad(benchmark::State& state) {
     const int rows = int(state.range(0));
@@ -66,8 +66,7 @@ void cardLoad(benchmark::State& state) {
         started.start();
         auto* card = new PastConnectionsCard(kept.history.get(), nullptr, &host);
         while (!card->isLoaded()) QCoreApplication::processEvents();
-        loadSeconds[rows] = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(loadSeconds[rows]);
+        state.SetIterationTime(loadSeconds[rows].add(started.nsecsElapsed() / 1e9));
         delete card;
     }
 }
@@ -91,8 +90,7 @@ void bareSelect(benchmark::State& state) {
                 sum += query.value(0).toString().size() + query.value(1).toLongLong() +
                        query.value(2).toString().size() + query.value(3).toLongLong();
             benchmark::DoNotOptimize(sum);
-            selectSeconds[rows] = started.nsecsElapsed() / 1e9;
-            state.SetIterationTime(selectSeconds[rows]);
+            state.SetIterationTime(selectSeconds[rows].add(started.nsecsElapsed() / 1e9));
         }
         db.close();
     }
@@ -113,8 +111,7 @@ void searchFilter(benchmark::State& state) {
         started.start();
         const QList<ConnectEntry> matching = matchingPastConnections(entries, QStringLiteral("member ann 555"), names);
         benchmark::DoNotOptimize(matching.size());
-        filterSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(filterSeconds);
+        state.SetIterationTime(filterSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(searchFilter)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -132,8 +129,7 @@ void substringScan(benchmark::State& state) {
                     break;
                 }
         benchmark::DoNotOptimize(found);
-        scanSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(scanSeconds);
+        state.SetIterationTime(scanSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(substringScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -149,10 +145,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const int rows : sizes)
-        std::printf("\ncard load of %d rows: %.1f ms (%.1fx a bare SELECT, %.1f ms)", rows, loadSeconds[rows] * 1000,
-                    ratio(loadSeconds[rows], selectSeconds[rows]), selectSeconds[rows] * 1000);
+        std::printf("\ncard load of %d rows: %.1f ms (%.1fx a bare SELECT, %.1f ms)", rows, loadSeconds[rows].mean() * 1000,
+                    ratio(loadSeconds[rows].mean(), selectSeconds[rows].mean()), selectSeconds[rows].mean() * 1000);
     std::printf("\nthree-word search over 10,000 entries: %.2f ms (%.1fx one substring scan, %.2f ms)\n",
-                filterSeconds * 1000, ratio(filterSeconds, scanSeconds), scanSeconds * 1000);
+                filterSeconds.mean() * 1000, ratio(filterSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000);
     std::fflush(stdout);
     // The histories close their databases while the application still runs.
     kept.clear();

@@ -1,6 +1,7 @@
 // The people picker with 2,000 friends: one typed word filtering the picker's rows, and the
 // same word filtering the picker page's list to its next painted frame, each against a plain
 // substring scan of the 2,000 names in the same run. Run by hand: `build/bench/people_filter_bench`.
+#include "ratio_reporter.h"
 #include "toolkit/src/text_controller.h"
 #include "zavevid/src/ui/people_picker_page.h"
 
@@ -27,9 +28,9 @@ QList<PickRow> friendRows() {
 
 QString wordFor(int round) { return QStringLiteral("lastname%1").arg(round % 97); }
 
-double filterSeconds = 0;
-double frameSeconds = 0;
-double plainSeconds = 0;
+IterationTimes filterSeconds;
+IterationTimes frameSeconds;
+IterationTimes plainSeconds;
 
 void pickerFilter(benchmark::State& state) {
     PeoplePicker picker(friendRows());
@@ -39,8 +40,7 @@ void pickerFilter(benchmark::State& state) {
         started.start();
         picker.search().setText(wordFor(round++));
         benchmark::DoNotOptimize(picker.shown());
-        filterSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(filterSeconds);
+        state.SetIterationTime(filterSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(pickerFilter)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
@@ -57,8 +57,7 @@ void pageFilterToFrame(benchmark::State& state) {
         started.start();
         page.picker().search().setText(wordFor(round++));
         page.render(&frame);
-        frameSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(frameSeconds);
+        state.SetIterationTime(frameSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(pageFilterToFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -74,8 +73,7 @@ void plainScan(benchmark::State& state) {
         int found = 0;
         for (const QString& name : names) found += name.contains(word, Qt::CaseInsensitive);
         benchmark::DoNotOptimize(found);
-        plainSeconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(plainSeconds);
+        state.SetIterationTime(plainSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(plainScan)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
@@ -87,10 +85,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double plain = std::max(plainSeconds, 1e-9);
+    const double plain = std::max(plainSeconds.mean(), 1e-9);
     std::printf("\n%d friends, one typed word: picker filter %.3f ms (%.1fx the plain scan of %.3f ms); "
                 "page to its frame %.2f ms (%.1fx)\n",
-                kFriends, filterSeconds * 1000, filterSeconds / plain, plainSeconds * 1000, frameSeconds * 1000,
-                frameSeconds / plain);
+                kFriends, filterSeconds.mean() * 1000, filterSeconds.mean() / plain, plainSeconds.mean() * 1000, frameSeconds.mean() * 1000,
+                frameSeconds.mean() / plain);
     return 0;
 }

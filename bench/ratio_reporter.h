@@ -9,6 +9,23 @@
 #include <string>
 #include <vector>
 
+// The times of a bench's iterations, for the figures it prints at its end: their mean, never
+// the last iteration's alone.
+class IterationTimes {
+public:
+    // Keeps one iteration's time and hands it back, for SetIterationTime.
+    double add(double seconds) {
+        total_ += seconds;
+        ++count_;
+        return seconds;
+    }
+    double mean() const { return count_ > 0 ? total_ / count_ : 0; }
+
+private:
+    double total_ = 0;
+    int count_ = 0;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;

@@ -52,17 +52,15 @@ const MatchResult& result() {
     return made;
 }
 
-double visibleSeconds = 0, scanSeconds = 0, indexSeconds = 0, mapSeconds = 0, hitSeconds = 0, mergeSeconds = 0,
-       passSeconds = 0;
+IterationTimes visibleSeconds, scanSeconds, indexSeconds, mapSeconds, hitSeconds, mergeSeconds, passSeconds;
 
 template <typename F>
-void timed(benchmark::State& state, double& seconds, F work) {
+void timed(benchmark::State& state, IterationTimes& seconds, F work) {
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
         work();
-        seconds = started.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(seconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 
@@ -141,11 +139,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nvisible of 10,000 for three words: %.2f ms (%.1fx a plain substring scan, %.2f ms; a frame is 16 ms)",
-                visibleSeconds * 1000, ratio(visibleSeconds, scanSeconds), scanSeconds * 1000);
+                visibleSeconds.mean() * 1000, ratio(visibleSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000);
     std::printf("\nholder index of 10,000 among 11: %.2f ms (%.1fx a plain map, %.2f ms); cached: %.3f ms (%.3fx)",
-                indexSeconds * 1000, ratio(indexSeconds, mapSeconds), mapSeconds * 1000, hitSeconds * 1000,
-                ratio(hitSeconds, mapSeconds));
-    std::printf("\ngrouping 1,000 received: %.3f ms (%.1fx one pass, %.3f ms)\n", mergeSeconds * 1000,
-                ratio(mergeSeconds, passSeconds), passSeconds * 1000);
+                indexSeconds.mean() * 1000, ratio(indexSeconds.mean(), mapSeconds.mean()), mapSeconds.mean() * 1000, hitSeconds.mean() * 1000,
+                ratio(hitSeconds.mean(), mapSeconds.mean()));
+    std::printf("\ngrouping 1,000 received: %.3f ms (%.1fx one pass, %.3f ms)\n", mergeSeconds.mean() * 1000,
+                ratio(mergeSeconds.mean(), passSeconds.mean()), passSeconds.mean() * 1000);
     return 0;
 }
