@@ -4,54 +4,27 @@ the circle: each of them gets the line in their own chat with Anna, as if sent t
 
 import unittest
 
-from velto_driver import (UiTestCase, _pump, _role, _showing, _walk, call_service, find, log_in, once_enabled, press,
-                          register_member, start_keyring, type, wait_for, wait_for_alert, wait_until)
+from velto_driver import (UiTestCase, find, log_in, make_group_from_chats, once_enabled, press, register_member,
+                          start_keyring, type, wait_for, wait_for_alert, wait_until)
 
 
 SEND = "Send. Hold for more ways to send."
 
 
-def check_boxes(window):
-    _pump()
-    window.clear_cache()
-    return [node for node, _ in _walk(window) if _role(node) == "check box" and _showing(node)]
-
-
 class CircleFanOutTest(UiTestCase):
     time_limit = 280
-
-    accepted = set()
-
-    def friend_of(self, service, anna, handle):
-        """A member on a headless device, made Anna's friend: their device."""
-        device, _ = self.chat_member(service, handle)
-        device.friend_send_pin(anna.pin)
-        for request in call_service(service, "/api/friendrequests", token=anna.token)["incoming"]:
-            if request["id"] not in self.accepted:
-                call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=anna.token)
-                self.accepted.add(request["id"])
-        return device
 
     def test_a_line_in_a_circle_reaches_each_member_in_their_own_chat(self):
         start_keyring(self)
         service = self.start_service()
         anna = register_member(service, "anna")
-        friends = [self.friend_of(service, anna, handle) for handle in ("ben", "kim")]
+        friends = [self.friend_on_driver(service, anna, handle) for handle in ("ben", "kim")]
 
         app = self.start_app(service)
         window = app.window()
         log_in(window, anna)
         press(wait_for(window, "push button", "Chat", timeout=30))
-        press(wait_for(window, "push button", "New chat", timeout=30))
-        press(wait_for(window, "push button", "New circle", timeout=20))
-        name = wait_until(lambda: find(app.window(), "text", "Circle name"), "the New circle page")
-        window = app.window()
-        type(name, "Climbers")
-        boxes = wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(check_boxes(window)),
-                           "both friends offered")
-        for box in boxes:
-            press(box)
-        press(wait_for(window, "push button", "Make the circle (2)"))
+        make_group_from_chats(app, window, "circle", "Climbers", 2)
 
         # The circle's page: its history and its composer.
         wait_until(lambda: find(app.window(), "push button", SEND), "the circle's page", timeout=30)

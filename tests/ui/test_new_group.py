@@ -5,40 +5,22 @@ leads to the group's media, and marks Cleo once Anna has blocked her from it."""
 
 import unittest
 
-from velto_driver import (UiTestCase, _pump, _role, _showing, _walk, call_service, find, log_in, once_enabled, press,
-                          register_member, start_keyring, type, wait_for, wait_for_starting, wait_until)
+from velto_driver import (UiTestCase, find, log_in, make_group_from_chats, once_enabled, press, register_member,
+                          start_keyring, type, wait_for, wait_for_starting, wait_until)
 
 
 # The composer's send button, as a screen reader names it.
 SEND = "Send. Hold for more ways to send."
 
 
-def showing(window, role):
-    _pump()
-    window.clear_cache()
-    return [node for node, _ in _walk(window) if _role(node) == role and _showing(node)]
-
-
 class NewGroupTest(UiTestCase):
     time_limit = 280
-
-    accepted = set()
-
-    def friend(self, service, handle, anna_pin, anna_token):
-        """A member on a headless device, made Anna's friend: their device."""
-        device, _ = self.chat_member(service, handle)
-        device.friend_send_pin(anna_pin)
-        for request in call_service(service, "/api/friendrequests", token=anna_token)["incoming"]:
-            if request["id"] not in self.accepted:
-                call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=anna_token)
-                self.accepted.add(request["id"])
-        return device
 
     def test_a_group_made_on_the_new_group_page_reaches_both_friends(self):
         start_keyring(self)
         service = self.start_service()
         anna = register_member(service, "anna")
-        friends = [self.friend(service, handle, anna.pin, anna.token) for handle in ("ben", "cleo")]
+        friends = [self.friend_on_driver(service, anna, handle) for handle in ("ben", "cleo")]
 
         app = self.start_app(service)
         self.addCleanup(lambda: print(app.log()[-3000:]) if app.process.poll() is not None else None)
@@ -47,16 +29,7 @@ class NewGroupTest(UiTestCase):
         # The home opens on its first place, Connect.
         press(wait_for(window, "push button", "Chat", timeout=30))
 
-        press(wait_for(window, "push button", "New chat", timeout=30))
-        press(wait_for(window, "push button", "New group", timeout=20))
-        name = wait_until(lambda: find(app.window(), "text", "Group name"), "the New group page")
-        window = app.window()
-        type(name, "Climbers")
-        boxes = wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(showing(window, "check box")),
-                           "both friends offered")
-        for box in boxes:
-            press(box)
-        press(wait_for(window, "push button", "Make the group (2)"))
+        make_group_from_chats(app, window, "group", "Climbers", 2)
 
         # The group's chat opens; the friends accept and Anna writes its first line.
         wait_until(lambda: find(app.window(), "push button", SEND), "the group's chat", timeout=30)

@@ -841,6 +841,37 @@ class UiTestCase(unittest.TestCase):
         device.chat_start()
         return device, user
 
+    def friend_on_driver(self, service, member, handle):
+        """A new member on a device without a window who asks to be the member's friend, and
+        whom the member accepts on the service: their device."""
+        device, user = self.chat_member(service, handle)
+        device.friend_send_pin(member.pin)
+        for request in call_service(service, "/api/friendrequests", token=member.token)["incoming"]:
+            if request["userId"] == user:
+                call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=member.token)
+        return device
+
+
+def make_group_from_chats(app, window, kind, name, people):
+    """From the Chat place: the New chat sheet's "New group" or "New circle" (kind "group" or
+    "circle"), the name, a tick for each of the first `people` friends offered, and the make
+    button. The program's window once the new page has it."""
+    press(wait_for(window, "push button", "New chat", timeout=30))
+    press(wait_for(window, "push button", f"New {kind}", timeout=20))
+    field = wait_until(lambda: find(app.window(), "text", f"{kind.capitalize()} name"), f"the New {kind} page")
+    window = app.window()
+    type(field, name)
+
+    def offered():
+        _pump()
+        window.clear_cache()
+        boxes = [node for node, _ in _walk(window) if _has_role(node, "check box") and _showing(node)]
+        return boxes if len(boxes) >= people else None
+    for box in wait_until(offered, f"{people} friends offered")[:people]:
+        press(box)
+    press(wait_for(window, "push button", f"Make the {kind} ({people})"))
+    return window
+
 
 def find_all(root, role, name):
     """Every showing control under root with this role and accessible name, in reading order
