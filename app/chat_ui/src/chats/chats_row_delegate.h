@@ -20,6 +20,7 @@ class ChatsListModel;
 class ChatsRowQuickActions;
 struct ChatsRowWords;
 struct ColorScheme;
+struct Theme;
 
 class ChatsRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -64,7 +65,7 @@ private:
 
     // What leads the row, over its kept picture.
     static void paintLeadingOver(QPainter* painter, const QStyleOptionViewItem& option, ChatsRowKind kind, const ChatsRowWords& words,
-                                 const ColorScheme& scheme);
+                                 const Theme& theme);
 
     const ChatsListModel& model_;
     QWidget* view_;

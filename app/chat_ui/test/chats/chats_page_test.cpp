@@ -9,6 +9,8 @@
 #include "chat_simple/src/synced/chat_drafts.h"
 #include "account/src/services/blocked_members.h"
 #include "members/src/member_pictures.h"
+#include "members/src/member_batteries.h"
+#include "account/src/services/member_presences.h"
 #include "members/src/ui/member_picture.h"
 #include "chat_ui/src/chats/chats_list_model.h"
 #include "chat_ui/src/chats/chats_page.h"
@@ -1006,6 +1008,67 @@ TEST_F(ChatsPageTest, AKeptRowShowsTheMembersColourAndPictureAsTheyAreNow) {
     red.save(&buffer, "PNG");
     waitForTask(MemberPictures::instance().remember(2, png));
     EXPECT_TRUE(probe.waitFor([&] { return pixel() == QColor(0xFF0000); })) << pixel().name().toStdString();
+}
+
+// A friend's picture in the chats list and in the New chat sheet shows their presence in the
+// half rings and their shared battery, and the rows say both; a presence notice repaints the
+// list without building it again.
+TEST_F(ChatsPageTest, FriendsPicturesShowTheirPresenceAndBattery) {
+    VirtualTime time;
+    const QString day = Clock::nowUtc().plusSeconds(-3600).toUtc().toString(Qt::ISODate);
+    MemberPresences::instance().set(2, "now", day);
+    MemberBatteries::instance().set(2, MemberBattery{40, std::nullopt, std::nullopt});
+    const auto guard = qScopeGuard([] {
+        MemberPresences::instance().set(2, std::nullopt, std::nullopt);
+        MemberBatteries::instance().set(2, std::nullopt);
+    });
+    const QString said = QStringLiteral("A device reached the server in the last day; Online now; Battery 40%");
+    // The half rings and the badge of a 40-point picture in `disc` of `shot`.
+    const auto check = [](const QImage& shot, const QRect& disc, QColor top, QColor bottom) {
+        EXPECT_EQ(shot.pixelColor(disc.center().x(), disc.top() + 1), top) << shot.pixelColor(disc.center().x(), disc.top() + 1).name().toStdString();
+        EXPECT_EQ(shot.pixelColor(disc.center().x(), disc.bottom() - 1), bottom);
+        int green = 0;
+        for (int x = disc.center().x(); x < disc.right() + 6; ++x)
+            for (int y = disc.top() - 4; y < disc.center().y() - 8; ++y) green += shot.pixelColor(x, y) == QColor(0x43A047);
+        EXPECT_GT(green, 4) << "the battery badge at the picture's top right";
+    };
+
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    ScreenProbe probe(&page);
+    QListView* list = page.list();
+    ASSERT_TRUE(probe.waitFor([&] { return list->isVisible(); }));
+    const QStringList shown = rows(page);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Friend 2, ") + said + QStringLiteral(", words of m2, 1 unseen")))
+        << shown.join(" | ").toStdString();
+    int friend2 = -1;
+    for (int i = 0; i < page.model().rowCount(); ++i)
+        if (const Conversation* chat = page.model().conversationOf(page.model().rowAt(i)); chat && chat->key() == "u2") friend2 = i;
+    ASSERT_GE(friend2, 0);
+    const QRect picture = ChatsRowDelegate::pictureBox(list->visualRect(page.model().index(friend2)), ChatsRowKind::chat);
+    check(list->viewport()->grab().toImage(), picture, QColor(0xFF9800), QColor(0x2ECC40));
+    QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
+    MemberPresences::instance().set(2, "now", "now");
+    EXPECT_TRUE(probe.waitFor([&] {
+        return list->viewport()->grab().toImage().pixelColor(picture.center().x(), picture.top() + 1) == QColor(0x2ECC40);
+    }));
+    EXPECT_EQ(reset.count(), 0);
+
+    MemberPresences::instance().set(2, "now", day);
+    Navigator root;
+    root.resize(420, 760);
+    NewChatSheet* sheet = nullptr;
+    root.open(PageRoute::of([&] { return sheet = new NewChatSheet({ListedFriend{2, QStringLiteral("Friend 2")}}, &root); }));
+    root.show();
+    ScreenProbe sheetProbe(&root);
+    ASSERT_TRUE(sheetProbe.waitFor([&] { return sheet && sheet->isVisible(); }));
+    EXPECT_NE(sheetProbe.find(QStringLiteral("Friend 2, ") + said), nullptr) << sheetProbe.texts().join(" | ").toStdString();
+    auto* friends = sheet->findChild<QListView*>();
+    ASSERT_NE(friends, nullptr);
+    const QRect row = friends->visualRect(friends->model()->index(0, 0));
+    check(friends->viewport()->grab().toImage(), QRect(row.left() + 16, row.center().y() - 20, 40, 40), QColor(0xFF9800),
+          QColor(0x2ECC40));
 }
 
 TEST_F(ChatsPageTest, TheNewChatSheetsBlockedFriendCarriesThePillReadWithTheName) {

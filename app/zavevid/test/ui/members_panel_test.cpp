@@ -1,6 +1,8 @@
 // The members panel: what a search lists and counts, and what the card shows while the list
 // refreshes or nothing matches.
 #include "account/src/services/blocked_members.h"
+#include "account/src/services/member_presences.h"
+#include "members/src/member_batteries.h"
 #include "screen_probe.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
@@ -95,6 +97,12 @@ TEST(MembersPanelRows, ABlockedMembersPillIsReadWithTheirName) {
     }
     EXPECT_EQ(model.index(0, 0).data(Qt::AccessibleTextRole).toString(), "Ann");
     EXPECT_EQ(model.index(1, 0).data(Qt::AccessibleTextRole).toString(), "Bo, Blocked");
+
+    // What the picture shows is read after the pill: the presence, then the shared battery.
+    MemberPresences::instance().set(52, "now", std::nullopt);
+    MemberBatteries::instance().set(52, MemberBattery{40, std::nullopt, std::nullopt});
+    EXPECT_EQ(model.index(1, 0).data(Qt::AccessibleTextRole).toString(), "Bo, Blocked, Online now; Battery 40%");
+    EXPECT_EQ(model.index(1, 0).data(Qt::DisplayRole).toString(), "Bo");
 }
 
 }  // namespace
