@@ -48,6 +48,7 @@
 #include "toolkit_core/src/listenable.h"
 #include <QTest>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -62,6 +63,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantMap>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -621,6 +623,39 @@ TEST_F(ChatsPageTest, PickingAFriendsColourHeldByAnotherSwapsAndSaysSo) {
     EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Friend 2 is Forest now; Friend 3 has another colour."));
     EXPECT_EQ(store.placeOf(2), 5);
     EXPECT_EQ(store.placeOf(3), 4);
+}
+
+// A friend renamed: both cards show the new name in their tooltips, though the colours stayed.
+TEST_F(ChatsPageTest, TheColourCardsShowAFriendsNewName) {
+    VeltoFriendColours& store = VeltoFriendColours::instance();
+    store.choose(3, 5);
+    QString name = QStringLiteral("Pia");
+    VeltoChat::hooks.labelOf = [&name](qint64 userId) { return userId == 3 ? name : QStringLiteral("Friend %1").arg(userId); };
+    QObject friends;
+    ChatsListSources::hooks.watchFriends = [&friends](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(&friends, &QObject::objectNameChanged, receiver, std::move(changed));
+    };
+    Navigator root;
+    QWidget* page = nullptr;
+    root.open(PageRoute::of([&] { return page = new QWidget(&root); }));
+    auto* column = new QVBoxLayout(page);
+    auto* theirs = new FriendColourCard(2, VeltoFolds::instance(), true, page);
+    auto* yours = new YourColourCard(VeltoFolds::instance(), true, page);
+    column->addWidget(theirs);
+    column->addWidget(yours);
+    root.show();
+    const auto tooltip = [](QWidget* card) {
+        for (ColourSwatch* each : card->findChildren<ColourSwatch*>())
+            if (each->slot() == 5) return each->toolTip();
+        return QString();
+    };
+    EXPECT_EQ(tooltip(theirs), QStringLiteral("Forest (Pia's now)"));
+    EXPECT_EQ(tooltip(yours), QStringLiteral("Forest: held by Pia, you'd swap"));
+    name = QStringLiteral("Pia Brown");
+    friends.setObjectName(name);  // the friends list tells of the change
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tooltip(theirs), QStringLiteral("Forest (Pia Brown's now)"));
+    EXPECT_EQ(tooltip(yours), QStringLiteral("Forest: held by Pia Brown, you'd swap"));
 }
 
 TEST(ColourSwatchTest, TheMarkIsWhiteOverADarkFillByItsLuminance) {
