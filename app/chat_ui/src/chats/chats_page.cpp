@@ -1,4 +1,5 @@
 #include "chat_ui/src/chats/chats_page.h"
+#include "ui/src/pull_to_refresh.h"
 
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
@@ -172,6 +173,10 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
     stack_->addWidget(emptyPage_);
+    // A pull past the top of the list, or over an empty state, and F5 read the chats again.
+    pull_ = new PullToRefreshOver(stack_, [] { return VeltoChat::instance().refresh(); }, this);
+    pull_->watch(list_);
+    pull_->watch(emptyPage_);
 
     // The list scrolls by itself and takes the whole page under the bar and the banner.
     frame_ = new PageFrame({}, this);
@@ -181,7 +186,7 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     column->setContentsMargins({});
     column->setSpacing(0);
     if (banner_) column->addWidget(banner_);
-    column->addWidget(stack_, 1);
+    column->addWidget(pull_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(frame_);

@@ -37,6 +37,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/pull_to_refresh.h"
 #include "toolkit/src/ui/badge.h"
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_colours.h"
@@ -1104,6 +1105,29 @@ TEST_F(ChatsPageTest, FriendsPicturesShowTheirPresenceAndBattery) {
     const QRect row = friends->visualRect(friends->model()->index(0, 0));
     check(friends->viewport()->grab().toImage(), QRect(row.left() + 16, row.center().y() - 20, 40, 40), QColor(0xFF9800),
           QColor(0x2ECC40));
+}
+
+// F5 from a row of the list, or over an empty state, reads the chats again through the pull
+// indicator that holds them both.
+TEST_F(ChatsPageTest, F5RefreshesTheListAndTheEmptyState) {
+    VirtualTime time;
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    ScreenProbe probe(&page);
+    ASSERT_TRUE(probe.waitFor([&] { return page.list()->isVisible(); }));
+    QSignalSpy refreshed(page.pull(), &PullToRefreshOver::refreshed);
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.list()->setFocus();
+    QTest::keyClick(page.list(), Qt::Key_F5);
+    EXPECT_TRUE(probe.waitFor([&] { return refreshed.count() == 1; }));
+
+    page.search().setText(QStringLiteral("nobody by this name"));
+    ASSERT_TRUE(probe.waitFor([&] { return !page.list()->isVisible(); }));
+    EXPECT_TRUE(page.pull()->isAncestorOf(page.list()->parentWidget()));
+    QTest::keyClick(page.pull(), Qt::Key_F5);
+    EXPECT_TRUE(probe.waitFor([&] { return refreshed.count() == 2; }));
 }
 
 TEST_F(ChatsPageTest, TheNewChatSheetsBlockedFriendCarriesThePillReadWithTheName) {
