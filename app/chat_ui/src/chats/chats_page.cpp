@@ -483,10 +483,20 @@ QCoro::Task<> ChatsPage::openCircle(qint64 circleId) {
 }
 
 void ChatsPage::openMember(int row) {
-    if (row < 0 || row >= model_.rowCount() || !FriendRequests::hooks.openMember) return;
-    const ChatsRowWords words = chatsRowWords(model_, model_.rowAt(row), this);
-    if (words.userId < 1) return;
-    if (Navigator* navigator = Navigator::of(this)) FriendRequests::hooks.openMember(*navigator, words.userId);
+    if (row < 0 || row >= model_.rowCount()) return;
+    const ChatsRow& entry = model_.rowAt(row);
+    if (entry.kind == ChatsRowKind::yourself) {
+        if (ChatsListSources::hooks.openProfile)
+            startOwnedTask(this, QStringLiteral("own profile"), [this] { return ChatsListSources::hooks.openProfile(this); });
+        return;
+    }
+    const ChatsRowWords words = chatsRowWords(model_, entry, this);
+    if (words.userId < 1 || !ChatsListSources::hooks.openMember) return;
+    // A conversation's row opens the page with its chat actions; a friend without a chat, without.
+    const bool fromChat = entry.kind == ChatsRowKind::chat;
+    startOwnedTask(this, QStringLiteral("member page"), [this, userId = words.userId, name = words.title, fromChat] {
+        return ChatsListSources::hooks.openMember(this, userId, name, fromChat);
+    });
 }
 
 void ChatsPage::openRowMenu(int row) {

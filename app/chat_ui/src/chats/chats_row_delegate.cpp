@@ -154,7 +154,7 @@ bool ChatsRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
             return true;
         }
         const ChatsRowKind kind = model_.rowAt(index.row()).kind;
-        const bool person = kind == ChatsRowKind::chat || kind == ChatsRowKind::friendRow;
+        const bool person = kind == ChatsRowKind::chat || kind == ChatsRowKind::friendRow || kind == ChatsRowKind::yourself;
         const bool onPicture = mouse->button() == Qt::LeftButton && person &&
                                pictureBox(option.rect, kind).contains(mouse->position().toPoint());
         if (press) pressOnPicture_ = onPicture;

@@ -52,7 +52,7 @@ public:
 
 signals:
     void menuPressed(int row);
-    // The person's picture of a chat or friend row was tapped.
+    // The person's picture of a chat, friend or Yourself row was tapped.
     void picturePressed(int row);
 
 protected:

@@ -1130,6 +1130,39 @@ TEST_F(ChatsPageTest, F5RefreshesTheListAndTheEmptyState) {
     EXPECT_TRUE(probe.waitFor([&] { return refreshed.count() == 2; }));
 }
 
+// A picture in the list opens the page its row stands for: a conversation's the member page with
+// its chat actions, a friend's without a chat the member page without them. (The Yourself row,
+// listed only while someone is signed in, is pressed in the window tests.)
+TEST_F(ChatsPageTest, APicturePressOpensThePageOfItsRow) {
+    VirtualTime time;
+    ChatsListSources::hooks.friends = [] { return QList<ListedFriend>{ListedFriend{5, QStringLiteral("Eve")}}; };
+    QStringList opened;
+    ChatsListSources::hooks.openMember = [&](QWidget*, qint64 userId, QString name, bool fromChat) -> QCoro::Task<> {
+        opened << QStringLiteral("%1 %2 %3").arg(userId).arg(name, fromChat ? "from chat" : "not from chat");
+        co_return;
+    };
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 900);
+    page.show();
+    ScreenProbe probe(&page);
+    ASSERT_TRUE(probe.waitFor([&] { return page.list()->isVisible(); }));
+    const auto press = [&](ChatsRowKind kind, qint64 userId) {
+        for (int i = 0; i < page.model().rowCount(); ++i) {
+            const ChatsRow& row = page.model().rowAt(i);
+            if (row.kind != kind) continue;
+            const ChatsRowWords words = chatsRowWords(page.model(), row, &page);
+            if (kind != ChatsRowKind::yourself && words.userId != userId) continue;
+            const QRect picture = ChatsRowDelegate::pictureBox(page.list()->visualRect(page.model().index(i)), kind);
+            QTest::mouseClick(page.list()->viewport(), Qt::LeftButton, {}, picture.center());
+            return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(press(ChatsRowKind::chat, 2));
+    ASSERT_TRUE(press(ChatsRowKind::friendRow, 5));
+    EXPECT_EQ(opened, (QStringList{"2 Friend 2 from chat", "5 Eve not from chat"}));
+}
+
 TEST_F(ChatsPageTest, TheNewChatSheetsBlockedFriendCarriesThePillReadWithTheName) {
     VirtualTime time;
     // Member 4 stays blocked on this device for the whole run.
