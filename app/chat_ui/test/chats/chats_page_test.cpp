@@ -33,6 +33,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
@@ -447,6 +448,32 @@ TEST_F(ChatsPageTest, TheRowMenuButtonOpensTheMenuAndTheRestOfTheRowTheChat) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 80, row.center().y()));
     EXPECT_TRUE(probe.waitFor([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringList{"u2"});
+}
+
+// The Yourself menu is headed by the member's own picture and a title in their own colour.
+TEST_F(ChatsPageTest, TheYourselfMenuIsHeadedByTheOwnPictureInTheOwnColour) {
+    VirtualTime time;
+    Navigator root;
+    QWidget* page = nullptr;
+    root.resize(420, 760);
+    root.open(PageRoute::of([&] { return page = new QWidget(&root); }));
+    root.show();
+    ScreenProbe probe(&root);
+    ASSERT_TRUE(probe.waitFor([&] { return page && page->isVisible(); }));
+    startTask(QStringLiteral("yourself menu"), ChatActions::openYourselfMenu(page));
+    VeltoMenuSheet* sheet = nullptr;
+    ASSERT_TRUE(probe.waitFor([&] { return (sheet = root.findChild<VeltoMenuSheet*>()) != nullptr; }));
+    ASSERT_NE(sheet->header(), nullptr);
+    auto* picture = sheet->header()->findChild<MemberPicture*>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->options().userId, engine().me());
+    EXPECT_EQ(picture->options().radius, 24);
+    ElidedText* title = nullptr;
+    for (ElidedText* text : sheet->header()->findChildren<ElidedText*>())
+        if (text->text() == QStringLiteral("Yourself")) title = text;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), FriendColours::mine(title));
+    root.popUntilFirst();
 }
 
 TEST_F(ChatsPageTest, APersonsRowCarriesTheirQuickActionsWithTheUnseenCount) {
