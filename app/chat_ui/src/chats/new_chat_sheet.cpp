@@ -107,6 +107,11 @@ void paintRow(const RowPaint& paint, const NewChatRows& rows) {
     const QRect box = paint.rect;
     if (paint.selected || paint.hovered)
         painter.fillRect(box, QColor(scheme.onSurface.red(), scheme.onSurface.green(), scheme.onSurface.blue(), 20));
+    // A thin divider between the circles and the friends.
+    if (!rows.circles().isEmpty() && paint.index.row() == rows.circles().size()) {
+        painter.setPen(QPen(scheme.outlineVariant.value_or(scheme.outline), 1));
+        painter.drawLine(box.left(), box.top(), box.right(), box.top());
+    }
     const QRectF disc(box.left() + kInset, box.center().y() - kPicture / 2.0, kPicture, kPicture);
     const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QString title;

@@ -37,6 +37,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
+#include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/pull_to_refresh.h"
 #include "toolkit/src/ui/badge.h"
@@ -1188,6 +1189,36 @@ TEST_F(ChatsPageTest, APicturePressOpensThePageOfItsRow) {
     ASSERT_TRUE(press(ChatsRowKind::chat, 2));
     ASSERT_TRUE(press(ChatsRowKind::friendRow, 5));
     EXPECT_EQ(opened, (QStringList{"2 Friend 2 from chat", "5 Eve not from chat"}));
+}
+
+// A thin divider stands between the sheet's circles and its friends, and none without circles.
+TEST_F(ChatsPageTest, TheNewChatSheetDividesTheCirclesFromTheFriends) {
+    VirtualTime time;
+    for (const bool withCircle : {true, false}) {
+        SCOPED_TRACE(withCircle);
+        ChatsListSources::hooks.circles = [withCircle] {
+            return withCircle ? QList<ListedCircle>{{5, QStringLiteral("Climbing"), {}, 1}} : QList<ListedCircle>{};
+        };
+        Navigator root;
+        Theme::provide(&root, AppTheme::light());
+        root.resize(420, 760);
+        NewChatSheet* sheet = nullptr;
+        root.open(PageRoute::of([&] { return sheet = new NewChatSheet({ListedFriend{3, QStringLiteral("Ann")}}, &root); }));
+        root.show();
+        ScreenProbe probe(&root);
+        ASSERT_TRUE(probe.waitFor([&] { return sheet && sheet->isVisible(); }));
+        auto* list = sheet->findChild<QListView*>();
+        ASSERT_NE(list, nullptr);
+        const int friendRow = withCircle ? 1 : 0;
+        const QRect row = list->visualRect(list->model()->index(friendRow, 0));
+        const ColorScheme scheme = AppTheme::light().scheme;
+        const QColor line = scheme.outlineVariant.value_or(scheme.outline);
+        const QImage shot = list->viewport()->grab().toImage();
+        int marked = 0;
+        for (int x = row.left() + 80; x < row.right() - 8; ++x) marked += shot.pixelColor(x, row.top()) == line;
+        if (withCircle) EXPECT_GT(marked, row.width() / 2);
+        else EXPECT_EQ(marked, 0);
+    }
 }
 
 TEST_F(ChatsPageTest, TheNewChatSheetsBlockedFriendCarriesThePillReadWithTheName) {
