@@ -8,6 +8,8 @@
 #include "toolkit/src/ui/fill_painter.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QShortcut>
@@ -37,6 +39,34 @@ protected:
     }
 };
 
+// The turning indicator is read out as a busy progress mark under its name.
+constexpr const char* kRefreshIndicator = "veltoRefreshIndicator";
+
+class RefreshIndicatorAccessible : public QAccessibleWidget {
+public:
+    explicit RefreshIndicatorAccessible(QWidget* indicator) : QAccessibleWidget(indicator, QAccessible::Animation) {}
+    QAccessible::State state() const override {
+        QAccessible::State said = QAccessibleWidget::state();
+        said.busy = true;
+        return said;
+    }
+};
+
+QAccessibleInterface* refreshIndicatorAccessible(const QString&, QObject* object) {
+    if (!object->isWidgetType() || !object->property(kRefreshIndicator).toBool()) return nullptr;
+    return new RefreshIndicatorAccessible(static_cast<QWidget*>(object));
+}
+
+BusySpinner* refreshIndicator(QWidget* disc, const Theme& theme) {
+    static const bool installed = (QAccessible::installFactory(refreshIndicatorAccessible), true);
+    Q_UNUSED(installed);
+    auto* indicator = new BusySpinner(PullToRefresh::indicatorSize, PullToRefresh::strokeWidth, theme.scheme.primary, disc);
+    indicator->setProperty(kRefreshIndicator, true);
+    indicator->move(theme.metrics.spacing.s, theme.metrics.spacing.s);
+    indicator->setAccessibleName(QStringLiteral("Refreshing"));
+    return indicator;
+}
+
 }  // namespace
 
 PullToRefresh::PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent)
@@ -54,9 +84,7 @@ PullToRefresh::PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent)
     const int disc = indicatorSize + 2 * theme.metrics.spacing.s;
     disc_ = new IndicatorDisc(this);
     disc_->setFixedSize(disc, disc);
-    indicator_ = new BusySpinner(indicatorSize, strokeWidth, theme.scheme.primary, disc_);
-    indicator_->move(theme.metrics.spacing.s, theme.metrics.spacing.s);
-    indicator_->setAccessibleName(QStringLiteral("Refreshing"));
+    indicator_ = refreshIndicator(disc_, theme);
     disc_->hide();
     // F5 wherever the focus is inside the list.
     auto* key = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -162,9 +190,7 @@ PullToRefreshOver::PullToRefreshOver(QWidget* content, Refresh refresh, QWidget*
     const int disc = PullToRefresh::indicatorSize + 2 * theme.metrics.spacing.s;
     disc_ = new IndicatorDisc(this);
     disc_->setFixedSize(disc, disc);
-    indicator_ = new BusySpinner(PullToRefresh::indicatorSize, PullToRefresh::strokeWidth, theme.scheme.primary, disc_);
-    indicator_->move(theme.metrics.spacing.s, theme.metrics.spacing.s);
-    indicator_->setAccessibleName(QStringLiteral("Refreshing"));
+    indicator_ = refreshIndicator(disc_, theme);
     disc_->hide();
     settle_ = new WidgetTimer(this);
     // F5 wherever the focus is inside.

@@ -8,6 +8,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/timers.h"
 
+#include <QAccessible>
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -177,7 +178,10 @@ TEST_F(PullToRefreshOverTest, APullPastTheTopOfTheViewOrOverTheEmptyStateRefresh
     drag(view->viewport(), 120);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(over->indicator()->isVisible());
-    EXPECT_EQ(over->indicator()->accessibleName(), "Refreshing");
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(over->indicator());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Refreshing");
+    EXPECT_TRUE(spoken->state().busy) << "announced as busy";
     drag(empty, 120);
     EXPECT_EQ(runs, 1) << "one refresh at a time";
     finishRefresh();
