@@ -42,6 +42,8 @@ ListedPictures::ListedPictures(Sources sources, QObject* parent) : QObject(paren
     if (status.presences) connect(status.presences, &MemberPresences::changed, this, &ListedPictures::changed);
     if (status.batteries) connect(status.batteries, &MemberBatteries::changed, this, &ListedPictures::changed);
     if (status.appearOffline) connect(status.appearOffline, SIGNAL(changed()), this, SIGNAL(changed()));
+    // The post marks follow the posts service, as a member picture's do.
+    if (MemberPicture::hooks.posts) connect(MemberPicture::hooks.posts.data(), SIGNAL(changed()), this, SIGNAL(changed()));
 }
 
 ListedPictures& ListedPictures::instance() {

@@ -8,6 +8,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/app_theme.h"
+#include "toolkit_core/src/hooks.h"
 #include "zavevid/src/ui/listed_pictures.h"
 
 #include <QImage>
@@ -118,7 +119,15 @@ TEST_F(ListedStatusTest, ASharedBatteryShowsItsBadgeSmallUnderRadius22) {
     EXPECT_EQ(pictures->statusWords(70), "Online now; Battery 40%, charging");
 }
 
-TEST_F(ListedStatusTest, PresencesBatteriesAndAppearingOfflineAskForARepaint) {
+TEST_F(ListedStatusTest, PresencesBatteriesAppearingOfflineAndPostsAskForARepaint) {
+    MemberPresences posts;  // any notifier of changed()
+    ScopedRestore<MemberPicture::Hooks> pictureHooks{MemberPicture::hooks};
+    MemberPicture::hooks.posts = &posts;
+    ListedPictures::Sources sources;
+    sources.status.presences = &presences;
+    sources.status.batteries = &batteries;
+    sources.status.appearOffline = &appearOffline;
+    pictures = std::make_unique<ListedPictures>(sources);
     QSignalSpy changed(pictures.get(), &ListedPictures::changed);
     presences.set(80, "now", std::nullopt);
     EXPECT_EQ(changed.count(), 1);
@@ -126,6 +135,8 @@ TEST_F(ListedStatusTest, PresencesBatteriesAndAppearingOfflineAskForARepaint) {
     EXPECT_EQ(changed.count(), 2);
     emit appearOffline.changed();
     EXPECT_EQ(changed.count(), 3);
+    emit posts.changed();
+    EXPECT_EQ(changed.count(), 4);
 }
 
 }  // namespace
