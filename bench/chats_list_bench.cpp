@@ -155,6 +155,9 @@ void arrivingLine(benchmark::State& state) {
     page.list()->viewport()->installEventFilter(&paints);
     qint64 minute = 100000;
     int chat = kPins + 1;
+    double arrivingSum = 0;
+    double arrivingChangeSum = 0;
+    int arrivingLines = 0;
     for (auto _ : state) {
         ChatLine line;
         line.id = QStringLiteral("new%1").arg(minute);
@@ -169,15 +172,21 @@ void arrivingLine(benchmark::State& state) {
         QCoreApplication::processEvents();
         arrivingChangeSeconds = started.nsecsElapsed() / 1e9;
         page.list()->viewport()->repaint();
-        arrivingLineSeconds = started.nsecsElapsed() / 1e9;
+        const double seconds = started.nsecsElapsed() / 1e9;
         arrivingLinePaints = paints.count - paintsBefore;
-        state.SetIterationTime(arrivingLineSeconds);
+        state.SetIterationTime(seconds);
+        // The means over the lines: one line on a busy machine says little.
+        arrivingSum += seconds;
+        arrivingChangeSum += arrivingChangeSeconds;
+        ++arrivingLines;
     }
+    arrivingLineSeconds = arrivingSum / std::max(1, arrivingLines);
+    arrivingChangeSeconds = arrivingChangeSum / std::max(1, arrivingLines);
     QElapsedTimer whole;
     whole.start();
     wholePageSeconds = paintedAfter(page, whole);
 }
-BENCHMARK(arrivingLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(arrivingLine)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void newChatSheet(benchmark::State& state) {
     const QList<ListedFriend> friends = friendsFrom(1, kSheetFriends);
@@ -237,7 +246,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%d chats, %d pinned, %d circles and %d friends to the first frame: %.1f ms; a typed search to its frame: "
-                "%.1f ms; one arriving line to the window's redraw: %.1f ms; %d plain rows: %.1f ms\n",
+                "%.1f ms; one arriving line to the window's redraw (mean of 50): %.1f ms; %d plain rows: %.1f ms\n",
                 kChats, kPins, kCircles, kFriends, firstFrameSeconds * 1000, searchSeconds * 1000, arrivingLineSeconds * 1000, kChats,
                 plainRowsSeconds * 1000);
     std::printf("after the arriving line the list was painted %d time(s), its repaint %.1f ms of the whole; the whole page "

@@ -163,7 +163,21 @@ QColor initialsInk(const QColor& disc) { return luminance(disc) > 0.6 ? QColor(0
 void paintInitialsDisc(QPainter& painter, const QRectF& box, const QString& initials, const QColor& colour) {
     const QColor from = blend(colour, Qt::white, 0.22);
     const QColor to = blend(colour, Qt::black, 0.14);
-    const QFont font = initialsFont(painter.font(), box);
+    // The font and its key for the last base font and size: a list asks for the same one for
+    // every disc it paints, and making the key's text each time cost more than the disc.
+    struct LastFont {
+        QFont base;
+        int pixelSize = 0;
+        QFont font;
+        QString key;
+    };
+    static LastFont last;
+    const int pixelSize = std::max(1, int(std::lround(0.75 * box.width() / 2)));
+    if (last.pixelSize != pixelSize || !(last.base == painter.font()) || last.base.resolveMask() != painter.font().resolveMask()) {
+        last = LastFont{painter.font(), pixelSize, initialsFont(painter.font(), box), {}};
+        last.key = last.font.key();
+    }
+    const QFont& font = last.font;
     const std::optional<double> scale = plainScale(painter);
     if (!scale || box.isEmpty()) {
         painter.save();
@@ -184,7 +198,7 @@ void paintInitialsDisc(QPainter& painter, const QRectF& box, const QString& init
     const QRectF device = toDevice.mapRect(box);
     const QRect pixels = pixelsOf(device);
     const auto part = [](double value) { return int(std::lround(value * 256)); };
-    const DiscKey key{initials, font.key(), colour.rgba(),
+    const DiscKey key{initials, last.key, colour.rgba(),
                       {part(device.left() - pixels.left()), part(device.top() - pixels.top()), part(device.width()),
                        part(device.height())}};
     if (const QImage* kept = finishedDiscs().object(key)) {
