@@ -1,15 +1,18 @@
 // The Chat place with 10,000 chats of one line each, 50 of them pinned, 200 circles and 1,000
-// friends without a chat: building the page to its first painted frame, one typed search
+// friends without a chat, everyone's presence known (rings on every picture, a battery badge on
+// every tenth): building the page to its first painted frame, one typed search
 // filtering the list, and the shown window's redraw after one arriving line, against painting
 // 10,000 plain rows of a list view in the same run (goals: the first frame within 100 ms, the
 // search within 16 ms, the arriving line within 2 ms); and the New chat sheet of 2,000 friends
 // against a bare list of them. The engine is the app's, signed out, filled in
 // memory. Run by hand: `build/bench/chats_list_bench`.
+#include "account/src/services/member_presences.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chats_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"
+#include "members/src/member_batteries.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
@@ -59,6 +62,17 @@ void fillEngine() {
             circles.append(ListedCircle{i, QStringLiteral("Circle %1").arg(i), Timestamp::fromMillis(1704067200000 + qint64(i) * 90000), 4});
         return circles;
     };
+    // Everyone's presence is known, so every picture in sight carries its rings; a battery badge on
+    // every tenth.
+    MemberPresences::Changes online, reached;
+    MemberBatteries::Changes batteries;
+    for (int i = 1; i <= kChats + kFriends; ++i) {
+        online.insert(i, i % 3 == 0 ? QStringLiteral("2024-01-01T10:00:00Z") : QStringLiteral("now"));
+        reached.insert(i, QStringLiteral("now"));
+        if (i % 10 == 0) batteries.insert(i, MemberBattery{i % 100, i % 20 == 0, std::nullopt});
+    }
+    MemberPresences::instance().update(online, reached);
+    MemberBatteries::instance().update(batteries);
     // Friends with whom no chat exists yet.
     ChatsListSources::hooks.friends = [] { return friendsFrom(kChats + 1, kFriends); };
     // The circles and friends stay as they are for the run; the app tells the list of their changes.
@@ -82,6 +96,7 @@ double firstFrameSeconds = 0;
 double searchSeconds = 0;
 double plainRowsSeconds = 0;
 double arrivingLineSeconds = 0;
+double arrivingChangeSeconds = 0;  // of it, until the list's repaint
 int arrivingLinePaints = 0;
 double wholePageSeconds = 0;
 double sheetSeconds = 0;
@@ -140,6 +155,9 @@ void arrivingLine(benchmark::State& state) {
     page.list()->viewport()->installEventFilter(&paints);
     qint64 minute = 100000;
     int chat = kPins + 1;
+    double arrivingSum = 0;
+    double arrivingChangeSum = 0;
+    int arrivingLines = 0;
     for (auto _ : state) {
         ChatLine line;
         line.id = QStringLiteral("new%1").arg(minute);
@@ -152,16 +170,23 @@ void arrivingLine(benchmark::State& state) {
         VeltoChat::instance().addLine(Conversation::keyFor(chat++), line);
         // What the line set going (the list's layout, the button's count), then the list painted.
         QCoreApplication::processEvents();
+        arrivingChangeSeconds = started.nsecsElapsed() / 1e9;
         page.list()->viewport()->repaint();
-        arrivingLineSeconds = started.nsecsElapsed() / 1e9;
+        const double seconds = started.nsecsElapsed() / 1e9;
         arrivingLinePaints = paints.count - paintsBefore;
-        state.SetIterationTime(arrivingLineSeconds);
+        state.SetIterationTime(seconds);
+        // The means over the lines: one line on a busy machine says little.
+        arrivingSum += seconds;
+        arrivingChangeSum += arrivingChangeSeconds;
+        ++arrivingLines;
     }
+    arrivingLineSeconds = arrivingSum / std::max(1, arrivingLines);
+    arrivingChangeSeconds = arrivingChangeSum / std::max(1, arrivingLines);
     QElapsedTimer whole;
     whole.start();
     wholePageSeconds = paintedAfter(page, whole);
 }
-BENCHMARK(arrivingLine)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(arrivingLine)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void newChatSheet(benchmark::State& state) {
     const QList<ListedFriend> friends = friendsFrom(1, kSheetFriends);
@@ -221,11 +246,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%d chats, %d pinned, %d circles and %d friends to the first frame: %.1f ms; a typed search to its frame: "
-                "%.1f ms; one arriving line to the window's redraw: %.1f ms; %d plain rows: %.1f ms\n",
+                "%.1f ms; one arriving line to the window's redraw (mean of 50): %.1f ms; %d plain rows: %.1f ms\n",
                 kChats, kPins, kCircles, kFriends, firstFrameSeconds * 1000, searchSeconds * 1000, arrivingLineSeconds * 1000, kChats,
                 plainRowsSeconds * 1000);
-    std::printf("after the arriving line the list was painted %d time(s); the whole page painted again: %.1f ms\n",
-                arrivingLinePaints, wholePageSeconds * 1000);
+    std::printf("after the arriving line the list was painted %d time(s), its repaint %.1f ms of the whole; the whole page "
+                "painted again: %.1f ms\n",
+                arrivingLinePaints, (arrivingLineSeconds - arrivingChangeSeconds) * 1000, wholePageSeconds * 1000);
     std::printf("first frame / goal 100 ms = %.2f, typed search / goal 16 ms = %.2f, arriving line / goal 2 ms = %.2f, "
                 "first frame / plain rows = %.2f\n",
                 firstFrameSeconds * 10, searchSeconds * 1000 / 16, arrivingLineSeconds * 500,

@@ -1,12 +1,17 @@
 """The chats list in the real program window: Anna logs in, Ben and Cleo write to her from
 headless devices of their own, her window lists both chats with the newest on top, a click opens
-one, and a line that then arrives from the other moves that chat to the top with its unseen mark."""
+one, and a line that then arrives from the other moves that chat to the top with its unseen mark.
+A friend's picture on a chat row opens their page with the chat's actions, and the Yourself row's
+picture opens her own profile page."""
 
+import ctypes
+import ctypes.util
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, click, go_back, start_keyring, texts,
-                          wait_for)
+from velto_driver import (UiTestCase, _accessibility, _name, _pump, _role, _showing, _walk, click, go_back, greet,
+                          is_enabled, log_in_at_chats, make_friends, register_member, start_keyring, texts, wait_for,
+                          wait_for_starting)
 
 ROW = "list item"
 
@@ -62,6 +67,45 @@ class ChatsListTest(UiTestCase):
         rows = wait_for_rows(window, lambda names: "are you there" in (chats_of(names) or [""])[0],
                              "Ben's chat moves to the top")
         self.assertIn("unseen", chats_of([name for name, _ in rows])[0])
+
+
+    def test_a_pictures_press_opens_the_page_of_its_row(self):
+        start_keyring(self)
+        service = self.start_service()
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        window = log_in_at_chats(self.start_app(service), anna_member)
+
+        rows = wait_for_rows(window, lambda names: any("Hello!" in name for name in names), "Ben's chat is listed")
+        click_picture(next(node for name, node in rows if "Hello!" in name))
+        # From the chat's row: the page's chat actions are on.
+        pin = wait_for_starting(window, "Pin to top", timeout=30)
+        self.assertTrue(is_enabled(pin), texts(window))
+        go_back(window)
+
+        rows = wait_for_rows(window, lambda names: any(name.startswith("Yourself") for name in names), "Yourself is listed")
+        click_picture(next(node for name, node in rows if name.startswith("Yourself")))
+        # The own profile page, titled "Profile", with the member's public pins.
+        wait_for(window, "label", "Profile", timeout=30)
+        wait_for(window, "label", "Your public pins")
+
+
+def click_picture(row):
+    """A real mouse click on the picture that leads a chats-list row (12 points in, 40 wide)."""
+    pyatspi = _accessibility()
+    box = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        xtest.XTestFakeMotionEvent(display, -1, box.x + 12 + 20, box.y + box.height // 2, 0)
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(display, 1, down, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
 
 
 if __name__ == "__main__":

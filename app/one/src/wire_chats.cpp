@@ -20,6 +20,10 @@
 #include "one/src/service_wiring.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/member_profile_page.h"
+#include "profile/src/ui/velto_profile_page.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
 #include "profile/src/ui/member_quick_actions.h"
 #include "profile/src/velto_profile.h"
 #include "toolkit_core/src/listenable.h"
@@ -165,6 +169,18 @@ SubsystemWiring chatsWiring() {
                 })),
             set(VELTO_SLOT(ChatsListSources::hooks.quickActions),
                 std::function<QWidget*(const RowPerson&, QWidget*)>(rowQuickActions)),
+            set(VELTO_SLOT(ChatsListSources::hooks.openMember),
+                std::function<QCoro::Task<>(QWidget*, qint64, QString, bool)>(
+                    [](QWidget* context, qint64 userId, QString name, bool fromChat) {
+                        return MemberProfilePage::open(context, userId, std::move(name), fromChat);
+                    })),
+            set(VELTO_SLOT(ChatsListSources::hooks.openProfile),
+                std::function<QCoro::Task<>(QWidget*)>([](QWidget* context) -> QCoro::Task<> {
+                    Navigator* navigator = Navigator::of(context);
+                    if (!navigator) co_return;
+                    co_await navigator->push(
+                        PageRoute::of([] { return new VeltoProfilePage(false, VeltoProfile::instance()); }));
+                })),
         }};
 }
 

@@ -4,6 +4,7 @@
 // pull far enough runs the refresh; F5 runs it from the keyboard. The indicator spins until the
 // refresh has finished; one refresh runs at a time.
 #include <QScrollArea>
+#include <QSet>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -11,6 +12,7 @@
 namespace velto {
 
 class BusySpinner;
+class WidgetTimer;
 
 class PullToRefresh : public QScrollArea {
     Q_OBJECT
@@ -49,6 +51,44 @@ private:
     Refresh refresh_;
     BusySpinner* indicator_;
     QWidget* disc_;
+    double pull_ = 0;
+    std::optional<double> dragFrom_;
+    bool refreshing_ = false;
+};
+
+// The same pull, indicator and F5 over a page part that scrolls by itself, such as an item view
+// and the empty states standing in its place: `content` fills it, and a pull is read from each
+// watched part while that part rests at its top (a part that does not scroll always does).
+class PullToRefreshOver : public QWidget {
+    Q_OBJECT
+public:
+    using Refresh = PullToRefresh::Refresh;
+    PullToRefreshOver(QWidget* content, Refresh refresh, QWidget* parent = nullptr);
+
+    // Reads pulls from the part: an item view or scroll area by its viewport, else the part itself.
+    void watch(QWidget* part);
+    bool isRefreshing() const { return refreshing_; }
+    double pulled() const { return pull_; }
+    BusySpinner* indicator() const { return indicator_; }
+    void refresh();
+
+signals:
+    void refreshed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool atTop(QObject* part) const;
+    void setPull(double pull);
+    void release();
+    void place();
+
+    Refresh refresh_;
+    BusySpinner* indicator_;
+    QWidget* disc_;
+    WidgetTimer* settle_;  // springs a short wheel pull back
     double pull_ = 0;
     std::optional<double> dragFrom_;
     bool refreshing_ = false;

@@ -8,7 +8,10 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/timers.h"
 
+#include <QAccessible>
+#include <QListView>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -109,6 +112,101 @@ TEST_F(PullToRefreshTest, F5RefreshesFromTheKeyboard) {
     EXPECT_EQ(runs, 1);
     finishRefresh();
     EXPECT_FALSE(list->isRefreshing());
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Over an item view and the empty state that stands in its place: a pull past the view's top or
+// over the empty state refreshes, F5 from a row does too, the indicator turns until the refresh
+// ends, and one refresh runs at a time.
+class PullToRefreshOverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.nav->open(PageRoute::of([this] {
+            auto* stack = new QWidget;
+            auto* column = new QVBoxLayout(stack);
+            view = new QListView(stack);
+            view->setModel(&rows);
+            empty = new QWidget(stack);
+            column->addWidget(view, 1);
+            column->addWidget(empty, 1);
+            QStringList many;
+            for (int i = 0; i < 300; ++i) many << QStringLiteral("Row %1").arg(i);
+            rows.setStringList(many);
+            over = new PullToRefreshOver(stack, [this]() -> QCoro::Task<> {
+                ++runs;
+                auto waiting = delay(1s);
+                co_await waiting;
+            });
+            over->watch(view);
+            over->watch(empty);
+            return over;
+        }));
+        QCoreApplication::processEvents();
+    }
+    static void drag(QWidget* on, int by) {
+        const QPoint from(on->width() / 2, 20);
+        QTest::mousePress(on, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, by)), on->mapToGlobal(QPointF(from + QPoint(0, by))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(on, &move);
+        QTest::mouseRelease(on, Qt::LeftButton, {}, from + QPoint(0, by));
+    }
+    void finishRefresh() {
+        time.advance(1s);
+        QCoreApplication::processEvents();
+    }
+
+    VirtualTime time;
+    testing_support::NavigatorWindow window;
+    QStringListModel rows;
+    QListView* view = nullptr;
+    QWidget* empty = nullptr;
+    PullToRefreshOver* over = nullptr;
+    int runs = 0;
+};
+
+TEST_F(PullToRefreshOverTest, APullPastTheTopOfTheViewOrOverTheEmptyStateRefreshesOnce) {
+    drag(view->viewport(), 40);
+    EXPECT_EQ(runs, 0) << "a short pull springs back";
+    drag(view->viewport(), 120);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(over->indicator()->isVisible());
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(over->indicator());
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), "Refreshing");
+    EXPECT_TRUE(spoken->state().busy) << "announced as busy";
+    drag(empty, 120);
+    EXPECT_EQ(runs, 1) << "one refresh at a time";
+    finishRefresh();
+    EXPECT_FALSE(over->indicator()->isVisible());
+    drag(empty, 120);
+    EXPECT_EQ(runs, 2);
+    finishRefresh();
+
+    view->verticalScrollBar()->setValue(200);
+    drag(view->viewport(), 120);
+    EXPECT_EQ(runs, 2) << "a view scrolled down does not pull";
+}
+
+TEST_F(PullToRefreshOverTest, F5FromARowRefreshesAndASecondF5WhileItRunsStartsNothing) {
+    view->setFocus();
+    view->setCurrentIndex(rows.index(3));
+    QTest::keyClick(view, Qt::Key_F5);
+    QTest::keyClick(view, Qt::Key_F5);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(over->isRefreshing());
+    finishRefresh();
+    EXPECT_FALSE(over->isRefreshing());
+    QTest::keyClick(view, Qt::Key_F5);
+    EXPECT_EQ(runs, 2);
+    finishRefresh();
 }
 
 }  // namespace

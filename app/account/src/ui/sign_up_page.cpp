@@ -17,6 +17,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/neon_icon.h"
+#include "ui/src/velto_icons.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_legal.h"
@@ -41,10 +42,35 @@ std::optional<QString> fieldError(const ApiException& error, const QString& key)
     return error.fieldErrors.value(key);
 }
 
+// The provider the sign-up goes through: a green check and whose account it is.
+QWidget* socialRow(const SocialSignUp& social, QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    auto* row = new QWidget(parent);
+    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
+    auto* check = new QLabel(row);
+    check->setPixmap(VeltoIcons::pixmap(QStringLiteral("check_circle"), 22, QColor(0xFF388E3C)));
+    check->setFixedSize(22, 22);
+    line->addWidget(check, 0, Qt::AlignTop);
+    auto* words = new QLabel(social.email.isEmpty()
+                                 ? QStringLiteral("Signing up with your ") + social.provider.name + QStringLiteral(" account")
+                                 : QStringLiteral("Signing up with ") + social.provider.name + QStringLiteral(": ") + social.email,
+                             row);
+    words->setTextFormat(Qt::PlainText);
+    words->setWordWrap(true);
+    theme.text.bodyMedium.withWeight(600).withColour(theme.scheme.onSurface).applyTo(words);
+    line->addWidget(words, 1);
+    return row;
+}
+
 }  // namespace
 
 SignUpPage::SignUpPage(VeltoAccount& account, VeltoPins& pins, LoginPractice& practice, QWidget* parent)
-    : PageFrame(QStringLiteral("Sign up"), parent), account_(account), pins_(pins), practice_(practice) {
+    : SignUpPage(account, pins, practice, std::nullopt, parent) {}
+
+SignUpPage::SignUpPage(VeltoAccount& account, VeltoPins& pins, LoginPractice& practice, std::optional<SocialSignUp> social,
+                       QWidget* parent)
+    : PageFrame(QStringLiteral("Sign up"), parent), account_(account), pins_(pins), practice_(practice),
+      social_(std::move(social)) {
     setReadableWidth(true);
     const StyleMetrics& m = Theme::of(parent).metrics;
     bodyLayout()->addWidget(new VeltoCard(buildForm(body()), m.padding.card, {0, 0, 0, 0}, body()));
@@ -61,6 +87,7 @@ SignUpPage::SignUpPage(VeltoAccount& account, VeltoPins& pins, LoginPractice& pr
         AccountField* next = order[i + 1];
         connect(order[i], &AccountField::submitted, next, [next] { next->input()->setFocus(Qt::TabFocusReason); });
     }
+    if (social_) email_->setText(social_->email);
     startOwnedTask(this, QStringLiteral("sign up owner name"), [this]() -> QCoro::Task<> {
         auto reading = guarded(this, OwnerName::read());
         const std::optional<QString> owner = co_await reading;
@@ -90,6 +117,8 @@ QWidget* SignUpPage::buildForm(QWidget* parent) {
         theme.text.bodySmall.withColour(muted).applyTo(label);
         column->addWidget(label);
     }
+
+    if (social_) column->addWidget(socialRow(*social_, form));
 
     name_ = new AccountField({.label = QStringLiteral("Your name *"), .line = QStringLiteral("What your friends see.")}, form);
     handle_ = new AccountField(
@@ -158,8 +187,14 @@ QCoro::Task<> SignUpPage::signUp() {
     showErrors(errors);
     if (errors.any()) co_return;
     try {
-        auto making = guarded(this, account_.signUp(entries.email, entries.name, entries.password, phone, entries.handle));
-        co_await making;
+        if (social_) {
+            auto making = guarded(this, account_.socialSignUp(entries.email, entries.name, entries.password, phone,
+                                                              social_->provider.id, entries.handle, social_->token));
+            co_await making;
+        } else {
+            auto making = guarded(this, account_.signUp(entries.email, entries.name, entries.password, phone, entries.handle));
+            co_await making;
+        }
     } catch (const ApiException& error) {
         showRefusal(error);
         co_return;

@@ -4,10 +4,12 @@
 // and, if they like, an e-mail address and a phone number. Once the account is made the page
 // leads the new member through the login-ID drill, a practice log-in and the after-sign-up
 // page, one after the other, and then closes with true.
+#include "account/src/services/social_provider.h"
 #include "account/src/ui/sign_up_checks.h"
 #include "ui/src/page_frame.h"
 
 #include <chrono>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -23,12 +25,23 @@ class VeltoButton;
 class VeltoPins;
 class WidgetTimer;
 
+// A sign-up with a provider's account, once the service said no account belongs to it.
+struct SocialSignUp {
+    QString email;  // possibly empty
+    SocialProvider provider;
+    QString token;
+};
+
 class SignUpPage : public PageFrame {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kHandleCheckAfter{400};
 
     SignUpPage(VeltoAccount& account, VeltoPins& pins, LoginPractice& practice, QWidget* parent = nullptr);
+    // With `social`, the provider's row replaces the provider buttons and the account is made
+    // with the provider's token.
+    SignUpPage(VeltoAccount& account, VeltoPins& pins, LoginPractice& practice, std::optional<SocialSignUp> social,
+               QWidget* parent = nullptr);
 
     AccountField* nameField() const { return name_; }
     AccountField* handleField() const { return handle_; }
@@ -63,6 +76,7 @@ private:
     PageTask* signingUp_ = nullptr;
     WidgetTimer* handleTimer_ = nullptr;
     bool handleAvailable_ = false;
+    std::optional<SocialSignUp> social_;
 };
 
 }  // namespace velto

@@ -280,3 +280,46 @@ TEST_F(SignUpTest, TheAfterPageShowsAKnownPinAtOnceAndGoingBackMovesOn) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+// A sign-up the sign-in page handed over with a provider's account: the provider's row stands
+// where the provider buttons would, its e-mail fills the field, and the sign-up goes to the
+// service as a social one with the provider and its token.
+TEST_F(SignUpTest, ASocialSignUpShowsItsProviderFillsTheEmailAndSignsUpWithTheToken) {
+    SocialProvider provider;
+    provider.id = QStringLiteral("testid");
+    provider.name = QStringLiteral("Test ID");
+    const struct {
+        QString email;
+        QString row;
+    } cases[] = {
+        {QStringLiteral("robin@example.org"), QStringLiteral("Signing up with Test ID: robin@example.org")},
+        {QString(), QStringLiteral("Signing up with your Test ID account")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.toStdString());
+        closed = watch(nav->push(PageRoute::of([&] {
+            return page = new SignUpPage(*account, *pins, *practice, SocialSignUp{c.email, provider, QStringLiteral("tok-1")});
+        })));
+        ScreenProbe probe(nav.get());
+        ASSERT_TRUE(probe.waitFor([&] { return probe.shows(c.row); })) << probe.texts().join(" | ").toStdString();
+        EXPECT_EQ(page->emailField()->text(), c.email);
+        fill(QStringLiteral("Robin"), QStringLiteral("robin.k"), QStringLiteral("pass word"), c.email);
+        const int before = requestsTo("POST", "/api/device/social");
+        ASSERT_TRUE(probe.click("Sign up", QAccessible::Button));
+        ASSERT_TRUE(probe.waitFor([&] { return requestsTo("POST", "/api/device/social") == before + 1; }));
+        const Json body = json::parse(service.requestsTo("POST", "/api/device/social").last().body).value_or(Json());
+        EXPECT_EQ(json::toText(body["provider"]), "testid");
+        EXPECT_EQ(json::toText(body["token"]), "tok-1");
+        EXPECT_EQ(json::toText(body["publicHandle"]), "robin.k");
+        EXPECT_EQ(requestsTo("POST", "/api/device/register"), 0) << "never the plain sign-up";
+        ASSERT_TRUE(probe.waitFor([&] { return page->formErrorLabel()->isVisible(); }));
+        nav->maybePop();
+        settleEventLoop();
+    }
+}
+
+}  // namespace
+}  // namespace velto

@@ -19,6 +19,9 @@ constexpr qint64 dayMicros = 86400LL * 1000000;
 
 QString documentKey(qint64 userId) { return QStringLiteral("velto.friend.colours.") + QString::number(userId); }
 
+// The service's preferred colour last seen for an account, kept apart from the colours document.
+QString serverColourKey(qint64 userId) { return QStringLiteral("velto.friend.colours.server.") + QString::number(userId); }
+
 bool validPlace(int place) { return place >= 0 && place < VeltoFriendColours::placeCount; }
 
 // A JSON number cut to an integer, or none.
@@ -64,6 +67,7 @@ void VeltoFriendColours::load(qint64 userId) {
     rankOf_.clear();
     mine_ = noPlace;
     mineChosen_ = false;
+    serverSeen_.reset();
     if (userId <= 0 || !sources_.readPreference) return;
     const auto text = sources_.readPreference(documentKey(userId));
     if (text) {
@@ -171,6 +175,12 @@ void VeltoFriendColours::chooseMine(int place, bool publish) {
     if (!validPlace(place)) return;
     ensureLoaded();
     mineChosen_ = true;
+    takeMine(place);
+    if (publish && hooks.publishMine)
+        startTask(QStringLiteral("your colour"), hooks.publishMine(place == noPlace ? std::nullopt : std::optional<int>(place)));
+}
+
+void VeltoFriendColours::takeMine(int place) {
     if (place == mine_) {
         save();
     } else {
@@ -178,14 +188,42 @@ void VeltoFriendColours::chooseMine(int place, bool publish) {
         mine_ = place;
         rank(true);
     }
-    if (publish && hooks.publishMine)
-        startTask(QStringLiteral("your colour"), hooks.publishMine(place == noPlace ? std::nullopt : std::optional<int>(place)));
 }
 
 void VeltoFriendColours::adoptServerMine(int colour, bool changed) {
     ensureLoaded();
     if (mineChosen_ && !changed) return;
-    chooseMine(colour >= 0 && colour < noPlace ? colour : noPlace, false);
+    // The service's colour is no choice made on this device: a later start takes the service's
+    // colour again instead of holding on to this one.
+    mineChosen_ = false;
+    takeMine(colour >= 0 && colour < noPlace ? colour : noPlace);
+}
+
+void VeltoFriendColours::readServerProfile(std::optional<int> colour) {
+    ensureLoaded();
+    if (!colour) {
+        serverSeen_.reset();
+        return;
+    }
+    // The first read of a run compares with the colour an earlier run last saw, so that a change
+    // made elsewhere while this device was closed counts as changed.
+    const bool first = !serverSeen_;
+    const std::optional<int> before = first ? keptServerColour() : serverSeen_;
+    const bool changed = before && *before != *colour;
+    serverSeen_ = *colour;
+    if (before != colour && loadedUser_ > 0 && sources_.writePreference &&
+        !sources_.writePreference(serverColourKey(loadedUser_), QString::number(*colour))) {
+        debugLine(QStringLiteral("friend colours: the service's colour could not be kept"));
+    }
+    if (first || changed) adoptServerMine(*colour, changed);
+}
+
+std::optional<int> VeltoFriendColours::keptServerColour() const {
+    if (loadedUser_ <= 0 || !sources_.readPreference) return std::nullopt;
+    const auto text = sources_.readPreference(serverColourKey(loadedUser_));
+    bool ok = false;
+    const int colour = text ? text->toInt(&ok) : 0;
+    return ok ? std::optional<int>(colour) : std::nullopt;
 }
 
 const QHash<qint64, double>& VeltoFriendColours::countsOf(const Conversation& conversation, Timestamp now, qint64 today) {

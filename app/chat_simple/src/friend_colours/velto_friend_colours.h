@@ -67,6 +67,9 @@ public:
     void letChoose(qint64 userId);
     void chooseMine(int place, bool publish = true);
     void adoptServerMine(int colour, bool changed);
+    // The service's profile, read on every change of it: `colour` is its preferred colour (-1 for
+    // none), or none while no profile is held, which forgets the one seen.
+    void readServerProfile(std::optional<int> colour);
     static bool isFeminineName(const QString& name);
 
     // The chat engine and the friends list call this on every change; the ranking follows 2 s
@@ -88,6 +91,8 @@ private:
     bool ensureLoaded();
     void load(qint64 userId);
     void save();
+    void takeMine(int place);
+    std::optional<int> keptServerColour() const;
     QHash<qint64, double> scores(const QList<FriendInfo>& friends);
     const QHash<qint64, double>& countsOf(const Conversation& conversation, Timestamp now, qint64 today);
     QHash<qint64, int> assign(const QList<qint64>& ranked, const QHash<qint64, FriendInfo>& friends,
@@ -101,6 +106,7 @@ private:
     QSet<qint64> pinned_;
     int mine_ = noPlace;
     bool mineChosen_ = false;
+    std::optional<int> serverSeen_;  // the service's colour at the last profile read
     QList<qint64> ranked_;
     QHash<qint64, int> rankOf_;
     QHash<const void*, ChatCounts> counts_;

@@ -146,8 +146,11 @@ TEST(VeltoFriendColours, ServerColourIsAdoptedUntilChosen) {
     VeltoFriendColours colours(app.sources(), 7);
     colours.adoptServerMine(3, false);
     EXPECT_EQ(colours.mine(), 3);
-    colours.adoptServerMine(6, false);
-    EXPECT_EQ(colours.mine(), 3);
+    colours.adoptServerMine(6, false);  // an adopted colour is no choice: the next one is taken
+    EXPECT_EQ(colours.mine(), 6);
+    colours.chooseMine(2, false);
+    colours.adoptServerMine(7, false);
+    EXPECT_EQ(colours.mine(), 2);
     colours.adoptServerMine(20, true);
     EXPECT_EQ(colours.mine(), 16);
     EXPECT_TRUE(published.empty());
@@ -173,4 +176,52 @@ TEST(VeltoFriendColours, NewFriendsDrawFromTheirGroup) {
     app.fire();
     EXPECT_TRUE(QList<int>({6, 9, 10, 12, 14, 15}).contains(*colours.placeOf(2)));
     EXPECT_TRUE(QList<int>({3, 5, 7, 8, 11, 13}).contains(*colours.placeOf(3)));
+}
+
+// A colour changed on another device while this one was closed is taken at the next start, with
+// or without an earlier pick here, whether the kept profile shows before the fresh one or the
+// fresh one comes first. Unchanged, a pick made here stays.
+TEST(VeltoFriendColours, AColourPickedElsewhereWhileClosedIsTakenAtTheNextStart) {
+    const struct {
+        bool pickedHere;
+        int serviceLater;
+        bool keptFirst;
+        int expected;
+    } cases[] = {
+        {false, 11, true, 11}, {false, 11, false, 11}, {true, 11, true, 11},
+        {true, 11, false, 11}, {true, 9, true, 2},     {true, 9, false, 2},
+        {false, 9, false, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "picked " << c.pickedHere << ", later " << c.serviceLater << ", kept first "
+                                        << c.keptFirst);
+        FakeApp app;
+        {
+            VeltoFriendColours colours(app.sources(), 7);
+            colours.readServerProfile(9);
+            EXPECT_EQ(colours.mine(), 9);
+            if (c.pickedHere) colours.chooseMine(2, false);
+            const QString document = app.prefs.value("velto.friend.colours.1");
+            EXPECT_EQ(document.contains(R"("mine")"), c.pickedHere) << "an adopted colour is no choice made here";
+        }
+        VeltoFriendColours colours(app.sources(), 7);
+        if (c.keptFirst) colours.readServerProfile(9);  // what this device kept of the profile
+        colours.readServerProfile(c.serviceLater);
+        EXPECT_EQ(colours.mine(), c.expected);
+    }
+}
+
+// Having no profile forgets it; the next one seen counts as first again, and a colour the
+// service changed meanwhile is taken over a pick made here.
+TEST(VeltoFriendColours, ASignOutForgetsTheProfileSeen) {
+    FakeApp app;
+    VeltoFriendColours colours(app.sources(), 7);
+    colours.readServerProfile(4);
+    colours.chooseMine(2, false);
+    colours.readServerProfile(std::nullopt);
+    colours.readServerProfile(4);
+    EXPECT_EQ(colours.mine(), 2);
+    colours.readServerProfile(std::nullopt);
+    colours.readServerProfile(-1);
+    EXPECT_EQ(colours.mine(), VeltoFriendColours::noPlace);
 }

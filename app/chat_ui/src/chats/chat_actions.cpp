@@ -367,6 +367,10 @@ QCoro::Task<> ChatActions::openYourselfMenu(QWidget* context) {
     ChatStyle& style = ChatStyle::instance();
     ShowMenuSheet menu;
     menu.title = QStringLiteral("Yourself");
+    menu.titleColour = FriendColours::mine(context);
+    menu.leading = [](QWidget* parent) -> QWidget* {
+        return new MemberPicture(MemberPictureOptions{.userId = VeltoChat::instance().me(), .radius = 24}, parent);
+    };
     menu.items.push_back({.icon = "push_pin", .colour = FixedRoles::actions.pin, .title = "Pin to top", .value = "pin",
                           .trailing = onPill(style.keepYourselfAtTop())});
     const std::optional<QVariant> chosen = co_await showVeltoMenuSheet(context, std::move(menu));

@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/chats_order.h"
 #include "chat_ui/src/chats/chats_row_delegate.h"
 #include "chat_ui/src/chats/chats_row_words.h"
+#include "zavevid/src/ui/listed_pictures.h"
 
 #include <QHash>
 
@@ -14,6 +15,13 @@ namespace velto {
 ChatsListModel::ChatsListModel(QObject* parent) : SnapshotRows<ChatsRow>(parent) {}
 
 namespace {
+
+// The rows a member's picture leads: a friend's chat, the Yourself row and a friend without a chat.
+bool showsMemberPicture(ChatsRowKind kind, const ChatsRowWords& words) {
+    const bool member = (kind == ChatsRowKind::chat && !words.group) || kind == ChatsRowKind::yourself ||
+                        kind == ChatsRowKind::friendRow;
+    return member && words.userId > 0;
+}
 
 // The one row of `before` that moved to give `after`, when the two lists differ only so; found
 // by comparing identities in order, which for a line arriving in one chat is the common case.
@@ -263,6 +271,9 @@ QVariant ChatsListModel::data(const QModelIndex& index, int role) const {
     QStringList parts{words.title};
     // The pill after the name is read with it.
     if (!words.blocked.isEmpty()) parts << words.blocked;
+    // And what the member's picture shows: their presence and shared battery.
+    if (role == Qt::AccessibleTextRole && showsMemberPicture(rowAt(index.row()).kind, words))
+        if (const QString status = ListedPictures::instance().statusWords(words.userId); !status.isEmpty()) parts << status;
     parts << marks;
     if (!words.subtitle.isEmpty()) parts << words.subtitle;
     if (words.unseen > 0) parts << QString::number(words.unseen) + QStringLiteral(" unseen");

@@ -1,4 +1,5 @@
 #include "chat_ui/src/chats/chats_page.h"
+#include "ui/src/pull_to_refresh.h"
 
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
@@ -172,6 +173,10 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
     stack_->addWidget(emptyPage_);
+    // A pull past the top of the list, or over an empty state, and F5 read the chats again.
+    pull_ = new PullToRefreshOver(stack_, [] { return VeltoChat::instance().refresh(); }, this);
+    pull_->watch(list_);
+    pull_->watch(emptyPage_);
 
     // The list scrolls by itself and takes the whole page under the bar and the banner.
     frame_ = new PageFrame({}, this);
@@ -181,7 +186,7 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     column->setContentsMargins({});
     column->setSpacing(0);
     if (banner_) column->addWidget(banner_);
-    column->addWidget(stack_, 1);
+    column->addWidget(pull_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(frame_);
@@ -478,10 +483,20 @@ QCoro::Task<> ChatsPage::openCircle(qint64 circleId) {
 }
 
 void ChatsPage::openMember(int row) {
-    if (row < 0 || row >= model_.rowCount() || !FriendRequests::hooks.openMember) return;
-    const ChatsRowWords words = chatsRowWords(model_, model_.rowAt(row), this);
-    if (words.userId < 1) return;
-    if (Navigator* navigator = Navigator::of(this)) FriendRequests::hooks.openMember(*navigator, words.userId);
+    if (row < 0 || row >= model_.rowCount()) return;
+    const ChatsRow& entry = model_.rowAt(row);
+    if (entry.kind == ChatsRowKind::yourself) {
+        if (ChatsListSources::hooks.openProfile)
+            startOwnedTask(this, QStringLiteral("own profile"), [this] { return ChatsListSources::hooks.openProfile(this); });
+        return;
+    }
+    const ChatsRowWords words = chatsRowWords(model_, entry, this);
+    if (words.userId < 1 || !ChatsListSources::hooks.openMember) return;
+    // A conversation's row opens the page with its chat actions; a friend without a chat, without.
+    const bool fromChat = entry.kind == ChatsRowKind::chat;
+    startOwnedTask(this, QStringLiteral("member page"), [this, userId = words.userId, name = words.title, fromChat] {
+        return ChatsListSources::hooks.openMember(this, userId, name, fromChat);
+    });
 }
 
 void ChatsPage::openRowMenu(int row) {

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+class PullToRefreshOver;
 class ChatsRowQuickActions;
 class PageFrame;
 class Preferences;
@@ -39,6 +40,7 @@ public:
 
     ChatsListModel& model() { return model_; }
     QListView* list() const { return list_; }
+    PullToRefreshOver* pull() const { return pull_; }
     TextController& search() { return *search_; }
     UnreadFilter& unreadFilter() { return *filter_; }
     // What the empty state says, empty while rows show.
@@ -114,6 +116,7 @@ private:
     int shownUnread_ = -1;
     VeltoAppBar* bar_;
     QStackedWidget* stack_;
+    PullToRefreshOver* pull_;
     QListView* list_;
     ChatsRowQuickActions* quickActions_;
     QWidget* emptyPage_;

@@ -66,8 +66,13 @@ struct ChatsListSources {
         // The member's quick-actions button on a person's row: one button that opens the ways of
         // reaching them (chat, call, video and voice notes, their page); null when none is offered.
         std::function<QWidget*(const RowPerson& person, QWidget* parent)> quickActions;
+        // Opens a member's page from their picture on a row; `fromChat` when the row is their
+        // conversation, which turns on the page's chat actions.
+        std::function<QCoro::Task<>(QWidget* context, qint64 userId, QString name, bool fromChat)> openMember;
+        // Opens the member's own profile page, from the Yourself row's picture.
+        std::function<QCoro::Task<>(QWidget* context)> openProfile;
         VELTO_HOOK_FIELDS(friends, friendsLoading, circles, loadFriends, watchFriends, loadCircles, watchCircles,
-                          quickActions)
+                          quickActions, openMember, openProfile)
     };
     static inline Hooks hooks;
 };

@@ -49,7 +49,8 @@ void paintBadge(QPainter& painter, const QRect& box, int count, const ColorSchem
 }
 
 // The picture, icon or mark that leads a row.
-void paintLeading(QPainter& painter, const QRect& disc, ChatsRowKind kind, const ChatsRowWords& words, const ColorScheme& scheme) {
+void paintLeading(QPainter& painter, const QRect& disc, ChatsRowKind kind, const ChatsRowWords& words, const Theme& theme) {
+    const ColorScheme& scheme = theme.scheme;
     const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     switch (kind) {
     case ChatsRowKind::threadsLink:
@@ -78,7 +79,7 @@ void paintLeading(QPainter& painter, const QRect& disc, ChatsRowKind kind, const
         break;
     }
     if (words.userId > 0) {
-        ListedPictures::instance().paintMember(painter, disc, words.userId, words.initialsOf, scheme, pixelRatio);
+        ListedPictures::instance().paintMemberWithStatus(painter, disc, words.userId, words.initialsOf, theme, pixelRatio);
         return;
     }
     avatar::paintInitialsDisc(painter, disc, memberInitials(words.initialsOf), words.colour.value_or(scheme.primary));
@@ -153,7 +154,7 @@ bool ChatsRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
             return true;
         }
         const ChatsRowKind kind = model_.rowAt(index.row()).kind;
-        const bool person = kind == ChatsRowKind::chat || kind == ChatsRowKind::friendRow;
+        const bool person = kind == ChatsRowKind::chat || kind == ChatsRowKind::friendRow || kind == ChatsRowKind::yourself;
         const bool onPicture = mouse->button() == Qt::LeftButton && person &&
                                pictureBox(option.rect, kind).contains(mouse->position().toPoint());
         if (press) pressOnPicture_ = onPicture;
@@ -277,7 +278,7 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             // was drawn is shown, not kept, and the repaint that follows draws it again.
             painter->drawPixmap(option.rect.topLeft(), *picture);
             delete picture;
-            if (!leading) paintLeadingOver(painter, option, row.kind, words, theme.scheme);
+            if (!leading) paintLeadingOver(painter, option, row.kind, words, theme);
             return;
         }
         const QSize sight = view_->size() * pixelRatio;
@@ -289,14 +290,14 @@ void ChatsRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
     }
     painter->drawPixmap(option.rect.topLeft(), *kept);
-    if (!leading) paintLeadingOver(painter, option, row.kind, words, theme.scheme);
+    if (!leading) paintLeadingOver(painter, option, row.kind, words, theme);
 }
 
 void ChatsRowDelegate::paintLeadingOver(QPainter* painter, const QStyleOptionViewItem& option, ChatsRowKind kind,
-                                        const ChatsRowWords& words, const ColorScheme& scheme) {
+                                        const ChatsRowWords& words, const Theme& theme) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    paintLeading(*painter, pictureBox(option.rect, kind), kind, words, scheme);
+    paintLeading(*painter, pictureBox(option.rect, kind), kind, words, theme);
     painter->restore();
 }
 
@@ -331,7 +332,7 @@ void ChatsRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& o
         left += kPad;
     }
     const QRect disc = pictureBox(box, row.kind);
-    if (leading) paintLeading(*painter, disc, row.kind, words, scheme);
+    if (leading) paintLeading(*painter, disc, row.kind, words, theme);
     left = disc.right() + kPad;
 
     // The row-menu button ends the row; the time and the badge stand before it; the words take

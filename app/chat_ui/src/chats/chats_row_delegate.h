@@ -20,6 +20,7 @@ class ChatsListModel;
 class ChatsRowQuickActions;
 struct ChatsRowWords;
 struct ColorScheme;
+struct Theme;
 
 class ChatsRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -51,7 +52,7 @@ public:
 
 signals:
     void menuPressed(int row);
-    // The person's picture of a chat or friend row was tapped.
+    // The person's picture of a chat, friend or Yourself row was tapped.
     void picturePressed(int row);
 
 protected:
@@ -64,7 +65,7 @@ private:
 
     // What leads the row, over its kept picture.
     static void paintLeadingOver(QPainter* painter, const QStyleOptionViewItem& option, ChatsRowKind kind, const ChatsRowWords& words,
-                                 const ColorScheme& scheme);
+                                 const Theme& theme);
 
     const ChatsListModel& model_;
     QWidget* view_;

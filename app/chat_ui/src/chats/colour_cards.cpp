@@ -1,6 +1,7 @@
 #include "chat_ui/src/chats/colour_cards.h"
 
 #include "chat_ui/src/chats/chats_colours.h"
+#include "chat_ui/src/chats/chats_pages.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
@@ -142,6 +143,8 @@ FriendColourCard::FriendColourCard(qint64 userId, VeltoFolds& folds, std::option
     : QWidget(parent), userId_(userId), folds_(folds), open_(open), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins({});
     connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, &FriendColourCard::redraw);
+    // The holders' names in the tooltips follow the friends list.
+    if (ChatsListSources::hooks.watchFriends) ChatsListSources::hooks.watchFriends(this, [this] { redraw(); });
     redraw();
 }
 
@@ -195,6 +198,7 @@ YourColourCard::YourColourCard(VeltoFolds& folds, std::optional<bool> open, QWid
     : QWidget(parent), folds_(folds), open_(open), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins({});
     connect(&VeltoFriendColours::instance(), &VeltoFriendColours::changed, this, &YourColourCard::redraw);
+    if (ChatsListSources::hooks.watchFriends) ChatsListSources::hooks.watchFriends(this, [this] { redraw(); });
     redraw();
 }
 

@@ -16,30 +16,11 @@ const std::array<const char*, VeltoFriendColours::placeCount> kNames{
     "Red",  "Orange", "Mint",   "Olive",  "Lime",  "Forest", "Teal",   "Sky",   "Blue",
     "Violet", "Orchid", "Navy", "Maroon", "Brown", "Salmon", "Lavender", "Gold"};
 
-// What the last profile read saw, for the whole process: whether a server profile was held,
-// and its preferred colour then (-1 for none).
-struct SeenProfile {
-    bool seen = false;
-    int colour = -1;
-};
-SeenProfile& seenProfile() {
-    static SeenProfile seen;
-    return seen;
-}
-
 }  // namespace
 
 void FriendColours::readProfile(const std::optional<ServerProfile>& profile) {
-    SeenProfile& last = seenProfile();
-    if (!profile) {
-        last.seen = false;
-        return;
-    }
-    const int colour = profile->preferredColour.value_or(-1);
-    const bool first = !last.seen;
-    const bool changed = last.seen && colour != last.colour;
-    last = SeenProfile{true, colour};
-    if (first || changed) VeltoFriendColours::instance().adoptServerMine(colour, changed);
+    VeltoFriendColours::instance().readServerProfile(profile ? std::optional<int>(profile->preferredColour.value_or(-1))
+                                                             : std::nullopt);
 }
 
 QString FriendColours::nameOf(std::optional<int> slot) {

@@ -31,8 +31,9 @@ public:
     static QColor yourselfBar(const QWidget* context);
 
     // The member's own colour as the service keeps it, read on every change of the profile: the
-    // first server profile seen, and a later change of its colour, set this device's colour
-    // without publishing it back. Without a server profile it only forgets having seen one.
+    // first server profile seen, and a change of its colour since the last one seen (in this run
+    // or an earlier one), set this device's colour without publishing it back. Without a server
+    // profile it only forgets having seen one.
     static void readProfile(const std::optional<ServerProfile>& profile);
 
     static VeltoChatLook chatLook(const QWidget* context, qint64 userId);

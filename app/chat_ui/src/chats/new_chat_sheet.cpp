@@ -74,9 +74,13 @@ public:
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
             if (const ListedCircle* circle = circleAt(index.row())) return circle->name;
             if (const ListedFriend* person = friendAt(index.row())) {
-                // The blocked pill after the name is read with it.
-                const QString blocked = role == Qt::AccessibleTextRole ? blockedOf(*person) : QString();
-                return blocked.isEmpty() ? person->label : person->label + QStringLiteral(", ") + blocked;
+                if (role == Qt::DisplayRole) return person->label;
+                // The blocked pill after the name, and what the picture shows, are read with it.
+                QStringList said{person->label};
+                if (const QString blocked = blockedOf(*person); !blocked.isEmpty()) said << blocked;
+                if (const QString status = ListedPictures::instance().statusWords(person->userId); !status.isEmpty())
+                    said << status;
+                return said.join(QStringLiteral(", "));
             }
         }
         if (role == Qt::AccessibleDescriptionRole) {
@@ -103,6 +107,11 @@ void paintRow(const RowPaint& paint, const NewChatRows& rows) {
     const QRect box = paint.rect;
     if (paint.selected || paint.hovered)
         painter.fillRect(box, QColor(scheme.onSurface.red(), scheme.onSurface.green(), scheme.onSurface.blue(), 20));
+    // A thin divider between the circles and the friends.
+    if (!rows.circles().isEmpty() && paint.index.row() == rows.circles().size()) {
+        painter.setPen(QPen(scheme.outlineVariant.value_or(scheme.outline), 1));
+        painter.drawLine(box.left(), box.top(), box.right(), box.top());
+    }
     const QRectF disc(box.left() + kInset, box.center().y() - kPicture / 2.0, kPicture, kPicture);
     const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QString title;
@@ -114,7 +123,7 @@ void paintRow(const RowPaint& paint, const NewChatRows& rows) {
         title = circle->name;
         line = circleWords(*circle);
     } else if (const ListedFriend* person = rows.friendAt(paint.index.row())) {
-        ListedPictures::instance().paintMember(painter, disc, person->userId, person->label, scheme, pixelRatio);
+        ListedPictures::instance().paintMemberWithStatus(painter, disc, person->userId, person->label, paint.theme, pixelRatio);
         title = person->label;
         line = person->subtitle.value_or(QString());
         colour = FriendColours::of(nullptr, person->userId);

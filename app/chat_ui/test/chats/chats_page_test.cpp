@@ -9,6 +9,8 @@
 #include "chat_simple/src/synced/chat_drafts.h"
 #include "account/src/services/blocked_members.h"
 #include "members/src/member_pictures.h"
+#include "members/src/member_batteries.h"
+#include "account/src/services/member_presences.h"
 #include "members/src/ui/member_picture.h"
 #include "chat_ui/src/chats/chats_list_model.h"
 #include "chat_ui/src/chats/chats_page.h"
@@ -31,10 +33,13 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
+#include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/pull_to_refresh.h"
 #include "toolkit/src/ui/badge.h"
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_colours.h"
@@ -46,6 +51,7 @@
 #include "toolkit_core/src/listenable.h"
 #include <QTest>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -60,6 +66,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantMap>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -444,6 +451,32 @@ TEST_F(ChatsPageTest, TheRowMenuButtonOpensTheMenuAndTheRestOfTheRowTheChat) {
     EXPECT_EQ(opened, QStringList{"u2"});
 }
 
+// The Yourself menu is headed by the member's own picture and a title in their own colour.
+TEST_F(ChatsPageTest, TheYourselfMenuIsHeadedByTheOwnPictureInTheOwnColour) {
+    VirtualTime time;
+    Navigator root;
+    QWidget* page = nullptr;
+    root.resize(420, 760);
+    root.open(PageRoute::of([&] { return page = new QWidget(&root); }));
+    root.show();
+    ScreenProbe probe(&root);
+    ASSERT_TRUE(probe.waitFor([&] { return page && page->isVisible(); }));
+    startTask(QStringLiteral("yourself menu"), ChatActions::openYourselfMenu(page));
+    VeltoMenuSheet* sheet = nullptr;
+    ASSERT_TRUE(probe.waitFor([&] { return (sheet = root.findChild<VeltoMenuSheet*>()) != nullptr; }));
+    ASSERT_NE(sheet->header(), nullptr);
+    auto* picture = sheet->header()->findChild<MemberPicture*>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->options().userId, engine().me());
+    EXPECT_EQ(picture->options().radius, 24);
+    ElidedText* title = nullptr;
+    for (ElidedText* text : sheet->header()->findChildren<ElidedText*>())
+        if (text->text() == QStringLiteral("Yourself")) title = text;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), FriendColours::mine(title));
+    root.popUntilFirst();
+}
+
 TEST_F(ChatsPageTest, APersonsRowCarriesTheirQuickActionsWithTheUnseenCount) {
     VirtualTime time;
     QList<qint64> tapped;
@@ -619,6 +652,39 @@ TEST_F(ChatsPageTest, PickingAFriendsColourHeldByAnotherSwapsAndSaysSo) {
     EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Friend 2 is Forest now; Friend 3 has another colour."));
     EXPECT_EQ(store.placeOf(2), 5);
     EXPECT_EQ(store.placeOf(3), 4);
+}
+
+// A friend renamed: both cards show the new name in their tooltips, though the colours stayed.
+TEST_F(ChatsPageTest, TheColourCardsShowAFriendsNewName) {
+    VeltoFriendColours& store = VeltoFriendColours::instance();
+    store.choose(3, 5);
+    QString name = QStringLiteral("Pia");
+    VeltoChat::hooks.labelOf = [&name](qint64 userId) { return userId == 3 ? name : QStringLiteral("Friend %1").arg(userId); };
+    QObject friends;
+    ChatsListSources::hooks.watchFriends = [&friends](QObject* receiver, std::function<void()> changed) {
+        QObject::connect(&friends, &QObject::objectNameChanged, receiver, std::move(changed));
+    };
+    Navigator root;
+    QWidget* page = nullptr;
+    root.open(PageRoute::of([&] { return page = new QWidget(&root); }));
+    auto* column = new QVBoxLayout(page);
+    auto* theirs = new FriendColourCard(2, VeltoFolds::instance(), true, page);
+    auto* yours = new YourColourCard(VeltoFolds::instance(), true, page);
+    column->addWidget(theirs);
+    column->addWidget(yours);
+    root.show();
+    const auto tooltip = [](QWidget* card) {
+        for (ColourSwatch* each : card->findChildren<ColourSwatch*>())
+            if (each->slot() == 5) return each->toolTip();
+        return QString();
+    };
+    EXPECT_EQ(tooltip(theirs), QStringLiteral("Forest (Pia's now)"));
+    EXPECT_EQ(tooltip(yours), QStringLiteral("Forest: held by Pia, you'd swap"));
+    name = QStringLiteral("Pia Brown");
+    friends.setObjectName(name);  // the friends list tells of the change
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tooltip(theirs), QStringLiteral("Forest (Pia Brown's now)"));
+    EXPECT_EQ(tooltip(yours), QStringLiteral("Forest: held by Pia Brown, you'd swap"));
 }
 
 TEST(ColourSwatchTest, TheMarkIsWhiteOverADarkFillByItsLuminance) {
@@ -1006,6 +1072,153 @@ TEST_F(ChatsPageTest, AKeptRowShowsTheMembersColourAndPictureAsTheyAreNow) {
     red.save(&buffer, "PNG");
     waitForTask(MemberPictures::instance().remember(2, png));
     EXPECT_TRUE(probe.waitFor([&] { return pixel() == QColor(0xFF0000); })) << pixel().name().toStdString();
+}
+
+// A friend's picture in the chats list and in the New chat sheet shows their presence in the
+// half rings and their shared battery, and the rows say both; a presence notice repaints the
+// list without building it again.
+TEST_F(ChatsPageTest, FriendsPicturesShowTheirPresenceAndBattery) {
+    VirtualTime time;
+    const QString day = Clock::nowUtc().plusSeconds(-3600).toUtc().toString(Qt::ISODate);
+    MemberPresences::instance().set(2, "now", day);
+    MemberBatteries::instance().set(2, MemberBattery{40, std::nullopt, std::nullopt});
+    const auto guard = qScopeGuard([] {
+        MemberPresences::instance().set(2, std::nullopt, std::nullopt);
+        MemberBatteries::instance().set(2, std::nullopt);
+    });
+    const QString said = QStringLiteral("A device reached the server in the last day; Online now; Battery 40%");
+    // The half rings and the badge of a 40-point picture in `disc` of `shot`.
+    const auto check = [](const QImage& shot, const QRect& disc, QColor top, QColor bottom) {
+        EXPECT_EQ(shot.pixelColor(disc.center().x(), disc.top() + 1), top) << shot.pixelColor(disc.center().x(), disc.top() + 1).name().toStdString();
+        EXPECT_EQ(shot.pixelColor(disc.center().x(), disc.bottom() - 1), bottom);
+        int green = 0;
+        for (int x = disc.center().x(); x < disc.right() + 6; ++x)
+            for (int y = disc.top() - 4; y < disc.center().y() - 8; ++y) green += shot.pixelColor(x, y) == QColor(0x43A047);
+        EXPECT_GT(green, 4) << "the battery badge at the picture's top right";
+    };
+
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    ScreenProbe probe(&page);
+    QListView* list = page.list();
+    ASSERT_TRUE(probe.waitFor([&] { return list->isVisible(); }));
+    const QStringList shown = rows(page);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Friend 2, ") + said + QStringLiteral(", words of m2, 1 unseen")))
+        << shown.join(" | ").toStdString();
+    int friend2 = -1;
+    for (int i = 0; i < page.model().rowCount(); ++i)
+        if (const Conversation* chat = page.model().conversationOf(page.model().rowAt(i)); chat && chat->key() == "u2") friend2 = i;
+    ASSERT_GE(friend2, 0);
+    const QRect picture = ChatsRowDelegate::pictureBox(list->visualRect(page.model().index(friend2)), ChatsRowKind::chat);
+    check(list->viewport()->grab().toImage(), picture, QColor(0xFF9800), QColor(0x2ECC40));
+    QSignalSpy reset(&page.model(), &QAbstractItemModel::modelReset);
+    MemberPresences::instance().set(2, "now", "now");
+    EXPECT_TRUE(probe.waitFor([&] {
+        return list->viewport()->grab().toImage().pixelColor(picture.center().x(), picture.top() + 1) == QColor(0x2ECC40);
+    }));
+    EXPECT_EQ(reset.count(), 0);
+
+    MemberPresences::instance().set(2, "now", day);
+    Navigator root;
+    root.resize(420, 760);
+    NewChatSheet* sheet = nullptr;
+    root.open(PageRoute::of([&] { return sheet = new NewChatSheet({ListedFriend{2, QStringLiteral("Friend 2")}}, &root); }));
+    root.show();
+    ScreenProbe sheetProbe(&root);
+    ASSERT_TRUE(sheetProbe.waitFor([&] { return sheet && sheet->isVisible(); }));
+    EXPECT_NE(sheetProbe.find(QStringLiteral("Friend 2, ") + said), nullptr) << sheetProbe.texts().join(" | ").toStdString();
+    auto* friends = sheet->findChild<QListView*>();
+    ASSERT_NE(friends, nullptr);
+    const QRect row = friends->visualRect(friends->model()->index(0, 0));
+    check(friends->viewport()->grab().toImage(), QRect(row.left() + 16, row.center().y() - 20, 40, 40), QColor(0xFF9800),
+          QColor(0x2ECC40));
+}
+
+// F5 from a row of the list, or over an empty state, reads the chats again through the pull
+// indicator that holds them both.
+TEST_F(ChatsPageTest, F5RefreshesTheListAndTheEmptyState) {
+    VirtualTime time;
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    ScreenProbe probe(&page);
+    ASSERT_TRUE(probe.waitFor([&] { return page.list()->isVisible(); }));
+    QSignalSpy refreshed(page.pull(), &PullToRefreshOver::refreshed);
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.list()->setFocus();
+    QTest::keyClick(page.list(), Qt::Key_F5);
+    EXPECT_TRUE(probe.waitFor([&] { return refreshed.count() == 1; }));
+
+    page.search().setText(QStringLiteral("nobody by this name"));
+    ASSERT_TRUE(probe.waitFor([&] { return !page.list()->isVisible(); }));
+    EXPECT_TRUE(page.pull()->isAncestorOf(page.list()->parentWidget()));
+    QTest::keyClick(page.pull(), Qt::Key_F5);
+    EXPECT_TRUE(probe.waitFor([&] { return refreshed.count() == 2; }));
+}
+
+// A picture in the list opens the page its row stands for: a conversation's the member page with
+// its chat actions, a friend's without a chat the member page without them. (The Yourself row,
+// listed only while someone is signed in, is pressed in the window tests.)
+TEST_F(ChatsPageTest, APicturePressOpensThePageOfItsRow) {
+    VirtualTime time;
+    ChatsListSources::hooks.friends = [] { return QList<ListedFriend>{ListedFriend{5, QStringLiteral("Eve")}}; };
+    QStringList opened;
+    ChatsListSources::hooks.openMember = [&](QWidget*, qint64 userId, QString name, bool fromChat) -> QCoro::Task<> {
+        opened << QStringLiteral("%1 %2 %3").arg(userId).arg(name, fromChat ? "from chat" : "not from chat");
+        co_return;
+    };
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 900);
+    page.show();
+    ScreenProbe probe(&page);
+    ASSERT_TRUE(probe.waitFor([&] { return page.list()->isVisible(); }));
+    const auto press = [&](ChatsRowKind kind, qint64 userId) {
+        for (int i = 0; i < page.model().rowCount(); ++i) {
+            const ChatsRow& row = page.model().rowAt(i);
+            if (row.kind != kind) continue;
+            const ChatsRowWords words = chatsRowWords(page.model(), row, &page);
+            if (kind != ChatsRowKind::yourself && words.userId != userId) continue;
+            const QRect picture = ChatsRowDelegate::pictureBox(page.list()->visualRect(page.model().index(i)), kind);
+            QTest::mouseClick(page.list()->viewport(), Qt::LeftButton, {}, picture.center());
+            return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(press(ChatsRowKind::chat, 2));
+    ASSERT_TRUE(press(ChatsRowKind::friendRow, 5));
+    EXPECT_EQ(opened, (QStringList{"2 Friend 2 from chat", "5 Eve not from chat"}));
+}
+
+// A thin divider stands between the sheet's circles and its friends, and none without circles.
+TEST_F(ChatsPageTest, TheNewChatSheetDividesTheCirclesFromTheFriends) {
+    VirtualTime time;
+    for (const bool withCircle : {true, false}) {
+        SCOPED_TRACE(withCircle);
+        ChatsListSources::hooks.circles = [withCircle] {
+            return withCircle ? QList<ListedCircle>{{5, QStringLiteral("Climbing"), {}, 1}} : QList<ListedCircle>{};
+        };
+        Navigator root;
+        Theme::provide(&root, AppTheme::light());
+        root.resize(420, 760);
+        NewChatSheet* sheet = nullptr;
+        root.open(PageRoute::of([&] { return sheet = new NewChatSheet({ListedFriend{3, QStringLiteral("Ann")}}, &root); }));
+        root.show();
+        ScreenProbe probe(&root);
+        ASSERT_TRUE(probe.waitFor([&] { return sheet && sheet->isVisible(); }));
+        auto* list = sheet->findChild<QListView*>();
+        ASSERT_NE(list, nullptr);
+        const int friendRow = withCircle ? 1 : 0;
+        const QRect row = list->visualRect(list->model()->index(friendRow, 0));
+        const ColorScheme scheme = AppTheme::light().scheme;
+        const QColor line = scheme.outlineVariant.value_or(scheme.outline);
+        const QImage shot = list->viewport()->grab().toImage();
+        int marked = 0;
+        for (int x = row.left() + 80; x < row.right() - 8; ++x) marked += shot.pixelColor(x, row.top()) == line;
+        if (withCircle) EXPECT_GT(marked, row.width() / 2);
+        else EXPECT_EQ(marked, 0);
+    }
 }
 
 TEST_F(ChatsPageTest, TheNewChatSheetsBlockedFriendCarriesThePillReadWithTheName) {

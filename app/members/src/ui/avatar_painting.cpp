@@ -163,7 +163,21 @@ QColor initialsInk(const QColor& disc) { return luminance(disc) > 0.6 ? QColor(0
 void paintInitialsDisc(QPainter& painter, const QRectF& box, const QString& initials, const QColor& colour) {
     const QColor from = blend(colour, Qt::white, 0.22);
     const QColor to = blend(colour, Qt::black, 0.14);
-    const QFont font = initialsFont(painter.font(), box);
+    // The font and its key for the last base font and size: a list asks for the same one for
+    // every disc it paints, and making the key's text each time cost more than the disc.
+    struct LastFont {
+        QFont base;
+        int pixelSize = 0;
+        QFont font;
+        QString key;
+    };
+    static LastFont last;
+    const int pixelSize = std::max(1, int(std::lround(0.75 * box.width() / 2)));
+    if (last.pixelSize != pixelSize || !(last.base == painter.font()) || last.base.resolveMask() != painter.font().resolveMask()) {
+        last = LastFont{painter.font(), pixelSize, initialsFont(painter.font(), box), {}};
+        last.key = last.font.key();
+    }
+    const QFont& font = last.font;
     const std::optional<double> scale = plainScale(painter);
     if (!scale || box.isEmpty()) {
         painter.save();
@@ -184,7 +198,7 @@ void paintInitialsDisc(QPainter& painter, const QRectF& box, const QString& init
     const QRectF device = toDevice.mapRect(box);
     const QRect pixels = pixelsOf(device);
     const auto part = [](double value) { return int(std::lround(value * 256)); };
-    const DiscKey key{initials, font.key(), colour.rgba(),
+    const DiscKey key{initials, last.key, colour.rgba(),
                       {part(device.left() - pixels.left()), part(device.top() - pixels.top()), part(device.width()),
                        part(device.height())}};
     if (const QImage* kept = finishedDiscs().object(key)) {
@@ -270,19 +284,34 @@ QColor presenceColour(Presence presence) {
     return QColor(0xFFB0B0B0);
 }
 
-void paintPresenceRings(QPainter& painter, const QRectF& box, double width, Presence reached, Presence online) {
+namespace {
+
+void strokePresenceRings(QPainter& painter, const QRectF& box, double width, const QColor& reached, const QColor& online) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF ring = box.adjusted(width / 2, width / 2, -width / 2, -width / 2);
-    QPen pen(presenceColour(reached), width, Qt::SolidLine, Qt::FlatCap);
+    QPen pen(reached, width, Qt::SolidLine, Qt::FlatCap);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(pen);
     // Qt counts angles anticlockwise from three o'clock in sixteenths of a degree.
     painter.drawArc(ring, 0, 180 * 16);  // nine o'clock over the top to three o'clock
-    pen.setColor(presenceColour(online));
+    pen.setColor(online);
     painter.setPen(pen);
     painter.drawArc(ring, 180 * 16, 180 * 16);
     painter.restore();
+}
+
+}  // namespace
+
+void paintPresenceRings(QPainter& painter, const QRectF& box, double width, Presence reached, Presence online) {
+    const QColor top = presenceColour(reached);
+    const QColor bottom = presenceColour(online);
+    // Antialiased arcs are among the dearest things a list draws, and it strokes the same few
+    // pairs over and over: each pair is stroked once for its colours and width.
+    QByteArray look = QByteArrayLiteral("rings");
+    for (const QRgb value : {top.rgba(), bottom.rgba()}) look.append(reinterpret_cast<const char*>(&value), sizeof value);
+    look.append(reinterpret_cast<const char*>(&width), sizeof width);
+    paintFinished(painter, box, look, [&](QPainter& on, const QRectF& ringBox) { strokePresenceRings(on, ringBox, width, top, bottom); });
 }
 
 QString presenceLabel(Presence reached, Presence online) {
@@ -291,6 +320,55 @@ QString presenceLabel(Presence reached, Presence online) {
     parts << (online ? QStringLiteral("Online ") + presenceWord(*online)
                      : QStringLiteral("When they were last online is hidden"));
     return parts.join(QStringLiteral("; "));
+}
+
+namespace {
+
+struct FinishedKey {
+    QByteArray look;
+    std::array<int, 5> place{};  // the scale and the box on the device, off its whole pixels, in 1/256 pixel
+    bool operator==(const FinishedKey&) const = default;
+};
+
+size_t qHash(const FinishedKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.look, key.place[0], key.place[1], key.place[2], key.place[3], key.place[4]);
+}
+
+QCache<FinishedKey, QImage>& finishedPictures() {
+    static QCache<FinishedKey, QImage> kept(1024);  // kilobytes
+    return kept;
+}
+
+}  // namespace
+
+void paintFinished(QPainter& painter, const QRectF& box, const QByteArray& look,
+                   const std::function<void(QPainter& painter, const QRectF& box)>& draw) {
+    const std::optional<double> scale = plainScale(painter);
+    if (!scale || box.isEmpty()) {
+        draw(painter, box);
+        return;
+    }
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF device = toDevice.mapRect(box);
+    const QRect pixels = pixelsOf(device);
+    const auto part = [](double value) { return int(std::lround(value * 256)); };
+    const FinishedKey key{look,
+                          {part(*scale), part(device.left() - pixels.left()), part(device.top() - pixels.top()),
+                           part(device.width()), part(device.height())}};
+    if (const QImage* kept = finishedPictures().object(key)) {
+        blitDevicePixels(painter, pixels, *kept);
+        return;
+    }
+    auto* made = new QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    made->fill(Qt::transparent);
+    {
+        QPainter onMade(made);
+        onMade.setFont(painter.font());
+        onMade.setTransform(QTransform(*scale, 0, 0, *scale, toDevice.dx() - pixels.left(), toDevice.dy() - pixels.top()));
+        draw(onMade, box);
+    }
+    blitDevicePixels(painter, pixels, *made);
+    finishedPictures().insert(key, made, std::max<qsizetype>(1, made->sizeInBytes() / 1024));
 }
 
 double postRingWidth(double radius) { return std::clamp(0.12 * radius, 2.0, 4.0); }

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace velto::avatar {
@@ -34,6 +36,12 @@ QColor presenceColour(Presence presence);
 void paintPresenceRings(QPainter& painter, const QRectF& box, double width, Presence reached, Presence online);
 // What a screen reader says of the rings.
 QString presenceLabel(Presence reached, Presence online);
+
+// Paints what `draw` paints into `box` from a finished picture of it, made once for each `look`
+// (everything the drawing depends on, never whose it is) and place on the device's pixels; drawn
+// straight where the painter turns or shears.
+void paintFinished(QPainter& painter, const QRectF& box, const QByteArray& look,
+                   const std::function<void(QPainter& painter, const QRectF& box)>& draw);
 
 double postRingWidth(double radius);
 void paintPostRing(QPainter& painter, const QRectF& box, double width, const QColor& colour);

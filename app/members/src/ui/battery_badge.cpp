@@ -4,6 +4,9 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 
+#include "members/src/ui/avatar_painting.h"
+
+#include <QDataStream>
 #include <QFontMetricsF>
 
 namespace velto::battery_badge {
@@ -87,9 +90,10 @@ QSizeF sizeOf(const MemberBattery& battery, bool compact) {
     return QSizeF(width + 2 * look.padX, height + 2 * look.padY);
 }
 
-void paint(QPainter& painter, QPointF topLeft, const MemberBattery& battery, bool compact, const Theme& theme) {
+namespace {
+
+void paintPill(QPainter& painter, const QRectF& pill, const MemberBattery& battery, bool compact, const Theme& theme) {
     const Look look = compact ? kCompact : kFull;
-    const QRectF pill(topLeft, sizeOf(battery, compact));
     const QColor level = colourOf(battery.percent);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -115,6 +119,18 @@ void paint(QPainter& painter, QPointF topLeft, const MemberBattery& battery, boo
         VeltoIcons::paint(painter, QRectF(x, middle - look.bolt / 2, look.bolt, look.bolt), QStringLiteral("bolt"),
                           FixedRoles::status.charging);
     painter.restore();
+}
+
+}  // namespace
+
+void paint(QPainter& painter, QPointF topLeft, const MemberBattery& battery, bool compact, const Theme& theme) {
+    const QRectF pill(topLeft, sizeOf(battery, compact));
+    // A list shows the same few badges again and again: each is drawn once for its look.
+    QByteArray look;
+    QDataStream out(&look, QIODevice::WriteOnly);
+    out << QByteArrayLiteral("battery") << battery.percent << charging(battery) << compact << theme.scheme.surface.rgba()
+        << theme.scheme.onSurface.rgba();
+    avatar::paintFinished(painter, pill, look, [&](QPainter& on, const QRectF& box) { paintPill(on, box, battery, compact, theme); });
 }
 
 QString label(const MemberBattery& battery) {

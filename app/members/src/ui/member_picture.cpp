@@ -110,6 +110,54 @@ private:
     QMultiHash<qint64, MemberPicture*> showing_;
 };
 
+namespace {
+
+double postBadgeSizeOf(double radius) { return std::clamp(0.55 * radius, 10.0, 22.0); }
+
+QRectF postBadgeBoxOf(const QRectF& square) {
+    const double s = postBadgeSizeOf(square.width() / 2);
+    const double disc = s + 4;
+    const QPointF corner = square.bottomRight() + QPointF(kBadgeOut * s, kBadgeOut * s);
+    return QRectF(corner.x() - disc, corner.y() - disc, disc, disc);
+}
+
+void paintPostBadgeAt(QPainter& painter, const QRectF& square, const Theme& theme) {
+    const QRectF disc = postBadgeBoxOf(square);
+    painter.save();
+    painter.setPen(QPen(theme.scheme.surface, 2));
+    painter.setBrush(theme.scheme.primary);
+    painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
+    const double icon = 0.7 * postBadgeSizeOf(square.width() / 2);
+    VeltoIcons::paint(painter, QRectF(disc.center().x() - icon / 2, disc.center().y() - icon / 2, icon, icon),
+                      QStringLiteral("campaign"), theme.scheme.onPrimary);
+    painter.restore();
+}
+
+void paintBatteryAt(QPainter& painter, const QRectF& square, const MemberBattery& reading, const Theme& theme) {
+    const double radius = square.width() / 2;
+    const bool compact = radius < kBatteryFullFrom;
+    const QSizeF size = battery_badge::sizeOf(reading, compact);
+    const double out = kBatteryOut * radius;
+    const QPointF topLeft(square.right() + out - size.width(), square.top() - out);
+    battery_badge::paint(painter, topLeft, reading, compact, theme);
+}
+
+// The picture, inside the dashed post ring when there is one; `scale` shrinks everything sized
+// by the radius when the presence rings take the outside.
+void paintCoreOf(QPainter& painter, const QRectF& box, double radius, double scale, bool postRing, const Theme& theme,
+                 const MemberPicture::FacePainter& face) {
+    if (!postRing) {
+        face(painter, box);
+        return;
+    }
+    const double width = avatar::postRingWidth(radius) * scale;
+    avatar::paintPostRing(painter, box, width, theme.scheme.primary);
+    const double inset = kPostShrink * width;
+    face(painter, box.adjusted(inset, inset, -inset, -inset));
+}
+
+}  // namespace
+
 MemberPictureSources MemberPictureSources::app() {
     MemberPictureSources sources;
     sources.pictures = &MemberPictures::instance();
@@ -207,22 +255,27 @@ PictureBytes MemberPicture::shownBytes() const {
     return chosen ? chosen : copy_;
 }
 
-std::optional<MemberPicture::Rings> MemberPicture::rings() const {
-    if (!options_.withStatus) return std::nullopt;
-    const qint64 userId = options_.userId;
-    Rings rings{sources_.presences->reachedOf(userId), sources_.presences->of(userId)};
+std::optional<MemberPicture::Rings> MemberPicture::ringsOf(const MemberPictureSources& sources, qint64 userId) {
+    if (!sources.presences) return std::nullopt;
+    Rings rings{sources.presences->reachedOf(userId), sources.presences->of(userId)};
     // Their own picture shows them here and online, before any presence is known.
-    if (!rings.reached && !rings.online && userId > 0 && sources_.ownId && userId == sources_.ownId()) {
+    if (!rings.reached && !rings.online && userId > 0 && sources.ownId && userId == sources.ownId()) {
         rings.reached = MemberPresence::now;
-        if (!(sources_.hiddenFromEveryone && sources_.hiddenFromEveryone())) rings.online = MemberPresence::now;
+        if (!(sources.hiddenFromEveryone && sources.hiddenFromEveryone())) rings.online = MemberPresence::now;
     }
     if (!rings.reached && !rings.online) return std::nullopt;
     return rings;
 }
 
-bool MemberPicture::postMarks() const { return options_.withStatus && !hooks.posts.isNull(); }
-bool MemberPicture::hasPostRing() const { return postMarks() && hooks.ringWhen && hooks.ringWhen(options_.userId); }
-bool MemberPicture::hasPostBadge() const { return postMarks() && hooks.badgeWhen && hooks.badgeWhen(options_.userId); }
+std::optional<MemberPicture::Rings> MemberPicture::rings() const {
+    if (!options_.withStatus) return std::nullopt;
+    return ringsOf(sources_, options_.userId);
+}
+
+bool MemberPicture::hasPostRingOf(qint64 userId) { return !hooks.posts.isNull() && hooks.ringWhen && hooks.ringWhen(userId); }
+bool MemberPicture::hasPostBadgeOf(qint64 userId) { return !hooks.posts.isNull() && hooks.badgeWhen && hooks.badgeWhen(userId); }
+bool MemberPicture::hasPostRing() const { return options_.withStatus && hasPostRingOf(options_.userId); }
+bool MemberPicture::hasPostBadge() const { return options_.withStatus && hasPostBadgeOf(options_.userId); }
 bool MemberPicture::badgeOpens() const { return !hooks.postsCard.isEmpty() && bool(hooks.openCard); }
 
 std::optional<MemberBattery> MemberPicture::battery() const {
@@ -230,7 +283,7 @@ std::optional<MemberBattery> MemberPicture::battery() const {
     return sources_.batteries->of(options_.userId);
 }
 
-double MemberPicture::postBadgeSize() const { return std::clamp(0.55 * options_.radius, 10.0, 22.0); }
+double MemberPicture::postBadgeSize() const { return postBadgeSizeOf(options_.radius); }
 
 // Room for the badges that stand outside the square.
 QMargins MemberPicture::outside() const {
@@ -258,12 +311,7 @@ QSize MemberPicture::sizeHint() const {
     return QSize(side + margins.left() + margins.right(), side + margins.top() + margins.bottom());
 }
 
-QRectF MemberPicture::postBadgeBox() const {
-    const double s = postBadgeSize();
-    const double disc = s + 4;
-    const QPointF corner = square().bottomRight() + QPointF(kBadgeOut * s, kBadgeOut * s);
-    return QRectF(corner.x() - disc, corner.y() - disc, disc, disc);
-}
+QRectF MemberPicture::postBadgeBox() const { return postBadgeBoxOf(square()); }
 
 void MemberPicture::refreshLabel() {
     const QString name = options_.name.value_or(QString()).trimmed();
@@ -278,34 +326,43 @@ void MemberPicture::refreshLabel() {
 
 // ---- Drawing
 
+void MemberPicture::paintWithStatus(QPainter& painter, const QRectF& square, qint64 userId,
+                                    const MemberPictureSources& sources, const Theme& theme, const FacePainter& face) {
+    const double radius = square.width() / 2;
+    const bool postRing = hasPostRingOf(userId);
+    if (const std::optional<Rings> shown = ringsOf(sources, userId)) {
+        const double width = avatar::presenceRingWidth(radius);
+        const QRectF inner = square.adjusted(width, width, -width, -width);
+        paintCoreOf(painter, inner, radius, inner.width() / square.width(), postRing, theme, face);
+        avatar::paintPresenceRings(painter, square, width, shown->reached, shown->online);
+    } else {
+        paintCoreOf(painter, square, radius, 1.0, postRing, theme, face);
+    }
+    if (hasPostBadgeOf(userId)) paintPostBadgeAt(painter, square, theme);
+    if (sources.batteries)
+        if (const std::optional<MemberBattery> reading = sources.batteries->of(userId))
+            paintBatteryAt(painter, square, *reading, theme);
+}
+
+QString MemberPicture::statusWords(const MemberPictureSources& sources, qint64 userId) {
+    QStringList words;
+    if (const std::optional<Rings> shown = ringsOf(sources, userId)) words << avatar::presenceLabel(shown->reached, shown->online);
+    if (sources.batteries)
+        if (const std::optional<MemberBattery> reading = sources.batteries->of(userId)) words << battery_badge::label(*reading);
+    return words.join(QStringLiteral("; "));
+}
+
 void MemberPicture::paintEvent(QPaintEvent*) {
     startLoading();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = square();
-    if (const std::optional<Rings> shown = rings()) {
-        const double width = avatar::presenceRingWidth(options_.radius);
-        const QRectF inner = box.adjusted(width, width, -width, -width);
-        paintCore(painter, inner, inner.width() / box.width());
-        avatar::paintPresenceRings(painter, box, width, shown->reached, shown->online);
+    const auto face = [this](QPainter& on, const QRectF& faceBox) { paintFace(on, faceBox); };
+    if (options_.withStatus) {
+        paintWithStatus(painter, box, options_.userId, sources_, Theme::of(this), face);
     } else {
-        paintCore(painter, box, 1.0);
+        face(painter, box);
     }
-    if (hasPostBadge()) paintPostBadge(painter);
-    paintBattery(painter);
-}
-
-// The picture, inside the dashed post ring when there is one; `scale` shrinks everything
-// sized by the radius when the presence rings take the outside.
-void MemberPicture::paintCore(QPainter& painter, const QRectF& box, double scale) {
-    if (!hasPostRing()) {
-        paintFace(painter, box);
-        return;
-    }
-    const double width = avatar::postRingWidth(options_.radius) * scale;
-    avatar::paintPostRing(painter, box, width, Theme::of(this).scheme.primary);
-    const double inset = kPostShrink * width;
-    paintFace(painter, box.adjusted(inset, inset, -inset, -inset));
 }
 
 void MemberPicture::paintFace(QPainter& painter, const QRectF& box) {
@@ -334,30 +391,6 @@ void MemberPicture::waitFor(std::optional<AvatarImages::Key> key) {
     if (waitingFor_) MemberPictureRoutes::stopWaiting(*waitingFor_, this);
     waitingFor_ = key;
     if (key) MemberPictureRoutes::wait(*key, this);
-}
-
-void MemberPicture::paintPostBadge(QPainter& painter) {
-    const Theme& theme = Theme::of(this);
-    const QRectF disc = postBadgeBox();
-    painter.save();
-    painter.setPen(QPen(theme.scheme.surface, 2));
-    painter.setBrush(theme.scheme.primary);
-    painter.drawEllipse(disc.adjusted(1, 1, -1, -1));
-    const double icon = 0.7 * postBadgeSize();
-    VeltoIcons::paint(painter, QRectF(disc.center().x() - icon / 2, disc.center().y() - icon / 2, icon, icon),
-                      QStringLiteral("campaign"), theme.scheme.onPrimary);
-    painter.restore();
-}
-
-void MemberPicture::paintBattery(QPainter& painter) {
-    const std::optional<MemberBattery> reading = battery();
-    if (!reading) return;
-    const bool compact = options_.radius < kBatteryFullFrom;
-    const QSizeF size = battery_badge::sizeOf(*reading, compact);
-    const QRectF box = square();
-    const double out = kBatteryOut * options_.radius;
-    const QPointF topLeft(box.right() + out - size.width(), box.top() - out);
-    battery_badge::paint(painter, topLeft, *reading, compact, Theme::of(this));
 }
 
 // ---- The post badge's tap

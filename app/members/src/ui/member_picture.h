@@ -50,10 +50,13 @@ struct MemberPictureSources {
     static MemberPictureSources app();
 };
 
+struct Theme;
+
 class MemberPicture : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds kAskEvery{600};
+    using FacePainter = std::function<void(QPainter& painter, const QRectF& box)>;
 
     // Hook slots, set once at start-up; each feature is off while its slot is empty.
     struct Hooks {
@@ -89,6 +92,16 @@ public:
     bool opensPosts() const { return hasPostBadge() && badgeOpens(); }
     void openPosts();
 
+    // A member's picture with status in `square`, as the element draws it, for lists that paint
+    // their rows: the presence half rings, the post ring and badge while the posts hook is set,
+    // and the battery badge of a shared battery, which stand outside the square by a little;
+    // `face` paints the picture or the initials into the box it is given.
+    static void paintWithStatus(QPainter& painter, const QRectF& square, qint64 userId, const MemberPictureSources& sources,
+                                const Theme& theme, const FacePainter& face);
+    // What a screen reader hears of those layers: the presence words, then the battery; empty
+    // while neither shows.
+    static QString statusWords(const MemberPictureSources& sources, qint64 userId);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -100,6 +113,9 @@ private:
         avatar::Presence reached;
         avatar::Presence online;
     };
+    static std::optional<Rings> ringsOf(const MemberPictureSources& sources, qint64 userId);
+    static bool hasPostRingOf(qint64 userId);
+    static bool hasPostBadgeOf(qint64 userId);
     void load();
     void startLoading();
     void theirPictureChanged();
@@ -107,7 +123,6 @@ private:
     void statusChanged();
     PictureBytes shownBytes() const;
     std::optional<Rings> rings() const;
-    bool postMarks() const;
     bool hasPostRing() const;
     bool hasPostBadge() const;
     bool badgeOpens() const;
@@ -115,10 +130,7 @@ private:
     double postBadgeSize() const;
     std::optional<MemberBattery> battery() const;
     QMargins outside() const;
-    void paintCore(QPainter& painter, const QRectF& box, double scale);
     void paintFace(QPainter& painter, const QRectF& box);
-    void paintPostBadge(QPainter& painter);
-    void paintBattery(QPainter& painter);
     void refreshLabel();
 
     MemberPictureOptions options_;

@@ -10,7 +10,7 @@
 #include "members/src/chosen_pictures.h"
 #include "members/src/last_online_words.h"
 #include "members/src/member_pictures.h"
-#include "pin_qr/src/qr_thumb.h"
+#include "profile/src/ui/pin_qr_thumb.h"
 #include "pin_qr/src/share_profile_link.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
@@ -82,10 +82,11 @@ QWidget* MemberProfilePage::headerRow(QWidget* parent) {
         auto* code = new QWidget(row);
         auto* codeColumn = new QVBoxLayout(code);
         codeColumn->setContentsMargins(0, 0, 0, 0);
-        codeColumn->addWidget(new QrThumb(VeltoPins::inviteLink(services_.account.api().baseUrl(), *pin).toString(),
-                                          112, code),
-                              0, Qt::AlignHCenter);
         const QString name = shownName();
+        // Opens the PIN's QR page for them, as the own profile's code does for the member.
+        codeColumn->addWidget(
+            new PinQrThumb(*pin, name, VeltoPins::inviteLink(services_.account.api().baseUrl(), *pin).toString(), code), 0,
+            Qt::AlignHCenter);
         auto* shareCircle = new VeltoActionCircle(
             VeltoAction::share, 40,
             [this, name, pin = *pin] { startOwnedTask(this, QStringLiteral("share profile"), [this, name, pin] {

@@ -254,3 +254,22 @@ TEST_F(MemberProfilePageTest, AReportSendsTheChosenReasonWithoutBlankDetailsAndB
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+// The friend's PIN code in the header is a button that opens the PIN's QR page for them, named.
+TEST_F(MemberProfilePageTest, ThePinCodeOpensTheQrPageWithTheirName) {
+    becomeFriends();
+    open(samId);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().widget(QStringLiteral("QR code. Click to enlarge"), QAccessible::Button); }))
+        << probe().texts().join(" | ").toStdString();
+    const QString name = page->title();
+    ASSERT_FALSE(name.isEmpty());
+    probe().click(QStringLiteral("QR code. Click to enlarge"), QAccessible::Button);
+    const QString lead = QStringLiteral("Let someone scan this to add ") + name + QStringLiteral(" as a friend, or to get Velto One.");
+    EXPECT_TRUE(probe().waitFor([&] { return probe().shows(lead); })) << probe().texts().join(" | ").toStdString();
+}
+
+}  // namespace
+}  // namespace velto

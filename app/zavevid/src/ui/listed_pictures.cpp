@@ -38,11 +38,17 @@ ListedPictures::ListedPictures(Sources sources, QObject* parent) : QObject(paren
     if (sources_.chosen) connect(sources_.chosen, &ChosenPictures::changed, this, &ListedPictures::changed);
     if (sources_.circles) connect(sources_.circles, &VeltoCircles::changed, this, &ListedPictures::changed);
     connect(&AvatarImages::instance(), &AvatarImages::ready, this, &ListedPictures::changed);
+    const MemberPictureSources& status = sources_.status;
+    if (status.presences) connect(status.presences, &MemberPresences::changed, this, &ListedPictures::changed);
+    if (status.batteries) connect(status.batteries, &MemberBatteries::changed, this, &ListedPictures::changed);
+    if (status.appearOffline) connect(status.appearOffline, SIGNAL(changed()), this, SIGNAL(changed()));
+    // The post marks follow the posts service, as a member picture's do.
+    if (MemberPicture::hooks.posts) connect(MemberPicture::hooks.posts.data(), SIGNAL(changed()), this, SIGNAL(changed()));
 }
 
 ListedPictures& ListedPictures::instance() {
-    static ListedPictures* shared =
-        new ListedPictures({&MemberPictures::instance(), &ChosenPictures::instance(), &VeltoCircles::instance()});
+    static ListedPictures* shared = new ListedPictures(
+        {&MemberPictures::instance(), &ChosenPictures::instance(), &VeltoCircles::instance(), MemberPictureSources::app()});
     return *shared;
 }
 
@@ -74,6 +80,17 @@ bool ListedPictures::paintMember(QPainter& painter, const QRectF& box, qint64 us
     avatar::paintInitialsDisc(painter, box, memberInitials(name), colour.value_or(avatar::discColour(userId, scheme.dark)));
     return false;
 }
+
+bool ListedPictures::paintMemberWithStatus(QPainter& painter, const QRectF& box, qint64 userId, const QString& name,
+                                           const Theme& theme, double pixelRatio) {
+    bool drewPicture = false;
+    MemberPicture::paintWithStatus(painter, box, userId, sources_.status, theme, [&](QPainter& on, const QRectF& face) {
+        drewPicture = paintMember(on, face, userId, name, theme.scheme, pixelRatio);
+    });
+    return drewPicture;
+}
+
+QString ListedPictures::statusWords(qint64 userId) const { return MemberPicture::statusWords(sources_.status, userId); }
 
 bool ListedPictures::paintCircle(QPainter& painter, const QRectF& box, qint64 circleId, const ColorScheme& scheme,
                                  double pixelRatio) {

@@ -4,7 +4,10 @@
 // chose for them, else their own), decoded off the UI loop at the drawn size, else their initials
 // in their colour; a circle's picture, else its mark; and the blocked pill that follows a name.
 // A picture not known or stale is asked for again, at most every ten minutes; changed() asks the
-// lists to repaint when one arrives or is decoded.
+// lists to repaint when one arrives or is decoded. The status form adds what a member picture
+// with status shows (presence rings, post marks, battery badge), and changed() also follows
+// presences, appearing offline and batteries.
+#include "members/src/ui/member_picture.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QHash>
@@ -22,6 +25,7 @@ class ChosenPictures;
 class MemberPictures;
 class VeltoCircles;
 struct ColorScheme;
+struct Theme;
 
 class ListedPictures : public QObject {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
         MemberPictures* pictures = nullptr;
         ChosenPictures* chosen = nullptr;
         VeltoCircles* circles = nullptr;  // none: circles show their mark
+        // Presences, batteries, appearing offline and the own id, for the status form; its
+        // pictures and chosen pictures are not read.
+        MemberPictureSources status{};
     };
 
     explicit ListedPictures(Sources sources, QObject* parent = nullptr);
@@ -39,6 +46,13 @@ public:
     // The member in the circle of `box`; true when their picture (not the initials) was painted.
     bool paintMember(QPainter& painter, const QRectF& box, qint64 userId, const QString& name, const ColorScheme& scheme,
                      double pixelRatio);
+    // The same with status: the picture or initials inside the presence rings, the post marks and
+    // the battery badge (which stands a little past the box's top right).
+    bool paintMemberWithStatus(QPainter& painter, const QRectF& box, qint64 userId, const QString& name, const Theme& theme,
+                               double pixelRatio);
+    // The presence words and the battery label the status form shows, as a screen reader hears
+    // them; empty while it shows neither.
+    QString statusWords(qint64 userId) const;
     // True when the circle's own picture was painted.
     bool paintCircle(QPainter& painter, const QRectF& box, qint64 circleId, const ColorScheme& scheme, double pixelRatio);
 

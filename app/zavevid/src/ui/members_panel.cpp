@@ -39,7 +39,7 @@ void paintMember(const RowPaint& paint, const MemberPanelRow& row) {
     const QRect box = paint.rect;
     const QRect disc(box.left() + 8, box.center().y() - 20, 40, 40);
     const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    ListedPictures::instance().paintMember(painter, disc, row.userId, row.name, scheme, pixelRatio);
+    ListedPictures::instance().paintMemberWithStatus(painter, disc, row.userId, row.name, paint.theme, pixelRatio);
     const int left = disc.right() + 16;
     const int width = std::max(0, box.right() - 8 - left);
     QFont title = painter.font();
@@ -75,9 +75,12 @@ QVariant MembersListModel::data(const QModelIndex& index, int role) const {
     const MemberPanelRow& row = rows_[index.row()];
     if (role == Qt::DisplayRole) return row.name;
     if (role == Qt::AccessibleTextRole) {
-        // The blocked pill after the name is read with it.
+        // The blocked pill after the name, and what the picture shows, are read with it.
+        QStringList said{row.name};
         const QString blocked = ListedPictures::blockedWords(BlockedMembers::instance(), row.userId);
-        return blocked.isEmpty() ? row.name : row.name + QStringLiteral(", ") + blocked;
+        if (!blocked.isEmpty()) said << blocked;
+        if (const QString status = ListedPictures::instance().statusWords(row.userId); !status.isEmpty()) said << status;
+        return said.join(QStringLiteral(", "));
     }
     if (role == Qt::AccessibleDescriptionRole || role == Qt::ToolTipRole) return row.subtitle();
     return {};

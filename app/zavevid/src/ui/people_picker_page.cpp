@@ -47,7 +47,7 @@ void paintLeading(const RowPaint& paint, const PickRow& row, const QRect& disc) 
     }
     const double pixelRatio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (row.userId > 0 && !row.icon && !row.isCircle()) {
-        ListedPictures::instance().paintMember(painter, disc, row.userId, row.name, scheme, pixelRatio);
+        ListedPictures::instance().paintMemberWithStatus(painter, disc, row.userId, row.name, paint.theme, pixelRatio);
         return;
     }
     if (row.circleId > 0 && !row.icon) {

@@ -59,9 +59,15 @@ QVariant PickListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return row.name;
     case Qt::AccessibleTextRole: {
-        // The blocked pill after a person's name is read with it.
-        const QString blocked = row.isPerson() ? ListedPictures::blockedWords(BlockedMembers::instance(), row.userId) : QString();
-        return blocked.isEmpty() ? row.name : row.name + QStringLiteral(", ") + blocked;
+        // The blocked pill after a person's name, and what their picture shows, are read with it.
+        QStringList said{row.name};
+        if (row.isPerson()) {
+            const QString blocked = ListedPictures::blockedWords(BlockedMembers::instance(), row.userId);
+            if (!blocked.isEmpty()) said << blocked;
+        }
+        if (row.userId > 0 && !row.icon && !row.isCircle() && !row.thread)
+            if (const QString status = ListedPictures::instance().statusWords(row.userId); !status.isEmpty()) said << status;
+        return said.join(QStringLiteral(", "));
     }
     case Qt::AccessibleDescriptionRole:
     case Qt::ToolTipRole:

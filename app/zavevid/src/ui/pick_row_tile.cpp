@@ -30,7 +30,8 @@ protected:
         const ColorScheme& scheme = Theme::of(this).scheme;
         // A person's picture (their initials on their colour without one), a circle's own picture.
         if (row_.userId > 0 && !row_.icon) {
-            ListedPictures::instance().paintMember(painter, rect(), row_.userId, row_.name, scheme, devicePixelRatioF());
+            ListedPictures::instance().paintMemberWithStatus(painter, rect(), row_.userId, row_.name, Theme::of(this),
+                                                             devicePixelRatioF());
             return;
         }
         if (row_.isCircle() && row_.circleId > 0 && !row_.icon) {

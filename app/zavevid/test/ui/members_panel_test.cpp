@@ -1,11 +1,18 @@
 // The members panel: what a search lists and counts, and what the card shows while the list
 // refreshes or nothing matches.
 #include "account/src/services/blocked_members.h"
+#include "account/src/services/member_presences.h"
+#include "members/src/member_batteries.h"
 #include "screen_probe.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
 #include "zavevid/src/ui/members_panel.h"
 #include "zavevid/src/ui/members_panel_rows.h"
+#include "zavevid/test/friends_fixture.h"
+#include "ui/src/velto_folds.h"
+
+#include <QListView>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +102,56 @@ TEST(MembersPanelRows, ABlockedMembersPillIsReadWithTheirName) {
     }
     EXPECT_EQ(model.index(0, 0).data(Qt::AccessibleTextRole).toString(), "Ann");
     EXPECT_EQ(model.index(1, 0).data(Qt::AccessibleTextRole).toString(), "Bo, Blocked");
+
+    // What the picture shows is read after the pill: the presence, then the shared battery.
+    MemberPresences::instance().set(52, "now", std::nullopt);
+    MemberBatteries::instance().set(52, MemberBattery{40, std::nullopt, std::nullopt});
+    EXPECT_EQ(model.index(1, 0).data(Qt::AccessibleTextRole).toString(), "Bo, Blocked, Online now; Battery 40%");
+    EXPECT_EQ(model.index(1, 0).data(Qt::DisplayRole).toString(), "Bo");
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// A friend's row in the panel shows their presence in the half rings and their shared battery,
+// and a presence notice repaints it without building the list again.
+class MembersPanelLook : public testing_support::FriendsTest {};
+
+TEST_F(MembersPanelLook, AFriendsRowShowsTheirPresenceAndBattery) {
+    becomeFriends();
+    std::unique_ptr<VeltoZavevid> list = makeList();
+    testing_support::finish(list->refresh(true));
+    ASSERT_FALSE(list->zavevid().isEmpty());
+    const QString day = Clock::nowUtc().plusSeconds(-3600).toUtc().toString(Qt::ISODate);
+    MemberPresences::instance().set(samId, "now", day);
+    MemberBatteries::instance().set(samId, MemberBattery{40, std::nullopt, std::nullopt});
+    VeltoFolds::instance().set(MembersPanel::kFoldKey, true);
+    MembersPanel panel(QStringLiteral("Members"), nullptr, *list, *requests);
+    panel.resize(420, 600);
+    panel.show();
+    QListView* view = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return (view = panel.findChild<QListView*>()) && view->isVisible(); }));
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    const QRect disc(row.left() + 8, row.center().y() - 20, 40, 40);
+    const auto pixel = [&](QPoint at) { return view->viewport()->grab().toImage().pixelColor(at); };
+    const QPoint top(disc.center().x(), disc.top() + 1);
+    EXPECT_EQ(pixel(top), QColor(0xFF9800)) << pixel(top).name().toStdString();
+    EXPECT_EQ(pixel(QPoint(disc.center().x(), disc.bottom() - 1)), QColor(0x2ECC40));
+    const QImage shot = view->viewport()->grab().toImage();
+    int green = 0;
+    for (int x = disc.center().x(); x < disc.right() + 6; ++x)
+        for (int y = disc.top() - 4; y < disc.center().y() - 8; ++y) green += shot.pixelColor(x, y) == QColor(0x43A047);
+    EXPECT_GT(green, 4) << "the battery badge at the picture's top right";
+
+    QSignalSpy reset(view->model(), &QAbstractItemModel::modelReset);
+    MemberPresences::instance().set(samId, "now", "now");
+    EXPECT_TRUE(testing_support::waitUntil([&] { return pixel(top) == QColor(0x2ECC40); }));
+    EXPECT_EQ(reset.count(), 0);
+    MemberPresences::instance().set(samId, std::nullopt, std::nullopt);
+    MemberBatteries::instance().set(samId, std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // untick their members, the button that counts the ticks and waits for a change, the search,
 // and a single pick that ends the page at once.
 #include "account/src/services/blocked_members.h"
+#include "account/src/services/member_presences.h"
+#include "members/src/member_batteries.h"
 #include "members/src/member_pictures.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
@@ -22,6 +24,7 @@
 #include <QListView>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include "tests/support/solid_picture.h"
 
@@ -214,6 +217,44 @@ TEST_F(PeoplePickerPageTest, APersonWithAPictureShowsItAndABlockedOneCarriesTheP
     // Read out, the pill is said with the name; the picture adds no name of its own.
     EXPECT_NE(probe.find(QStringLiteral("Bo, Blocked")), nullptr) << probe.texts().join(" | ").toStdString();
     EXPECT_NE(probe.find(QStringLiteral("Ann")), nullptr);
+}
+
+// A person's row shows their presence in the half rings and their shared battery, says both,
+// and a presence notice repaints the rows without building the list again.
+TEST_F(PeoplePickerPageTest, APersonsRowShowsTheirPresenceAndBattery) {
+    const QString day = Clock::nowUtc().plusSeconds(-3600).toUtc().toString(Qt::ISODate);
+    MemberPresences::instance().set(1, "now", day);
+    MemberBatteries::instance().set(1, MemberBattery{40, std::nullopt, std::nullopt});
+    const auto guard = qScopeGuard([] {
+        MemberPresences::instance().set(1, std::nullopt, std::nullopt);
+        MemberBatteries::instance().set(1, std::nullopt);
+    });
+    auto outcome = start({});
+    auto* list = nav.findChild<PeoplePickerList*>();
+    ASSERT_NE(list, nullptr);
+    QAbstractItemModel* model = list->view()->model();
+    QModelIndex ann;
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->index(i, 0).data(Qt::DisplayRole).toString() == "Ann") ann = model->index(i, 0);
+    ASSERT_TRUE(ann.isValid());
+    const QRect row = list->view()->visualRect(ann);
+    const QPoint top(row.left() + 16 + 20, row.center().y() - 20 + 1);
+    const QPoint bottom(top.x(), row.center().y() + 20 - 2);
+    const auto pixel = [&](QPoint at) { return list->view()->viewport()->grab().toImage().pixelColor(at); };
+    EXPECT_EQ(pixel(top), QColor(0xFF9800)) << pixel(top).name().toStdString();
+    EXPECT_EQ(pixel(bottom), QColor(0x2ECC40)) << pixel(bottom).name().toStdString();
+    int green = 0;
+    const QImage shot = list->view()->viewport()->grab().toImage();
+    for (int x = row.left() + 36; x < row.left() + 64; ++x)
+        for (int y = row.top(); y < row.center().y() - 8; ++y) green += shot.pixelColor(x, y) == QColor(0x43A047);
+    EXPECT_GT(green, 4) << "the battery badge at the picture's top right";
+    EXPECT_NE(probe.find(QStringLiteral("Ann, A device reached the server in the last day; Online now; Battery 40%")), nullptr)
+        << probe.texts().join(" | ").toStdString();
+
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    MemberPresences::instance().set(1, "now", "now");
+    EXPECT_TRUE(probe.waitFor([&] { return pixel(top) == QColor(0x2ECC40); })) << pixel(top).name().toStdString();
+    EXPECT_EQ(reset.count(), 0);
 }
 
 TEST_F(PeoplePickerPageTest, ARowTileShowsThePersonsPictureOnceDecoded) {
