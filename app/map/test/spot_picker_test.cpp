@@ -31,6 +31,7 @@ protected:
     void tapMap() {
         VeltoMapView* map = page()->map();
         QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 3, map->height() / 2));
+        time.advance(doubleClickInterval());
     }
 
     VirtualTime time;
@@ -117,6 +118,12 @@ TEST_F(SpotPickerTest, AHandedInSpotOpensOnItWithItsName) {
     EXPECT_EQ(page()->map()->camera(), (MapCamera{MapPoint(40, 3), 15, 0}));
     EXPECT_TRUE(page()->useButton()->isEnabled());
     EXPECT_EQ(page()->nameField()->maxLength(), 120);
+    // A double-click zooms and leaves the pin where it was.
+    VeltoMapView* map = page()->map();
+    doubleClick(map, QPoint(map->width() / 3, map->height() / 2));
+    time.advance(doubleClickInterval() * 2);
+    EXPECT_EQ(page()->pin(), MapPoint(40, 3));
+    EXPECT_EQ(map->camera().zoom, 16);
     nav->pop();
     ASSERT_TRUE(probe.waitFor([&] { return closed; }));
     EXPECT_FALSE(picked);
