@@ -19,6 +19,7 @@ void addDriverCommands(ClientDriver& driver) {
     addVoiceCommands(driver);
     addCreateCommands(driver);
     addTranscriptCommands(driver);
+    addLocateCommands(driver);
 }
 
 }  // namespace velto
