@@ -1,10 +1,12 @@
 """Finding one's own device: Robin logs in on the program while her phone, a device of hers
-without a window, is listed on the service. She opens "Find Your Device" from the Lost Device card
-of her profile, where the phone is ticked, and rings it. The phone takes the command, is found
-and stops the ring, and the phone's card says so."""
+without a window that signed in with its own token, is listed on the service. She opens "Find
+Your Device" from the Lost Device card of her profile, where the phone is ticked, and rings it.
+The phone takes the command with its own token, is found and stops the ring, and the phone's
+card says so."""
 
 import time
 import unittest
+import uuid
 
 import velto_driver
 from velto_driver import (UiTestCase, call_service, choose_in_profile_menu, press, pressable, register_member,
@@ -32,10 +34,13 @@ class FindDeviceTest(UiTestCase):
         start_keyring(self)
         service = self.start_service()
         robin = register_member(service, "robin")
-        # The device she registered with stands for her lost phone.
+        # Her lost phone is a device of its own: it signs in, and answers its commands, with its token.
+        phone = call_service(service, "/api/device/signin", {"loginNumber": robin.number, "password": robin.password,
+                                                             "androidId": f"ui-phone-{uuid.uuid4()}"})["deviceToken"]
+        self.assertNotEqual(phone, robin.token)
         call_service(service, "/test/find/devices", {"userId": robin.user_id, "devices": [
             {"deviceId": 2, "name": "Robin's phone", "platform": "android", "app": "zavevid",
-             "commands": ["RING", "LOCATE", "BATTERY"], "token": robin.token}]})
+             "commands": ["RING", "LOCATE", "BATTERY"], "token": phone}]})
         window = log_in_to_home(self.start_app(service), robin)
 
         choose_in_profile_menu(window, "Velto One Settings")
@@ -47,9 +52,9 @@ class FindDeviceTest(UiTestCase):
         wait_for(window, "label", "Calling Robin's phone...", timeout=20)
 
         # The phone starts ringing, then someone finds it and stops the ring on it.
-        call_service(service, "/api/commands/1/start", {}, token=robin.token)
+        call_service(service, "/api/commands/1/start", {}, token=phone)
         wait_for_starting(window, "Ringing at full volume", role="label", timeout=20)
-        call_service(service, "/api/commands/1/result", {"ok": True, "result": {"stoppedBy": "phone"}}, token=robin.token)
+        call_service(service, "/api/commands/1/result", {"ok": True, "result": {"stoppedBy": "phone"}}, token=phone)
         wait_for(window, "label", "Ring stopped on Robin's phone: someone has it.", timeout=20)
 
 
