@@ -20,6 +20,7 @@ void addDriverCommands(ClientDriver& driver) {
     addCreateCommands(driver);
     addTranscriptCommands(driver);
     addLocateCommands(driver);
+    addFindCommands(driver);
 }
 
 }  // namespace velto
