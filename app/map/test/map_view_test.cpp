@@ -12,6 +12,7 @@
 #include "ui/src/notification_bar.h"
 #include "wait_on_events.h"
 
+#include <QApplication>
 #include <QSet>
 #include <QTest>
 
@@ -200,6 +201,10 @@ TEST_F(MapViewTest, ATapOpensTheAddressSheetOrThePagesOwnAction) {
     time.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Copy address"); })) << probe.describe().toStdString();
     EXPECT_EQ(window.findChildren<PlaceAddress*>().size(), 1);
+    // The deferred tap still hands the keyboard to the sheet.
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && window.findChild<PlaceAddress*>()->isAncestorOf(focused))
+        << (focused ? focused->metaObject()->className() : "nothing");
     EXPECT_TRUE(probe.shows("Share this spot"));
     EXPECT_TRUE(probe.shows("Bath, England, BA1 1AA, United Kingdom"));
     ASSERT_TRUE(view->tappedSpot());
