@@ -2,8 +2,8 @@
 recorded position: Anna opens "Pick a place" in the post composer; the picker opens on her
 position with a pin dropped there; she searches the test service's geocoder, goes to a found
 place, names it with more than the 120 characters the name takes, and uses the spot, which the
-composer then shows as its place. Tab takes her from the search to the name field in reading
-order."""
+composer then shows as its place. Tab takes her from the search to the name field and on to the
+pin, in reading order."""
 
 import os
 import tempfile
@@ -12,6 +12,7 @@ import unittest
 from velto_driver import (UiTestCase, _text_of, bring_to_front, find, log_in_to_home, press, pressable, register_member,
                           set_environment, start_keyring, type, wait_for, wait_for_any, wait_gone, wait_until)
 from test_live_location import walk_track
+import velto_driver
 
 NAME_FIELD = "Name of this place (optional)"
 SEARCH_FIELD = "Search an address, city or place"
@@ -63,6 +64,15 @@ class SpotPickerTest(UiTestCase):
             except AssertionError:
                 continue
         self.assertTrue(focused(anna, "text", NAME_FIELD), "Tab did not reach the name field after the search")
+        # On from the name field, into the map, where the pin is reached.
+        for _ in range(8):
+            pyatspi.Registry.generateKeyboardEvent(tab, None, pyatspi.KEY_PRESSRELEASE)
+            try:
+                wait_until(lambda: focused(anna, "push button", "Pin"), "", timeout=1)
+                break
+            except AssertionError:
+                continue
+        self.assertTrue(focused(anna, "push button", "Pin"), "Tab did not reach the pin after the name field\n" + velto_driver.tree(anna))
 
         type(search, "Bath")
         press(wait_for(anna, "push button", "Search", timeout=10))
