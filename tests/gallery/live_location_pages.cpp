@@ -1,7 +1,7 @@
 // Live locations: the location sheet with its lengths and as the share-back sheet, the pace card
 // of the chat settings, and the Map place with friends' and the
 // member's own live pins and their labels, its search overlay with the result list open, and
-// the live sheet of the member's own pin.
+// the live sheet of the member's own pin, and the mark of a shared place it was opened on.
 #include "gallery.h"
 #include "gallery_helpers.h"
 
@@ -127,6 +127,22 @@ void settleMap(QWidget* page) {
     (void)page;
 }
 
+// A place shared in a chat, opened on the Map: marked once the tab has moved to it.
+QWidget* mapWithSharedPlace(QWidget* host) {
+    ZavevidMapTab::markFocus = true;
+    ZavevidMapTab::focus().setValue(QPointF(51.5055, -0.0754));
+    return mapPage(host);
+}
+
+void showSharedPlace(QWidget* page) {
+    if (VirtualTime* time = VirtualTime::current()) time->advance(ZavevidMapTab::focusAfter);
+    gallery::spinUntil([page] {
+        const ZavevidMapTab* tab = page->findChild<ZavevidMapTab*>();
+        return tab && tab->mark().has_value();
+    });
+    settleMap(page);
+}
+
 QWidget* paceCard(QWidget* host) {
     static QTemporaryDir folder;
     static Preferences* prefs = new Preferences(QDir(folder.path()).filePath(QStringLiteral("pace.json")));
@@ -158,6 +174,7 @@ void openLengths(QWidget* page, std::optional<qint64> inUse, bool liveOnly) {
         {"location-sheet", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openLengths(page, std::nullopt, false); }},
         {"share-back-sheet", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openLengths(page, 480, true); }},
         {"map-pins", mapPage, gallery::windowHeight, settleMap},
+        {"map-shared-location-mark", mapWithSharedPlace, gallery::windowHeight, showSharedPlace},
         {"map-search-list", mapPage, gallery::windowHeight,
          [](QWidget* page) {
              auto* tab = page->findChild<ZavevidMapTab*>();

@@ -1,6 +1,7 @@
 // The map over the test service's tiles: friends' pins with accuracy circles, the map turned
 // with its needle, the address sheet of a tapped point, a location line's card with its still
-// preview and its dialog with the address, and the spot picker with search results.
+// preview and its dialog with the address, and the spot picker at its start, with a pin and with
+// search results.
 #include "gallery.h"
 #include "gallery_helpers.h"
 #include "sample_chats.h"
@@ -176,6 +177,12 @@ QWidget* spotPicker(QWidget* host) {
     return new SpotPickerPage(MapSpot{51.3811, -2.3590, QString()}, host);
 }
 
+// Before anything is found: no fix came, so the world with no pin.
+QWidget* spotPickerAtStart(QWidget* host) {
+    mapService();
+    return new SpotPickerPage(std::nullopt, host);
+}
+
 void searchBath(QWidget* page) {
     auto* picker = static_cast<SpotPickerPage*>(page);
     picker->searchField()->setText(QStringLiteral("Bath"));
@@ -192,6 +199,8 @@ void searchBath(QWidget* page) {
     {"location-card", locationCard, gallery::windowHeight, [](QWidget*) { gallery::waitForMapTiles(); }},
     {"location-card-rough-fix", roughLocationCard, gallery::windowHeight, [](QWidget*) { gallery::waitForMapTiles(); }},
     {"location-dialog", locationCard, gallery::windowHeight, openTheDialog},
+    {"spot-picker-start", spotPickerAtStart, gallery::windowHeight, [](QWidget*) { gallery::waitForMapTiles(); }},
+    {"spot-picker-pin", spotPicker, gallery::windowHeight, [](QWidget*) { gallery::waitForMapTiles(); }},
     {"spot-picker-results", spotPicker, gallery::windowHeight, searchBath},
 });
 

@@ -76,7 +76,12 @@ QCoro::Task<> BatteryReporter::report(bool force) {
     if (!services_.account.signedIn()) co_return;
     if (!services_.shares.any() && !shareWithSelf_) co_return;
     const std::optional<BatteryReading> reading = services_.battery.read();
-    if (!reading) co_return;
+    if (!reading) {
+        if (!toldNoReading_) debugLine(QStringLiteral("battery report: the battery gives no reading"));
+        toldNoReading_ = true;
+        co_return;
+    }
+    toldNoReading_ = false;
     const int percent = std::clamp(reading->level, 0, 100);
     const bool charging = reading->charging();
     const Timestamp now = Clock::nowUtc();

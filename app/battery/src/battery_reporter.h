@@ -65,6 +65,7 @@ private:
     bool started_ = false;
     bool shareWithSelf_ = false;
     std::optional<Report> last_;
+    bool toldNoReading_ = false;  // the missing reading is said once, until one comes
     std::unique_ptr<Timer> every_;
 };
 

@@ -48,10 +48,11 @@ QCoro::Task<> BatteryShares::load() {
         Shares loaded;
         const Json entries = json::list(answer, "shares").value_or(Json::array());
         for (const Json& entry : entries) {
-            const std::optional<double> id = entry.is_object() ? json::number(entry, "userId") : std::nullopt;
+            const Json* userId = entry.is_object() ? json::member(entry, "userId") : nullptr;
+            const std::optional<qint64> id = userId ? json::wholeNumber(*userId) : std::nullopt;
             if (!id) continue;
             const Json* charging = json::member(entry, "charging");
-            loaded.insert(qint64(*id), charging && charging->is_boolean() && charging->get<bool>());
+            loaded.insert(*id, charging && charging->is_boolean() && charging->get<bool>());
         }
         shares_ = std::move(loaded);
         emit changed();

@@ -10,6 +10,8 @@
 #include "toolkit_core/src/debug_line.h"
 #include "wait_for_calls.h"
 
+#include <QRegularExpression>
+
 namespace velto {
 namespace {
 
@@ -104,8 +106,11 @@ TEST_F(BatteryReporterTest, AFailedReportIsSentAgainAtTheNextTurn) {
 TEST_F(BatteryReporterTest, WithoutABatteryOrSignedOutNothingIsSent) {
     finish(shares->set(samId, true));
     battery.reading.reset();
+    DebugLineCapture lines;
     start();
     after(900s, 0);
+    // Said once, not at each of the three turns.
+    EXPECT_EQ(lines.lines().filter(QRegularExpression("^battery report: ")).size(), 1) << lines.lines().join('\n').toStdString();
     battery.reading = BatteryReading{50, PowerState::discharging};
     finish(account->logOut());
     battery.change(BatteryReading{40, PowerState::discharging});

@@ -43,6 +43,15 @@ TEST_F(BatteryTest, LoadTakesTheNumericIdsAndKeepsACopy) {
     EXPECT_TRUE(lines.contains("battery shares: "));
 }
 
+TEST_F(BatteryTest, IdsNoWholeNumberCanHoldAreSkipped) {
+    service.injectFault("GET", "/api/battery/shares",
+                        ServiceFault::answer(200, Json{{"shares", Json::array({Json{{"userId", 1e300}}, Json{{"userId", -1e300}},
+                                                                               Json{{"userId", 12}, {"charging", true}}})}}));
+    finish(shares->load());
+    EXPECT_EQ(shares->userIds(), (QList<qint64>{12}));
+    EXPECT_TRUE(shares->chargingWith(12));
+}
+
 TEST_F(BatteryTest, ASetShowsAtOnceAndReachesTheService) {
     QList<bool> seen;
     QObject::connect(shares.get(), &BatteryShares::changed, [&] { seen.append(shares->sharesWith(samId)); });

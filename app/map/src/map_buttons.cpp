@@ -200,7 +200,8 @@ void MapCredit::paintEvent(QPaintEvent*) {
 MapPinMarker::MapPinMarker(const MapPin& pin, QWidget* parent) : QAbstractButton(parent), pin_(pin) {
     setObjectName(QStringLiteral("pin:") + pin.id);
     setAccessibleName(pin.name.isEmpty() ? pin.id : pin.name);
-    setFocusPolicy(pin.onTap ? Qt::TabFocus : Qt::NoFocus);
+    // Tab reaches a pin that does something or has something to say (the spot picker's pin).
+    setFocusPolicy(pin.onTap || !pin.name.isEmpty() ? Qt::TabFocus : Qt::NoFocus);
     // A pin without a tap lets clicks reach the map under it.
     if (!pin.onTap) setAttribute(Qt::WA_TransparentForMouseEvents);
     if (pin.onTap) {

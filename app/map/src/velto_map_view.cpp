@@ -15,11 +15,13 @@
 #include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGestureEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QStyleHints>
 #include <QTransform>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -352,6 +354,7 @@ void VeltoMapView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
     stopFling();
+    pendingTap_.cancel();
     pressedAt_ = event->position();
     lastPointer_ = event->position();
     dragged_ = false;
@@ -360,8 +363,10 @@ void VeltoMapView::mousePressEvent(QMouseEvent* event) {
 
 void VeltoMapView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-    // The second press: a release without moving zooms in there, a drag zooms up and down.
+    // The second press: a release without moving zooms in there, a drag zooms up and down. The
+    // first click's tap never happens.
     stopFling();
+    pendingTap_.cancel();
     pressedAt_ = event->position();
     lastPointer_ = event->position();
     dragged_ = false;
@@ -399,7 +404,10 @@ void VeltoMapView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (!dragged_) {
-        tap(pointAt(at));
+        // Held until a second press could no longer make it a double-click.
+        const MapPoint point = pointAt(at);
+        const std::chrono::milliseconds interval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        pendingTap_ = Timer::singleShot(interval, [this, point] { tap(point); }, this);
         return;
     }
     // A drag that was still moving when let go glides on.

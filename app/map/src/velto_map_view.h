@@ -133,6 +133,7 @@ private:
     QPointF velocity_;  // pixels per second of the last drag moves
     QElapsedTimer moveClock_;
     Timer fling_;
+    Timer pendingTap_;  // a click's tap, until the double-click interval has passed
 };
 
 }  // namespace velto

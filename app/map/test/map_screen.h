@@ -9,6 +9,9 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/timers.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velto::map_test {
@@ -65,6 +68,16 @@ struct MapScreen : ::testing::Test, testing_support::NavigatorWindow {
             if (request.path.startsWith("/tiles/")) tiles.append(request);
         }
         return tiles;
+    }
+    // A click's tap waits this long on the virtual clock for a second press.
+    static std::chrono::milliseconds doubleClickInterval() {
+        return std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    }
+    // What the window system sends for a double-click: press, release, double-click, release.
+    static void doubleClick(QWidget* widget, QPoint at) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
     }
     // A page pushed over home, as the pages that show a map are.
     template <typename W>

@@ -12,6 +12,7 @@
 #include "ui/src/notification_bar.h"
 #include "wait_on_events.h"
 
+#include <QApplication>
 #include <QSet>
 #include <QTest>
 
@@ -195,7 +196,15 @@ TEST_F(MapViewTest, ATapOpensTheAddressSheetOrThePagesOwnAction) {
     const QPoint middle(view->width() / 2, view->height() / 2);
     QTest::mouseClick(view, Qt::LeftButton, {}, middle);
     ScreenProbe probe(&window);
+    time.advance(doubleClickInterval() - std::chrono::milliseconds(1));
+    EXPECT_FALSE(view->tappedSpot()) << "a second press could still come";
+    time.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Copy address"); })) << probe.describe().toStdString();
+    EXPECT_EQ(window.findChildren<PlaceAddress*>().size(), 1);
+    // The deferred tap still hands the keyboard to the sheet.
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && window.findChild<PlaceAddress*>()->isAncestorOf(focused))
+        << (focused ? focused->metaObject()->className() : "nothing");
     EXPECT_TRUE(probe.shows("Share this spot"));
     EXPECT_TRUE(probe.shows("Bath, England, BA1 1AA, United Kingdom"));
     ASSERT_TRUE(view->tappedSpot());
@@ -208,10 +217,33 @@ TEST_F(MapViewTest, ATapOpensTheAddressSheetOrThePagesOwnAction) {
     settings.onTap = [&](MapPoint point) { tapped.push_back(point); };
     view->rebuild(settings);
     QTest::mouseClick(view, Qt::LeftButton, {}, middle);
+    time.advance(doubleClickInterval());
     ASSERT_EQ(tapped.size(), 1u);
     EXPECT_NEAR(tapped[0].x(), 51.38, 1e-6);
     EXPECT_FALSE(view->tappedSpot());
     EXPECT_EQ(window.findChild<PlaceAddress*>(), nullptr);
+}
+
+TEST_F(MapViewTest, ADoubleClickZoomsInByOneAndTapsNothing) {
+    VirtualTime time;
+    MapViewSettings settings;
+    settings.center = MapPoint(51.38, -2.36);
+    settings.zoom = 15;
+    std::vector<MapPoint> tapped;
+    for (const bool ownAction : {false, true}) {
+        if (ownAction) settings.onTap = [&](MapPoint point) { tapped.push_back(point); };
+        VeltoMapView* view = showMap(settings);
+        const double before = view->camera().zoom;
+        doubleClick(view, QPoint(view->width() / 2, view->height() / 2));
+        time.advance(doubleClickInterval() * 2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->camera().zoom, before + 1) << ownAction;
+        EXPECT_FALSE(view->tappedSpot()) << ownAction;
+        EXPECT_EQ(window.findChild<PlaceAddress*>(), nullptr) << ownAction;
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(tapped.empty());
 }
 
 TEST_F(MapViewTest, TwoQuickWhereIAmClicksAskForTheLocationOnce) {

@@ -1,6 +1,7 @@
 // The spot picker with a location source on the virtual clock: a fix that comes too late, the
 // disabled "Use this spot", going to a found place with and without a typed name, the name of
 // only spaces, and a spot handed in.
+#include "map/src/map_buttons.h"
 #include "map/src/spot_picker.h"
 #include "map/src/velto_map_view.h"
 #include "map_screen.h"
@@ -31,6 +32,7 @@ protected:
     void tapMap() {
         VeltoMapView* map = page()->map();
         QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 3, map->height() / 2));
+        time.advance(doubleClickInterval());
     }
 
     VirtualTime time;
@@ -117,6 +119,15 @@ TEST_F(SpotPickerTest, AHandedInSpotOpensOnItWithItsName) {
     EXPECT_EQ(page()->map()->camera(), (MapCamera{MapPoint(40, 3), 15, 0}));
     EXPECT_TRUE(page()->useButton()->isEnabled());
     EXPECT_EQ(page()->nameField()->maxLength(), 120);
+    // Tab goes on from the name field into the map and reaches the pin.
+    ASSERT_EQ(page()->map()->markers().size(), 1u);
+    EXPECT_TRUE(page()->map()->markers()[0]->focusPolicy() & Qt::TabFocus);
+    // A double-click zooms and leaves the pin where it was.
+    VeltoMapView* map = page()->map();
+    doubleClick(map, QPoint(map->width() / 3, map->height() / 2));
+    time.advance(doubleClickInterval() * 2);
+    EXPECT_EQ(page()->pin(), MapPoint(40, 3));
+    EXPECT_EQ(map->camera().zoom, 16);
     nav->pop();
     ASSERT_TRUE(probe.waitFor([&] { return closed; }));
     EXPECT_FALSE(picked);

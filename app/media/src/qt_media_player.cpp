@@ -54,6 +54,8 @@ QtMediaPlayer::~QtMediaPlayer() {
 QCoro::Task<> QtMediaPlayer::open(MediaSource source) {
     auto opening = std::make_shared<Completion<>>();
     opening_ = opening;
+    // A player opened again (the next clip of a queue) is ready once the new source has loaded.
+    initialised_ = false;
     player_.setSource(urlOf(source));
     auto waiting = opening->wait();
     co_await waiting;

@@ -1,5 +1,8 @@
 #include "places/src/device_location.h"
 
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+
 #include <QPointer>
 #include <cmath>
 
@@ -91,7 +94,9 @@ LocationWatch::LocationWatch(GeolocationSource& source) : source_(source) {
     connect(&source_, &GeolocationSource::position, this, &LocationWatch::take);
     connect(&source_, &GeolocationSource::failed, this, &LocationWatch::failed);
     // Started from the event loop, so whoever made the watch has connected to it first.
-    QMetaObject::invokeMethod(this, [this] { begin(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { startOwnedTask(this, QStringLiteral("location"), [this] { return begin(); }); },
+        Qt::QueuedConnection);
 }
 
 LocationWatch::~LocationWatch() {
@@ -104,6 +109,11 @@ QCoro::Task<> LocationWatch::begin() {
         co_await DeviceLocation::ready(source_, true);
     } catch (const LocationProblem& problem) {
         if (self) emit self->problem(problem);
+        co_return;
+    } catch (const std::exception& error) {
+        // Whoever listens waits for a fix; any other failure ends the stream as no position.
+        debugLine(QStringLiteral("location: ") + QString::fromUtf8(error.what()));
+        if (self) emit self->problem(LocationProblem::timedOut());
         co_return;
     }
     if (!self) co_return;

@@ -162,7 +162,9 @@ QString PlaceSearch::requestNumber(double value) {
 QUrl PlaceSearch::searchUrl(const QString& trimmedQuery, std::optional<MapPoint> near) {
     QUrl url(map_services::geocoderUrl() + QStringLiteral("/search"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("q"), trimmedQuery);
+    // Encoded here in full: the query keeps a typed "+" as it is, and the geocoder would read it
+    // as a space.
+    query.addQueryItem(QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(trimmedQuery)));
     query.addQueryItem(QStringLiteral("format"), QStringLiteral("jsonv2"));
     query.addQueryItem(QStringLiteral("limit"), QString::number(wanted));
     query.addQueryItem(QStringLiteral("addressdetails"), QStringLiteral("0"));

@@ -6,6 +6,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -114,6 +115,19 @@ TEST(LocationWatch, PassesFixesAtLeastTwentyFiveMetresApart) {
     EXPECT_EQ(fixes, (QList<double>{52.0, 52.0003}));
     watch.reset();
     EXPECT_EQ(source.stops, 1);
+}
+
+TEST(LocationWatch, APlainFailureOfTheSourceEndsTheStreamAsNoPosition) {
+    FakeGeolocation source;
+    source.permissionFailure = "the bus went away";
+    DebugLineCapture lines;
+    auto watch = DeviceLocation::watch();
+    QStringList ended;
+    QObject::connect(watch.get(), &LocationWatch::problem, [&](const LocationProblem& p) { ended.append(p.message); });
+    settleEventLoop();
+    EXPECT_EQ(ended, QStringList{"Could not work out where you are just now. Try again outside or near a window."});
+    EXPECT_EQ(lines.lines(), QStringList{"location: the bus went away"});
+    EXPECT_EQ(source.starts, 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "platform/src/geolocation.h"
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace velto::places_test {
 
@@ -12,7 +14,10 @@ public:
     ~FakeGeolocation() override { GeolocationSource::use(nullptr); }
 
     QCoro::Task<bool> serviceOn() override { co_return on; }
-    QCoro::Task<LocationPermission> permission() override { co_return granted; }
+    QCoro::Task<LocationPermission> permission() override {
+        if (permissionFailure) throw std::runtime_error(*permissionFailure);
+        co_return granted;
+    }
     QCoro::Task<LocationPermission> askPermission() override {
         ++asks;
         granted = afterAsking;
@@ -36,6 +41,7 @@ public:
     LocationPermission granted = LocationPermission::whileInUse;
     LocationPermission afterAsking = LocationPermission::whileInUse;
     std::optional<GeolocationError> failure;
+    std::optional<std::string> permissionFailure;  // a plain error, not one of the platform's
     GeoPosition next;
     int asks = 0;
     int starts = 0;

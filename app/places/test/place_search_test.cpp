@@ -63,6 +63,22 @@ TEST_F(PlaceSearchTest, SearchSendsTheQueryWithTheHeadersAndReadsThePlaces) {
     EXPECT_EQ(asRequest.header("Accept-Language"), "en");
 }
 
+TEST_F(PlaceSearchTest, APlusInTheQueryReachesTheGeocoderAsAPlus) {
+    // The geocoder reads the query as a form does: a bare "+" is a space there.
+    const auto formDecoded = [](QString raw) { return QUrl::fromPercentEncoding(raw.replace('+', ' ').toUtf8()); };
+    VirtualTime time;
+    for (const char* typed : {"C++ museum", "+351 21", "tea & cake"}) {
+        service.clearRequests();
+        run(PlaceSearch::search(QString::fromUtf8(typed)));
+        time.advance(PlaceSearch::pacing);
+        const QList<LoggedRequest> sent = service.requestsTo("GET", "/geocoder/search");
+        ASSERT_EQ(sent.size(), 1) << typed;
+        const QString raw = sent[0].query.queryItemValue("q", QUrl::FullyEncoded);
+        EXPECT_EQ(raw.count(QLatin1String("%2B")), QString::fromUtf8(typed).count('+')) << raw.toStdString();
+        EXPECT_EQ(formDecoded(raw), QString::fromUtf8(typed));
+    }
+}
+
 TEST_F(PlaceSearchTest, SearchesOfBlanksFailuresAndNonArraysGiveNothing) {
     EXPECT_TRUE(run(PlaceSearch::search(QStringLiteral("   "))).empty());
     EXPECT_EQ(calls("/geocoder/search"), 0);

@@ -146,13 +146,18 @@ void addFindDeviceRoutes(TestService& service) {
             for (const Json& device : mine) listed.push_back(shown(device, request.bearerToken()));
         return ServiceResponse::json(Json{{"devices", listed}});
     });
-    // A device that asks for its pending commands is seen now.
+    // A device that asks for its pending commands is seen now. A listed device without a token
+    // stands for the registered device of that id.
     service.addRoute("GET", "/api/commands/pending", [&service](ServiceRequest& request) {
         Json& devices = findStore(service)["devices"];
+        const qint64 caller = request.device->deviceId.toLongLong();
         for (auto& [owner, list] : devices.items())
             if (list.is_array())
                 for (Json& device : list)
-                    if (json::text(device, "token") == request.bearerToken()) device["lastSeenAt"] = isoNow().toStdString();
+                    if (json::text(device, "token") == request.bearerToken() ||
+                        (!json::member(device, "token") && json::integer(device, "deviceId") == caller &&
+                         owner == std::to_string(request.device->userId)))
+                        device["lastSeenAt"] = isoNow().toStdString();
         return ServiceResponse::json(Json{{"commands", Json::array()}});
     });
     service.addRoute("POST", "/api/commands", [&service](ServiceRequest& request) {

@@ -11,6 +11,7 @@
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "map/src/map_buttons.h"
 #include "map/src/velto_map_view.h"
+#include "toolkit/src/ui/toggle_switch.h"
 #include "navigator_window.h"
 #include "routes/message_store.h"
 #include "screen_probe.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 using namespace velto;
@@ -95,7 +97,7 @@ protected:
         sources.label = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
         sources.pin = [](qint64 userId) { return userId == 9 ? std::optional<QString>(QStringLiteral("KX42")) : std::nullopt; };
         sources.hidesFrom = [this](qint64 userId) { return hiddenFrom.contains(userId); };
-        sources.inFront = [] { return std::optional<bool>(true); };
+        sources.inFront = [this] { return front; };
         sources.prefs = &prefs;
         tab = new ZavevidMapTab(sources);
         tab->resize(800, 600);
@@ -107,6 +109,25 @@ protected:
         for (MapPinMarker* marker : tab->map()->markers()) ids.append(marker->pin().id);
         return ids;
     }
+    MapPinMarker* marker(const QString& id) const {
+        for (MapPinMarker* each : tab->map()->markers())
+            if (each->pin().id == id) return each;
+        return nullptr;
+    }
+    // The friends' live locations asked of the service so far.
+    qsizetype locationAsks() const {
+        qsizetype asks = 0;
+        for (const LoggedRequest& request : service.requests())
+            asks += request.method == "GET" && request.path.startsWith("/api/messages/") && request.path.endsWith("/location");
+        return asks;
+    }
+    // Moves the virtual clock on and lets what it started end.
+    void after(std::chrono::milliseconds by) {
+        time->advance(by);
+        settleEventLoop();
+        waitForCalls();
+        settleEventLoop();
+    }
     void type(const QString& text) {
         tab->findChild<VeltoSearchField*>()->input()->setText(text);
         settleEventLoop();
@@ -116,6 +137,7 @@ protected:
     std::optional<VirtualTime> time;
     ZavevidMapTab* tab = nullptr;
     QSet<qint64> hiddenFrom;
+    std::optional<bool> front = true;
     ScopedRestore<LiveLocationSheet::Hooks> sheetHooks{LiveLocationSheet::hooks};
 };
 
@@ -275,6 +297,128 @@ TEST_F(ZavevidMapTabTest, TheOwnPinsSheetListsTheSharesAndAddsPeople) {
     ASSERT_TRUE(probe.waitFor([&] { return asked.has_value(); }));
     EXPECT_EQ(*asked, (QSet<qint64>{5, 6}));
     ASSERT_TRUE(probe.waitFor([&] { return !probe.shows("Sharing live with 2 people"); })) << "a true answer closes the sheet";
+}
+
+TEST_F(ZavevidMapTabTest, AFocusedPointIsShownAtStreetZoomAfterAMoment) {
+    ScopedRestore<bool> marking{ZavevidMapTab::markFocus};
+    open();
+    const MapCamera start = tab->map()->camera();
+    const QPointF paris(48.8566, 2.3522);
+    ZavevidMapTab::focus().setValue(paris);
+    after(ZavevidMapTab::focusAfter - 1ms);
+    EXPECT_EQ(tab->map()->camera(), start);
+    after(1ms);
+    EXPECT_EQ(tab->map()->camera(), (MapCamera{MapPoint(paris), 16, 0}));
+    EXPECT_FALSE(ZavevidMapTab::focus().value()) << "taken";
+    EXPECT_FALSE(tab->mark()) << "no mark without the flag";
+
+    // With the flag the point is marked as a shared location.
+    const QPointF rome(41.9028, 12.4964);
+    ZavevidMapTab::markFocus = true;
+    ZavevidMapTab::focus().setValue(rome);
+    after(ZavevidMapTab::focusAfter);
+    EXPECT_EQ(tab->map()->camera().center, MapPoint(rome));
+    ASSERT_TRUE(tab->mark());
+    EXPECT_EQ(tab->mark()->name, "Shared location");
+    EXPECT_TRUE(pinIds().contains("place-found"));
+    EXPECT_FALSE(ZavevidMapTab::markFocus) << "the flag goes with the point it marked";
+
+    // A focus taken back before the moment has passed moves nothing.
+    ZavevidMapTab::focus().setValue(QPointF(40.4168, -3.7038));
+    after(200ms);
+    ZavevidMapTab::focus().setValue(std::nullopt);
+    after(ZavevidMapTab::focusAfter);
+    EXPECT_EQ(tab->map()->camera().center, MapPoint(rome));
+}
+
+TEST_F(ZavevidMapTabTest, InSightTheFriendsLocationsAreAskedEveryTwentySeconds) {
+    friendShares(9);
+    open();
+    after(0ms);
+    const qsizetype first = locationAsks();
+    EXPECT_EQ(first, 1) << "asked once as the tab first shows";
+    EXPECT_EQ(chat->liveLocations().shownKeys().value(), QSet<QString>{"u9"});
+
+    // The 5 s turns only note what is in sight; the 20 s turn asks again.
+    after(ZavevidMapTab::freshEvery - 1ms);
+    EXPECT_EQ(locationAsks(), first);
+    after(1ms);
+    EXPECT_EQ(locationAsks(), first + 1);
+
+    // Out of the front the turns ask nothing, and the next 5 s turn takes the key away.
+    front = false;
+    after(ZavevidMapTab::sightEvery);
+    EXPECT_TRUE(chat->liveLocations().shownKeys().value().isEmpty());
+    after(ZavevidMapTab::freshEvery);
+    EXPECT_EQ(locationAsks(), first + 1);
+    front = true;
+    after(ZavevidMapTab::sightEvery);
+    EXPECT_EQ(chat->liveLocations().shownKeys().value(), QSet<QString>{"u9"});
+    after(ZavevidMapTab::freshEvery - ZavevidMapTab::sightEvery);
+    EXPECT_EQ(locationAsks(), first + 2);
+}
+
+TEST_F(ZavevidMapTabTest, TheLabelSwitchesSizeTheLivePinAndAreKept) {
+    friendShares(9);
+    open();
+    const auto livePinSize = [&] {
+        MapPinMarker* live = marker("live-9");
+        return live ? live->markerSize() : QSize();
+    };
+    // The overlay is built again at each redraw, so each switch is looked for afresh.
+    const auto toggle = [&](const QString& name) -> ToggleSwitch* {
+        for (ToggleSwitch* each : tab->findChildren<ToggleSwitch*>())
+            if (each->accessibleName() == name && each->isVisible()) return each;
+        return nullptr;
+    };
+    EXPECT_EQ(livePinSize(), QSize(96, 92));
+    ASSERT_TRUE(toggle("Speed"));
+    QTest::mouseClick(toggle("Speed"), Qt::LeftButton);
+    settleEventLoop();
+    EXPECT_EQ(livePinSize(), QSize(96, 92)) << "the age label alone keeps the room for labels";
+    ASSERT_TRUE(toggle("Last update"));
+    QTest::mouseClick(toggle("Last update"), Qt::LeftButton);
+    settleEventLoop();
+    EXPECT_EQ(livePinSize(), QSize(52, 52));
+    EXPECT_EQ(prefs.getBool(ZavevidMapTab::showSpeedKey), false);
+    EXPECT_EQ(prefs.getBool(ZavevidMapTab::showStaleKey), false);
+
+    // A new tab reads them back.
+    delete tab;
+    tab = nullptr;
+    time.reset();
+    prefs.setBool(ZavevidMapTab::showStaleKey, true);
+    open();
+    EXPECT_EQ(livePinSize(), QSize(96, 92));
+    ASSERT_TRUE(toggle("Speed"));
+    EXPECT_FALSE(toggle("Speed")->isOn());
+    EXPECT_TRUE(toggle("Last update")->isOn());
+}
+
+TEST(FriendsMapPosts, EachPlacedPostOnceAndNoEndedOne) {
+    const auto post = [](qint64 id, bool placed = true, bool ended = false) {
+        Broadcast made;
+        made.id = id;
+        made.ended = ended;
+        if (placed) made.place = BroadcastPlace{51.5, -0.12, std::nullopt, 10};
+        return made;
+    };
+    const struct {
+        const char* what;
+        QList<Broadcast> feed;
+        QList<Broadcast> saved;
+        QList<qint64> pinned;
+    } cases[] = {
+        {"in the feed and saved", {post(1)}, {post(1)}, {1}},
+        {"the feed's first, then the saved", {post(2), post(1)}, {post(3), post(2)}, {2, 1, 3}},
+        {"ended", {post(4, true, true)}, {post(4, true, true)}, {}},
+        {"without a place", {post(5, false)}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        QList<qint64> ids;
+        for (const Broadcast& placed : friendsmap::placedPosts(c.feed, c.saved)) ids.append(placed.id);
+        EXPECT_EQ(ids, c.pinned) << c.what;
+    }
 }
 
 TEST(PostPin, ShowsTheFirstItemOrTheWordsUnderTheAuthorsPictureWithItsBadge) {

@@ -1,11 +1,19 @@
 // The find-device page for Robin's own devices against the test service, on the virtual clock:
 // the list with its first pick and seen-days filter, a ring followed from pending to its end,
 // photos that wait for the app and fill the strip, an expired locate's can't-reach panel, a
-// refusal, and listening with clips released one at a time.
+// refusal, and listening with clips released one at a time, on a stand-in player and on the real
+// one into the private sound server.
 #include "find_page_fixture.h"
 
+#include "media/src/qt_media_player.h"
+
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <QThread>
 
 namespace velto {
 namespace {
@@ -201,6 +209,78 @@ TEST_F(FindDevicePageTest, ListeningPlaysTheClipsOneAfterAnotherAndStopSaysHowMa
     ASSERT_TRUE(probe().waitFor([&] { return json::text(command(lastCommandId()), "command") == "STOP_LISTEN"; }));
     EXPECT_TRUE(probe().shows("Recordings (2)"));
     EXPECT_TRUE(probe().widget("Listen", QAccessible::Button));
+}
+
+// A short tone as a phone's clip: AAC in an MP4 box, made by ffmpeg.
+QByteArray toneClip(const QString& folder, int hertz) {
+    const QString path = QDir(folder).filePath(QStringLiteral("tone-%1.m4a").arg(hertz));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                           QStringLiteral("sine=frequency=%1:duration=0.6").arg(hertz), "-c:a", "aac", path});
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0) return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(FindDevicePageTest, ListeningThroughTheRealPlayerPlaysTheSecondClipOnceTheFirstHasEnded) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    QTemporaryDir folder;
+    const QByteArray first = toneClip(folder.path(), 440);
+    const QByteArray second = toneClip(folder.path(), 660);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty()) << "ffmpeg made no clip";
+
+    // The page's players are the real ones; each play and end is written down as it happens.
+    QStringList heard;
+    std::vector<QPointer<MediaPlayer>> made;
+    ScopedRestore<MediaPlayer::Hooks> realPlayers{MediaPlayer::hooks};
+    MediaPlayer::hooks.factory = [&heard, &made]() -> std::unique_ptr<MediaPlayer> {
+        auto player = std::make_unique<QtMediaPlayer>();
+        MediaPlayer* raw = player.get();
+        auto wasPlaying = std::make_shared<bool>(false);
+        QObject::connect(raw, &MediaPlayer::changed, raw, [raw, wasPlaying, &heard] {
+            if (raw->isPlaying() && !*wasPlaying) heard.append(QStringLiteral("play"));
+            *wasPlaying = raw->isPlaying();
+        });
+        QObject::connect(raw, &MediaPlayer::completed, raw, [wasPlaying, &heard] {
+            heard.append(QStringLiteral("end"));
+            *wasPlaying = false;
+        });
+        made.emplace_back(raw);
+        return player;
+    };
+    // The clips sound in real time: the clock runs no faster than the wall's here.
+    const auto inRealTime = [&](const std::function<bool()>& done, std::chrono::seconds within) {
+        QElapsedTimer wall;
+        wall.start();
+        while (!done()) {
+            if (wall.elapsed() > std::chrono::milliseconds(within).count()) return false;
+            settleEventLoop();
+            QThread::msleep(5);
+            time.advance(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+
+    devices(Json::array({phone(7, "Robin's phone", kAll, 60)}));
+    open();
+    ASSERT_TRUE(waitShows("Listen"));
+    ASSERT_TRUE(probe().click("Listen", QAccessible::Button));
+    ASSERT_TRUE(waitShows("Starting to listen to Robin's phone..."));
+    const qint64 listen = lastCommandId();
+    start(listen);
+    ASSERT_TRUE(waitShows("Waiting for the first 15-second clip..."));
+
+    // Both clips are there at the same poll: the second waits for the first.
+    Json& clips = service.store("find_device")["clips"][std::to_string(listen)];
+    clips["0"] = Json{{"base64", first.toBase64().toStdString()}};
+    clips["1"] = Json{{"base64", second.toBase64().toStdString()}};
+    ASSERT_TRUE(inRealTime([&] { return heard.size() >= 4; }, std::chrono::seconds(30)))
+        << heard.join(' ').toStdString() << "\n" << probe().describe().toStdString();
+    EXPECT_EQ(heard, (QStringList{"play", "end", "play", "end"}));
+    EXPECT_EQ(made.size(), 1u) << "one player for the queue";
+
+    ASSERT_TRUE(probe().click("Stop listening", QAccessible::Button));
+    ASSERT_TRUE(waitShows("Listening stopped. 2 clips received."));
 }
 
 TEST_F(FindDevicePageTest, TheFirstPickTheSeenDaysFilterAndAStoredZero) {

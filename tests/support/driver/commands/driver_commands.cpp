@@ -19,6 +19,8 @@ void addDriverCommands(ClientDriver& driver) {
     addVoiceCommands(driver);
     addCreateCommands(driver);
     addTranscriptCommands(driver);
+    addLocateCommands(driver);
+    addFindCommands(driver);
 }
 
 }  // namespace velto

@@ -32,5 +32,7 @@ void addPostCommands(ClientDriver& driver);       // the posts service: post, sy
 void addSessionCommands(ClientDriver& driver);    // sessions: contacts from a file, host, join, state, leave
 void addVoiceCommands(ClientDriver& driver);      // the voice auto-responder: install, wait for a voice note
 void addTranscriptCommands(ClientDriver& driver); // shared transcription: take part as one more device
+void addLocateCommands(ClientDriver& driver);     // locating a friend's devices: trust, ask, approve, release, list
+void addFindCommands(ClientDriver& driver);       // one's own devices: answer own silent pings as start-up does
 
 }  // namespace velto

@@ -185,6 +185,13 @@ void addKeyCommands(ClientDriver& driver) {
     });
     addJsonCommand(driver, "restore_backup", "restored",
                    [](Json args) { return withFailure([pin = json::text(args, "pin")] { return restore(pin); }); });
+    // As a new device's "Use the default PIN" does.
+    addJsonCommand(driver, "restore_default_backup", "restored", [](Json) {
+        return withFailure([]() -> QCoro::Task<std::optional<QString>> {
+            auto restoring = DeviceKeys::instance().backups().restoreDefault();
+            co_return co_await restoring;
+        });
+    });
 }
 
 }  // namespace velto

@@ -1,9 +1,11 @@
 // Driver commands of the posts service: post (pictures and videos from local files), sync the
-// lists, fetch one item of a post into the media folder, reply and react.
+// lists (with the friends list read first), fetch one item of a post into the media folder,
+// reply and react.
 #include "account/src/services/velto_account.h"
 #include "broadcast/src/services/broadcasts.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QFileInfo>
 #include <stdexcept>
@@ -56,6 +58,9 @@ QCoro::Task<Json> post(Json args) {
 QCoro::Task<Json> sync() {
     auto getting = signedInPosts();
     Broadcasts* posts = co_await getting;
+    // The feed holds the posts of the friends list, which the app has read before its Feed shows.
+    auto reading = VeltoZavevid::instance().refresh(true);
+    co_await reading;
     auto syncing = posts->sync();
     co_await syncing;
     co_return Json{{"mine", listJson(posts->mine())},
