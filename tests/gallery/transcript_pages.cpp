@@ -2,7 +2,8 @@
 // being written here, a voice note written again with its percent, and one whose transcription
 // the member stopped. Shared in pieces: a friend's video this device is writing, a call
 // recording the member stopped, a voice note waiting for the battery and a video finished
-// elsewhere only in part.
+// elsewhere only in part. Finished: their links, and the questions "Transcribe again" and
+// "Edit" ask.
 #include "gallery.h"
 #include "gallery_helpers.h"
 #include "sample_chats.h"
@@ -13,6 +14,7 @@
 #include "chat_services/src/transcripts/video_captions.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/transcripts/transcript_tools.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 
@@ -216,21 +218,38 @@ QWidget* sharedTranscriptLines(QWidget* host) {
 
 // Finished transcripts with their links: the member's own voice note ("Edit") and a friend's
 // video whose pieces are all in ("Add as captions").
-QWidget* finishedTranscriptLines(QWidget* host) {
-    static VeltoChat* chat = [] {
+const ChatLine& finishedNote() {
+    static const ChatLine line = [] {
         ChatLine note = voiceNote(QStringLiteral("f1"), 12, 31, 24, QString());
         note.editExtras().transcript = QStringLiteral("I’m at the station now, the train is ten minutes late.");
+        return note;
+    }();
+    return line;
+}
+
+VeltoChat& finishedChat() {
+    static VeltoChat* chat = [] {
         ChatLine video = friendVideo(QStringLiteral("f2"), 5, 32, QStringLiteral("picnic.mp4"), 40);
         const QString words = QStringLiteral("Look at the ducks, they followed us all the way from the bridge.");
         video.editExtras().transcript = words;
         TranscriptState done = soFar({1, 2, 3, 4, 5, 6, 7, 8}, words, 8, 40);
         done.complete = true;
         sampleProgress().answered(video.serverId, done);
-        return gallery::engineWithAna(QStringLiteral("velto_chat_finished.json"), {note, video});
+        return gallery::engineWithAna(QStringLiteral("velto_chat_finished.json"), {finishedNote(), video});
     }();
-    auto* list = new ChatLineList(*chat, QStringLiteral("u5"), host);
+    return *chat;
+}
+
+QWidget* finishedTranscriptLines(QWidget* host) {
+    auto* list = new ChatLineList(finishedChat(), QStringLiteral("u5"), host);
     list->useTranscripts(sampleTranscripts(), sampleSplits());
     return list;
+}
+
+// The questions the finished voice note's transcript links ask, over its chat.
+TranscriptCommands& finishedCommands() {
+    static TranscriptCommands commands(finishedChat(), sampleTranscripts(), sampleSplits());
+    return commands;
 }
 
 }  // namespace
@@ -239,4 +258,8 @@ QWidget* finishedTranscriptLines(QWidget* host) {
     {"transcribing-here-and-stopped", transcriptLines, gallery::windowHeight},
     {"shared-transcript-progress", sharedTranscriptLines, gallery::windowHeight},
     {"finished-transcript-tools", finishedTranscriptLines, gallery::windowHeight},
+    {"transcribe-again-question", finishedTranscriptLines, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(finishedCommands().transcribeAgain(page, finishedNote())); }},
+    {"edit-transcript-question", finishedTranscriptLines, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(finishedCommands().editTranscript(page, finishedNote())); }},
 });

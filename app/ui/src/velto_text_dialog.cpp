@@ -7,6 +7,8 @@
 #include "ui/src/nav_history.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -193,13 +195,8 @@ QWidget* VeltoTextDialog::buildField(QWidget* parent) {
     multiline_->setPlaceholderText(question_.hint.value_or(QString()));
     multiline_->setAccessibleName(question_.label.value_or(question_.hint.value_or(question_.title)));
     multiline_->setTabChangesFocus(true);
-    const int line = multiline_->fontMetrics().lineSpacing();
-    auto fit = [this, line] {
-        const int lines = qBound(1, int(multiline_->document()->size().height()), multilineMaxLines);
-        multiline_->setFixedHeight(lines * line + 2 * int(multiline_->document()->documentMargin()) + 4);
-    };
-    connect(multiline_, &QPlainTextEdit::textChanged, this, [this, fit] {
-        fit();
+    connect(multiline_, &QPlainTextEdit::textChanged, this, [this] {
+        fitMultiline();
         const TextValue proposed{multiline_->toPlainText(), TextSelection::collapsed(multiline_->textCursor().position())};
         const TextValue kept = controller_->edit(proposed);
         if (kept.text != proposed.text) {
@@ -213,7 +210,9 @@ QWidget* VeltoTextDialog::buildField(QWidget* parent) {
         refresh();
     });
     controller_->setFormatters(filtersOf(question_));
-    fit();
+    // The lines are known only once the box has its width: a text given to edit wraps then.
+    multiline_->viewport()->installEventFilter(this);
+    fitMultiline();
     column->addWidget(multiline_);
     multilineError_ = new QLabel(box);
     multilineError_->setWordWrap(true);
@@ -286,7 +285,19 @@ void VeltoTextDialog::confirm() {
     Navigator::close(this, QVariant::fromValue(number));
 }
 
+void VeltoTextDialog::fitMultiline() {
+    // Every block laid out at the box's width, as many lines as it wraps into, up to five.
+    QAbstractTextDocumentLayout* layout = multiline_->document()->documentLayout();
+    double height = 0;
+    for (QTextBlock block = multiline_->document()->begin(); block.isValid(); block = block.next())
+        height += layout->blockBoundingRect(block).height();
+    const int line = multiline_->fontMetrics().lineSpacing();
+    const int lines = qBound(1, qRound(height / line), multilineMaxLines);
+    multiline_->setFixedHeight(lines * line + 2 * int(multiline_->document()->documentMargin()) + 4);
+}
+
 bool VeltoTextDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (multiline_ && watched == multiline_->viewport() && event->type() == QEvent::Resize) fitMultiline();
     if (field_ && watched == field_->input() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -94,6 +94,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The several-line field as high as its lines at its width, from one to five.
+    void fitMultiline();
     QWidget* buildBody();
     QWidget* buildField(QWidget* parent);
     void refresh();

@@ -14,6 +14,8 @@
 #include "ui/src/while_working.h"
 #include "toolkit_core/src/tasks.h"
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <stdexcept>
@@ -173,6 +175,22 @@ TEST_F(Dialogs, AFieldWithoutLabelOrHintIsNamedByTheQuestion) {
     EXPECT_EQ(input()->accessibleName(), "Rename thread") << "typing redraws the field and keeps its name";
     probe.click("Cancel", QAccessible::Button);
     ASSERT_TRUE(name.done);
+}
+
+TEST_F(Dialogs, AMessageGivenToEditShowsItsLinesAsSoonAsItOpens) {
+    window.resize(360, 700);
+    Answer<std::optional<QString>> words;
+    const QString transcript = QStringLiteral("I'm at the station now, the train is ten minutes late, and the next one "
+                                              "is full, so I'll take the bus at the corner.");
+    auto a = ask(askText(home, "Edit the transcript", {.initial = transcript, .kind = VeltoTextKind::message}), words);
+    auto* box = window.findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(box);
+    QCoreApplication::processEvents();
+    const int line = box->fontMetrics().lineSpacing();
+    EXPECT_GE(box->height(), 3 * line) << "the wrapped lines show without scrolling";
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
+    probe.click("Cancel", QAccessible::Button);
+    ASSERT_TRUE(words.done);
 }
 
 TEST_F(Dialogs, EnterWithAWrongAnswerRevealsTheErrorAndKeepsTheDialog) {
