@@ -7,10 +7,13 @@
 #include "create/src/ui/create_cloud_line.h"
 #include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_studio_page.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/widget_timer.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/list_row.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_app_bar.h"
@@ -29,7 +32,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QEasingCurve>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <variant>
@@ -40,6 +46,8 @@ namespace {
 
 constexpr int thumbSize = 56;
 constexpr int thumbCorners = 8;
+constexpr int draftsScrollMs = 300;
+constexpr int frameMs = 16;
 
 QString sparkle() { return QStringLiteral("auto_awesome"); }
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
@@ -222,12 +230,28 @@ bool VeltoCreatePage::room() {
 
 void VeltoCreatePage::showDrafts() {
     if (!draftsCard_ || !draftsCard_->isVisible()) return;
-    for (QWidget* up = draftsCard_->parentWidget(); up; up = up->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-            scroll->ensureWidgetVisible(draftsCard_, 0, 0);
-            return;
-        }
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = draftsCard_->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    if (!scroll) return;
+    // Where the area would stand with the card in view, reached by easing over 300 ms.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const int from = bar->value();
+    scroll->ensureWidgetVisible(draftsCard_, 0, 0);
+    const int to = bar->value();
+    bar->setValue(from);
+    if (!Animations::enabled() || to == from) {
+        bar->setValue(to);
+        return;
     }
+    if (!draftsScroll_) draftsScroll_ = new WidgetTimer(this);
+    const qint64 started = Clock::nowUtc().millis();
+    const QPointer<QScrollBar> moving(bar);
+    draftsScroll_->startPeriodic(frameMs, [this, moving, from, to, started] {
+        const double share = std::min(1.0, double(Clock::nowUtc().millis() - started) / draftsScrollMs);
+        if (moving) moving->setValue(from + qRound((to - from) * QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(share)));
+        if (share >= 1.0 || !moving) draftsScroll_->cancel();
+    });
 }
 
 QCoro::Task<> VeltoCreatePage::start(QString action) {

@@ -19,6 +19,7 @@ namespace velto {
 class CreateCloud;
 class CreateDrafts;
 class VeltoFoldCard;
+class WidgetTimer;
 class VeltoFolds;
 struct CreateDraftInfo;
 struct CreateRemoteDraft;
@@ -72,6 +73,7 @@ private:
     VeltoFolds& folds_;
     QVBoxLayout* column_;
     VeltoFoldCard* draftsCard_ = nullptr;
+    WidgetTimer* draftsScroll_ = nullptr;  // while the drafts card eases into view
     // Whether a draft's cover picture is there, looked up once per draft id and cover path.
     QHash<QString, bool> coverThere_;
     // The engine may go before the page in tests that make their own.

@@ -28,6 +28,9 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_menu_sheet.h"
 
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QFile>
@@ -287,6 +290,47 @@ struct SignedInTab : Service, CreateTab {
         return made->value ? (*made->value).userId : 0;
     }
 };
+
+TEST_F(SignedInTab, TheNoRoomQuestionsDraftsAnswerScrollsTheDraftsCardIntoViewOver300ms) {
+    const qint64 member = signUp();
+    ASSERT_GT(member, 0);
+    for (const char* name : {"Trip", "Lake", "Hike", "Town"}) saved(name, 1);
+    // The account holds as many drafts as it may: there is no room for another.
+    Json& stored = service.store("post drafts")[std::to_string(member)];
+    stored = Json{{"next", 201}, {"limit", 1}, {"limitBytes", 1073741824}, {"drafts", Json::object()}};
+    stored["drafts"]["200"] = Json{{"name", "Elsewhere"}, {"project", "{}"}, {"media", Json::array()}, {"version", 1},
+                                   {"updatedAt", createJson::now().toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+    window.resize(360, 320);
+    open();
+    ASSERT_TRUE(probe.waitFor([&] { return cloud.heard() && cloud.full(); }, 20s));
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = page->draftsCard()->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+
+    ASSERT_TRUE(probe.click("Text screen"));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("No room for another draft"); }, 20s));
+    // The question's own button: the drafts card's header is named "Drafts" too.
+    QPushButton* answer = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisible() && button->text() == QStringLiteral("Drafts")) answer = button;
+    ASSERT_TRUE(answer);
+    answer->click();
+    settleEvents();
+    EXPECT_EQ(bar->value(), 0) << "it eases there, not at once";
+    time.advance(150ms);
+    const int halfway = bar->value();
+    EXPECT_GT(halfway, 0);
+    time.advance(150ms);
+    EXPECT_GT(bar->value(), halfway);
+    const QRect shown(page->draftsCard()->mapTo(scroll->viewport(), QPoint(0, 0)), page->draftsCard()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(shown)) << "the card is in view";
+    const int there = bar->value();
+    time.advance(300ms);
+    EXPECT_EQ(bar->value(), there) << "done at 300 ms";
+}
 
 TEST_F(SignedInTab, AccountDraftsAreListedByTimeWithTheSpaceLineAndDeletingSaysTheAccountCopyGoes) {
     const qint64 member = signUp();
