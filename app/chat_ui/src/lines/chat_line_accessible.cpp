@@ -147,6 +147,7 @@ public:
         }
         state.focusable = true;
         state.selectable = true;
+        state.busy = view_->layoutOf(at).busy;
         const bool current = view_->currentIndex().row() == at;
         state.focused = current && view_->hasFocus();
         state.selected = current;

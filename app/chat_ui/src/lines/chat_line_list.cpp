@@ -71,6 +71,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     view_->reaching = [this](int row, int reach) { model_->arrangeNear(row, reach); };
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
     connect(view_, &ChatLineView::framed, this, [this](const std::vector<int>& rows) {
+        dropBusyOffScreen(rows);
         if (!transcripts_) return;
         std::vector<const ChatLine*> lines;
         for (int row : rows)
@@ -100,6 +101,18 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
 }
 
 ChatLineList::~ChatLineList() = default;
+
+void ChatLineList::dropBusyOffScreen(const std::vector<int>& rows) {
+    for (auto busy = state_.busyFiles.begin(); busy != state_.busyFiles.end();) {
+        const int row = model_->rowOfLine(busy.key());
+        if (std::find(rows.begin(), rows.end(), row) != rows.end()) {
+            ++busy;
+            continue;
+        }
+        busy = state_.busyFiles.erase(busy);
+        view_->relayoutRow(row);
+    }
+}
 
 void ChatLineList::usePictures(PictureLoader& pictures) {
     disconnect(picturesChanged_);

@@ -136,6 +136,10 @@ private:
     void pick(const ChatLine& line);
     void openPictures(const ChatLine& line);
     void runTask(const QString& area, std::function<QCoro::Task<>()> work);
+    // Runs the fetch of a file row or a shared conversation, with the row busy meanwhile.
+    void runBusy(const ChatLine& line, const QString& area, std::function<QCoro::Task<>()> work);
+    // Rows that left the screen forget that they were busy.
+    void dropBusyOffScreen(const std::vector<int>& rows);
     QCoro::Task<> reveal(ChatLine line);
     QCoro::Task<> answerInvite(bool accept);
     QCoro::Task<> answerDeleteRequest(qint64 requestId, bool deleteMine);
@@ -166,6 +170,7 @@ private:
     ChatHandle handle_;
     QHash<QString, LineExtras> extras_;
     LinePlayers* players_ = nullptr;
+    int busyRuns_ = 0;
     // The newest line when it is a location of mine; none before the first arrangement.
     std::optional<QString> newestOwnLocation_;
 };

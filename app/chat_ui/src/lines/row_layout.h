@@ -70,6 +70,8 @@ struct RowPiece {
 
 struct RowLayout {
     int height = 0;
+    // A file or a shared conversation of the row is being fetched; a screen reader hears it.
+    bool busy = false;
     std::vector<RowPiece> pieces;
     std::vector<HitArea> hits;
     // The row as last painted, while it is on screen: scrolling moves it without drawing it

@@ -8,6 +8,7 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
+#include "media/src/ui/save_file_to_device.h"
 #include "toolkit_core/src/clock.h"
 #include "tests/support/screen_probe.h"
 #include "tests/support/wait_on_events.h"
@@ -1564,4 +1565,166 @@ TEST_F(ChatLinesTest, RowsUseTheOpenersCallDetailsAndMapThatOtherFeaturesGive) {
     EXPECT_EQ(map->text(), "Map of 52.5,13.25 within 40");
     EXPECT_TRUE(map->isVisible());
     EXPECT_TRUE(list->view().visualRect(list->lines().model()->index(rowOf("l1"), 0)).contains(map->geometry()));
+}
+
+namespace {
+
+// A file line held on this device, so its row is actionable without a download.
+ChatLine fileLine(const QDir& files, const QString& id, const QString& name, qint64 seconds) {
+    const QString path = files.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write("{}");
+    ChatLine line = lineOf(id, seconds, 100 + seconds);
+    line.text.clear();
+    ChatAttachment attachment;
+    attachment.kind = QStringLiteral("file");
+    attachment.name = name;
+    attachment.path = path;
+    line.attachment = attachment;
+    return line;
+}
+
+// The accessible row of a line on screen.
+QAccessibleInterface* accessibleRow(ChatLineView& view, const QString& words) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        if (row && row->role() == QAccessible::ListItem && row->text(QAccessible::Name).contains(words)) return row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// "Save", "Open" and a shared conversation work once however often they are pressed, show a
+// spinner while they do, and take presses again when the work ended.
+TEST_F(ChatLinesTest, AFileRowWorksOnceWhilePressedAgainAndShowsThatItIsBusy) {
+    ScopedRestore extensions(VeltoChatExtensions::hooks);
+    ScopedRestore dialog(SaveFileDialog::hooks);
+    int dialogs = 0;
+    auto chosen = std::make_shared<Completion<std::optional<QString>>>();
+    SaveFileDialog::hooks.chooser = [&](QString) -> QCoro::Task<std::optional<QString>> {
+        ++dialogs;
+        auto waiting = chosen->wait();
+        co_return co_await waiting;
+    };
+    QStringList opened;
+    auto openerDone = std::make_shared<Completion<bool>>();
+    VeltoChatExtensions::hooks.fileOpeners.push_back([&](QWidget*, QString name, QString, ChatLine) -> QCoro::Task<bool> {
+        opened << name;
+        auto waiting = openerDone->wait();
+        co_return co_await waiting;
+    });
+    putLines(*chat, "u5", {fileLine(files, "f1", "Plan.pdf", 10), fileLine(files, "s1", "Trip.veltochat", 20)});
+    open();
+    list->view().viewport()->grab();
+
+    const auto hitOf = [&](const QString& lineId, RowAction action) -> std::optional<HitArea> {
+        for (const HitArea& hit : layoutOf(lineId).hits)
+            if (hit.action == action) return hit;
+        return std::nullopt;
+    };
+    const auto spinnerOf = [&](const QString& lineId) -> std::optional<QSizeF> {
+        for (const RowPiece& piece : layoutOf(lineId).pieces)
+            if (piece.kind == RowPiece::Kind::spinner) return piece.rect.size();
+        return std::nullopt;
+    };
+    // The first press is a click; the others arrive as the first one's row had it.
+    const auto pressThrice = [&](const QString& lineId, RowAction action) {
+        const std::optional<HitArea> hit = hitOf(lineId, action);
+        ASSERT_TRUE(hit) << lineId.toStdString();
+        const QRect row = list->view().visualRect(list->lines().model()->index(rowOf(lineId), 0));
+        QTest::mouseClick(list->view().viewport(), Qt::LeftButton, {}, (hit->rect.center() + QPointF(0, row.top())).toPoint());
+        for (int i = 0; i < 2; ++i) {
+            emit list->view().touched(rowOf(lineId), *hit, false);
+            QApplication::processEvents();
+        }
+        list->view().viewport()->grab();
+    };
+
+    struct Case {
+        const char* lineId;
+        RowAction action;
+        QSizeF spinner;
+    };
+    for (const Case& press : {Case{"f1", RowAction::saveFile, {18, 18}}, Case{"f1", RowAction::openFile, {18, 18}},
+                              Case{"s1", RowAction::readShare, {24, 24}}}) {
+        SCOPED_TRACE(int(press.action));
+        const int dialogsBefore = dialogs;
+        const qsizetype openedBefore = opened.size();
+        pressThrice(press.lineId, press.action);
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return dialogs > dialogsBefore || opened.size() > openedBefore; },
+                                                  std::chrono::seconds(10)));
+        settleEventLoop();
+        EXPECT_EQ(dialogs + opened.size(), dialogsBefore + openedBefore + 1) << "one dialog or one opening";
+        // Busy: a spinner where the buttons or the icon were, and the row says so.
+        EXPECT_EQ(spinnerOf(press.lineId), press.spinner);
+        EXPECT_FALSE(hitOf("f1", RowAction::saveFile) && QString(press.lineId) == "f1");
+        EXPECT_FALSE(hitOf("f1", RowAction::openFile) && QString(press.lineId) == "f1");
+        QAccessibleInterface* row = accessibleRow(list->view(), QString(press.lineId) == "f1" ? "Plan.pdf" : "Trip.veltochat");
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->state().busy);
+
+        // The work ends: the row takes presses again.
+        if (press.action == RowAction::saveFile) {
+            chosen->complete(std::nullopt);
+            chosen = std::make_shared<Completion<std::optional<QString>>>();
+        } else {
+            openerDone->complete(true);
+            openerDone = std::make_shared<Completion<bool>>();
+        }
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return hitOf(press.lineId, press.action).has_value(); },
+                                                  std::chrono::seconds(10)));
+        EXPECT_FALSE(spinnerOf(press.lineId));
+        EXPECT_FALSE(accessibleRow(list->view(), QString(press.lineId) == "f1" ? "Plan.pdf" : "Trip.veltochat")->state().busy);
+    }
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(opened, (QStringList{"Plan.pdf", "Trip.veltochat"}));
+}
+
+// A row keeps its busy flag only while it is on screen: scrolled away and back, it starts anew.
+TEST_F(ChatLinesTest, AFileRowScrolledAwayAndBackIsNoLongerBusy) {
+    ScopedRestore dialog(SaveFileDialog::hooks);
+    // Each dialog stays open until the test closes it.
+    std::vector<std::shared_ptr<Completion<std::optional<QString>>>> dialogs;
+    SaveFileDialog::hooks.chooser = [&](QString) -> QCoro::Task<std::optional<QString>> {
+        auto open = std::make_shared<Completion<std::optional<QString>>>();
+        dialogs.push_back(open);
+        auto waiting = open->wait();
+        co_return co_await waiting;
+    };
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(lineOf(QStringLiteral("r%1").arg(i), 100 + i, 300 + i));
+    lines.push_back(fileLine(files, "f1", "Plan.pdf", 200));
+    putLines(*chat, "u5", lines);
+    open();
+    list->view().viewport()->grab();
+    const auto saveHit = [&]() -> std::optional<HitArea> {
+        for (const HitArea& hit : layoutOf("f1").hits)
+            if (hit.action == RowAction::saveFile) return hit;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(saveHit());
+    emit list->view().touched(rowOf("f1"), *saveHit(), false);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return dialogs.size() == 1; }, std::chrono::seconds(10)));
+    list->view().viewport()->grab();
+    EXPECT_FALSE(saveHit()) << "busy while the dialog is open";
+
+    list->view().scrollBy(3000);
+    list->view().viewport()->grab();
+    ASSERT_FALSE(list->view().atBottom());
+    list->view().scrollToBottom();
+    list->view().viewport()->grab();
+    ASSERT_TRUE(saveHit()) << "a row that comes back starts not busy";
+    emit list->view().touched(rowOf("f1"), *saveHit(), false);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return dialogs.size() == 2; }, std::chrono::seconds(10)));
+    list->view().viewport()->grab();
+    EXPECT_FALSE(saveHit());
+    // The first run's end leaves the run the row came back to busy.
+    dialogs[0]->complete(std::nullopt);
+    settleEventLoop();
+    list->view().viewport()->grab();
+    EXPECT_FALSE(saveHit());
+    dialogs[1]->complete(std::nullopt);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return saveHit().has_value(); }, std::chrono::seconds(10)));
 }
