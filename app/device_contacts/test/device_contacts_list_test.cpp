@@ -2,6 +2,9 @@
 // and out of a search, where a tap and a press and hold lead, and the error view.
 #include "device_contacts/src/ui/device_contacts_list.h"
 
+#include "device_contacts/src/ui/contact_row_tile.h"
+#include "toolkit/src/theme.h"
+
 #include "contacts_screen.h"
 #include "device/src/contacts_unavailable.h"
 #include "platform/src/preferences.h"
@@ -89,6 +92,28 @@ TEST_F(ContactsListScreen, RowsShowNameAndFirstNumberAndASearchNarrowsThem) {
     EXPECT_EQ(idsOf(list->shown()), QStringList({"b"}));
     EXPECT_TRUE(probe.shows("1 shown"));
     EXPECT_FALSE(probe.shows("Ann Bell, +1 (555) 010-0001"));
+}
+
+// The painted rows are laid out as the contact row tile: the name where the row's layout puts it.
+TEST_F(ContactsListScreen, ARowIsDrawnWithTheContactRowsLayout) {
+    show(screenParts());
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    auto* view = static_cast<QAbstractItemView*>(list->listView());
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    const int inset = Theme::of(view).metrics.spacing.l;
+    const ContactRowGeometry at = contactRowGeometry(row.adjusted(inset, 0, -inset, 0), QSize(40, 40), QSize(20, 20),
+                                                     {"Ann Bell", std::nullopt, "+1 (555) 010-0001"}, {}, view);
+    const QImage drawn = view->viewport()->grab().toImage();
+    const QRgb ink = Theme::of(view).scheme.onSurface.rgb();
+    const auto inkedIn = [&](const QRect& box) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                if (drawn.pixelColor(x, y).rgb() == ink) return true;
+        return false;
+    };
+    EXPECT_TRUE(inkedIn(at.name));
+    EXPECT_FALSE(inkedIn(QRect(at.name.left(), row.top(), at.name.width(), at.name.top() - row.top())));
+    EXPECT_FALSE(inkedIn(QRect(at.avatar.right() + 1, at.name.top(), at.name.left() - at.avatar.right() - 1, at.name.height())));
 }
 
 TEST_F(ContactsListScreen, AQueryWithNoMatchSaysSoAndShowsNoHeader) {

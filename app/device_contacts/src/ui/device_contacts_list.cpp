@@ -7,6 +7,7 @@
 #include "device/src/shown_contact_name.h"
 #include "device_contacts/src/contact_colours.h"
 #include "device_contacts/src/ui/contact_avatar.h"
+#include "device_contacts/src/ui/contact_row_tile.h"
 #include "device_contacts/src/ui/device_contact_page.h"
 #include "device_contacts/src/ui/phone_number_menu.h"
 #include "toolkit/src/text_controller.h"
@@ -86,42 +87,24 @@ void paintAvatar(QPainter& painter, const QRect& disc, const ContactEntry& conta
     painter.restore();
 }
 
-// One contact row: avatar, name in the contact's ink, the first number, and a chevron.
+// One contact row, laid out as a contact row tile: avatar, name in the contact's ink, the first
+// number, and a chevron, inset from the sides of the list.
 void paintRow(const RowPaint& paint, const ContactEntry& contact, const QWidget* where) {
     QPainter& painter = paint.painter;
     const Theme& theme = paint.theme;
     const Brightness brightness = theme.isDark() ? Brightness::dark : Brightness::light;
     const std::optional<ContactColour> colour = ContactColours::instance().of(contact.id);
     const int inset = theme.metrics.spacing.l;
-    const QRect box = paint.rect;
-    const QRect disc(box.left() + inset, box.center().y() - kRowAvatarRadius + 1, 2 * kRowAvatarRadius, 2 * kRowAvatarRadius);
-    paintAvatar(painter, disc, contact, colour, brightness, theme, where);
-    const QRect chevron(box.right() - inset - kChevron, box.center().y() - kChevron / 2 + 1, kChevron, kChevron);
-    VeltoIcons::paint(painter, chevron, QStringLiteral("chevron_right"), theme.mutedText());
-
-    const int left = disc.right() + theme.metrics.spacing.m;
-    const int width = std::max(0, chevron.left() - theme.metrics.spacing.xs - left);
-    const TextStyle nameStyle =
-        veltoNameStyle(theme.text.bodyLarge, colour ? std::optional<QColor>(colour->ink(brightness)) : std::nullopt);
-    const QFont nameFont = nameStyle.fontFor(where);
-    const QFont lineFont = theme.text.bodySmall.fontFor(where);
-    const QFontMetrics nameMetrics(nameFont);
-    const QFontMetrics lineMetrics(lineFont);
     const std::optional<QString> number = firstNumber(contact);
-    const int textHeight = nameMetrics.height() + (number ? lineMetrics.height() : 0);
-    const int top = box.center().y() - textHeight / 2;
-    painter.save();
-    painter.setFont(nameFont);
-    painter.setPen(nameStyle.colour.value_or(theme.scheme.onSurface));
-    painter.drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(shownContactName(contact), Qt::ElideRight, width));
-    if (number) {
-        painter.setFont(lineFont);
-        painter.setPen(theme.mutedText());
-        painter.drawText(QRect(left, top + nameMetrics.height(), width, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         lineMetrics.elidedText(displayPhone(*number), Qt::ElideRight, width));
-    }
-    painter.restore();
+    const ContactRowWords words{shownContactName(contact), colour ? std::optional<QColor>(colour->ink(brightness)) : std::nullopt,
+                                number ? displayPhone(*number) : QString()};
+    const ContactRowLook look;
+    const ContactRowGeometry at =
+        contactRowGeometry(paint.rect.adjusted(inset, 0, -inset, 0), QSize(2 * kRowAvatarRadius, 2 * kRowAvatarRadius),
+                           QSize(kChevron, kChevron), words, look, where);
+    paintAvatar(painter, at.avatar, contact, colour, brightness, theme, where);
+    VeltoIcons::paint(painter, at.trailing, QStringLiteral("chevron_right"), theme.mutedText());
+    paintContactRowWords(painter, at, words, look, where);
 }
 
 }  // namespace
