@@ -1,12 +1,14 @@
 // The conversation page: a friend's empty chat, the composer answering a line with files
-// waiting, the send-more tray, the reply editor, the recording question and reaction chips.
+// waiting, the send-more tray, the reply editor, the recording question and reaction chips as
+// the line list draws them, one halfway through the rise of its grown count.
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/lines/bubble_layout.h"
+#include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
 #include "chat_ui/src/page/editor/reply_editor_page.h"
-#include "chat_ui/src/page/reaction_chip.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "gallery.h"
 #include "gallery_helpers.h"
@@ -15,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -85,16 +88,30 @@ QWidget* replyEditor(QWidget* host) {
     return new ReplyEditorPage(parts, host);
 }
 
-QWidget* reactionChips(QWidget* host) {
-    auto* column = new QWidget(host);
-    auto* layout = new QHBoxLayout(column);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(new ReactionChip({"👍", 1, false, [] {}}, column));
-    layout->addWidget(new ReactionChip({"❤️", 3, true, [] {}}, column));
-    layout->addWidget(new ReactionChip({"😂", 12, false}, column));
-    layout->addStretch();
-    return column;
-}
+// The chips of the line list's rows, painted as the rows paint them.
+class ReactionChips : public QWidget {
+public:
+    explicit ReactionChips(QWidget* parent) : QWidget(parent) { setMinimumHeight(120); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        RowContext context;
+        context.theme = &Theme::of(this);
+        context.widget = this;
+        using bubble_words::ReactionSum;
+        std::vector<RowBlock> chips{reactionChipBlock("g1", ReactionSum{"👍", 1, false}, context, true),
+                                    reactionChipBlock("g1", ReactionSum{"❤️", 3, true}, context, true, 0.5),
+                                    reactionChipBlock("g1", ReactionSum{"😂", 12, false}, context, false)};
+        const RowBlock row = flowBlock(std::move(chips), 6, width() - 32);
+        RowLayout layout;
+        row.place(layout, QRectF(QPointF(16, 60), row.size));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintRow(painter, layout, QPointF(0, 0), nullptr);
+    }
+};
+
+QWidget* reactionChips(QWidget* host) { return new ReactionChips(host); }
 
 }  // namespace
 

@@ -14,15 +14,19 @@ namespace {
 
 constexpr qsizetype keptRowItems = 200;
 
-// The buttons a row paints that a screen reader can press: those of a transcript's status line.
+// The buttons a row paints that a screen reader can press: those of a transcript's status line,
+// and the reaction chips.
 std::vector<HitArea> buttonsOf(const RowLayout& layout) {
     std::vector<HitArea> buttons;
     for (const HitArea& hit : layout.hits)
-        if (hit.action == RowAction::transcript) buttons.push_back(hit);
+        if (hit.action == RowAction::transcript || hit.action == RowAction::reaction) buttons.push_back(hit);
     return buttons;
 }
 
-QString labelOf(const HitArea& hit) { return transcribeActionLabel(TranscribeAction(hit.detail.toInt())); }
+QString labelOf(const HitArea& hit) {
+    if (hit.action == RowAction::reaction) return hit.label;
+    return transcribeActionLabel(TranscribeAction(hit.detail.toInt()));
+}
 
 // One painted button of a row on screen, known by its row and its place among the row's
 // buttons; pressing it touches the row where the button is, as a tap would.
@@ -40,12 +44,19 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessible::Role role() const override { return QAccessible::Button; }
+    // A chip that cannot be tapped is read, not pressed.
+    QAccessible::Role role() const override {
+        const auto found = hit();
+        return found && found->action == RowAction::reaction && found->hint.isEmpty() ? QAccessible::StaticText : QAccessible::Button;
+    }
     void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text kind) const override {
         const auto found = hit();
-        return found && kind == QAccessible::Name ? labelOf(*found) : QString();
+        if (!found) return {};
+        if (kind == QAccessible::Name) return labelOf(*found);
+        if (kind == QAccessible::Description) return found->hint;
+        return {};
     }
     QRect rect() const override {
         const auto found = hit();
@@ -63,11 +74,13 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override {
+        return role() == QAccessible::Button ? QStringList{pressAction()} : QStringList{};
+    }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override {
         const auto found = hit();
-        if (name == pressAction() && found) emit view_->touched(rowNow_(), *found, false);
+        if (name == pressAction() && found && role() == QAccessible::Button) emit view_->touched(rowNow_(), *found, false);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_ui/src/lines/bubble_motion.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_players.h"
@@ -59,6 +60,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
         [this](int row) { return model_->row(row).key(); }, this);
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
+    motion_ = std::make_unique<BubbleMotion>([this](const QString& lineId) { view_->redrawRow(model_->rowOfLine(lineId)); });
     model_->followsNewest = [this] { return view_->atBottom(); };
     model_->place = [this] {
         if (view_->atBottom()) return ChatLineModel::Place{};
@@ -250,6 +252,7 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.lineById = [this, near](const QString& id) { return model_->lineById(id, near); };
     context.transcripts = transcripts_;
     context.players = players_;
+    context.motion = motion_.get();
     context.original = [this, near](const ChatReply& reply) { return model_->original(reply, near); };
     context.authorOf = [this](const ChatLine& line) {
         return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();

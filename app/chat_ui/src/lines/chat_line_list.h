@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,7 @@ class QStackedLayout;
 
 namespace velto {
 
+class BubbleMotion;
 class ChatLineModel;
 class ChatLineView;
 class LinePlayers;
@@ -170,6 +172,7 @@ private:
     ChatHandle handle_;
     QHash<QString, LineExtras> extras_;
     LinePlayers* players_ = nullptr;
+    std::unique_ptr<BubbleMotion> motion_;
     int busyRuns_ = 0;
     // The newest line when it is a location of mine; none before the first arrangement.
     std::optional<QString> newestOwnLocation_;

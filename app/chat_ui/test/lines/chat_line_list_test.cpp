@@ -9,6 +9,8 @@
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
 #include "media/src/ui/save_file_to_device.h"
+#include "toolkit/src/animations.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "tests/support/screen_probe.h"
 #include "tests/support/wait_on_events.h"
@@ -1111,6 +1113,7 @@ TEST_F(ChatLinesTest, HardInputDrawsInsideItsBubble) {
 // A jump outlines the bubble of its line, and only that one: the line marked before is drawn
 // plain again.
 TEST_F(ChatLinesTest, AJumpOutlinesItsLineAndNoLongerTheOneBefore) {
+    AnimationsOff still;  // the frames' end states; their easing is tested on the virtual clock
     std::vector<ChatLine> lines;
     for (int i = 0; i < 8; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), i * 10, i + 1));
     putLines(*chat, "u5", lines);
@@ -1727,4 +1730,182 @@ TEST_F(ChatLinesTest, AFileRowScrolledAwayAndBackIsNoLongerBusy) {
     EXPECT_FALSE(saveHit());
     dialogs[1]->complete(std::nullopt);
     ASSERT_TRUE(testing_support::waitOnEvents([&] { return saveHit().has_value(); }, std::chrono::seconds(10)));
+}
+
+namespace {
+
+// Animations on, as a member has them, whatever the test run set.
+struct AnimationsOn {
+    AnimationsOn() : was(Animations::enabled()) { Animations::setEnabled(true); }
+    ~AnimationsOn() { Animations::setEnabled(was); }
+    bool was;
+};
+
+// How far a colour lies from `from` towards `to`, 0 to 1, by its channels.
+double shareBetween(const QColor& from, const QColor& to, const QColor& seen) {
+    double share = 0;
+    int channels = 0;
+    for (const auto& [a, b, c] : {std::tuple{from.red(), to.red(), seen.red()}, std::tuple{from.green(), to.green(), seen.green()},
+                                  std::tuple{from.blue(), to.blue(), seen.blue()}}) {
+        if (std::abs(b - a) < 40) continue;
+        share += double(c - a) / (b - a);
+        ++channels;
+    }
+    return channels ? share / channels : -1;
+}
+
+}  // namespace
+
+// Bubbles' frames and the chips' rising counts move on the virtual clock.
+class BubbleMotionTest : public ChatLinesTest {
+protected:
+    VirtualTime time;
+    AnimationsOn moving;
+
+    void advance(int ms) {
+        time.advance(std::chrono::milliseconds(ms));
+        QApplication::processEvents();
+    }
+    QImage frameNow() { return list->view().viewport()->grab().toImage(); }
+    QRect rowRect(const QString& lineId) { return list->view().visualRect(list->lines().model()->index(rowOf(lineId), 0)); }
+    // How strong a line's frame is drawn now: the colour on the bubble's left edge, from its
+    // face to the frame's colour.
+    double frameShare(const QString& lineId, const QColor& frame) {
+        const QImage drawn = frameNow();
+        const RowLayout& layout = layoutOf(lineId);
+        const auto face = std::find_if(layout.pieces.begin(), layout.pieces.end(),
+                                       [](const RowPiece& piece) { return piece.kind == RowPiece::Kind::box; });
+        const QPoint edge(int(face->rect.left()) + 1, rowRect(lineId).top() + int(face->rect.center().y()));
+        return shareBetween(face->fill, frame, drawn.pixelColor(edge));
+    }
+    std::optional<QRectF> chipOf(const QString& lineId) {
+        for (const HitArea& hit : layoutOf(lineId).hits)
+            if (hit.action == RowAction::reaction) return hit.rect.translated(0, rowRect(lineId).top());
+        return std::nullopt;
+    }
+    // The stretch over a chip that its rising count crosses.
+    QImage overChip(const QString& lineId) {
+        const QRectF chip = *chipOf(lineId);
+        return frameNow().copy(QRectF(chip.left() - 16, chip.top() - 60, chip.width() + 32, 58).toRect());
+    }
+    // The rising count's piece in the row now, if any.
+    std::optional<RowPiece> risingOf(const QString& lineId, const QString& count) {
+        frameNow();
+        const QRectF chip = *chipOf(lineId);
+        for (const RowPiece& piece : layoutOf(lineId).pieces)
+            if (piece.kind == RowPiece::Kind::words && piece.text == count && piece.rect.translated(0, rowRect(lineId).top()).center().y() < chip.top())
+                return piece;
+        return std::nullopt;
+    }
+    static ChatLine reacted(const QString& id, qint64 seconds, int thumbs) {
+        ChatLine line = lineOf(id, seconds, 100 + seconds);
+        for (int i = 0; i < thumbs; ++i) line.reactions.append(ChatReaction{20 + i, QStringLiteral("👍")});
+        return line;
+    }
+};
+
+TEST_F(BubbleMotionTest, AJumpsFrameAndASearchsAmberComeAndGoOverAQuarterSecond) {
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 8; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), i * 10, i + 1));
+    lines[1].text = QStringLiteral("the amber word");
+    putLines(*chat, "u5", lines);
+    open();
+    frameNow();
+    const QColor primary = Theme::of(list.get()).scheme.primary;
+    EXPECT_NEAR(frameShare("l5", primary), 0, 0.1);
+
+    list->highlight(QStringLiteral("l5"));
+    frameNow();
+    advance(125);
+    EXPECT_NEAR(frameShare("l5", primary), 0.5, 0.15) << "half way in";
+    advance(125);
+    EXPECT_NEAR(frameShare("l5", primary), 1, 0.05);
+    list->highlight({});
+    frameNow();
+    advance(125);
+    EXPECT_NEAR(frameShare("l5", primary), 0.5, 0.15) << "half way out";
+    advance(130);
+    EXPECT_NEAR(frameShare("l5", primary), 0, 0.05);
+
+    const QColor amber(0xF9, 0xA8, 0x25);
+    list->openSearch();
+    list->findChild<QLineEdit*>()->setText(QStringLiteral("amber"));
+    frameNow();
+    advance(125);
+    EXPECT_NEAR(frameShare("l1", amber), 0.5, 0.15);
+    advance(130);
+    EXPECT_NEAR(frameShare("l1", amber), 1, 0.05);
+    list->closeSearch();
+    frameNow();
+    advance(125);
+    EXPECT_NEAR(frameShare("l1", amber), 0.5, 0.15) << "the amber goes the same way";
+    advance(130);
+    EXPECT_NEAR(frameShare("l1", amber), 0, 0.05);
+}
+
+TEST_F(BubbleMotionTest, AGrowingCountRisesOverItsChipOnceAndAnUnchangedOneDoesNot) {
+    putLines(*chat, "u5", {reacted("r1", 10, 2)});
+    open();
+    const QImage still = overChip("r1");
+    ASSERT_TRUE(chipOf("r1"));
+    EXPECT_FALSE(risingOf("r1", "2")) << "a chip drawn for the first time rises nothing";
+
+    putLines(*chat, "u5", {reacted("r1", 10, 3)});
+    frameNow();
+    advance(350);
+    const std::optional<RowPiece> half = risingOf("r1", "3");
+    ASSERT_TRUE(half) << "the rising 3 over the chip";
+    EXPECT_NEAR(half->opacity, 0.5, 0.05);
+    EXPECT_NE(overChip("r1"), still);
+    advance(360);
+    EXPECT_FALSE(risingOf("r1", "3"));
+    EXPECT_EQ(overChip("r1"), still) << "nothing of it at 700 ms";
+
+    // A redraw without growth starts nothing; a second growth restarts the rise.
+    list->view().relayout();
+    putLines(*chat, "u5", {reacted("r1", 10, 3)});
+    advance(50);
+    EXPECT_FALSE(risingOf("r1", "3"));
+    putLines(*chat, "u5", {reacted("r1", 10, 4)});
+    frameNow();
+    advance(300);
+    putLines(*chat, "u5", {reacted("r1", 10, 5)});
+    frameNow();
+    advance(100);
+    const std::optional<RowPiece> again = risingOf("r1", "5");
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(again->opacity, 1 - 100.0 / 700, 0.05);
+}
+
+TEST_F(BubbleMotionTest, WithAnimationsOffTheFrameAndTheCountAreAtTheirEndAtOnce) {
+    AnimationsOff still;
+    putLines(*chat, "u5", {reacted("r1", 10, 2), lineOf("l2", 20, 120)});
+    open();
+    frameNow();
+    list->highlight(QStringLiteral("l2"));
+    EXPECT_NEAR(frameShare("l2", Theme::of(list.get()).scheme.primary), 1, 0.05);
+    putLines(*chat, "u5", {reacted("r1", 10, 3), lineOf("l2", 20, 120)});
+    EXPECT_FALSE(risingOf("r1", "3"));
+}
+
+// A chip is read as its emoji and count, with its hint while a tap gives one more; the rising
+// count is not read.
+TEST_F(BubbleMotionTest, AChipIsReadAsItsEmojiAndCountWithTheHintWhenItCanBeTapped) {
+    ChatLine unsent = reacted("u1", 20, 1);
+    unsent.serverId = 0;
+    putLines(*chat, "u5", {reacted("r1", 10, 2), unsent});
+    open();
+    frameNow();
+    putLines(*chat, "u5", {reacted("r1", 10, 3), unsent});
+    frameNow();
+    advance(200);
+    ScreenProbe probe(list.get());
+    QAccessibleInterface* chip = probe.find(QStringLiteral("👍 3"), QAccessible::Button);
+    ASSERT_TRUE(chip) << probe.describe().toStdString();
+    EXPECT_EQ(chip->text(QAccessible::Description), QString("Tap to give one more"));
+    EXPECT_FALSE(probe.find(QStringLiteral("3")));
+    QAccessibleInterface* still = probe.find(QStringLiteral("👍 1"));
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->role(), QAccessible::StaticText);
+    EXPECT_TRUE(still->text(QAccessible::Description).isEmpty());
 }
