@@ -2,6 +2,7 @@
 // and out of a search, where a tap and a press and hold lead, and the error view.
 #include "device_contacts/src/ui/device_contacts_list.h"
 
+#include "device/src/search_terms.h"
 #include "device_contacts/src/ui/contact_row_tile.h"
 #include "toolkit/src/theme.h"
 
@@ -78,6 +79,52 @@ TEST(RetainedContacts, NumberlessContactsAreLeftOutOnlyWhenAskedAndTheOrderSorts
         return a.name.back() < b.name.back() ? -1 : (a.name.back() > b.name.back() ? 1 : 0);
     };
     EXPECT_EQ(idsOf(retainedContacts(contacts, "", false, byLastLetter)), QStringList({"z", "a", "b"}));
+}
+
+// The prepared keys find what the contact search finds: in the name or a number ignoring case,
+// and a number-like term in the digits of a number however it was written.
+TEST(RetainedContacts, TheKeysFindWhatTheContactSearchFinds) {
+    const QList<ContactEntry> contacts = {entry("a", "Ann Bell", {"+1 (555) 010-0001"}), entry("s", "STRASSE Öz", {"44 20 7946"}),
+                                          entry("b", "Bo Chen", {"+15550100002", "0800 123"})};
+    const struct {
+        const char* query;
+        QStringList ids;
+    } cases[] = {{"ann", {"a"}},         {"BELL ann", {"a"}},     {"öz", {"s"}},        {"strasse", {"s"}},
+                 {"555-010-0001", {"a"}}, {"(555)", {"a", "b"}},       {"5550100", {"a", "b"}}, {"0800123", {"b"}},
+                 {"20 7946", {"s"}},     {"bell+1", {}},        {"chen 0800", {"b"}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(idsOf(retainedContacts(contacts, c.query, false, {})), c.ids) << c.query;
+        const SearchTerms terms(c.query);
+        QStringList searched;
+        for (const ContactEntry& contact : contacts)
+            if (terms.matches({contact.name}, contact.numbers)) searched << contact.id;
+        EXPECT_EQ(idsOf(retainedContacts(contacts, c.query, false, {})), searched) << c.query << " as the search has it";
+    }
+}
+
+// While a redraw retains the same contacts, the header is given the very list it had, so a
+// header that keeps its counts for an equal list compares nothing.
+TEST_F(ContactsListScreen, TheSameRetainedContactsReachTheHeaderAsTheSameList) {
+    std::vector<QList<ContactEntry>> given;
+    DeviceContactsListParts parts = screenParts();
+    parts.header = [&](const QList<ContactEntry>& shown, QWidget* parent) -> QWidget* {
+        given.push_back(shown);
+        static QPointer<QLabel> label;
+        if (!label) label = new QLabel(QStringLiteral("header"), parent);
+        return label;
+    };
+    show(parts);
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    search.setText("bo");
+    ASSERT_FALSE(given.empty());
+    const QList<ContactEntry> first = given.back();
+    EXPECT_EQ(idsOf(first), QStringList({"b"}));
+    for (const char* same : {"bo ", " BO"}) {
+        search.setText(same);
+        EXPECT_TRUE(given.back().isSharedWith(first)) << same;
+    }
+    search.setText("ann");
+    EXPECT_FALSE(given.back().isSharedWith(first));
 }
 
 TEST_F(ContactsListScreen, RowsShowNameAndFirstNumberAndASearchNarrowsThem) {
