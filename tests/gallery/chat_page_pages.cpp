@@ -1,8 +1,11 @@
 // The conversation page: a friend's empty chat, the composer answering a line with files
-// waiting, the send-more tray, the reply editor, the recording question and reaction chips as
-// the line list draws them, one halfway through the rise of its grown count.
+// waiting, the send-more tray, the reply editor, the recording question, a file and a shared
+// conversation busy while they are fetched, and reaction chips as the line list draws them, one
+// halfway through the rise of its grown count.
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/bubble_layout.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_view.h"
@@ -35,6 +38,42 @@ ChatLine answered() {
 }
 
 QWidget* emptyFriendChat(QWidget* host) { return new ChatPageView(gallery::chatWithMira(4242), host); }
+
+// Mira's chat with a file and a shared conversation of hers.
+QWidget* chatWithFiles(QWidget* host) {
+    const qint64 mira = 4243;
+    VeltoChat& chat = VeltoChat::instance();
+    const QString key = chat.conversationWith(mira).key();
+    const auto fileLine = [](const QString& id, int minutes, const QString& name, qint64 bytes) {
+        ChatLine line;
+        line.id = id;
+        line.at = gallery::minutesBeforeYesterdayAt(QTime(17, 30), minutes);
+        line.fromUserId = 4243;
+        line.serverId = 5000 + minutes;
+        ChatAttachment file;
+        file.kind = "file";
+        file.name = name;
+        file.bytes = bytes;
+        line.attachment = file;
+        return line;
+    };
+    chat.updateConversation(key, [&](const Conversation& conversation) {
+        ConversationChanges changes;
+        changes.lines = ChatLines(std::vector<ChatLine>{fileLine("gallery-file", 30, "packing-list-saturday.pdf", 184'320),
+                                                        fileLine("gallery-share", 20, "Lake trip.veltochat", 2'048)});
+        return conversation.copyWith(changes);
+    });
+    return new ChatPageView(gallery::chatWithMira(mira), host);
+}
+
+// Both rows while their fetch runs.
+void fetchingBoth(QWidget* shown) {
+    ChatLineList* list = static_cast<ChatPageView*>(shown)->lineList();
+    if (!list) return;
+    list->state().busyFiles.insert("gallery-file", 1);
+    list->state().busyFiles.insert("gallery-share", 2);
+    list->view().relayout();
+}
 
 QWidget* replyWithFiles(QWidget* host) {
     auto* page = new ChatPageView(gallery::chatWithMira(4242), host);
@@ -91,7 +130,8 @@ QWidget* replyEditor(QWidget* host) {
 // The chips of the line list's rows, painted as the rows paint them.
 class ReactionChips : public QWidget {
 public:
-    explicit ReactionChips(QWidget* parent) : QWidget(parent) { setMinimumHeight(120); }
+    explicit ReactionChips(QWidget* parent) : QWidget(parent) {}
+    QSize sizeHint() const override { return {360, 120}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -122,4 +162,5 @@ QWidget* reactionChips(QWidget* host) { return new ReactionChips(host); }
     {"record-question", emptyFriendChat, gallery::windowHeight, askToRecord},
     {"reply-editor", replyEditor, gallery::windowHeight},
     {"reaction-chips", reactionChips, 0},
+    {"busy-file-rows", chatWithFiles, gallery::windowHeight, fetchingBoth},
 });
