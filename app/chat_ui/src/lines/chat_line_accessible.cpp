@@ -14,17 +14,22 @@ namespace {
 
 constexpr qsizetype keptRowItems = 200;
 
+bool fileAction(RowAction action) {
+    return action == RowAction::saveFile || action == RowAction::openFile || action == RowAction::readShare;
+}
+
 // The buttons a row paints that a screen reader can press: those of a transcript's status line,
-// and the reaction chips.
+// the reaction chips, and a file's or a shared conversation's.
 std::vector<HitArea> buttonsOf(const RowLayout& layout) {
     std::vector<HitArea> buttons;
     for (const HitArea& hit : layout.hits)
-        if (hit.action == RowAction::transcript || hit.action == RowAction::reaction) buttons.push_back(hit);
+        if (hit.action == RowAction::transcript || hit.action == RowAction::reaction || fileAction(hit.action))
+            buttons.push_back(hit);
     return buttons;
 }
 
 QString labelOf(const HitArea& hit) {
-    if (hit.action == RowAction::reaction) return hit.label;
+    if (hit.action != RowAction::transcript) return hit.label;
     return transcribeActionLabel(TranscribeAction(hit.detail.toInt()));
 }
 
@@ -67,23 +72,31 @@ public:
     }
     QAccessible::State state() const override {
         QAccessible::State state;
-        state.invisible = !hit();
+        const auto found = hit();
+        state.invisible = !found;
         state.focusable = true;
+        // A file's button takes no press while its row fetches.
+        state.disabled = found && fileAction(found->action) && busy();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
     QStringList actionNames() const override {
-        return role() == QAccessible::Button ? QStringList{pressAction()} : QStringList{};
+        return role() == QAccessible::Button && !state().disabled ? QStringList{pressAction()} : QStringList{};
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override {
         const auto found = hit();
-        if (name == pressAction() && found && role() == QAccessible::Button) emit view_->touched(rowNow_(), *found, false);
+        if (name == pressAction() && found && role() == QAccessible::Button && !state().disabled)
+            emit view_->touched(rowNow_(), *found, false);
     }
 
 private:
+    bool busy() const {
+        const int at = view_ ? rowNow_() : -1;
+        return at >= 0 && view_->layoutOf(at).busy;
+    }
     std::optional<HitArea> hit() const {
         const int at = view_ ? rowNow_() : -1;
         if (at < 0) return std::nullopt;

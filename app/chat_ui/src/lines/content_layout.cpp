@@ -26,6 +26,13 @@ constexpr double recordingCardWidth = 280;
 
 HitArea hitFor(RowAction action, const ChatLine& line) { return HitArea{{}, action, line.id, {}}; }
 
+// A touch area that a screen reader meets as a button of that name.
+HitArea buttonFor(RowAction action, const ChatLine& line, const QString& label) {
+    HitArea hit = hitFor(action, line);
+    hit.label = label;
+    return hit;
+}
+
 bool busyFile(const RowContext& context, const ChatLine& line) {
     return context.state && context.state->busyFiles.contains(line.id);
 }
@@ -83,9 +90,9 @@ RowBlock fileRowBlock(const ChatLine& line, const ChatAttachment& file, const QS
         const QFont buttonFont = rowFont(context, context.theme->text.labelLarge);
         column.gap(4);
         column.add(flowBlock({buttonBlock(QStringLiteral("Save"), QStringLiteral("download"), buttonFont, ink, std::nullopt,
-                                          hitFor(RowAction::saveFile, line)),
+                                          buttonFor(RowAction::saveFile, line, QStringLiteral("Save"))),
                               buttonBlock(QStringLiteral("Open"), QStringLiteral("open_in_new"), buttonFont, ink, std::nullopt,
-                                          hitFor(RowAction::openFile, line))},
+                                          buttonFor(RowAction::openFile, line, QStringLiteral("Open")))},
                              4, fileWidth));
     }
     return column.asBlock();
@@ -112,7 +119,7 @@ RowBlock shareRowBlock(const ChatLine& line, const ChatAttachment& file, const R
                             layout.pieces.push_back(iconPiece(mark, QStringLiteral("forum"), ink));
                         }
                         text.place(layout, QRectF(box.left() + 36, box.top(), fileWidth - 36, text.size.height()));
-                        HitArea hit = hitFor(RowAction::readShare, line);
+                        HitArea hit = buttonFor(RowAction::readShare, line, title);
                         hit.rect = box;
                         layout.hits.push_back(hit);
                     }};

@@ -1597,6 +1597,13 @@ QAccessibleInterface* accessibleRow(ChatLineView& view, const QString& words) {
     return nullptr;
 }
 
+// The button among a row's whose name starts so, or null.
+QAccessibleInterface* rowButton(QAccessibleInterface* row, const QString& name) {
+    for (int i = 0; row && i < row->childCount(); ++i)
+        if (QAccessibleInterface* button = row->child(i); button && button->text(QAccessible::Name).startsWith(name)) return button;
+    return nullptr;
+}
+
 }  // namespace
 
 // "Save", "Open" and a shared conversation work once however often they are pressed, show a
@@ -1650,6 +1657,15 @@ TEST_F(ChatLinesTest, AFileRowWorksOnceWhilePressedAgainAndShowsThatItIsBusy) {
         RowAction action;
         QSizeF spinner;
     };
+    // A screen reader has the rows' buttons.
+    QAccessibleInterface* fileRow = accessibleRow(list->view(), "Plan.pdf");
+    ASSERT_TRUE(fileRow);
+    for (const char* name : {"Save", "Open"}) {
+        QAccessibleInterface* button = rowButton(fileRow, name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_FALSE(button->state().disabled);
+    }
     for (const Case& press : {Case{"f1", RowAction::saveFile, {18, 18}}, Case{"f1", RowAction::openFile, {18, 18}},
                               Case{"s1", RowAction::readShare, {24, 24}}}) {
         SCOPED_TRACE(int(press.action));
@@ -1667,6 +1683,14 @@ TEST_F(ChatLinesTest, AFileRowWorksOnceWhilePressedAgainAndShowsThatItIsBusy) {
         QAccessibleInterface* row = accessibleRow(list->view(), QString(press.lineId) == "f1" ? "Plan.pdf" : "Trip.veltochat");
         ASSERT_TRUE(row);
         EXPECT_TRUE(row->state().busy);
+        if (QString(press.lineId) == "f1") {
+            EXPECT_FALSE(rowButton(row, "Save")) << "the spinner stands in their place";
+        } else {
+            QAccessibleInterface* share = rowButton(row, "Shared conversation");
+            ASSERT_TRUE(share);
+            EXPECT_TRUE(share->state().disabled);
+            EXPECT_TRUE(share->actionInterface()->actionNames().isEmpty());
+        }
 
         // The work ends: the row takes presses again.
         if (press.action == RowAction::saveFile) {
