@@ -501,7 +501,7 @@ void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& cont
     }
     if (picture) placeSenderPicture(layout, line, context, QPointF(sideMargin + picking, top));
 
-    RowPiece face = boxPiece(bubble, ink.face, 16);
+    RowPiece face = boxPiece(bubble, context.motion ? context.motion->face(line.id, ink.face) : ink.face, 16);
     face.radii = cornersOf(mine, row.first);
     const bool searched = !context.terms.isEmpty() && matchesTerms(line, context.terms);
     const bool highlighted = context.state && context.state->highlighted == line.id;

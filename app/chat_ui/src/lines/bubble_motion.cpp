@@ -1,5 +1,6 @@
 #include "chat_ui/src/lines/bubble_motion.h"
 
+#include "chat_ui/src/lines/line_colours.h"
 #include "toolkit/src/animations.h"
 #include "toolkit_core/src/clock.h"
 
@@ -41,6 +42,27 @@ BubbleMotion::Frame BubbleMotion::frame(const QString& lineId, const std::option
         if (state.from != state.to) moving(lineId);
     }
     return {state.colour, strengthAt(state, now)};
+}
+
+QColor BubbleMotion::colourAt(const FaceState& state, qint64 now) {
+    return line_colours::mix(state.from, state.to, std::clamp(double(now - state.startedMs) / frameMs, 0.0, 1.0));
+}
+
+QColor BubbleMotion::face(const QString& lineId, const QColor& wanted) {
+    const qint64 now = nowMs();
+    auto found = faces_.find(lineId);
+    if (found == faces_.end()) {
+        faces_.insert(lineId, FaceState{wanted, wanted, now});
+        return wanted;
+    }
+    FaceState& state = *found;
+    if (state.to.rgba() != wanted.rgba()) {
+        state.from = Animations::enabled() ? colourAt(state, now) : wanted;
+        state.to = wanted;
+        state.startedMs = now;
+        if (state.from.rgba() != state.to.rgba()) moving(lineId);
+    }
+    return colourAt(state, now);
 }
 
 std::optional<double> BubbleMotion::rise(const QString& lineId, const QString& emoji, int count) {
@@ -92,6 +114,8 @@ void BubbleMotion::tick() {
         bool still = false;
         if (const auto frame = frames_.constFind(lineId); frame != frames_.constEnd())
             still = still || (frame->from != frame->to && now - frame->startedMs < frameMs);
+        if (const auto face = faces_.constFind(lineId); face != faces_.constEnd())
+            still = still || (face->from.rgba() != face->to.rgba() && now - face->startedMs < frameMs);
         if (const auto chips = chips_.constFind(lineId); chips != chips_.constEnd()) {
             for (const RiseState& chip : *chips) still = still || (chip.startedMs && now - *chip.startedMs < riseMs);
         }

@@ -1867,6 +1867,29 @@ TEST_F(BubbleMotionTest, AJumpsFrameAndASearchsAmberComeAndGoOverAQuarterSecond)
     EXPECT_NEAR(frameShare("l1", amber), 0, 0.05);
 }
 
+TEST_F(BubbleMotionTest, ABubbleEasesIntoItsNewColour) {
+    ChatLine mine = lineOf("m1", 10, 110, true);
+    putLines(*chat, "u5", {mine});
+    open();
+    const auto colourNow = [&] {
+        const QImage drawn = frameNow();
+        const RowLayout& layout = layoutOf("m1");
+        const auto face = std::find_if(layout.pieces.begin(), layout.pieces.end(),
+                                       [](const RowPiece& piece) { return piece.kind == RowPiece::Kind::box; });
+        return drawn.pixelColor(int(face->rect.left()) + 5, rowRect("m1").top() + int(face->rect.center().y()));
+    };
+    const QColor sent = colourNow();
+    mine.status = ChatStatus::failed;
+    putLines(*chat, "u5", {mine});
+    frameNow();
+    advance(125);
+    const ColorScheme& scheme = Theme::of(list.get()).scheme;
+    const QColor failed = scheme.errorContainer.value_or(scheme.error);
+    EXPECT_NEAR(shareBetween(sent, failed, colourNow()), 0.5, 0.15) << "half way to the failed colour";
+    advance(130);
+    EXPECT_NEAR(shareBetween(sent, failed, colourNow()), 1, 0.05);
+}
+
 TEST_F(BubbleMotionTest, AGrowingCountRisesOverItsChipOnceAndAnUnchangedOneDoesNot) {
     putLines(*chat, "u5", {reacted("r1", 10, 2)});
     open();
