@@ -101,6 +101,13 @@ void BubbleMotion::keepChips(const QString& lineId, const QSet<QString>& emoji) 
     if (found->isEmpty()) chips_.erase(found);
 }
 
+void BubbleMotion::keepLines(const QSet<QString>& lineIds) {
+    const auto kept = [&](const QString& lineId) { return lineIds.contains(lineId) || moving_.contains(lineId); };
+    for (auto frame = frames_.begin(); frame != frames_.end();) frame = kept(frame.key()) ? std::next(frame) : frames_.erase(frame);
+    for (auto face = faces_.begin(); face != faces_.end();) face = kept(face.key()) ? std::next(face) : faces_.erase(face);
+    for (auto chips = chips_.begin(); chips != chips_.end();) chips = kept(chips.key()) ? std::next(chips) : chips_.erase(chips);
+}
+
 void BubbleMotion::moving(const QString& lineId) {
     moving_.insert(lineId);
     if (!ticker_.isActive()) ticker_ = Timer::periodic(frameInterval, [this] { tick(); });

@@ -39,6 +39,9 @@ public:
     std::optional<double> rise(const QString& lineId, const QString& emoji, int count);
     // The chips of a line now: those of other emoji forget their counts.
     void keepChips(const QString& lineId, const QSet<QString>& emoji);
+    // The lines whose rows are on screen: what the others showed is forgotten unless it still
+    // moves, so a row that comes back is drawn as new and a long chat keeps nothing of its past.
+    void keepLines(const QSet<QString>& lineIds);
 
 private:
     struct FrameState {

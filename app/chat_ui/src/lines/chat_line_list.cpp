@@ -74,6 +74,10 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
     connect(view_, &ChatLineView::framed, this, [this](const std::vector<int>& rows) {
         dropBusyOffScreen(rows);
+        QSet<QString> shown;
+        for (int row : rows)
+            if (const ChatLine* line = model_->row(row).line) shown.insert(line->id);
+        motion_->keepLines(shown);
         if (!transcripts_) return;
         std::vector<const ChatLine*> lines;
         for (int row : rows)
