@@ -23,6 +23,8 @@
 // message to its line in the chat (goal: within 2 times); and a first start that reads a store
 // which already holds a 10 MB line, to the chat's first frame, against the same store without
 // it (goal: within 1.3 times).
+// Fifty reaction counts of a 10,000-line chat growing at once, each rising over its chip for
+// 700 ms: the longest frame while they rise (goal: under 16 ms).
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "api_client/src/shared_http.h"
 #include "chat_simple/src/engine/velto_chat.h"
@@ -106,6 +108,17 @@ struct StepFigures {
     bool searching = true;
 };
 std::vector<StepFigures> unfinishedSteps;
+
+// Counts rising at once: the longest frame and the frames drawn while they rose.
+struct RisingFigures {
+    int rising = 0;
+    double longestFrameMs = 0;
+    int frames = 0;
+    int rowsOnScreen = 0;
+    // Of the grown rows, those showing their rising count 200 ms in.
+    int seenRising = -1;
+};
+RisingFigures risingCounts;
 
 double residentMb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -448,6 +461,67 @@ void stepsWhileSearching(benchmark::State& state) {
 }
 BENCHMARK(stepsWhileSearching)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Fifty of the newest lines with reactions get one more thumb at once; the loop then runs, a
+// frame drawn each turn, until every count rose.
+void countsRising(benchmark::State& state) {
+    constexpr int chatLines = 10'000;
+    constexpr int growing = 50;
+    for (auto _ : state) {
+        Subject subject(chatLines);
+        ChatLineList list(*subject.chat, QStringLiteral("u5"));
+        list.usePictures(subject.pictures);
+        list.resize(window);
+        list.show();
+        ChatLineView& view = list.view();
+        view.viewport()->grab();
+        // The newest lines with reactions, their rows laid out once, so that their chips are
+        // known with their counts.
+        QStringList grown;
+        const Conversation& before = *subject.chat->conversation(QStringLiteral("u5"));
+        for (qsizetype i = before.lines().size() - 1; i >= 0 && grown.size() < growing; --i) {
+            const ChatLine& line = before.lines()[i];
+            // Album members show their reactions as a badge on their cell, not as chips.
+            if (line.reactions.isEmpty() || list.lines().rowOfLine(line.id) < 0 || line.attachment) continue;
+            (void)view.layoutOf(list.lines().rowOfLine(line.id));
+            grown << line.id;
+        }
+        subject.chat->updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+            std::vector<ChatLine> all(conversation.lines().begin(), conversation.lines().end());
+            for (ChatLine& line : all)
+                if (grown.contains(line.id)) line.reactions.append(ChatReaction{9, QStringLiteral("👍"), 1});
+            ConversationChanges changes;
+            changes.lines = ChatLines(std::move(all));
+            return conversation.copyWith(changes);
+        });
+        // Each grown line's row is laid out with its new count, as scrolling over them would.
+        for (const QString& id : grown) (void)view.layoutOf(list.lines().rowOfLine(id));
+        risingCounts.rising = int(grown.size());
+        risingCounts.rowsOnScreen = int(view.rowsOnScreen().size());
+        QElapsedTimer rising;
+        rising.start();
+        while (rising.elapsed() < 800) {
+            QElapsedTimer frame;
+            frame.start();
+            QCoreApplication::processEvents();
+            view.viewport()->repaint();
+            risingCounts.longestFrameMs = std::max(risingCounts.longestFrameMs, msSince(frame));
+            ++risingCounts.frames;
+            if (risingCounts.seenRising < 0 && rising.elapsed() >= 200) {
+                // Outside the frame's time: how many of the grown rows show a rising count.
+                risingCounts.seenRising = 0;
+                for (const QString& id : grown) {
+                    const RowLayout& layout = view.layoutOf(list.lines().rowOfLine(id));
+                    risingCounts.seenRising += std::any_of(layout.pieces.begin(), layout.pieces.end(), [](const RowPiece& piece) {
+                        return piece.kind == RowPiece::Kind::words && piece.opacity > 0 && piece.opacity < 1;
+                    });
+                }
+            }
+        }
+        state.SetIterationTime(risingCounts.longestFrameMs / 1000);
+    }
+}
+BENCHMARK(countsRising)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void plainRows(benchmark::State& state) {
     for (auto _ : state) {
         QStringList texts;
@@ -716,6 +790,10 @@ int main(int argc, char** argv) {
                     farSearch.longestTurnMs, farSearch.longestTurnMs / 16);
         std::printf("memory added by that search: %.2f MB; with the open list %.2f MB / goal 100 MB = %.2f\n", farSearchMemoryMb,
                     lines.memoryMb + farSearchMemoryMb, (lines.memoryMb + farSearchMemoryMb) / 100);
+        std::printf("%d reaction counts rising at once in 10,000 lines (%d seen rising, %d rows on screen): longest frame "
+                    "%.2f ms over %d frames / goal 16 ms = %.2f\n",
+                    risingCounts.rising, risingCounts.seenRising, risingCounts.rowsOnScreen, risingCounts.longestFrameMs,
+                    risingCounts.frames, risingCounts.longestFrameMs / 16);
         for (const StepFigures& step : unfinishedSteps) {
             const double over = step.stepMs - step.bareRowsMs;
             std::printf("%s, %d lines: %.2f ms, bare rows %.2f ms; step - bare = %.2f ms; / goal 16 ms = %.2f%s\n", step.what,

@@ -1,6 +1,7 @@
 // The device contacts list with 5,000 and 20,000 contacts: one keystroke in its search to the
 // next painted frame, with and without a header that counts the contacts it is given, against
-// a plain substring scan of the same names in the same run. Goal: within one frame (16.7 ms).
+// a plain substring scan of the same names in the same run. Goal: within one frame (16.7 ms);
+// the run exits with 1 when a keystroke misses it.
 // Run by hand: `build/bench/device_contacts_bench`.
 #include "device/src/contacts_cache.h"
 #include "device/src/raw_contact.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <cstdio>
 #include <memory>
 
 using namespace velto;
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
         const auto found = reporter.nanoseconds.find(name);
         return found == reporter.nanoseconds.end() ? 0.0 : found->second / 1e6;
     };
+    bool missed = false;
     for (const int count : {5000, 20000}) {
         const double floor = ms("plainScan/" + std::to_string(count) + "/iterations:50/manual_time");
         for (const int header : {0, 1}) {
@@ -110,8 +113,13 @@ int main(int argc, char** argv) {
                                       "/iterations:20/manual_time");
             const std::string what = std::to_string(count) + (header ? " contacts, counting header" : " contacts");
             printAgainstFloor(what.c_str(), "keystroke to frame", subject, "plain scan", floor, kFrameMs, "ms");
+            // A figure that was not measured (a filtered run) misses nothing.
+            if (subject > kFrameMs) {
+                std::printf("  goal missed: %.2f ms is over one frame\n", subject);
+                missed = true;
+            }
         }
     }
     benchmark::Shutdown();
-    return 0;
+    return missed ? 1 : 0;
 }

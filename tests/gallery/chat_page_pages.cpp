@@ -1,12 +1,17 @@
 // The conversation page: a friend's empty chat, the composer answering a line with files
-// waiting, the send-more tray, the reply editor, the recording question and reaction chips.
+// waiting, the send-more tray, the reply editor, the recording question, a file and a shared
+// conversation busy while they are fetched, and reaction chips as the line list draws them, one
+// halfway through the rise of its grown count.
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/lines/bubble_layout.h"
+#include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/chat_line_view.h"
+#include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_view.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
 #include "chat_ui/src/page/editor/reply_editor_page.h"
-#include "chat_ui/src/page/reaction_chip.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "gallery.h"
 #include "gallery_helpers.h"
@@ -15,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace velto;
@@ -32,6 +38,42 @@ ChatLine answered() {
 }
 
 QWidget* emptyFriendChat(QWidget* host) { return new ChatPageView(gallery::chatWithMira(4242), host); }
+
+// Mira's chat with a file and a shared conversation of hers.
+QWidget* chatWithFiles(QWidget* host) {
+    const qint64 mira = 4243;
+    VeltoChat& chat = VeltoChat::instance();
+    const QString key = chat.conversationWith(mira).key();
+    const auto fileLine = [](const QString& id, int minutes, const QString& name, qint64 bytes) {
+        ChatLine line;
+        line.id = id;
+        line.at = gallery::minutesBeforeYesterdayAt(QTime(17, 30), minutes);
+        line.fromUserId = 4243;
+        line.serverId = 5000 + minutes;
+        ChatAttachment file;
+        file.kind = "file";
+        file.name = name;
+        file.bytes = bytes;
+        line.attachment = file;
+        return line;
+    };
+    chat.updateConversation(key, [&](const Conversation& conversation) {
+        ConversationChanges changes;
+        changes.lines = ChatLines(std::vector<ChatLine>{fileLine("gallery-file", 30, "packing-list-saturday.pdf", 184'320),
+                                                        fileLine("gallery-share", 20, "Lake trip.veltochat", 2'048)});
+        return conversation.copyWith(changes);
+    });
+    return new ChatPageView(gallery::chatWithMira(mira), host);
+}
+
+// Both rows while their fetch runs.
+void fetchingBoth(QWidget* shown) {
+    ChatLineList* list = static_cast<ChatPageView*>(shown)->lineList();
+    if (!list) return;
+    list->state().busyFiles.insert("gallery-file", 1);
+    list->state().busyFiles.insert("gallery-share", 2);
+    list->view().relayout();
+}
 
 QWidget* replyWithFiles(QWidget* host) {
     auto* page = new ChatPageView(gallery::chatWithMira(4242), host);
@@ -85,16 +127,31 @@ QWidget* replyEditor(QWidget* host) {
     return new ReplyEditorPage(parts, host);
 }
 
-QWidget* reactionChips(QWidget* host) {
-    auto* column = new QWidget(host);
-    auto* layout = new QHBoxLayout(column);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(new ReactionChip({"👍", 1, false, [] {}}, column));
-    layout->addWidget(new ReactionChip({"❤️", 3, true, [] {}}, column));
-    layout->addWidget(new ReactionChip({"😂", 12, false}, column));
-    layout->addStretch();
-    return column;
-}
+// The chips of the line list's rows, painted as the rows paint them.
+class ReactionChips : public QWidget {
+public:
+    explicit ReactionChips(QWidget* parent) : QWidget(parent) {}
+    QSize sizeHint() const override { return {360, 120}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        RowContext context;
+        context.theme = &Theme::of(this);
+        context.widget = this;
+        using bubble_words::ReactionSum;
+        std::vector<RowBlock> chips{reactionChipBlock("g1", ReactionSum{"👍", 1, false}, context, true),
+                                    reactionChipBlock("g1", ReactionSum{"❤️", 3, true}, context, true, 0.5),
+                                    reactionChipBlock("g1", ReactionSum{"😂", 12, false}, context, false)};
+        const RowBlock row = flowBlock(std::move(chips), 6, width() - 32);
+        RowLayout layout;
+        row.place(layout, QRectF(QPointF(16, 60), row.size));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintRow(painter, layout, QPointF(0, 0), nullptr);
+    }
+};
+
+QWidget* reactionChips(QWidget* host) { return new ReactionChips(host); }
 
 }  // namespace
 
@@ -105,4 +162,5 @@ QWidget* reactionChips(QWidget* host) {
     {"record-question", emptyFriendChat, gallery::windowHeight, askToRecord},
     {"reply-editor", replyEditor, gallery::windowHeight},
     {"reaction-chips", reactionChips, 0},
+    {"busy-file-rows", chatWithFiles, gallery::windowHeight, fetchingBoth},
 });

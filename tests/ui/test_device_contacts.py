@@ -2,16 +2,21 @@
 place lists its contacts and a search narrows them; the menu key on a row opens the phone-number
 menu, whose "Copy number" copies; Enter opens the contact page, whose "Colour" opens the colour
 sheet, where a swatch colours the contact, and "Palettes" then "New palette" open the palette
-editor. With contacts in several countries, the card of contacts by area code shows a country's
-view from its legend row, and its breakdown opens down to a contact's page."""
+editor, where a palette with a second colour is saved as new; the palette list shows it, a click
+on another palette's name picks that one, and a palette line pasted from the clipboard is kept.
+With contacts in several countries, the card of contacts by area code shows a country's view
+from its legend row, and its breakdown opens down to a contact's page."""
 
+import base64
+import json
 import os
+import subprocess
 import tempfile
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _accessibility, bring_to_front, click, find, log_in_to_home, press, register_member,
-                          start_keyring, type, wait_for, wait_for_alert, wait_gone)
+from velto_driver import (UiTestCase, _accessibility, bring_to_front, click, find_all, log_in_to_home, press,
+                          register_member, start_keyring, type, wait_for, wait_for_alert, wait_gone, wait_until)
 
 CARDS = """BEGIN:VCARD
 VERSION:3.0
@@ -57,6 +62,20 @@ MENU_KEY = 0xFF67
 RETURN_KEY = 0xFF0D
 ESCAPE_KEY = 0xFF1B
 BOB = "Bob Young, +1 (555) 010-0002"
+# A palette as a post carries it: its line is "BWPAL1 " and the base64 of its compact JSON.
+SEA = {"n": "Sea glass", "c": [["Foam", "B2DFDB", "00695C"], ["Kelp", "C5E1A5", "33691E"]]}
+SEA_LINE = "BWPAL1 " + base64.urlsafe_b64encode(json.dumps(SEA, separators=(",", ":")).encode()).decode()
+
+
+def checked(control):
+    """Whether a radio button is on."""
+    pyatspi = _accessibility()
+    return control.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def put_on_clipboard(text):
+    """Holds the text on the display's clipboard (xclip serves it from the background)."""
+    subprocess.run(["xclip", "-selection", "clipboard"], input=text.encode(), check=True, timeout=10)
 
 
 def key(symbol):
@@ -92,8 +111,7 @@ class DeviceContactsTest(UiTestCase):
         search = wait_for(window, "text", "Search contacts")
         type(search, "lee")
         wait_for(window, "list item", "Cara Lee, +1 (555) 010-0003")
-        time.sleep(0.5)
-        self.assertIsNone(find(window, "list item", BOB))
+        wait_gone(window, "list item", BOB)
         type(search, "")
         row = wait_for(window, "list item", BOB)
 
@@ -116,13 +134,34 @@ class DeviceContactsTest(UiTestCase):
         press(wait_for(window, "push button", "Colour"))
         swatch = wait_for(app.accessible(), "push button", "Ruby", timeout=10)
         press(swatch)
-        time.sleep(1)
-        self.assertIsNone(find(app.accessible(), "push button", "Ruby"), "choosing a colour closes the sheet")
+        wait_gone(app.accessible(), "push button", "Ruby")  # choosing a colour closes the sheet
 
         press(wait_for(window, "push button", "Colour"))
         press(wait_for(app.accessible(), "push button", "Palettes", timeout=10))
         press(wait_for(app.accessible(), "push button", "New palette", timeout=10))
-        wait_for(app.accessible(), "push button", "Save as new", timeout=10)
+        save = wait_for(app.accessible(), "push button", "Save as new", timeout=10)
+
+        # A palette of two colours, saved as new, is the palette in use in the list.
+        type(wait_for(app.accessible(), "text", "Palette name"), "Garden")
+        press(wait_for(app.accessible(), "push button", "Add a colour"))
+        press(wait_for(app.accessible(), "push button", "Done", timeout=10))
+        wait_until(lambda: len(find_all(app.accessible(), "text", "Colour name")) == 2, "a second colour in the editor")
+        press(save)
+        wait_for_alert(window, "Garden saved, and in use.")
+        garden = wait_for(app.accessible(), "radio button", "Garden", timeout=10)
+        wait_until(lambda: checked(garden), "Garden in use")
+
+        # A click on another palette's row (its name and dots are the row) picks it.
+        ocean = wait_for(app.accessible(), "radio button", "Ocean")
+        click(ocean)
+        wait_until(lambda: checked(ocean) and not checked(garden), "Ocean in use")
+
+        # A palette line on the clipboard is kept under its name and put in use.
+        put_on_clipboard("Colours for the lake\n" + SEA_LINE)
+        press(wait_for(app.accessible(), "push button", "Paste a palette"))
+        wait_for_alert(window, "Sea glass is your palette now.")
+        sea = wait_for(app.accessible(), "radio button", "Sea glass", timeout=10)
+        wait_until(lambda: checked(sea), "Sea glass in use")
 
     def test_contacts_by_area_code(self):
         folder = tempfile.TemporaryDirectory(prefix="velto-area-codes-")

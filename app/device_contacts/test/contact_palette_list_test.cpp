@@ -4,15 +4,19 @@
 #include "device_contacts/src/ui/contact_palette_list.h"
 
 #include "device_contacts/src/ui/contact_palette_editor.h"
+#include "device_contacts/src/ui/contact_palette_views.h"
 #include "palette_screen.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 
 #include <QPointer>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -44,9 +48,16 @@ struct ListScreen : testing_support::PaletteScreen {
         startTask("test", catchListed(showContactPalettes(home, pick, palettes), answer));
         ASSERT_TRUE(probe.waitFor([&] { return list() != nullptr; }));
     }
+    // The row as a screen reader has it: one radio button named by the palette.
     bool marked(const QString& name) {
-        auto* radio = qobject_cast<QRadioButton*>(probe.widget(name, QAccessible::RadioButton));
-        return radio && radio->isChecked();
+        QAccessibleInterface* row = probe.find(name, QAccessible::RadioButton);
+        return row && row->state().checked;
+    }
+    // The row of a palette: what holds its colour dots.
+    QWidget* rowOf(const ContactPalette& palette) const {
+        for (auto* strip : list()->findChildren<ContactPaletteStrip*>())
+            if (strip->palette().id == palette.id) return strip->parentWidget();
+        return nullptr;
     }
 };
 
@@ -129,6 +140,73 @@ TEST_F(ListScreen, PastingKeepsAPaletteLineUnderAFreeNameAndOtherTextShowsTheBan
     ASSERT_TRUE(probe.click("Paste a palette", QAccessible::Button));
     EXPECT_TRUE(NotificationBar::showing("Nothing to paste: copy a palette from a post first."));
     EXPECT_EQ(palettes.own().size(), 2);
+}
+
+// "Tap a row": its name, its colour dots, its radio and Space on the focused row each pick it.
+TEST_F(ListScreen, AnyPartOfARowAndSpaceOnItPickThePalette) {
+    enum class Where { name, dots, radio, space };
+    // Through the window, as a member's click: it goes to whatever takes it there.
+    const auto clickAt = [](QWidget* part) {
+        QWidget* top = part->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, part->mapTo(top, part->rect().center()));
+    };
+    for (const bool pick : {false, true}) {
+        for (const Where where : {Where::name, Where::dots, Where::radio, Where::space}) {
+            SCOPED_TRACE(testing::Message() << "pick " << pick << ", place " << int(where));
+            waitForTask(palettes.use(ContactPalette::bright().id));
+            answer = {};
+            open(pick);
+            QWidget* row = rowOf(ContactPalette::ocean());
+            ASSERT_TRUE(row);
+            switch (where) {
+            case Where::name: {
+                QLabel* name = nullptr;
+                for (auto* label : row->findChildren<QLabel*>())
+                    if (label->text() == ContactPalette::ocean().name) name = label;
+                ASSERT_TRUE(name);
+                clickAt(name);
+                break;
+            }
+            case Where::dots: {
+                auto* strip = row->findChild<ContactPaletteStrip*>();
+                auto* dot = strip->findChildren<QWidget*>().value(0);
+                ASSERT_TRUE(dot);
+                clickAt(dot);
+                break;
+            }
+            case Where::radio: {
+                auto* radio = row->findChild<QRadioButton*>();
+                ASSERT_TRUE(radio);
+                clickAt(radio);
+                break;
+            }
+            case Where::space:
+                // The row is the one focus stop; its radio only shows the state.
+                EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+                EXPECT_EQ(row->findChild<QRadioButton*>()->focusPolicy(), Qt::NoFocus);
+                row->setFocus();
+                QTest::keyClick(row, Qt::Key_Space);
+                break;
+            }
+            if (pick) {
+                ASSERT_TRUE(probe.waitFor([&] { return answer.done; }));
+                ASSERT_TRUE(answer.palette);
+                EXPECT_EQ(answer.palette->id, ContactPalette::ocean().id);
+                EXPECT_EQ(palettes.currentId(), ContactPalette::bright().id);
+            } else {
+                ASSERT_TRUE(probe.waitFor([&] { return palettes.currentId() == ContactPalette::ocean().id; }));
+                EXPECT_TRUE(probe.waitFor([&] { return marked(ContactPalette::ocean().name); }));
+                EXPECT_FALSE(marked(ContactPalette::bright().name));
+                EXPECT_EQ(row->findChild<QRadioButton*>()->isChecked(), true) << "the radio moves";
+                EXPECT_EQ(probe.widget(ContactPalette::ocean().name, QAccessible::RadioButton), row);
+                Navigator::close(list());
+            }
+            ASSERT_TRUE(probe.waitFor([&] {
+                Deferred::drain();
+                return list() == nullptr && answer.done;
+            }));
+        }
+    }
 }
 
 TEST_F(ListScreen, NewPaletteOpensTheEditorOnTheFirstColourInUse) {

@@ -95,6 +95,50 @@ TEST(ContactRowPieces, ARowTileIsOneListItemThatTakesTheTapAndTheLongPress) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(plain.get())->text(QAccessible::Name), "Bo");
 }
 
+// The one layout of a contact row, which the tile and the painted rows of the contacts list both
+// use: avatar, 12, the name over the subtitle, 4, the trailing element, 8 above and below.
+TEST(ContactRowPieces, ARowsPiecesGoWhereTheLayoutPutsThemInTheTileAsInTheList) {
+    QWidget host;
+    const ContactRowWords words{"Ann Bell", QColor(Qt::darkGreen), "+1 555-010-0200"};
+    const ContactRowLook look;
+    const QRect box(16, 100, 288, 56);
+    const ContactRowGeometry at = contactRowGeometry(box, QSize(40, 40), QSize(20, 20), words, look, &host);
+    EXPECT_EQ(at.avatar, QRect(16, 108, 40, 40));
+    EXPECT_EQ(at.name.left(), 16 + 40 + 12);
+    EXPECT_EQ(at.trailing, QRect(304 - 20, 118, 20, 20));
+    EXPECT_EQ(at.name.right() + 1, at.trailing.left() - 4);
+    EXPECT_EQ(at.subtitle.top(), at.name.bottom() + 1);
+    EXPECT_EQ(at.subtitle.left(), at.name.left());
+    // The words are centred as one block beside the avatar.
+    EXPECT_LE(std::abs((at.name.top() + at.subtitle.bottom()) / 2 - at.avatar.center().y()), 1);
+    EXPECT_EQ(contactRowHeight(QSize(40, 40), QSize(20, 20), words, look, &host), 56);
+    const ContactRowGeometry bare = contactRowGeometry(box, QSize(), QSize(), {"Bo"}, look, &host);
+    EXPECT_EQ(bare.name.left(), 16);
+    EXPECT_EQ(bare.name.right(), 303);
+    EXPECT_TRUE(bare.subtitle.isEmpty());
+
+    // The tile places its avatar and trailing element there, and draws the words there.
+    auto* trailing = new QLabel(QStringLiteral("›"));
+    trailing->setFixedSize(20, 20);
+    ContactRowTile tile({.avatar = contactAvatar("Ann Bell", {}, {}),
+                         .name = words.name,
+                         .nameColour = words.nameColour,
+                         .subtitle = words.subtitle,
+                         .trailing = trailing});
+    tile.resize(288, tile.sizeHint().height());
+    tile.show();
+    EXPECT_EQ(tile.height(), 56);
+    const ContactRowGeometry inTile = contactRowGeometry(tile.rect(), QSize(40, 40), QSize(20, 20), words, look, &tile);
+    EXPECT_EQ(tile.findChild<ContactAvatar*>()->geometry(), inTile.avatar);
+    EXPECT_EQ(trailing->geometry(), inTile.trailing);
+    const QImage drawn = tile.grab().toImage();
+    bool inked = false;
+    for (int x = inTile.name.left(); x < inTile.name.right() && !inked; ++x)
+        for (int y = inTile.name.top(); y < inTile.name.bottom() && !inked; ++y)
+            inked = drawn.pixelColor(x, y).rgb() == QColor(Qt::darkGreen).rgb();
+    EXPECT_TRUE(inked) << "the name is drawn in its colour in its place";
+}
+
 class ContactLinks : public ::testing::Test {
 protected:
     ScopedRestore<VeltoSms::Hooks> smsHooks{VeltoSms::hooks};

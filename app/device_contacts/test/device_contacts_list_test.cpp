@@ -2,6 +2,10 @@
 // and out of a search, where a tap and a press and hold lead, and the error view.
 #include "device_contacts/src/ui/device_contacts_list.h"
 
+#include "device/src/search_terms.h"
+#include "device_contacts/src/ui/contact_row_tile.h"
+#include "toolkit/src/theme.h"
+
 #include "contacts_screen.h"
 #include "device/src/contacts_unavailable.h"
 #include "platform/src/preferences.h"
@@ -77,6 +81,52 @@ TEST(RetainedContacts, NumberlessContactsAreLeftOutOnlyWhenAskedAndTheOrderSorts
     EXPECT_EQ(idsOf(retainedContacts(contacts, "", false, byLastLetter)), QStringList({"z", "a", "b"}));
 }
 
+// The prepared keys find what the contact search finds: in the name or a number ignoring case,
+// and a number-like term in the digits of a number however it was written.
+TEST(RetainedContacts, TheKeysFindWhatTheContactSearchFinds) {
+    const QList<ContactEntry> contacts = {entry("a", "Ann Bell", {"+1 (555) 010-0001"}), entry("s", "STRASSE Öz", {"44 20 7946"}),
+                                          entry("b", "Bo Chen", {"+15550100002", "0800 123"})};
+    const struct {
+        const char* query;
+        QStringList ids;
+    } cases[] = {{"ann", {"a"}},         {"BELL ann", {"a"}},     {"öz", {"s"}},        {"strasse", {"s"}},
+                 {"555-010-0001", {"a"}}, {"(555)", {"a", "b"}},       {"5550100", {"a", "b"}}, {"0800123", {"b"}},
+                 {"20 7946", {"s"}},     {"bell+1", {}},        {"chen 0800", {"b"}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(idsOf(retainedContacts(contacts, c.query, false, {})), c.ids) << c.query;
+        const SearchTerms terms(c.query);
+        QStringList searched;
+        for (const ContactEntry& contact : contacts)
+            if (terms.matches({contact.name}, contact.numbers)) searched << contact.id;
+        EXPECT_EQ(idsOf(retainedContacts(contacts, c.query, false, {})), searched) << c.query << " as the search has it";
+    }
+}
+
+// While a redraw retains the same contacts, the header is given the very list it had, so a
+// header that keeps its counts for an equal list compares nothing.
+TEST_F(ContactsListScreen, TheSameRetainedContactsReachTheHeaderAsTheSameList) {
+    std::vector<QList<ContactEntry>> given;
+    DeviceContactsListParts parts = screenParts();
+    parts.header = [&](const QList<ContactEntry>& shown, QWidget* parent) -> QWidget* {
+        given.push_back(shown);
+        static QPointer<QLabel> label;
+        if (!label) label = new QLabel(QStringLiteral("header"), parent);
+        return label;
+    };
+    show(parts);
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    search.setText("bo");
+    ASSERT_FALSE(given.empty());
+    const QList<ContactEntry> first = given.back();
+    EXPECT_EQ(idsOf(first), QStringList({"b"}));
+    for (const char* same : {"bo ", " BO"}) {
+        search.setText(same);
+        EXPECT_TRUE(given.back().isSharedWith(first)) << same;
+    }
+    search.setText("ann");
+    EXPECT_FALSE(given.back().isSharedWith(first));
+}
+
 TEST_F(ContactsListScreen, RowsShowNameAndFirstNumberAndASearchNarrowsThem) {
     show(screenParts());
     ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
@@ -89,6 +139,28 @@ TEST_F(ContactsListScreen, RowsShowNameAndFirstNumberAndASearchNarrowsThem) {
     EXPECT_EQ(idsOf(list->shown()), QStringList({"b"}));
     EXPECT_TRUE(probe.shows("1 shown"));
     EXPECT_FALSE(probe.shows("Ann Bell, +1 (555) 010-0001"));
+}
+
+// The painted rows are laid out as the contact row tile: the name where the row's layout puts it.
+TEST_F(ContactsListScreen, ARowIsDrawnWithTheContactRowsLayout) {
+    show(screenParts());
+    ASSERT_TRUE(waitToSee("Ann Bell, +1 (555) 010-0001"));
+    auto* view = static_cast<QAbstractItemView*>(list->listView());
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    const int inset = Theme::of(view).metrics.spacing.l;
+    const ContactRowGeometry at = contactRowGeometry(row.adjusted(inset, 0, -inset, 0), QSize(40, 40), QSize(20, 20),
+                                                     {"Ann Bell", std::nullopt, "+1 (555) 010-0001"}, {}, view);
+    const QImage drawn = view->viewport()->grab().toImage();
+    const QRgb ink = Theme::of(view).scheme.onSurface.rgb();
+    const auto inkedIn = [&](const QRect& box) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                if (drawn.pixelColor(x, y).rgb() == ink) return true;
+        return false;
+    };
+    EXPECT_TRUE(inkedIn(at.name));
+    EXPECT_FALSE(inkedIn(QRect(at.name.left(), row.top(), at.name.width(), at.name.top() - row.top())));
+    EXPECT_FALSE(inkedIn(QRect(at.avatar.right() + 1, at.name.top(), at.name.left() - at.avatar.right() - 1, at.name.height())));
 }
 
 TEST_F(ContactsListScreen, AQueryWithNoMatchSaysSoAndShowsNoHeader) {

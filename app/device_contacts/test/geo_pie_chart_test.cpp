@@ -5,7 +5,10 @@
 #include "navigator_window.h"
 #include "screen_probe.h"
 
+#include "ui/src/app_theme.h"
+
 #include <QApplication>
+#include <QImage>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -114,6 +117,44 @@ TEST_F(GeoChartScreen, OnlyPlacesOfAChartWithATapCanBePickedAndOtherNever) {
     auto* still = new GeoPieChart(places(2), 19, 168, {}, home);
     still->show();
     EXPECT_FALSE(probe.widget("P2, 9, 47%", QAccessible::Button));
+}
+
+// "Switching the theme repaints the pie": the slices and the separators take the other column.
+TEST_F(GeoChartScreen, SwitchingTheThemeRepaintsThePieInTheOtherColumn) {
+    QStringList picked;
+    auto* chart = new GeoPieChart(places(3), 27, 168, [&](const QString& label) { picked << label; }, home);
+    chart->resize(500, 400);
+    chart->show();
+    // P1 (10 of 27) from the top clockwise, P3 (8 of 27) last, a separator straight up.
+    const QPoint first(127, 59), last(41, 59), separator(83, 30);
+    const auto colourAt = [&](QPoint at) { return chart->pie()->grab().toImage().pixelColor(at).rgb(); };
+    const auto expectColumn = [&](Brightness brightness, const Theme& theme) {
+        const QList<QColor> colours = geoSliceColours(brightness);
+        EXPECT_EQ(colourAt(first), colours[0].rgb());
+        EXPECT_EQ(colourAt(last), colours[2].rgb());
+        EXPECT_EQ(colourAt(separator), theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface).rgb());
+        EXPECT_EQ(chart->slices()[0].colour.rgb(), colours[0].rgb());
+    };
+    {
+        SCOPED_TRACE("light");
+        expectColumn(Brightness::light, AppTheme::light());
+    }
+    Theme::provide(&window, AppTheme::dark());
+    {
+        SCOPED_TRACE("dark");
+        expectColumn(Brightness::dark, AppTheme::dark());
+    }
+    // The slices, their names and their shares stay, and so does the tap test.
+    EXPECT_TRUE(probe.widget("P1 37%, P2 33%, P3 30%", QAccessible::Graphic));
+    EXPECT_TRUE(probe.widget("P1, 10, 37%", QAccessible::Button));
+    QTest::mouseClick(chart->pie(), Qt::LeftButton, {}, first);
+    QTest::mouseClick(chart->pie(), Qt::LeftButton, {}, last);
+    EXPECT_EQ(picked, QStringList({"P1", "P3"}));
+    Theme::provide(&window, AppTheme::light());
+    {
+        SCOPED_TRACE("light again");
+        expectColumn(Brightness::light, AppTheme::light());
+    }
 }
 
 }  // namespace velto

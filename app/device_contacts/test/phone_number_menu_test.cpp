@@ -38,6 +38,18 @@ public:
     QStringList asked;
 };
 
+// The vCard source, which has no new-contact form, telling when its answer was given.
+class DecliningSource : public VCardContactsRepository {
+public:
+    QCoro::Task<std::optional<QString>> openNewContact(QString name, std::optional<QString> number) override {
+        auto asking = VCardContactsRepository::openNewContact(std::move(name), std::move(number));
+        std::optional<QString> id = co_await asking;
+        answered = true;
+        co_return id;
+    }
+    bool answered = false;
+};
+
 }  // namespace
 
 TEST(PhoneNumberActions, ARealNameIsOneThatIsMoreThanTheNumberWrittenAgain) {
@@ -99,13 +111,21 @@ TEST_F(PhoneMenuScreen, ViewInContactsOpensTheFoundContactsPageAndTextAndCallUse
 }
 
 TEST_F(PhoneMenuScreen, AnUnknownNumberOffersAddToContactsWhichTheVCardSourceCannot) {
+    auto source = std::make_unique<DecliningSource>();
+    DecliningSource* declining = source.get();
+    ContactsCache withoutForm(std::move(source));
+    withoutForm.useContacts({rawContact("a", "Ann Bell", {"+1 555 010 0001"})});
+    ContactsCache::hooks.shared = &withoutForm;
     openMenu("+44 20 7946 0000", "Flat 12");
     EXPECT_TRUE(probe.shows("Flat 12"));
     ASSERT_TRUE(probe.click("Add to contacts"));
     ASSERT_TRUE(waitUntil([&] { return !probe.shows("Copy number"); }));
-    QTest::qWait(50);
+    // Once the source said it added nothing and that answer was handled, no banner came.
+    ASSERT_TRUE(waitUntil([&] { return declining->answered; }));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(NotificationBar::showing("Added to your contacts."));
     EXPECT_EQ(nav->depth(), 1);
+    closePages();
 }
 
 TEST_F(PhoneMenuScreen, AContactAddedBySourceIsReadIntoTheCacheAndTheBannerSaysSo) {

@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/received_bounds.h"
 #include "chat_ui/src/lines/bubble_geometry.h"
+#include "chat_ui/src/lines/bubble_motion.h"
 #include "chat_ui/src/lines/content_layout.h"
 #include "chat_ui/src/lines/line_colours.h"
 #include "chat_ui/src/lines/location_request.h"
@@ -378,15 +379,14 @@ namespace velto {
 namespace {
 
 RowBlock reactionChips(const ChatLine& line, const RowContext& context, double width) {
-    const QFont font = rowFont(context, context.theme->text.labelLarge);
-    const ColorScheme& scheme = context.theme->scheme;
     std::vector<RowBlock> chips;
+    QSet<QString> shown;
     for (const auto& sum : bubble_words::reactionSums(line.reactions, context.me)) {
-        const QString label = sum.emoji + QLatin1Char(' ') + QString::number(sum.count);
-        const QColor fill = sum.mine ? scheme.primaryContainer.value_or(scheme.primary) : scheme.surfaceContainerHigh.value_or(scheme.surface);
-        const QColor ink = sum.mine ? scheme.onPrimaryContainer.value_or(scheme.onPrimary) : scheme.onSurface;
-        chips.push_back(buttonBlock(label, {}, font, ink, fill, HitArea{{}, RowAction::reaction, line.id, sum.emoji}));
+        const std::optional<double> rise = context.motion ? context.motion->rise(line.id, sum.emoji, int(sum.count)) : std::nullopt;
+        chips.push_back(reactionChipBlock(line.id, sum, context, line.serverId != 0, rise));
+        shown.insert(sum.emoji);
     }
+    if (context.motion) context.motion->keepChips(line.id, shown);
     return flowBlock(std::move(chips), 6, width);
 }
 
@@ -414,6 +414,59 @@ std::array<double, 4> cornersOf(bool mine, bool first) {
 }
 
 }  // namespace
+
+RowBlock reactionChipBlock(const QString& lineId, const bubble_words::ReactionSum& sum, const RowContext& context, bool tappable,
+                           std::optional<double> rise) {
+    constexpr double riseBy = 30;
+    const ColorScheme& scheme = context.theme->scheme;
+    const QFont countFont = rowFont(context, context.theme->text.labelSmall.withWeight(800));
+    const QFont emojiFont = rowFont(context, context.theme->text.bodyMedium);
+    const QString count = QString::number(sum.count);
+    const bool counted = sum.count >= 2;
+    const QFontMetricsF countMetrics(countFont);
+    const QFontMetricsF emojiMetrics(emojiFont);
+    const double width = std::ceil(std::max(emojiMetrics.horizontalAdvance(sum.emoji), counted ? countMetrics.horizontalAdvance(count) : 0.0)) + 16;
+    const double countHeight = counted ? std::ceil(countMetrics.height()) : 0;
+    const double height = std::ceil(emojiMetrics.height()) + countHeight + 4;
+    const QColor fill = sum.mine ? scheme.primaryContainer.value_or(scheme.primary) : scheme.surfaceContainerHigh.value_or(scheme.surface);
+    const QColor ink = sum.mine ? scheme.primary : context.theme->mutedText();
+    HitArea hit{{}, RowAction::reaction, lineId, sum.emoji};
+    hit.label = sum.emoji + QLatin1Char(' ') + count;
+    if (tappable) hit.hint = QStringLiteral("Tap to give one more");
+    return RowBlock{QSizeF(width, height), 0, false, [=](RowLayout& layout, const QRectF& box) {
+                        RowPiece chip = boxPiece(box, fill, 12);
+                        if (sum.mine) {
+                            chip.border = scheme.primary;
+                            chip.borderWidth = 1.5;
+                        }
+                        layout.pieces.push_back(chip);
+                        double y = box.top() + 2;
+                        if (counted) {
+                            RowPiece number = wordsPiece(QRectF(box.left(), y, box.width(), countHeight), count, countFont, ink, 1);
+                            number.align = Qt::AlignCenter;
+                            layout.pieces.push_back(number);
+                            y += countHeight;
+                        }
+                        RowPiece emoji = wordsPiece(QRectF(box.left(), y, box.width(), box.bottom() - 2 - y), sum.emoji, emojiFont,
+                                                    scheme.onSurface, 1);
+                        emoji.align = Qt::AlignCenter;
+                        layout.pieces.push_back(emoji);
+                        if (rise && counted) {
+                            const double t = std::clamp(*rise, 0.0, 1.0);
+                            const QFont risen = rowFont(context, context.theme->text.labelSmall.withWeight(800).withSize(14 * (1 + 0.5 * t)));
+                            const QSizeF size(std::max(40.0, box.width()) * (1 + 0.5 * t), 20 * (1 + 0.5 * t));
+                            const QPointF centre(box.center().x(), box.top() - 6 - riseBy * t);
+                            RowPiece rising = wordsPiece(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), count,
+                                                         risen, scheme.primary, 1);
+                            rising.align = Qt::AlignCenter;
+                            rising.opacity = 1 - t;
+                            layout.pieces.push_back(rising);
+                        }
+                        HitArea area = hit;
+                        area.rect = box;
+                        layout.hits.push_back(area);
+                    }};
+}
 
 void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& context, int width) {
     const ChatLine& line = *row.line;
@@ -448,15 +501,24 @@ void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& cont
     }
     if (picture) placeSenderPicture(layout, line, context, QPointF(sideMargin + picking, top));
 
-    RowPiece face = boxPiece(bubble, ink.face, 16);
+    RowPiece face = boxPiece(bubble, context.motion ? context.motion->face(line.id, ink.face) : ink.face, 16);
     face.radii = cornersOf(mine, row.first);
     const bool searched = !context.terms.isEmpty() && matchesTerms(line, context.terms);
     const bool highlighted = context.state && context.state->highlighted == line.id;
-    if (searched || highlighted) {
-        face.border = searched ? searchAmber : context.theme->scheme.primary;
+    const std::optional<QColor> wanted = searched      ? std::optional<QColor>(searchAmber)
+                                         : highlighted ? std::optional<QColor>(context.theme->scheme.primary)
+                                                       : std::nullopt;
+    const BubbleMotion::Frame frame =
+        context.motion ? context.motion->frame(line.id, wanted) : BubbleMotion::Frame{wanted.value_or(QColor()), wanted ? 1.0 : 0.0};
+    const QColor plainShadow = veltoShadow(*context.theme, 30 / 255.0);
+    face.shadow = plainShadow;
+    if (frame.strength > 0) {
+        face.border = line_colours::withAlpha(frame.colour, frame.colour.alphaF() * frame.strength);
         face.borderWidth = 2.5;
+        // The search's amber shadow comes and goes with its frame.
+        if (frame.colour.rgba() == searchAmber.rgba())
+            face.shadow = line_colours::mix(plainShadow, line_colours::withAlpha(searchAmber, 0.33), frame.strength);
     }
-    face.shadow = searched ? line_colours::withAlpha(searchAmber, 0.33) : veltoShadow(*context.theme, 30 / 255.0);
     layout.pieces.push_back(face);
     layout.hits.push_back(HitArea{bubble, context.state && context.state->picked ? RowAction::pick : RowAction::tap, line.id, {}});
     column.place(layout, unopened ? bubble.adjusted(4, 0, -4, 0) : bubble.adjusted(12, 8, -12, -8));

@@ -14,15 +14,24 @@ namespace {
 
 constexpr qsizetype keptRowItems = 200;
 
-// The buttons a row paints that a screen reader can press: those of a transcript's status line.
+bool fileAction(RowAction action) {
+    return action == RowAction::saveFile || action == RowAction::openFile || action == RowAction::readShare;
+}
+
+// The buttons a row paints that a screen reader can press: those of a transcript's status line,
+// the reaction chips, and a file's or a shared conversation's.
 std::vector<HitArea> buttonsOf(const RowLayout& layout) {
     std::vector<HitArea> buttons;
     for (const HitArea& hit : layout.hits)
-        if (hit.action == RowAction::transcript) buttons.push_back(hit);
+        if (hit.action == RowAction::transcript || hit.action == RowAction::reaction || fileAction(hit.action))
+            buttons.push_back(hit);
     return buttons;
 }
 
-QString labelOf(const HitArea& hit) { return transcribeActionLabel(TranscribeAction(hit.detail.toInt())); }
+QString labelOf(const HitArea& hit) {
+    if (hit.action != RowAction::transcript) return hit.label;
+    return transcribeActionLabel(TranscribeAction(hit.detail.toInt()));
+}
 
 // One painted button of a row on screen, known by its row and its place among the row's
 // buttons; pressing it touches the row where the button is, as a tap would.
@@ -40,12 +49,19 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessible::Role role() const override { return QAccessible::Button; }
+    // A chip that cannot be tapped is read, not pressed.
+    QAccessible::Role role() const override {
+        const auto found = hit();
+        return found && found->action == RowAction::reaction && found->hint.isEmpty() ? QAccessible::StaticText : QAccessible::Button;
+    }
     void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text kind) const override {
         const auto found = hit();
-        return found && kind == QAccessible::Name ? labelOf(*found) : QString();
+        if (!found) return {};
+        if (kind == QAccessible::Name) return labelOf(*found);
+        if (kind == QAccessible::Description) return found->hint;
+        return {};
     }
     QRect rect() const override {
         const auto found = hit();
@@ -56,21 +72,31 @@ public:
     }
     QAccessible::State state() const override {
         QAccessible::State state;
-        state.invisible = !hit();
+        const auto found = hit();
+        state.invisible = !found;
         state.focusable = true;
+        // A file's button takes no press while its row fetches.
+        state.disabled = found && fileAction(found->action) && busy();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override {
+        return role() == QAccessible::Button && !state().disabled ? QStringList{pressAction()} : QStringList{};
+    }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override {
         const auto found = hit();
-        if (name == pressAction() && found) emit view_->touched(rowNow_(), *found, false);
+        if (name == pressAction() && found && role() == QAccessible::Button && !state().disabled)
+            emit view_->touched(rowNow_(), *found, false);
     }
 
 private:
+    bool busy() const {
+        const int at = view_ ? rowNow_() : -1;
+        return at >= 0 && view_->layoutOf(at).busy;
+    }
     std::optional<HitArea> hit() const {
         const int at = view_ ? rowNow_() : -1;
         if (at < 0) return std::nullopt;
@@ -147,6 +173,7 @@ public:
         }
         state.focusable = true;
         state.selectable = true;
+        state.busy = view_->layoutOf(at).busy;
         const bool current = view_->currentIndex().row() == at;
         state.focused = current && view_->hasFocus();
         state.selected = current;

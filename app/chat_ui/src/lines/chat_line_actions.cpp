@@ -51,6 +51,22 @@ void ChatLineList::runTask(const QString& area, std::function<QCoro::Task<>()> w
     startOwnedTask(this, area, std::move(work));
 }
 
+void ChatLineList::runBusy(const ChatLine& line, const QString& area, std::function<QCoro::Task<>()> work) {
+    // A press while the row's fetch runs does nothing: one download, one dialog, one page.
+    if (state_.busyFiles.contains(line.id)) return;
+    const int run = ++busyRuns_;
+    state_.busyFiles.insert(line.id, run);
+    view_->relayoutRow(model_->rowOfLine(line.id));
+    runTask(area, [this, id = line.id, run, work = std::move(work)]() -> QCoro::Task<> {
+        auto working = guarded(this, work());
+        co_await working;
+        // A row that left the screen meanwhile dropped this run; a newer run of it stays busy.
+        if (state_.busyFiles.value(id) != run) co_return;
+        state_.busyFiles.remove(id);
+        view_->relayoutRow(model_->rowOfLine(id));
+    });
+}
+
 void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
     if (row < 0 || row >= model_->rowCount()) return;
     const RowEntry& entry = model_->row(row);
@@ -113,9 +129,9 @@ void ChatLineList::touchedContent(const ChatLine& line, RowAction action) {
         runTask(QStringLiteral("chat sound"), [this, line, voice] { return play(line, voice); });
         break;
     }
-    case RowAction::saveFile: runTask(QStringLiteral("save file"), [this, line] { return saveFile(line); }); break;
-    case RowAction::openFile: runTask(QStringLiteral("open file"), [this, line] { return openFile(line, false); }); break;
-    case RowAction::readShare: runTask(QStringLiteral("shared conversation"), [this, line] { return openFile(line, true); }); break;
+    case RowAction::saveFile: runBusy(line, QStringLiteral("save file"), [this, line] { return saveFile(line); }); break;
+    case RowAction::openFile: runBusy(line, QStringLiteral("open file"), [this, line] { return openFile(line, false); }); break;
+    case RowAction::readShare: runBusy(line, QStringLiteral("shared conversation"), [this, line] { return openFile(line, true); }); break;
     case RowAction::openMap: runTask(QStringLiteral("chat location"), [this, line] { return openChatLocation(this, line, chat_); }); break;
     case RowAction::directions: openPlace(line, true); break;
     case RowAction::shareLocation:

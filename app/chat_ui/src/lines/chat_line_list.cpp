@@ -5,6 +5,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_ui/src/lines/bubble_motion.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_players.h"
@@ -59,6 +60,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
         [this](int row) { return model_->row(row).key(); }, this);
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
+    motion_ = std::make_unique<BubbleMotion>([this](const QString& lineId) { view_->redrawRow(model_->rowOfLine(lineId)); });
     model_->followsNewest = [this] { return view_->atBottom(); };
     model_->place = [this] {
         if (view_->atBottom()) return ChatLineModel::Place{};
@@ -71,6 +73,11 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     view_->reaching = [this](int row, int reach) { model_->arrangeNear(row, reach); };
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
     connect(view_, &ChatLineView::framed, this, [this](const std::vector<int>& rows) {
+        dropBusyOffScreen(rows);
+        QSet<QString> shown;
+        for (int row : rows)
+            if (const ChatLine* line = model_->row(row).line) shown.insert(line->id);
+        motion_->keepLines(shown);
         if (!transcripts_) return;
         std::vector<const ChatLine*> lines;
         for (int row : rows)
@@ -100,6 +107,18 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
 }
 
 ChatLineList::~ChatLineList() = default;
+
+void ChatLineList::dropBusyOffScreen(const std::vector<int>& rows) {
+    for (auto busy = state_.busyFiles.begin(); busy != state_.busyFiles.end();) {
+        const int row = model_->rowOfLine(busy.key());
+        if (std::find(rows.begin(), rows.end(), row) != rows.end()) {
+            ++busy;
+            continue;
+        }
+        busy = state_.busyFiles.erase(busy);
+        view_->relayoutRow(row);
+    }
+}
 
 void ChatLineList::usePictures(PictureLoader& pictures) {
     disconnect(picturesChanged_);
@@ -237,6 +256,7 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.lineById = [this, near](const QString& id) { return model_->lineById(id, near); };
     context.transcripts = transcripts_;
     context.players = players_;
+    context.motion = motion_.get();
     context.original = [this, near](const ChatReply& reply) { return model_->original(reply, near); };
     context.authorOf = [this](const ChatLine& line) {
         return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();

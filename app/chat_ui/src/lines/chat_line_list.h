@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,7 @@ class QStackedLayout;
 
 namespace velto {
 
+class BubbleMotion;
 class ChatLineModel;
 class ChatLineView;
 class LinePlayers;
@@ -136,6 +138,10 @@ private:
     void pick(const ChatLine& line);
     void openPictures(const ChatLine& line);
     void runTask(const QString& area, std::function<QCoro::Task<>()> work);
+    // Runs the fetch of a file row or a shared conversation, with the row busy meanwhile.
+    void runBusy(const ChatLine& line, const QString& area, std::function<QCoro::Task<>()> work);
+    // Rows that left the screen forget that they were busy.
+    void dropBusyOffScreen(const std::vector<int>& rows);
     QCoro::Task<> reveal(ChatLine line);
     QCoro::Task<> answerInvite(bool accept);
     QCoro::Task<> answerDeleteRequest(qint64 requestId, bool deleteMine);
@@ -166,6 +172,8 @@ private:
     ChatHandle handle_;
     QHash<QString, LineExtras> extras_;
     LinePlayers* players_ = nullptr;
+    std::unique_ptr<BubbleMotion> motion_;
+    int busyRuns_ = 0;
     // The newest line when it is a location of mine; none before the first arrangement.
     std::optional<QString> newestOwnLocation_;
 };

@@ -64,6 +64,13 @@ void ChatLineView::relayoutRow(int row) {
     viewport()->update();
 }
 
+void ChatLineView::redrawRow(int row) {
+    if (row < 0 || row >= rows()) return;
+    if (layouts_.remove(keyOf_(row)) == 0) return;
+    const QRect place = visualRect(model()->index(row, 0));
+    if (place.isValid() && place.intersects(viewport()->rect())) viewport()->update(place);
+}
+
 void ChatLineView::relayoutKey(const QString& key) {
     if (layouts_.remove(key) > 0) viewport()->update();
 }

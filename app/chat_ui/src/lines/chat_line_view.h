@@ -30,6 +30,8 @@ public:
     void relayout();
     // Drops one row's layout (its picture came).
     void relayoutRow(int row);
+    // Lays the row out again and draws only it, in place: what moves inside it changed, not its size.
+    void redrawRow(int row);
     // Lays the row with that key out again when it is next drawn, wherever it is.
     void relayoutKey(const QString& key);
     // Whether the newest row's bottom is at the view's bottom.

@@ -26,6 +26,17 @@ constexpr double recordingCardWidth = 280;
 
 HitArea hitFor(RowAction action, const ChatLine& line) { return HitArea{{}, action, line.id, {}}; }
 
+// A touch area that a screen reader meets as a button of that name.
+HitArea buttonFor(RowAction action, const ChatLine& line, const QString& label) {
+    HitArea hit = hitFor(action, line);
+    hit.label = label;
+    return hit;
+}
+
+bool busyFile(const RowContext& context, const ChatLine& line) {
+    return context.state && context.state->busyFiles.contains(line.id);
+}
+
 // A round button with an icon and a label beside it, as wide as given: the voice note and a sound.
 RowBlock playerBlock(const ChatLine& line, const QString& label, RowAction action, const RowContext& context,
                      const QColor& ink, double maxWidth) {
@@ -68,13 +79,20 @@ RowBlock fileRowBlock(const ChatLine& line, const ChatAttachment& file, const QS
         column.add(wordsBlock(note, rowFont(context, context.theme->text.labelSmall), ink, fileWidth));
     }
     const bool actionable = line.serverId != 0 || !file.path.isEmpty();
-    if (actionable) {
+    if (actionable && busyFile(context, line)) {
+        column.gap(4);
+        const RowBlock spinner = spinnerBlock(18, ink);
+        column.add(RowBlock{spinner.size, 0, false, [spinner](RowLayout& layout, const QRectF& box) {
+                                layout.busy = true;
+                                spinner.place(layout, box);
+                            }});
+    } else if (actionable) {
         const QFont buttonFont = rowFont(context, context.theme->text.labelLarge);
         column.gap(4);
         column.add(flowBlock({buttonBlock(QStringLiteral("Save"), QStringLiteral("download"), buttonFont, ink, std::nullopt,
-                                          hitFor(RowAction::saveFile, line)),
+                                          buttonFor(RowAction::saveFile, line, QStringLiteral("Save"))),
                               buttonBlock(QStringLiteral("Open"), QStringLiteral("open_in_new"), buttonFont, ink, std::nullopt,
-                                          hitFor(RowAction::openFile, line))},
+                                          buttonFor(RowAction::openFile, line, QStringLiteral("Open")))},
                              4, fileWidth));
     }
     return column.asBlock();
@@ -90,11 +108,18 @@ RowBlock shareRowBlock(const ChatLine& line, const ChatAttachment& file, const R
     words.add(wordsBlock(title, rowFont(context, context.theme->text.bodyMedium.withWeight(600)), ink, fileWidth - 36));
     words.add(wordsBlock(QStringLiteral("Tap to read"), rowFont(context, context.theme->text.bodySmall), ink, fileWidth - 36));
     const RowBlock text = words.asBlock();
+    const bool busy = busyFile(context, line);
     return RowBlock{QSizeF(fileWidth, std::max(28.0, text.size.height())), 0, false,
                     [=](RowLayout& layout, const QRectF& box) {
-                        layout.pieces.push_back(iconPiece(QRectF(box.left(), box.top(), 24, 24), QStringLiteral("forum"), ink));
+                        const QRectF mark(box.left(), box.top(), 24, 24);
+                        if (busy) {
+                            layout.busy = true;
+                            spinnerBlock(24, ink).place(layout, mark);
+                        } else {
+                            layout.pieces.push_back(iconPiece(mark, QStringLiteral("forum"), ink));
+                        }
                         text.place(layout, QRectF(box.left() + 36, box.top(), fileWidth - 36, text.size.height()));
-                        HitArea hit = hitFor(RowAction::readShare, line);
+                        HitArea hit = buttonFor(RowAction::readShare, line, title);
                         hit.rect = box;
                         layout.hits.push_back(hit);
                     }};

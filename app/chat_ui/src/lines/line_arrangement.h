@@ -29,6 +29,9 @@ struct LineListState {
     std::optional<QString> threadId;
     QString highlighted;
     QSet<QString> revealing;
+    // The file and shared-conversation rows whose fetch runs, by line id, with the number of
+    // that run. A row keeps it only while it is on screen: one that comes back starts anew.
+    QHash<QString, int> busyFiles;
     bool answering = false;
     bool loadingEarlier = false;
     // The keys of locked lines are being looked for on the member's other devices.

@@ -15,4 +15,11 @@ inline QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
+// Part of the way from one colour to another, alpha included: 0 gives `from`, 1 gives `to`.
+inline QColor mix(const QColor& from, const QColor& to, double share) {
+    const auto between = [share](float a, float b) { return a + (b - a) * float(share); };
+    return QColor::fromRgbF(between(from.redF(), to.redF()), between(from.greenF(), to.greenF()),
+                            between(from.blueF(), to.blueF()), between(from.alphaF(), to.alphaF()));
+}
+
 }  // namespace velto::line_colours

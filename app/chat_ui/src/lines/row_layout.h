@@ -23,6 +23,7 @@ class QWidget;
 
 namespace velto {
 
+class BubbleMotion;
 class TranscriptRows;
 class LinePlayers;
 class PictureLoader;
@@ -41,6 +42,10 @@ struct HitArea {
     RowAction action = RowAction::tap;
     QString lineId;   // the line the touch is for (a grid cell's own line)
     QString detail;   // the emoji of a reaction chip
+    // What a screen reader reads for the area and its hint: a reaction chip's emoji and count,
+    // and what a tap does when it can be tapped.
+    QString label{};
+    QString hint{};
 };
 
 struct RowPiece {
@@ -70,6 +75,8 @@ struct RowPiece {
 
 struct RowLayout {
     int height = 0;
+    // A file or a shared conversation of the row is being fetched; a screen reader hears it.
+    bool busy = false;
     std::vector<RowPiece> pieces;
     std::vector<HitArea> hits;
     // The row as last painted, while it is on screen: scrolling moves it without drawing it
@@ -122,6 +129,8 @@ struct RowContext {
     TranscriptRows* transcripts = nullptr;
     // The players of video lines and voice notes; none draws them as tiles to open.
     LinePlayers* players = nullptr;
+    // The bubbles' frames and the chips' rising counts as they are now; none draws their ends.
+    BubbleMotion* motion = nullptr;
 };
 
 RowLayout layoutRow(const RowEntry& row, const RowContext& context, int width);

@@ -8,6 +8,9 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
+#include "media/src/ui/save_file_to_device.h"
+#include "toolkit/src/animations.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "tests/support/screen_probe.h"
 #include "tests/support/wait_on_events.h"
@@ -1110,6 +1113,7 @@ TEST_F(ChatLinesTest, HardInputDrawsInsideItsBubble) {
 // A jump outlines the bubble of its line, and only that one: the line marked before is drawn
 // plain again.
 TEST_F(ChatLinesTest, AJumpOutlinesItsLineAndNoLongerTheOneBefore) {
+    AnimationsOff still;  // the frames' end states; their easing is tested on the virtual clock
     std::vector<ChatLine> lines;
     for (int i = 0; i < 8; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), i * 10, i + 1));
     putLines(*chat, "u5", lines);
@@ -1564,4 +1568,391 @@ TEST_F(ChatLinesTest, RowsUseTheOpenersCallDetailsAndMapThatOtherFeaturesGive) {
     EXPECT_EQ(map->text(), "Map of 52.5,13.25 within 40");
     EXPECT_TRUE(map->isVisible());
     EXPECT_TRUE(list->view().visualRect(list->lines().model()->index(rowOf("l1"), 0)).contains(map->geometry()));
+}
+
+namespace {
+
+// A file line held on this device, so its row is actionable without a download.
+ChatLine fileLine(const QDir& files, const QString& id, const QString& name, qint64 seconds) {
+    const QString path = files.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write("{}");
+    ChatLine line = lineOf(id, seconds, 100 + seconds);
+    line.text.clear();
+    ChatAttachment attachment;
+    attachment.kind = QStringLiteral("file");
+    attachment.name = name;
+    attachment.path = path;
+    line.attachment = attachment;
+    return line;
+}
+
+// The accessible row of a line on screen.
+QAccessibleInterface* accessibleRow(ChatLineView& view, const QString& words) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        if (row && row->role() == QAccessible::ListItem && row->text(QAccessible::Name).contains(words)) return row;
+    }
+    return nullptr;
+}
+
+// The button among a row's whose name starts so, or null.
+QAccessibleInterface* rowButton(QAccessibleInterface* row, const QString& name) {
+    for (int i = 0; row && i < row->childCount(); ++i)
+        if (QAccessibleInterface* button = row->child(i); button && button->text(QAccessible::Name).startsWith(name)) return button;
+    return nullptr;
+}
+
+}  // namespace
+
+// "Save", "Open" and a shared conversation work once however often they are pressed, show a
+// spinner while they do, and take presses again when the work ended.
+TEST_F(ChatLinesTest, AFileRowWorksOnceWhilePressedAgainAndShowsThatItIsBusy) {
+    ScopedRestore extensions(VeltoChatExtensions::hooks);
+    ScopedRestore dialog(SaveFileDialog::hooks);
+    int dialogs = 0;
+    auto chosen = std::make_shared<Completion<std::optional<QString>>>();
+    SaveFileDialog::hooks.chooser = [&](QString) -> QCoro::Task<std::optional<QString>> {
+        ++dialogs;
+        auto waiting = chosen->wait();
+        co_return co_await waiting;
+    };
+    QStringList opened;
+    auto openerDone = std::make_shared<Completion<bool>>();
+    VeltoChatExtensions::hooks.fileOpeners.push_back([&](QWidget*, QString name, QString, ChatLine) -> QCoro::Task<bool> {
+        opened << name;
+        auto waiting = openerDone->wait();
+        co_return co_await waiting;
+    });
+    putLines(*chat, "u5", {fileLine(files, "f1", "Plan.pdf", 10), fileLine(files, "s1", "Trip.veltochat", 20)});
+    open();
+    list->view().viewport()->grab();
+
+    const auto hitOf = [&](const QString& lineId, RowAction action) -> std::optional<HitArea> {
+        for (const HitArea& hit : layoutOf(lineId).hits)
+            if (hit.action == action) return hit;
+        return std::nullopt;
+    };
+    const auto spinnerOf = [&](const QString& lineId) -> std::optional<QSizeF> {
+        for (const RowPiece& piece : layoutOf(lineId).pieces)
+            if (piece.kind == RowPiece::Kind::spinner) return piece.rect.size();
+        return std::nullopt;
+    };
+    // The first press is a click; the others arrive as the first one's row had it.
+    const auto pressThrice = [&](const QString& lineId, RowAction action) {
+        const std::optional<HitArea> hit = hitOf(lineId, action);
+        ASSERT_TRUE(hit) << lineId.toStdString();
+        const QRect row = list->view().visualRect(list->lines().model()->index(rowOf(lineId), 0));
+        QTest::mouseClick(list->view().viewport(), Qt::LeftButton, {}, (hit->rect.center() + QPointF(0, row.top())).toPoint());
+        for (int i = 0; i < 2; ++i) {
+            emit list->view().touched(rowOf(lineId), *hit, false);
+            QApplication::processEvents();
+        }
+        list->view().viewport()->grab();
+    };
+
+    struct Case {
+        const char* lineId;
+        RowAction action;
+        QSizeF spinner;
+    };
+    // A screen reader has the rows' buttons.
+    QAccessibleInterface* fileRow = accessibleRow(list->view(), "Plan.pdf");
+    ASSERT_TRUE(fileRow);
+    for (const char* name : {"Save", "Open"}) {
+        QAccessibleInterface* button = rowButton(fileRow, name);
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_FALSE(button->state().disabled);
+    }
+    for (const Case& press : {Case{"f1", RowAction::saveFile, {18, 18}}, Case{"f1", RowAction::openFile, {18, 18}},
+                              Case{"s1", RowAction::readShare, {24, 24}}}) {
+        SCOPED_TRACE(int(press.action));
+        const int dialogsBefore = dialogs;
+        const qsizetype openedBefore = opened.size();
+        pressThrice(press.lineId, press.action);
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return dialogs > dialogsBefore || opened.size() > openedBefore; },
+                                                  std::chrono::seconds(10)));
+        settleEventLoop();
+        EXPECT_EQ(dialogs + opened.size(), dialogsBefore + openedBefore + 1) << "one dialog or one opening";
+        // Busy: a spinner where the buttons or the icon were, and the row says so.
+        EXPECT_EQ(spinnerOf(press.lineId), press.spinner);
+        EXPECT_FALSE(hitOf("f1", RowAction::saveFile) && QString(press.lineId) == "f1");
+        EXPECT_FALSE(hitOf("f1", RowAction::openFile) && QString(press.lineId) == "f1");
+        QAccessibleInterface* row = accessibleRow(list->view(), QString(press.lineId) == "f1" ? "Plan.pdf" : "Trip.veltochat");
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->state().busy);
+        if (QString(press.lineId) == "f1") {
+            EXPECT_FALSE(rowButton(row, "Save")) << "the spinner stands in their place";
+        } else {
+            QAccessibleInterface* share = rowButton(row, "Shared conversation");
+            ASSERT_TRUE(share);
+            EXPECT_TRUE(share->state().disabled);
+            EXPECT_TRUE(share->actionInterface()->actionNames().isEmpty());
+        }
+
+        // The work ends: the row takes presses again.
+        if (press.action == RowAction::saveFile) {
+            chosen->complete(std::nullopt);
+            chosen = std::make_shared<Completion<std::optional<QString>>>();
+        } else {
+            openerDone->complete(true);
+            openerDone = std::make_shared<Completion<bool>>();
+        }
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return hitOf(press.lineId, press.action).has_value(); },
+                                                  std::chrono::seconds(10)));
+        EXPECT_FALSE(spinnerOf(press.lineId));
+        EXPECT_FALSE(accessibleRow(list->view(), QString(press.lineId) == "f1" ? "Plan.pdf" : "Trip.veltochat")->state().busy);
+    }
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(opened, (QStringList{"Plan.pdf", "Trip.veltochat"}));
+}
+
+// A row keeps its busy flag only while it is on screen: scrolled away and back, it starts anew.
+TEST_F(ChatLinesTest, AFileRowScrolledAwayAndBackIsNoLongerBusy) {
+    ScopedRestore dialog(SaveFileDialog::hooks);
+    // Each dialog stays open until the test closes it.
+    std::vector<std::shared_ptr<Completion<std::optional<QString>>>> dialogs;
+    SaveFileDialog::hooks.chooser = [&](QString) -> QCoro::Task<std::optional<QString>> {
+        auto open = std::make_shared<Completion<std::optional<QString>>>();
+        dialogs.push_back(open);
+        auto waiting = open->wait();
+        co_return co_await waiting;
+    };
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 60; ++i) lines.push_back(lineOf(QStringLiteral("r%1").arg(i), 100 + i, 300 + i));
+    lines.push_back(fileLine(files, "f1", "Plan.pdf", 200));
+    putLines(*chat, "u5", lines);
+    open();
+    list->view().viewport()->grab();
+    const auto saveHit = [&]() -> std::optional<HitArea> {
+        for (const HitArea& hit : layoutOf("f1").hits)
+            if (hit.action == RowAction::saveFile) return hit;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(saveHit());
+    emit list->view().touched(rowOf("f1"), *saveHit(), false);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return dialogs.size() == 1; }, std::chrono::seconds(10)));
+    list->view().viewport()->grab();
+    EXPECT_FALSE(saveHit()) << "busy while the dialog is open";
+
+    list->view().scrollBy(3000);
+    list->view().viewport()->grab();
+    ASSERT_FALSE(list->view().atBottom());
+    list->view().scrollToBottom();
+    list->view().viewport()->grab();
+    ASSERT_TRUE(saveHit()) << "a row that comes back starts not busy";
+    emit list->view().touched(rowOf("f1"), *saveHit(), false);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return dialogs.size() == 2; }, std::chrono::seconds(10)));
+    list->view().viewport()->grab();
+    EXPECT_FALSE(saveHit());
+    // The first run's end leaves the run the row came back to busy.
+    dialogs[0]->complete(std::nullopt);
+    settleEventLoop();
+    list->view().viewport()->grab();
+    EXPECT_FALSE(saveHit());
+    dialogs[1]->complete(std::nullopt);
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return saveHit().has_value(); }, std::chrono::seconds(10)));
+}
+
+namespace {
+
+// Animations on, as a member has them, whatever the test run set.
+struct AnimationsOn {
+    AnimationsOn() : was(Animations::enabled()) { Animations::setEnabled(true); }
+    ~AnimationsOn() { Animations::setEnabled(was); }
+    bool was;
+};
+
+// How far a colour lies from `from` towards `to`, 0 to 1, by its channels.
+double shareBetween(const QColor& from, const QColor& to, const QColor& seen) {
+    double share = 0;
+    int channels = 0;
+    for (const auto& [a, b, c] : {std::tuple{from.red(), to.red(), seen.red()}, std::tuple{from.green(), to.green(), seen.green()},
+                                  std::tuple{from.blue(), to.blue(), seen.blue()}}) {
+        if (std::abs(b - a) < 40) continue;
+        share += double(c - a) / (b - a);
+        ++channels;
+    }
+    return channels ? share / channels : -1;
+}
+
+}  // namespace
+
+// Bubbles' frames and the chips' rising counts move on the virtual clock.
+class BubbleMotionTest : public ChatLinesTest {
+protected:
+    VirtualTime time;
+    AnimationsOn moving;
+
+    void advance(int ms) {
+        time.advance(std::chrono::milliseconds(ms));
+        QApplication::processEvents();
+    }
+    QImage frameNow() { return list->view().viewport()->grab().toImage(); }
+    QRect rowRect(const QString& lineId) { return list->view().visualRect(list->lines().model()->index(rowOf(lineId), 0)); }
+    // How strong a line's frame is drawn now: the colour on the bubble's left edge, from its
+    // face to the frame's colour.
+    double frameShare(const QString& lineId, const QColor& frame) {
+        const QImage drawn = frameNow();
+        const RowLayout& layout = layoutOf(lineId);
+        const auto face = std::find_if(layout.pieces.begin(), layout.pieces.end(),
+                                       [](const RowPiece& piece) { return piece.kind == RowPiece::Kind::box; });
+        const QPoint edge(int(face->rect.left()) + 1, rowRect(lineId).top() + int(face->rect.center().y()));
+        return shareBetween(face->fill, frame, drawn.pixelColor(edge));
+    }
+    std::optional<QRectF> chipOf(const QString& lineId) {
+        for (const HitArea& hit : layoutOf(lineId).hits)
+            if (hit.action == RowAction::reaction) return hit.rect.translated(0, rowRect(lineId).top());
+        return std::nullopt;
+    }
+    // The stretch over a chip that its rising count crosses.
+    QImage overChip(const QString& lineId) {
+        const QRectF chip = *chipOf(lineId);
+        return frameNow().copy(QRectF(chip.left() - 16, chip.top() - 60, chip.width() + 32, 58).toRect());
+    }
+    // The rising count's piece in the row now, if any.
+    std::optional<RowPiece> risingOf(const QString& lineId, const QString& count) {
+        frameNow();
+        const QRectF chip = *chipOf(lineId);
+        for (const RowPiece& piece : layoutOf(lineId).pieces)
+            if (piece.kind == RowPiece::Kind::words && piece.text == count && piece.rect.translated(0, rowRect(lineId).top()).center().y() < chip.top())
+                return piece;
+        return std::nullopt;
+    }
+    static ChatLine reacted(const QString& id, qint64 seconds, int thumbs) {
+        ChatLine line = lineOf(id, seconds, 100 + seconds);
+        for (int i = 0; i < thumbs; ++i) line.reactions.append(ChatReaction{20 + i, QStringLiteral("👍")});
+        return line;
+    }
+};
+
+TEST_F(BubbleMotionTest, AJumpsFrameAndASearchsAmberComeAndGoOverAQuarterSecond) {
+    std::vector<ChatLine> lines;
+    for (int i = 0; i < 8; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), i * 10, i + 1));
+    lines[1].text = QStringLiteral("the amber word");
+    putLines(*chat, "u5", lines);
+    open();
+    frameNow();
+    const QColor primary = Theme::of(list.get()).scheme.primary;
+    EXPECT_NEAR(frameShare("l5", primary), 0, 0.1);
+
+    list->highlight(QStringLiteral("l5"));
+    frameNow();
+    advance(125);
+    EXPECT_NEAR(frameShare("l5", primary), 0.5, 0.15) << "half way in";
+    advance(125);
+    EXPECT_NEAR(frameShare("l5", primary), 1, 0.05);
+    list->highlight({});
+    frameNow();
+    advance(125);
+    EXPECT_NEAR(frameShare("l5", primary), 0.5, 0.15) << "half way out";
+    advance(130);
+    EXPECT_NEAR(frameShare("l5", primary), 0, 0.05);
+
+    const QColor amber(0xF9, 0xA8, 0x25);
+    list->openSearch();
+    list->findChild<QLineEdit*>()->setText(QStringLiteral("amber"));
+    frameNow();
+    advance(125);
+    EXPECT_NEAR(frameShare("l1", amber), 0.5, 0.15);
+    advance(130);
+    EXPECT_NEAR(frameShare("l1", amber), 1, 0.05);
+    list->closeSearch();
+    frameNow();
+    advance(125);
+    EXPECT_NEAR(frameShare("l1", amber), 0.5, 0.15) << "the amber goes the same way";
+    advance(130);
+    EXPECT_NEAR(frameShare("l1", amber), 0, 0.05);
+}
+
+TEST_F(BubbleMotionTest, ABubbleEasesIntoItsNewColour) {
+    ChatLine mine = lineOf("m1", 10, 110, true);
+    putLines(*chat, "u5", {mine});
+    open();
+    const auto colourNow = [&] {
+        const QImage drawn = frameNow();
+        const RowLayout& layout = layoutOf("m1");
+        const auto face = std::find_if(layout.pieces.begin(), layout.pieces.end(),
+                                       [](const RowPiece& piece) { return piece.kind == RowPiece::Kind::box; });
+        return drawn.pixelColor(int(face->rect.left()) + 5, rowRect("m1").top() + int(face->rect.center().y()));
+    };
+    const QColor sent = colourNow();
+    mine.status = ChatStatus::failed;
+    putLines(*chat, "u5", {mine});
+    frameNow();
+    advance(125);
+    const ColorScheme& scheme = Theme::of(list.get()).scheme;
+    const QColor failed = scheme.errorContainer.value_or(scheme.error);
+    EXPECT_NEAR(shareBetween(sent, failed, colourNow()), 0.5, 0.15) << "half way to the failed colour";
+    advance(130);
+    EXPECT_NEAR(shareBetween(sent, failed, colourNow()), 1, 0.05);
+}
+
+TEST_F(BubbleMotionTest, AGrowingCountRisesOverItsChipOnceAndAnUnchangedOneDoesNot) {
+    putLines(*chat, "u5", {reacted("r1", 10, 2)});
+    open();
+    const QImage still = overChip("r1");
+    ASSERT_TRUE(chipOf("r1"));
+    EXPECT_FALSE(risingOf("r1", "2")) << "a chip drawn for the first time rises nothing";
+
+    putLines(*chat, "u5", {reacted("r1", 10, 3)});
+    frameNow();
+    advance(350);
+    const std::optional<RowPiece> half = risingOf("r1", "3");
+    ASSERT_TRUE(half) << "the rising 3 over the chip";
+    EXPECT_NEAR(half->opacity, 0.5, 0.05);
+    EXPECT_NE(overChip("r1"), still);
+    advance(360);
+    EXPECT_FALSE(risingOf("r1", "3"));
+    EXPECT_EQ(overChip("r1"), still) << "nothing of it at 700 ms";
+
+    // A redraw without growth starts nothing; a second growth restarts the rise.
+    list->view().relayout();
+    putLines(*chat, "u5", {reacted("r1", 10, 3)});
+    advance(50);
+    EXPECT_FALSE(risingOf("r1", "3"));
+    putLines(*chat, "u5", {reacted("r1", 10, 4)});
+    frameNow();
+    advance(300);
+    putLines(*chat, "u5", {reacted("r1", 10, 5)});
+    frameNow();
+    advance(100);
+    const std::optional<RowPiece> again = risingOf("r1", "5");
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(again->opacity, 1 - 100.0 / 700, 0.05);
+}
+
+TEST_F(BubbleMotionTest, WithAnimationsOffTheFrameAndTheCountAreAtTheirEndAtOnce) {
+    AnimationsOff still;
+    putLines(*chat, "u5", {reacted("r1", 10, 2), lineOf("l2", 20, 120)});
+    open();
+    frameNow();
+    list->highlight(QStringLiteral("l2"));
+    EXPECT_NEAR(frameShare("l2", Theme::of(list.get()).scheme.primary), 1, 0.05);
+    putLines(*chat, "u5", {reacted("r1", 10, 3), lineOf("l2", 20, 120)});
+    EXPECT_FALSE(risingOf("r1", "3"));
+}
+
+// A chip is read as its emoji and count, with its hint while a tap gives one more; the rising
+// count is not read.
+TEST_F(BubbleMotionTest, AChipIsReadAsItsEmojiAndCountWithTheHintWhenItCanBeTapped) {
+    ChatLine unsent = reacted("u1", 20, 1);
+    unsent.serverId = 0;
+    putLines(*chat, "u5", {reacted("r1", 10, 2), unsent});
+    open();
+    frameNow();
+    putLines(*chat, "u5", {reacted("r1", 10, 3), unsent});
+    frameNow();
+    advance(200);
+    ScreenProbe probe(list.get());
+    QAccessibleInterface* chip = probe.find(QStringLiteral("👍 3"), QAccessible::Button);
+    ASSERT_TRUE(chip) << probe.describe().toStdString();
+    EXPECT_EQ(chip->text(QAccessible::Description), QString("Tap to give one more"));
+    EXPECT_FALSE(probe.find(QStringLiteral("3")));
+    QAccessibleInterface* still = probe.find(QStringLiteral("👍 1"));
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->role(), QAccessible::StaticText);
+    EXPECT_TRUE(still->text(QAccessible::Description).isEmpty());
 }

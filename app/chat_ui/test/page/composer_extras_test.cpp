@@ -5,6 +5,7 @@
 #include "chat_ui/src/chat_bar/chat_bar_choice.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
+#include "chat_ui/src/page/composer/selfie_mode_banner.h"
 #include "chat_ui/src/page/composer/undo_redo_entry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
@@ -46,7 +47,7 @@ TEST_F(SelfieModesTest, WithoutReactionsOnlyOffIsOffered) {
     ScreenProbe probe;
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Off"); }));
     EXPECT_FALSE(probe.shows("Record a video message"));
-    EXPECT_FALSE(probe.shows("They\u2019re filmed while they watch what you send"));
+    EXPECT_FALSE(probe.shows("They're filmed while they watch what you send"));
 }
 
 TEST_F(SelfieModesTest, RecordingNowTurnsTheReactionModeOnFirst) {
@@ -60,9 +61,19 @@ TEST_F(SelfieModesTest, RecordingNowTurnsTheReactionModeOnFirst) {
     }));
     ScreenProbe probe;
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Record a video message"); }));
+    // A row's subtitle is its description.
+    const auto subtitleOf = [&](const QString& title) {
+        QAccessibleInterface* row = probe.find(title, QAccessible::Button);
+        return row ? row->text(QAccessible::Description) : QString();
+    };
+    EXPECT_EQ(subtitleOf("Request Reaction Video"), QString("They're filmed while they watch what you send"));
+    EXPECT_EQ(subtitleOf("Record a video message"), QString("They're filmed while they watch it"));
     probe.click("Record a video message");
     ASSERT_TRUE(probe.waitFor([&] { return closed; }));
     EXPECT_EQ(mediaWhenRecording, true);
+    const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(composer);
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->text, QString("Reaction video on: they're filmed while they watch what you send"));
 
     // With the picture selfie on, choosing "Off" turns it off.
     composer.setSelfie(true);

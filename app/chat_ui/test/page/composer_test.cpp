@@ -204,6 +204,13 @@ TEST_F(ChatPageTest, GroupsTheMemberCannotWriteInShowWhyInsteadOfTheBox) {
     });
     EXPECT_TRUE(probe.shows("You left this group."));
     EXPECT_FALSE(probe.shows("Only admins post here."));
+
+    chat->updateConversation("g7", [](const Conversation& conversation) {
+        ConversationChanges changes;
+        changes.groupStatus = QStringLiteral("declined");
+        return conversation.copyWith(changes);
+    });
+    EXPECT_TRUE(probe.shows("You declined this group's invitation."));
 }
 
 }  // namespace

@@ -16,8 +16,13 @@
 #include "ui/src/velto_sheet.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/keyed_row_list.h"
+#include "ui/src/tap_band.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +35,64 @@ namespace {
 
 constexpr int stripDot = 16;
 
+// A palette's row: the whole row takes the tap and is one focus stop that Space and Return tap.
+// Its radio only shows whether the palette is in use; a screen reader meets the row as that
+// radio button, named by the palette.
+class PaletteRow : public TapBand {
+public:
+    PaletteRow(QString name, std::function<void()> tap, QWidget* parent) : TapBand(std::move(tap), parent), name_(std::move(name)) {}
+    const QString& name() const { return name_; }
+    bool inUse() const { return radio && radio->isChecked(); }
+    QRadioButton* radio = nullptr;
+
+private:
+    QString name_;
+};
+
+class PaletteRowAccessible : public QAccessibleWidget {
+public:
+    explicit PaletteRowAccessible(PaletteRow* row) : QAccessibleWidget(row, QAccessible::RadioButton) {}
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? row()->name() : QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = row()->inUse();
+        return state;
+    }
+    // The name, the dots and the radio are the row itself; the delete button stays its own.
+    int childCount() const override { return int(buttons().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto shown = buttons();
+        return index >= 0 && index < int(shown.size()) ? shown[size_t(index)] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto shown = buttons();
+        const auto it = std::find(shown.begin(), shown.end(), child);
+        return it == shown.end() ? -1 : int(it - shown.begin());
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != pressAction()) return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(widget(), &press);
+    }
+
+private:
+    PaletteRow* row() const { return static_cast<PaletteRow*>(widget()); }
+    std::vector<QAccessibleInterface*> buttons() const {
+        std::vector<QAccessibleInterface*> shown;
+        for (auto* button : widget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button)) shown.push_back(face);
+        return shown;
+    }
+};
+
+QAccessibleInterface* paletteRowFactory(const QString&, QObject* object) {
+    if (auto* row = dynamic_cast<PaletteRow*>(object)) return new PaletteRowAccessible(row);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -73,22 +136,31 @@ void ContactPaletteList::redraw() {
         },
         [this, &inUse](const ContactPalette& palette) { return paletteRow(palette, palette.id == inUse); },
         [&inUse](QWidget* row, const ContactPalette& palette) {
-            if (auto* radio = row->findChild<QRadioButton*>()) radio->setChecked(palette.id == inUse);
+            auto* radio = row->findChild<QRadioButton*>();
+            if (!radio || radio->isChecked() == (palette.id == inUse)) return;
+            radio->setChecked(palette.id == inUse);
+            if (QAccessible::isActive()) {
+                QAccessible::State changed;
+                changed.checked = true;
+                QAccessibleStateChangeEvent event(row, changed);
+                QAccessible::updateAccessibility(&event);
+            }
         });
 }
 
 QWidget* ContactPaletteList::paletteRow(const ContactPalette& palette, bool inUse) {
     const Theme& theme = Theme::of(this);
-    auto* row = new QWidget(rows_);
+    static const bool factoryInstalled = (QAccessible::installFactory(paletteRowFactory), true);
+    (void)factoryInstalled;
+    auto* row = new PaletteRow(palette.name, [this, palette] { tap(palette); }, rows_);
+    row->setAccessibleName(palette.name);
     QHBoxLayout* line = flushRow(row, theme.metrics.spacing.m);
     auto* radio = new QRadioButton(row);
     radio->setChecked(inUse);
-    radio->setAccessibleName(palette.name);
-    radio->setCursor(Qt::PointingHandCursor);
-    connect(radio, &QRadioButton::clicked, this, [this, palette, radio] {
-        radio->setChecked(palette.id == palettes_.currentId());
-        tap(palette);
-    });
+    // Clicks on it reach the row, and the row is the focus stop.
+    radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+    radio->setFocusPolicy(Qt::NoFocus);
+    row->radio = radio;
     line->addWidget(radio, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xs);

@@ -2,6 +2,7 @@
 
 #include "device/src/shown_contact_name.h"
 #include "device_contacts/src/ui/contact_avatar.h"
+#include "device_contacts/src/ui/contact_row_tile.h"
 #include "device_contacts/src/ui/geo_pie_chart.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
@@ -223,16 +224,20 @@ void ContactsByAreaCode::addContacts(QVBoxLayout* rows, const QList<ContactEntry
     QWidget* parent = rows->parentWidget();
     for (const ContactEntry& contact : contacts) {
         const QString shown = contact.name.trimmed().isEmpty() ? QStringLiteral("(no name)") : shownContactName(contact);
-        auto* row = new TapBand([this, contact] { if (open_) open_(contact); }, parent);
-        KitAccessible::markButton(row);
-        row->setAccessibleName(shown);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(theme.metrics.spacing.m * depth + kArrowSlot, theme.metrics.spacing.xs, 0,
-                                 theme.metrics.spacing.xs);
-        line->setSpacing(theme.metrics.spacing.s);
-        line->addWidget(contactAvatar(contact.name, std::nullopt, s.surfaceContainerHighest.value_or(s.surface),
-                                      theme.mutedText(), kAvatarRadius, row));
-        line->addWidget(new VeltoNameText(shown, std::nullopt, theme.text.bodyMedium, row), 1);
+        // A contact row's pieces, smaller: indented under the names of the tiles above.
+        ContactRowLook look;
+        look.indent = theme.metrics.spacing.m * depth + kArrowSlot;
+        look.afterAvatar = theme.metrics.spacing.s;
+        look.padding = theme.metrics.spacing.xs;
+        look.nameStyle = theme.text.bodyMedium;
+        auto* row = new ContactRowTile(
+            {.avatar = contactAvatar(contact.name, std::nullopt, s.surfaceContainerHighest.value_or(s.surface), theme.mutedText(),
+                                     kAvatarRadius),
+             .name = shown,
+             .onTap = [this, contact] { if (open_) open_(contact); },
+             .look = look,
+             .asButton = true},
+            parent);
         rows->addWidget(row);
     }
 }

@@ -7,6 +7,7 @@
 #include "device/src/shown_contact_name.h"
 #include "device_contacts/src/contact_colours.h"
 #include "device_contacts/src/ui/contact_avatar.h"
+#include "device_contacts/src/ui/contact_row_tile.h"
 #include "device_contacts/src/ui/device_contact_page.h"
 #include "device_contacts/src/ui/phone_number_menu.h"
 #include "toolkit/src/text_controller.h"
@@ -86,42 +87,24 @@ void paintAvatar(QPainter& painter, const QRect& disc, const ContactEntry& conta
     painter.restore();
 }
 
-// One contact row: avatar, name in the contact's ink, the first number, and a chevron.
+// One contact row, laid out as a contact row tile: avatar, name in the contact's ink, the first
+// number, and a chevron, inset from the sides of the list.
 void paintRow(const RowPaint& paint, const ContactEntry& contact, const QWidget* where) {
     QPainter& painter = paint.painter;
     const Theme& theme = paint.theme;
     const Brightness brightness = theme.isDark() ? Brightness::dark : Brightness::light;
     const std::optional<ContactColour> colour = ContactColours::instance().of(contact.id);
     const int inset = theme.metrics.spacing.l;
-    const QRect box = paint.rect;
-    const QRect disc(box.left() + inset, box.center().y() - kRowAvatarRadius + 1, 2 * kRowAvatarRadius, 2 * kRowAvatarRadius);
-    paintAvatar(painter, disc, contact, colour, brightness, theme, where);
-    const QRect chevron(box.right() - inset - kChevron, box.center().y() - kChevron / 2 + 1, kChevron, kChevron);
-    VeltoIcons::paint(painter, chevron, QStringLiteral("chevron_right"), theme.mutedText());
-
-    const int left = disc.right() + theme.metrics.spacing.m;
-    const int width = std::max(0, chevron.left() - theme.metrics.spacing.xs - left);
-    const TextStyle nameStyle =
-        veltoNameStyle(theme.text.bodyLarge, colour ? std::optional<QColor>(colour->ink(brightness)) : std::nullopt);
-    const QFont nameFont = nameStyle.fontFor(where);
-    const QFont lineFont = theme.text.bodySmall.fontFor(where);
-    const QFontMetrics nameMetrics(nameFont);
-    const QFontMetrics lineMetrics(lineFont);
     const std::optional<QString> number = firstNumber(contact);
-    const int textHeight = nameMetrics.height() + (number ? lineMetrics.height() : 0);
-    const int top = box.center().y() - textHeight / 2;
-    painter.save();
-    painter.setFont(nameFont);
-    painter.setPen(nameStyle.colour.value_or(theme.scheme.onSurface));
-    painter.drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(shownContactName(contact), Qt::ElideRight, width));
-    if (number) {
-        painter.setFont(lineFont);
-        painter.setPen(theme.mutedText());
-        painter.drawText(QRect(left, top + nameMetrics.height(), width, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         lineMetrics.elidedText(displayPhone(*number), Qt::ElideRight, width));
-    }
-    painter.restore();
+    const ContactRowWords words{shownContactName(contact), colour ? std::optional<QColor>(colour->ink(brightness)) : std::nullopt,
+                                number ? displayPhone(*number) : QString()};
+    const ContactRowLook look;
+    const ContactRowGeometry at =
+        contactRowGeometry(paint.rect.adjusted(inset, 0, -inset, 0), QSize(2 * kRowAvatarRadius, 2 * kRowAvatarRadius),
+                           QSize(kChevron, kChevron), words, look, where);
+    paintAvatar(painter, at.avatar, contact, colour, brightness, theme, where);
+    VeltoIcons::paint(painter, at.trailing, QStringLiteral("chevron_right"), theme.mutedText());
+    paintContactRowWords(painter, at, words, look, where);
 }
 
 }  // namespace
@@ -191,20 +174,72 @@ private:
     VeltoFoldArrow* arrow_ = nullptr;
 };
 
-QList<ContactEntry> retainedContacts(const QList<ContactEntry>& contacts, const QString& query, bool onlyWithNumbers,
-                                     const std::function<int(const ContactEntry&, const ContactEntry&)>& order) {
-    const SearchTerms terms(query);
-    const bool all = terms.terms().isEmpty();
-    QList<ContactEntry> retained;
-    retained.reserve(contacts.size());
+ContactSearchKeys ContactSearchKeys::of(const QList<ContactEntry>& contacts) {
+    ContactSearchKeys keys;
+    keys.texts.reserve(size_t(contacts.size()));
+    keys.digits.reserve(size_t(contacts.size()));
     for (const ContactEntry& contact : contacts) {
-        if (onlyWithNumbers && contact.numbers.isEmpty()) continue;
-        if (all || terms.matches({contact.name}, contact.numbers)) retained.append(contact);
+        QStringList texts{contact.name};
+        texts.append(contact.numbers);
+        keys.texts.push_back(texts.join(QLatin1Char('\n')).toCaseFolded());
+        QStringList digits;
+        for (const QString& number : contact.numbers)
+            if (QString only = PhoneNormalizer::digitsOnly(number); !only.isEmpty()) digits.append(std::move(only));
+        keys.digits.push_back(digits.join(QLatin1Char('\n')));
+    }
+    return keys;
+}
+
+namespace {
+
+// A term of the contact search as the keys are compared with it: case-folded, and its digits
+// when the search reads it as a number too.
+struct KeyTerm {
+    QString text;
+    QString digits;
+};
+
+std::vector<KeyTerm> keyTerms(const SearchTerms& terms) {
+    std::vector<KeyTerm> prepared;
+    for (const QString& term : terms.terms()) {
+        // The search itself says whether the term is read as a number: it finds a number-like
+        // term in its own digits, and no other term there.
+        const QString digits = PhoneNormalizer::digitsOnly(term);
+        const bool numberLike = !digits.isEmpty() && SearchTerms(term).matches({}, {digits});
+        prepared.push_back({term.toCaseFolded(), numberLike ? digits : QString()});
+    }
+    return prepared;
+}
+
+}  // namespace
+
+std::vector<qsizetype> retainedIndices(const QList<ContactEntry>& contacts, const ContactSearchKeys& keys, const QString& query,
+                                       bool onlyWithNumbers,
+                                       const std::function<int(const ContactEntry&, const ContactEntry&)>& order) {
+    const std::vector<KeyTerm> terms = keyTerms(SearchTerms(query));
+    std::vector<qsizetype> retained;
+    retained.reserve(size_t(contacts.size()));
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        if (onlyWithNumbers && contacts[i].numbers.isEmpty()) continue;
+        const QString& text = keys.texts[size_t(i)];
+        const QString& digits = keys.digits[size_t(i)];
+        const bool kept = std::all_of(terms.begin(), terms.end(), [&](const KeyTerm& term) {
+            return text.contains(term.text) || (!term.digits.isEmpty() && digits.contains(term.digits));
+        });
+        if (kept) retained.push_back(i);
     }
     // The contacts come in display order and filtering keeps it, so only another order sorts.
     if (order)
         std::stable_sort(retained.begin(), retained.end(),
-                         [&order](const ContactEntry& a, const ContactEntry& b) { return order(a, b) < 0; });
+                         [&](qsizetype a, qsizetype b) { return order(contacts[a], contacts[b]) < 0; });
+    return retained;
+}
+
+QList<ContactEntry> retainedContacts(const QList<ContactEntry>& contacts, const QString& query, bool onlyWithNumbers,
+                                     const std::function<int(const ContactEntry&, const ContactEntry&)>& order) {
+    QList<ContactEntry> retained;
+    for (qsizetype i : retainedIndices(contacts, ContactSearchKeys::of(contacts), query, onlyWithNumbers, order))
+        retained.append(contacts[i]);
     return retained;
 }
 
@@ -357,6 +392,8 @@ QCoro::Task<> DeviceContactsList::load() {
         auto loading = guarded(this, parts_.cache->contacts());
         QList<ContactEntry> loaded = co_await loading;
         contacts_ = std::move(loaded);
+        keys_ = ContactSearchKeys::of(*contacts_);
+        retainedKnown_ = false;
         error_.reset();
     } catch (const ContactsUnavailable& failure) {
         error_ = failure.message();
@@ -400,7 +437,16 @@ void DeviceContactsList::redraw() {
     again_->setVisible(bool(error_));
     if (waiting) return;
 
-    shown_ = retainedContacts(*contacts_, query(), parts_.onlyWithNumbers, parts_.order);
+    std::vector<qsizetype> retained = retainedIndices(*contacts_, keys_, query(), parts_.onlyWithNumbers, parts_.order);
+    const bool changed = !retainedKnown_ || retained != retained_;
+    if (changed) {
+        QList<ContactEntry> shown;
+        shown.reserve(qsizetype(retained.size()));
+        for (qsizetype i : retained) shown.append((*contacts_)[i]);
+        shown_ = std::move(shown);
+        retained_ = std::move(retained);
+        retainedKnown_ = true;
+    }
     const bool any = !shown_.isEmpty();
     if (parts_.header && any) {
         // A builder that gives back the header it gave before keeps it, with its state.
@@ -419,7 +465,8 @@ void DeviceContactsList::redraw() {
     sectionHeader_->show(int(shown_.size()), open);
     view_->setVisible(open);
     filler_->setVisible(any);
-    model_.setSnapshot(std::vector<ContactEntry>(shown_.begin(), shown_.end()));
+    // Read through const iterators: the header may share the list, which must not detach.
+    if (changed) model_.setSnapshot(std::vector<ContactEntry>(shown_.cbegin(), shown_.cend()));
     view_->setFixedHeight(std::max(1, int(shown_.size()) * rowHeight_));
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -51,6 +52,20 @@ struct DeviceContactsListParts {
 QList<ContactEntry> retainedContacts(const QList<ContactEntry>& contacts, const QString& query, bool onlyWithNumbers,
                                      const std::function<int(const ContactEntry&, const ContactEntry&)>& order);
 
+// What the search reads of each loaded contact, made once per load so that the pass over every
+// contact on a keystroke only compares: its name and numbers case-folded, one a line, and the
+// digits of its numbers, one a line. A term holds no line break, so it is found within one of
+// them as the contact search finds it.
+struct ContactSearchKeys {
+    std::vector<QString> texts;
+    std::vector<QString> digits;
+    static ContactSearchKeys of(const QList<ContactEntry>& contacts);
+};
+// The places in `contacts` of those retainedContacts keeps, in the same order.
+std::vector<qsizetype> retainedIndices(const QList<ContactEntry>& contacts, const ContactSearchKeys& keys, const QString& query,
+                                       bool onlyWithNumbers,
+                                       const std::function<int(const ContactEntry&, const ContactEntry&)>& order);
+
 class DeviceContactsList : public QWidget {
     Q_OBJECT
 public:
@@ -85,6 +100,11 @@ private:
     QPointer<TextController> search_;
     QWidget* searchField_ = nullptr;
     std::optional<QList<ContactEntry>> contacts_;
+    ContactSearchKeys keys_;
+    // The places of the shown contacts in contacts_: while they stay the same, so does shown_,
+    // and the header is given the very list it was given before.
+    std::vector<qsizetype> retained_;
+    bool retainedKnown_ = false;
     std::optional<QString> error_;
     QSet<QString> closedTitles_;
     QSet<QString> searchToggles_;

@@ -29,6 +29,11 @@ constexpr double kSeparatorWidth = 2;
 class LegendSwatch : public QWidget {
 public:
     LegendSwatch(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) { setFixedSize(kSwatch, kSwatch); }
+    void setColour(QColor colour) {
+        if (colour.rgba() == colour_.rgba()) return;
+        colour_ = colour;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -153,10 +158,9 @@ void GeoPie::mouseReleaseEvent(QMouseEvent* event) {
 
 GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::function<void(const QString&)> onTap,
                          QWidget* parent)
-    : QWidget(parent), side_(side), onTap_(std::move(onTap)) {
+    : QWidget(parent), entries_(std::move(entries)), side_(side), onTap_(std::move(onTap)) {
     const Theme& theme = Theme::of(parent);
-    const Brightness brightness = theme.isDark() ? Brightness::dark : Brightness::light;
-    slices_ = foldToTopEight(entries, geoSliceColours(brightness), geoOtherColour(brightness));
+    slices_ = foldFor(theme);
     const auto pick = [this](const QString& label) {
         if (selectable(label)) onTap_(label);
     };
@@ -175,7 +179,7 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
             if (const std::optional<QString> label = geoSliceAt(point, slices_, side_)) pick(*label);
         };
     pie_ = new GeoPie(side, tapPie, this);
-    pie_->setLook(slices_, theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface));
+    pie_->setLook(slices_, separatorOf(theme));
     QStringList spoken;
     for (const GeoSlice& slice : slices_)
         spoken << slice.label + QStringLiteral(" ") + geoPercent(slice.count, total);
@@ -199,7 +203,9 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
         line->setSpacing(theme.metrics.spacing.s);
-        line->addWidget(new LegendSwatch(slice.colour, row));
+        auto* swatch = new LegendSwatch(slice.colour, row);
+        swatches_.push_back(swatch);
+        line->addWidget(swatch);
         auto* name = new ElidedText(slice.label, 1, row);
         name->setFont(theme.text.bodyMedium.fontFor(row));
         name->setColour(theme.scheme.onSurface);
@@ -215,6 +221,25 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
     }
     rows->addStretch();
     layout_->addWidget(legend, 1);
+    connect(&Theme::changes(), &Listenable::changed, this, &GeoPieChart::followTheme);
+}
+
+QList<GeoSlice> GeoPieChart::foldFor(const Theme& theme) const {
+    const Brightness brightness = theme.isDark() ? Brightness::dark : Brightness::light;
+    return foldToTopEight(entries_, geoSliceColours(brightness), geoOtherColour(brightness));
+}
+
+QColor GeoPieChart::separatorOf(const Theme& theme) {
+    return theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface);
+}
+
+void GeoPieChart::followTheme() {
+    // The same places and counts in the other column's colours: the tap test reads the same slices.
+    const Theme& theme = Theme::of(this);
+    slices_ = foldFor(theme);
+    pie_->setLook(slices_, separatorOf(theme));
+    for (qsizetype i = 0; i < slices_.size() && i < qsizetype(swatches_.size()); ++i)
+        if (swatches_[size_t(i)]) static_cast<LegendSwatch*>(swatches_[size_t(i)].data())->setColour(slices_[i].colour);
 }
 
 int GeoPieChart::heightForWidth(int width) const {

@@ -8,15 +8,19 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QBoxLayout;
 
 namespace velto {
+
+struct Theme;
 
 struct GeoSlice {
     QString label;
@@ -85,13 +89,19 @@ protected:
 
 private:
     void arrange(int width);
+    QList<GeoSlice> foldFor(const Theme& theme) const;
+    static QColor separatorOf(const Theme& theme);
+    // A switch of the theme folds the slices again in its colours.
+    void followTheme();
 
+    QList<PieSlice> entries_;
     QList<GeoSlice> slices_;
     double side_;
     std::function<void(const QString&)> onTap_;
     GeoPie* pie_ = nullptr;
     QWidget* legend_ = nullptr;
     QBoxLayout* layout_ = nullptr;
+    std::vector<QPointer<QWidget>> swatches_;
 };
 
 }  // namespace velto

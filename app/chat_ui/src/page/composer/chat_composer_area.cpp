@@ -204,7 +204,7 @@ QWidget* ChatComposerArea::groupClosed() {
     QString text = QStringLiteral("You cannot write in this group.");
     if (status == QLatin1String("left")) text = QStringLiteral("You left this group.");
     if (status == QLatin1String("removed")) text = QStringLiteral("You are no longer in this group.");
-    if (status == QLatin1String("declined")) text = QStringLiteral("You declined this group\u2019s invitation.");
+    if (status == QLatin1String("declined")) text = QStringLiteral("You declined this group's invitation.");
     return closedNotice(text, {});
 }
 

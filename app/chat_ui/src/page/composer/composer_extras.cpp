@@ -74,7 +74,7 @@ QCoro::Task<> showSelfieModes(QWidget* context, ChatComposerState* composer, std
         media.icon = QStringLiteral("add_reaction");
         media.colour = chat_page_colours::reactionVideo;
         media.title = QStringLiteral("Request Reaction Video");
-        media.subtitle = QStringLiteral("They\u2019re filmed while they watch what you send");
+        media.subtitle = QStringLiteral("They're filmed while they watch what you send");
         media.value = modeValue(SelfieMode::media);
         media.trailing = radioMark(current == SelfieMode::media);
         menu.items.push_back(media);
@@ -84,7 +84,7 @@ QCoro::Task<> showSelfieModes(QWidget* context, ChatComposerState* composer, std
         record.icon = QStringLiteral("videocam");
         record.colour = VeltoActions::colour(VeltoAction::videoMessage);
         record.title = QStringLiteral("Record a video message");
-        record.subtitle = QStringLiteral("They\u2019re filmed while they watch it");
+        record.subtitle = QStringLiteral("They're filmed while they watch it");
         record.value = recordNowValue;
         record.trailing = [](QWidget* parent) -> QWidget* {
             return new VeltoIcon(QStringLiteral("fiber_manual_record"), 22, FixedRoles::media.recording, parent);

@@ -25,7 +25,7 @@ std::optional<SelfieModeBanner> SelfieModeBanner::of(const ChatComposerState& co
     if (composer.selfie()) return SelfieModeBanner{QStringLiteral("Selfie on: Send also takes your photo"),
                                                    QStringLiteral("photo_camera"), false};
     if (composer.media())
-        return SelfieModeBanner{QStringLiteral("Reaction video on: they\u2019re filmed while they watch what you send"),
+        return SelfieModeBanner{QStringLiteral("Reaction video on: they're filmed while they watch what you send"),
                                 QStringLiteral("add_reaction"), true};
     return std::nullopt;
 }
