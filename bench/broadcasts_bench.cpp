@@ -2,7 +2,8 @@
 // ratio: a refresh with 8, 40 and 200 mutual friends while every call is held 20 ms, against
 // one friend's list fetched ceil(F/4) times in a row under the same delay, with the largest
 // number of friend calls in flight at once; keeping and restoring 100, 1,000 and 5,000 posts of three items each against writing and
-// reading the same JSON through the preferences store, and the ring and badge tests of 300 member
+// reading the same JSON through the preferences store, 200 view reports on a 2,000-post feed (the
+// UI loop's longest stall and the writes of the kept document), and the ring and badge tests of 300 member
 // pictures against a 2,000-post feed against 300 hash look-ups; against the test service program,
 // sending a post of nine 5 MB pictures and a 50 MB video against reading the same files (with
 // the UI loop's longest stall), and fetching the 50 MB video through videoFile against a bare
@@ -158,9 +159,43 @@ void keepAndRestore(benchmark::State& state) {
     for (auto _ : state) {
         auto posts = at.posts();
         auto restoring = posts->restore();  // the preferences are synchronous: done at once
-        posts->keep();
+        posts->keepNow();
         benchmark::DoNotOptimize(posts->feed().size());
     }
+}
+
+// 200 view reports on a 2,000-post feed, one every 10 ms as a member flicks through it, until
+// the last write of the kept document is made: the UI loop's longest stall and how many times
+// the document was written.
+int viewWrites = -1;
+double viewSeconds = 0;
+void viewReports(benchmark::State& state) {
+    SignedIn& at = robin();
+    Json feed = Json::array();
+    for (int i = 0; i < kFeedPosts; ++i) feed.push_back(postJson(i, kPictures));
+    KeptJson::write(at.prefs, at.keptKey(), Json{{"feed", feed}});
+    double stall = 0;
+    for (auto _ : state) {
+        auto posts = at.posts();
+        auto restoring = posts->restore();
+        const QList<Broadcast> shown = posts->feed();
+        int writes = 0;
+        const QString key = at.keptKey();
+        QObject::connect(&at.prefs, &Preferences::changed, posts.get(), [&](const QString& changed) { writes += changed == key; });
+        std::vector<QCoro::Task<>> reports;
+        const LoopTiming timing = timedOnTheLoop([&] {
+            for (int i = 0; i < 200; ++i) {
+                reports.push_back(posts->markViewed(shown[(i * 3 + 1) % shown.size()]));
+                QTest::qWait(10);
+            }
+            QTest::qWait(int(std::chrono::milliseconds(Broadcasts::kKeepEvery).count()) + 100);
+        });
+        stall = std::max(stall, timing.longestStallMs);
+        viewWrites = writes;
+        viewSeconds = timing.seconds;
+    }
+    state.counters["stall_ms"] = stall;
+    state.counters["writes"] = viewWrites;
 }
 
 void floorLookups(benchmark::State& state) {
@@ -435,6 +470,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("floorDelayedCalls", floorDelayedCalls)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("refreshWithFriends", refreshWithFriends)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("viewReports", viewReports)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floorLookups", floorLookups)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ringAndBadge", ringAndBadge)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floorReadFiles", floorReadFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -457,6 +493,9 @@ int main(int argc, char** argv) {
         std::printf("  friend calls in flight at once with %d friends: at most %d\n", count, at->mostFriendCallsAtOnce);
     for (const char* count : {"100", "1000", "5000"})
         ratio(std::string("keepAndRestore/") + count, std::string("floorReadWrite/") + count);
+    if (viewWrites >= 0)
+        std::printf("  200 view reports on a 2,000-post feed: %d writes of the kept document in %.1f s\n", viewWrites,
+                    viewSeconds);
     ratio("ringAndBadge", "floorLookups");
     ratio("postLargeFiles/iterations:1/real_time", "floorReadFiles/iterations:1/real_time");
     ratio("videoFileDownload/iterations:3/real_time", "floorBareGet/iterations:3/real_time");

@@ -12,6 +12,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "zavevid/src/velto_zavevid.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
@@ -73,6 +74,8 @@ Broadcasts::Broadcasts(Services services, std::unique_ptr<ApiClient> api)
       media_(api_->client(), api_->baseUrl(), [this] { return token(); }) {
     listening_ = connect(&services_.account, &VeltoAccount::changed, this, &Broadcasts::accountChanged);
     connect(this, &Broadcasts::changed, this, [this] { indexed_ = false; });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Broadcasts::keepWaiting);
 }
 
 Broadcasts::~Broadcasts() = default;
@@ -105,6 +108,10 @@ QString Broadcasts::token() const {
 void Broadcasts::accountChanged() {
     const qint64 id = signedInId();
     if (id == accountId_) return;
+    // The former account's last change goes to its own document before its lists go, unless
+    // the account has already left this device: its documents are gone then and stay gone.
+    if (accountId_ > 0 && services_.prefs.contains(KeptJson::accountKey(accountId_, kKept))) keepWaiting();
+    keepTimer_.cancel();
     // One account's post media are not left for the next.
     if (accountId_ > 0) media_.clear();
     accountId_ = id;
@@ -158,6 +165,16 @@ void Broadcasts::readCleared() {
 }
 
 void Broadcasts::keep() {
+    if (accountId_ <= 0 || keepTimer_.isActive()) return;
+    keepTimer_ = Timer::singleShot(kKeepEvery, [this] { keepNow(); }, this);
+}
+
+void Broadcasts::keepWaiting() {
+    if (keepTimer_.isActive()) keepNow();
+}
+
+void Broadcasts::keepNow() {
+    keepTimer_.cancel();
     if (accountId_ <= 0) return;
     KeptJson::write(services_.prefs, KeptJson::accountKey(accountId_, kKept),
                     Json{{"mine", listJson(mine_)}, {"feed", listJson(feed_)},
@@ -292,7 +309,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
         passedOn_ = std::move(passedOn);
         feed_ = std::move(feed);
         error_.reset();
-        keep();
+        keepNow();
         emit changed();
     } catch (const std::exception& failure) {
         if (accountId_ == id) {

@@ -13,6 +13,7 @@
 
 #include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/listenable.h"
+#include "toolkit_core/src/timers.h"
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,8 @@ public:
     static const QString kTooBig;
     static constexpr int kFriendCallsAtOnce = 4;
     static const QString kKept;
+    // The kept document is written at most once in this time while changes come.
+    static constexpr std::chrono::seconds kKeepEvery{2};
     static const QString kClearedPrefix;
     static const QString kRepliesClearedPrefix;
 
@@ -131,8 +134,12 @@ public:
     // The post with the same id takes the given one's place in the feed, saved and passed-on
     // lists (own posts come back with the next sync).
     void replace(const Broadcast& post);
-    // Writes the kept document of the account; callers do not wait for it.
+    // Writes the kept document of the account once kKeepEvery has passed, together with every
+    // change asked for meanwhile; callers do not wait for it. A write still waiting is made at
+    // once after a sync, before an account change and when the app quits.
     void keep();
+    // Writes the kept document now, taking in a write that was waiting.
+    void keepNow();
     // The posts under `key` of an answer or kept document: a missing list is empty, entries
     // that do not read are dropped; a value that is no list, or an entry that is no object,
     // throws std::runtime_error.
@@ -145,6 +152,8 @@ signals:
 
 private:
     void accountChanged();
+    // Makes the write keep() left waiting, if any.
+    void keepWaiting();
     void readCleared();
     void restoreKept(qint64 id);
     QCoro::Task<> syncOnce();
@@ -188,6 +197,7 @@ private:
     BroadcastMediaFiles media_;
     QMetaObject::Connection listening_;
     QPointer<NearbyBroadcasts> nearby_;
+    Timer keepTimer_;
 };
 
 }  // namespace velto

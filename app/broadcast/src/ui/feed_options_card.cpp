@@ -13,6 +13,7 @@
 #include "zavevid/src/ui/pick_zavevid.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,11 +50,18 @@ void FeedOptionsCard::saveAsDefault() {
 
 void FeedOptionsCard::redraw() {
     // The control that asked for the change is still on the stack: hide the old column now and
-    // delete it once back in the loop.
+    // delete it once back in the loop. The control that had the keyboard focus gets it back in
+    // the new column, so a member on the keyboard stays where they were.
+    QString focused;
+    QWidget* before = nullptr;
     if (shown_) {
+        if (QWidget* focus = QApplication::focusWidget(); focus && shown_->isAncestorOf(focus))
+            focused = focus->accessibleName();
+        before = (controls_.isEmpty() ? shown_.data() : controls_.first())->previousInFocusChain();
         shown_->hide();
         shown_->deleteLater();
     }
+    controls_.clear();
     QWidget* content = build(this);
     if (bare_) {
         shown_ = content;
@@ -62,6 +70,18 @@ void FeedOptionsCard::redraw() {
         shown_ = new VeltoCard(content, QMargins(pad, pad, pad, pad), QMargins(), this);
     }
     layout()->addWidget(shown_);
+    if (isVisible()) shown_->show();  // at once, so that it can take the focus
+    // New widgets go to the end of the window's Tab order: put the new controls where the old
+    // ones stood.
+    for (QWidget* control : std::as_const(controls_)) {
+        if (before && before != control) QWidget::setTabOrder(before, control);
+        before = control;
+    }
+    for (QWidget* control : std::as_const(controls_))
+        if (!focused.isEmpty() && control->accessibleName() == focused && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 QWidget* FeedOptionsCard::build(QWidget* parent) {
@@ -83,6 +103,7 @@ QWidget* FeedOptionsCard::build(QWidget* parent) {
         std::nullopt, body);
     fitNarrow(who);
     who->box()->setAccessibleName(whoTitle);
+    controls_.append(who->box());
     for (int i = 0; i < audiences.size(); ++i)
         who->box()->setItemIcon(i, VeltoIcons::pixmap(audienceIcon(audiences[i]), kAudienceIcon, theme.scheme.onSurface));
     column->addWidget(who);
@@ -95,6 +116,7 @@ QWidget* FeedOptionsCard::build(QWidget* parent) {
         QVariant(options_.hours()), durations, [this](const QVariant& value) { change({}, value.toInt(), {}); },
         std::nullopt, body);
     lasts->box()->setAccessibleName(lastsTitle);
+    controls_.append(lasts->box());
     column->addWidget(lasts);
 
     // Public posts are found by their place, so the switch is held on for them.
@@ -109,6 +131,7 @@ QWidget* FeedOptionsCard::build(QWidget* parent) {
     hereTexts->addWidget(hereLabel);
     auto* toggle = new ToggleSwitch(options_.sendsPlace(), here);
     toggle->setAccessibleName(hereTitle);
+    controls_.append(toggle);
     if (isPublic) {
         const QString why = QStringLiteral("Nearby needs it");
         auto* whyLabel = new QLabel(why, here);
@@ -128,6 +151,7 @@ QWidget* FeedOptionsCard::build(QWidget* parent) {
                                 ? veltoLinkButton(QStringLiteral("Saved as my default"), body, QStringLiteral("check"))
                                 : veltoLinkButton(QStringLiteral("Save as my default"), body, QStringLiteral("bookmark"));
         save->setEnabled(!savedAsDefault_);
+        controls_.append(save);
         connect(save, &QPushButton::clicked, this, [this] { saveAsDefault(); });
         column->addWidget(save, 0, Qt::AlignRight);
     }

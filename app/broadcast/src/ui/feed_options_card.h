@@ -45,6 +45,8 @@ private:
     bool bare_;
     bool savedAsDefault_ = false;
     QPointer<QWidget> shown_;
+    // The column's keyboard controls in Tab order.
+    QList<QWidget*> controls_;
 };
 
 // The settings page's "Posting to Your Feed" card: loads the defaults when first shown, and keeps

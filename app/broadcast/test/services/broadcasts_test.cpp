@@ -5,7 +5,9 @@
 
 #include "account/src/services/kept_json.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "wait_for_calls.h"
 
 #include <QSignalSpy>
 
@@ -185,6 +187,48 @@ TEST_F(PostsTest, AnUnreadableFriendListKeepsThatFriendsPostsAndAnUnreadableOwnL
     finish(posts->refresh());
     EXPECT_TRUE(posts->error().has_value());
     EXPECT_EQ(idsOf(posts->feed()), (QList<qint64>{newOfKim, ofKim, ofSam}));
+}
+
+TEST_F(PostsTest, ViewReportsShareTheKeptDocumentsWritesAndAnAccountChangeWritesTheWaitingOne) {
+    const qint64 sam = friendOfRobin("sal");
+    loadFriends();
+    for (int i = 0; i < 210; ++i) post(sam, i % 60, {{"title", "post " + std::to_string(i)}});
+    VirtualTime clock;
+    posts = makePosts();
+    finish(posts->refresh());
+    ASSERT_EQ(posts->feed().size(), 210);
+    const QString key = KeptJson::accountKey(robinId, Broadcasts::kKept);
+    const auto viewedInKept = [&] {
+        int viewed = 0;
+        if (const std::optional<Json> kept = KeptJson::read(prefs, key))
+            for (const Json& entry : (*kept)["feed"]) viewed += json::flag(entry, "viewed");
+        return viewed;
+    };
+    ASSERT_EQ(viewedInKept(), 0);
+
+    // Flicking through 200 posts in 3 s: one view report every 15 ms.
+    int writes = 0;
+    QObject::connect(&prefs, &Preferences::changed, [&](const QString& changed) { writes += changed == key; });
+    const QList<Broadcast> feed = posts->feed();
+    for (int i = 0; i < 200; ++i) {
+        finish(posts->markViewed(feed[i]));
+        testing::advanceOverCalls(clock, std::chrono::milliseconds(15));
+    }
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(writes, 2);
+    testing::advanceOverCalls(clock, Broadcasts::kKeepEvery);
+    EXPECT_EQ(viewedInKept(), 200);
+
+    // Robin logs out with a view still to be written: it is in the document when the account
+    // changes, before the account service takes Robin's documents off the device.
+    finish(posts->markViewed(feed[200]));
+    int viewedAtTheChange = -1;
+    QObject::connect(account.get(), &VeltoAccount::changed, [&] {
+        if (viewedAtTheChange < 0) viewedAtTheChange = viewedInKept();
+    });
+    finish(account->logOut(false, false));
+    EXPECT_EQ(viewedAtTheChange, 201);
+    EXPECT_FALSE(KeptJson::read(prefs, key).has_value());
 }
 
 TEST_F(PostsTest, SigningOutDuringASyncStoresNothing) {

@@ -4,6 +4,7 @@
 
 #include "account/src/services/appear_offline.h"
 #include "app/places/test/fake_geolocation.h"
+#include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/nearby_broadcasts.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
@@ -149,6 +150,37 @@ TEST_F(PostsPageTest, GroupsPutUnseenFirstThenNewestAndFiltersChooseThem) {
     palettes.toggle(PostsFilter::palettes, true);
     EXPECT_TRUE(feedOf(palettes).entries.isEmpty());
     EXPECT_EQ(feedOf(palettes).emptyText, "No colour palettes yet. Share one: Post, then Share palette.");
+}
+
+TEST_F(PostsPageTest, ALivePostRunsOutOnTheServicesClock) {
+    VirtualTime clock;
+    const qint64 ofSam = post(sam, 1, Json{{"title", "sam's hour"}});
+    // Sam posts it again for one hour, and Robin posts for one hour.
+    ApiClient::PostOptions asSam;
+    asSam.token = tokens.value(sam);
+    ASSERT_TRUE(finish(account->api().post(QStringLiteral("/api/statuses/%1/repost").arg(ofSam),
+                                           Json{{"durationHours", 1}, {"permanent", false}}, asSam))
+                    ->value);
+    NewBroadcast draft;
+    draft.hours = 1;
+    draft.title = "own hour";
+    draft.text = "for an hour";
+    ASSERT_FALSE(finish(posts->post(draft))->error);
+    ASSERT_EQ(posts->mine().size(), 1);
+    PostsFilters active({PostsFilter::yoursActive, PostsFilter::zavevid});
+    EXPECT_EQ(named(feedOf(active)), "Sam sam's hour | You own hour");
+
+    velto::testing::advanceOverCalls(clock, std::chrono::minutes(30), std::chrono::minutes(30));
+    ASSERT_EQ(posts->feed().size(), 2);
+    for (const Broadcast& post : posts->feed())
+        EXPECT_TRUE(broadcastWhenLine(post).endsWith("Goes within the hour")) << broadcastWhenLine(post).toStdString();
+
+    velto::testing::advanceOverCalls(clock, std::chrono::minutes(31), std::chrono::minutes(31));
+    finish(posts->refresh());
+    ASSERT_FALSE(posts->error().has_value());
+    EXPECT_TRUE(posts->feed().isEmpty()) << named(feedOf(PostsFilters::initial())).toStdString();
+    EXPECT_EQ(posts->mine().size(), 1);
+    EXPECT_EQ(named(feedOf(active)), "");
 }
 
 TEST_F(PostsPageTest, ANearbyPostViewedOnceStaysViewedInTheFeed) {

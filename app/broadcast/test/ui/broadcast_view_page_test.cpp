@@ -12,6 +12,7 @@
 #include "navigator_window.h"
 #include "screen_probe.h"
 #include "services/posts_fixture.h"
+#include "wait_for_calls.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
@@ -446,7 +447,8 @@ TEST_F(PostPageTest, AFailedLoadShowsItsTextUntilOneSucceedsAndThenKeepsTheRepli
     const int loads = int(service.requestsTo("GET", replyPath(own.id)).size());
     page()->replies()->load();
     ASSERT_TRUE(waitUntil([&] { return int(service.requestsTo("GET", replyPath(own.id)).size()) > loads; }));
-    QTest::qWait(50);
+    // The refused answer read and handled.
+    velto::testing::waitForCalls();
     EXPECT_EQ(rows().size(), 1) << "the replies of the last success stay";
 }
 

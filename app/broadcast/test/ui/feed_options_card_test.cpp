@@ -12,6 +12,7 @@
 #include "ui/src/velto_panel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QTest>
 
@@ -144,4 +145,61 @@ TEST_F(FeedOptionsCardTest, ThePickerHandsBackTheOptionsAsLeftWithoutChangingThe
     EXPECT_EQ(outcome->picked->feed->audience(), BroadcastAudience::me);
     EXPECT_TRUE(outcome->picked->userIds.isEmpty());
     EXPECT_FALSE(kept());
+}
+
+TEST_F(FeedOptionsCardTest, ThePickersFeedOptionsAreSetByKeyboardAndOverTheAccessibilityBus) {
+    bool done = false;
+    auto picking = [](QWidget* context, FeedOptionsKeep keep, bool& flag) -> QCoro::Task<> {
+        auto choosing = pickFeedOrPeople(context, true, {.action = QStringLiteral("Send"), .keep = std::move(keep)});
+        co_await choosing;
+        flag = true;
+    };
+    startTask(QStringLiteral("pick"), picking(window->home, keep(), done));
+    ASSERT_TRUE(waitUntil([&] { return probe->find("Options of Your Feed", QAccessible::Button) != nullptr; }));
+    window->window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window->window));
+    const auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(); };
+    // Tab on from wherever the picker put the focus until `name` has it.
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 30 && focusedName() != name; ++i) probe->press(Qt::Key_Tab);
+        return focusedName() == name;
+    };
+
+    ASSERT_TRUE(tabTo("Options of Your Feed")) << focusedName().toStdString();
+    probe->press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return button("Save as my default") != nullptr; }));
+    ASSERT_TRUE(tabTo("Who sees it")) << focusedName().toStdString();
+    probe->press(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return !probe->shows("Zavevid only · 1 day"); })) << probe->texts().join(" | ").toStdString();
+    // The card is drawn again for the change; the focus stays on what the member changed.
+    EXPECT_EQ(focusedName(), "Who sees it");
+    probe->press(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "Lasts");
+    ASSERT_TRUE(tabTo("Add where I am")) << focusedName().toStdString();
+    probe->press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return hereSwitch() && hereSwitch()->isOn(); }));
+    EXPECT_EQ(focusedName(), "Add where I am");
+    probe->press(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "Save as my default");
+    probe->press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return button("Saved as my default") != nullptr; }));
+    EXPECT_TRUE(FeedOptions::load(prefs, robinId)->here());
+
+    // Over the accessibility bus the card's captions and controls are there, and work.
+    const QString audience = broadcast_audience::label(FeedOptions::load(prefs, robinId)->audience());
+    for (const auto& [name, role] : std::vector<std::pair<QString, QAccessible::Role>>{{"Who sees it", QAccessible::StaticText},
+                                                                                      {audience, QAccessible::ComboBox},
+                                                                                      {"Lasts", QAccessible::StaticText},
+                                                                                      {"1 day", QAccessible::ComboBox}})
+        EXPECT_TRUE(probe->find(name, role)) << name.toStdString();
+    QAccessibleInterface* here = probe->find("Add where I am", QAccessible::CheckBox);
+    ASSERT_TRUE(here && here->actionInterface());
+    here->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(waitUntil([&] { return hereSwitch() && !hereSwitch()->isOn(); }));
+    ASSERT_TRUE(waitUntil([&] { return probe->find("Save as my default", QAccessible::Button) != nullptr; }));
+    probe->find("Save as my default", QAccessible::Button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitUntil([&] { return !FeedOptions::load(prefs, robinId)->here(); }));
+
+    ASSERT_TRUE(probe->click("Send (1)", QAccessible::Button));
+    EXPECT_TRUE(waitUntil([&] { return done; }));
 }

@@ -27,6 +27,22 @@ ViewableMedia localVideo(const QString& path) {
     return media;
 }
 
+// Calls `seen` for each event of `type` that reaches `watched`.
+class EventSpy : public QObject {
+public:
+    EventSpy(QObject* watched, QEvent::Type type, std::function<void()> seen) : type_(type), seen_(std::move(seen)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
+
 struct ThumbHost {
     ThumbHost() { Theme::provide(&host, AppTheme::light()); }
     QWidget host;
@@ -68,9 +84,11 @@ TEST(MediaThumb, OnlyAShownLocalVideoThatIsNotCoveredReadsItsFrameAndLength) {
     EXPECT_FALSE(network->readStarted());
     EXPECT_FALSE(network->length());
     // Hidden and shown again, it reads nothing more.
+    int shows = 0;
+    EventSpy showSpy(shown, QEvent::Show, [&] { ++shows; });
     shown->hide();
     shown->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows == 1; }, 30000));
     EXPECT_EQ(frameCalls, 1);
 }
 
