@@ -1,6 +1,6 @@
 #pragma once
 // The viewer's zoomable page: its picture view centred, zoomed with the wheel or a pinch up to
-// eight times, and panned by dragging only while zoomed in (a drag at rest goes to the pager).
+// eight times, and panned by dragging (a mouse or one finger) only while zoomed in (a drag at rest goes to the pager).
 // It tells `onZoomed` each time it turns zoomed in or back out.
 #include <QTransform>
 #include <QTouchEvent>
@@ -39,8 +39,8 @@ protected:
 private:
     void apply();
     void check();
-    // Two fingers on a touch screen zoom around their midpoint.
-    void pinch(QTouchEvent* event);
+    // Two fingers on a touch screen zoom around their midpoint; one moves a zoomed picture.
+    void touch(QTouchEvent* event);
 
     QWidget* child_;
     std::function<void(bool)> onZoomed_;
@@ -48,6 +48,7 @@ private:
     bool zoomed_ = false;
     std::optional<QPointF> dragFrom_;
     std::optional<double> pinchSpan_;  // the fingers' distance at the last touch step
+    std::optional<QPointF> fingerFrom_;  // one finger's place at the last touch step
 };
 
 }  // namespace velto
