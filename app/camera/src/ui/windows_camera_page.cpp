@@ -388,7 +388,8 @@ void WindowsCameraPage::stopRecording(bool discard) {
     lengthTimer_.cancel();
     if (questionOpen_) {
         questionOpen_ = false;
-        if (Navigator* root = Navigator::root()) root->pop();
+        // The question's own route: a menu or a sheet opened over it stays.
+        if (question_) Navigator::close(question_);
     }
     stopping_ = true;
     RecordingNow::set(this, false);
@@ -424,7 +425,7 @@ void WindowsCameraPage::askStop() {
     if (questionOpen_) return;
     questionOpen_ = true;
     startOwnedTask(this, QStringLiteral("windows camera"), [this]() -> QCoro::Task<> {
-        auto asking = guarded(this, askStopRecording(this));
+        auto asking = guarded(this, askStopRecording(this, true, [this](QWidget* question) { question_ = question; }));
         const StopChoice choice = co_await asking;
         questionOpen_ = false;
         if (!recording_) co_return;

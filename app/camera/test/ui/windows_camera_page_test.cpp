@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -170,6 +172,28 @@ TEST_F(CameraPageTest, TheLengthRunningOutWhileTheQuestionIsUpClosesItAndKeepsTh
     EXPECT_EQ(result->mimeType, "video/mp4");
     EXPECT_FALSE(probe.shows("Save"));
     EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(CameraPageTest, TheLengthRunningOutClosesTheQuestionItselfThoughAnotherRouteLiesOverIt) {
+    // Another minute than the test before's, so its kept video is not named as that one's.
+    time.advance(std::chrono::minutes(1));
+    open(true, seconds(3));
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    const int withQuestion = nav->depth();
+    QPointer<QWidget> over;
+    nav->open(PageRoute::of([&over] { return over = new QLabel("Over the question"); }));
+    ASSERT_EQ(nav->depth(), withQuestion + 1);
+    ASSERT_TRUE(probe.waitFor([&] { return done; }, seconds(5)));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->mimeType, "video/mp4");
+    EXPECT_TRUE(over) << "the route over the question stays";
+    EXPECT_EQ(nav->depth(), 2) << "the first page and the one over the question";
+    EXPECT_FALSE(probe.shows("Save")) << "no stop question is left";
 }
 
 TEST_F(CameraPageTest, TwoQuickSwitchesLeaveOnlyTheLastChosenCameraOpen) {
