@@ -213,12 +213,20 @@ void WindowsCameraPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (opened_) return;
     opened_ = true;
+    // A back key or gesture asks the stop question while recording, as Escape does.
+    if (Navigator* navigator = Navigator::of(this)) {
+        if (Route* route = navigator->routeOf(this)) {
+            route->setBackAction([page = QPointer<WindowsCameraPage>(this)] {
+                if (page) page->leave();
+            });
+        }
+    }
     loadLight();
     startOwnedTask(this, QStringLiteral("windows camera"), [this] { return openCamera(); });
 }
 
 void WindowsCameraPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Escape || Navigator::isBackKey(event)) {
         leave();
         return;
     }

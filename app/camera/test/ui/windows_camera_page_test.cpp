@@ -174,6 +174,39 @@ TEST_F(CameraPageTest, TheLengthRunningOutWhileTheQuestionIsUpClosesItAndKeepsTh
     EXPECT_EQ(nav->depth(), 1);
 }
 
+TEST_F(CameraPageTest, EveryBackWayAsksTheStopQuestionWhileRecordingAndLeavesOtherwise) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ways[] = {{"Escape", Qt::Key_Escape, {}}, {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+                {"Back key", Qt::Key_Back, {}}, {"back gesture", Qt::Key_unknown, {}}};
+    ScreenProbe probe(nav.get());
+    const auto attempt = [&](const auto& way) {
+        if (way.key == Qt::Key_unknown) nav->maybePop();
+        else QTest::keyClick(page(), way.key, way.modifiers);
+    };
+    for (const auto& way : ways) {
+        open(true);
+        ASSERT_TRUE(probe.waitFor([&] { return live(); })) << way.name;
+        ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+        ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); })) << way.name;
+        attempt(way);
+        ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Discard"); })) << way.name;
+        EXPECT_TRUE(page() && page()->recording()) << way.name << ": the page stays";
+        EXPECT_FALSE(done) << way.name;
+        ASSERT_TRUE(probe.click("Discard"));
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name;
+
+        open(true);
+        ASSERT_TRUE(probe.waitFor([&] { return live(); })) << way.name;
+        attempt(way);
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name << ": nothing records, so it leaves";
+        EXPECT_FALSE(result.has_value()) << way.name;
+        ASSERT_TRUE(probe.waitFor([&] { return cameras.live == 0; })) << way.name;
+    }
+}
+
 TEST_F(CameraPageTest, TheLengthRunningOutClosesTheQuestionItselfThoughAnotherRouteLiesOverIt) {
     // Another minute than the test before's, so its kept video is not named as that one's.
     time.advance(std::chrono::minutes(1));

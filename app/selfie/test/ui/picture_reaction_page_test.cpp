@@ -144,6 +144,27 @@ TEST_F(PictureReactionTest, TheControlsPageThroughTheItemsAndEveryVideoFileIsGon
     EXPECT_FALSE(result.has_value()) << "leaving any other way drops the reaction";
 }
 
+TEST_F(PictureReactionTest, EveryBackWayEndsTheReactionAsStopDoes) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ways[] = {{"Escape", Qt::Key_Escape, {}}, {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+                {"Back key", Qt::Key_Back, {}}, {"back gesture", Qt::Key_unknown, {}}};
+    for (const auto& way : ways) {
+        show({{png(Qt::red), false}, {QByteArray("their video"), true}});
+        ASSERT_TRUE(probe.waitFor([&] { return recording(); })) << way.name;
+        if (way.key == Qt::Key_unknown) EXPECT_TRUE(nav->maybePop()) << "the attempt is taken";
+        else QTest::keyClick(page(), way.key, way.modifiers);
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name;
+        ASSERT_TRUE(result.has_value()) << way.name;
+        EXPECT_EQ(result->bytes, cameras.video) << way.name;
+        EXPECT_TRUE(result->name.startsWith("selfie-video-")) << way.name;
+        EXPECT_EQ(cameras.live, 0) << way.name;
+        for (const QString& written : cameras.files) EXPECT_FALSE(QFile::exists(written)) << written.toStdString();
+    }
+}
+
 TEST_F(PictureReactionTest, TheSliderZoomsAroundTheCentreAndHoldsThePagerUntilThePageChanges) {
     show({{png(Qt::red), false}, {png(Qt::blue), false}});
     ASSERT_TRUE(probe.waitFor([&] { return recording(); }));
