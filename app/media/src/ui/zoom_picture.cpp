@@ -11,8 +11,8 @@
 namespace velto {
 
 ZoomPicture::ZoomPicture(const std::function<QWidget*(QWidget*)>& child, std::function<void(bool)> onZoomed,
-                         QWidget* parent)
-    : QWidget(parent), child_(child(this)), onZoomed_(std::move(onZoomed)) {
+                         double maxScale, QWidget* parent)
+    : QWidget(parent), child_(child(this)), onZoomed_(std::move(onZoomed)), maxScale_(maxScale) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_AcceptTouchEvents);
 }
@@ -24,7 +24,7 @@ void ZoomPicture::resizeEvent(QResizeEvent* event) {
 
 void ZoomPicture::zoomBy(double factor, QPointF centre) {
     const double scale = transform_.m11();
-    const double next = std::clamp(scale * factor, 1.0, maxScale);
+    const double next = std::clamp(scale * factor, 1.0, maxScale_);
     if (next == scale) return;
     const double step = next / scale;
     // Keep the point under `centre` where it is.

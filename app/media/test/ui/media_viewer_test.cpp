@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -219,6 +220,18 @@ TEST_F(MediaViewerTest, ATwoFingerPinchZoomsThePicture) {
     EXPECT_NEAR(zoom->transformation().m11(), 2.0, 0.01);
     EXPECT_TRUE(viewer->isZoomed());
     QTest::touchEvent(zoom, screen).release(0, QPoint(50, 200)).release(1, QPoint(250, 200));
+}
+
+TEST_F(MediaViewerTest, TheWheelZoomsAPictureEightTimesAtMost) {
+    MediaViewerPage* viewer = open({picture("w.jpg")});
+    auto* zoom = qobject_cast<ZoomPicture*>(viewer->pager()->page(0));
+    ASSERT_NE(zoom, nullptr);
+    const QPoint middle = zoom->rect().center();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(middle, zoom->mapToGlobal(middle), {}, QPoint(0, 480), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(zoom, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(zoom->transformation().m11(), 8.0);
 }
 
 TEST_F(MediaViewerTest, OneFingerMovesAZoomedPictureAndATapMovesNothing) {

@@ -99,7 +99,7 @@ QLabel* arrowWords(QWidget* parent) {
 ReactionPicture::ReactionPicture(const QByteArray& bytes, std::function<void(bool)> onZoomed, QWidget* parent)
     : QWidget(parent) {
     const QImage picture = QImage::fromData(bytes);
-    zoom_ = new ZoomPicture([picture](QWidget* inside) { return new ReactionWidthPicture(picture, inside); }, std::move(onZoomed), this);
+    zoom_ = new ZoomPicture([picture](QWidget* inside) { return new ReactionWidthPicture(picture, inside); }, std::move(onZoomed), mostZoom, this);
     zoom_->setAccessibleName(QStringLiteral("Picture"));
     zoom_->installEventFilter(this);
     auto* layers = new QGridLayout(this);
