@@ -4,12 +4,14 @@
 // and the screen light remembered.
 #include "camera/fake/fake_cameras.h"
 #include "camera/src/ui/camera_light.h"
+#include "camera/src/ui/camera_shutter.h"
 #include "camera/src/ui/countdown_overlay.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "qr_scan/src/ui/qr_scan_view.h"
 #include "screen_probe.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
@@ -431,6 +433,35 @@ TEST(CountdownOverlayTest, ItSaysTheSecondsAndOnlyAStoppableOneTakesTaps) {
 
     QTest::mouseClick(&stoppable, Qt::LeftButton, {}, {10, 10});
     EXPECT_EQ(stops, 1) << "a tap anywhere stops it";
+}
+
+TEST(CameraShutterTest, TheDiscBecomesTheSquareOverItsTimeAndJumpsWithoutAnimations) {
+    VirtualTime time;
+    const bool was = Animations::enabled();
+    Animations::setEnabled(true);
+    CameraShutter shutter;
+    shutter.show();
+    shutter.setLook(true, false, true);
+    EXPECT_DOUBLE_EQ(shutter.innerSide(), 58);
+    EXPECT_DOUBLE_EQ(shutter.innerRadius(), 29);
+    for (const bool recording : {true, false}) {
+        shutter.setLook(true, recording, true);
+        EXPECT_EQ(shutter.accessibleName(), recording ? "Stop recording" : "Start recording") << "the words change at once";
+        time.advance(std::chrono::milliseconds(CameraShutter::changeMs / 2));
+        EXPECT_GT(shutter.innerSide(), 30) << recording;
+        EXPECT_LT(shutter.innerSide(), 58) << recording;
+        EXPECT_GT(shutter.innerRadius(), 6) << recording;
+        EXPECT_LT(shutter.innerRadius(), 29) << recording;
+        EXPECT_EQ(shutter.accessibleName(), recording ? "Stop recording" : "Start recording") << "through the change";
+        time.advance(std::chrono::milliseconds(CameraShutter::changeMs));
+        EXPECT_DOUBLE_EQ(shutter.innerSide(), recording ? 30 : 58);
+        EXPECT_DOUBLE_EQ(shutter.innerRadius(), recording ? 6 : 29);
+    }
+    Animations::setEnabled(false);
+    shutter.setLook(true, true, false);
+    EXPECT_DOUBLE_EQ(shutter.innerSide(), 30) << "at once";
+    EXPECT_FALSE(shutter.isEnabled());
+    Animations::setEnabled(was);
 }
 
 TEST(CameraClock, MinutesAndSecondsThenHours) {
