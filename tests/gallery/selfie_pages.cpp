@@ -110,6 +110,12 @@ PictureReactionPage* picturesOf(QWidget* page) { return qobject_cast<PictureReac
      [](QWidget* page) { gallery::spinUntil([page] { return noteOf(page)->cameraId().has_value(); }); }},
     {"note-recording", notePage([](auto&) {}), gallery::windowHeight,
      [](QWidget* page) { gallery::spinUntil([page] { return noteOf(page)->step() == VideoMessagePage::Step::recording; }); }},
+    {"note-watching-replay-on",
+     [](QWidget* host) -> QWidget* {
+         scriptCameras([](auto&) {});
+         return new VideoMessagePage(QByteArray("not a video the gallery can play"), std::nullopt, host);
+     },
+     gallery::windowHeight, [](QWidget* page) { noteOf(page)->toggleReplay(); }},
     {"note-cannot-open", notePage([](auto& fake) { fake.openFailure = "The device is busy."; }), gallery::windowHeight,
      [](QWidget* page) { gallery::spinUntil([page] { return noteOf(page)->error().has_value(); }); }},
     {"reaction-starting", reactionPage([](auto& fake) { fake.openDelay = std::chrono::hours(1); }), gallery::windowHeight},

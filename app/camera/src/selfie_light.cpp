@@ -17,9 +17,11 @@ QCoro::Task<LightSetting> SelfieLight::load(Preferences& preferences) {
 }
 
 QCoro::Task<> SelfieLight::save(Preferences& preferences, LightSetting light) {
-    const bool written = preferences.setDouble(levelKey, light.level) && preferences.setDouble(lastKey, light.lastLevel) &&
-                         preferences.setDouble(toneKey, light.tone);
-    if (!written) debugLine(QStringLiteral("selfie light: the preferences could not be written"));
+    // Each key on its own: one that cannot be written leaves the others their new values.
+    const bool level = preferences.setDouble(levelKey, light.level);
+    const bool last = preferences.setDouble(lastKey, light.lastLevel);
+    const bool tone = preferences.setDouble(toneKey, light.tone);
+    if (!level || !last || !tone) debugLine(QStringLiteral("selfie light: the preferences could not be written"));
     co_return;
 }
 

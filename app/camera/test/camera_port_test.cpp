@@ -4,6 +4,7 @@
 #include "camera/src/camera_port.h"
 #include "camera/src/selfie_light.h"
 #include "platform/src/preferences.h"
+#include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QSignalSpy>
@@ -57,6 +58,18 @@ TEST(SelfieLight, StoredValuesAreHeldToTheirRangesAndAbsentOnesAreTheDefaults) {
     EXPECT_EQ(waitForTask(SelfieLight::load(prefs)), (LightSetting{1.0, 0.01, -1.0}));
     waitForTask(SelfieLight::save(prefs, LightSetting{0, 0.4, 0.25}));
     EXPECT_EQ(waitForTask(SelfieLight::load(prefs)), (LightSetting{0, 0.4, 0.25}));
+}
+
+TEST(SelfieLight, AFailedWriteStillWritesTheOtherKeysAndSaysSoOnce) {
+    QTemporaryDir dir;
+    Preferences prefs(dir.filePath("prefs.json"));
+    DebugLineCapture lines;
+    // A level that is no number is refused by the preferences: the first of the three writes fails.
+    waitForTask(SelfieLight::save(prefs, LightSetting{std::nan(""), 0.4, 0.25}));
+    EXPECT_FALSE(prefs.contains(SelfieLight::levelKey));
+    EXPECT_EQ(prefs.getDouble(SelfieLight::lastKey), 0.4);
+    EXPECT_EQ(prefs.getDouble(SelfieLight::toneKey), 0.25);
+    EXPECT_EQ(lines.lines().filter(QStringLiteral("selfie light: ")).size(), 1) << lines.lines().join('\n').toStdString();
 }
 
 TEST(SelfieLight, TheColourBlendsWhiteTowardsTheTintOfTheTone) {

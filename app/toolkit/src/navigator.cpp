@@ -124,8 +124,25 @@ bool Navigator::popRoute(Route* route, std::optional<QVariant> value) {
 
 bool Navigator::maybePop(std::optional<QVariant> value) {
     Route* top = current();
-    if (!top || top->refusesBack() || !canPop()) return false;
+    if (!top) return false;
+    if (top->backAction_) {
+        // A copy: the action may close the route that holds it.
+        const std::function<void()> action = top->backAction_;
+        action();
+        return true;
+    }
+    if (top->refusesBack() || !canPop()) return false;
     return pop(std::move(value));
+}
+
+bool Navigator::back(const QWidget* inside) {
+    Navigator* navigator = of(inside);
+    Route* route = navigator ? navigator->routeOf(inside) : nullptr;
+    return route && route == navigator->current() && navigator->maybePop();
+}
+
+bool Navigator::isBackKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && (event->modifiers() & Qt::AltModifier));
 }
 
 bool Navigator::close(const QWidget* inside, std::optional<QVariant> value) {

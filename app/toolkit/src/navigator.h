@@ -6,6 +6,7 @@
 //     if (name) ...            // none when the page was closed without a value
 #include "toolkit/src/navigator_observer.h"
 #include "toolkit/src/route.h"
+#include <QKeyEvent>
 #include <QWidget>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -54,8 +55,13 @@ public:
     bool pop(std::optional<QVariant> value = std::nullopt);
     // Closes one particular route (usually the one a widget belongs to).
     bool popRoute(Route* route, std::optional<QVariant> value = std::nullopt);
-    // Back: pops unless the top route refuses it or it is the first route.
+    // Back: runs the top route's back action when it names one, else pops unless the top route
+    // refuses it or it is the first route; true when either happened.
     bool maybePop(std::optional<QVariant> value = std::nullopt);
+    // The same back attempt on the route that holds this widget, while it is the top one.
+    static bool back(const QWidget* inside);
+    // Alt+Left or the Back key: what the window's back arrow does from the keyboard.
+    static bool isBackKey(const QKeyEvent* event);
     void popUntilFirst();
     // Closes the route that holds this widget (a dialog's button, a menu entry) with the value.
     static bool close(const QWidget* inside, std::optional<QVariant> value = std::nullopt);

@@ -40,6 +40,10 @@ public:
     // While set, back (maybePop) leaves the route in place; pop() still closes it.
     void setRefusesBack(bool refuses) { refusesBack_ = refuses; }
     bool refusesBack() const { return refusesBack_; }
+    // What an attempt to go back does instead of popping (a page that ends a recording first):
+    // it runs in place of back, and the route stays unless the action closes it.
+    void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
+    bool hasBackAction() const { return bool(backAction_); }
 
     // Completed with the value the route closed with, or with none.
     using Result = std::optional<QVariant>;
@@ -62,6 +66,7 @@ private:
     QPointer<QWidget> widget_;
     bool active_ = false;
     bool refusesBack_ = false;
+    std::function<void()> backAction_;
     std::shared_ptr<Completion<Result>> completion_ = std::make_shared<Completion<Result>>();
 };
 

@@ -121,6 +121,34 @@ TEST_F(NavFixture, RefusedBackKeepsTheRouteButPopStillCloses) {
     EXPECT_EQ(nav.depth(), 1);
 }
 
+TEST_F(NavFixture, ABackActionRunsInPlaceOfBackAndTheRouteStays) {
+    Route* page = nav.open(PageRoute::of([] { return new QLabel("Recording"); }));
+    page->setRefusesBack(true);
+    int asked = 0;
+    page->setBackAction([&] { ++asked; });
+    EXPECT_TRUE(nav.maybePop()) << "the attempt was taken";
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(page->isCurrent());
+    EXPECT_TRUE(Navigator::back(page->widget()));
+    EXPECT_EQ(asked, 2);
+
+    // An action that closes its route, as stopping and then leaving does.
+    page->setBackAction([&] { nav.pop(); });
+    EXPECT_TRUE(nav.maybePop());
+    EXPECT_EQ(nav.depth(), 1);
+
+    // Without an action, a route that refuses back still refuses it; one below the top is left alone.
+    Route* refusing = nav.open(PageRoute::of([] { return new QLabel("Form"); }));
+    refusing->setRefusesBack(true);
+    Route* over = nav.open(PageRoute::of([] { return new QLabel("Over"); }));
+    over->setBackAction([&] { ++asked; });
+    EXPECT_FALSE(Navigator::back(refusing->widget())) << "not the top route";
+    EXPECT_EQ(asked, 2);
+    nav.pop();
+    EXPECT_FALSE(nav.maybePop());
+    EXPECT_TRUE(refusing->isCurrent());
+}
+
 TEST_F(NavFixture, PopUntilFirstCompletesEveryRouteAbove) {
     Pushed<int> a, b;
     pushInto<int>(nav, PageRoute::of([] { return new QLabel("A"); }), a);

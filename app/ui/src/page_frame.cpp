@@ -198,7 +198,10 @@ QString PageFrame::stateText() const { return stateText_; }
 bool PageFrame::goBack() {
     Navigator* navigator = Navigator::of(this);
     Route* route = navigator ? navigator->routeOf(this) : nullptr;
-    if (!route || !route->isCurrent() || route->isFirst() || route->refusesBack()) return false;
+    if (!route || !route->isCurrent() || route->isFirst()) return false;
+    // A page that names what back does (ending a recording first) runs that instead.
+    if (route->hasBackAction()) return navigator->maybePop();
+    if (route->refusesBack()) return false;
     return navigator->popRoute(route);
 }
 

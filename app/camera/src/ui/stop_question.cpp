@@ -61,9 +61,13 @@ QWidget* stopQuestion(bool canDiscard, QWidget* parent) {
 
 }  // namespace
 
-QCoro::Task<StopChoice> askStopRecording(const QWidget* context, bool canDiscard) {
+QCoro::Task<StopChoice> askStopRecording(const QWidget* context, bool canDiscard, std::function<void(QWidget*)> shown) {
     VeltoDialogParts parts;
-    parts.builder = [canDiscard](QWidget* parent) -> QWidget* { return stopQuestion(canDiscard, parent); };
+    parts.builder = [canDiscard, shown = std::move(shown)](QWidget* parent) -> QWidget* {
+        QWidget* question = stopQuestion(canDiscard, parent);
+        if (shown) shown(question);
+        return question;
+    };
     auto asking = veltoDialog(context, std::move(parts));
     const std::optional<QVariant> answer = co_await asking;
     if (!answer || !answer->canConvert<int>()) co_return StopChoice::keepRecording;

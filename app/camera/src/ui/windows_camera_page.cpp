@@ -213,12 +213,20 @@ void WindowsCameraPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (opened_) return;
     opened_ = true;
+    // A back key or gesture asks the stop question while recording, as Escape does.
+    if (Navigator* navigator = Navigator::of(this)) {
+        if (Route* route = navigator->routeOf(this)) {
+            route->setBackAction([page = QPointer<WindowsCameraPage>(this)] {
+                if (page) page->leave();
+            });
+        }
+    }
     loadLight();
     startOwnedTask(this, QStringLiteral("windows camera"), [this] { return openCamera(); });
 }
 
 void WindowsCameraPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Escape || Navigator::isBackKey(event)) {
         leave();
         return;
     }
@@ -388,7 +396,8 @@ void WindowsCameraPage::stopRecording(bool discard) {
     lengthTimer_.cancel();
     if (questionOpen_) {
         questionOpen_ = false;
-        if (Navigator* root = Navigator::root()) root->pop();
+        // The question's own route: a menu or a sheet opened over it stays.
+        if (question_) Navigator::close(question_);
     }
     stopping_ = true;
     RecordingNow::set(this, false);
@@ -424,7 +433,7 @@ void WindowsCameraPage::askStop() {
     if (questionOpen_) return;
     questionOpen_ = true;
     startOwnedTask(this, QStringLiteral("windows camera"), [this]() -> QCoro::Task<> {
-        auto asking = guarded(this, askStopRecording(this));
+        auto asking = guarded(this, askStopRecording(this, true, [this](QWidget* question) { question_ = question; }));
         const StopChoice choice = co_await asking;
         questionOpen_ = false;
         if (!recording_) co_return;

@@ -9,6 +9,7 @@
 #include "toolkit_core/src/timestamp.h"
 
 #include <QMetaType>
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <optional>
@@ -102,6 +103,7 @@ private:
     std::optional<Timestamp> startedAt_;
     bool taking_ = false;
     bool questionOpen_ = false;
+    QPointer<QWidget> question_;  // the stop question while it is up
     bool opened_ = false;
     bool framed_ = false;  // counted in the selfie frame's open cameras
     Timer clockTicker_;

@@ -4,12 +4,14 @@
 // and the screen light remembered.
 #include "camera/fake/fake_cameras.h"
 #include "camera/src/ui/camera_light.h"
+#include "camera/src/ui/camera_shutter.h"
 #include "camera/src/ui/countdown_overlay.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "qr_scan/src/ui/qr_scan_view.h"
 #include "screen_probe.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -170,6 +174,61 @@ TEST_F(CameraPageTest, TheLengthRunningOutWhileTheQuestionIsUpClosesItAndKeepsTh
     EXPECT_EQ(result->mimeType, "video/mp4");
     EXPECT_FALSE(probe.shows("Save"));
     EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(CameraPageTest, EveryBackWayAsksTheStopQuestionWhileRecordingAndLeavesOtherwise) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ways[] = {{"Escape", Qt::Key_Escape, {}}, {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+                {"Back key", Qt::Key_Back, {}}, {"back gesture", Qt::Key_unknown, {}}};
+    ScreenProbe probe(nav.get());
+    const auto attempt = [&](const auto& way) {
+        if (way.key == Qt::Key_unknown) nav->maybePop();
+        else QTest::keyClick(page(), way.key, way.modifiers);
+    };
+    for (const auto& way : ways) {
+        open(true);
+        ASSERT_TRUE(probe.waitFor([&] { return live(); })) << way.name;
+        ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+        ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); })) << way.name;
+        attempt(way);
+        ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Discard"); })) << way.name;
+        EXPECT_TRUE(page() && page()->recording()) << way.name << ": the page stays";
+        EXPECT_FALSE(done) << way.name;
+        ASSERT_TRUE(probe.click("Discard"));
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name;
+
+        open(true);
+        ASSERT_TRUE(probe.waitFor([&] { return live(); })) << way.name;
+        attempt(way);
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name << ": nothing records, so it leaves";
+        EXPECT_FALSE(result.has_value()) << way.name;
+        ASSERT_TRUE(probe.waitFor([&] { return cameras.live == 0; })) << way.name;
+    }
+}
+
+TEST_F(CameraPageTest, TheLengthRunningOutClosesTheQuestionItselfThoughAnotherRouteLiesOverIt) {
+    // Another minute than the test before's, so its kept video is not named as that one's.
+    time.advance(std::chrono::minutes(1));
+    open(true, seconds(3));
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    const int withQuestion = nav->depth();
+    QPointer<QWidget> over;
+    nav->open(PageRoute::of([&over] { return over = new QLabel("Over the question"); }));
+    ASSERT_EQ(nav->depth(), withQuestion + 1);
+    ASSERT_TRUE(probe.waitFor([&] { return done; }, seconds(5)));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->mimeType, "video/mp4");
+    EXPECT_TRUE(over) << "the route over the question stays";
+    EXPECT_EQ(nav->depth(), 2) << "the first page and the one over the question";
+    EXPECT_FALSE(probe.shows("Save")) << "no stop question is left";
 }
 
 TEST_F(CameraPageTest, TwoQuickSwitchesLeaveOnlyTheLastChosenCameraOpen) {
@@ -374,6 +433,35 @@ TEST(CountdownOverlayTest, ItSaysTheSecondsAndOnlyAStoppableOneTakesTaps) {
 
     QTest::mouseClick(&stoppable, Qt::LeftButton, {}, {10, 10});
     EXPECT_EQ(stops, 1) << "a tap anywhere stops it";
+}
+
+TEST(CameraShutterTest, TheDiscBecomesTheSquareOverItsTimeAndJumpsWithoutAnimations) {
+    VirtualTime time;
+    const bool was = Animations::enabled();
+    Animations::setEnabled(true);
+    CameraShutter shutter;
+    shutter.show();
+    shutter.setLook(true, false, true);
+    EXPECT_DOUBLE_EQ(shutter.innerSide(), 58);
+    EXPECT_DOUBLE_EQ(shutter.innerRadius(), 29);
+    for (const bool recording : {true, false}) {
+        shutter.setLook(true, recording, true);
+        EXPECT_EQ(shutter.accessibleName(), recording ? "Stop recording" : "Start recording") << "the words change at once";
+        time.advance(std::chrono::milliseconds(CameraShutter::changeMs / 2));
+        EXPECT_GT(shutter.innerSide(), 30) << recording;
+        EXPECT_LT(shutter.innerSide(), 58) << recording;
+        EXPECT_GT(shutter.innerRadius(), 6) << recording;
+        EXPECT_LT(shutter.innerRadius(), 29) << recording;
+        EXPECT_EQ(shutter.accessibleName(), recording ? "Stop recording" : "Start recording") << "through the change";
+        time.advance(std::chrono::milliseconds(CameraShutter::changeMs));
+        EXPECT_DOUBLE_EQ(shutter.innerSide(), recording ? 30 : 58);
+        EXPECT_DOUBLE_EQ(shutter.innerRadius(), recording ? 6 : 29);
+    }
+    Animations::setEnabled(false);
+    shutter.setLook(true, true, false);
+    EXPECT_DOUBLE_EQ(shutter.innerSide(), 30) << "at once";
+    EXPECT_FALSE(shutter.isEnabled());
+    Animations::setEnabled(was);
 }
 
 TEST(CameraClock, MinutesAndSecondsThenHours) {

@@ -134,7 +134,7 @@ QWidget* MediaViewerPage::page(int index, QWidget* parent) {
         if (zoomed == zoomed_) return;
         zoomed_ = zoomed;
         pager_->setDragLocked(zoomed);
-    }, parent);
+    }, mostZoom, parent);
 }
 
 void MediaViewerPage::resolve(int index) {

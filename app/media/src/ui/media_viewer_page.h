@@ -32,6 +32,8 @@ class MediaViewerPage : public DarkMediaPage {
     Q_OBJECT
 public:
     using Options = MediaViewerOptions;
+    // How many times a picture may be zoomed at most.
+    static constexpr double mostZoom = 8;
     // Offers to write a video's captions into a copy before it leaves the app: answers the
     // copy, "" to keep the video as it is, or none when the member cancelled. Empty: videos
     // leave as they are.

@@ -11,8 +11,8 @@
 namespace velto {
 
 ZoomPicture::ZoomPicture(const std::function<QWidget*(QWidget*)>& child, std::function<void(bool)> onZoomed,
-                         QWidget* parent)
-    : QWidget(parent), child_(child(this)), onZoomed_(std::move(onZoomed)) {
+                         double maxScale, QWidget* parent)
+    : QWidget(parent), child_(child(this)), onZoomed_(std::move(onZoomed)), maxScale_(maxScale) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_AcceptTouchEvents);
 }
@@ -24,7 +24,7 @@ void ZoomPicture::resizeEvent(QResizeEvent* event) {
 
 void ZoomPicture::zoomBy(double factor, QPointF centre) {
     const double scale = transform_.m11();
-    const double next = std::clamp(scale * factor, 1.0, maxScale);
+    const double next = std::clamp(scale * factor, 1.0, maxScale_);
     if (next == scale) return;
     const double step = next / scale;
     // Keep the point under `centre` where it is.
@@ -80,7 +80,7 @@ bool ZoomPicture::event(QEvent* event) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-        pinch(static_cast<QTouchEvent*>(event));
+        touch(static_cast<QTouchEvent*>(event));
         return true;
     default:
         break;
@@ -88,18 +88,30 @@ bool ZoomPicture::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void ZoomPicture::pinch(QTouchEvent* event) {
-    const QList<QEventPoint>& points = event->points();
-    const bool twoFingers = points.size() == 2 && event->type() != QEvent::TouchEnd && event->type() != QEvent::TouchCancel;
-    if (!twoFingers) {
-        pinchSpan_.reset();
+void ZoomPicture::touch(QTouchEvent* event) {
+    QList<QPointF> down;
+    if (event->type() != QEvent::TouchEnd && event->type() != QEvent::TouchCancel)
+        for (const QEventPoint& point : event->points())
+            if (point.state() != QEventPoint::Released) down << point.position();
+    if (down.size() == 2) {
+        fingerFrom_.reset();
+        const double span = QLineF(down[0], down[1]).length();
+        // Each step scales by how far the fingers moved apart since the last one.
+        if (pinchSpan_ && *pinchSpan_ > 0 && span > 0) zoomBy(span / *pinchSpan_, (down[0] + down[1]) / 2);
+        pinchSpan_ = span;
         return;
     }
-    const QPointF first = points[0].position(), second = points[1].position();
-    const double span = QLineF(first, second).length();
-    // Each step scales by how far the fingers moved apart since the last one.
-    if (pinchSpan_ && *pinchSpan_ > 0 && span > 0) zoomBy(span / *pinchSpan_, (first + second) / 2);
-    pinchSpan_ = span;
+    pinchSpan_.reset();
+    if (down.size() != 1 || !zoomed_) {
+        fingerFrom_.reset();
+        return;
+    }
+    // One finger moves a zoomed picture by its drag, from where it stood at the last step.
+    if (fingerFrom_) {
+        const QPointF moved = down[0] - *fingerFrom_;
+        setTransformation(transform_ * QTransform::fromTranslate(moved.x(), moved.y()));
+    }
+    fingerFrom_ = down[0];
 }
 
 void ZoomPicture::mousePressEvent(QMouseEvent* event) {

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -219,6 +220,56 @@ TEST_F(MediaViewerTest, ATwoFingerPinchZoomsThePicture) {
     EXPECT_NEAR(zoom->transformation().m11(), 2.0, 0.01);
     EXPECT_TRUE(viewer->isZoomed());
     QTest::touchEvent(zoom, screen).release(0, QPoint(50, 200)).release(1, QPoint(250, 200));
+}
+
+TEST_F(MediaViewerTest, TheWheelZoomsAPictureEightTimesAtMost) {
+    MediaViewerPage* viewer = open({picture("w.jpg")});
+    auto* zoom = qobject_cast<ZoomPicture*>(viewer->pager()->page(0));
+    ASSERT_NE(zoom, nullptr);
+    const QPoint middle = zoom->rect().center();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(middle, zoom->mapToGlobal(middle), {}, QPoint(0, 480), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(zoom, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(zoom->transformation().m11(), 8.0);
+}
+
+TEST_F(MediaViewerTest, OneFingerMovesAZoomedPictureAndATapMovesNothing) {
+    MediaViewerPage* viewer = open({picture("q.jpg")});
+    auto* zoom = qobject_cast<ZoomPicture*>(viewer->pager()->page(0));
+    ASSERT_NE(zoom, nullptr);
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    const auto tap = [&](QPoint at) {
+        QTest::touchEvent(zoom, screen).press(0, at);
+        QTest::touchEvent(zoom, screen).release(0, at);
+    };
+    tap(QPoint(150, 200));
+    tap(QPoint(150, 200));
+    tap(QPoint(150, 200));
+    EXPECT_TRUE(zoom->transformation().isIdentity()) << "taps at rest neither zoom nor move";
+
+    // A pinch about (150, 200) keeps the point under the fingers' middle where it was.
+    QTest::touchEvent(zoom, screen).press(0, QPoint(100, 200)).press(1, QPoint(200, 200));
+    QTest::touchEvent(zoom, screen).move(0, QPoint(50, 200)).move(1, QPoint(250, 200));
+    QTest::touchEvent(zoom, screen).release(0, QPoint(50, 200)).release(1, QPoint(250, 200));
+    const QTransform pinched = zoom->transformation();
+    ASSERT_NEAR(pinched.m11(), 2.0, 0.01);
+    EXPECT_NEAR(pinched.map(QPointF(150, 200)).x(), 150, 0.5);
+    EXPECT_NEAR(pinched.map(QPointF(150, 200)).y(), 200, 0.5);
+
+    QTest::touchEvent(zoom, screen).press(0, QPoint(200, 250));
+    QTest::touchEvent(zoom, screen).move(0, QPoint(230, 270));
+    QTest::touchEvent(zoom, screen).move(0, QPoint(260, 290));
+    QTest::touchEvent(zoom, screen).release(0, QPoint(260, 290));
+    EXPECT_NEAR(zoom->transformation().dx() - pinched.dx(), 60, 0.5) << "moved by the drag";
+    EXPECT_NEAR(zoom->transformation().dy() - pinched.dy(), 40, 0.5);
+    EXPECT_NEAR(zoom->transformation().m11(), 2.0, 0.01);
+
+    const QTransform dragged = zoom->transformation();
+    tap(QPoint(120, 120));
+    tap(QPoint(120, 120));
+    EXPECT_EQ(zoom->transformation(), dragged) << "a tap and a double tap leave a zoomed picture where it is";
+    EXPECT_TRUE(viewer->isZoomed());
 }
 
 TEST_F(MediaViewerTest, AnEmptyListOpensNothing) {

@@ -99,7 +99,7 @@ QLabel* arrowWords(QWidget* parent) {
 ReactionPicture::ReactionPicture(const QByteArray& bytes, std::function<void(bool)> onZoomed, QWidget* parent)
     : QWidget(parent) {
     const QImage picture = QImage::fromData(bytes);
-    zoom_ = new ZoomPicture([picture](QWidget* inside) { return new ReactionWidthPicture(picture, inside); }, std::move(onZoomed), this);
+    zoom_ = new ZoomPicture([picture](QWidget* inside) { return new ReactionWidthPicture(picture, inside); }, std::move(onZoomed), mostZoom, this);
     zoom_->setAccessibleName(QStringLiteral("Picture"));
     zoom_->installEventFilter(this);
     auto* layers = new QGridLayout(this);
@@ -301,7 +301,7 @@ void PictureReactionPage::resizeEvent(QResizeEvent* event) {
 }
 
 void PictureReactionPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape || Navigator::isBackKey(event)) {
         close();
         return;
     }
@@ -440,8 +440,9 @@ void PictureReactionPage::redrawRow() {
 
 QCoro::Task<std::optional<SelfieReaction>> PictureReactionPage::show(QWidget* context, std::vector<ReactionMedia> media) {
     if (media.empty()) co_return std::nullopt;
-    auto showing = showReactionPage(context, QStringLiteral("picture reaction"),
-                                    [media = std::move(media)] { return new PictureReactionPage(media); });
+    auto showing = showReactionPage(
+        context, QStringLiteral("picture reaction"), [media = std::move(media)] { return new PictureReactionPage(media); },
+        [](QWidget* page) { static_cast<PictureReactionPage*>(page)->close(); });
     co_return co_await showing;
 }
 

@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -267,7 +268,7 @@ void SelfieVideoPage::resizeEvent(QResizeEvent* event) {
 }
 
 void SelfieVideoPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape || Navigator::isBackKey(event)) {
         close();
         return;
     }
@@ -318,25 +319,33 @@ void SelfieVideoPage::redraw() {
 }
 
 QCoro::Task<std::optional<SelfieReaction>> showReactionPage(QWidget* context, QString routeName,
-                                                            std::function<QWidget*()> makePage) {
+                                                            std::function<QWidget*()> makePage,
+                                                            std::function<void(QWidget* page)> leave) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return std::nullopt;
+    auto made = std::make_shared<QPointer<QWidget>>();
     auto route = PageRoute::of(
-        [makePage = std::move(makePage)] {
-            return RouteRegistry::wrap([makePage](QWidget* parent) -> QWidget* {
-                return new VeltoSelfieFrame(makePage(), std::nullopt, std::nullopt, parent);
+        [makePage = std::move(makePage), made] {
+            return RouteRegistry::wrap([makePage, made](QWidget* parent) -> QWidget* {
+                QWidget* page = makePage();
+                *made = page;
+                return new VeltoSelfieFrame(page, std::nullopt, std::nullopt, parent);
             });
         },
         RouteSettings{std::move(routeName), {}});
     route->setFullScreen(true);
-    route->setRefusesBack(true);
+    // Leaving by a back key or gesture ends the reaction as STOP does, never straight away.
+    route->setBackAction([made, leave = std::move(leave)] {
+        if (*made) leave(*made);
+    });
     auto pushing = navigator->push<SelfieReaction>(std::move(route));
     co_return co_await pushing;
 }
 
 QCoro::Task<std::optional<SelfieReaction>> SelfieVideoPage::show(QWidget* context, QByteArray video) {
-    return showReactionPage(context, QStringLiteral("selfie video reaction"),
-                            [video = std::move(video)] { return new SelfieVideoPage(video); });
+    return showReactionPage(
+        context, QStringLiteral("selfie video reaction"), [video = std::move(video)] { return new SelfieVideoPage(video); },
+        [](QWidget* page) { static_cast<SelfieVideoPage*>(page)->close(); });
 }
 
 }  // namespace velto

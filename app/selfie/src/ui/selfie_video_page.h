@@ -35,10 +35,12 @@ QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool reco
 // under `what`. Answers the reaction; throws OwnerGone when `page` went meanwhile.
 QCoro::Task<std::optional<QByteArray>> endReaction(const QObject* page, SelfieCamera& camera, bool& recording,
                                                    bool& ended, std::optional<QByteArray> kept, QString what);
-// Opens a reaction page full screen in the selfie frame, without a way back but its own, and
-// answers what it closes with. `makePage` builds the page each time the route is shown.
+// Opens a reaction page full screen in the selfie frame and answers what it closes with.
+// `makePage` builds the page each time the route is shown; a back attempt (a back key or
+// gesture) runs `leave` on it, which ends the reaction as its own way out does.
 QCoro::Task<std::optional<SelfieReaction>> showReactionPage(QWidget* context, QString routeName,
-                                                            std::function<QWidget*()> makePage);
+                                                            std::function<QWidget*()> makePage,
+                                                            std::function<void(QWidget* page)> leave);
 
 class SelfieVideoPage : public QWidget {
     Q_OBJECT
@@ -58,7 +60,7 @@ public:
     // The file written for the player, empty until written.
     const QString& videoFile() const { return file_; }
 
-    // STOP, "Close" and Escape: ends the reaction once and leaves with it.
+    // STOP, "Close", Escape and a back attempt: ends the reaction once and leaves with it.
     void close();
     // Starts the reaction with a fresh camera (on opening and on "Try again").
     void startReaction();

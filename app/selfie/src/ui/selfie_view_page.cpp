@@ -51,7 +51,7 @@ QWidget* pictureWith(const QByteArray& bytes, const QString& label, QWidget* par
     auto* layers = new QGridLayout(holder);
     layers->setContentsMargins(0, 0, 0, 0);
     const QImage picture = QImage::fromData(bytes);
-    auto* zoom = new ZoomPicture([picture](QWidget* inside) { return new FittedPicture(picture, inside); }, {}, holder);
+    auto* zoom = new ZoomPicture([picture](QWidget* inside) { return new FittedPicture(picture, inside); }, {}, SelfieViewPage::mostZoom, holder);
     zoom->setAccessibleName(label.isEmpty() ? QStringLiteral("Their selfie") : label);
     layers->addWidget(zoom, 0, 0);
     if (!label.isEmpty()) {

@@ -14,6 +14,9 @@ namespace velto {
 class SelfieViewPage : public QWidget {
     Q_OBJECT
 public:
+    // How many times a selfie may be zoomed at most.
+    static constexpr double mostZoom = 6;
+
     SelfieViewPage(QByteArray theirs, std::optional<QByteArray> yours, QWidget* parent = nullptr);
     ~SelfieViewPage() override;
 

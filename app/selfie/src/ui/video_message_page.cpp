@@ -146,11 +146,19 @@ void VideoMessagePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (opened_) return;
     opened_ = true;
+    // A back key or gesture stops a recording (and asks) as Escape does, else leaves.
+    if (Navigator* navigator = Navigator::of(this)) {
+        if (Route* route = navigator->routeOf(this)) {
+            route->setBackAction([page = QPointer<VideoMessagePage>(this)] {
+                if (page) page->leave();
+            });
+        }
+    }
     if (step_ == Step::counting) countDown();
 }
 
 void VideoMessagePage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape || Navigator::isBackKey(event)) {
         leave();
         return;
     }
@@ -395,9 +403,6 @@ void VideoMessagePage::redraw() {
     screens_->setCurrentWidget(next);
     if (shown_) shown_->deleteLater();
     shown_ = next;
-    if (Navigator* navigator = Navigator::of(this)) {
-        if (Route* route = navigator->routeOf(this)) route->setRefusesBack(step_ == Step::recording);
-    }
 }
 
 QWidget* VideoMessagePage::watchingScreen() {

@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -142,6 +143,52 @@ TEST_F(PictureReactionTest, TheControlsPageThroughTheItemsAndEveryVideoFileIsGon
     nav->popUntilFirst();
     ASSERT_TRUE(probe.waitFor([&] { return done && cameras.live == 0; }));
     EXPECT_FALSE(result.has_value()) << "leaving any other way drops the reaction";
+}
+
+TEST_F(PictureReactionTest, EveryBackWayEndsTheReactionAsStopDoes) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ways[] = {{"Escape", Qt::Key_Escape, {}}, {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+                {"Back key", Qt::Key_Back, {}}, {"back gesture", Qt::Key_unknown, {}}};
+    for (const auto& way : ways) {
+        show({{png(Qt::red), false}, {QByteArray("their video"), true}});
+        ASSERT_TRUE(probe.waitFor([&] { return recording(); })) << way.name;
+        if (way.key == Qt::Key_unknown) EXPECT_TRUE(nav->maybePop()) << "the attempt is taken";
+        else QTest::keyClick(page(), way.key, way.modifiers);
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name;
+        ASSERT_TRUE(result.has_value()) << way.name;
+        EXPECT_EQ(result->bytes, cameras.video) << way.name;
+        EXPECT_TRUE(result->name.startsWith("selfie-video-")) << way.name;
+        EXPECT_EQ(cameras.live, 0) << way.name;
+        for (const QString& written : cameras.files) EXPECT_FALSE(QFile::exists(written)) << written.toStdString();
+    }
+}
+
+TEST_F(PictureReactionTest, TheWheelAndAPinchZoomThePictureFiveTimesAtMost) {
+    show({{png(Qt::red), false}});
+    ASSERT_TRUE(probe.waitFor([&] { return recording(); }));
+    auto* picture = page()->findChild<ZoomPicture*>();
+    auto* reaction = page()->findChild<ReactionPicture*>();
+    ASSERT_TRUE(picture && reaction);
+    const QPoint middle = picture->rect().center();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(middle, picture->mapToGlobal(middle), {}, QPoint(0, 480), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(picture, &wheel);
+    }
+    QCoreApplication::processEvents();  // the panel follows the view once the wheel is done
+    EXPECT_DOUBLE_EQ(picture->transformation().m11(), 5.0);
+    EXPECT_EQ(reaction->scaleText(), "5.0×");
+    EXPECT_EQ(reaction->slider()->value(), reaction->slider()->maximum());
+
+    reaction->zoomTo(1);
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    QTest::touchEvent(picture, screen).press(0, middle - QPoint(10, 0)).press(1, middle + QPoint(10, 0));
+    QTest::touchEvent(picture, screen).move(0, middle - QPoint(150, 0)).move(1, middle + QPoint(150, 0));
+    QTest::touchEvent(picture, screen).release(0, middle - QPoint(150, 0)).release(1, middle + QPoint(150, 0));
+    EXPECT_DOUBLE_EQ(picture->transformation().m11(), 5.0) << "fifteen times apart still zooms five times";
+    EXPECT_EQ(reaction->scaleText(), "5.0×");
 }
 
 TEST_F(PictureReactionTest, TheSliderZoomsAroundTheCentreAndHoldsThePagerUntilThePageChanges) {

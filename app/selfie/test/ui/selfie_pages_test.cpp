@@ -2,6 +2,7 @@
 // the virtual clock: the count and its one picture, leaving during the count or the open, the
 // camera that does not open and the picture that fails, and the view-once pictures and holds.
 #include "camera/fake/fake_cameras.h"
+#include "media/src/ui/zoom_picture.h"
 #include "screen_probe.h"
 #include "selfie/src/no_capture.h"
 #include "selfie/src/ui/selfie_countdown_page.h"
@@ -18,6 +19,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -230,6 +233,33 @@ TEST_F(SelfiePagesTest, ViewOnceLaysOutItsPicturesAndHoldsCaptureOffWhileOpen) {
         ASSERT_TRUE(probe.waitFor([&] { return closed; }));
         EXPECT_EQ(NoCapture::count(), 0);
     }
+}
+
+TEST_F(SelfiePagesTest, TheWheelAndAPinchZoomAViewOncePictureSixTimesAtMost) {
+    bool closed = false;
+    startTask("view once zoom test", [](QWidget* home, bool* closed) -> QCoro::Task<> {
+        auto showing = SelfieViewPage::show(home, FakeCameras::jpegWithOrientation(QSize(30, 40), 1));
+        co_await showing;
+        *closed = true;
+    }(home, &closed));
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return nav->findChild<ZoomPicture*>() != nullptr; }));
+    auto* picture = nav->findChild<ZoomPicture*>();
+    const QPoint middle = picture->rect().center();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(middle, picture->mapToGlobal(middle), {}, QPoint(0, 480), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(picture, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(picture->transformation().m11(), 6.0);
+
+    picture->setTransformation(QTransform());
+    static QPointingDevice* screen = QTest::createTouchDevice();
+    QTest::touchEvent(picture, screen).press(0, middle - QPoint(10, 0)).press(1, middle + QPoint(10, 0));
+    QTest::touchEvent(picture, screen).move(0, middle - QPoint(150, 0)).move(1, middle + QPoint(150, 0));
+    QTest::touchEvent(picture, screen).release(0, middle - QPoint(150, 0)).release(1, middle + QPoint(150, 0));
+    EXPECT_DOUBLE_EQ(picture->transformation().m11(), 6.0) << "fifteen times apart still zooms six times";
+    ASSERT_TRUE(probe.click("Close", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return closed; }));
 }
 
 }  // namespace

@@ -144,13 +144,42 @@ TEST_F(SelfieVideoPageTest, ACameraThatCannotRecordAsksForItAndTryAgainUsesAFres
     EXPECT_FALSE(result.has_value());
 }
 
-TEST_F(SelfieVideoPageTest, EscapeEndsTheReactionAsStopDoesAndAnyOtherWayOutDropsIt) {
-    show();
-    ASSERT_TRUE(probe.waitFor([&] { return recording() && !page()->videoFile().isEmpty(); }));
-    EXPECT_FALSE(nav->maybePop()) << "back does not leave the page directly";
-    QTest::keyClick(page(), Qt::Key_Escape);
-    ASSERT_TRUE(probe.waitFor([&] { return done; }));
-    EXPECT_TRUE(result.has_value());
+// Escape, Alt+Left, the Back key and the window's back (a gesture): each ends the reaction as STOP.
+const struct BackWay {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+} backWays[] = {{"Escape", Qt::Key_Escape, {}}, {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+                {"Back key", Qt::Key_Back, {}}, {"back gesture", Qt::Key_unknown, {}}};
+
+TEST_F(SelfieVideoPageTest, EveryBackWayEndsTheReactionAsStopDoesAndAnyOtherWayOutDropsIt) {
+    for (const BackWay& way : backWays) {
+        show();
+        ASSERT_TRUE(probe.waitFor([&] { return recording() && !page()->videoFile().isEmpty(); })) << way.name;
+        const QString file = page()->videoFile();
+        if (way.key == Qt::Key_unknown) EXPECT_TRUE(nav->maybePop()) << "the attempt is taken";
+        else QTest::keyClick(page(), way.key, way.modifiers);
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name;
+        ASSERT_TRUE(result.has_value()) << way.name;
+        EXPECT_EQ(result->bytes, cameras.video) << way.name;
+        EXPECT_TRUE(result->name.startsWith("selfie-video-")) << way.name;
+        EXPECT_FALSE(QFile::exists(file)) << way.name;
+        EXPECT_EQ(cameras.live, 0) << way.name;
+    }
+
+    // While the camera is still starting, nothing is recorded yet: it closes with nothing.
+    cameras.openDelay = seconds(1);
+    for (const BackWay& way : backWays) {
+        show();
+        ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Starting your camera…"); })) << way.name;
+        if (way.key == Qt::Key_unknown) nav->maybePop();
+        else QTest::keyClick(page(), way.key, way.modifiers);
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name;
+        EXPECT_FALSE(result.has_value()) << way.name;
+        time.advance(seconds(2));
+        ASSERT_TRUE(probe.waitFor([&] { return cameras.live == 0; })) << way.name;
+    }
+    cameras.openDelay = {};
 
     show();
     ASSERT_TRUE(probe.waitFor([&] { return recording() && !page()->videoFile().isEmpty(); }));

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -159,6 +160,38 @@ TEST_F(VideoMessageTest, AStopSlowerThanSixSecondsGivesNothingAndLeavingWhileRec
     ASSERT_TRUE(probe.click("Discard", QAccessible::Button));
     ASSERT_TRUE(probe.waitFor([&] { return done; }));
     EXPECT_FALSE(RecordingNow::camera().value());
+}
+
+TEST_F(VideoMessageTest, EveryBackWayStopsARecordingAndAsksAndLeavesWhenNothingRecords) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ways[] = {{"Escape", Qt::Key_Escape, {}}, {"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+                {"Back key", Qt::Key_Back, {}}, {"back gesture", Qt::Key_unknown, {}}};
+    ScreenProbe probe;
+    const auto attempt = [&](const auto& way) {
+        if (way.key == Qt::Key_unknown) nav->maybePop();
+        else QTest::keyClick(page(), way.key, way.modifiers);
+    };
+    for (const auto& way : ways) {
+        record();
+        ASSERT_TRUE(probe.waitFor([&] { return recording(); }, seconds(3))) << way.name;
+        time.advance(seconds(2));
+        attempt(way);
+        ASSERT_TRUE(probe.waitFor([&] { return asking() && probe.shows("Your video note"); })) << way.name;
+        EXPECT_FALSE(done) << way.name << ": the page stays and asks";
+        ASSERT_TRUE(probe.click("Discard", QAccessible::Button));
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name;
+    }
+    cameras.openFailure = "The camera is in use.";
+    for (const auto& way : ways) {
+        record();
+        ASSERT_TRUE(probe.waitFor([&] { return page() && page()->error(); })) << way.name;
+        attempt(way);
+        ASSERT_TRUE(probe.waitFor([&] { return done; })) << way.name << ": nothing records, so it leaves";
+        EXPECT_FALSE(result.has_value()) << way.name;
+    }
 }
 
 TEST_F(VideoMessageTest, TheCameraThatDoesNotOpenSaysSoAndClosingLeavesNothingBehind) {

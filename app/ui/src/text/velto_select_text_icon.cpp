@@ -71,7 +71,10 @@ void VeltoSelectTextIcon::paint(QPainter& p, const QRectF& box, bool all, const 
     p.restore();
 
     // The outline, broken around the caret (ending at it in the complete form).
-    QImage layer(qCeil(side), qCeil(side), QImage::Format_ARGB32_Premultiplied);
+    // Made at the screen's density, so that the outline is as sharp as the strokes drawn straight.
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    QImage layer(qCeil(side * dpr), qCeil(side * dpr), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
     {
         QPainter lp(&layer);

@@ -6,8 +6,11 @@
 #include "ui/src/overlays/electric_hole.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
+#include <cmath>
 #include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace velto;
@@ -186,4 +189,124 @@ TEST(ElectricHole, StandsStillWithoutAnimationsAndFlickersFourTimesALoop) {
     EXPECT_EQ(hole.clock(), 0);
     EXPECT_EQ(ElectricHole::flicker(0), 1.0);
     for (double t : {0.0, 0.25, 0.5, 0.75}) EXPECT_EQ(ElectricHole::flicker(t + 0.08 / 4), 0.2) << t;
+}
+
+namespace {
+
+// A plain normal blur of `sigma` pixels over a premultiplied picture, clear outside it.
+QImage gaussian(const QImage& picture, double sigma) {
+    const int radius = int(std::ceil(3 * sigma));
+    std::vector<double> kernel(size_t(2 * radius + 1));
+    double total = 0;
+    for (int i = -radius; i <= radius; ++i) total += kernel[size_t(i + radius)] = std::exp(-i * i / (2 * sigma * sigma));
+    for (double& k : kernel) k /= total;
+    const int w = picture.width(), h = picture.height();
+    std::vector<double> in(size_t(w * h * 4)), mid(in.size(), 0), out(in.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uchar* b = picture.constScanLine(y) + 4 * x;
+            for (int ch = 0; ch < 4; ++ch) in[size_t((y * w + x) * 4 + ch)] = b[ch];
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int i = -radius; i <= radius; ++i) {
+                const int from = x + i;
+                if (from < 0 || from >= w) continue;
+                for (int ch = 0; ch < 4; ++ch)
+                    mid[size_t((y * w + x) * 4 + ch)] += kernel[size_t(i + radius)] * in[size_t((y * w + from) * 4 + ch)];
+            }
+    for (int y = 0; y < h; ++y)
+        for (int i = -radius; i <= radius; ++i) {
+            const int from = y + i;
+            if (from < 0 || from >= h) continue;
+            for (int x = 0; x < w; ++x)
+                for (int ch = 0; ch < 4; ++ch)
+                    out[size_t((y * w + x) * 4 + ch)] += kernel[size_t(i + radius)] * mid[size_t((from * w + x) * 4 + ch)];
+        }
+    QImage blurred(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    blurred.setDevicePixelRatio(picture.devicePixelRatio());
+    for (int y = 0; y < h; ++y) {
+        uchar* b = blurred.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            for (int ch = 0; ch < 4; ++ch) b[4 * x + ch] = uchar(std::clamp(std::lround(out[size_t((y * w + x) * 4 + ch)]), 0L, 255L));
+    }
+    return blurred;
+}
+
+QImage clearSquare(int side) {
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+// The mean difference of the channels over the pixels that either picture inks.
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (qAlpha(p) < 8 && qAlpha(q) < 8) continue;
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                   std::abs(qAlpha(p) - qAlpha(q));
+            count += 4;
+        }
+    return count ? sum / count : 0;
+}
+
+}  // namespace
+
+TEST(ElectricHole, ItsGlowsStreakLightningAndRingAreBlurredAsANormalBlurWould) {
+    using Layer = HoleLayers::Layer;
+    // The default lens and the one of a 40 px cut-out; clock values of full, half and faint flicker.
+    const HoleLayers::Shape shapes[] = {{7, 22.4, false}, {20, 64, true}};
+    const double clocks[] = {0.0, 0.16, 0.12};
+    ASSERT_EQ(ElectricHole::flicker(0.16), 0.5);
+    ASSERT_EQ(ElectricHole::flicker(0.12), 0.05);
+    for (const HoleLayers::Shape& shape : shapes) {
+        const int side = int(std::ceil(2.6 * shape.glow));
+        const QRectF square(0, 0, side, side);
+        HoleLayers ours, reference(gaussian);
+        for (const double t : clocks) {
+            for (const Layer layer : {Layer::softGlow, Layer::innerGlow, Layer::streak, Layer::lightning, Layer::ring}) {
+                QImage got = clearSquare(side), want = clearSquare(side);
+                {
+                    QPainter p(&got);
+                    ours.paintLayer(p, layer, square, shape, t);
+                }
+                {
+                    QPainter p(&want);
+                    reference.paintLayer(p, layer, square, shape, t);
+                }
+                EXPECT_LT(meanDifference(got, want), 3) << "lens " << shape.glow << ", layer " << int(layer) << ", t " << t;
+            }
+            QImage got = clearSquare(side), want = clearSquare(side);
+            {
+                QPainter p(&got);
+                ours.paint(p, square, shape, t);
+            }
+            {
+                QPainter p(&want);
+                reference.paint(p, square, shape, t);
+            }
+            EXPECT_LT(meanDifference(got, want), 3) << "whole lens " << shape.glow << ", t " << t;
+        }
+    }
+}
+
+TEST(ElectricHole, KeepsItsBlurredLayersUntilTheSizeOrTheBoltsChange) {
+    HoleLayers layers;
+    const HoleLayers::Shape shape{7, 22.4, false};
+    QImage screen = clearSquare(60);
+    QPainter p(&screen);
+    layers.paint(p, QRectF(0, 0, 58, 58), shape, 0);
+    const int first = layers.rebuilds();
+    EXPECT_EQ(first, 5) << "each blurred layer once";
+    layers.paint(p, QRectF(0, 0, 58, 58), shape, 0.016);  // the same bolts, another flicker
+    ASSERT_EQ(ElectricHole::flicker(0.016), 0.2);
+    EXPECT_EQ(layers.rebuilds(), first) << "a flicker only changes opacities";
+    layers.paint(p, QRectF(0, 0, 58, 58), shape, 1.5 / 60);
+    EXPECT_EQ(layers.rebuilds(), first + 1) << "new bolts: the lightning alone again";
+    layers.paint(p, QRectF(0, 0, 60, 60), {8, 25.6, false}, 1.5 / 60);
+    EXPECT_EQ(layers.rebuilds(), first + 6) << "another size: all of them once";
 }

@@ -42,3 +42,42 @@ TEST(SelectTextIcon, TinyIconsKeepTheirLinesVisible) {
     EXPECT_GT(inkedPixels(6, false), 12) << "lines keep at least 1.5 px (bars 1.25 px)";
     EXPECT_GT(inkedPixels(48, true), inkedPixels(24, true));
 }
+
+namespace {
+QImage iconAt(double ratio) {
+    QImage image(qCeil(24 * ratio), qCeil(24 * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    VeltoSelectTextIcon::paint(p, QRectF(0, 0, 24, 24), false, Qt::black, QFont().family());
+    return image;
+}
+
+// Pixels neither clear nor solid down one column, from the top to `below`.
+int halfTones(const QImage& image, int x, int below) {
+    int n = 0;
+    for (int y = 0; y < below; ++y) {
+        const int a = qAlpha(image.pixel(x, y));
+        n += a > 25 && a < 230;
+    }
+    return n;
+}
+}  // namespace
+
+TEST(SelectTextIcon, ItsOutlineIsSharpAtTwiceTheDensity) {
+    const QImage once = iconAt(1), twice = iconAt(2);
+    // Down the outline's top line right of the caret, where no highlight lies under it.
+    const int onceHalf = halfTones(once, 19, 12);
+    ASSERT_GT(onceHalf, 0);
+    EXPECT_LE(halfTones(twice, 38, 24), onceHalf) << "the line's edges are one pixel soft, not two";
+    EXPECT_GT(qAlpha(twice.pixel(38, 12)), 200) << "the line itself is solid";
+    // And otherwise the same picture: each square of four pixels averages to the single-density one.
+    double difference = 0;
+    for (int y = 0; y < once.height(); ++y)
+        for (int x = 0; x < once.width(); ++x) {
+            const int four = qAlpha(twice.pixel(2 * x, 2 * y)) + qAlpha(twice.pixel(2 * x + 1, 2 * y)) +
+                             qAlpha(twice.pixel(2 * x, 2 * y + 1)) + qAlpha(twice.pixel(2 * x + 1, 2 * y + 1));
+            difference += std::abs(four / 4.0 - qAlpha(once.pixel(x, y)));
+        }
+    EXPECT_LT(difference / (once.width() * once.height()), 6);
+}
