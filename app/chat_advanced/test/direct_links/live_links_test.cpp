@@ -32,6 +32,8 @@ ChatLocation liveFor(Timestamp until, double lat = 48.1, double lng = 11.5) {
 struct Device {
     // On the fake network, or with `real` on webrtcbin.
     explicit Device(qint64 me, WebRtc* real = nullptr) : me(me) {
+        // Each device's fake connections carry a fingerprint of its own.
+        rtc.inDescription = {QStringLiteral("a=fingerprint:sha-256 0%1:AB:CD").arg(me)};
         LiveLinks::Setup setup;
         setup.connection = [this, real]() -> std::shared_ptr<RtcPeerConnection> {
             if (!peerConnections) return nullptr;
@@ -59,6 +61,23 @@ struct Device {
         setup.fetch = [this]() -> QCoro::Task<> {
             ++fetches;
             co_return;
+        };
+        setup.seal = [this](qint64 to, QString text) -> QCoro::Task<QString> {
+            if (!proves) {
+                // A device that knows no proofs: it stays on the link and never sends one.
+                Completion<> never;
+                auto waiting = never.wait(1h);
+                co_await waiting;
+            }
+            if (alterProof) text = alterProof(text);
+            test::FakeCallKeys keys(sealAs);
+            co_return co_await keys.lockFor(to, text);
+        };
+        setup.unseal = [this](qint64 from, QString sealed) -> QCoro::Task<std::optional<QString>> {
+            const test::FakeCallKeys keys(this->me);
+            const QString text = keys.open(sealed, from);
+            if (text == sealed || keys.isUnreadable(text)) co_return std::nullopt;
+            co_return text;
         };
         setup.shownChats = [this] { return shown; };
         setup.chat = [this](const QString& key) -> std::optional<LiveLinks::ShownChat> {
@@ -96,6 +115,10 @@ struct Device {
     }
 
     qint64 me;
+    // Its proofs: sealed as another member, changed before sealing, or none sent at all.
+    qint64 sealAs = me;
+    std::function<QString(QString)> alterProof;
+    bool proves = true;
     FakeRtcNetwork rtc;
     bool peerConnections = true;
     int refuseWith = 0;
@@ -204,6 +227,61 @@ TEST_F(LiveLinksTest, TheViewerGetsFixesOverTheLinkAndTheLineFollows) {
     EXPECT_LE(viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis(), 5000);
 }
 
+// The sealed proofs of both sides cross first; a side without one gets no fix and ends the link.
+TEST_F(LiveLinksTest, NoFixCrossesBeforeBothProofsAndASilentPeerEndsTheLink) {
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    advance(2s);
+    ASSERT_TRUE(viewer.links->fed(shared));
+    // What the channels of the connections made from the `from`-th on sent, by kind.
+    const auto kinds = [](test::FakeRtcNetwork& rtc, size_t from = 0) {
+        QStringList seen;
+        for (size_t i = from; i < rtc.connections.size(); ++i)
+            for (const auto& channel : rtc.connections[i]->channels)
+                for (const QString& text : channel->sent) seen.append(json::text(json::parse(text.toUtf8()).value_or(Json()), "t"));
+        return seen;
+    };
+    const QStringList served = kinds(sharer.rtc);
+    ASSERT_TRUE(served.contains("fix"));
+    EXPECT_EQ(served.front(), "id");
+    EXPECT_TRUE(kinds(viewer.rtc).contains("id"));
+    for (const auto& connection : viewer.rtc.connections)
+        for (const auto& channel : connection->channels)
+            for (const QString& text : channel->sent) EXPECT_FALSE(text.contains("sha-256")) << "a proof sent open";
+    viewer.shown = {};
+    viewer.links->review();
+    advance(6s);
+
+    // A sharer that sends no proof: its fixes are not taken and the viewer ends the link, failed.
+    sharer.proves = false;
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    advance(LiveLinks::proofWithin - 1s);
+    EXPECT_TRUE(viewer.links->viewing(shared));
+    EXPECT_TRUE(kinds(sharer.rtc).count("fix") > served.count("fix"));
+    EXPECT_FALSE(viewer.links->fed(shared));
+    advance(2s);
+    EXPECT_FALSE(viewer.links->viewing(shared));
+    ASSERT_TRUE(viewer.links->retryAt(shared));
+    EXPECT_GT(viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis(), 25'000);
+    EXPECT_DOUBLE_EQ(shownPlace().latitude, 52.5);  // the fix of the first link, none since
+
+    // A viewer that sends none gets no fix at all.
+    sharer.proves = true;
+    viewer.proves = false;
+    advance(10s);  // the last link's sharer, unheard, ends it
+    sharer.linkedCalls.clear();
+    const size_t made = sharer.rtc.connections.size();
+    viewer.links->refreshed();
+    advance(LiveLinks::proofWithin + 2s);
+    ASSERT_GT(sharer.rtc.connections.size(), made);
+    EXPECT_EQ(kinds(sharer.rtc, made).count("fix"), 0);
+    EXPECT_TRUE(sharer.linkedCalls.empty());
+    EXPECT_EQ(sharer.links->servingCount(), 0);
+    advance(10s);  // the viewer, proved to, hears nothing more
+    EXPECT_FALSE(viewer.links->viewing(shared));
+}
+
 TEST_F(LiveLinksTest, ProbesTheSharerMustNotAnswerAreIgnored) {
     struct Case {
         const char* what;
@@ -306,6 +384,51 @@ TEST(LiveLinksLoopback, TheViewerGetsAFixWithinTwoSecondsOfTheChannelOpening) {
     sharer.now->fix.latitude = 52.7;
     sharer.now->fix.at = Clock::nowUtc();
     ASSERT_TRUE(testing_support::waitOnEvents([&] { return viewer.line("u11", "ada-live").location->latitude == 52.7; }, 3s));
+}
+
+// Proofs over webrtcbin: a proof that does not count leaves the viewer without a fix and the
+// link closed, failed; one from the viewer that does not count leaves the sharer sending none.
+TEST(LiveLinksLoopback, AProofThatDoesNotCountClosesTheLinkFailed) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    const auto replaced = [](const char* field, QString value) {
+        return [field, value](QString text) {
+            Json proof = json::parse(text.toUtf8()).value_or(Json::object());
+            proof[field] = value.toStdString();
+            return QString::fromUtf8(json::dump(proof));
+        };
+    };
+    struct Case {
+        const char* what;
+        bool fromViewer;
+        std::function<void(Device&)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"naming another fingerprint", false, [&](Device& d) { d.alterProof = replaced("mine", "sha-256 00:11:22"); }},
+        {"sealed by another member", false, [](Device& d) { d.sealAs = 33; }},
+        {"for another link id", false, [&](Device& d) { d.alterProof = replaced("id", "l500-zzz"); }},
+        {"from the viewer, naming another fingerprint", true, [&](Device& d) { d.alterProof = replaced("yours", "sha-256 00:11:22"); }},
+    };
+    for (const Case& c : cases) {
+        Device viewer(bea, &rtc), sharer(ada, &rtc);
+        sampleChats(viewer, sharer);
+        const auto across = [](Device& from, Device& to) {
+            from.deliver = [&to](const Json& probe, qint64 toUserId) {
+                if (toUserId == to.me) QTimer::singleShot(0, to.links.get(), [&to, probe] { to.links->heard(probe); });
+            };
+        };
+        across(viewer, sharer);
+        across(sharer, viewer);
+        c.spoil(c.fromViewer ? viewer : sharer);
+        viewer.shown = {"u11"};
+        viewer.links->review();
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return !viewer.links->viewing(shared); }, 25s)) << c.what;
+        EXPECT_DOUBLE_EQ(viewer.line("u11", "ada-live").location->latitude, 48.1) << c.what;
+        ASSERT_TRUE(viewer.links->retryAt(shared)) << c.what;
+        EXPECT_GT(viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis(), 25'000) << c.what;
+        if (c.fromViewer) {
+            EXPECT_TRUE(sharer.linkedCalls.empty()) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/services/direct_links/live_links.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "e2e/src/device_keys.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 
@@ -35,6 +36,17 @@ LiveLinks& LiveLinks::instance() {
         setup.gather = DirectSignals::gather;
         setup.addLan = DirectSignals::addLan;
         setup.fetch = DirectSignals::fetch;
+        setup.seal = [](qint64 to, QString text) { return DeviceKeys::instance().lockFor(to, std::move(text)); };
+        setup.unseal = [](qint64 from, QString sealed) -> QCoro::Task<std::optional<QString>> {
+            // Only a sealed text proves its sender.
+            if (!sealed.startsWith(VeltoE2e::magic)) co_return std::nullopt;
+            DeviceKeys& keys = DeviceKeys::instance();
+            auto preparing = keys.prepare(Json(sealed.toStdString()));
+            co_await preparing;
+            const QString text = keys.open(sealed, from);
+            if (DeviceKeys::isUnreadable(text) || text == sealed) co_return std::nullopt;
+            co_return text;
+        };
         // The chat open on screen shows its live locations.
         setup.shownChats = [] {
             const std::optional<QString>& open = VeltoChat::instance().seenMarks().openKey();
