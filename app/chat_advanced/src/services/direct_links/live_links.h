@@ -31,6 +31,9 @@
 
 namespace velto {
 
+class Listenable;
+class VeltoChat;
+
 class LiveLinks : public QObject {
     Q_OBJECT
 public:
@@ -145,8 +148,17 @@ private:
     Timer lookAround_;
 };
 
-// The app's live links take "live" and "live-answer", follow the chat engine, the
-// appear-offline setting and the app's lifecycle, and look around every 5 s; once per run
+// Links that read their chats from `chat`: the chats every screen shows live locations for, each
+// chat by key and the changes of a line.
+void readChatsFrom(LiveLinks::Setup& setup, VeltoChat& chat);
+// Reviews whenever the set of chats shown with live locations changes.
+void followShown(LiveLinks& links, VeltoChat& chat);
+// Runs shares changed whenever the member's shares (`shares`, the sharer) change.
+void followShares(LiveLinks& links, Listenable& shares);
+
+// The app's live links take "live" and "live-answer", follow the chats shown with live
+// locations, the member's shares, the appear-offline setting and the app's lifecycle, and look
+// around every 5 s; once per run
 // (later calls do nothing). True once installed.
 bool installLiveLinks();
 

@@ -15,8 +15,8 @@ namespace velto {
 
 namespace {
 
-std::optional<LiveLinks::ShownChat> chatOf(const QString& key) {
-    const Conversation* conversation = VeltoChat::instance().conversation(key);
+std::optional<LiveLinks::ShownChat> chatOf(VeltoChat& engine, const QString& key) {
+    const Conversation* conversation = engine.conversation(key);
     if (!conversation) return std::nullopt;
     LiveLinks::ShownChat chat{conversation->userId(), conversation->groupId(), conversation->lines(), std::nullopt};
     if (const ChatLine* live = conversation->theirLiveLocation(Clock::nowUtc())) chat.theirLive = *live;
@@ -24,6 +24,24 @@ std::optional<LiveLinks::ShownChat> chatOf(const QString& key) {
 }
 
 }  // namespace
+
+void readChatsFrom(LiveLinks::Setup& setup, VeltoChat& chat) {
+    VeltoChat* engine = &chat;
+    setup.shownChats = [engine] { return QStringList(engine->liveLocations().shownKeys().value().values()); };
+    setup.chat = [engine](const QString& key) { return chatOf(*engine, key); };
+    setup.updateLine = [engine](const QString& key, const QString& lineId,
+                                const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) {
+        engine->updateLine(key, lineId, change, keep);
+    };
+}
+
+void followShown(LiveLinks& links, VeltoChat& chat) {
+    QObject::connect(&chat.liveLocations().shownKeys(), &Listenable::changed, &links, [&links] { links.review(); });
+}
+
+void followShares(LiveLinks& links, Listenable& shares) {
+    QObject::connect(&shares, &Listenable::changed, &links, [&links] { links.sharesChanged(); });
+}
 
 LiveLinks& LiveLinks::instance() {
     static LiveLinks* links = [] {
@@ -47,16 +65,7 @@ LiveLinks& LiveLinks::instance() {
             if (DeviceKeys::isUnreadable(text) || text == sealed) co_return std::nullopt;
             co_return text;
         };
-        // The chat open on screen shows its live locations.
-        setup.shownChats = [] {
-            const std::optional<QString>& open = VeltoChat::instance().seenMarks().openKey();
-            return open ? QStringList{*open} : QStringList();
-        };
-        setup.chat = chatOf;
-        setup.updateLine = [](const QString& key, const QString& lineId,
-                              const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) {
-            VeltoChat::instance().updateLine(key, lineId, change, keep);
-        };
+        readChatsFrom(setup, VeltoChat::instance());
         setup.hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
         setup.inFront = [] { return AppInFront::now() != false; };
         setup.signedIn = [] { return VeltoAccount::instance().signedIn(); };
@@ -76,7 +85,8 @@ bool installLiveLinks() {
         DirectSignals::on({QStringLiteral("live"), QStringLiteral("live-answer")}, [](const Json& probe) {
             LiveLinks::instance().heard(probe);
         });
-        QObject::connect(&VeltoChat::instance(), &VeltoChat::changed, &links, [&links] { links.review(); });
+        followShown(links, VeltoChat::instance());
+        followShares(links, LiveLocationSharer::instance());
         QObject::connect(&AppearOffline::instance(), &AppearOffline::changed, &links, [&links] {
             links.review();
             links.sharesChanged();
