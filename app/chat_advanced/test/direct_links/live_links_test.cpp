@@ -145,6 +145,31 @@ TEST_F(LiveLinksTest, NoFixCrossesBeforeBothProofsAndASilentPeerEndsTheLink) {
     EXPECT_FALSE(viewer.links->viewing(shared));
 }
 
+TEST_F(LiveLinksTest, TheSameProbeHeardTwiceKeepsItsLinkAndANewOneReplacesIt) {
+    Json first;
+    viewer.deliver = [&](const Json& probe, qint64) {
+        first = probe;
+        deliveries.push_back(Timer::singleShot(10ms, [this, probe] { sharer.links->heard(probe); }));
+    };
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    advance(2s);
+    ASSERT_TRUE(viewer.links->fed(shared));
+    // Over the socket and again in a fetch.
+    sharer.links->heard(first);
+    advance(2s);
+    EXPECT_EQ(sharer.links->servingCount(), 1);
+    EXPECT_TRUE(viewer.links->viewing(shared));
+    EXPECT_EQ(sharer.sent.size(), 1u);  // answered once
+    // A new probe of the same viewer for the same line replaces the link.
+    Json again = first;
+    again["id"] = "l500-zzz";
+    sharer.links->heard(again);
+    advance(100ms);
+    EXPECT_EQ(sharer.links->servingCount(), 1);
+    EXPECT_EQ(sharer.sent.size(), 2u);
+}
+
 TEST_F(LiveLinksTest, ProbesTheSharerMustNotAnswerAreIgnored) {
     struct Case {
         const char* what;

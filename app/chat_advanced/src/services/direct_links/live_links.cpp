@@ -273,7 +273,13 @@ void LiveLinks::heard(const Json& probe) {
     link->peer = viewer;
     link->chatKey = *key;
     link->lineId = lineId;
-    if (const auto old = serving_.find(link->servingKey()); old != serving_.end()) close(old->second);
+    if (const auto old = serving_.find(link->servingKey()); old != serving_.end()) {
+        // The relay hands a probe on over the socket and again in the next fetch: the same
+        // one again leaves its link be.
+        if (old->second->id == id) return;
+        const std::shared_ptr<Link> previous = old->second;  // closing takes it out of the table
+        close(previous);
+    }
     serving_[link->servingKey()] = link;
     startOwnedTask(this, QStringLiteral("live link answer"), [this, link, probe] { return serve(link, probe); });
 }
