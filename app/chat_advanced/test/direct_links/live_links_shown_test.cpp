@@ -61,6 +61,7 @@ protected:
 
 TEST_F(LiveLinksShownTest, ALiveLocationShownOnlyOnTheMapGetsALinkAndWithdrawingItEndsIt) {
     chat->liveLocations().showing(&mapTab, {"u11"});
+    time.advance(0ms);
     EXPECT_TRUE(viewer->links->viewing(shared));
     advance(2s);
     ASSERT_TRUE(viewer->links->fed(shared));
@@ -72,7 +73,17 @@ TEST_F(LiveLinksShownTest, ALiveLocationShownOnlyOnTheMapGetsALinkAndWithdrawing
     putLines(*chat, "u33", {lineOf("x1", 1, 901)});
     EXPECT_EQ(chatReads, reads);
 
+    // The map is left for her chat, which shows the same live location within the turn: the
+    // link goes on.
+    const int openChat = 0;
     chat->liveLocations().showing(&mapTab, {});
+    chat->liveLocations().showing(&openChat, {"u11"});
+    advance(500ms);
+    EXPECT_EQ(viewer->sent.size(), 1u);
+    EXPECT_TRUE(viewer->links->fed(shared));
+
+    chat->liveLocations().showing(&openChat, {});
+    time.advance(0ms);
     EXPECT_FALSE(viewer->links->viewing(shared));
     advance(300ms);
     EXPECT_EQ(sharer.links->servingCount(), 0);  // the viewer said bye

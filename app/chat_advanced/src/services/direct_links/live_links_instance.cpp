@@ -36,7 +36,13 @@ void readChatsFrom(LiveLinks::Setup& setup, VeltoChat& chat) {
 }
 
 void followShown(LiveLinks& links, VeltoChat& chat) {
-    QObject::connect(&chat.liveLocations().shownKeys(), &Listenable::changed, &links, [&links] { links.review(); });
+    // One review once the changes of a turn are in: a chat left for the map withdraws its set
+    // just before the map gives its own, and the link they share goes on.
+    auto pending = std::make_shared<Timer>();
+    QObject::connect(&chat.liveLocations().shownKeys(), &Listenable::changed, &links, [&links, pending] {
+        if (pending->isActive()) return;
+        *pending = Timer::singleShot(std::chrono::milliseconds(0), [&links] { links.review(); }, &links);
+    });
 }
 
 void followShares(LiveLinks& links, Listenable& shares) {
