@@ -4,6 +4,7 @@
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <QCryptographicHash>
@@ -331,6 +332,130 @@ TEST_F(Pair, OffersAndAnswersOnlyCountFromTheRightMemberAtTheRightTime) {
     EXPECT_EQ(sentOffer.fileSize, 10);
     EXPECT_TRUE(sentOffer.video);
     EXPECT_TRUE(sentOffer.id.isEmpty());
+}
+
+// A device that beams as the signals and channels of a beam are described, on a plain peer
+// connection: as sender it announces "bw-choose" and "bw-file" and sends the header, the bytes
+// and the end the moment "bw-file" opens; as receiver it takes "bw-file" from the connection's
+// new-channel event and reads it.
+struct PlainBeamPeer {
+    static constexpr qint64 me = 2;
+
+    explicit PlainBeamPeer(GstWebRtc& rtc) : rtc(rtc) {}
+    ~PlainBeamPeer() {
+        if (connection) connection->close();
+    }
+
+    QCoro::Task<QString> gather(RtcSessionDescription description) {
+        auto gathered = std::make_shared<Completion<>>();
+        connection->onIceGatheringStateChange = [gathered](RtcIceGatheringState state) {
+            if (state == RtcIceGatheringState::complete) gathered->complete();
+        };
+        co_await connection->setLocalDescription(description);
+        if (connection->iceGatheringState() != RtcIceGatheringState::complete) {
+            try {
+                co_await gathered->wait(std::chrono::seconds(3));
+            } catch (const TimeoutException&) {
+            }
+        }
+        co_return connection->localDescription() ? connection->localDescription()->sdp : description.sdp;
+    }
+    void read(std::shared_ptr<RtcDataChannel> channel) {
+        file = channel;
+        channel->onMessage = [this](const QString& text) {
+            if (text.contains(QLatin1String("\"done\""))) done = true;
+            else header = text;
+        };
+        channel->onBinary = [this](const QByteArray& bytes) { got += bytes; };
+    }
+    // Takes an offer from `beams`, reads the file and says it arrived.
+    QCoro::Task<> take(CallSignal offer, FileBeams& beams) {
+        connection = rtc.createPeerConnection({});
+        connection->onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
+            if (channel->label() == FileBeams::fileLabel) read(channel);
+        };
+        co_await connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), offer.sdp});
+        const RtcSessionDescription answer = co_await connection->createAnswer();
+        const QString sdp = co_await gather(answer);
+        beams.take(CallSignal::of(offer.call, QStringLiteral("file-answer"), sdp), me);
+        while (!done) co_await delay(std::chrono::milliseconds(20));
+        CallSignal bye = CallSignal::of(offer.call, QStringLiteral("file-bye"));
+        bye.reason = QStringLiteral("done");
+        beams.take(bye, me);
+    }
+    // Offers `bytes` to `beams` and sends them once "bw-file" opens.
+    QCoro::Task<> give(QByteArray bytes, FileBeams& beams) {
+        connection = rtc.createPeerConnection({});
+        choose = connection->createDataChannel(FileBeams::chooseLabel);
+        file = connection->createDataChannel(FileBeams::fileLabel);
+        file->onOpen = [this, bytes] {
+            file->send(QStringLiteral("{\"name\":\"notes.bin\",\"mime\":\"application/octet-stream\",\"size\":%1,\"chunk\":16384}")
+                           .arg(bytes.size()));
+            for (qsizetype at = 0; at < bytes.size(); at += 16384) file->sendBytes(bytes.mid(at, 16384));
+            file->send(QStringLiteral("{\"done\":true}"));
+        };
+        choose->onOpen = [this] { choose->send(QStringLiteral("use")); };
+        const RtcSessionDescription offer = co_await connection->createOffer({});
+        CallSignal signal = CallSignal::of(beamId, QStringLiteral("file-offer"), co_await gather(offer));
+        signal.fileName = QStringLiteral("notes.bin");
+        signal.fileSize = bytes.size();
+        signal.fileMime = QStringLiteral("application/octet-stream");
+        beams.take(signal, me);
+    }
+    void heard(const CallSignal& signal) {
+        if (signal.type == QLatin1String("file-answer"))
+            startTask(QStringLiteral("plain answer"), connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), signal.sdp}));
+        if (signal.type == QLatin1String("file-bye")) byes.append(signal.reason);
+    }
+
+    GstWebRtc& rtc;
+    const QString beamId = FileBeams::newBeamId();
+    std::shared_ptr<RtcPeerConnection> connection;
+    std::shared_ptr<RtcDataChannel> choose, file;
+    QString header;
+    QByteArray got;
+    bool done = false;
+    QStringList byes;
+};
+
+TEST_F(Pair, APeerThatTakesTheAnnouncedChannelReceivesTheFileByteForByte) {
+    PlainBeamPeer plain(rtc);
+    ada.deliver = [&](const CallSignal& signal, qint64) {
+        QTimer::singleShot(0, ada.beams.get(), [&, signal] {
+            if (signal.type == QLatin1String("file-offer")) startTask(QStringLiteral("plain take"), plain.take(signal, *ada.beams));
+            else plain.heard(signal);
+        });
+    };
+    constexpr qint64 size = 5 * 1024 * 1024 + 3;
+    const QString path = makeFile(QStringLiteral("big.bin"), size);
+    offer(path, QStringLiteral("big.bin"), size);
+    ASSERT_TRUE(waitFor([&] { return ada.beams->phase() == BeamPhase::ended; })) << ada.said.join(u'|').toStdString();
+    EXPECT_EQ(ada.said.last(), QStringLiteral("\"big.bin\" was sent to Bea by direct connection."));
+    EXPECT_THAT(plain.header.toStdString(), ::testing::HasSubstr("\"size\":5242883"));
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(plain.got == source.readAll());
+}
+
+// What the peer sends the moment "bw-file" opens, before the receiver has set its handlers,
+// is all there.
+TEST_F(Pair, AFileFromAPeerThatAnnouncesItsChannelsArrivesWhole) {
+    PlainBeamPeer plain(rtc);
+    bea.deliver = [&](const CallSignal& signal, qint64) {
+        QTimer::singleShot(0, bea.beams.get(), [&, signal] { plain.heard(signal); });
+    };
+    QByteArray bytes(5 * 1024 * 1024 + 11, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 2654435761u) >> 13);
+    startTask(QStringLiteral("plain give"), plain.give(bytes, *bea.beams));
+    ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ringing; }));
+    startTask(QStringLiteral("accept"), bea.beams->accept());
+    ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ended; })) << bea.said.join(u'|').toStdString();
+    EXPECT_EQ(bea.said.last(), QStringLiteral("\"notes.bin\" arrived from Ada by direct connection."));
+    ASSERT_EQ(bea.received.size(), 1u);
+    QFile kept(bea.received.front().second.attachment->path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == bytes);
+    EXPECT_TRUE(waitFor([&] { return plain.byes.contains(QStringLiteral("done")); }));
 }
 
 TEST(FileBeamNames, UnsafeCharactersKindsAndIds) {

@@ -28,17 +28,6 @@ constexpr int useTries = 200;
 constexpr std::chrono::seconds relayWait{3};
 constexpr std::chrono::seconds gatherWait{3};
 
-// Both sides make "bw-file" (and the sender "bw-choose") under these ids before connecting, so that no message can come in
-// before its handler is set.
-RtcDataChannelInit negotiatedAs(int id) {
-    RtcDataChannelInit init;
-    init.negotiated = true;
-    init.id = id;
-    return init;
-}
-constexpr int chooseId = 5;
-constexpr int fileId = 7;
-
 QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
 
 CallSignal byeOf(const QString& beamId, const QString& reason) {
@@ -254,8 +243,9 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     try {
         auto opening = guarded(this, openConnection());
         co_await opening;
-        choose_ = connection_->createDataChannel(chooseLabel, negotiatedAs(chooseId));
-        channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel, negotiatedAs(fileId)));
+        // The sender announces both channels; the receiver takes "bw-file" as it appears.
+        choose_ = connection_->createDataChannel(chooseLabel);
+        channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel));
         auto making = guarded(this, connection_->createOffer(RtcOfferOptions{}));
         const RtcSessionDescription offer = co_await making;
         auto gathering = guarded(this, gatherOn(offer));
@@ -302,6 +292,10 @@ QCoro::Task<> FileBeams::openConnection() {
     if (!setup_.openConnection) throw std::runtime_error("direct connections are not available on this device");
     connection_ = setup_.openConnection(std::move(configuration));
     connection_->onConnectionStateChange = [this](RtcPeerConnectionState state) { connectionState(state); };
+    // The wrapper keeps what arrives before the receiving side sets its handlers.
+    connection_->onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
+        if (channel && channel->label() == fileLabel) channel_ = std::make_shared<Channel>(std::move(channel));
+    };
 }
 
 QCoro::Task<QString> FileBeams::gatherOn(RtcSessionDescription description) {
@@ -514,9 +508,6 @@ QCoro::Task<> FileBeams::accept() {
     try {
         auto opening = guarded(this, openConnection());
         co_await opening;
-        // "bw-choose" is made on this side too, so that what arrives on it has a channel; it is not read.
-        choose_ = connection_->createDataChannel(chooseLabel, negotiatedAs(chooseId));
-        channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel, negotiatedAs(fileId)));
         const QString sdp = CallTries::pick(theirOffer_, tryKind_);
         auto setting = guarded(this, connection_->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), sdp}));
         co_await setting;
