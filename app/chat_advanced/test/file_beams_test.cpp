@@ -8,12 +8,14 @@
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 namespace velto::test {
 namespace {
@@ -51,6 +53,8 @@ struct Device {
         setup.addReceived = [this](qint64 from, ChatLine line) { received.push_back({from, line}); };
         setup.temporaryFolder = [this] { return temp.path(); };
         setup.supportFolder = [this] { return support.path(); };
+        // As if the kept folder lay on another file system when `renames` is false.
+        setup.moveFile = [this](const QString& from, const QString& to) { return renames && QFile::rename(from, to); };
         peer = std::move(peerName);
         beams = std::make_unique<FileBeams>(std::move(setup));
         beams->onSay = [this](const QString& text) { said.append(text); };
@@ -75,6 +79,7 @@ struct Device {
     std::function<void(const CallSignal&, qint64 to)> deliver;
     std::vector<std::pair<CallSignal, qint64>> sent;
     bool inCall = false;
+    bool renames = true;
     std::optional<std::chrono::milliseconds> poll;
     std::vector<std::pair<QString, ChatLine>> lines;
     QStringList markedSent, removed, said;
@@ -192,6 +197,75 @@ TEST_F(Pair, AFileArrivesByteForByteWithBothLinesAndProgressInSteps) {
     ada.beams->dismiss();
     EXPECT_EQ(ada.beams->phase(), BeamPhase::idle);
     EXPECT_FALSE(ada.beams->beamId());
+}
+
+qint64 inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_ino) : -1;
+}
+
+// The receiver's finished ".part" file becomes its kept file by a rename; where that cannot
+// be, it is copied, and no ".part" stays either way.
+TEST_F(Pair, TheFinishedPartFileIsRenamedIntoTheKeptFolderOrCopiedAcrossFileSystems) {
+    for (const bool renames : {true, false}) {
+        bea.renames = renames;
+        bea.received.clear();
+        constexpr qint64 size = 700000;
+        const QString path = makeFile(QStringLiteral("pack.bin"), size);
+        qint64 partInode = -1;
+        const QMetaObject::Connection watching = QObject::connect(bea.beams.get(), &FileBeams::changed, [&] {
+            for (const QString& name : bea.scratch())
+                if (name.endsWith(QLatin1String(".part"))) partInode = inodeOf(bea.temp.filePath(name));
+        });
+        offer(path, QStringLiteral("pack.bin"), size);
+        ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ringing; }));
+        startTask(QStringLiteral("accept"), bea.beams->accept());
+        ASSERT_TRUE(bothEnded());
+        QObject::disconnect(watching);
+        ASSERT_EQ(bea.received.size(), 1u) << renames;
+        const QString kept = bea.received.front().second.attachment->path;
+        EXPECT_EQ(hashOf(kept), hashOf(path)) << renames;
+        ASSERT_GE(partInode, 0);
+        EXPECT_EQ(inodeOf(kept) == partInode, renames);
+        EXPECT_THAT(bea.scratch(), IsEmpty());
+        ada.beams->dismiss();
+        bea.beams->dismiss();
+    }
+}
+
+// The sender keeps its copy of a file of a gigabyte off the UI loop: a 10 ms timer on the loop
+// is never held up while it is made, and the copy holds the file's bytes.
+TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
+    constexpr qint64 size = qint64(1) << 30;
+    const QString path = ada.temp.filePath(QStringLiteral("film.mkv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("head");
+        ASSERT_TRUE(file.resize(size));  // sparse
+        ASSERT_TRUE(file.seek(size - 4));
+        file.write("tail");
+    }
+    QElapsedTimer since;
+    since.start();
+    qint64 last = 0, latest = 0;
+    const Timer ticks = Timer::periodic(std::chrono::milliseconds(10), [&] {
+        latest = std::max(latest, since.elapsed() - last - 10);
+        last = since.elapsed();
+    });
+    offer(path, QStringLiteral("film.mkv"), size);
+    ASSERT_TRUE(waitFor([&] { return !ada.sent.empty(); }, std::chrono::seconds(120))) << ada.said.join(u'|').toStdString();
+    EXPECT_LE(latest, 50);
+    ASSERT_EQ(ada.lines.size(), 1u);
+    QFile kept(ada.lines.front().second.attachment->path);
+    ASSERT_EQ(kept.size(), size);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.read(4), "head");
+    ASSERT_TRUE(kept.seek(size - 4));
+    EXPECT_EQ(kept.read(4), "tail");
+    kept.close();
+    startTask(QStringLiteral("cancel"), ada.beams->cancel());
+    EXPECT_TRUE(waitFor([&] { return ada.beams->phase() == BeamPhase::ended; }));
 }
 
 // A size announced above or below what the file holds: the receiver says what arrived, keeps
@@ -336,7 +410,7 @@ TEST_F(Pair, OffersAndAnswersOnlyCountFromTheRightMemberAtTheRightTime) {
 
 // A device that beams as the signals and channels of a beam are described, on a plain peer
 // connection: as sender it announces "bw-choose" and "bw-file" and sends the header, the bytes
-// and the end the moment "bw-file" opens; as receiver it takes "bw-file" from the connection's
+// and the end once connected; as receiver it takes "bw-file" from the connection's
 // new-channel event and reads it.
 struct PlainBeamPeer {
     static constexpr qint64 me = 2;
@@ -388,11 +462,9 @@ struct PlainBeamPeer {
         connection = rtc.createPeerConnection({});
         choose = connection->createDataChannel(FileBeams::chooseLabel);
         file = connection->createDataChannel(FileBeams::fileLabel);
-        file->onOpen = [this, bytes] {
-            file->send(QStringLiteral("{\"name\":\"notes.bin\",\"mime\":\"application/octet-stream\",\"size\":%1,\"chunk\":16384}")
-                           .arg(bytes.size()));
-            for (qsizetype at = 0; at < bytes.size(); at += 16384) file->sendBytes(bytes.mid(at, 16384));
-            file->send(QStringLiteral("{\"done\":true}"));
+        // As a beam's sender, it starts once the connection is up.
+        connection->onConnectionStateChange = [this, bytes](RtcPeerConnectionState state) {
+            if (state == RtcPeerConnectionState::connected) startTask(QStringLiteral("plain send"), send(bytes));
         };
         choose->onOpen = [this] { choose->send(QStringLiteral("use")); };
         const RtcSessionDescription offer = co_await connection->createOffer({});
@@ -401,6 +473,17 @@ struct PlainBeamPeer {
         signal.fileSize = bytes.size();
         signal.fileMime = QStringLiteral("application/octet-stream");
         beams.take(signal, me);
+    }
+    // The header and the first bytes go at once, the rest as the channel's buffer drains.
+    QCoro::Task<> send(QByteArray bytes) {
+        while (file->readyState() != RtcDataChannelState::open) co_await delay(std::chrono::milliseconds(5));
+        file->send(QStringLiteral("{\"name\":\"notes.bin\",\"mime\":\"application/octet-stream\",\"size\":%1,\"chunk\":16384}")
+                       .arg(bytes.size()));
+        for (qsizetype at = 0; at < bytes.size(); at += 16384) {
+            while (at > 4 * 16384 && file->bufferedAmount() > 256 * 1024) co_await delay(std::chrono::milliseconds(2));
+            file->sendBytes(bytes.mid(at, 16384));
+        }
+        file->send(QStringLiteral("{\"done\":true}"));
     }
     void heard(const CallSignal& signal) {
         if (signal.type == QLatin1String("file-answer"))
@@ -437,8 +520,7 @@ TEST_F(Pair, APeerThatTakesTheAnnouncedChannelReceivesTheFileByteForByte) {
     EXPECT_TRUE(plain.got == source.readAll());
 }
 
-// What the peer sends the moment "bw-file" opens, before the receiver has set its handlers,
-// is all there.
+// What the peer sends before the receiver has set its handlers is all there, in its order.
 TEST_F(Pair, AFileFromAPeerThatAnnouncesItsChannelsArrivesWhole) {
     PlainBeamPeer plain(rtc);
     bea.deliver = [&](const CallSignal& signal, qint64) {
