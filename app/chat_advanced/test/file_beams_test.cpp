@@ -1,7 +1,9 @@
 // File beams between two engines in one process over real webrtcbin connections on 127.0.0.1:
 // the signals are handed across as the chat service would carry them, the bytes go over the
 // beam's own data channel, and each side keeps its files in a folder of its own.
+#include "beam_test_support.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
+#include "toolkit_core/src/clock.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
@@ -538,6 +540,40 @@ TEST_F(Pair, AFileFromAPeerThatAnnouncesItsChannelsArrivesWhole) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll() == bytes);
     EXPECT_TRUE(waitFor([&] { return plain.byes.contains(QStringLiteral("done")); }));
+}
+
+// More bytes than announced end the receiving beam from inside the file channel's own
+// handler: the channel closes only once that handler has returned.
+TEST(FileBeamOverSize, TheChannelClosesAfterTheHandlerThatEndedTheBeam) {
+    VirtualTime time;
+    BeamPair pair;
+    constexpr qint64 announced = 100000;
+    startTask(QStringLiteral("beam"), pair.ada.beams->beam(QString(), QStringLiteral("u2"), std::nullopt, QStringLiteral("a.bin"),
+                                                           pair.makeFile(QStringLiteral("a.bin"), 3 * announced), std::nullopt,
+                                                           announced));
+    ASSERT_TRUE(pair.until([&] { return pair.bea.beams->phase() == BeamPhase::ringing; }));
+    startTask(QStringLiteral("accept"), pair.bea.beams->accept());
+    ASSERT_TRUE(pair.until([&] {
+        return pair.bea.beams->phase() == BeamPhase::transferring && !pair.bea.rtc.connections.empty() &&
+               !pair.bea.rtc.connections.front()->channels.empty();
+    }));
+    std::shared_ptr<FakeDataChannel> file;
+    for (const auto& channel : pair.bea.rtc.connections.front()->channels)
+        if (channel->label() == FileBeams::fileLabel) file = channel;
+    ASSERT_TRUE(file);
+    std::optional<RtcDataChannelState> whenEnded;
+    const auto taking = file->onBinary;
+    file->onBinary = [&, taking](const QByteArray& bytes) {
+        const bool before = pair.bea.beams->phase() == BeamPhase::ended;
+        taking(bytes);
+        if (!before && pair.bea.beams->phase() == BeamPhase::ended) whenEnded = file->readyState();
+    };
+    ASSERT_TRUE(pair.until([&] { return pair.bea.beams->phase() == BeamPhase::ended; }));
+    EXPECT_TRUE(pair.bea.said.last().startsWith(QStringLiteral("More than the 100000 bytes announced"))) << pair.bea.said.last().toStdString();
+    ASSERT_TRUE(whenEnded);
+    EXPECT_EQ(*whenEnded, RtcDataChannelState::open);
+    time.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(file->readyState(), RtcDataChannelState::closed);
 }
 
 TEST(FileBeamNames, UnsafeCharactersKindsAndIds) {

@@ -755,13 +755,16 @@ void FileBeams::end(bool removeLine) {
         if (chatKey_ && lineId_ && setup_.removeLine) setup_.removeLine(*chatKey_, *lineId_);
         if (keptPath_) QFile::remove(*keptPath_);
     }
-    try {
-        if (channel) channel->close();
-        if (choose) choose->close();
-        if (connection) connection->close();
-    } catch (...) {
-        debugLine(QStringLiteral("beam close: ") + errorText(std::current_exception()));
-    }
+    // Closed once the handler that ended the beam has returned: it may be the channel's own.
+    closing_ = Timer::singleShot(std::chrono::milliseconds(0), [channel, choose, connection] {
+        try {
+            if (channel) channel->close();
+            if (choose) choose->close();
+            if (connection) connection->close();
+        } catch (...) {
+            debugLine(QStringLiteral("beam close: ") + errorText(std::current_exception()));
+        }
+    }, this);
 }
 
 QString overFiftyMb(const QString& what, bool direct) {

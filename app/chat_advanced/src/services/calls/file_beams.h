@@ -156,6 +156,7 @@ private:
     // Where a kept copy of `name` goes, in "chat_beams" (made when missing).
     QString keptPathFor(const QString& name) const;
 
+    Timer closing_;
     Setup setup_;
     BeamPhase phase_ = BeamPhase::idle;
     qint64 peerUserId_ = 0;
