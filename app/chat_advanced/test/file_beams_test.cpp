@@ -412,7 +412,7 @@ TEST_F(Pair, OffersAndAnswersOnlyCountFromTheRightMemberAtTheRightTime) {
 
 // A device that beams as the signals and channels of a beam are described, on a plain peer
 // connection: as sender it announces "bw-choose" and "bw-file" and sends the header, the bytes
-// and the end once connected; as receiver it takes "bw-file" from the connection's
+// and the end the moment "bw-file" opens; as receiver it takes "bw-file" from the connection's
 // new-channel event and reads it.
 struct PlainBeamPeer {
     static constexpr qint64 me = 2;
@@ -464,10 +464,7 @@ struct PlainBeamPeer {
         connection = rtc.createPeerConnection({});
         choose = connection->createDataChannel(FileBeams::chooseLabel);
         file = connection->createDataChannel(FileBeams::fileLabel);
-        // As a beam's sender, it starts once the connection is up.
-        connection->onConnectionStateChange = [this, bytes](RtcPeerConnectionState state) {
-            if (state == RtcPeerConnectionState::connected) startTask(QStringLiteral("plain send"), send(bytes));
-        };
+        file->onOpen = [this, bytes] { startTask(QStringLiteral("plain send"), send(bytes)); };
         choose->onOpen = [this] { choose->send(QStringLiteral("use")); };
         const RtcSessionDescription offer = co_await connection->createOffer({});
         CallSignal signal = CallSignal::of(beamId, QStringLiteral("file-offer"), co_await gather(offer));
@@ -476,9 +473,9 @@ struct PlainBeamPeer {
         signal.fileMime = QStringLiteral("application/octet-stream");
         beams.take(signal, me);
     }
-    // The header and the first bytes go at once, the rest as the channel's buffer drains.
+    // The header and the first bytes go the moment the channel opens, the rest as its buffer
+    // drains.
     QCoro::Task<> send(QByteArray bytes) {
-        while (file->readyState() != RtcDataChannelState::open) co_await delay(std::chrono::milliseconds(5));
         file->send(QStringLiteral("{\"name\":\"notes.bin\",\"mime\":\"application/octet-stream\",\"size\":%1,\"chunk\":16384}")
                        .arg(bytes.size()));
         for (qsizetype at = 0; at < bytes.size(); at += 16384) {
@@ -522,7 +519,8 @@ TEST_F(Pair, APeerThatTakesTheAnnouncedChannelReceivesTheFileByteForByte) {
     EXPECT_TRUE(plain.got == source.readAll());
 }
 
-// What the peer sends before the receiver has set its handlers is all there, in its order.
+// What the peer sends the moment "bw-file" opens, before the receiver has set its handlers, is
+// all there, in its order.
 TEST_F(Pair, AFileFromAPeerThatAnnouncesItsChannelsArrivesWhole) {
     PlainBeamPeer plain(rtc);
     bea.deliver = [&](const CallSignal& signal, qint64) {
