@@ -2,7 +2,8 @@
 // pictures, albums and request lines) against the floor of a plain Qt list of as many one-line
 // text rows, built and driven the same way in the same run: opening it to its first painted
 // frame (goal: under 150 ms), the longest frame while scrolling through it (goal: under 16 ms),
-// appending a received line while it shows the newest one (goal: under 2 ms), the memory the
+// appending a received line while it shows the newest one (goal: under 2 ms; then again with
+// the live links following the chat, which shows its live locations: within 10 % of it), the memory the
 // open list adds (goal: under 100 MB, a search through every line included) and a jump to its
 // first line, then from there to its middle line (goal: under 150 ms each). Each figure is
 // printed beside the floor and as ratios.
@@ -27,6 +28,7 @@
 // 700 ms: the longest frame while they rise (goal: under 16 ms).
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "api_client/src/shared_http.h"
+#include "chat_advanced/src/services/direct_links/live_links.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "toolkit_core/src/tasks.h"
 #include "chat_ui/src/lines/chat_line_list.h"
@@ -34,6 +36,7 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "loop_stall.h"
+#include "tests/support/fake_peer_connection.h"
 #include "toolkit/src/ui/chip.h"
 #include "widget_bench.h"
 
@@ -65,6 +68,7 @@ struct Figures {
     double openMs = 0;
     double longestFrameMs = 0;
     double appendMs = 0;
+    double appendLinkedMs = 0;  // with the live links installed
     double memoryMb = 0;
     double jumpMs = 0;
     // Whether the first line's row was on screen after the jump.
@@ -263,6 +267,28 @@ void lineList(benchmark::State& state) {
             times.push_back(msSince(took));
         }
         lines.appendMs = medianOf(times);
+        {
+            // The same arrivals with the live links following this chat, shown as the open one.
+            test::FakeRtcNetwork rtc;
+            LiveLinks::Setup setup;
+            setup.connection = [&rtc] { return rtc.createPeerConnection({}); };
+            readChatsFrom(setup, *subject.chat);
+            LiveLinks links(std::move(setup));
+            followShown(links, *subject.chat);
+            const int openChat = 0;
+            subject.chat->liveLocations().showing(&openChat, {QStringLiteral("u5")});
+            std::vector<double> linked;
+            for (int i = 0; i < appends; ++i) {
+                ChatLine arriving = lineOf(lineCount + appends + i);
+                QElapsedTimer took;
+                took.start();
+                subject.chat->addLine(QStringLiteral("u5"), arriving);
+                view.viewport()->grab();
+                linked.push_back(msSince(took));
+            }
+            lines.appendLinkedMs = medianOf(linked);
+            subject.chat->liveLocations().showing(&openChat, {});
+        }
 
         QElapsedTimer jump;
         jump.start();
@@ -767,6 +793,8 @@ int main(int argc, char** argv) {
         report("first frame", lines.openMs, floorRows.openMs, 150, "ms");
         report("longest scroll frame", lines.longestFrameMs, floorRows.longestFrameMs, 16, "ms");
         report("append at the bottom", lines.appendMs, floorRows.appendMs, 2, "ms");
+        std::printf("  with the live links installed: %.2f ms; with / without = %.2f (goal < 1.1)\n", lines.appendLinkedMs,
+                    lines.appendLinkedMs / lines.appendMs);
         report("memory added", lines.memoryMb, floorRows.memoryMb, 100, "MB");
         std::printf("jump to the first line: %.2f ms; / goal 150 ms = %.2f%s\n", lines.jumpMs, lines.jumpMs / 150,
                     lines.jumpShowsLine ? "" : " (the first line is not on screen)");

@@ -1,7 +1,9 @@
 // Beams a generated 100 MB file between two beam engines over real webrtcbin connections on
 // 127.0.0.1, in MB/s, against copying the same file on disk (the floor, measured in the same
 // run); and prints the process's resident memory at every tenth of the beam, which holds both
-// sides and stays flat because the file is streamed.
+// sides and stays flat because the file is streamed, and the longest stall of the UI loop
+// while the beam ran, its kept copies included (goal: under 16 ms).
+#include "bench/loop_stall.h"
 #include "bench/ratio_reporter.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "tests/support/wait_on_events.h"
@@ -84,6 +86,7 @@ struct Side {
 };
 
 double beamMbPerSecond = -1;
+double longestStallMs = 0;
 double copyMbPerSecond = -1;
 
 void BM_DiskCopy(benchmark::State& state) {
@@ -126,13 +129,15 @@ void BM_Beam(benchmark::State& state) {
             }
         });
         std::printf("before the beam: resident %.1f MB\n", residentMb());
-        QElapsedTimer clock;
-        clock.start();
-        startTask(QStringLiteral("beam"), ada.beams->beam(QString(), QStringLiteral("u2"), std::nullopt, QStringLiteral("big.bin"),
-                                                          from, std::nullopt, fileBytes));
-        const bool ended = testing_support::waitOnEvents(
-            [&] { return ada.beams->phase() == BeamPhase::ended && bea.beams->phase() == BeamPhase::ended; }, 600s);
-        const double seconds = clock.nsecsElapsed() / 1e9;
+        bool ended = false;
+        const LoopTiming timing = timedOnTheLoop([&] {
+            startTask(QStringLiteral("beam"), ada.beams->beam(QString(), QStringLiteral("u2"), std::nullopt, QStringLiteral("big.bin"),
+                                                              from, std::nullopt, fileBytes));
+            ended = testing_support::waitOnEvents(
+                [&] { return ada.beams->phase() == BeamPhase::ended && bea.beams->phase() == BeamPhase::ended; }, 600s);
+        });
+        const double seconds = timing.seconds;
+        longestStallMs = timing.longestStallMs;
         if (!ended || bea.beams->doneBytes() != fileBytes) {
             state.SkipWithError("the beam did not finish");
             return;
@@ -154,7 +159,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (beamMbPerSecond > 0 && copyMbPerSecond > 0)
-        std::printf("\nbeam over loopback against a disk copy: %.1f MB/s / %.1f MB/s = %.3f\n", beamMbPerSecond, copyMbPerSecond,
-                    ratio(beamMbPerSecond, copyMbPerSecond));
+        std::printf("\nbeam over loopback against a disk copy: %.1f MB/s / %.1f MB/s = %.3f; longest stall of the loop %.1f ms / "
+                    "goal 16 ms = %.2f\n",
+                    beamMbPerSecond, copyMbPerSecond, ratio(beamMbPerSecond, copyMbPerSecond), longestStallMs, longestStallMs / 16);
     return 0;
 }

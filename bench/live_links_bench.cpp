@@ -50,6 +50,13 @@ struct Device {
         setup.gather = DirectSignals::gather;
         setup.addLan = DirectSignals::addLan;
         setup.fetch = []() -> QCoro::Task<> { co_return; };
+        // The proofs are marked with their sender, not sealed: the bench measures the links.
+        setup.seal = [this](qint64, QString text) -> QCoro::Task<QString> { co_return QString::number(this->me) + u'>' + text; };
+        setup.unseal = [](qint64 from, QString sealed) -> QCoro::Task<std::optional<QString>> {
+            const QString mark = QString::number(from) + u'>';
+            if (!sealed.startsWith(mark)) co_return std::nullopt;
+            co_return sealed.mid(mark.size());
+        };
         setup.shownChats = [this] { return QStringList(chats.keys()); };
         setup.chat = [this](const QString& key) -> std::optional<LiveLinks::ShownChat> {
             if (!chats.contains(key)) return std::nullopt;

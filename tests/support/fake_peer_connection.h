@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace velto::test {
@@ -29,6 +30,8 @@ public:
         std::weak_ptr<FakeDataChannel> far = peer;
         deliveries_.push_back(Timer::singleShot(std::chrono::milliseconds(0), [far, text] {
             auto channel = far.lock();
+            // As over SCTP, what is sent before the far end opened reaches it once it opens.
+            if (channel && channel->state_ == RtcDataChannelState::connecting) channel->early_.push_back({false, text.toUtf8()});
             if (channel && channel->state_ == RtcDataChannelState::open && channel->onMessage) channel->onMessage(text);
         }));
     }
@@ -38,6 +41,7 @@ public:
         std::weak_ptr<FakeDataChannel> far = peer;
         deliveries_.push_back(Timer::singleShot(std::chrono::milliseconds(0), [far, bytes] {
             auto channel = far.lock();
+            if (channel && channel->state_ == RtcDataChannelState::connecting) channel->early_.push_back({true, bytes});
             if (channel && channel->state_ == RtcDataChannelState::open && channel->onBinary) channel->onBinary(bytes);
         }));
     }
@@ -50,6 +54,11 @@ public:
         if (state_ == RtcDataChannelState::open) return;
         state_ = RtcDataChannelState::open;
         if (onOpen) onOpen();
+        for (const auto& [binary, data] : std::exchange(early_, {})) {
+            if (state_ != RtcDataChannelState::open) break;
+            if (binary && onBinary) onBinary(data);
+            if (!binary && onMessage) onMessage(QString::fromUtf8(data));
+        }
     }
 
     std::weak_ptr<FakeDataChannel> peer;
@@ -62,6 +71,7 @@ private:
     QString label_;
     RtcDataChannelInit init_;
     RtcDataChannelState state_ = RtcDataChannelState::connecting;
+    std::vector<std::pair<bool, QByteArray>> early_;  // arrived before it opened: binary?, data
     std::vector<Timer> deliveries_;
 };
 

@@ -10,8 +10,8 @@ import tempfile
 import time
 import unittest
 
-from velto_driver import (bring_to_front, click, _name, press, _pump, set_environment, _showing, type, UiTestCase,
-                          wait_for, wait_for_starting, _walk)
+from velto_driver import (bring_to_front, ControlNotFound, _name, open_chat_row, press, _pump, set_environment,
+                          _showing, type, UiTestCase, wait_for, wait_for_starting, wait_until, _walk)
 
 ROW = "list item"
 SIZE = 60 * 1024 * 1024
@@ -70,10 +70,16 @@ class FileBeamTest(UiTestCase):
         anna_member, ben_member, anna_app, anna, ben_app, ben = self.friends_at_chats(service)
 
         bring_to_front(anna_app)
-        click(wait_for_starting(anna, ben_member.pin, ROW, timeout=30))
-        time.sleep(2)
-        press(wait_for(anna, "push button", "Photos and videos", timeout=15))
-        type(wait_for(anna_app.accessible(), "text", "File name:", timeout=15), film)
+        open_chat_row(anna, ben_member.pin)
+
+        def file_dialog():
+            # A composer still settling lets a press go by: the member presses again.
+            press(wait_for(anna, "push button", "Photos and videos", timeout=15))
+            try:
+                return wait_for(anna_app.accessible(), "text", "File name:", timeout=5)
+            except ControlNotFound:
+                return None
+        type(wait_until(file_dialog, "the file dialog of 'Photos and videos'", timeout=45), film)
         press(wait_for(anna_app.accessible(), "push button", "Attach"))
 
         # The question before the file goes phone to phone.

@@ -1,15 +1,20 @@
 """Live location between two real program windows on one local test service, each replaying a
 recorded walk through the location layer's setting: Anna shares live for a quarter of an hour in
 her chat with Ben; Ben's Map place shows her pin, and its sheet her speed and when it was
-updated; Anna stops from her own Map's sheet, and Ben's pin goes within the map's refresh."""
+updated; Anna stops from her own Map's sheet, and Ben's pin goes within the map's refresh.
+With both sharing, Ben's device views Anna's live location over a live link between the two
+devices: while the service's copy of her place stands still, Ben's Map still follows her."""
 
 import os
+import re
 import tempfile
+import time
 import unittest
 
-from velto_driver import (bring_to_front, click, greet, log_in_at_chats, make_friends, _name, press, _pump,
-                          register_member, _role, set_environment, _showing, start_keyring, UiTestCase, wait_for,
-                          wait_for_any, wait_for_starting, _wait_until, _walk)
+from velto_driver import (bring_to_front, call_service, click, find, greet, log_in_at_chats, make_friends, _name,
+                          open_chat_row, press, _pump, register_member, _role, set_environment, _showing,
+                          start_keyring, UiTestCase, wait_for, wait_for_any, wait_for_starting, wait_until,
+                          _wait_until, _walk)
 
 ROW = "list item"
 
@@ -45,6 +50,19 @@ def live_pin(root, prefix=None, timeout=30):
     return _wait_until(look, "a live pin", root, timeout)
 
 
+def friend_pin(root, timeout=45):
+    """The first showing pin of a friend's live location."""
+    def look():
+        _pump()
+        root.clear_cache()
+        for node, _ in _walk(root):
+            name = _name(node)
+            if name.endswith(", live") and not name.startswith("You") and _showing(node):
+                return node
+        return None
+    return _wait_until(look, "a friend's live pin", root, timeout)
+
+
 def no_live_pin(root, timeout):
     def look():
         _pump()
@@ -72,6 +90,35 @@ def open_map(window):
     # a mouse click may land on the other one.
     found, control = wait_for_any(window, [("page tab", "Map"), ("push button", "Map")], timeout=30)
     press(control)
+
+
+def share_live_in_open_chat(window, app):
+    """Shares live for a quarter of an hour from the open chat's bar (a friend's live location
+    card in the chat has a "Live location" of its own, so the bar's menu item is the one)."""
+    press(wait_for(window, "push button", "Actions, and Edit", timeout=15))
+    sheet = wait_for(app.accessible(), "push button", "Edit these actions", timeout=15).parent
+    press(wait_until(lambda: find(sheet, "push button", "Live location"), "the actions sheet's 'Live location'", timeout=15))
+    click(wait_for(window, "push button", "Share live for 15 minutes", timeout=15))
+    wait_for_starting(window, "You: Live Location (Active)", ROW, timeout=30)
+
+
+def relayed(service, kind, sender):
+    """The live-link signals of that kind from that member that the service's probe relay
+    handed on."""
+    return [p for p in call_service(service, "/test/calls/probes")["probes"]
+            if p["type"] == kind and p["from"] == sender.user_id]
+
+
+def fresh_pin(root, since):
+    """True once, later than `since` (a monotonic time), a friend's live pin tells that their
+    place was updated at most 8 s ago ("now" or "8s")."""
+    if time.monotonic() < since:
+        return False
+    for node, _ in _walk(friend_pin(root, timeout=15)):
+        age = re.fullmatch(r"now|(\d+)s", _name(node)) if _role(node) == "label" else None
+        if age:
+            return age.group(1) is None or int(age.group(1)) <= 8
+    return False
 
 
 class LiveLocationTest(UiTestCase):
@@ -132,6 +179,44 @@ class LiveLocationTest(UiTestCase):
         press(wait_for(anna, "push button", "Stop sharing", timeout=15))
         bring_to_front(ben_app)
         no_live_pin(ben, timeout=45)
+
+    def test_a_live_link_keeps_the_friends_place_moving_while_the_service_stands_still(self):
+        service = self.start_service()
+        start_keyring(self)
+        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
+            set_environment(self, name, service.url + path)
+        set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
+        anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+        make_friends(service, anna_member, ben_member)
+        greet(service, ben_member, anna_member)
+        greet(service, anna_member, ben_member)
+        ben_app = self.app_walking(service, 0.0)
+        ben = log_in_at_chats(ben_app, ben_member)
+        anna_app = self.app_walking(service, 0.5)
+        anna = log_in_at_chats(anna_app, anna_member)
+
+        # Anna shares live from her chat's bar. A friend's live location is served over a link
+        # only to a friend who shares one too: Ben's other device shares his.
+        bring_to_front(anna_app)
+        open_chat_row(anna, ben_member.pin)
+        share_live_in_open_chat(anna, anna_app)
+        call_service(service, "/api/messages", {"to": anna_member.user_id, "body": "",
+                                                "location": {"latitude": 51.5, "longitude": -2.36, "liveMinutes": 15}},
+                     token=ben_member.token)
+        bring_to_front(ben_app)
+        open_chat_row(ben, anna_member.pin)
+
+        # With her chat open, Ben's device asks Anna's for a link once, and hers answers once.
+        wait_until(lambda: relayed(service, "live", ben_member) and relayed(service, "live-answer", anna_member),
+                   "a live link asked for and answered through the probe relay", timeout=60)
+        call_service(service, "/test/locations/freeze", {"frozen": True})
+        frozen_since = time.monotonic()
+        open_map(ben)
+        # Her pin on Ben's Map keeps its last update fresh though the service's copy stands still.
+        wait_until(lambda: fresh_pin(ben, frozen_since + 20), "a fresh update on Anna's pin", timeout=60)
+        # One link all along, from her chat to the Map.
+        self.assertEqual(len(relayed(service, "live", ben_member)), 1, relayed(service, "live", ben_member))
+        self.assertEqual(len(relayed(service, "live-answer", anna_member)), 1, relayed(service, "live-answer", anna_member))
 
 
 if __name__ == "__main__":

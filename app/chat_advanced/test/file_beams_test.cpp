@@ -1,18 +1,23 @@
 // File beams between two engines in one process over real webrtcbin connections on 127.0.0.1:
 // the signals are handed across as the chat service would carry them, the bytes go over the
 // beam's own data channel, and each side keeps its files in a folder of its own.
+#include "beam_test_support.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
+#include "toolkit_core/src/clock.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 namespace velto::test {
 namespace {
@@ -50,6 +55,8 @@ struct Device {
         setup.addReceived = [this](qint64 from, ChatLine line) { received.push_back({from, line}); };
         setup.temporaryFolder = [this] { return temp.path(); };
         setup.supportFolder = [this] { return support.path(); };
+        // As if the kept folder lay on another file system when `renames` is false.
+        setup.moveFile = [this](const QString& from, const QString& to) { return renames && QFile::rename(from, to); };
         peer = std::move(peerName);
         beams = std::make_unique<FileBeams>(std::move(setup));
         beams->onSay = [this](const QString& text) { said.append(text); };
@@ -74,6 +81,7 @@ struct Device {
     std::function<void(const CallSignal&, qint64 to)> deliver;
     std::vector<std::pair<CallSignal, qint64>> sent;
     bool inCall = false;
+    bool renames = true;
     std::optional<std::chrono::milliseconds> poll;
     std::vector<std::pair<QString, ChatLine>> lines;
     QStringList markedSent, removed, said;
@@ -191,6 +199,75 @@ TEST_F(Pair, AFileArrivesByteForByteWithBothLinesAndProgressInSteps) {
     ada.beams->dismiss();
     EXPECT_EQ(ada.beams->phase(), BeamPhase::idle);
     EXPECT_FALSE(ada.beams->beamId());
+}
+
+qint64 inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_ino) : -1;
+}
+
+// The receiver's finished ".part" file becomes its kept file by a rename; where that cannot
+// be, it is copied, and no ".part" stays either way.
+TEST_F(Pair, TheFinishedPartFileIsRenamedIntoTheKeptFolderOrCopiedAcrossFileSystems) {
+    for (const bool renames : {true, false}) {
+        bea.renames = renames;
+        bea.received.clear();
+        constexpr qint64 size = 700000;
+        const QString path = makeFile(QStringLiteral("pack.bin"), size);
+        qint64 partInode = -1;
+        const QMetaObject::Connection watching = QObject::connect(bea.beams.get(), &FileBeams::changed, [&] {
+            for (const QString& name : bea.scratch())
+                if (name.endsWith(QLatin1String(".part"))) partInode = inodeOf(bea.temp.filePath(name));
+        });
+        offer(path, QStringLiteral("pack.bin"), size);
+        ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ringing; }));
+        startTask(QStringLiteral("accept"), bea.beams->accept());
+        ASSERT_TRUE(bothEnded());
+        QObject::disconnect(watching);
+        ASSERT_EQ(bea.received.size(), 1u) << renames;
+        const QString kept = bea.received.front().second.attachment->path;
+        EXPECT_EQ(hashOf(kept), hashOf(path)) << renames;
+        ASSERT_GE(partInode, 0);
+        EXPECT_EQ(inodeOf(kept) == partInode, renames);
+        EXPECT_THAT(bea.scratch(), IsEmpty());
+        ada.beams->dismiss();
+        bea.beams->dismiss();
+    }
+}
+
+// The sender keeps its copy of a file of a gigabyte off the UI loop: a 10 ms timer on the loop
+// is never held up while it is made, and the copy holds the file's bytes.
+TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
+    constexpr qint64 size = qint64(1) << 30;
+    const QString path = ada.temp.filePath(QStringLiteral("film.mkv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("head");
+        ASSERT_TRUE(file.resize(size));  // sparse
+        ASSERT_TRUE(file.seek(size - 4));
+        file.write("tail");
+    }
+    QElapsedTimer since;
+    since.start();
+    qint64 last = 0, latest = 0;
+    const Timer ticks = Timer::periodic(std::chrono::milliseconds(10), [&] {
+        latest = std::max(latest, since.elapsed() - last - 10);
+        last = since.elapsed();
+    });
+    offer(path, QStringLiteral("film.mkv"), size);
+    ASSERT_TRUE(waitFor([&] { return !ada.sent.empty(); }, std::chrono::seconds(120))) << ada.said.join(u'|').toStdString();
+    EXPECT_LE(latest, 50);
+    ASSERT_EQ(ada.lines.size(), 1u);
+    QFile kept(ada.lines.front().second.attachment->path);
+    ASSERT_EQ(kept.size(), size);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.read(4), "head");
+    ASSERT_TRUE(kept.seek(size - 4));
+    EXPECT_EQ(kept.read(4), "tail");
+    kept.close();
+    startTask(QStringLiteral("cancel"), ada.beams->cancel());
+    EXPECT_TRUE(waitFor([&] { return ada.beams->phase() == BeamPhase::ended; }));
 }
 
 // A size announced above or below what the file holds: the receiver says what arrived, keeps
@@ -331,6 +408,170 @@ TEST_F(Pair, OffersAndAnswersOnlyCountFromTheRightMemberAtTheRightTime) {
     EXPECT_EQ(sentOffer.fileSize, 10);
     EXPECT_TRUE(sentOffer.video);
     EXPECT_TRUE(sentOffer.id.isEmpty());
+}
+
+// A device that beams as the signals and channels of a beam are described, on a plain peer
+// connection: as sender it announces "bw-choose" and "bw-file" and sends the header, the bytes
+// and the end the moment "bw-file" opens; as receiver it takes "bw-file" from the connection's
+// new-channel event and reads it.
+struct PlainBeamPeer {
+    static constexpr qint64 me = 2;
+
+    explicit PlainBeamPeer(GstWebRtc& rtc) : rtc(rtc) {}
+    ~PlainBeamPeer() {
+        if (connection) connection->close();
+    }
+
+    QCoro::Task<QString> gather(RtcSessionDescription description) {
+        auto gathered = std::make_shared<Completion<>>();
+        connection->onIceGatheringStateChange = [gathered](RtcIceGatheringState state) {
+            if (state == RtcIceGatheringState::complete) gathered->complete();
+        };
+        co_await connection->setLocalDescription(description);
+        if (connection->iceGatheringState() != RtcIceGatheringState::complete) {
+            try {
+                co_await gathered->wait(std::chrono::seconds(3));
+            } catch (const TimeoutException&) {
+            }
+        }
+        co_return connection->localDescription() ? connection->localDescription()->sdp : description.sdp;
+    }
+    void read(std::shared_ptr<RtcDataChannel> channel) {
+        file = channel;
+        channel->onMessage = [this](const QString& text) {
+            if (text.contains(QLatin1String("\"done\""))) done = true;
+            else header = text;
+        };
+        channel->onBinary = [this](const QByteArray& bytes) { got += bytes; };
+    }
+    // Takes an offer from `beams`, reads the file and says it arrived.
+    QCoro::Task<> take(CallSignal offer, FileBeams& beams) {
+        connection = rtc.createPeerConnection({});
+        connection->onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
+            if (channel->label() == FileBeams::fileLabel) read(channel);
+        };
+        co_await connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), offer.sdp});
+        const RtcSessionDescription answer = co_await connection->createAnswer();
+        const QString sdp = co_await gather(answer);
+        beams.take(CallSignal::of(offer.call, QStringLiteral("file-answer"), sdp), me);
+        while (!done) co_await delay(std::chrono::milliseconds(20));
+        CallSignal bye = CallSignal::of(offer.call, QStringLiteral("file-bye"));
+        bye.reason = QStringLiteral("done");
+        beams.take(bye, me);
+    }
+    // Offers `bytes` to `beams` and sends them once "bw-file" opens.
+    QCoro::Task<> give(QByteArray bytes, FileBeams& beams) {
+        connection = rtc.createPeerConnection({});
+        choose = connection->createDataChannel(FileBeams::chooseLabel);
+        file = connection->createDataChannel(FileBeams::fileLabel);
+        file->onOpen = [this, bytes] { startTask(QStringLiteral("plain send"), send(bytes)); };
+        choose->onOpen = [this] { choose->send(QStringLiteral("use")); };
+        const RtcSessionDescription offer = co_await connection->createOffer({});
+        CallSignal signal = CallSignal::of(beamId, QStringLiteral("file-offer"), co_await gather(offer));
+        signal.fileName = QStringLiteral("notes.bin");
+        signal.fileSize = bytes.size();
+        signal.fileMime = QStringLiteral("application/octet-stream");
+        beams.take(signal, me);
+    }
+    // The header and the first bytes go the moment the channel opens, the rest as its buffer
+    // drains.
+    QCoro::Task<> send(QByteArray bytes) {
+        file->send(QStringLiteral("{\"name\":\"notes.bin\",\"mime\":\"application/octet-stream\",\"size\":%1,\"chunk\":16384}")
+                       .arg(bytes.size()));
+        for (qsizetype at = 0; at < bytes.size(); at += 16384) {
+            while (at > 4 * 16384 && file->bufferedAmount() > 256 * 1024) co_await delay(std::chrono::milliseconds(2));
+            file->sendBytes(bytes.mid(at, 16384));
+        }
+        file->send(QStringLiteral("{\"done\":true}"));
+    }
+    void heard(const CallSignal& signal) {
+        if (signal.type == QLatin1String("file-answer"))
+            startTask(QStringLiteral("plain answer"), connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), signal.sdp}));
+        if (signal.type == QLatin1String("file-bye")) byes.append(signal.reason);
+    }
+
+    GstWebRtc& rtc;
+    const QString beamId = FileBeams::newBeamId();
+    std::shared_ptr<RtcPeerConnection> connection;
+    std::shared_ptr<RtcDataChannel> choose, file;
+    QString header;
+    QByteArray got;
+    bool done = false;
+    QStringList byes;
+};
+
+TEST_F(Pair, APeerThatTakesTheAnnouncedChannelReceivesTheFileByteForByte) {
+    PlainBeamPeer plain(rtc);
+    ada.deliver = [&](const CallSignal& signal, qint64) {
+        QTimer::singleShot(0, ada.beams.get(), [&, signal] {
+            if (signal.type == QLatin1String("file-offer")) startTask(QStringLiteral("plain take"), plain.take(signal, *ada.beams));
+            else plain.heard(signal);
+        });
+    };
+    constexpr qint64 size = 5 * 1024 * 1024 + 3;
+    const QString path = makeFile(QStringLiteral("big.bin"), size);
+    offer(path, QStringLiteral("big.bin"), size);
+    ASSERT_TRUE(waitFor([&] { return ada.beams->phase() == BeamPhase::ended; })) << ada.said.join(u'|').toStdString();
+    EXPECT_EQ(ada.said.last(), QStringLiteral("\"big.bin\" was sent to Bea by direct connection."));
+    EXPECT_THAT(plain.header.toStdString(), ::testing::HasSubstr("\"size\":5242883"));
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(plain.got == source.readAll());
+}
+
+// What the peer sends the moment "bw-file" opens, before the receiver has set its handlers, is
+// all there, in its order.
+TEST_F(Pair, AFileFromAPeerThatAnnouncesItsChannelsArrivesWhole) {
+    PlainBeamPeer plain(rtc);
+    bea.deliver = [&](const CallSignal& signal, qint64) {
+        QTimer::singleShot(0, bea.beams.get(), [&, signal] { plain.heard(signal); });
+    };
+    QByteArray bytes(5 * 1024 * 1024 + 11, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 2654435761u) >> 13);
+    startTask(QStringLiteral("plain give"), plain.give(bytes, *bea.beams));
+    ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ringing; }));
+    startTask(QStringLiteral("accept"), bea.beams->accept());
+    ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ended; })) << bea.said.join(u'|').toStdString();
+    EXPECT_EQ(bea.said.last(), QStringLiteral("\"notes.bin\" arrived from Ada by direct connection."));
+    ASSERT_EQ(bea.received.size(), 1u);
+    QFile kept(bea.received.front().second.attachment->path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == bytes);
+    EXPECT_TRUE(waitFor([&] { return plain.byes.contains(QStringLiteral("done")); }));
+}
+
+// More bytes than announced end the receiving beam from inside the file channel's own
+// handler: the channel closes only once that handler has returned.
+TEST(FileBeamOverSize, TheChannelClosesAfterTheHandlerThatEndedTheBeam) {
+    VirtualTime time;
+    BeamPair pair;
+    constexpr qint64 announced = 100000;
+    startTask(QStringLiteral("beam"), pair.ada.beams->beam(QString(), QStringLiteral("u2"), std::nullopt, QStringLiteral("a.bin"),
+                                                           pair.makeFile(QStringLiteral("a.bin"), 3 * announced), std::nullopt,
+                                                           announced));
+    ASSERT_TRUE(pair.until([&] { return pair.bea.beams->phase() == BeamPhase::ringing; }));
+    startTask(QStringLiteral("accept"), pair.bea.beams->accept());
+    ASSERT_TRUE(pair.until([&] {
+        return pair.bea.beams->phase() == BeamPhase::transferring && !pair.bea.rtc.connections.empty() &&
+               !pair.bea.rtc.connections.front()->channels.empty();
+    }));
+    std::shared_ptr<FakeDataChannel> file;
+    for (const auto& channel : pair.bea.rtc.connections.front()->channels)
+        if (channel->label() == FileBeams::fileLabel) file = channel;
+    ASSERT_TRUE(file);
+    std::optional<RtcDataChannelState> whenEnded;
+    const auto taking = file->onBinary;
+    file->onBinary = [&, taking](const QByteArray& bytes) {
+        const bool before = pair.bea.beams->phase() == BeamPhase::ended;
+        taking(bytes);
+        if (!before && pair.bea.beams->phase() == BeamPhase::ended) whenEnded = file->readyState();
+    };
+    ASSERT_TRUE(pair.until([&] { return pair.bea.beams->phase() == BeamPhase::ended; }));
+    EXPECT_TRUE(pair.bea.said.last().startsWith(QStringLiteral("More than the 100000 bytes announced"))) << pair.bea.said.last().toStdString();
+    ASSERT_TRUE(whenEnded);
+    EXPECT_EQ(*whenEnded, RtcDataChannelState::open);
+    time.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(file->readyState(), RtcDataChannelState::closed);
 }
 
 TEST(FileBeamNames, UnsafeCharactersKindsAndIds) {

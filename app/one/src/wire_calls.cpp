@@ -208,7 +208,7 @@ SubsystemWiring callsWiring() {
                         return CallRouteFacts{probe.routeOf(userId), probe.checking(userId)};
                     })),
                 set(VELTO_SLOT(CallScreens::hooks.probeRoute),
-                    std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warm(userId); })),
+                    std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warmFromBar(userId); })),
                 set(VELTO_SLOT(CallScreens::hooks.warmRelays), std::function<void()>([] { CallRelay::instance().warm(); })),
                 // Files over 50 MB go straight to the friend's device; the offers, answers and ends
                 // come in as call signals.

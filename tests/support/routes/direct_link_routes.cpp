@@ -2,7 +2,8 @@
 // receiver's devices in a "probes" frame of the background socket and in their next fetch;
 // the routes members' devices stored ("/api/calls/route"); and the relay servers, with
 // time-limited credentials once a test names a relay server ("/api/calls/relay"). Test controls set a stored route as the
-// service's other sources would, and the relay answer.
+// service's other sources would, and the relay answer; "/test/calls/probes" reads the log of
+// every signal the probe relay handed on.
 #include "routes/account_book.h"
 #include "routes/feature_routes.h"
 #include "test_service.h"
@@ -44,6 +45,9 @@ void addProbeRoutes(TestService& service) {
         Json probe = body;
         probe.erase("to");
         probe["from"] = request.device->userId;
+        Json& log = service.store("probe_log");
+        if (!log.is_array()) log = Json::array();
+        log.push_back(Json{{"from", request.device->userId}, {"to", *to}, {"type", body["type"]}, {"id", body["id"]}});
         Json& waiting = service.store("probes")[std::to_string(*to)];
         if (!waiting.is_array()) waiting = Json::array();
         waiting.push_back(probe);
@@ -58,6 +62,11 @@ void addProbeRoutes(TestService& service) {
         if (store.is_object()) store.erase(key);
         return ServiceResponse::json(Json{{"probes", waiting}});
     });
+    // {"probes": [{"from", "to", "type", "id"}, …]}: every signal relayed, oldest first.
+    service.addRoute("GET", "/test/calls/probes", [&service](ServiceRequest&) {
+        const Json& log = service.store("probe_log");
+        return ServiceResponse::json(Json{{"probes", log.is_array() ? log : Json::array()}});
+    }, RouteAuth::Open);
 }
 
 void addRouteRoutes(TestService& service) {

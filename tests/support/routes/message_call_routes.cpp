@@ -203,14 +203,14 @@ void addLocationRoutes(TestService& service) {
     });
     // A fix or {"stop": true}, from the sender only. The answer tells whether anybody watches;
     // 409 when the place is no longer live.
-    onMessage(service, "POST", "/api/messages/:id/location", [](Json& message, ServiceRequest& request) {
+    onMessage(service, "POST", "/api/messages/:id/location", [&service](Json& message, ServiceRequest& request) {
         if (!message.contains("location")) return ServiceResponse::error(422, "This message has no place.");
         if (!sentByCaller(message, request)) return ServiceResponse::error(403, "Only its sender moves this place.");
         Json& place = message["location"];
         if (placeEnded(place)) return ServiceResponse::error(409, "This location is no longer live.");
         if (json::flag(request.json, "stop")) {
             endPlace(place);
-        } else {
+        } else if (!json::flag(service.store("locations_frozen"), "frozen")) {
             for (const char* key : {"latitude", "longitude", "accuracy", "speed", "avgSpeed"})
                 if (request.json.contains(key)) place[key] = request.json[key];
             place["updatedAt"] = AccountBook::nowText().toStdString();
@@ -235,8 +235,14 @@ void addLocationRoutes(TestService& service) {
 
 // Controls for tests, on any message by id: {"watched": bool} says whether anybody looks;
 // {"end": true} ends the place as the service would; {"withholdFrom": userId} holds it back
-// from that member; "/test/locations/notice" writes an end notice {"from", "to", "body"}.
+// from that member; "/test/locations/notice" writes an end notice {"from", "to", "body"};
+// "/test/locations/freeze" {"frozen": bool} keeps every live place where it is while frozen,
+// its senders' fixes answered as usual but not taken.
 void addLocationControls(TestService& service) {
+    service.addRoute("POST", "/test/locations/freeze", [&service](ServiceRequest& request) {
+        service.store("locations_frozen") = Json{{"frozen", json::flag(request.json, "frozen")}};
+        return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
     service.addRoute("POST", "/test/locations/notice", [&service](ServiceRequest& request) {
         Json notice{{"fromUserId", json::integerOr(request.json, "from")}, {"toUserId", json::integerOr(request.json, "to")},
                     {"body", json::text(request.json, "body").toStdString()}};

@@ -195,6 +195,9 @@ MapNames ZavevidMapTab::names() const {
 
 void ZavevidMapTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The live locations count as shown from the moment the map is, so that a live link of the
+    // chat left for it goes on instead of ending before the map's next look.
+    noteSight();
     if (freshened_) return;
     freshened_ = true;
     // After the first frame.

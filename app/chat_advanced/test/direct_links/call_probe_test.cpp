@@ -303,6 +303,39 @@ TEST_F(CallProbeTest, TestingAgainStopsWhenTheAccountChanges) {
     EXPECT_EQ(sentOf("probe"), 1);
 }
 
+// The top bar warms the route at every rebuild while the member types; a friend shown online
+// whose device never answers is probed once per minute from there, not at each rebuild.
+TEST_F(CallProbeTest, TheTopBarLeavesASilentFriendBeForAMinute) {
+    Device& a = add(ada, "tok-ada");  // Bea's device is not there to answer
+    const auto typeFor = [&](std::chrono::seconds span) {
+        for (auto spent = 0s; spent < span; spent += 2s) {
+            a.probe->warmFromBar(bea);
+            testing::advanceOverCalls(time, 2s, 50ms);
+        }
+    };
+    typeFor(60s);
+    EXPECT_EQ(sentOf("probe"), 1);
+    typeFor(14s);  // the hold ends a minute after the first probe went unanswered
+    EXPECT_EQ(sentOf("probe"), 2);
+    testing::advanceOverCalls(time, 12s, 50ms);
+
+    // Held from the bar, but not from the member's page nor during a call.
+    a.probe->warmFromBar(bea);
+    testing::advanceOverCalls(time, 100ms, 50ms);
+    EXPECT_EQ(sentOf("probe"), 2);
+    EXPECT_EQ(probe(a, bea, true), std::nullopt);
+    EXPECT_EQ(sentOf("probe"), 3);
+    a.probe->warm(bea);
+    testing::advanceOverCalls(time, 12s, 50ms);
+    EXPECT_EQ(sentOf("probe"), 4);
+
+    // A network change ends the hold.
+    a.probe->networkChanged();
+    a.probe->warmFromBar(bea);
+    testing::advanceOverCalls(time, 100ms, 50ms);
+    EXPECT_EQ(sentOf("probe"), 5);
+}
+
 TEST(CallProbeTechnique, SelectedPairOfTheStatistics) {
     const auto pairOf = [](Json pair, const char* local, const char* remote) {
         pair["id"] = "P";

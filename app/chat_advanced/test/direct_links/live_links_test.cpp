@@ -1,11 +1,8 @@
 // Live links between two devices on the fake peer connection layer and the virtual clock, and
 // once over real webrtcbin connections on 127.0.0.1: Bea views Ada's live location, Ada's device
 // serves it; the direct signals go across as the probe relay would carry them.
-#include "api_client/src/api_exception.h"
 #include "call_test_support.h"
-#include "chat_advanced/src/services/direct_links/direct_signals.h"
-#include "chat_advanced/src/services/direct_links/live_links.h"
-#include "tests/support/fake_peer_connection.h"
+#include "direct_links/live_links_devices.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
@@ -19,118 +16,7 @@ namespace velto {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeRtcNetwork;
-
-using test::ada;
-using test::bea;
-constexpr qint64 shared = 500;  // the server id of Ada's live location line
-
-ChatLocation liveFor(Timestamp until, double lat = 48.1, double lng = 11.5) {
-    return ChatLocation{.latitude = lat, .longitude = lng, .liveUntil = until, .live = true, .liveMinutes = 60};
-}
-
-struct Device {
-    // On the fake network, or with `real` on webrtcbin.
-    explicit Device(qint64 me, WebRtc* real = nullptr) : me(me) {
-        LiveLinks::Setup setup;
-        setup.connection = [this, real]() -> std::shared_ptr<RtcPeerConnection> {
-            if (!peerConnections) return nullptr;
-            return real ? real->createPeerConnection({}) : rtc.createPeerConnection({});
-        };
-        setup.send = [this](qint64 to, QString id, QString type, QString sdp, QStringList lan) -> QCoro::Task<> {
-            sent.push_back({to, id, type});
-            if (refuseWith) throw ApiException(ApiError::server, "refused", refuseWith);
-            Json probe{{"from", this->me}, {"id", id.toStdString()}, {"type", type.toStdString()}, {"sdp", sdp.toStdString()}};
-            if (!lan.isEmpty()) probe["lan"] = lan.join(u'\n').toStdString();
-            if (deliver) deliver(probe, to);
-            co_return;
-        };
-        if (real) {
-            setup.gather = DirectSignals::gather;
-            setup.addLan = DirectSignals::addLan;
-        } else {
-            setup.gather = [](std::shared_ptr<RtcPeerConnection> connection, RtcSessionDescription description)
-                -> QCoro::Task<std::pair<QString, QStringList>> {
-                co_await connection->setLocalDescription(description);
-                co_return std::pair{description.sdp, QStringList()};
-            };
-            setup.addLan = [](std::shared_ptr<RtcPeerConnection>, Json) -> QCoro::Task<> { co_return; };
-        }
-        setup.fetch = [this]() -> QCoro::Task<> {
-            ++fetches;
-            co_return;
-        };
-        setup.shownChats = [this] { return shown; };
-        setup.chat = [this](const QString& key) -> std::optional<LiveLinks::ShownChat> {
-            if (!chats.contains(key)) return std::nullopt;
-            LiveLinks::ShownChat chat{key == QStringLiteral("g5") ? 0 : key.mid(1).toLongLong(), key == QStringLiteral("g5") ? 5 : 0,
-                                      ChatLines(chats[key]), std::nullopt};
-            for (const ChatLine& line : chats[key])
-                if (!line.fromMe && line.location && line.location->isLive(Clock::nowUtc())) chat.theirLive = line;
-            return chat;
-        };
-        setup.updateLine = [this](const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
-                                  bool keep) {
-            for (ChatLine& line : chats[key])
-                if (line.id == lineId)
-                    if (std::optional<ChatLine> changed = change(line)) line = *changed;
-            if (keep) ++kept;
-        };
-        setup.hidesFrom = [](qint64) { return false; };
-        setup.inFront = [] { return true; };
-        setup.signedIn = [] { return true; };
-        setup.isSharing = [this](qint64 id) { return sharing && id == shared; };
-        setup.keyOf = [this](qint64 id) -> std::optional<QString> {
-            if (!sharing || id != shared) return std::nullopt;
-            return QStringLiteral("u") + QString::number(bea);
-        };
-        setup.nowOf = [this](qint64) -> std::optional<LiveLocationSharer::Now> { return now; };
-        setup.linked = [this](qint64 id, bool up) { linkedCalls.push_back({id, up}); };
-        setup.anyWatched = [] { return false; };
-        links = std::make_unique<LiveLinks>(std::move(setup));
-    }
-    const ChatLine& line(const QString& key, const QString& id) {
-        for (const ChatLine& line : chats[key])
-            if (line.id == id) return line;
-        throw std::runtime_error("no such line");
-    }
-
-    qint64 me;
-    FakeRtcNetwork rtc;
-    bool peerConnections = true;
-    int refuseWith = 0;
-    std::function<void(const Json&, qint64 to)> deliver;
-    struct Sent {
-        qint64 to;
-        QString id, type;
-    };
-    std::vector<Sent> sent;
-    int fetches = 0;
-    QStringList shown;
-    std::map<QString, std::vector<ChatLine>> chats;
-    int kept = 0;
-    bool sharing = true;
-    std::optional<LiveLocationSharer::Now> now;
-    std::vector<std::pair<qint64, bool>> linkedCalls;
-    std::unique_ptr<LiveLinks> links;
-};
-
-// Bea shared her live location first; Ada's share began after it and runs.
-void sampleChats(Device& viewer, Device& sharer) {
-    const Timestamp start = Clock::nowUtc();
-    const Timestamp until = start.plusMillis(3'600'000);
-    const ChatLine beas{.id = "bea-live", .at = start.plusMillis(-120'000), .serverId = 400, .location = liveFor(until, 1, 2)};
-    const ChatLine adas{.id = "ada-live", .at = start.plusMillis(-60'000), .serverId = shared, .location = liveFor(until)};
-    // Each side holds its own line as sent by it.
-    ChatLine adasOwn = adas;
-    adasOwn.fromMe = true;
-    ChatLine beasOwn = beas;
-    beasOwn.fromMe = true;
-    viewer.chats["u11"] = {beasOwn, adas};
-    sharer.chats["u22"] = {beas, adasOwn};
-    const LocationFix fix{.latitude = 52.5, .longitude = 13.4, .accuracy = 7.6, .speed = std::nullopt, .at = start};
-    sharer.now = LiveLocationSharer::Now{fix, 1.25, std::nullopt};
-}
+using namespace live_links_test;
 
 class LiveLinksTest : public ::testing::Test {
 protected:
@@ -202,6 +88,86 @@ TEST_F(LiveLinksTest, TheViewerGetsFixesOverTheLinkAndTheLineFollows) {
     EXPECT_EQ(viewer.kept, 1);
     ASSERT_TRUE(viewer.links->retryAt(shared));
     EXPECT_LE(viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis(), 5000);
+}
+
+// The sealed proofs of both sides cross first; a side without one gets no fix and ends the link.
+TEST_F(LiveLinksTest, NoFixCrossesBeforeBothProofsAndASilentPeerEndsTheLink) {
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    advance(2s);
+    ASSERT_TRUE(viewer.links->fed(shared));
+    // What the channels of the connections made from the `from`-th on sent, by kind.
+    const auto kinds = [](test::FakeRtcNetwork& rtc, size_t from = 0) {
+        QStringList seen;
+        for (size_t i = from; i < rtc.connections.size(); ++i)
+            for (const auto& channel : rtc.connections[i]->channels)
+                for (const QString& text : channel->sent) seen.append(json::text(json::parse(text.toUtf8()).value_or(Json()), "t"));
+        return seen;
+    };
+    const QStringList served = kinds(sharer.rtc);
+    ASSERT_TRUE(served.contains("fix"));
+    EXPECT_EQ(served.front(), "id");
+    EXPECT_TRUE(kinds(viewer.rtc).contains("id"));
+    for (const auto& connection : viewer.rtc.connections)
+        for (const auto& channel : connection->channels)
+            for (const QString& text : channel->sent) EXPECT_FALSE(text.contains("sha-256")) << "a proof sent open";
+    viewer.shown = {};
+    viewer.links->review();
+    advance(6s);
+
+    // A sharer that sends no proof: its fixes are not taken and the viewer ends the link, failed.
+    sharer.proves = false;
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    advance(LiveLinks::proofWithin - 1s);
+    EXPECT_TRUE(viewer.links->viewing(shared));
+    EXPECT_TRUE(kinds(sharer.rtc).count("fix") > served.count("fix"));
+    EXPECT_FALSE(viewer.links->fed(shared));
+    advance(2s);
+    EXPECT_FALSE(viewer.links->viewing(shared));
+    ASSERT_TRUE(viewer.links->retryAt(shared));
+    EXPECT_GT(viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis(), 25'000);
+    EXPECT_DOUBLE_EQ(shownPlace().latitude, 52.5);  // the fix of the first link, none since
+
+    // A viewer that sends none gets no fix at all.
+    sharer.proves = true;
+    viewer.proves = false;
+    advance(10s);  // the last link's sharer, unheard, ends it
+    sharer.linkedCalls.clear();
+    const size_t made = sharer.rtc.connections.size();
+    viewer.links->refreshed();
+    advance(LiveLinks::proofWithin + 2s);
+    ASSERT_GT(sharer.rtc.connections.size(), made);
+    EXPECT_EQ(kinds(sharer.rtc, made).count("fix"), 0);
+    EXPECT_TRUE(sharer.linkedCalls.empty());
+    EXPECT_EQ(sharer.links->servingCount(), 0);
+    advance(10s);  // the viewer, proved to, hears nothing more
+    EXPECT_FALSE(viewer.links->viewing(shared));
+}
+
+TEST_F(LiveLinksTest, TheSameProbeHeardTwiceKeepsItsLinkAndANewOneReplacesIt) {
+    Json first;
+    viewer.deliver = [&](const Json& probe, qint64) {
+        first = probe;
+        deliveries.push_back(Timer::singleShot(10ms, [this, probe] { sharer.links->heard(probe); }));
+    };
+    viewer.shown = {"u11"};
+    viewer.links->review();
+    advance(2s);
+    ASSERT_TRUE(viewer.links->fed(shared));
+    // Over the socket and again in a fetch.
+    sharer.links->heard(first);
+    advance(2s);
+    EXPECT_EQ(sharer.links->servingCount(), 1);
+    EXPECT_TRUE(viewer.links->viewing(shared));
+    EXPECT_EQ(sharer.sent.size(), 1u);  // answered once
+    // A new probe of the same viewer for the same line replaces the link.
+    Json again = first;
+    again["id"] = "l500-zzz";
+    sharer.links->heard(again);
+    advance(100ms);
+    EXPECT_EQ(sharer.links->servingCount(), 1);
+    EXPECT_EQ(sharer.sent.size(), 2u);
 }
 
 TEST_F(LiveLinksTest, ProbesTheSharerMustNotAnswerAreIgnored) {
@@ -306,6 +272,51 @@ TEST(LiveLinksLoopback, TheViewerGetsAFixWithinTwoSecondsOfTheChannelOpening) {
     sharer.now->fix.latitude = 52.7;
     sharer.now->fix.at = Clock::nowUtc();
     ASSERT_TRUE(testing_support::waitOnEvents([&] { return viewer.line("u11", "ada-live").location->latitude == 52.7; }, 3s));
+}
+
+// Proofs over webrtcbin: a proof that does not count leaves the viewer without a fix and the
+// link closed, failed; one from the viewer that does not count leaves the sharer sending none.
+TEST(LiveLinksLoopback, AProofThatDoesNotCountClosesTheLinkFailed) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    const auto replaced = [](const char* field, QString value) {
+        return [field, value](QString text) {
+            Json proof = json::parse(text.toUtf8()).value_or(Json::object());
+            proof[field] = value.toStdString();
+            return QString::fromUtf8(json::dump(proof));
+        };
+    };
+    struct Case {
+        const char* what;
+        bool fromViewer;
+        std::function<void(Device&)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"naming another fingerprint", false, [&](Device& d) { d.alterProof = replaced("mine", "sha-256 00:11:22"); }},
+        {"sealed by another member", false, [](Device& d) { d.sealAs = 33; }},
+        {"for another link id", false, [&](Device& d) { d.alterProof = replaced("id", "l500-zzz"); }},
+        {"from the viewer, naming another fingerprint", true, [&](Device& d) { d.alterProof = replaced("yours", "sha-256 00:11:22"); }},
+    };
+    for (const Case& c : cases) {
+        Device viewer(bea, &rtc), sharer(ada, &rtc);
+        sampleChats(viewer, sharer);
+        const auto across = [](Device& from, Device& to) {
+            from.deliver = [&to](const Json& probe, qint64 toUserId) {
+                if (toUserId == to.me) QTimer::singleShot(0, to.links.get(), [&to, probe] { to.links->heard(probe); });
+            };
+        };
+        across(viewer, sharer);
+        across(sharer, viewer);
+        c.spoil(c.fromViewer ? viewer : sharer);
+        viewer.shown = {"u11"};
+        viewer.links->review();
+        ASSERT_TRUE(testing_support::waitOnEvents([&] { return !viewer.links->viewing(shared); }, 25s)) << c.what;
+        EXPECT_DOUBLE_EQ(viewer.line("u11", "ada-live").location->latitude, 48.1) << c.what;
+        ASSERT_TRUE(viewer.links->retryAt(shared)) << c.what;
+        EXPECT_GT(viewer.links->retryAt(shared)->millis() - Clock::nowUtc().millis(), 25'000) << c.what;
+        if (c.fromViewer) {
+            EXPECT_TRUE(sharer.linkedCalls.empty()) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <vector>
 
 namespace velto {
 
@@ -21,6 +22,9 @@ struct Conversation::Memo {
     QHash<QString, int> unseenBy;
     std::optional<int> unseen;
     std::optional<QList<ChatThread>> madeThreads;
+    // The places of the lines that carry a live location, oldest first: the live look-ups of a
+    // long chat read these instead of every line.
+    std::optional<std::vector<qsizetype>> liveLines;
 };
 
 // The fields and their answers in one allocation, shared by every copy of a conversation.
@@ -350,12 +354,17 @@ int Conversation::unseenOf(const std::optional<QString>& threadId) const {
 
 const ChatLine* Conversation::liveLocationOf(bool mine, Timestamp at) const {
     if (f_->groupId >= 1) return nullptr;
-    for (qsizetype i = f_->lines.size() - 1; i >= 0; --i) {
-        const ChatLine& line = f_->lines[i];
-        if (line.fromMe == mine && line.location && line.location->live && line.location->liveUntil &&
-            *line.location->liveUntil > at) {
-            return &line;
+    Memo& m = *memo_;
+    if (!m.liveLines) {
+        m.liveLines.emplace();
+        for (qsizetype i = 0; i < f_->lines.size(); ++i) {
+            const ChatLine& line = f_->lines[i];
+            if (line.location && line.location->live && line.location->liveUntil) m.liveLines->push_back(i);
         }
+    }
+    for (auto i = m.liveLines->rbegin(); i != m.liveLines->rend(); ++i) {
+        const ChatLine& line = f_->lines[*i];
+        if (line.fromMe == mine && *line.location->liveUntil > at) return &line;
     }
     return nullptr;
 }

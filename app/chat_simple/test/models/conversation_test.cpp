@@ -185,6 +185,30 @@ TEST(Conversation, LiveLocations) {
     EXPECT_EQ(chat.myLiveLocation(Timestamp::fromMillis(4000)), nullptr);
     const Conversation group({.key = "g1", .groupId = 1, .lines = ChatLines({theirs})});
     EXPECT_EQ(group.theirLiveLocation(Timestamp::fromMillis(4000)), nullptr);
+
+    // Among many lines, each side's newest live one at the time asked, the same object asked
+    // again at later times.
+    std::vector<ChatLine> lines;
+    const auto live = [](ChatLine line, qint64 until, bool fromMe) {
+        line.location = ChatLocation{.liveUntil = Timestamp::fromMillis(until), .live = true};
+        line.fromMe = fromMe;
+        return line;
+    };
+    lines.push_back(live(received("a", 1), 9000, false));
+    for (int i = 0; i < 1000; ++i) lines.push_back(received(QStringLiteral("t%1").arg(i), 10 + i));
+    lines.push_back(live(received("b", 2000), 6000, false));
+    lines.push_back(live(received("m", 2001), 7000, true));
+    ChatLine pinned = received("p", 2002);
+    pinned.location = ChatLocation{.latitude = 1};
+    lines.push_back(pinned);
+    const Conversation many({.key = "u1", .lines = ChatLines(lines)});
+    EXPECT_EQ(many.theirLiveLocation(Timestamp::fromMillis(5000))->id, "b");
+    EXPECT_EQ(many.myLiveLocation(Timestamp::fromMillis(5000))->id, "m");
+    EXPECT_EQ(many.theirLiveLocation(Timestamp::fromMillis(6500))->id, "a");
+    EXPECT_EQ(many.myLiveLocation(Timestamp::fromMillis(7500)), nullptr);
+    EXPECT_EQ(many.theirLiveLocation(Timestamp::fromMillis(9500)), nullptr);
+    const Conversation copy = many;
+    EXPECT_EQ(copy.theirLiveLocation(Timestamp::fromMillis(5000))->id, "b");
 }
 
 TEST(Conversation, CopiesClearHashAndRefusals) {

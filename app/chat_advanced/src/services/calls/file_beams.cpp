@@ -2,6 +2,7 @@
 
 #include "chat_advanced/src/services/calls/call_tries.h"
 #include "chat_simple/src/models/chat_reply.h"
+#include "e2e/src/off_loop.h"
 #include "media/src/media_names.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
@@ -16,7 +17,10 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cstdio>
+#include <deque>
 #include <stdexcept>
+#include <utility>
 
 namespace velto {
 
@@ -28,17 +32,6 @@ constexpr int useTries = 200;
 constexpr std::chrono::seconds relayWait{3};
 constexpr std::chrono::seconds gatherWait{3};
 
-// Both sides make "bw-file" (and the sender "bw-choose") under these ids before connecting, so that no message can come in
-// before its handler is set.
-RtcDataChannelInit negotiatedAs(int id) {
-    RtcDataChannelInit init;
-    init.negotiated = true;
-    init.id = id;
-    return init;
-}
-constexpr int chooseId = 5;
-constexpr int fileId = 7;
-
 QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
 
 CallSignal byeOf(const QString& beamId, const QString& reason) {
@@ -49,17 +42,19 @@ CallSignal byeOf(const QString& beamId, const QString& reason) {
 
 }  // namespace
 
-// The "bw-file" channel, keeping what arrives before its handlers are set.
+// The "bw-file" channel, keeping what arrives before its handlers are set. The kept messages
+// go on in their order once both handlers are there: a sender that writes the header, the bytes
+// and the end the moment the channel opens must not have its end read before its bytes.
 class FileBeams::Channel {
 public:
     explicit Channel(std::shared_ptr<RtcDataChannel> channel) : channel_(std::move(channel)) {
         channel_->onMessage = [this](const QString& text) {
-            if (onText_) onText_(text);
-            else texts_.append(text);
+            if (early_.empty() && onText_ && onBinary_) onText_(text);
+            else early_.push_back({false, text.toUtf8()});
         };
         channel_->onBinary = [this](const QByteArray& bytes) {
-            if (onBinary_) onBinary_(bytes);
-            else binaries_.push_back(bytes);
+            if (early_.empty() && onText_ && onBinary_) onBinary_(bytes);
+            else early_.push_back({true, bytes});
         };
         channel_->onBufferedAmountLow = [this] {
             if (onLow) onLow();
@@ -69,11 +64,11 @@ public:
 
     void setOnText(std::function<void(const QString&)> handler) {
         onText_ = std::move(handler);
-        for (const QString& text : std::exchange(texts_, {})) onText_(text);
+        handOn();
     }
     void setOnBinary(std::function<void(const QByteArray&)> handler) {
         onBinary_ = std::move(handler);
-        for (const QByteArray& bytes : std::exchange(binaries_, {})) onBinary_(bytes);
+        handOn();
     }
     bool open() const { return channel_->readyState() == RtcDataChannelState::open; }
     RtcDataChannel& channel() { return *channel_; }
@@ -87,9 +82,18 @@ public:
     std::function<void()> onLow;
 
 private:
+    void handOn() {
+        // A handler may close the channel, which drops both.
+        while (!early_.empty() && onText_ && onBinary_) {
+            const auto [binary, data] = early_.front();
+            early_.pop_front();
+            if (binary) onBinary_(data);
+            else onText_(QString::fromUtf8(data));
+        }
+    }
+
     std::shared_ptr<RtcDataChannel> channel_;
-    QStringList texts_;
-    std::vector<QByteArray> binaries_;
+    std::deque<std::pair<bool, QByteArray>> early_;  // binary?, its bytes
     std::function<void(const QString&)> onText_;
     std::function<void(const QByteArray&)> onBinary_;
 };
@@ -196,15 +200,26 @@ void FileBeams::startTimer(std::chrono::milliseconds after, std::function<void()
     timer_ = Timer::singleShot(after, std::move(fire), this);
 }
 
-QString FileBeams::keepFile(const QString& source, const QString& name) const {
+QString FileBeams::keptPathFor(const QString& name) const {
     const QString folder = QDir(setup_.supportFolder ? setup_.supportFolder() : AppFolders::support()).filePath(keptFolderName);
     if (!QDir().mkpath(folder)) throw std::runtime_error("the folder for kept files could not be made");
-    const QString kept = QDir(folder).filePath(QString::number(Clock::nowUtc().millis()) + u'_' + safeName(name));
-    QFile::remove(kept);
-    QFile from(source);
-    if (!from.copy(kept)) throw std::runtime_error(from.errorString().toStdString());
-    return kept;
+    return QDir(folder).filePath(QString::number(Clock::nowUtc().millis()) + u'_' + safeName(name));
 }
+
+namespace {
+
+// A whole copy, on a worker: a file of gigabytes would hold the UI loop for seconds.
+QCoro::Task<> copyOffLoop(QString source, QString kept) {
+    auto copying = offLoop([source, kept] {
+        QFile::remove(kept);
+        QFile from(source);
+        if (!from.copy(kept)) throw std::runtime_error(from.errorString().toStdString());
+        return true;
+    });
+    co_await copying;
+}
+
+}  // namespace
 
 // Sending.
 
@@ -233,10 +248,21 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     notify();
 
     try {
-        keptPath_ = keepFile(path, name);
+        const QString kept = keptPathFor(name);
+        auto copying = guarded(this, copyOffLoop(path, kept));
+        co_await copying;
+        // Cancelled while it copied: the copy goes too.
+        if (beamId_ != id || phase_ != BeamPhase::offering) {
+            QFile::remove(kept);
+            co_return;
+        }
+        keptPath_ = kept;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (const std::exception& error) {
-        fail(QStringLiteral("Could not read ") + quoted(name) + QStringLiteral(": ") + QString::fromUtf8(error.what()), false,
-             false);
+        if (beamId_ == id)
+            fail(QStringLiteral("Could not read ") + quoted(name) + QStringLiteral(": ") + QString::fromUtf8(error.what()), false,
+                 false);
         co_return;
     }
 
@@ -254,8 +280,9 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     try {
         auto opening = guarded(this, openConnection());
         co_await opening;
-        choose_ = connection_->createDataChannel(chooseLabel, negotiatedAs(chooseId));
-        channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel, negotiatedAs(fileId)));
+        // The sender announces both channels; the receiver takes "bw-file" as it appears.
+        choose_ = connection_->createDataChannel(chooseLabel);
+        channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel));
         auto making = guarded(this, connection_->createOffer(RtcOfferOptions{}));
         const RtcSessionDescription offer = co_await making;
         auto gathering = guarded(this, gatherOn(offer));
@@ -302,6 +329,10 @@ QCoro::Task<> FileBeams::openConnection() {
     if (!setup_.openConnection) throw std::runtime_error("direct connections are not available on this device");
     connection_ = setup_.openConnection(std::move(configuration));
     connection_->onConnectionStateChange = [this](RtcPeerConnectionState state) { connectionState(state); };
+    // The wrapper keeps what arrives before the receiving side sets its handlers.
+    connection_->onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
+        if (channel && channel->label() == fileLabel) channel_ = std::make_shared<Channel>(std::move(channel));
+    };
 }
 
 QCoro::Task<QString> FileBeams::gatherOn(RtcSessionDescription description) {
@@ -514,9 +545,6 @@ QCoro::Task<> FileBeams::accept() {
     try {
         auto opening = guarded(this, openConnection());
         co_await opening;
-        // "bw-choose" is made on this side too, so that what arrives on it has a channel; it is not read.
-        choose_ = connection_->createDataChannel(chooseLabel, negotiatedAs(chooseId));
-        channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel, negotiatedAs(fileId)));
         const QString sdp = CallTries::pick(theirOffer_, tryKind_);
         auto setting = guarded(this, connection_->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), sdp}));
         co_await setting;
@@ -615,12 +643,28 @@ QCoro::Task<> FileBeams::finishReceiver() {
              true, false);
         co_return;
     }
+    const QString id = *beamId_;
+    const QString part = *tempPath_;
     QString kept;
     try {
-        kept = keepFile(*tempPath_, name_);
+        kept = keptPathFor(name_);
+        QFile::remove(kept);
+        // The finished ".part" file becomes the kept one; across file systems it is copied.
+        const bool moved = setup_.moveFile ? setup_.moveFile(part, kept) : ::rename(QFile::encodeName(part), QFile::encodeName(kept)) == 0;
+        if (!moved) {
+            auto copying = guarded(this, copyOffLoop(part, kept));
+            co_await copying;
+            if (beamId_ != id || phase_ != BeamPhase::transferring) {
+                QFile::remove(kept);
+                co_return;
+            }
+        }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (const std::exception& error) {
-        fail(QStringLiteral("Could not save ") + quoted(name_) + QStringLiteral(": ") + QString::fromUtf8(error.what()), true,
-             false);
+        if (beamId_ == id)
+            fail(QStringLiteral("Could not save ") + quoted(name_) + QStringLiteral(": ") + QString::fromUtf8(error.what()), true,
+                 false);
         co_return;
     }
     QFile::remove(*std::exchange(tempPath_, std::nullopt));
@@ -632,7 +676,6 @@ QCoro::Task<> FileBeams::finishReceiver() {
     line.attachment = ChatAttachment{kindOf(mime_, name_), name_, mime_, size_, kept, true, std::nullopt, QString()};
     if (setup_.addReceived) setup_.addReceived(peerUserId_, line);
     say(quoted(name_) + QStringLiteral(" arrived from ") + peerName() + QStringLiteral(" by direct connection."));
-    const QString id = *beamId_;
     auto sending = guarded(this, sendSignalNow(byeOf(beamId_.value_or(QString()), QStringLiteral("done"))));
     co_await sending;
     if (beamId_ == id) end(false);
@@ -712,13 +755,16 @@ void FileBeams::end(bool removeLine) {
         if (chatKey_ && lineId_ && setup_.removeLine) setup_.removeLine(*chatKey_, *lineId_);
         if (keptPath_) QFile::remove(*keptPath_);
     }
-    try {
-        if (channel) channel->close();
-        if (choose) choose->close();
-        if (connection) connection->close();
-    } catch (...) {
-        debugLine(QStringLiteral("beam close: ") + errorText(std::current_exception()));
-    }
+    // Closed once the handler that ended the beam has returned: it may be the channel's own.
+    closing_ = Timer::singleShot(std::chrono::milliseconds(0), [channel, choose, connection] {
+        try {
+            if (channel) channel->close();
+            if (choose) choose->close();
+            if (connection) connection->close();
+        } catch (...) {
+            debugLine(QStringLiteral("beam close: ") + errorText(std::current_exception()));
+        }
+    }, this);
 }
 
 QString overFiftyMb(const QString& what, bool direct) {

@@ -72,6 +72,10 @@ public:
         // The private temporary folder, and the folder that holds "chat_beams".
         std::function<QString()> temporaryFolder;
         std::function<QString()> supportFolder;
+        // Moves a finished file into "chat_beams" by a rename; false when it cannot (another file
+        // system), and the file is then copied off the UI loop. A rename of the file system when
+        // empty.
+        std::function<bool(const QString& from, const QString& to)> moveFile;
     };
 
     explicit FileBeams(Setup setup, QObject* parent = nullptr);
@@ -149,8 +153,10 @@ private:
 
     void fail(const QString& text, bool bye, bool removeLine);
     void end(bool removeLine);
-    QString keepFile(const QString& source, const QString& name) const;
+    // Where a kept copy of `name` goes, in "chat_beams" (made when missing).
+    QString keptPathFor(const QString& name) const;
 
+    Timer closing_;
     Setup setup_;
     BeamPhase phase_ = BeamPhase::idle;
     qint64 peerUserId_ = 0;

@@ -109,6 +109,14 @@ void CallProbe::warm(qint64 userId) {
     });
 }
 
+void CallProbe::warmFromBar(qint64 userId) {
+    if (const auto held = unansweredAt_.find(userId); held != unansweredAt_.end()) {
+        if (secondsBetween(held->second, Clock::nowUtc()) < holdUnanswered.count()) return;
+        unansweredAt_.erase(held);
+    }
+    warm(userId);
+}
+
 QCoro::Task<std::optional<CallRoute>> CallProbe::lookup(qint64 userId) {
     if (userId < 1) co_return std::nullopt;
     lookedUp(userId);
@@ -174,7 +182,8 @@ QCoro::Task<std::optional<CallRoute>> CallProbe::probe(qint64 userId, bool durin
         if (connection) connection->close();
         throw;
     } catch (const TimeoutException&) {
-        // Nobody answered: nothing is known.
+        // Nobody answered: nothing is known, and the top bar leaves that member be for a while.
+        unansweredAt_[userId] = Clock::nowUtc();
     } catch (...) {
         debugLine(QStringLiteral("call probe: ") + errorText(std::current_exception()));
     }
@@ -378,6 +387,7 @@ void CallProbe::networkChanged() {
     const Timestamp now = Clock::nowUtc();
     networkChangedAt_ = now;
     routes_.clear();
+    unansweredAt_.clear();
     if (setup_.routerAgain) setup_.routerAgain();
     if (setup_.routerCheck) {
         routerTimer_ = Timer::singleShot(routerAfter, [this] {

@@ -43,6 +43,7 @@ public:
     static constexpr std::chrono::seconds routerAfter{2};
     static constexpr std::chrono::seconds reprobeAfter{3};
     static constexpr std::chrono::seconds reprobeWithin{3600};
+    static constexpr std::chrono::seconds holdUnanswered{60};
     static constexpr int techniqueLength = 32;
     static inline const QString routePath = QStringLiteral("/api/calls/route");
 
@@ -83,6 +84,10 @@ public:
     QCoro::Task<std::optional<CallRoute>> probe(qint64 userId, bool duringCall = false);
     // Starts probe() without waiting (a member page or the call actions warm the route).
     void warm(qint64 userId);
+    // The same from the chat's top bar, which is built again as the member types: held back for
+    // 60 s after a probe of that member went unanswered, so a silent device is not probed anew
+    // at every rebuild. A network change ends the hold.
+    void warmFromBar(qint64 userId);
     // The member's stored route from the service; none when there is none worth taking.
     QCoro::Task<std::optional<CallRoute>> lookup(qint64 userId);
     // The cached route when it is at most ten minutes old.
@@ -128,6 +133,7 @@ private:
     QSet<qint64> answering_;
     std::map<QString, Pending> pending_;
     Timestamp networkChangedAt_;
+    std::map<qint64, Timestamp> unansweredAt_;
     NetworkWatch watch_;
     Timer routerTimer_;
     Timer reprobeTimer_;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velto {
 
@@ -25,6 +26,14 @@ struct LiveLinks::Link {
     bool opened = false;
     bool closed = false;
     bool fed = false;
+    // The DTLS fingerprints of this side's description and of the one it was given; whether
+    // the peer's proof was read and whether it counted.
+    QString localPrint;
+    QString remotePrint;
+    bool checkingProof = false;
+    bool peerProved = false;
+    // A fix that arrived while the peer's proof was still being opened.
+    std::optional<Json> earlyFix;
     Timestamp heardAt = Clock::nowUtc();
     Timer timer;
     Timer ticker;
@@ -53,6 +62,16 @@ qint64 serverIdOf(const QString& linkId) {
 QString textOf(const Json& probe, std::string_view key) {
     const Json* value = json::member(probe, key);
     return value && value->is_string() ? json::toText(*value) : QString();
+}
+
+// The first "a=fingerprint:" of a description, its hash name in lower case; empty without one.
+QString fingerprintOf(const QString& sdp) {
+    static const QRegularExpression line(QStringLiteral("^a=fingerprint:([^\r\n]+)"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(sdp);
+    if (!match.hasMatch()) return QString();
+    const QString value = match.captured(1).simplified();
+    const qsizetype space = value.indexOf(u' ');
+    return space < 0 ? value : value.left(space).toLower() + value.mid(space);
 }
 
 }  // namespace
@@ -170,6 +189,7 @@ QCoro::Task<> LiveLinks::runView(std::shared_ptr<Link> link) {
         auto gathering = guarded(this, setup_.gather(link->connection, offer));
         const auto [sdp, lan] = co_await gathering;
         if (link->closed) co_return;
+        link->localPrint = fingerprintOf(sdp);
         auto sending = guarded(this, setup_.send(link->peer, link->id, QStringLiteral("live"), sdp, lan));
         co_await sending;
         auto waiting = guarded(this, waitForAnswer(link));
@@ -178,6 +198,7 @@ QCoro::Task<> LiveLinks::runView(std::shared_ptr<Link> link) {
             close(link, true);
             co_return;
         }
+        link->remotePrint = fingerprintOf(textOf(*answer, "sdp"));
         auto setting = guarded(this, link->connection->setRemoteDescription(
                                          RtcSessionDescription{QStringLiteral("answer"), textOf(*answer, "sdp")}));
         co_await setting;
@@ -252,7 +273,13 @@ void LiveLinks::heard(const Json& probe) {
     link->peer = viewer;
     link->chatKey = *key;
     link->lineId = lineId;
-    if (const auto old = serving_.find(link->servingKey()); old != serving_.end()) close(old->second);
+    if (const auto old = serving_.find(link->servingKey()); old != serving_.end()) {
+        // The relay hands a probe on over the socket and again in the next fetch: the same
+        // one again leaves its link be.
+        if (old->second->id == id) return;
+        const std::shared_ptr<Link> previous = old->second;  // closing takes it out of the table
+        close(previous);
+    }
     serving_[link->servingKey()] = link;
     startOwnedTask(this, QStringLiteral("live link answer"), [this, link, probe] { return serve(link, probe); });
 }
@@ -283,6 +310,7 @@ QCoro::Task<> LiveLinks::serve(std::shared_ptr<Link> link, Json offer) {
             co_return;
         }
         setUpChannel(link);
+        link->remotePrint = fingerprintOf(textOf(offer, "sdp"));
         auto setting = guarded(this, link->connection->setRemoteDescription(
                                          RtcSessionDescription{QStringLiteral("offer"), textOf(offer, "sdp")}));
         co_await setting;
@@ -294,6 +322,7 @@ QCoro::Task<> LiveLinks::serve(std::shared_ptr<Link> link, Json offer) {
         auto gathering = guarded(this, setup_.gather(link->connection, answer));
         const auto [sdp, mine] = co_await gathering;
         if (link->closed) co_return;
+        link->localPrint = fingerprintOf(sdp);
         auto sending = guarded(this, setup_.send(link->peer, link->id, QStringLiteral("live-answer"), sdp, mine));
         co_await sending;
         if (!link->closed && !link->opened && !link->timer.isActive()) {
@@ -335,16 +364,69 @@ void LiveLinks::setUpChannel(const std::shared_ptr<Link>& link) {
 void LiveLinks::opened(const std::shared_ptr<Link>& link) {
     if (link->opened || link->closed) return;
     link->opened = true;
-    link->timer.cancel();
     link->heardAt = Clock::nowUtc();
     std::weak_ptr<Link> weak = link;
+    link->timer = Timer::singleShot(proofWithin, [this, weak] {
+        if (auto l = weak.lock(); l && !l->peerProved) close(l, true);
+    }, this);
+    startOwnedTask(this, QStringLiteral("live link proof"), [this, link] { return sendProof(link); });
     if (link->viewing) {
         say(link, Json{{"t", "w"}});
         link->ticker = Timer::periodic(heartbeatEvery, [this, weak] {
             if (auto l = weak.lock(); l && !tooQuiet(l)) say(l, Json{{"t", "w"}});
         }, this);
+    }
+}
+
+QCoro::Task<> LiveLinks::sendProof(std::shared_ptr<Link> link) {
+    if (!setup_.seal || link->localPrint.isEmpty() || link->remotePrint.isEmpty()) co_return;
+    const Json proof{{"id", link->id.toStdString()}, {"mine", link->localPrint.toStdString()},
+                     {"yours", link->remotePrint.toStdString()}};
+    try {
+        auto sealing = guarded(this, setup_.seal(link->peer, QString::fromUtf8(json::dump(proof))));
+        const QString sealed = co_await sealing;
+        if (!link->closed) say(link, Json{{"t", "id"}, {"s", sealed.toStdString()}});
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("live link: ") + errorText(std::current_exception()));
+        close(link, true);
+    }
+}
+
+// The peer's proof counts when it opens as sealed by the peer, names this link, and its two
+// fingerprints are this side's two the other way round; a swapped description fails it.
+QCoro::Task<> LiveLinks::checkProof(std::shared_ptr<Link> link, QString sealed) {
+    if (link->checkingProof || link->peerProved) co_return;
+    link->checkingProof = true;
+    std::optional<QString> text;
+    try {
+        if (setup_.unseal && !sealed.isEmpty()) {
+            auto opening = guarded(this, setup_.unseal(link->peer, sealed));
+            text = co_await opening;
+        }
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("live link: ") + errorText(std::current_exception()));
+    }
+    if (link->closed) co_return;
+    const std::optional<Json> proof = text ? json::parse(text->toUtf8()) : std::nullopt;
+    const bool counts = proof && proof->is_object() && !link->localPrint.isEmpty() && !link->remotePrint.isEmpty() &&
+                        textOf(*proof, "id") == link->id && textOf(*proof, "mine") == link->remotePrint &&
+                        textOf(*proof, "yours") == link->localPrint;
+    if (counts) proved(link);
+    else close(link, true);
+}
+
+void LiveLinks::proved(const std::shared_ptr<Link>& link) {
+    link->peerProved = true;
+    link->timer.cancel();
+    if (link->viewing) {
+        if (std::optional<Json> early = std::exchange(link->earlyFix, std::nullopt)) takeFix(link, *early);
         return;
     }
+    std::weak_ptr<Link> weak = link;
     if (setup_.linked) setup_.linked(link->serverId, true);
     sendFix(link);
     link->ticker = Timer::periodic(pulseEvery, [this, weak] {
@@ -392,7 +474,14 @@ void LiveLinks::received(const std::shared_ptr<Link>& link, const QString& text)
     if (!message || !message->is_object()) return;
     const QString kind = textOf(*message, "t");
     if (kind == QLatin1String("bye")) close(link);
-    else if (kind == QLatin1String("fix") && link->viewing) takeFix(link, *message);
+    else if (kind == QLatin1String("id"))
+        startOwnedTask(this, QStringLiteral("live link proof"), [this, link, sealed = textOf(*message, "s")] {
+            return checkProof(link, sealed);
+        });
+    else if (kind == QLatin1String("fix") && link->viewing) {
+        if (link->peerProved) takeFix(link, *message);
+        else if (link->checkingProof) link->earlyFix = *message;
+    }
 }
 
 void LiveLinks::takeFix(const std::shared_ptr<Link>& link, const Json& fix) {
@@ -466,7 +555,7 @@ void LiveLinks::close(const std::shared_ptr<Link>& link, bool failed, bool sayBy
             setup_.updateLine(link->chatKey, link->lineId, [](const ChatLine& line) -> std::optional<ChatLine> { return line; }, true);
     } else {
         if (const auto found = serving_.find(link->servingKey()); found != serving_.end() && found->second == link) serving_.erase(found);
-        if (link->opened && setup_.linked) setup_.linked(link->serverId, false);
+        if (link->peerProved && setup_.linked) setup_.linked(link->serverId, false);
     }
     // The channel and the connection go once the bye had its moment.
     std::shared_ptr<RtcDataChannel> channel = std::move(link->channel);

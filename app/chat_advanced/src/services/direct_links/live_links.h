@@ -6,6 +6,9 @@
 // and answers travel as the direct signals "live" and "live-answer". Links fail quietly and are
 // tried again after their wait: 30 s, 60 s, then 120 s after failures in a row, 600 s after the
 // service did not know the friend, 5 s after a normal end.
+// The descriptions pass the service unsealed, so once the channel opens each side proves itself
+// with a sealed {"t":"id"} message naming the link and both DTLS fingerprints; no fix crosses
+// the link before the other side's proof counts, and a link without one closes, failed.
 #include "chat_advanced/src/location/live_location_sharer.h"
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_simple/src/models/chat_lines.h"
@@ -28,6 +31,9 @@
 
 namespace velto {
 
+class Listenable;
+class VeltoChat;
+
 class LiveLinks : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +41,7 @@ public:
     static constexpr std::chrono::seconds answerWithin{10};
     static constexpr std::chrono::seconds fetchEvery{1};
     static constexpr std::chrono::seconds openWithin{10};
+    static constexpr std::chrono::seconds proofWithin{10};
     static constexpr std::chrono::seconds heartbeatEvery{3};
     static constexpr std::chrono::seconds pulseEvery{1};
     static constexpr std::chrono::seconds quietAfter{10};
@@ -62,6 +69,10 @@ public:
             gather;
         std::function<QCoro::Task<>(std::shared_ptr<RtcPeerConnection>, Json lan)> addLan;
         std::function<QCoro::Task<>()> fetch;
+        // Seals a text for a member's devices; opens a sealed text proved to come from `from`
+        // (none when it does not open so). Without them no proof is sent or counted.
+        std::function<QCoro::Task<QString>(qint64 to, QString text)> seal;
+        std::function<QCoro::Task<std::optional<QString>>(qint64 from, QString sealed)> unseal;
         // The keys of the chats whose live locations are on screen now.
         std::function<QStringList()> shownChats;
         // A chat by key: its friend and its lines; none when there is no such chat.
@@ -115,6 +126,9 @@ private:
     std::shared_ptr<RtcPeerConnection> connect();
     void setUpChannel(const std::shared_ptr<Link>& link);
     void opened(const std::shared_ptr<Link>& link);
+    QCoro::Task<> sendProof(std::shared_ptr<Link> link);
+    QCoro::Task<> checkProof(std::shared_ptr<Link> link, QString sealed);
+    void proved(const std::shared_ptr<Link>& link);
     bool tooQuiet(const std::shared_ptr<Link>& link);
     void sendFix(const std::shared_ptr<Link>& link);
     void say(const std::shared_ptr<Link>& link, const Json& message);
@@ -134,8 +148,17 @@ private:
     Timer lookAround_;
 };
 
-// The app's live links take "live" and "live-answer", follow the chat engine, the
-// appear-offline setting and the app's lifecycle, and look around every 5 s; once per run
+// Links that read their chats from `chat`: the chats every screen shows live locations for, each
+// chat by key and the changes of a line.
+void readChatsFrom(LiveLinks::Setup& setup, VeltoChat& chat);
+// Reviews whenever the set of chats shown with live locations changes.
+void followShown(LiveLinks& links, VeltoChat& chat);
+// Runs shares changed whenever the member's shares (`shares`, the sharer) change.
+void followShares(LiveLinks& links, Listenable& shares);
+
+// The app's live links take "live" and "live-answer", follow the chats shown with live
+// locations, the member's shares, the appear-offline setting and the app's lifecycle, and look
+// around every 5 s; once per run
 // (later calls do nothing). True once installed.
 bool installLiveLinks();
 

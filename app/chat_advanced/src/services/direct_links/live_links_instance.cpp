@@ -7,6 +7,7 @@
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/services/direct_links/live_links.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "e2e/src/device_keys.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 
@@ -14,8 +15,8 @@ namespace velto {
 
 namespace {
 
-std::optional<LiveLinks::ShownChat> chatOf(const QString& key) {
-    const Conversation* conversation = VeltoChat::instance().conversation(key);
+std::optional<LiveLinks::ShownChat> chatOf(VeltoChat& engine, const QString& key) {
+    const Conversation* conversation = engine.conversation(key);
     if (!conversation) return std::nullopt;
     LiveLinks::ShownChat chat{conversation->userId(), conversation->groupId(), conversation->lines(), std::nullopt};
     if (const ChatLine* live = conversation->theirLiveLocation(Clock::nowUtc())) chat.theirLive = *live;
@@ -23,6 +24,30 @@ std::optional<LiveLinks::ShownChat> chatOf(const QString& key) {
 }
 
 }  // namespace
+
+void readChatsFrom(LiveLinks::Setup& setup, VeltoChat& chat) {
+    VeltoChat* engine = &chat;
+    setup.shownChats = [engine] { return QStringList(engine->liveLocations().shownKeys().value().values()); };
+    setup.chat = [engine](const QString& key) { return chatOf(*engine, key); };
+    setup.updateLine = [engine](const QString& key, const QString& lineId,
+                                const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) {
+        engine->updateLine(key, lineId, change, keep);
+    };
+}
+
+void followShown(LiveLinks& links, VeltoChat& chat) {
+    // One review once the changes of a turn are in: a chat left for the map withdraws its set
+    // just before the map gives its own, and the link they share goes on.
+    auto pending = std::make_shared<Timer>();
+    QObject::connect(&chat.liveLocations().shownKeys(), &Listenable::changed, &links, [&links, pending] {
+        if (pending->isActive()) return;
+        *pending = Timer::singleShot(std::chrono::milliseconds(0), [&links] { links.review(); }, &links);
+    });
+}
+
+void followShares(LiveLinks& links, Listenable& shares) {
+    QObject::connect(&shares, &Listenable::changed, &links, [&links] { links.sharesChanged(); });
+}
 
 LiveLinks& LiveLinks::instance() {
     static LiveLinks* links = [] {
@@ -35,16 +60,18 @@ LiveLinks& LiveLinks::instance() {
         setup.gather = DirectSignals::gather;
         setup.addLan = DirectSignals::addLan;
         setup.fetch = DirectSignals::fetch;
-        // The chat open on screen shows its live locations.
-        setup.shownChats = [] {
-            const std::optional<QString>& open = VeltoChat::instance().seenMarks().openKey();
-            return open ? QStringList{*open} : QStringList();
+        setup.seal = [](qint64 to, QString text) { return DeviceKeys::instance().lockFor(to, std::move(text)); };
+        setup.unseal = [](qint64 from, QString sealed) -> QCoro::Task<std::optional<QString>> {
+            // Only a sealed text proves its sender.
+            if (!sealed.startsWith(VeltoE2e::magic)) co_return std::nullopt;
+            DeviceKeys& keys = DeviceKeys::instance();
+            auto preparing = keys.prepare(Json(sealed.toStdString()));
+            co_await preparing;
+            const QString text = keys.open(sealed, from);
+            if (DeviceKeys::isUnreadable(text) || text == sealed) co_return std::nullopt;
+            co_return text;
         };
-        setup.chat = chatOf;
-        setup.updateLine = [](const QString& key, const QString& lineId,
-                              const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keep) {
-            VeltoChat::instance().updateLine(key, lineId, change, keep);
-        };
+        readChatsFrom(setup, VeltoChat::instance());
         setup.hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
         setup.inFront = [] { return AppInFront::now() != false; };
         setup.signedIn = [] { return VeltoAccount::instance().signedIn(); };
@@ -64,7 +91,8 @@ bool installLiveLinks() {
         DirectSignals::on({QStringLiteral("live"), QStringLiteral("live-answer")}, [](const Json& probe) {
             LiveLinks::instance().heard(probe);
         });
-        QObject::connect(&VeltoChat::instance(), &VeltoChat::changed, &links, [&links] { links.review(); });
+        followShown(links, VeltoChat::instance());
+        followShares(links, LiveLocationSharer::instance());
         QObject::connect(&AppearOffline::instance(), &AppearOffline::changed, &links, [&links] {
             links.review();
             links.sharesChanged();
