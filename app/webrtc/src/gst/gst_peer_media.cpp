@@ -82,8 +82,10 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     if (caps) gst_caps_unref(caps);
     QString description;
     if (kind == QLatin1String("audio"))
-        description = QStringLiteral("rtpopusdepay ! opusdec ! audioconvert ! audioresample ! volume name=far-gain ! "
-                                     "level name=far-level interval=250000000 post-messages=true ! audioconvert ! ") +
+        // The loudness is read before the playback volume, so even volume sees the friend's
+        // own level and not its own gain.
+        description = QStringLiteral("rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=far-level "
+                                     "interval=250000000 post-messages=true ! volume name=far-gain ! audioconvert ! ") +
                       link->audioSink;
     else if (kind == QLatin1String("video"))
         // The pictures come to the UI loop for the views; none waits for the one before.
@@ -333,7 +335,7 @@ GstPad* GstPeerConnection::soundPad(RtcRecordedSound sound) const {
         }
     } else {
         // What is played: after the far side's playback volume.
-        element = gst_bin_get_by_name(GST_BIN(pipeline_), "far-level");
+        element = gst_bin_get_by_name(GST_BIN(pipeline_), "far-gain");
     }
     if (!element) return nullptr;
     GstPad* pad = gst_element_get_static_pad(element, "src");
