@@ -137,6 +137,9 @@ private:
     Output output_;
     GstElement* pipeline_ = nullptr;
     GstElement* webrtc_ = nullptr;
+    // Where the canceller of this build's microphone hears what the connection plays; none
+    // without GStreamer's echo probe.
+    GstElement* echoProbe_ = nullptr;
     GstMailboxRef mailbox_;
     int builds_ = 0;
     bool closed_ = false;
