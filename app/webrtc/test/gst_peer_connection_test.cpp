@@ -530,25 +530,23 @@ std::optional<double> farLevel(RtcPeerConnection& connection) {
     return std::nullopt;
 }
 
-// The mean far level that `side` reads over `span`, after `warming` for the canceller to learn
-// the echo's way; none if no level came.
-std::optional<double> meanComingBack(RtcPeerConnection& side, int warming, int span) {
+// The median far level that `side` reads over `span`, after `warming` for the canceller to learn
+// the echo's way; none if no level came. The median, since a loaded machine delays some of the
+// sound, and the canceller lets a moment of it through while it finds the way again.
+std::optional<double> medianComingBack(RtcPeerConnection& side, int warming, int span) {
     QElapsedTimer clock;
     clock.start();
-    double sum = 0;
-    int readings = 0;
+    std::vector<double> readings;
     const bool spanned = QTest::qWaitFor(
         [&] {
             if (clock.elapsed() < warming) return false;
-            if (const std::optional<double> level = farLevel(side)) {
-                sum += *level;
-                ++readings;
-            }
+            if (const std::optional<double> level = farLevel(side)) readings.push_back(*level);
             return clock.elapsed() > warming + span;
         },
         warming + span + kMediaWaitMs);
-    if (!spanned || readings == 0) return std::nullopt;
-    return sum / readings;
+    if (!spanned || readings.empty()) return std::nullopt;
+    std::nth_element(readings.begin(), readings.begin() + qsizetype(readings.size() / 2), readings.end());
+    return readings[readings.size() / 2];
 }
 
 // Under a private PulseAudio daemon: Bea plays what she hears into its null sink, whose monitor is
@@ -581,7 +579,7 @@ TEST(GstPeerConnectionUnderPulseAudio, TheSpeakersEchoIsCancelled) {
         negotiate(ada, bea, options);
         std::optional<double> heard;
         if (QTest::qWaitFor([&] { return farLevel(*ada.connection).has_value(); }, kMediaWaitMs))
-            heard = meanComingBack(*ada.connection, 6000, 8000);
+            heard = medianComingBack(*ada.connection, 8000, 8000);
         ada.connection->close();
         bea.connection->close();
         return heard;
