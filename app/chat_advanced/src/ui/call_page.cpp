@@ -328,7 +328,7 @@ QCoro::Task<> declineWithMessage(const QWidget* context) {
     const QString name = nameOr(state.peerName, QStringLiteral("them"));
     const QColor primary = Theme::of(context).scheme.primary;
     std::vector<VeltoMenuItem> rows;
-    for (const QString& line : {QStringLiteral("Please call back in a few minutes."), QStringLiteral("I’ll call you.")})
+    for (const QString& line : {QStringLiteral("Please call back in a few minutes."), QStringLiteral("I'll call you.")})
         rows.push_back({.icon = QStringLiteral("chat_bubble"), .colour = primary, .title = line, .value = line});
     auto choosing = showVeltoMenuSheet<QString>(context, {.items = std::move(rows),
                                                           .title = QStringLiteral("Decline and tell ") + name});

@@ -605,10 +605,10 @@ TEST_F(CallPageTest, DecliningWithAMessageDeclinesAndSendsTheLine) {
     open();
     press("Decline with a message");
     ASSERT_TRUE(probe.shows("Decline and tell Ada")) << probe.describe().toStdString();
-    press("I’ll call you.");
+    press("I'll call you.");
     EXPECT_EQ(asked, QStringList{"reply 11"});
     EXPECT_EQ(b.state().outcome, "declined");
-    EXPECT_EQ(sent, QStringList{"11: I’ll call you."});
+    EXPECT_EQ(sent, QStringList{"11: I'll call you."});
     time.advance(1s);
     EXPECT_EQ(a.state().outcome, "declined");
 }
