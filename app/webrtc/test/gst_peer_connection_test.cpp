@@ -7,6 +7,7 @@
 #include "webrtc/src/gst/gst_translation.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -14,7 +15,9 @@
 #include <gst/gst.h>
 #include <gmock/gmock.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace velto {
 namespace {
@@ -380,6 +383,12 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
     ASSERT_TRUE(last.valid());
     EXPECT_EQ(last.width, 320);  // the test pattern's size
     EXPECT_EQ(last.height, 240);
+    // A held UI loop finds one picture waiting, not every picture decoded meanwhile.
+    const int before = far->framesDelivered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the loop held, some 20 pictures long
+    QCoreApplication::processEvents();
+    EXPECT_GE(far->framesDelivered() - before, 1);
+    EXPECT_LE(far->framesDelivered() - before, 2);
     a->close();
     b->close();
 }

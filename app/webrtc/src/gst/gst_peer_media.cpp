@@ -6,6 +6,7 @@
 
 #include "platform/src/json.h"
 #include "toolkit_core/src/debug_line.h"
+#include "webrtc/src/gst/gst_frame_slot.h"
 #include "webrtc/src/gst/gst_translation.h"
 
 #include <gst/gst.h>
@@ -39,6 +40,7 @@ struct MediaLink {
     GstElement* pipeline;
     QString audioSink;
     GstElement* echoProbe = nullptr;  // owned by the pipeline
+    std::shared_ptr<GstFrameSlot> pictures;  // of the far video's sink
 };
 
 void destroyMediaLink(gpointer data, GClosure*) { delete static_cast<MediaLink*>(data); }
@@ -54,7 +56,7 @@ void shortenPlayback(GstElement* element) {
 
 void onPlaybackElement(GstBin*, GstBin*, GstElement* element, gpointer) { shortenPlayback(element); }
 
-// A decoded picture of the far side, copied out and carried to the UI loop.
+// A decoded picture of the far side, copied out and carried to the UI loop as the newest one.
 GstFlowReturn onPicture(GstElement* sink, gpointer data) {
     auto* link = static_cast<MediaLink*>(data);
     GstSample* sample = nullptr;
@@ -75,10 +77,7 @@ GstFlowReturn onPicture(GstElement* sink, gpointer data) {
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
-    QPointer<GstPeerConnection> connection = link->connection;
-    link->mailbox->post([connection, frame] {
-        if (connection) connection->remoteFrame(frame);
-    });
+    link->pictures->put(std::move(frame));
     return GST_FLOW_OK;
 }
 
@@ -106,7 +105,7 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     else if (audio)
         description = farSound + QStringLiteral(" ! ") + link->audioSink;
     else if (kind == QLatin1String("video"))
-        // The pictures come to the UI loop for the views; none waits for the one before.
+        // The pictures come to the UI loop for the views, the newest only; none waits for the one before.
         description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=\"video/x-raw,format=RGBA\" ! "
                                      "appsink name=far-video emit-signals=true max-buffers=1 drop=true sync=false");
     else
@@ -146,9 +145,13 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     }
     if (probeIn) gst_object_unref(probeIn);
     if (GstElement* pictures = gst_bin_get_by_name(GST_BIN(branch), "far-video")) {
+        QPointer<GstPeerConnection> connection = link->connection;
+        auto slot = std::make_shared<GstFrameSlot>(link->mailbox, [connection](const VideoFrame& frame) {
+            if (connection) connection->remoteFrame(frame);
+        });
         g_signal_connect_data(pictures, "new-sample", G_CALLBACK(onPicture),
-                              new MediaLink{link->mailbox, link->connection, link->pipeline, {}}, destroyMediaLink,
-                              GConnectFlags(0));
+                              new MediaLink{link->mailbox, link->connection, link->pipeline, {}, nullptr, std::move(slot)},
+                              destroyMediaLink, GConnectFlags(0));
         gst_object_unref(pictures);
     }
     gst_element_sync_state_with_parent(branch);
@@ -184,7 +187,7 @@ Json candidateReport(const QString& id, const char* type, const NiceCandidate* c
 
 void GstPeerConnection::listenForRemoteMedia() {
     g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onPadAdded),
-                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink, echoProbe_}, destroyMediaLink,
+                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink, echoProbe_, nullptr}, destroyMediaLink,
                           GConnectFlags(0));
 }
 
