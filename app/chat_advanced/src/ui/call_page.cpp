@@ -8,6 +8,7 @@
 #include "chat_advanced/src/ui/call_self_view.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_words.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/fixed_roles.h"
@@ -761,7 +762,9 @@ void CallPage::redrawControls(const CallState& state) {
 QCoro::Task<> CallPage::toggleVideo() {
     auto turning = guarded(this, calls_.setVideo(!calls_.connection().videoOn()));
     const std::optional<QString> answer = co_await turning;
-    if (answer) NotificationBar::show(this, *answer);
+    // The permission sentence comes with the way to the app's settings.
+    if (answer == VeltoCalls::cameraNotAllowed) VeltoChatHooks::sayBlocked(this, *answer);
+    else if (answer) NotificationBar::show(this, *answer);
 }
 
 void CallPage::toggleDrawer() {

@@ -10,6 +10,7 @@
 #include "chat_advanced/src/ui/call_self_view.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/ui/call_words.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
@@ -545,6 +546,35 @@ TEST_F(CallPageTest, TheTalkTimeRunsWhileConnected) {
     time.advance(60s);
     EXPECT_EQ(page()->statusText(), callTalkTime(connectedFor + 67) + " · " + status);
     EXPECT_FALSE(probe.widget("Direct connection"));
+}
+
+// The camera refused for want of permission: the sentence comes with the way to the app's
+// settings. Any other failure is told on the plain banner.
+TEST_F(CallPageTest, TheCameraPermissionAnswerOffersTheSettingsAndOtherAnswersDoNot) {
+    ScopedRestore<VeltoChatHooks::Hooks> chatHooks{VeltoChatHooks::hooks};
+    VeltoChatHooks::hooks.openAppSettings = [] {};
+    onSide(a);
+    place(a, bea);
+    open();
+    startTask(QStringLiteral("test accept"), b.accept());
+    time.advance(1s);
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    const struct {
+        QString refusal, banner;
+        bool settings;
+    } cases[] = {
+        {"NotAllowedError: Permission denied", "Velto One needs the camera to turn video on. Allow it in this device's settings.", true},
+        {"the camera is busy", "Could not turn the camera on. The camera is busy.", false},
+    };
+    for (const auto& c : cases) {
+        network.device(a).rtc.cameraRefusal = c.refusal;
+        press("Turn your camera on");
+        time.advance(1s);
+        EXPECT_TRUE(NotificationBar::showing(c.banner)) << c.banner.toStdString() << "\n" << probe.describe().toStdString();
+        EXPECT_EQ(probe.widget("Open settings") != nullptr, c.settings) << c.refusal.toStdString();
+        NotificationBar::hide(c.banner);
+        time.advance(1s);
+    }
 }
 
 TEST_F(CallPageTest, AnEndedCallClosesTheTimeAfterAndTheEngineGoesIdle) {
