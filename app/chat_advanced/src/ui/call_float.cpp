@@ -93,6 +93,7 @@ public:
         window_->hide();
         connect(&CallScreens::calls(), &VeltoCalls::changed, this, [this] { refresh(); });
         connect(&CallPage::showing(), &Listenable::changed, this, [this] { refresh(); });
+        connect(&CallPage::pictureInPicture(), &Listenable::changed, this, [this] { refresh(); });
         connect(&theClock(), &Listenable::changed, this, [this] { refresh(); });
         refresh();
     }
@@ -107,7 +108,9 @@ protected:
 
 private:
     void refresh() {
-        const bool wanted = CallScreens::calls().inProgress() && !CallPage::showing().value();
+        // Not over the small picture of the app, which shows the call page's compact form.
+        const bool wanted =
+            CallScreens::calls().inProgress() && !CallPage::showing().value() && !CallPage::pictureInPicture().value();
         if (wanted) {
             CallFloat::keepTicking();
             window_->redraw();

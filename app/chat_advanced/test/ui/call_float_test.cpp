@@ -65,6 +65,11 @@ TEST_F(CallFloatTest, ItShowsWhileTheCallRunsAndItsPageIsClosed) {
     EXPECT_FALSE(window()->isVisible());
     CallPage::showing().setValue(false);
     ASSERT_TRUE(window()->isVisible());
+    // The app shown as a small picture has the call page's compact form instead.
+    CallPage::pictureInPicture().setValue(true);
+    EXPECT_FALSE(window()->isVisible());
+    CallPage::pictureInPicture().setValue(false);
+    ASSERT_TRUE(window()->isVisible());
 
     ASSERT_TRUE(probe.click("Answer"));
     time.advance(1s);
