@@ -124,6 +124,79 @@ protected:
     }
 };
 
+// The muted pills in centred runs, each at its own width, 8 apart and 4 between runs: a pill
+// that no longer fits beside the one before starts the next run.
+class PillRuns : public QLayout {
+public:
+    static constexpr int apart = 8;
+    static constexpr int betweenRuns = 4;
+
+    explicit PillRuns(QWidget* parent) : QLayout(parent) {}
+    ~PillRuns() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override { return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        int width = 0;
+        for (const QLayoutItem* item : items_) width += item->sizeHint().width() + (width > 0 ? apart : 0);
+        return QSize(width + contentsMargins().left() + contentsMargins().right(), heightForWidth(width));
+    }
+    QSize minimumSize() const override {
+        int width = 0;
+        for (const QLayoutItem* item : items_) width = std::max(width, item->sizeHint().width());
+        const int wide = width + contentsMargins().left() + contentsMargins().right();
+        return QSize(wide, heightForWidth(wide));
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const {
+        const QMargins margins = contentsMargins();
+        const QRect area = rect.marginsRemoved(margins);
+        std::vector<std::vector<QLayoutItem*>> runs;
+        int runWidth = 0;
+        for (QLayoutItem* item : items_) {
+            const int width = item->sizeHint().width();
+            if (runs.empty() || runWidth + apart + width > area.width()) {
+                runs.push_back({});
+                runWidth = width;
+            } else {
+                runWidth += apart + width;
+            }
+            runs.back().push_back(item);
+        }
+        int y = area.top();
+        for (const auto& run : runs) {
+            int width = -apart;
+            int height = 0;
+            for (const QLayoutItem* item : run) {
+                width += apart + item->sizeHint().width();
+                height = std::max(height, item->sizeHint().height());
+            }
+            int x = area.left() + std::max(0, (area.width() - width) / 2);
+            for (QLayoutItem* item : run) {
+                const QSize size = item->sizeHint();
+                if (apply) item->setGeometry(QRect(QPoint(x, y + (height - size.height()) / 2), size));
+                x += size.width() + apart;
+            }
+            y += height + betweenRuns;
+        }
+        if (!runs.empty()) y -= betweenRuns;
+        return y - rect.top() + margins.bottom();
+    }
+
+    QList<QLayoutItem*> items_;
+};
+
 // The quality line under the heading: a quality icon and the video quality as it goes, with
 // the route; a tap opens the video quality chooser.
 class QualityLine : public QAbstractButton {
@@ -436,9 +509,8 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     theme.text.labelLarge.withWeight(700).withColour(FixedRoles::media.ink).applyTo(recording_);
     info->addWidget(recording_);
     pills_ = new QWidget(this);
-    auto* pillRow = new QHBoxLayout(pills_);
-    pillRow->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
-    pillRow->setSpacing(theme.metrics.spacing.s);
+    auto* pillRuns = new PillRuns(pills_);
+    pillRuns->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
     info->addWidget(pills_);
     quality_ = new QualityLine(this);
     qualityTask_ = new PageTask(this, QStringLiteral("call video quality"), [this] { return chooseQuality(); });
@@ -951,14 +1023,12 @@ void CallPage::redraw() {
     const QStringList muted = mutedPillWords(state.peerName, state.muted, state.theyMuted);
     if (muted != pillWords_) {
         pillWords_ = muted;
-        auto* pillRow = static_cast<QHBoxLayout*>(pills_->layout());
-        while (QLayoutItem* item = pillRow->takeAt(0)) {
+        QLayout* pillRuns = pills_->layout();
+        while (QLayoutItem* item = pillRuns->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        pillRow->addStretch();
-        for (const QString& words : muted) pillRow->addWidget(new MutedPill(words, pills_));
-        pillRow->addStretch();
+        for (const QString& words : muted) pillRuns->addWidget(new MutedPill(words, pills_));
     }
     pills_->setVisible(!over && !muted.isEmpty());
 

@@ -146,6 +146,39 @@ TEST_F(CallPageTest, EachPhaseShowsItsControls) {
     EXPECT_FALSE(probe.widget("Leave a voicemail"));  // an incoming call offers none
 }
 
+// Both muted at the narrow width: the pills wrap into centred runs and each shows whole, in
+// the order they are read.
+TEST_F(CallPageTest, BothMutedPillsShowWholeAtTheNarrowWidth) {
+    navigator.resize(360, 640);  // the narrow width of a phone held upright
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    b.setMuted(true);
+    a.setMuted(true);
+    time.advance(1s);
+    QApplication::processEvents();
+    const QList<QLabel*> labels = page()->findChildren<QLabel*>();
+    QList<QWidget*> pills;
+    for (QLabel* label : labels)
+        if (label->text() == "You are muted" || label->text() == "Ada is muted") pills.append(label->parentWidget());
+    ASSERT_EQ(pills.size(), 2) << probe.describe().toStdString();
+    EXPECT_EQ(static_cast<QLabel*>(pills[0]->findChild<QLabel*>())->text(), "You are muted");
+    for (QWidget* pill : pills) {
+        const QRect shown = pill->geometry();
+        EXPECT_TRUE(pill->parentWidget()->rect().contains(shown)) << shown.x() << "," << shown.width();
+        EXPECT_GE(shown.width(), pill->sizeHint().width());
+        // Centred in its run.
+        const int left = shown.left(), right = pill->parentWidget()->width() - shown.right() - 1;
+        if (pills[0]->y() != pills[1]->y()) {
+            EXPECT_LE(std::abs(left - right), 2) << left << " " << right;
+        }
+    }
+    EXPECT_FALSE(pills[0]->geometry().intersects(pills[1]->geometry()));
+}
+
 TEST_F(CallPageTest, TheMediaControlsReachTheEngineAndTheMoreSheetItsSwitches) {
     CallStereo::set(false);
     CallLeveler::set(false);
