@@ -523,6 +523,8 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     heading->addWidget(balance);
     column->addLayout(heading);
     self_->installEventFilter(this);
+    // Presses on any of the page's widgets, also those that take them themselves.
+    qApp->installEventFilter(this);
     showVideoTask_ = new PageTask(this, QStringLiteral("call show my video"), [this] { return askShowVideo(); });
     videoStartsSeen_ = state.theirVideoStarts;
 
@@ -747,6 +749,11 @@ QCoro::Task<> CallPage::withControlsOut(QCoro::Task<> sheet) {
 QString CallPage::qualityText() const { return quality_->isVisibleTo(this) ? quality_->text() : QString(); }
 
 bool CallPage::eventFilter(QObject* watched, QEvent* event) {
+    // A press anywhere on the page is a touch: the controls stay out for their time again.
+    if (event->type() == QEvent::MouseButtonPress && !tucked_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) keepOpen();
+    }
     if (watched == self_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
                              event->type() == QEvent::Show || event->type() == QEvent::Hide))
         fitHeading();

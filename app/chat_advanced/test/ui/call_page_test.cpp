@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -297,6 +298,14 @@ TEST_F(CallPageTest, OverVideoTheControlsTuckAwayAndStayOutWhileASheetIsUp) {
         EXPECT_EQ(page()->drawerValue(), 0.0);
     }
     time.advance(CallPage::keepOpenFor - 1s);  // since the last touch
+    EXPECT_TRUE(probe.widget("Mute your microphone"));
+    // A press on the page, here on their name in the heading, counts as a touch too.
+    QLabel* name = nullptr;
+    for (QLabel* label : page()->findChildren<QLabel*>())
+        if (label->text() == "Ada") name = label;
+    ASSERT_TRUE(name);
+    QTest::mouseClick(name, Qt::LeftButton);
+    time.advance(CallPage::keepOpenFor - 1s);
     EXPECT_TRUE(probe.widget("Mute your microphone"));
     time.advance(1s);
     EXPECT_FALSE(probe.widget("Mute your microphone"));
