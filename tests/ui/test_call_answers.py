@@ -5,15 +5,50 @@ sentence through a private sound server as their microphone.
 Ben declines Anna's call with a message and chooses "I'll call you.": Anna's chat with him shows
 exactly that text, and her call page the declined end with "Leave a voicemail". Then Anna calls
 again and hangs up before Ben answers: her page asks "Leave … a voicemail?" with "No, thanks" and
-"Leave a voicemail"."""
+"Leave a voicemail". That call's line in her chat opens its details sheet: its rows, "Copy ID"
+(the clipboard holds the call's id) and Call back, which leads to the call question."""
 
+import ctypes
+import ctypes.util
+import subprocess
+import time
 import unittest
 
-from velto_driver import (bring_to_front, find, greet, log_in_at_chats, make_friends, _name, open_chat_row, press,
+from velto_driver import (_accessibility, bring_to_front, ControlNotFound, find, greet, log_in_at_chats, make_friends, _name, open_chat_row, press,
                           pressable, register_member, set_environment, start_keyring, UiTestCase, wait_for,
                           wait_for_starting)
 
 DECLINED_WORDS = "I'll call you."
+
+
+def tap_near_the_end(row):
+    """A real click on a row's end, where the member's own bubble stands."""
+    pyatspi = _accessibility()
+    box = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    xtest = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    display = ctypes.c_void_p(x.XOpenDisplay(None))
+    try:
+        xtest.XTestFakeMotionEvent(display, -1, box.x + box.width - 60, box.y + box.height // 2, 0)
+        for down in (True, False):
+            xtest.XTestFakeButtonEvent(display, 1, down, 0)
+        x.XSync(display, False)
+    finally:
+        x.XCloseDisplay(display)
+
+
+def open_details(window, line, timeout=30):
+    """Taps the call line until its details sheet shows (a tap while the chat still moves its
+    lines can land beside it)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        tap_near_the_end(wait_for_starting(window, line, "list item", timeout=timeout))
+        try:
+            return wait_for(window, "label", "Direction", timeout=3)
+        except ControlNotFound:
+            if time.monotonic() > deadline:
+                raise
 
 
 class CallAnswersTest(UiTestCase):
@@ -66,6 +101,20 @@ class CallAnswersTest(UiTestCase):
         wait_for(anna, "push button", "No, thanks", timeout=10)
         wait_for(anna, "push button", "Leave a voicemail", timeout=10)
         press(wait_for(anna, "push button", "No, thanks"))
+
+        # The call's line opens its details: its rows, "Copy ID" and Call back's confirmation.
+        open_details(anna, "You: Velto call cancelled")
+        wait_for(anna, "label", "Outgoing: you called")
+        wait_for(anna, "label", "Call ID")
+        press(wait_for(anna, "push button", "Copy ID"))
+        copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True,
+                                timeout=20).stdout.strip()
+        self.assertTrue(copied, "the clipboard holds no call id")
+        # The copy closed the sheet; opened again, its Call ID row shows that id.
+        open_details(anna, "You: Velto call cancelled")
+        wait_for(anna, "label", copied, timeout=10)
+        press(wait_for(anna, "push button", "Call back"))
+        wait_for_starting(anna, "Velto call ", "push button", timeout=20)
 
 
 if __name__ == "__main__":
