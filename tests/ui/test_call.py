@@ -4,6 +4,8 @@ sentence through a private sound server as its microphone.
 
 Anna presses "Velto call" in her chat with Ben and confirms; Ben's window rings and he accepts;
 both call pages count the talk time, and each program plays what the other one's microphone says.
+Anna sets the audio quality from the More sheet: her page says it holds for both of them, and Ben's
+page tells him.
 Anna shrinks her call page: the floating call window stands
 over her chat, counts on, and a click on it leads back to the page. Anna hangs up, and both chats
 show the call's line."""
@@ -16,8 +18,8 @@ import time
 import unittest
 
 from velto_driver import (bring_to_front, click, find, greet, log_in_at_chats, make_friends, _name, open_chat_row,
-                          press, _pump, register_member, _role, set_environment, _showing, start_keyring, UiTestCase,
-                          wait_for, wait_for_line, wait_for_starting, _wait_until, _walk)
+                          press, pressable, _pump, register_member, _role, set_environment, _showing, start_keyring,
+                          UiTestCase, wait_for, wait_for_line, wait_for_starting, _wait_until, _walk)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PRIVATE_SOUND = os.path.join(HERE, "..", "support", "private_pulseaudio.sh")
@@ -168,6 +170,16 @@ class CallTest(UiTestCase):
         self.assertEqual(len(recording_clients()), 2, recording_clients())
         plays_sound(anna_app, 30)
         plays_sound(ben_app, 30)
+
+        # Anna sets the audio quality from the More sheet: her page says it holds for both of
+        # them, and Ben's page tells him what she chose.
+        bring_to_front(anna_app)
+        press(wait_for(anna, "push button", "More", timeout=20))
+        press(pressable(anna, "Quality", timeout=20))
+        wait_for(anna, "label", "Audio quality", timeout=20)  # a voice call's quality is its sound's
+        press(pressable(anna, "Data saver", timeout=20))
+        wait_for_starting(anna, "Audio quality set to Data saver for both of you.", timeout=20)
+        wait_for_starting(ben, f"{anna_member.pin} set the audio quality to Data saver.", timeout=20)
 
         # Anna shrinks her page: the floating window counts on over her chat and leads back.
         bring_to_front(anna_app)
