@@ -839,11 +839,22 @@ void CallPage::redrawControls(const CallState& state) {
 }
 
 QCoro::Task<> CallPage::toggleVideo() {
-    auto turning = guarded(this, calls_.setVideo(!calls_.connection().videoOn()));
+    const bool turningOn = !calls_.connection().videoOn();
+    auto turning = guarded(this, calls_.setVideo(turningOn));
     const std::optional<QString> answer = co_await turning;
     // The permission sentence comes with the way to the app's settings.
     if (answer == VeltoCalls::cameraNotAllowed) VeltoChatHooks::sayBlocked(this, *answer);
     else if (answer) NotificationBar::show(this, *answer);
+    if (answer || !turningOn || !calls_.recordingHere() || calls_.recordingVideo()) co_return;
+    // A recording of the sound alone runs here: the picture joins it only if the member says so.
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Record video too?"),
+                                             {.words = QStringLiteral("Record video too, from now?"),
+                                              .icon = QStringLiteral("videocam"),
+                                              .cancelLabel = QStringLiteral("Sound only"),
+                                              .confirmLabel = QStringLiteral("Record video")}));
+    if (!co_await asking) co_return;
+    auto adding = guarded(this, calls_.recordVideoToo());
+    if (const std::optional<QString> refused = co_await adding) NotificationBar::show(this, *refused);
 }
 
 void CallPage::toggleDrawer() {

@@ -619,6 +619,59 @@ TEST_F(CallPageTest, TheCameraPermissionAnswerOffersTheSettingsAndOtherAnswersDo
     }
 }
 
+// Records only what it is told: its start with or without the picture.
+class NamingRecorder : public CallMediaRecorder {
+public:
+    explicit NamingRecorder(QStringList& started) : started_(started) {}
+    QCoro::Task<> start(QString, Source source, std::shared_ptr<MediaStreamTrack> video) override {
+        started_.append(source == Source::microphone ? QStringLiteral("mic") : video ? QStringLiteral("far+video") : QStringLiteral("far"));
+        co_return;
+    }
+    QCoro::Task<> stop() override { co_return; }
+
+private:
+    QStringList& started_;
+};
+
+// Video turned on while a recording of the sound alone runs here: the page asks whether to
+// record the picture too; "Sound only" leaves it, "Record video" adds it.
+TEST_F(CallPageTest, VideoTurnedOnDuringASoundRecordingAsksToRecordItToo) {
+    QTemporaryDir folder;
+    QStringList started;
+    onSide(a);
+    place(a, bea);
+    open();
+    startTask(QStringLiteral("test accept"), b.accept());
+    time.advance(1s);
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    std::optional<QString> recorded = QStringLiteral("(not done)");
+    const auto recording = [&]() -> QCoro::Task<> {
+        recorded = co_await a.record([&started] { return std::make_unique<NamingRecorder>(started); }, folder.path());
+    };
+    startTask(QStringLiteral("test record"), recording());
+    time.advance(0ms);
+    ASSERT_EQ(recorded, std::nullopt);
+    ASSERT_TRUE(a.recordingHere());
+    ASSERT_FALSE(a.recordingVideo());
+
+    press("Turn your camera on");
+    time.advance(1s);
+    ASSERT_TRUE(probe.shows("Record video too, from now?")) << probe.describe().toStdString();
+    press("Sound only");
+    EXPECT_FALSE(a.recordingVideo());
+    press("Turn your camera off");
+    time.advance(1s);
+    press("Turn your camera on");
+    time.advance(1s);
+    ASSERT_TRUE(probe.shows("Record video too?")) << probe.describe().toStdString();
+    press("Record video");
+    time.advance(1s);
+    EXPECT_TRUE(a.recordingVideo());
+    EXPECT_TRUE(started.contains("far+video")) << started.join(", ").toStdString();
+    a.hangUp();
+    time.advance(1s);
+}
+
 TEST_F(CallPageTest, AnEndedCallClosesTheTimeAfterAndTheEngineGoesIdle) {
     onSide(a);
     place(a, bea);
