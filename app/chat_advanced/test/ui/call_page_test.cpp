@@ -365,6 +365,13 @@ TEST_F(CallPageTest, TheirCameraAsksForMineAndTheHeadingOverVideoLeavesTheSelfVi
     const QRect inked = QFontMetrics(name->font()).boundingRect(nameBox, Qt::AlignCenter | Qt::TextWordWrap, name->text());
     EXPECT_FALSE(inked.intersects(self->geometry())) << "name " << inked.x() << "-" << inked.right() << ", self from "
                                                      << self->geometry().x();
+    // The self view casts its shadow on their (white) picture, just under its edge.
+    track->deliverFrame(VideoFrame{64, 64, 256, QByteArray(64 * 64 * 4, char(255))});
+    time.advance(0ms);
+    const QImage shown = page()->grab().toImage();
+    const QRect selfBox = self->geometry();
+    EXPECT_LT(shown.pixelColor(selfBox.center().x(), selfBox.bottom() + 4).lightness(),
+              shown.pixelColor(selfBox.center().x(), selfBox.bottom() + 60).lightness() - 8);
     // The quality line opens the video chooser.
     ASSERT_TRUE(probe.click("Data saver · through the server")) << probe.describe().toStdString();
     ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Super data saver") != nullptr; }, 2s)) << probe.describe().toStdString();
