@@ -74,6 +74,13 @@ std::optional<qint64> audioAbove(DriverProcess& driver, qint64 above) {
     return json::integerOr(*stats, "audioBytesReceived");
 }
 
+// The far side's level as `driver` reads it (before its playback volume), once `wanted` holds.
+bool farLevelOnceIt(DriverProcess& driver, const std::function<bool(double)>& wanted) {
+    return askUntil(driver, "call_stats", "call_stats", [&wanted](const Json& read) {
+               return read.contains("farLevel") && read["farLevel"].is_number() && wanted(read["farLevel"].get<double>());
+           }).has_value();
+}
+
 TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     ServiceProcess service(VELTO_TEST_SERVICE);
     ASSERT_TRUE(service.start());
@@ -242,7 +249,16 @@ TEST(CallMediaEndToEnd, ARecordedCallReachesTheChatAsOneMixedPart) {
     ASSERT_TRUE(a.waitForEvent("call_restarted"));
     EXPECT_TRUE(callOnceIt(a, connectedWithControl)) << a.standardError().constData();
     EXPECT_TRUE(audioAbove(a, 0));
-    QTest::qWait(4000);  // the sentence said at least once after the restart
+    // B hears A's sentence after the restart, and silence while A is muted.
+    const auto speaking = [](double level) { return level > 0.03; };
+    const auto silent = [](double level) { return level < 0.002; };
+    EXPECT_TRUE(farLevelOnceIt(b, speaking));
+    a.send(R"(call_mute {"on": true})");
+    ASSERT_TRUE(a.waitForEvent("call_muted"));
+    EXPECT_TRUE(farLevelOnceIt(b, silent));
+    a.send(R"(call_mute {"on": false})");
+    ASSERT_TRUE(a.waitForEvent("call_muted"));
+    EXPECT_TRUE(farLevelOnceIt(b, speaking));
     a.send("call_hang_up");
     ASSERT_TRUE(a.waitForEvent("call_hung_up"));
     EXPECT_TRUE(callOnceIt(b, [](const Json& state) { return !json::flag(state, "theyRecord"); }));
@@ -265,8 +281,9 @@ TEST(CallMediaEndToEnd, ARecordedCallReachesTheChatAsOneMixedPart) {
         a, QStringLiteral(R"(call_recordings {"with": %1})").arg(call.bId), "call_recordings",
         [](const Json& read) { return !json::text(read["recordings"][0], "transcript").isEmpty(); }, 90s);
     ASSERT_TRUE(written) << a.standardError().right(3000).constData();
-    // The on-device model hears a sentence that went through a call and a mix loosely, worse on a
-    // busy machine: one of its key words shows that A's voice is what was transcribed.
+    // The recording takes A's side from A's own microphone as sent (B's side is silent), and the
+    // on-device model hears it through the mix loosely, worse on a busy machine: one of its key
+    // words shows that A's voice is what was transcribed.
     const QString words = json::text((*written)["recordings"][0], "transcript");
     EXPECT_THAT(testing::missingWords(words, {"garden", "summer", "evening"}), ::testing::SizeIs(::testing::Le(2)))
         << words.toStdString();

@@ -114,6 +114,12 @@ std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, b
     auto stream = std::make_shared<MediaStream>("ada-camera");
     stream->addTrack(track);
     network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    // The connection's statistics name its way, as a real one's do, so the route words agree
+    // with the status.
+    RtcStatsReport way;
+    way.add(Json{{"id", "L1"}, {"type", "local-candidate"}, {"candidateType", throughServer ? "relay" : "host"}});
+    way.add(Json{{"id", "P1"}, {"type", "candidate-pair"}, {"nominated", true}, {"state", "succeeded"}, {"localCandidateId", "L1"}});
+    network.device(b).rtc.connections.at(0)->stats = way;
     if (screen) {
         CallSignal sharing = CallSignal::of(*a.state().callId, "video");
         sharing.reason = "screen";
@@ -122,13 +128,8 @@ std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, b
     }
     VirtualTime::current()->advance(std::chrono::seconds(47));
     track->deliverFrame(screen ? sampleVideoFrame(640, 400, 30) : sampleVideoFrame(320, 240, 0));
-    if (throughServer) {
-        RtcStatsReport relayed;
-        relayed.add(Json{{"id", "L1"}, {"type", "local-candidate"}, {"candidateType", "relay"}});
-        relayed.add(Json{{"id", "P1"}, {"type", "candidate-pair"}, {"nominated", true}, {"state", "succeeded"}, {"localCandidateId", "L1"}});
-        network.device(b).rtc.connections.at(0)->stats = relayed;
-        advanceUntil([&] { return b.state().serverSaver; });
-    }
+    if (throughServer) advanceUntil([&] { return b.state().serverSaver; });
+    else advanceUntil([&] { return b.state().direct; });
     return {page, &b};
 }
 

@@ -3,7 +3,10 @@ kept on this machine (127.0.0.1 only, no public STUN server), each program heari
 sentence through a private sound server as its microphone.
 
 Anna presses "Velto call" in her chat with Ben and confirms; Ben's window rings and he accepts;
-both call pages count the talk time. Anna shrinks her call page: the floating call window stands
+both call pages count the talk time, and each program plays what the other one's microphone says.
+Anna sets the audio quality from the More sheet: her page says it holds for both of them, and Ben's
+page tells him.
+Anna shrinks her call page: the floating call window stands
 over her chat, counts on, and a click on it leads back to the page. Anna hangs up, and both chats
 show the call's line."""
 
@@ -15,8 +18,8 @@ import time
 import unittest
 
 from velto_driver import (bring_to_front, click, find, greet, log_in_at_chats, make_friends, _name, open_chat_row,
-                          press, _pump, register_member, _role, set_environment, _showing, start_keyring, UiTestCase,
-                          wait_for, wait_for_line, wait_for_starting, _wait_until, _walk)
+                          press, pressable, _pump, register_member, _role, set_environment, _showing, start_keyring,
+                          UiTestCase, wait_for, wait_for_line, wait_for_starting, _wait_until, _walk)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PRIVATE_SOUND = os.path.join(HERE, "..", "support", "private_pulseaudio.sh")
@@ -51,6 +54,53 @@ def recording_clients():
     """The sound server's recording streams, one line each."""
     listed = subprocess.run(["pactl", "list", "short", "source-outputs"], capture_output=True, text=True, timeout=20)
     return [line for line in listed.stdout.splitlines() if line.strip()]
+
+
+def playback_streams(pid):
+    """The sound server's playback streams of the process, by index."""
+    listed = subprocess.run(["pactl", "list", "sink-inputs"], capture_output=True, text=True, timeout=20)
+    streams, current = [], None
+    for line in listed.stdout.splitlines():
+        line = line.strip()
+        if line.startswith("Sink Input #"):
+            current = line[len("Sink Input #"):]
+        elif line.startswith("application.process.id = ") and current is not None:
+            if line.split("=", 1)[1].strip().strip('"') == str(pid):
+                streams.append(current)
+    return streams
+
+
+def loudest_of_a_second(stream):
+    """The loudest sample of a second recorded from the playback stream, 0 to 32767."""
+    taking = subprocess.Popen(["parec", f"--monitor-stream={stream}", "--raw", "--format=s16le", "--rate=16000",
+                               "--channels=1"], stdout=subprocess.PIPE)
+    try:
+        taken = b""
+        deadline = time.monotonic() + 5
+        while len(taken) < 32000 and time.monotonic() < deadline:
+            more = taking.stdout.read1(32000 - len(taken))
+            if not more:
+                break
+            taken += more
+    finally:
+        taking.kill()
+        taking.wait()
+    samples = memoryview(taken[:len(taken) // 2 * 2]).cast("h")
+    return max((abs(sample) for sample in samples), default=0)
+
+
+def plays_sound(app, timeout):
+    """A second recorded from one of the program's playback streams is not silent, once one is:
+    the sentence said on the other side, with a second of silence after it, reaches this side."""
+    deadline = time.monotonic() + timeout
+    heard = {}
+    while time.monotonic() < deadline:
+        for stream in playback_streams(app.process.pid):
+            heard[stream] = loudest_of_a_second(stream)
+            if heard[stream] > 300:
+                return
+        time.sleep(0.1)
+    raise AssertionError(f"the program's playback is silent: loudest samples {heard}")
 
 
 def talk_time(root, timeout):
@@ -115,8 +165,21 @@ class CallTest(UiTestCase):
         press(wait_for(ben, "push button", "Accept", timeout=60))
         counts_on(wait_for(ben, "filler", CALL_PAGE, timeout=20), 60)
         counts_on(wait_for(anna, "filler", CALL_PAGE, timeout=20), 60)
-        # Both programs take their sound from the private server's microphone.
+        # Both programs take their sound from the private server's microphone, and each plays
+        # what the other says.
         self.assertEqual(len(recording_clients()), 2, recording_clients())
+        plays_sound(anna_app, 30)
+        plays_sound(ben_app, 30)
+
+        # Anna sets the audio quality from the More sheet: her page says it holds for both of
+        # them, and Ben's page tells him what she chose.
+        bring_to_front(anna_app)
+        press(wait_for(anna, "push button", "More", timeout=20))
+        press(pressable(anna, "Quality", timeout=20))
+        wait_for(anna, "label", "Audio quality", timeout=20)  # a voice call's quality is its sound's
+        press(pressable(anna, "Data saver", timeout=20))
+        wait_for_starting(anna, "Audio quality set to Data saver for both of you.", timeout=20)
+        wait_for_starting(ben, f"{anna_member.pin} set the audio quality to Data saver.", timeout=20)
 
         # Anna shrinks her page: the floating window counts on over her chat and leads back.
         bring_to_front(anna_app)

@@ -1,5 +1,7 @@
 #include "call_test_support.h"
 #include "chat_advanced/src/services/calls/call_alerts.h"
+#include "chat_advanced/src/services/calls/install_calls.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/push_message.h"
 #include "platform/src/preferences.h"
 #include "notifications/src/velto_notifications.h"
@@ -161,6 +163,21 @@ TEST_F(CallNoticeRoad, ARingingCallIsNotifiedOnlyOutOfFrontAndOnlyOnce) {
     AppLifecycle::instance().setState(AppLifecycleState::paused);
     time.advance(2s);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// A call that ends in the background stops the chat engine only while it runs: an engine that
+// was stopped (or never started) is left as it is.
+TEST(CallEndedInTheBackground, AStoppedChatEngineIsNotStoppedAgain) {
+    VeltoChat& chat = VeltoChat::instance();
+    ASSERT_FALSE(chat.syncing());
+    int told = 0;
+    QObject watcher;
+    QObject::connect(&chat, &VeltoChat::changed, &watcher, [&told] { ++told; });
+    AppLifecycle::instance().setState(AppLifecycleState::paused);
+    stopChatInBackground();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 0);
+    AppLifecycle::instance().setState(AppLifecycleState::resumed);
 }
 
 TEST_F(CallNoticeRoad, CallPushesShowOrWithdrawTheirNotice) {

@@ -124,6 +124,16 @@ TEST_F(CallConnections, AStalledCallEscalatesAndGivesUp) {
     EXPECT_EQ(b.state().outcome, "failed");
 }
 
+TEST_F(CallConnections, ARelayOnlyRestartOfAConnectedCallSaysItGoesThroughTheServer) {
+    network.device(a).relays = {RtcIceServer{{QStringLiteral("turn:relay.example.org:3478")}, "ada", "secret"}};
+    placeAndAnswer();
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    startTask("relay restart", a.connection().restart(true));
+    EXPECT_EQ(a.state().status, QString("Connecting through the server…"));
+    time.advance(1s);
+    EXPECT_EQ(connectionOf(a).configurations.back().iceTransportPolicy, "relay");
+}
+
 TEST_F(CallConnections, AConnectedCallWhoseRestartGetsNoAnswerEndsAtTheCutOffAndTheNextOfferRings) {
     placeAndAnswer();
     ASSERT_EQ(a.state().phase, CallPhase::connected);
@@ -132,9 +142,10 @@ TEST_F(CallConnections, AConnectedCallWhoseRestartGetsNoAnswerEndsAtTheCutOffAnd
     for (const auto& channel : connectionOf(a).channels) channel->close();
     connectionOf(a).autoConnect = false;
     connectionOf(a).report(RtcPeerConnectionState::failed, RtcIceConnectionState::failed);
+    // The failed connection restarts through the server, and says so.
     time.advance(CallRouteWatch::cutOffAfter - 1s);
     EXPECT_EQ(a.state().phase, CallPhase::connected);
-    EXPECT_EQ(a.state().status, QString("Reconnecting…"));
+    EXPECT_EQ(a.state().status, QString("Connecting through the server…"));
     time.advance(2s);
     EXPECT_EQ(a.state().phase, CallPhase::ended);
     EXPECT_EQ(a.state().status, QString("The call dropped."));

@@ -1,5 +1,6 @@
-// Calls on real webrtcbin connections over 127.0.0.1: even volume (the far side's loudness of a
-// quiet and of a loud test tone, and the leveler moving the playback volume toward its bounds),
+// Calls on real webrtcbin connections over 127.0.0.1: even volume (the far side's loudness of
+// test tones, read before the playback volume, and the leveler moving the playback volume toward
+// its bounds or to where the tone reaches the aimed level),
 // and both parties turning video on at once between two engines.
 #include "call_test_support.h"
 #include "chat_advanced/src/services/calls/call_leveler.h"
@@ -8,7 +9,10 @@
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace velto::test {
@@ -58,6 +62,26 @@ struct TonePair {
         bea->close();
     }
     std::optional<double> level() { return CallLeveler::levelIn(waitForTask(bea->getStats())); }
+    // The level once its readings, taken a tenth of a second or more apart over three of the
+    // level's intervals, agree within 5 %; none if they never do.
+    std::optional<double> steadyLevel() {
+        std::vector<double> readings;
+        QElapsedTimer since;
+        const bool steady = QTest::qWaitFor(
+            [&] {
+                if (since.isValid() && since.elapsed() < 100) return false;
+                since.start();
+                const std::optional<double> now = level();
+                if (!now) return false;
+                readings.push_back(*now);
+                if (readings.size() < 8) return false;
+                const auto [low, high] = std::minmax_element(readings.end() - 8, readings.end());
+                return *high - *low <= *high * 0.05;
+            },
+            kToneWaitMs);
+        if (!steady) return std::nullopt;
+        return readings.back();
+    }
 
     std::unique_ptr<GstWebRtc> rtc;
     std::shared_ptr<RtcPeerConnection> ada;
@@ -65,26 +89,46 @@ struct TonePair {
     std::shared_ptr<MediaStreamTrack> heard;
 };
 
-TEST(EvenVolumeOnWebrtcbin, AQuietToneIsRaisedAndALoudOneLowered) {
-    CallLeveler::set(true);
+TEST(EvenVolumeOnWebrtcbin, TheLevelIsReadBeforeThePlaybackVolume) {
     // The level is the RMS of the decoded sound: a sine of amplitude A measures A / sqrt(2).
-    const std::vector<std::tuple<double, double, bool>> tones = {{0.02, 0.0141, true}, {0.9, 0.636, false}};
-    for (const auto& [amplitude, measured, raised] : tones) {
+    TonePair pair(0.09 * std::sqrt(2.0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pair.heard && pair.level(); }, kToneWaitMs));
+    const std::optional<double> own = pair.steadyLevel();
+    ASSERT_TRUE(own);
+    EXPECT_NEAR(*own, 0.09, 0.09 * 0.1);
+    pair.heard->setVolume(3.0);
+    const std::optional<double> louder = pair.steadyLevel();
+    ASSERT_TRUE(louder);
+    EXPECT_NEAR(*louder, *own, *own * 0.1);
+}
+
+TEST(EvenVolumeOnWebrtcbin, TheGainSettlesAtTheAimOverTheFriendsOwnLevel) {
+    CallLeveler::set(true);
+    // amplitude, its level, and where the gain ends: at a bound, or at 0.18 over the level.
+    const std::vector<std::tuple<double, double, double>> tones = {
+        {0.02, 0.0141, CallLeveler::highest}, {0.9, 0.636, CallLeveler::lowest}, {0.09 * std::sqrt(2.0), 0.09, 2.0}};
+    for (const auto& [amplitude, measured, settles] : tones) {
         TonePair pair(amplitude);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pair.heard && pair.level(); }, kToneWaitMs)) << amplitude;
-        QTest::qWait(600);  // a full level interval of the tone
-        const std::optional<double> level = pair.level();
-        ASSERT_TRUE(level);
+        const std::optional<double> level = pair.steadyLevel();
+        ASSERT_TRUE(level) << amplitude;
         EXPECT_NEAR(*level, measured, measured * 0.25) << amplitude;
         QObject owner;
         CallLeveler leveler(&owner);
         leveler.start(pair.bea, pair.heard);
-        const double bound = raised ? CallLeveler::highest : CallLeveler::lowest;
-        // Raising takes 8 percent of the way a step, lowering 25 percent.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(pair.heard->volume() - 1.0) > std::abs(bound - 1.0) * 0.25; },
-                                    kToneWaitMs))
-            << amplitude << " " << pair.heard->volume();
-        EXPECT_EQ(pair.heard->volume() > 1.0, raised);
+        if (settles == CallLeveler::highest || settles == CallLeveler::lowest) {
+            // Raising takes 8 percent of the way a step, lowering 25 percent.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(pair.heard->volume() - 1.0) > std::abs(settles - 1.0) * 0.25; },
+                                        kToneWaitMs))
+                << amplitude << " " << pair.heard->volume();
+            EXPECT_EQ(pair.heard->volume() > 1.0, settles > 1.0);
+        } else {
+            // Within a tenth of the gain, and staying there for a further two seconds of steps.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(pair.heard->volume() - settles) < settles * 0.1; }, kToneWaitMs))
+                << amplitude << " " << pair.heard->volume();
+            EXPECT_FALSE(QTest::qWaitFor([&] { return std::abs(pair.heard->volume() - settles) >= settles * 0.1; }, 2000))
+                << amplitude << " " << pair.heard->volume();
+        }
         leveler.stop();
         EXPECT_EQ(pair.heard->volume(), 1.0);
     }

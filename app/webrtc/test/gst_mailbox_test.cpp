@@ -1,5 +1,7 @@
-// The mailbox that carries GStreamer's callbacks over to the UI loop.
+// The mailbox that carries GStreamer's callbacks over to the UI loop, and the slot that carries
+// only the newest far picture.
 #include "tests/support/wait_on_events.h"
+#include "webrtc/src/gst/gst_frame_slot.h"
 #include "webrtc/src/gst/gst_mailbox.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,24 @@ TEST(GstMailbox, WorkRunsOnceInOrderAlsoWhenItTurnsTheLoop) {
     mailbox->post([&ran] { ran.push_back(-1); });
     QCoreApplication::processEvents();
     EXPECT_EQ(ran.size(), size_t(kPieces));
+}
+
+// A hundred pictures put while the loop is held reach it as one, the newest; a picture after
+// that one was taken comes again.
+TEST(GstFrameSlot, PicturesPutWhileTheLoopIsHeldArriveAsTheNewestOne) {
+    QObject owner;
+    std::vector<int> widths;
+    const auto slot = std::make_shared<GstFrameSlot>(std::make_shared<GstMailbox>(&owner),
+                                                     [&widths](const VideoFrame& frame) { widths.push_back(frame.width); });
+    std::thread streaming([&] {
+        for (int i = 1; i <= 100; ++i) slot->put(VideoFrame{i, 1, 4 * i, QByteArray(4 * i, 'x')});
+    });
+    streaming.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widths, std::vector<int>{100});
+    slot->put(VideoFrame{7, 1, 28, QByteArray(28, 'x')});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widths, (std::vector<int>{100, 7}));
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 // Two GStreamer peer connections in one process, talking over 127.0.0.1: descriptions and
 // candidates handed across by the test, a negotiated data channel on both sides, Opus audio
-// from a test source, and a restart that rebuilds both elements.
+// from a test source, a restart that rebuilds both elements, and the echo of a speaker cancelled.
 #include "platform/src/json.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_translation.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gst/gst.h>
 #include <gmock/gmock.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace velto {
 namespace {
@@ -26,9 +32,9 @@ bool endsWith(const QStringList& texts, const QString& last) { return !texts.isE
 
 // One side: a connection with a microphone track and the negotiated channel "ctl" (id 7).
 struct Side {
-    explicit Side(GstWebRtc& rtc) {
+    explicit Side(GstWebRtc& rtc, MediaConstraints asked = {}) {
         connection = rtc.createPeerConnection(RtcConfiguration{});
-        media = waitForTask(rtc.getUserMedia(MediaConstraints{}));
+        media = waitForTask(rtc.getUserMedia(asked));
         for (const auto& track : media->getTracks()) senders.push_back(connection->addTrack(track, media));
         RtcDataChannelInit init;
         init.negotiated = true;
@@ -259,6 +265,22 @@ QStringList elementsOf(GstElement* bin) {
     return names;
 }
 
+// The first element of a bin made by the factory, with a reference; none if it has none.
+GstElement* madeBy(GstElement* bin, const char* factoryName) {
+    GstElement* found = nullptr;
+    GstIterator* walk = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(walk, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && qstrcmp(GST_OBJECT_NAME(factory), factoryName) == 0) found = GST_ELEMENT(gst_object_ref(element));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(walk);
+    return found;
+}
+
 int encoderBitRate(GstElement* encoder, const char* property) {
     GstElement* named = gst_bin_get_by_name(GST_BIN(encoder), "encoder");
     int rate = 0;
@@ -279,6 +301,22 @@ TEST(GstPeerConnection, AReplacedMicrophoneBringsItsSettingsAndTheSenderSetsTheE
     auto& connection = static_cast<GstPeerConnection&>(*a.connection);
     const auto speech = a.media->getAudioTracks().front();
     EXPECT_TRUE(elementsOf(connection.branchesOf(*speech).first).contains("webrtcdsp"));
+    // Speech is echo-cancelled against what this connection plays: its processor names the
+    // probe of the same pipeline.
+    GstElement* processor = madeBy(connection.branchesOf(*speech).first, "webrtcdsp");
+    ASSERT_TRUE(processor);
+    gboolean cancels = false;
+    gchar* probeName = nullptr;
+    g_object_get(processor, "echo-cancel", &cancels, "probe", &probeName, nullptr);
+    EXPECT_TRUE(cancels);
+    GstElement* pipeline = GST_ELEMENT(gst_object_get_parent(GST_OBJECT(connection.branchesOf(*speech).first)));
+    GstElement* probe = madeBy(pipeline, "webrtcechoprobe");
+    ASSERT_TRUE(probe);
+    EXPECT_STREQ(probeName, GST_OBJECT_NAME(probe));
+    g_free(probeName);
+    gst_object_unref(probe);
+    gst_object_unref(pipeline);
+    gst_object_unref(processor);
 
     // Music mode: no speech processing, two channels, on the same sender without renegotiating.
     MediaConstraints music;
@@ -345,6 +383,12 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
     ASSERT_TRUE(last.valid());
     EXPECT_EQ(last.width, 320);  // the test pattern's size
     EXPECT_EQ(last.height, 240);
+    // A held UI loop finds one picture waiting, not every picture decoded meanwhile.
+    const int before = far->framesDelivered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the loop held, some 20 pictures long
+    QCoreApplication::processEvents();
+    EXPECT_GE(far->framesDelivered() - before, 1);
+    EXPECT_LE(far->framesDelivered() - before, 2);
     a->close();
     b->close();
 }
@@ -486,6 +530,74 @@ TEST(GstPeerConnection, RecordingsOfBothSoundsOutliveARestartAndEndAsPlayableFil
     EXPECT_THROW(waitForTask(ours->stop()), std::runtime_error);  // once
     EXPECT_THROW(a.connection->record(folder.filePath("late.mp4"), RtcRecordedSound::sent, nullptr), std::runtime_error);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("late.mp4")));
+}
+
+// The far side's level as this side's statistics read it, 0 to 1.
+std::optional<double> farLevel(RtcPeerConnection& connection) {
+    for (const Json& entry : waitForTask(connection.getStats()).ofType(QStringLiteral("inbound-rtp")))
+        if (json::text(entry, "kind") == QLatin1String("audio")) return json::number(entry, "audioLevel");
+    return std::nullopt;
+}
+
+// The median far level that `side` reads over `span`, after `warming` for the canceller to learn
+// the echo's way; none if no level came. The median, since a loaded machine delays some of the
+// sound, and the canceller lets a moment of it through while it finds the way again.
+std::optional<double> medianComingBack(RtcPeerConnection& side, int warming, int span) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<double> readings;
+    const bool spanned = QTest::qWaitFor(
+        [&] {
+            if (clock.elapsed() < warming) return false;
+            if (const std::optional<double> level = farLevel(side)) readings.push_back(*level);
+            return clock.elapsed() > warming + span;
+        },
+        warming + span + kMediaWaitMs);
+    if (!spanned || readings.empty()) return std::nullopt;
+    std::nth_element(readings.begin(), readings.begin() + qsizetype(readings.size() / 2), readings.end());
+    return readings[readings.size() / 2];
+}
+
+// Under a private PulseAudio daemon: Bea plays what she hears into its null sink, whose monitor is
+// her microphone, as a laptop's speakers are heard by its microphone. Ada sends a tone and hears
+// what comes back. Both runs clean Bea's sound of noise and level it; the cancelling one takes at
+// least 10 dB off the tone that comes back.
+TEST(GstPeerConnectionUnderPulseAudio, TheSpeakersEchoIsCancelled) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    const auto comingBack = [](bool cancelling) {
+        GstWebRtc::Options saying = GstWebRtc::loopbackTest();
+        saying.microphone = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.3");
+        GstWebRtc::Options echoing = GstWebRtc::loopbackTest();
+        echoing.output.audioSink = QStringLiteral("pulsesink device=null");
+        echoing.microphone = QStringLiteral("pulsesrc device=null.monitor");
+        MediaConstraints beaHas;
+        if (!cancelling) {
+            // The same processing without the canceller, as the microphone's own description.
+            echoing.microphone += QStringLiteral(
+                " ! audioconvert ! audioresample ! webrtcdsp echo-cancel=false noise-suppression=true gain-control=true");
+            beaHas.voiceProcessing = false;
+        }
+        MediaConstraints unprocessed;
+        unprocessed.voiceProcessing = false;
+        GstWebRtc adaRtc(saying), beaRtc(echoing);
+        Side ada(adaRtc, unprocessed), bea(beaRtc, beaHas);
+        ada.other = &bea;
+        bea.other = &ada;
+        RtcOfferOptions options;
+        options.offerToReceiveAudio = true;
+        negotiate(ada, bea, options);
+        std::optional<double> heard;
+        if (QTest::qWaitFor([&] { return farLevel(*ada.connection).has_value(); }, kMediaWaitMs))
+            heard = medianComingBack(*ada.connection, 8000, 8000);
+        ada.connection->close();
+        bea.connection->close();
+        return heard;
+    };
+    const std::optional<double> plain = comingBack(false);
+    const std::optional<double> cancelled = comingBack(true);
+    ASSERT_TRUE(plain && cancelled);
+    EXPECT_GT(*plain, 0.02) << "the echo itself is heard";
+    EXPECT_LE(20 * std::log10(std::max(*cancelled, 1e-6) / *plain), -10.0) << *plain << " " << *cancelled;
 }
 
 TEST(GstPeerConnection, ADeviceWithoutMicrophoneSaysSo) {

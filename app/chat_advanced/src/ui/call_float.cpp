@@ -16,6 +16,7 @@
 #include "ui/src/velto_icons.h"
 
 #include <QAbstractButton>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -34,6 +35,7 @@ constexpr int dragThreshold = 6;
 constexpr int buttonSize = 36;
 constexpr int glyphSize = 22;
 constexpr int corner = 16;
+constexpr int videoTop = 6;  // where the state text stands over their video
 
 // A small round button of the window: an icon on a colour, named for screen readers.
 class FloatButton : public QAbstractButton {
@@ -93,6 +95,7 @@ public:
         window_->hide();
         connect(&CallScreens::calls(), &VeltoCalls::changed, this, [this] { refresh(); });
         connect(&CallPage::showing(), &Listenable::changed, this, [this] { refresh(); });
+        connect(&CallPage::pictureInPicture(), &Listenable::changed, this, [this] { refresh(); });
         connect(&theClock(), &Listenable::changed, this, [this] { refresh(); });
         refresh();
     }
@@ -107,7 +110,9 @@ protected:
 
 private:
     void refresh() {
-        const bool wanted = CallScreens::calls().inProgress() && !CallPage::showing().value();
+        // Not over the small picture of the app, which shows the call page's compact form.
+        const bool wanted =
+            CallScreens::calls().inProgress() && !CallPage::showing().value() && !CallPage::pictureInPicture().value();
         if (wanted) {
             CallFloat::keepTicking();
             window_->redraw();
@@ -161,6 +166,12 @@ FloatingCall::FloatingCall(QWidget* parent) : QWidget(parent) {
     setFixedSize(CallFloat::width, CallFloat::height);
     setAccessibleName(QStringLiteral("Return to the call"));
     setCursor(Qt::PointingHandCursor);
+    // Elevation 10: a soft shadow a little below the card.
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 5);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow);
     const Theme& theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.l, theme.metrics.spacing.s, theme.metrics.spacing.s);
@@ -178,6 +189,7 @@ FloatingCall::FloatingCall(QWidget* parent) : QWidget(parent) {
     theme.text.labelMedium.withWeight(600).withColour(FixedRoles::media.ink).applyTo(state_);
     state_->setAlignment(Qt::AlignHCenter);
     column->addWidget(state_);
+    column->addStretch(0);  // takes the room over their video, where the state text stands at the top
     buttons_ = new QWidget(this);
     auto* row = new QHBoxLayout(buttons_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -185,6 +197,32 @@ FloatingCall::FloatingCall(QWidget* parent) : QWidget(parent) {
 }
 
 QString FloatingCall::stateText() const { return state_->text(); }
+
+void FloatingCall::showTheirVideo(std::shared_ptr<MediaStreamTrack> track) {
+    if (track == theirTrack_) return;
+    theirTrack_ = std::move(track);
+    theirPicture_ = QImage();
+    const bool over = bool(theirTrack_);
+    picture_->setVisible(!over);
+    name_->setVisible(!over);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const QMargins margins = column->contentsMargins();
+    const Theme& theme = Theme::of(this);
+    column->setContentsMargins(margins.left(), over ? videoTop : theme.metrics.spacing.l, margins.right(), margins.bottom());
+    column->setStretch(2, over ? 0 : 1);
+    column->setStretch(4, over ? 1 : 0);
+    if (theirTrack_) {
+        std::weak_ptr<MediaStreamTrack> shown = theirTrack_;
+        theirTrack_->listenFrames(guardedCallback(this, [this, shown](const VideoFrame& frame) {
+            if (theirTrack_ != shown.lock() || !frame.valid()) return;
+            theirPicture_ = QImage(reinterpret_cast<const uchar*>(frame.rgba.constData()), frame.width, frame.height,
+                                   frame.stride, QImage::Format_RGBA8888)
+                                .copy();
+            update();
+        }));
+    }
+    update();
+}
 
 void FloatingCall::redraw() {
     VeltoCalls& calls = CallScreens::calls();
@@ -196,6 +234,9 @@ void FloatingCall::redraw() {
         delete picture_;
         picture_ = fresh;
     }
+    const std::shared_ptr<MediaStream>& theirs = calls.connection().theirStream();
+    const bool overVideo = state.phase == CallPhase::connected && state.theirVideoOn && theirs && !theirs->getVideoTracks().isEmpty();
+    showTheirVideo(overVideo ? theirs->getVideoTracks().first() : nullptr);
     const QString name = state.peerName.trimmed().isEmpty() ? QStringLiteral("Velto call") : state.peerName;
     name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideRight, width() - 2 * CallFloat::edge));
     const bool ringing = state.phase == CallPhase::ringing && !state.outgoing;
@@ -258,6 +299,15 @@ void FloatingCall::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(rect(), corner, corner);
+    if (theirTrack_ && !theirPicture_.isNull()) {
+        // Their picture covers the card; its overflow is cut off evenly.
+        painter.setClipPath(card);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF scaled = QSizeF(theirPicture_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height()),
+                          theirPicture_);
+        return;
+    }
     QLinearGradient fill(rect().topLeft(), rect().bottomRight());
     fill.setColorAt(0, QColor::fromRgba(callColours::floatTop));
     fill.setColorAt(1, QColor::fromRgba(callColours::floatBottom));

@@ -2,9 +2,12 @@
 // The floating call window: while a call goes on and its page is closed, a small card above
 // every page shows who the call is with, the talk time or how far the call has come, and
 // answer and decline or mute and hang up. Dragged, it snaps to the nearer side and keeps that
-// place for later calls; a tap brings the call page back. CallFloat::wrap puts it over a page.
+// place for later calls; a tap brings the call page back. Over their video, their picture is the
+// card's background. CallFloat::wrap puts it over a page.
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -12,6 +15,7 @@ class QLabel;
 namespace velto {
 
 class Listenable;
+class MediaStreamTrack;
 class MemberPicture;
 
 class CallFloat {
@@ -54,6 +58,8 @@ protected:
 private:
     void place();
     void answer();
+    // Over a connected call with their video on, their pictures are the card's background.
+    void showTheirVideo(std::shared_ptr<MediaStreamTrack> track);
 
     std::optional<QPoint> dragPlace_;
     QPoint pressedAt_;
@@ -63,6 +69,8 @@ private:
     QLabel* state_ = nullptr;
     QWidget* buttons_ = nullptr;
     qint64 pictureOf_ = -1;
+    std::shared_ptr<MediaStreamTrack> theirTrack_;
+    QImage theirPicture_;
 };
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include "chat_advanced/src/ui/call_self_view.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_words.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/fixed_roles.h"
@@ -121,6 +122,79 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     }
+};
+
+// The muted pills in centred runs, each at its own width, 8 apart and 4 between runs: a pill
+// that no longer fits beside the one before starts the next run.
+class PillRuns : public QLayout {
+public:
+    static constexpr int apart = 8;
+    static constexpr int betweenRuns = 4;
+
+    explicit PillRuns(QWidget* parent) : QLayout(parent) {}
+    ~PillRuns() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override { return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        int width = 0;
+        for (const QLayoutItem* item : items_) width += item->sizeHint().width() + (width > 0 ? apart : 0);
+        return QSize(width + contentsMargins().left() + contentsMargins().right(), heightForWidth(width));
+    }
+    QSize minimumSize() const override {
+        int width = 0;
+        for (const QLayoutItem* item : items_) width = std::max(width, item->sizeHint().width());
+        const int wide = width + contentsMargins().left() + contentsMargins().right();
+        return QSize(wide, heightForWidth(wide));
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const {
+        const QMargins margins = contentsMargins();
+        const QRect area = rect.marginsRemoved(margins);
+        std::vector<std::vector<QLayoutItem*>> runs;
+        int runWidth = 0;
+        for (QLayoutItem* item : items_) {
+            const int width = item->sizeHint().width();
+            if (runs.empty() || runWidth + apart + width > area.width()) {
+                runs.push_back({});
+                runWidth = width;
+            } else {
+                runWidth += apart + width;
+            }
+            runs.back().push_back(item);
+        }
+        int y = area.top();
+        for (const auto& run : runs) {
+            int width = -apart;
+            int height = 0;
+            for (const QLayoutItem* item : run) {
+                width += apart + item->sizeHint().width();
+                height = std::max(height, item->sizeHint().height());
+            }
+            int x = area.left() + std::max(0, (area.width() - width) / 2);
+            for (QLayoutItem* item : run) {
+                const QSize size = item->sizeHint();
+                if (apply) item->setGeometry(QRect(QPoint(x, y + (height - size.height()) / 2), size));
+                x += size.width() + apart;
+            }
+            y += height + betweenRuns;
+        }
+        if (!runs.empty()) y -= betweenRuns;
+        return y - rect.top() + margins.bottom();
+    }
+
+    QList<QLayoutItem*> items_;
 };
 
 // The quality line under the heading: a quality icon and the video quality as it goes, with
@@ -328,7 +402,7 @@ QCoro::Task<> declineWithMessage(const QWidget* context) {
     const QString name = nameOr(state.peerName, QStringLiteral("them"));
     const QColor primary = Theme::of(context).scheme.primary;
     std::vector<VeltoMenuItem> rows;
-    for (const QString& line : {QStringLiteral("Please call back in a few minutes."), QStringLiteral("I’ll call you.")})
+    for (const QString& line : {QStringLiteral("Please call back in a few minutes."), QStringLiteral("I'll call you.")})
         rows.push_back({.icon = QStringLiteral("chat_bubble"), .colour = primary, .title = line, .value = line});
     auto choosing = showVeltoMenuSheet<QString>(context, {.items = std::move(rows),
                                                           .title = QStringLiteral("Decline and tell ") + name});
@@ -435,9 +509,8 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     theme.text.labelLarge.withWeight(700).withColour(FixedRoles::media.ink).applyTo(recording_);
     info->addWidget(recording_);
     pills_ = new QWidget(this);
-    auto* pillRow = new QHBoxLayout(pills_);
-    pillRow->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
-    pillRow->setSpacing(theme.metrics.spacing.s);
+    auto* pillRuns = new PillRuns(pills_);
+    pillRuns->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
     info->addWidget(pills_);
     quality_ = new QualityLine(this);
     qualityTask_ = new PageTask(this, QStringLiteral("call video quality"), [this] { return chooseQuality(); });
@@ -450,6 +523,8 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     heading->addWidget(balance);
     column->addLayout(heading);
     self_->installEventFilter(this);
+    // Presses on any of the page's widgets, also those that take them themselves.
+    qApp->installEventFilter(this);
     showVideoTask_ = new PageTask(this, QStringLiteral("call show my video"), [this] { return askShowVideo(); });
     videoStartsSeen_ = state.theirVideoStarts;
 
@@ -674,6 +749,11 @@ QCoro::Task<> CallPage::withControlsOut(QCoro::Task<> sheet) {
 QString CallPage::qualityText() const { return quality_->isVisibleTo(this) ? quality_->text() : QString(); }
 
 bool CallPage::eventFilter(QObject* watched, QEvent* event) {
+    // A press anywhere on the page is a touch: the controls stay out for their time again.
+    if (event->type() == QEvent::MouseButtonPress && !tucked_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) keepOpen();
+    }
     if (watched == self_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
                              event->type() == QEvent::Show || event->type() == QEvent::Hide))
         fitHeading();
@@ -759,9 +839,22 @@ void CallPage::redrawControls(const CallState& state) {
 }
 
 QCoro::Task<> CallPage::toggleVideo() {
-    auto turning = guarded(this, calls_.setVideo(!calls_.connection().videoOn()));
+    const bool turningOn = !calls_.connection().videoOn();
+    auto turning = guarded(this, calls_.setVideo(turningOn));
     const std::optional<QString> answer = co_await turning;
-    if (answer) NotificationBar::show(this, *answer);
+    // The permission sentence comes with the way to the app's settings.
+    if (answer == VeltoCalls::cameraNotAllowed) VeltoChatHooks::sayBlocked(this, *answer);
+    else if (answer) NotificationBar::show(this, *answer);
+    if (answer || !turningOn || !calls_.recordingHere() || calls_.recordingVideo()) co_return;
+    // A recording of the sound alone runs here: the picture joins it only if the member says so.
+    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Record video too?"),
+                                             {.words = QStringLiteral("Record video too, from now?"),
+                                              .icon = QStringLiteral("videocam"),
+                                              .cancelLabel = QStringLiteral("Sound only"),
+                                              .confirmLabel = QStringLiteral("Record video")}));
+    if (!co_await asking) co_return;
+    auto adding = guarded(this, calls_.recordVideoToo());
+    if (const std::optional<QString> refused = co_await adding) NotificationBar::show(this, *refused);
 }
 
 void CallPage::toggleDrawer() {
@@ -948,14 +1041,12 @@ void CallPage::redraw() {
     const QStringList muted = mutedPillWords(state.peerName, state.muted, state.theyMuted);
     if (muted != pillWords_) {
         pillWords_ = muted;
-        auto* pillRow = static_cast<QHBoxLayout*>(pills_->layout());
-        while (QLayoutItem* item = pillRow->takeAt(0)) {
+        QLayout* pillRuns = pills_->layout();
+        while (QLayoutItem* item = pillRuns->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        pillRow->addStretch();
-        for (const QString& words : muted) pillRow->addWidget(new MutedPill(words, pills_));
-        pillRow->addStretch();
+        for (const QString& words : muted) pillRuns->addWidget(new MutedPill(words, pills_));
     }
     pills_->setVisible(!over && !muted.isEmpty());
 

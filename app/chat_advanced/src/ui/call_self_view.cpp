@@ -1,5 +1,6 @@
 #include "chat_advanced/src/ui/call_self_view.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainterPath>
@@ -16,6 +17,12 @@ CallSelfView::CallSelfView(QWidget* page) : CallVideoView(true, page) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    // A soft shadow under the round view lifts it off their picture.
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow);
     place();
 }
 

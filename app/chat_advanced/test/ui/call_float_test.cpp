@@ -10,6 +10,7 @@
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,11 @@ TEST_F(CallFloatTest, ItShowsWhileTheCallRunsAndItsPageIsClosed) {
     EXPECT_FALSE(window()->isVisible());
     CallPage::showing().setValue(false);
     ASSERT_TRUE(window()->isVisible());
+    // The app shown as a small picture has the call page's compact form instead.
+    CallPage::pictureInPicture().setValue(true);
+    EXPECT_FALSE(window()->isVisible());
+    CallPage::pictureInPicture().setValue(false);
+    ASSERT_TRUE(window()->isVisible());
 
     ASSERT_TRUE(probe.click("Answer"));
     time.advance(1s);
@@ -97,6 +103,64 @@ TEST_F(CallFloatTest, AnswerWaitsForTheAppearOnlineQuestion) {
     EXPECT_EQ(b.state().phase, CallPhase::ringing);
     time.advance(2s);
     EXPECT_EQ(b.state().phase, CallPhase::connected);
+}
+
+// A picture of one colour, as the far camera sends it.
+VideoFrame solidFrame(int width, int height, QColor colour) {
+    QByteArray rgba(width * height * 4, Qt::Uninitialized);
+    for (int i = 0; i < width * height; ++i) {
+        rgba[i * 4] = char(colour.red());
+        rgba[i * 4 + 1] = char(colour.green());
+        rgba[i * 4 + 2] = char(colour.blue());
+        rgba[i * 4 + 3] = char(255);
+    }
+    return VideoFrame{width, height, width * 4, rgba};
+}
+
+bool near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 && std::abs(a.blue() - b.blue()) < 24;
+}
+
+// Over a connected call with their video on, their picture, cropped to cover the card, is the
+// card's background: their picture and name go, and the state text stands 6 from the top. Without
+// their video, the gradient as before. The card casts its shadow either way.
+TEST_F(CallFloatTest, OverTheirVideoTheCardShowsTheirPictureWithoutTheirName) {
+    ring();
+    ASSERT_TRUE(probe.click("Answer"));
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    const QColor gradientMiddle = window()->grab().toImage().pixelColor(CallFloat::width / 2, CallFloat::height / 2);
+    EXPECT_FALSE(near(gradientMiddle, Qt::red));
+    QLabel* name = nullptr;
+    for (QLabel* label : window()->findChildren<QLabel*>())
+        if (label->text() == "Ada") name = label;
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->isVisible());
+    // The shadow: just under the card's edge the page behind is darker than further away.
+    const QImage behind = host.grab().toImage();
+    const QRect card = window()->geometry();
+    EXPECT_LT(behind.pixelColor(card.center().x(), card.bottom() + 3).lightness(),
+              behind.pixelColor(card.center().x(), card.bottom() + 60).lightness() - 8);
+
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    time.advance(0ms);
+    ASSERT_TRUE(b.state().theirVideoOn);
+    track->deliverFrame(solidFrame(640, 360, Qt::red));  // wider than the card: cropped at its sides
+    time.advance(0ms);
+    const QImage shown = window()->grab().toImage();
+    EXPECT_TRUE(near(shown.pixelColor(CallFloat::width / 2, CallFloat::height / 2), Qt::red));
+    EXPECT_TRUE(near(shown.pixelColor(CallFloat::width / 2, 2), Qt::red));  // covering, not fitted in
+    EXPECT_FALSE(name->isVisible());
+    QLabel* state = nullptr;
+    for (QLabel* label : window()->findChildren<QLabel*>())
+        if (label->text() == window()->stateText()) state = label;
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->geometry().top(), 6);
+    EXPECT_TRUE(probe.widget("Hang up"));  // the buttons keep their labels
+    EXPECT_TRUE(probe.widget("Mute"));
 }
 
 TEST_F(CallFloatTest, ADraggedWindowSnapsToTheNearerSideAndTheNextCallStartsThere) {

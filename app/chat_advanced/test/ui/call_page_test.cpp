@@ -10,6 +10,7 @@
 #include "chat_advanced/src/ui/call_self_view.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/ui/call_words.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -145,6 +147,39 @@ TEST_F(CallPageTest, EachPhaseShowsItsControls) {
     EXPECT_FALSE(probe.widget("Leave a voicemail"));  // an incoming call offers none
 }
 
+// Both muted at the narrow width: the pills wrap into centred runs and each shows whole, in
+// the order they are read.
+TEST_F(CallPageTest, BothMutedPillsShowWholeAtTheNarrowWidth) {
+    navigator.resize(360, 640);  // the narrow width of a phone held upright
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    b.setMuted(true);
+    a.setMuted(true);
+    time.advance(1s);
+    QApplication::processEvents();
+    const QList<QLabel*> labels = page()->findChildren<QLabel*>();
+    QList<QWidget*> pills;
+    for (QLabel* label : labels)
+        if (label->text() == "You are muted" || label->text() == "Ada is muted") pills.append(label->parentWidget());
+    ASSERT_EQ(pills.size(), 2) << probe.describe().toStdString();
+    EXPECT_EQ(static_cast<QLabel*>(pills[0]->findChild<QLabel*>())->text(), "You are muted");
+    for (QWidget* pill : pills) {
+        const QRect shown = pill->geometry();
+        EXPECT_TRUE(pill->parentWidget()->rect().contains(shown)) << shown.x() << "," << shown.width();
+        EXPECT_GE(shown.width(), pill->sizeHint().width());
+        // Centred in its run.
+        const int left = shown.left(), right = pill->parentWidget()->width() - shown.right() - 1;
+        if (pills[0]->y() != pills[1]->y()) {
+            EXPECT_LE(std::abs(left - right), 2) << left << " " << right;
+        }
+    }
+    EXPECT_FALSE(pills[0]->geometry().intersects(pills[1]->geometry()));
+}
+
 TEST_F(CallPageTest, TheMediaControlsReachTheEngineAndTheMoreSheetItsSwitches) {
     CallStereo::set(false);
     CallLeveler::set(false);
@@ -264,6 +299,14 @@ TEST_F(CallPageTest, OverVideoTheControlsTuckAwayAndStayOutWhileASheetIsUp) {
     }
     time.advance(CallPage::keepOpenFor - 1s);  // since the last touch
     EXPECT_TRUE(probe.widget("Mute your microphone"));
+    // A press on the page, here on their name in the heading, counts as a touch too.
+    QLabel* name = nullptr;
+    for (QLabel* label : page()->findChildren<QLabel*>())
+        if (label->text() == "Ada") name = label;
+    ASSERT_TRUE(name);
+    QTest::mouseClick(name, Qt::LeftButton);
+    time.advance(CallPage::keepOpenFor - 1s);
+    EXPECT_TRUE(probe.widget("Mute your microphone"));
     time.advance(1s);
     EXPECT_FALSE(probe.widget("Mute your microphone"));
 
@@ -322,6 +365,13 @@ TEST_F(CallPageTest, TheirCameraAsksForMineAndTheHeadingOverVideoLeavesTheSelfVi
     const QRect inked = QFontMetrics(name->font()).boundingRect(nameBox, Qt::AlignCenter | Qt::TextWordWrap, name->text());
     EXPECT_FALSE(inked.intersects(self->geometry())) << "name " << inked.x() << "-" << inked.right() << ", self from "
                                                      << self->geometry().x();
+    // The self view casts its shadow on their (white) picture, just under its edge.
+    track->deliverFrame(VideoFrame{64, 64, 256, QByteArray(64 * 64 * 4, char(255))});
+    time.advance(0ms);
+    const QImage shown = page()->grab().toImage();
+    const QRect selfBox = self->geometry();
+    EXPECT_LT(shown.pixelColor(selfBox.center().x(), selfBox.bottom() + 4).lightness(),
+              shown.pixelColor(selfBox.center().x(), selfBox.bottom() + 60).lightness() - 8);
     // The quality line opens the video chooser.
     ASSERT_TRUE(probe.click("Data saver · through the server")) << probe.describe().toStdString();
     ASSERT_TRUE(probe.waitFor([&] { return probe.widget("Super data saver") != nullptr; }, 2s)) << probe.describe().toStdString();
@@ -547,6 +597,88 @@ TEST_F(CallPageTest, TheTalkTimeRunsWhileConnected) {
     EXPECT_FALSE(probe.widget("Direct connection"));
 }
 
+// The camera refused for want of permission: the sentence comes with the way to the app's
+// settings. Any other failure is told on the plain banner.
+TEST_F(CallPageTest, TheCameraPermissionAnswerOffersTheSettingsAndOtherAnswersDoNot) {
+    ScopedRestore<VeltoChatHooks::Hooks> chatHooks{VeltoChatHooks::hooks};
+    VeltoChatHooks::hooks.openAppSettings = [] {};
+    onSide(a);
+    place(a, bea);
+    open();
+    startTask(QStringLiteral("test accept"), b.accept());
+    time.advance(1s);
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    const struct {
+        QString refusal, banner;
+        bool settings;
+    } cases[] = {
+        {"NotAllowedError: Permission denied", "Velto One needs the camera to turn video on. Allow it in this device's settings.", true},
+        {"the camera is busy", "Could not turn the camera on. The camera is busy.", false},
+    };
+    for (const auto& c : cases) {
+        network.device(a).rtc.cameraRefusal = c.refusal;
+        press("Turn your camera on");
+        time.advance(1s);
+        EXPECT_TRUE(NotificationBar::showing(c.banner)) << c.banner.toStdString() << "\n" << probe.describe().toStdString();
+        EXPECT_EQ(probe.widget("Open settings") != nullptr, c.settings) << c.refusal.toStdString();
+        NotificationBar::hide(c.banner);
+        time.advance(1s);
+    }
+}
+
+// Records only what it is told: its start with or without the picture.
+class NamingRecorder : public CallMediaRecorder {
+public:
+    explicit NamingRecorder(QStringList& started) : started_(started) {}
+    QCoro::Task<> start(QString, Source source, std::shared_ptr<MediaStreamTrack> video) override {
+        started_.append(source == Source::microphone ? QStringLiteral("mic") : video ? QStringLiteral("far+video") : QStringLiteral("far"));
+        co_return;
+    }
+    QCoro::Task<> stop() override { co_return; }
+
+private:
+    QStringList& started_;
+};
+
+// Video turned on while a recording of the sound alone runs here: the page asks whether to
+// record the picture too; "Sound only" leaves it, "Record video" adds it.
+TEST_F(CallPageTest, VideoTurnedOnDuringASoundRecordingAsksToRecordItToo) {
+    QTemporaryDir folder;
+    QStringList started;
+    onSide(a);
+    place(a, bea);
+    open();
+    startTask(QStringLiteral("test accept"), b.accept());
+    time.advance(1s);
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    std::optional<QString> recorded = QStringLiteral("(not done)");
+    const auto recording = [&]() -> QCoro::Task<> {
+        recorded = co_await a.record([&started] { return std::make_unique<NamingRecorder>(started); }, folder.path());
+    };
+    startTask(QStringLiteral("test record"), recording());
+    time.advance(0ms);
+    ASSERT_EQ(recorded, std::nullopt);
+    ASSERT_TRUE(a.recordingHere());
+    ASSERT_FALSE(a.recordingVideo());
+
+    press("Turn your camera on");
+    time.advance(1s);
+    ASSERT_TRUE(probe.shows("Record video too, from now?")) << probe.describe().toStdString();
+    press("Sound only");
+    EXPECT_FALSE(a.recordingVideo());
+    press("Turn your camera off");
+    time.advance(1s);
+    press("Turn your camera on");
+    time.advance(1s);
+    ASSERT_TRUE(probe.shows("Record video too?")) << probe.describe().toStdString();
+    press("Record video");
+    time.advance(1s);
+    EXPECT_TRUE(a.recordingVideo());
+    EXPECT_TRUE(started.contains("far+video")) << started.join(", ").toStdString();
+    a.hangUp();
+    time.advance(1s);
+}
+
 TEST_F(CallPageTest, AnEndedCallClosesTheTimeAfterAndTheEngineGoesIdle) {
     onSide(a);
     place(a, bea);
@@ -605,10 +737,10 @@ TEST_F(CallPageTest, DecliningWithAMessageDeclinesAndSendsTheLine) {
     open();
     press("Decline with a message");
     ASSERT_TRUE(probe.shows("Decline and tell Ada")) << probe.describe().toStdString();
-    press("I’ll call you.");
+    press("I'll call you.");
     EXPECT_EQ(asked, QStringList{"reply 11"});
     EXPECT_EQ(b.state().outcome, "declined");
-    EXPECT_EQ(sent, QStringList{"11: I’ll call you."});
+    EXPECT_EQ(sent, QStringList{"11: I'll call you."});
     time.advance(1s);
     EXPECT_EQ(a.state().outcome, "declined");
 }

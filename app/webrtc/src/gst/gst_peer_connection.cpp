@@ -10,6 +10,7 @@
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -262,6 +263,12 @@ void GstPeerConnection::build() {
     listen(webrtc_, "notify::ice-connection-state", onIceState, mailbox_, this);
     listen(webrtc_, "notify::signaling-state", onSignaling, mailbox_, this);
     listen(webrtc_, "on-data-channel", onAnnouncedChannel, mailbox_, this);
+    // Named apart from every other connection's probe, since the canceller finds it by name
+    // among all the probes of the process; it starts before any microphone that uses it.
+    static std::atomic<int> probes{0};
+    const QByteArray probeName = "far-echo-" + QByteArray::number(++probes);
+    echoProbe_ = gst_element_factory_make("webrtcechoprobe", probeName.constData());
+    if (echoProbe_) gst_bin_add(GST_BIN(pipeline_), echoProbe_);
     listenForRemoteMedia();
 
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
@@ -291,6 +298,7 @@ void GstPeerConnection::teardown() {
     }
     gst_object_unref(std::exchange(pipeline_, nullptr));
     webrtc_ = nullptr;
+    echoProbe_ = nullptr;
     remoteUfrag_.reset();
     signaling_ = RtcSignalingState::stable;
     connection_ = RtcPeerConnectionState::newState;

@@ -88,7 +88,7 @@ public:
     void signalingNow(RtcSignalingState state);
     void channelAnnounced(GstWebRTCDataChannel* channel);
     void remoteTrack(const QString& kind);
-    // The loudness of the far side's audio, 0 to 1, from the receive side's level element.
+    // The loudness of the far side's audio, 0 to 1, as it came (before the playback volume).
     void farLevelNow(double level) { farLevel_ = level; }
     // A decoded picture of the far side's video, for its track.
     void remoteFrame(const VideoFrame& frame);
@@ -137,6 +137,9 @@ private:
     Output output_;
     GstElement* pipeline_ = nullptr;
     GstElement* webrtc_ = nullptr;
+    // Where the canceller of this build's microphone hears what the connection plays; none
+    // without GStreamer's echo probe.
+    GstElement* echoProbe_ = nullptr;
     GstMailboxRef mailbox_;
     int builds_ = 0;
     bool closed_ = false;

@@ -6,6 +6,7 @@
 
 #include "platform/src/json.h"
 #include "toolkit_core/src/debug_line.h"
+#include "webrtc/src/gst/gst_frame_slot.h"
 #include "webrtc/src/gst/gst_translation.h"
 
 #include <gst/gst.h>
@@ -38,11 +39,24 @@ struct MediaLink {
     QPointer<GstPeerConnection> connection;
     GstElement* pipeline;
     QString audioSink;
+    GstElement* echoProbe = nullptr;  // owned by the pipeline
+    std::shared_ptr<GstFrameSlot> pictures;  // of the far video's sink
 };
 
 void destroyMediaLink(gpointer data, GClosure*) { delete static_cast<MediaLink*>(data); }
 
-// A decoded picture of the far side, copied out and carried to the UI loop.
+// A sound card's sink plays the far side with a short buffer: the canceller follows an echo only
+// a little longer than its own filter, and a sound server's usual 200 ms is more than that.
+void shortenPlayback(GstElement* element) {
+    if (!GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK)) return;
+    GObjectClass* kind = G_OBJECT_GET_CLASS(element);
+    if (!g_object_class_find_property(kind, "buffer-time") || !g_object_class_find_property(kind, "latency-time")) return;
+    g_object_set(element, "buffer-time", gint64(40000), "latency-time", gint64(10000), nullptr);
+}
+
+void onPlaybackElement(GstBin*, GstBin*, GstElement* element, gpointer) { shortenPlayback(element); }
+
+// A decoded picture of the far side, copied out and carried to the UI loop as the newest one.
 GstFlowReturn onPicture(GstElement* sink, gpointer data) {
     auto* link = static_cast<MediaLink*>(data);
     GstSample* sample = nullptr;
@@ -63,10 +77,7 @@ GstFlowReturn onPicture(GstElement* sink, gpointer data) {
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
-    QPointer<GstPeerConnection> connection = link->connection;
-    link->mailbox->post([connection, frame] {
-        if (connection) connection->remoteFrame(frame);
-    });
+    link->pictures->put(std::move(frame));
     return GST_FLOW_OK;
 }
 
@@ -80,30 +91,67 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     const char* media = shape ? gst_structure_get_string(shape, "media") : nullptr;
     const QString kind = QString::fromUtf8(media ? media : "");
     if (caps) gst_caps_unref(caps);
+    // The loudness is read before the playback volume, so even volume sees the friend's own
+    // level and not its own gain; the played sound passes the echo probe on its way out.
+    const QString farSound = QStringLiteral(
+        "rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=far-level interval=250000000 "
+        "post-messages=true ! volume name=far-gain ! audioconvert");
+    const bool audio = kind == QLatin1String("audio");
+    GstPad* probeIn = audio && link->echoProbe ? gst_element_get_static_pad(link->echoProbe, "sink") : nullptr;
+    const bool throughProbe = probeIn && !gst_pad_is_linked(probeIn);
     QString description;
-    if (kind == QLatin1String("audio"))
-        description = QStringLiteral("rtpopusdepay ! opusdec ! audioconvert ! audioresample ! volume name=far-gain ! "
-                                     "level name=far-level interval=250000000 post-messages=true ! audioconvert ! ") +
-                      link->audioSink;
+    if (audio && throughProbe)
+        description = farSound + QStringLiteral(" ! audioresample");
+    else if (audio)
+        description = farSound + QStringLiteral(" ! ") + link->audioSink;
     else if (kind == QLatin1String("video"))
-        // The pictures come to the UI loop for the views; none waits for the one before.
+        // The pictures come to the UI loop for the views, the newest only; none waits for the one before.
         description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=\"video/x-raw,format=RGBA\" ! "
                                      "appsink name=far-video emit-signals=true max-buffers=1 drop=true sync=false");
     else
         description = QStringLiteral("fakesink");
     GstElement* branch = nullptr;
+    GstElement* playback = nullptr;
     try {
         branch = branchOf(description);
+        if (throughProbe) {
+            playback = branchOf(QStringLiteral("audioconvert ! ") + link->audioSink);
+            // Sinks named in the description, and those an automatic sink picks when it starts.
+            GstIterator* walk = gst_bin_iterate_recurse(GST_BIN(playback));
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(walk, &item) == GST_ITERATOR_OK) {
+                shortenPlayback(GST_ELEMENT(g_value_get_object(&item)));
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(walk);
+            g_signal_connect(playback, "deep-element-added", G_CALLBACK(onPlaybackElement), nullptr);
+        }
     } catch (const std::exception& error) {
+        if (branch) gst_object_unref(gst_object_ref_sink(branch));
+        if (probeIn) gst_object_unref(probeIn);
         const QString why = QString::fromUtf8(error.what());
         link->mailbox->post([why] { debugLine(QStringLiteral("webrtc: ") + why); });
         return;
     }
     gst_bin_add(GST_BIN(link->pipeline), branch);
+    if (playback) {
+        gst_bin_add(GST_BIN(link->pipeline), playback);
+        GstPad* out = gst_element_get_static_pad(branch, "src");
+        gst_pad_link(out, probeIn);
+        gst_object_unref(out);
+        gst_element_link(link->echoProbe, playback);
+        gst_element_sync_state_with_parent(playback);
+    }
+    if (probeIn) gst_object_unref(probeIn);
     if (GstElement* pictures = gst_bin_get_by_name(GST_BIN(branch), "far-video")) {
+        QPointer<GstPeerConnection> connection = link->connection;
+        auto slot = std::make_shared<GstFrameSlot>(link->mailbox, [connection](const VideoFrame& frame) {
+            if (connection) connection->remoteFrame(frame);
+        });
         g_signal_connect_data(pictures, "new-sample", G_CALLBACK(onPicture),
-                              new MediaLink{link->mailbox, link->connection, link->pipeline, {}}, destroyMediaLink,
-                              GConnectFlags(0));
+                              new MediaLink{link->mailbox, link->connection, link->pipeline, {}, nullptr, std::move(slot)},
+                              destroyMediaLink, GConnectFlags(0));
         gst_object_unref(pictures);
     }
     gst_element_sync_state_with_parent(branch);
@@ -139,7 +187,7 @@ Json candidateReport(const QString& id, const char* type, const NiceCandidate* c
 
 void GstPeerConnection::listenForRemoteMedia() {
     g_signal_connect_data(webrtc_, "pad-added", G_CALLBACK(onPadAdded),
-                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink}, destroyMediaLink,
+                          new MediaLink{mailbox_, this, pipeline_, output_.audioSink, echoProbe_, nullptr}, destroyMediaLink,
                           GConnectFlags(0));
 }
 
@@ -186,10 +234,17 @@ void GstPeerConnection::watchTrack(const std::shared_ptr<MediaStreamTrack>& trac
 GstElement* GstPeerConnection::sourceOf(const MediaStreamTrack& track) {
     QString description;
     if (track.kind() == QLatin1String("audio")) {
-        // Speech is cleaned of noise and levelled; Music mode sends the sound as it is, in the
+        // Speech is cleaned of echo and noise and levelled; the canceller takes what this
+        // connection plays from its echo probe. Music mode sends the sound as it is, in the
         // channels the microphone gives.
         description = track.source() + QStringLiteral(" ! audioconvert ! audioresample ! ");
-        if (track.voiceProcessing())
+        if (track.voiceProcessing() && echoProbe_)
+            // Finding the echo's delay itself, since sound servers buffer differently; the
+            // high suppression keeps what the canceller leaves below the gain control's boost.
+            description += QStringLiteral("webrtcdsp probe=%1 echo-cancel=true delay-agnostic=true echo-suppression-level=high "
+                                          "noise-suppression=true gain-control=true ! audioconvert ! ")
+                               .arg(QString::fromUtf8(GST_OBJECT_NAME(echoProbe_)));
+        else if (track.voiceProcessing())
             description += QStringLiteral("webrtcdsp echo-cancel=false noise-suppression=true gain-control=true ! audioconvert ! ");
         description += QStringLiteral("capsfilter caps=\"audio/x-raw,channels=%1\"").arg(std::clamp(track.channelCount(), 1, 2));
     } else {
@@ -333,7 +388,7 @@ GstPad* GstPeerConnection::soundPad(RtcRecordedSound sound) const {
         }
     } else {
         // What is played: after the far side's playback volume.
-        element = gst_bin_get_by_name(GST_BIN(pipeline_), "far-level");
+        element = gst_bin_get_by_name(GST_BIN(pipeline_), "far-gain");
     }
     if (!element) return nullptr;
     GstPad* pad = gst_element_get_static_pad(element, "src");

@@ -1,9 +1,10 @@
 // Driver commands of the call engine: place, answer, decline and hang up a call, read its
-// state, its received audio and its call line, restart its connection (each completed restart
-// is told), and record it. The driver's calls
+// state, its received audio and the far side's level and its call line, mute the microphone,
+// restart its connection (each completed restart is told), and record it. The driver's calls
 // run over the scriptable fake connections unless "call_media" switches them to GStreamer
 // (test sources, ICE on 127.0.0.1 only, no STUN; recordings are mixed as the app's wiring mixes
 // them); their signals go through the real chat.
+#include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_attachment.h"
@@ -79,8 +80,9 @@ QCoro::Task<Json> restarted() {
     co_return stateOf(calls);
 }
 
-// The audio received so far, how the selected pair runs, how many times the connection has
-// been built (a restart builds it again) and how many restarts the engine completed.
+// The audio received so far, the far side's loudness as it came (0 to 1, before the playback
+// volume), how the selected pair runs, how many times the connection has been built (a restart
+// builds it again) and how many restarts the engine completed.
 QCoro::Task<Json> stats() {
     const std::shared_ptr<RtcPeerConnection> connection = VeltoCalls::instance().connection().peerConnection();
     if (!connection) co_return Json{{"connection", false}};
@@ -95,8 +97,10 @@ QCoro::Task<Json> stats() {
             route = json::text(*local, "address") + QLatin1Char(' ') + json::text(*local, "candidateType");
     }
     const auto* built = dynamic_cast<const GstPeerConnection*>(connection.get());
+    const std::optional<double> farLevel = CallLeveler::levelIn(report);
     co_return Json{{"connection", true},
                    {"audioBytesReceived", audio},
+                   {"farLevel", farLevel ? Json(*farLevel) : Json(nullptr)},
                    {"route", route.toStdString()},
                    {"builds", built ? built->builds() : 1},
                    {"restarts", VeltoCalls::instance().restarts()}};
@@ -174,6 +178,11 @@ void addCallCommands(ClientDriver& driver) {
     driver.addCommand("call_hang_up", [](ClientDriver& self, const QString&) {
         VeltoCalls::instance().hangUp();
         self.emitEvent("call_hung_up", stateOf(VeltoCalls::instance()));
+    });
+    driver.addCommand("call_mute", [](ClientDriver& self, const QString& arguments) {
+        const Json args = self.jsonArguments(arguments).value_or(Json::object());
+        VeltoCalls::instance().setMuted(json::flag(args, "on"));
+        self.emitEvent("call_muted", stateOf(VeltoCalls::instance()));
     });
     driver.addCommand("call_restart", [](ClientDriver& self, const QString&) { self.runTask("call_restarted", restarted()); });
     driver.addCommand("call_stats", [](ClientDriver& self, const QString&) { self.runTask("call_stats", stats()); });

@@ -337,8 +337,8 @@ void CallConnection::sendFound() {
 QCoro::Task<> CallConnection::reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays) {
     if (relayOnly) {
         relayOnly_ = true;
-        // A connected call that lost its way says that it reconnects.
-        if (call_.phase == CallPhase::connecting) engine_.showStatus(QStringLiteral("Connecting through the server…"));
+        // Also a connected call: the member sees that its sound now takes the server's way.
+        engine_.showStatus(QStringLiteral("Connecting through the server…"));
         auto asking = relaysWithin(std::nullopt);
         const std::vector<RtcIceServer> relays = co_await asking;
         if (relays.empty()) {

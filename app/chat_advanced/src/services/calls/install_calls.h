@@ -11,6 +11,9 @@ struct ServerMessage;
 
 void installCalls();
 
+// Called when a call ends: in the background, the chat engine stops if it runs.
+void stopChatInBackground();
+
 // The call engine's taker: a call or beam signal from a blocked member is taken and dropped
 // (the chat engine hands every member's lines on), everything else goes to `take`.
 std::function<bool(const ServerMessage& message)> callTaker(std::function<bool(qint64 userId)> isBlocked,

@@ -147,6 +147,9 @@ public:
     QCoro::Task<> declineUnrung(qint64 fromUserId, QString callId);
     void hangUp();
     void reset();
+    // setVideo's answer when the camera is not allowed.
+    static inline const QString cameraNotAllowed =
+        QStringLiteral("Velto One needs the camera to turn video on. Allow it in this device's settings.");
     // What the member sends and hears during a call. setVideo answers a sentence when it cannot.
     void setMuted(bool on);
     void setSpeaker(bool on);

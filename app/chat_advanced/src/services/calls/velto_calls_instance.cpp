@@ -1,5 +1,6 @@
 // The call engine of the app, wired to the chat engine, the device keys and the account.
 #include "chat_advanced/src/services/calls/calls_account.h"
+#include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_advanced/src/services/direct_links/call_relay.h"
@@ -44,11 +45,6 @@ void addCallLine(qint64 peerUserId, const ChatLine& line) {
     chat.addLine(key, line);  // a line with the same id is not added twice
 }
 
-void stopChatInBackground() {
-    if (AppLifecycle::instance().state() == AppLifecycleState::paused)
-        startTask(QStringLiteral("chat stop"), VeltoChat::instance().stop());
-}
-
 QString callPeerName(qint64 userId) {
     VeltoChat& chat = VeltoChat::instance();
     if (const Conversation* conversation = chat.conversation(Conversation::keyFor(userId))) return chat.nameOf(*conversation);
@@ -76,6 +72,12 @@ std::vector<std::function<void(VeltoCalls&)>>& whenMade() {
 }
 
 }  // namespace
+
+void stopChatInBackground() {
+    VeltoChat& chat = VeltoChat::instance();
+    if (AppLifecycle::instance().state() == AppLifecycleState::paused && chat.syncing())
+        startTask(QStringLiteral("chat stop"), chat.stop());
+}
 
 void VeltoCalls::onInstance(std::function<void(VeltoCalls&)> run) {
     if (made) {

@@ -88,7 +88,7 @@ QCoro::Task<std::optional<QString>> VeltoCalls::setVideo(bool on) {
         static const QRegularExpression refused(QStringLiteral("NotAllowed|Permission|denied"),
                                                 QRegularExpression::CaseInsensitiveOption);
         answer = refused.match(error).hasMatch()
-                     ? QStringLiteral("Velto One needs the camera to turn video on. Allow it in this device's settings.")
+                     ? cameraNotAllowed
                      : QStringLiteral("Could not turn the camera on. ") + asSentence(error);
     }
     state_.switchingVideo = false;
