@@ -1,5 +1,6 @@
 #include "app/transcriber/test/transcriber_test_support.h"
 
+#include "live_transcriber/src/device_speech_engine.h"
 #include "live_transcriber/src/live_recording_transcript.h"
 #include "live_transcriber/src/live_transcriber.h"
 #include "toolkit_core/src/debug_line.h"
@@ -123,4 +124,68 @@ TEST(LiveTranscriberUnderPulseAudio, WordsGrowWhileSpeechIsHeardAndTheFinalTextH
     ASSERT_GE(partial.size(), 2);
     EXPECT_LT(partial.first().size(), partial.last().size());
     EXPECT_EQ(missingWords(*final, {QStringLiteral("weather")}), QStringList()) << final->toStdString();
+}
+
+// This platform's device speech channel, answered by the app's own decoder: a spoken sentence
+// fed live comes back as words while it is fed and as cues at the end; a whole piece is not
+// written down here, and the process's client takes the engine as there.
+TEST(DeviceSpeechEngine, LiveWritingHearsASpokenSentenceAndAPieceAnswersNone) {
+    QTemporaryDir dir;
+    const QString said = dir.filePath(QStringLiteral("said.wav"));
+    const QString raw = dir.filePath(QStringLiteral("said.pcm"));
+    ASSERT_TRUE(speak(QStringLiteral("the weather today is cold and windy with rain in the morning"), said));
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-i"), said, QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
+                           QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"), raw}));
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Twice, as a member who goes on speaking: the live decoder settles on a voice as it hears it.
+    const QByteArray sentence = file.readAll() + QByteArray(32000, '\0');
+    const QByteArray pcm = sentence + sentence;
+
+    PlatformChannels channels;
+    LiveTranscriber dictation(&EnglishModel::folder);
+    DeviceSpeechEngine engine(channels, dictation);
+    DeviceTranscriber device(channels, true);
+    EXPECT_TRUE(DeviceTranscriber::instance().available());
+    EXPECT_EQ(waitForTask(device.piece(said, std::chrono::seconds(4))), std::nullopt);
+
+    QStringList heard;
+    QObject::connect(&device.liveWords(), &Listenable::changed, [&] { heard << device.liveWords().value(); });
+    ASSERT_TRUE(waitForTask(device.liveStart()));
+    EXPECT_TRUE(dictation.recording());
+    for (qsizetype at = 0; at < pcm.size(); at += 3200) device.liveFeed(pcm.mid(at, 3200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty() && heard.last().contains(QStringLiteral("weather")); }, 15000))
+        << heard.join(" | ").toStdString();
+    const std::chrono::milliseconds length(pcm.size() * 1000 / 32000);
+    const std::optional<DeviceTranscriber::Cues> cues = waitForTask(device.liveStop(length));
+    ASSERT_TRUE(cues);
+    ASSERT_FALSE(cues->empty());
+    QStringList texts;
+    for (const TimedWords& cue : *cues) {
+        texts << cue.text();
+        EXPECT_LE(cue.end(), std::chrono::duration_cast<std::chrono::microseconds>(length));
+    }
+    // Live decoding is less sure than reading a file: the words heard hold the first key word,
+    // and the cues are the words of the whole recording, in order.
+    EXPECT_GE(texts.join(' ').split(' ').size(), 8) << texts.join(' ').toStdString();
+    EXPECT_LT(cues->front().start(), cues->back().start()) << "the words carry their times";
+    EXPECT_FALSE(dictation.recording());
+
+    // While a recording writes live words, dictation is busy; a recording ends a dictation.
+    ASSERT_TRUE(waitForTask(device.liveStart()));
+    std::optional<LiveTranscriber::Trouble> trouble;
+    dictation.start([](const QString&, bool) {}, [&](LiveTranscriber::Trouble t) { trouble = t; });
+    EXPECT_EQ(trouble, LiveTranscriber::Trouble::busy);
+    EXPECT_FALSE(dictation.listening());
+    device.liveCancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dictation.recording(); }, 5000));
+    std::optional<QString> final;
+    dictation.start([&](const QString& words, bool isFinal) {
+        if (isFinal) final = words;
+    });
+    EXPECT_TRUE(dictation.listening());
+    ASSERT_TRUE(waitForTask(device.liveStart())) << "started before the dictation's microphone could answer";
+    EXPECT_FALSE(dictation.listening());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return final.has_value(); }, 5000)) << "the dictation ended with its words";
+    device.liveCancel();
 }
