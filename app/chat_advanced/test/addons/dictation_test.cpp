@@ -109,6 +109,20 @@ TEST(Dictation, WithoutTheModelItSaysSoAndDoesNotListen) {
     EXPECT_EQ(tool.hint, "Dictate a message");
 }
 
+TEST(Dictation, WhileARecordingWritesLiveWordsDictationIsBusy) {
+    LiveTranscriber transcriber(&EnglishModel::folder);
+    ASSERT_TRUE(waitForTask(transcriber.beginRecording({})));
+    QStringList said;
+    ChatHandle handle{"self", std::make_shared<TextController>(QStringLiteral("Hello")), {}, {}, [&said](const QString& text) { said << text; }};
+    bool barShown = false;
+    handle.setComposerBar = [&barShown](ChatComposerBar bar) { barShown = bool(bar); };
+    waitForTask(dictateMessage(nullptr, handle, transcriber));
+    EXPECT_EQ(said, QStringList{"Voice typing is busy while a voice note records."});
+    EXPECT_FALSE(barShown);
+    EXPECT_FALSE(transcriber.listening());
+    transcriber.cancelRecording();
+}
+
 // Real speech from the private PulseAudio source through the on-device English model: what is
 // heard is typed after the composer's text, and the tool pressed again stops listening.
 TEST(DictationUnderPulseAudio, SpokenWordsAreTypedAfterTheComposersText) {
