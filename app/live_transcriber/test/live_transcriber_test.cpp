@@ -3,10 +3,12 @@
 #include "live_transcriber/src/device_speech_engine.h"
 #include "live_transcriber/src/live_recording_transcript.h"
 #include "live_transcriber/src/live_transcriber.h"
+#include "sound_recorder/src/mic_recording.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/platform_channels.h"
 #include "transcriber/src/english_model.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 #include "tests/support/spoken_sound.h"
@@ -188,4 +190,40 @@ TEST(DeviceSpeechEngine, LiveWritingHearsASpokenSentenceAndAPieceAnswersNone) {
     EXPECT_FALSE(dictation.listening());
     EXPECT_TRUE(QTest::qWaitFor([&] { return final.has_value(); }, 5000)) << "the dictation ended with its words";
     device.liveCancel();
+}
+
+// A voice note's recording through the microphone's tap with live words from the app's own
+// engine: the words come while it records, and the kept .m4a is as long as the recording.
+TEST(LiveRecordingTranscriptUnderPulseAudio, TheTapHearsTheWordsAndKeepsTheWholeRecordingAsM4a) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    TranscriptSetup setup;
+    DeviceTranscriber device(setup.channels, true);
+    LiveTranscriber dictation(&EnglishModel::folder);
+    DeviceSpeechEngine engine(setup.channels, dictation);
+    LiveRecordingTranscript transcript{[](const TranscriptionSettings& s) { return s.voiceNotes(); }, 64000,
+                                       setup.whisper.settings, device, setup.minute};
+    const QString path = setup.whisper.path(QStringLiteral("voice-1.m4a"));
+    std::shared_ptr<MicRecording> mic = MicRecording::make(&transcript);
+    QElapsedTimer whole;  // from before the start to after the stop
+    whole.start();
+    waitForTask(mic->start(path, RecorderConfig{}));
+    QElapsedTimer recorded;  // from the start to the stop
+    recorded.start();
+    ASSERT_TRUE(mic->live()) << "the tap runs with live words";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transcript.liveWords().value().contains(QStringLiteral("weather")); }, 15000))
+        << transcript.liveWords().value().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorded.elapsed() >= 6000; }, 7000));
+    const double seconds = recorded.elapsed() / 1000.0;
+    const std::optional<QString> kept = waitForTask(mic->stop());
+    const double most = whole.elapsed() / 1000.0;
+    ASSERT_EQ(kept, path);
+    const std::optional<double> length = waitForTask(setup.minute.secondsOf(path));
+    ASSERT_TRUE(length);
+    // Nothing of what was recorded is lost, and no more is kept than the device gave.
+    EXPECT_GE(*length, seconds - 0.2) << "the whole recording, up to " << most << " s";
+    EXPECT_LE(*length, most + 0.2) << "recorded for " << seconds << " s";
+    EXPECT_FALSE(QFileInfo::exists(MicRecording::tapPathOf(path))) << "the tap's WAV is gone";
+    const std::optional<QString> words = waitForTask(transcript.words().wait());
+    ASSERT_TRUE(words);
+    EXPECT_GE(words->split(u' ').size(), 3) << words->toStdString();
 }
