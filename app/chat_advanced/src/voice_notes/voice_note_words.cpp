@@ -2,6 +2,7 @@
 
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "live_transcriber/src/live_recording_transcript.h"
+#include "toolkit_core/src/deferred.h"
 
 namespace velto {
 
@@ -27,6 +28,8 @@ std::shared_ptr<VoiceNoteWords> VoiceNoteWords::live(std::shared_ptr<LiveRecordi
                  std::optional<QString> path) -> QCoro::Task<> {
                   auto hearing = transcript->words().wait();
                   const QString heard = (co_await hearing).value_or(QString()).trimmed();
+                  // Resumed from inside the transcript, which must not go before it returns.
+                  Deferred::call([transcript = std::move(transcript)] {});
                   if (!heard.isEmpty()) {
                       words->deliver(heard);
                       co_return;

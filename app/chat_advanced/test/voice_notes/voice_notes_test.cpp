@@ -7,6 +7,8 @@
 #include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
+#include "live_transcriber/src/device_speech_engine.h"
+#include "live_transcriber/src/live_transcriber.h"
 #include "routes/message_form.h"
 #include "sound_recorder/src/fake_audio_recorder.h"
 #include "platform/src/app_folders.h"
@@ -18,6 +20,7 @@
 #include "sound_recorder/src/ui/live_words.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -496,6 +499,53 @@ TEST_F(VoiceNotesTest, LeavingThePageWhileRecordingThrowsTheRecordingAway) {
     EXPECT_FALSE(QFile::exists(recorded));
     settle();
     EXPECT_TRUE(posted().isEmpty());
+}
+
+// A voice note under the private PulseAudio source that speaks a sentence, with the real
+// recorder, the app's own device engine and the start-up sequence's live-words hook.
+class VoiceNotesUnderPulseAudio : public VoiceNotesTest {
+protected:
+    VoiceNotesUnderPulseAudio() {
+        VoiceNotes::hooks.liveTranscript = [] { return LiveRecordingTranscript::forVoiceNotes(); };
+        transcribeAs("written here");
+    }
+    ScopedRestore<VoiceNotes::Hooks> hooks{VoiceNotes::hooks};
+    AudioRecorder::FactoryScope microphone{{}};  // the computer's own recorder
+    DeviceSpeechEngine engine{PlatformChannels::instance(), LiveTranscriber::instance()};
+};
+
+TEST_F(VoiceNotesUnderPulseAudio, TheBarShowsTheWordsHeardAndTheNoteIsSentWithThemAsItsTranscript) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    QElapsedTimer recording;
+    recording.start();
+    startTask("voice note", recordVoiceNote(page, composerHandle()));
+    // Real time for the microphone; the project clock follows it by hand.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* shown = qobject_cast<VoiceNoteBar*>(bar.data());
+        return shown && shown->words()->isVisible() && shown->words()->shown().contains("weather");
+    }, 20000)) << (bar ? qobject_cast<VoiceNoteBar*>(bar.data())->words()->shown().toStdString() : "no bar");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording.elapsed() >= 5000; }, 6000));
+    time.advance(std::chrono::milliseconds(recording.elapsed()));
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return transcriptWrites() == 1; }, 60s));
+    EXPECT_EQ(transcribed, 0) << "the live words, without the transcription made here";
+    EXPECT_GE(transcriptTexts()[0].split(' ').size(), 3) << transcriptTexts()[0].toStdString();
+    EXPECT_GE(lastForm()["seconds"].value.toInt(), 5);
+}
+
+TEST_F(VoiceNotesUnderPulseAudio, WithoutTheHookTheRecorderWritesTheM4aItself) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    VoiceNotes::hooks.liveTranscript = {};
+    QElapsedTimer recording;
+    recording.start();
+    startTask("voice note", recordVoiceNote(page, composerHandle()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar != nullptr && recording.elapsed() >= 3000; }, 10000));
+    time.advance(3s);
+    EXPECT_FALSE(qobject_cast<VoiceNoteBar*>(bar.data())->words()->isVisible());
+    EXPECT_FALSE(LiveTranscriber::instance().recording()) << "no live words";
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return transcriptWrites() == 1; }, 60s));
+    EXPECT_EQ(transcribed, 1) << "words written here from the file";
 }
 
 }  // namespace
