@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -160,9 +161,12 @@ protected:
 private:
     void fit() {
         // A plain text document measures its height in lines, wrapped ones included.
-        const int lines = qBound(1, int(document()->size().height()), mostLines);
+        const int written = int(document()->size().height());
+        const int lines = qBound(1, written, mostLines);
         const int height = lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + 2 * frameWidth();
         if (this->height() != height) setFixedHeight(height);
+        // Grown to hold every line, it shows them from the first (it scrolled while it was shorter).
+        if (written <= mostLines) verticalScrollBar()->setValue(0);
     }
 };
 

@@ -193,6 +193,9 @@ TEST_F(AttachFlowTest, ThePhotoCaptionGrowsToFourLinesThenScrollsAndEnterAttache
         if (!heights.empty()) QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(field, line);
         heights.push_back(field->height());
+        if (heights.size() <= 4) {
+            EXPECT_EQ(field->verticalScrollBar()->value(), 0) << "every line shows, from the first";
+        }
     }
     EXPECT_EQ(heights[0], oneLine);
     EXPECT_GT(heights[1], heights[0]);
@@ -202,6 +205,16 @@ TEST_F(AttachFlowTest, ThePhotoCaptionGrowsToFourLinesThenScrollsAndEnterAttache
     EXPECT_EQ(heights[5], heights[3]);
     EXPECT_GT(field->verticalScrollBar()->maximum(), 0) << "the rest scrolls";
     EXPECT_TRUE(probe.shows("Attach this photo?")) << "Shift+Enter only starts a line";
+
+    // A caption of three lines given to the dialog shows whole, from its first line.
+    PhotoDialog given(PickedFile::of(picture("IMG_2.png")), "one\ntwo\nthree", root.get());
+    given.show();
+    settle();
+    auto* threeLines = given.findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(threeLines);
+    EXPECT_EQ(threeLines->height(), heights[2]);
+    EXPECT_EQ(threeLines->verticalScrollBar()->value(), 0);
+    given.hide();
 
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return handle.composer->pending().size() == 1; }));
