@@ -30,7 +30,7 @@ struct TranscriptSetup {
 
 }  // namespace
 
-TEST(LiveRecordingTranscript, DesktopHasNoDeviceEngineSoBeginAnswersNoWithBothResultsNone) {
+TEST(LiveRecordingTranscript, WithoutADeviceEngineBeginAnswersNoWithBothResultsNone) {
     TranscriptSetup setup;
     EXPECT_FALSE(waitForTask(setup.transcript.begin()));
     ASSERT_TRUE(setup.transcript.words().isCompleted());
