@@ -204,8 +204,6 @@ TEST(LiveRecordingTranscriptUnderPulseAudio, TheTapHearsTheWordsAndKeepsTheWhole
                                        setup.whisper.settings, device, setup.minute};
     const QString path = setup.whisper.path(QStringLiteral("voice-1.m4a"));
     std::shared_ptr<MicRecording> mic = MicRecording::make(&transcript);
-    QElapsedTimer whole;  // from before the start to after the stop
-    whole.start();
     waitForTask(mic->start(path, RecorderConfig{}));
     QElapsedTimer recorded;  // from the start to the stop
     recorded.start();
@@ -215,13 +213,13 @@ TEST(LiveRecordingTranscriptUnderPulseAudio, TheTapHearsTheWordsAndKeepsTheWhole
     EXPECT_TRUE(QTest::qWaitFor([&] { return recorded.elapsed() >= 6000; }, 7000));
     const double seconds = recorded.elapsed() / 1000.0;
     const std::optional<QString> kept = waitForTask(mic->stop());
-    const double most = whole.elapsed() / 1000.0;
     ASSERT_EQ(kept, path);
     const std::optional<double> length = waitForTask(setup.minute.secondsOf(path));
     ASSERT_TRUE(length);
-    // Nothing of what was recorded is lost, and no more is kept than the device gave.
-    EXPECT_GE(*length, seconds - 0.2) << "the whole recording, up to " << most << " s";
-    EXPECT_LE(*length, most + 0.2) << "recorded for " << seconds << " s";
+    // Nothing of what was recorded is lost: all the device gave (the test source may hand over at
+    // once what it held back while no one listened, so that can be more than the time recorded).
+    EXPECT_GE(*length, seconds - 0.2) << "the whole recording";
+    EXPECT_NEAR(*length, transcript.bytesFed() / 32000.0, 0.15) << "all the device gave, as fed at 16 kHz";
     EXPECT_FALSE(QFileInfo::exists(MicRecording::tapPathOf(path))) << "the tap's WAV is gone";
     const std::optional<QString> words = waitForTask(transcript.words().wait());
     ASSERT_TRUE(words);
