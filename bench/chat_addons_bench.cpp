@@ -1,16 +1,33 @@
 // The chat add-ons' heavier steps, each against a floor measured in the same run: taking a
 // conversation snapshot of 2,000 and of 50,000 lines and decoding one at the entry limit, against
 // plain JSON coding of the same lines; finding the links of a 4 KB text, against a plain scan of
-// it; and reading a page at the size cap with 2,000 meta tags, against a plain scan of it.
+// it; reading a page at the size cap with 2,000 meta tags, against a plain scan of it; and a
+// frame of the voice-note bar while it records with live words (the tap's PCM into the WAV and
+// the live decoder, which runs on its own thread, and the words redrawn), against a frame of the
+// same bar recording without them. Goal: within one frame, 16 ms.
 #include "ratio_reporter.h"
 #include "chat_advanced/src/addons/conversation_snapshot.h"
 #include "chat_advanced/src/addons/link_previews.h"
+#include "chat_advanced/src/voice_notes/voice_note_bar.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "device_transcriber/src/device_transcriber.h"
+#include "live_transcriber/src/device_speech_engine.h"
+#include "live_transcriber/src/live_recording_transcript.h"
+#include "live_transcriber/src/live_transcriber.h"
+#include "platform/src/preferences.h"
+#include "sound_recorder/src/fake_audio_recorder.h"
+#include "sound_recorder/src/mic_recording.h"
+#include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/platform_channels.h"
+#include "toolkit_core/src/tasks.h"
+#include "transcriber/src/minute_transcriber.h"
+#include "transcriber/src/transcription_settings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -151,6 +168,57 @@ void plainScanPage(benchmark::State& state) {
 }
 BENCHMARK(plainScanPage)->Unit(benchmark::kMillisecond);
 
+// A bar recording on the fake recorder, with live words from the app's own engine or without
+// them. Each frame: 100 ms of the microphone's PCM (a tone with a spoken level), then the bar drawn.
+class RecordingBar {
+public:
+    explicit RecordingBar(bool live) : live_(live) {
+        if (live) {
+            transcript_ = std::make_unique<LiveRecordingTranscript>([](const TranscriptionSettings&) { return true; }, 64000,
+                                                                    settings_, device_, MinuteTranscriber::instance());
+        }
+        mic_ = MicRecording::make(transcript_.get());
+        waitForTask(mic_->start(QDir(folder().path()).filePath(live ? "live.m4a" : "plain.m4a"), RecorderConfig{}));
+        bar_ = std::make_unique<VoiceNoteBar>(mic_, Clock::nowUtc(), [](VoiceNoteFinish) {}, nullptr,
+                                              transcript_ ? &transcript_->liveWords() : nullptr);
+        bar_->resize(420, 200);
+        bar_->show();
+        chunk_.resize(9600);
+        auto* samples = reinterpret_cast<qint16*>(chunk_.data());
+        for (int i = 0; i < 4800; ++i) samples[i] = qint16(6000 * std::sin(i * 2 * M_PI * 220 / 48000));
+    }
+    ~RecordingBar() { waitForTask(mic_->cancel()); }
+
+    bool live() const { return mic_->live(); }
+
+    void frame() {
+        if (live_) recorders_.last()->deliver(chunk_);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(bar_->grab());
+    }
+
+private:
+    bool live_;
+    FakeAudioRecorders recorders_;
+    Preferences prefs_{QDir(folder().path()).filePath("bench-preferences.json")};
+    TranscriptionSettings settings_{prefs_};
+    PlatformChannels channels_;
+    DeviceTranscriber device_{channels_, true};
+    LiveTranscriber decoder_{&EnglishModel::folder};
+    DeviceSpeechEngine engine_{channels_, decoder_};
+    std::unique_ptr<LiveRecordingTranscript> transcript_;
+    std::shared_ptr<MicRecording> mic_;
+    std::unique_ptr<VoiceNoteBar> bar_;
+    QByteArray chunk_;
+};
+
+void recordingBarFrame(benchmark::State& state) {
+    RecordingBar bar(state.range(0) == 1);
+    if (state.range(0) == 1 && !bar.live()) state.SkipWithError("live words did not start");
+    for (auto _ : state) bar.frame();
+}
+BENCHMARK(recordingBarFrame)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,5 +238,8 @@ int main(int argc, char** argv) {
     std::printf("Links of a 4 KB text: %.1f us (%.1fx a plain scan)\n", ns["findLinks"] / 1e3, ratio(ns["findLinks"], ns["plainScanText"]));
     std::printf("A page at the size cap with 2,000 meta tags: %.2f ms (%.1fx a plain scan)\n", ns["parsePage"] / 1e6,
                 ratio(ns["parsePage"], ns["plainScanPage"]));
-    return 0;
+    const double liveFrame = ns["recordingBarFrame/1/real_time"];
+    std::printf("A frame of the voice-note bar with live words: %.2f ms (%.1fx without them; goal within 16 ms)\n",
+                liveFrame / 1e6, ratio(liveFrame, ns["recordingBarFrame/0/real_time"]));
+    return liveFrame <= 16e6 ? 0 : 1;
 }

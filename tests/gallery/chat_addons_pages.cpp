@@ -1,8 +1,10 @@
 // The chat add-ons' sheets and dialogs: the attach sheet, the camera menu, the photo dialog,
 // the caption dialog of several files with their thumbnails, the upload banner, the sheet that
-// asks where shared things go and the banner of a share that did not go.
+// asks where shared things go, the banner of a share that did not go, and the question of how
+// many days a snapshot shows.
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/addons/attach_screens.h"
+#include "chat_advanced/src/addons/conversation_snapshot.h"
 #include "chat_advanced/src/addons/uploads.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "gallery.h"
@@ -75,6 +77,14 @@ PickedFile sampleFile(const QString& name, qint64 size) {
          gallery::opening(askPhoto(page, PickedFile::of(skyPictureFile("sunset.png", QColor(240, 140, 60))), "The last evening"));
          gallery::spinFor(400);
      }},
+    {"photo-dialog-three-line-caption", adaChatPage, gallery::windowHeight,
+     [](QWidget* page) {
+         gallery::opening(askPhoto(page, PickedFile::of(skyPictureFile("sunset.png", QColor(240, 140, 60))),
+                                   "The last evening\nof the trip, from the pier\nbefore the rain came"));
+         gallery::spinFor(400);
+     }},
+    {"snapshot-days-sheet", adaChatPage, gallery::windowHeight,
+     [](QWidget* page) { gallery::opening(askShareDays(page)); }},
     {"caption-dialog-thumbnails", adaChatPage, gallery::windowHeight,
      [](QWidget* page) {
          std::vector<PickedFile> files{PickedFile::of(skyPictureFile("beach.png", QColor(60, 150, 230))),

@@ -179,6 +179,26 @@ void openAddOnMessageMenu(QWidget* shown) {
     gallery::spinUntil([shown] { return shown->window()->findChild<MessageMenuSheet*>() != nullptr; });
 }
 
+// The sheet a message action of a friend's line opens first, or the snapshot menu's.
+void openActionSheet(QWidget* shown, const QString& label) {
+    fillSettingsSamples();
+    const QString key = Conversation::keyFor(inesId);
+    ChatHandle handle{key, std::make_shared<TextController>(), {}, {}, [](const QString&) {}};
+    ChatLine line;
+    line.id = QStringLiteral("gallery-action-line");
+    line.serverId = 9003;
+    line.fromUserId = inesId;
+    line.text = QStringLiteral("The festival starts at ten: shall we meet by the ferry?");
+    line.at = Timestamp::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 41)));
+    if (label.isEmpty()) {
+        startTask(QStringLiteral("gallery snapshot menu"), shareSnapshot(shown, handle));
+    } else {
+        for (const ChatMessageAction& action : advancedMessageActions())
+            if (action.label == label) startTask(QStringLiteral("gallery message action"), action.run(shown, handle, line));
+    }
+    gallery::spinFor(300);
+}
+
 }  // namespace
 
 [[maybe_unused]] const bool chatAddOnSettingsPages = gallery::addPages("chat-addons", {
@@ -196,4 +216,10 @@ void openAddOnMessageMenu(QWidget* shown) {
     {"dictation-bar", dictationPage, gallery::windowHeight},
     {"recording-card", recordingCardPage, gallery::windowHeight},
     {"message-menu-add-ons", gallery::blankPage, gallery::windowHeight, openAddOnMessageMenu},
+    {"message-action-share", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openActionSheet(page, "Share"); }},
+    {"message-action-add-to-thread", gallery::blankPage, gallery::windowHeight,
+     [](QWidget* page) { openActionSheet(page, "Add to thread"); }},
+    {"message-action-send-a-copy", gallery::blankPage, gallery::windowHeight,
+     [](QWidget* page) { openActionSheet(page, "Send a copy of this chat"); }},
+    {"snapshot-of-this-chat", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openActionSheet(page, {}); }},
 });

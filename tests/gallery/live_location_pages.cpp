@@ -173,6 +173,13 @@ void openLengths(QWidget* page, std::optional<qint64> inUse, bool liveOnly) {
         {"pace-card", paceCard, 0},
         {"location-sheet", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openLengths(page, std::nullopt, false); }},
         {"share-back-sheet", gallery::blankPage, gallery::windowHeight, [](QWidget* page) { openLengths(page, 480, true); }},
+        {"share-back-tries-dialog", gallery::blankPage, gallery::windowHeight,
+         [](QWidget* page) {
+             gallery::opening(liveflows::tellShareBack(
+                 page, "Your location could not be shared",
+                 "Location is turned off on this device. Turn it on, then try again.\n\nIf your device does not support "
+                 "locations, you must attempt 3 times to see their location. Tries left: 2 of 3."));
+         }},
         {"map-pins", mapPage, gallery::windowHeight, settleMap},
         {"map-shared-location-mark", mapWithSharedPlace, gallery::windowHeight, showSharedPlace},
         {"map-search-list", mapPage, gallery::windowHeight,

@@ -1,5 +1,5 @@
 // Voice notes: the recording bar with its clock and level meter on a recorder without a
-// microphone, the review sheet while its words are written and with them, and the question
+// microphone, without and with the words heard live, the review sheet while its words are written and with them, and the question
 // about the composer's words.
 #include "gallery.h"
 
@@ -9,6 +9,7 @@
 #include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "sound_recorder/src/fake_audio_recorder.h"
+#include "sound_recorder/src/live_transcript_feed.h"
 #include "sound_recorder/src/mic_recording.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -51,6 +52,36 @@ QWidget* recordingBar(QWidget* host) {
     return page;
 }
 
+// A live transcript that starts at once; the words the bar shows are set on `heard`.
+class ShownWords : public LiveTranscriptFeed {
+public:
+    QCoro::Task<bool> begin() override { co_return true; }
+    void add(const QByteArray&) override {}
+    void finish() override {}
+    void cancel() override {}
+    QCoro::Task<QString> keep(QString wavPath) override { co_return wavPath; }
+};
+
+QWidget* recordingBarWithWords(QWidget* host) {
+    static ShownWords feed;
+    static ValueNotifier<QString> heard(QStringLiteral("the weather today is cold and windy with rain in the morning"));
+    voiceRecorders().next = {};
+    auto mic = MicRecording::make(&feed);
+    const QString path =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath("velto-gallery-live.m4a");
+    startTask("gallery", mic->start(path, RecorderConfig{}));
+    gallery::spinUntil([mic] { return mic->live(); });
+    auto* page = new QWidget(host);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch();
+    const Timestamp started = Timestamp::fromMicros(Clock::nowUtc().micros() - 7'000'000);
+    auto* bar = new VoiceNoteBar(mic, started, [](VoiceNoteFinish) {}, page, &heard);
+    column->addWidget(bar);
+    emit mic->levelChanged(-12);
+    return page;
+}
+
 // Words that reach 40 percent and then wait, or that are written at once.
 void transcriber(bool writes) {
     LocalTranscripts::hooks.chunkedTranscriber = WholeTranscriber{
@@ -85,6 +116,7 @@ void review(QWidget* page, bool writes) {
 
 [[maybe_unused]] const bool voiceNotePages = gallery::addPages("voice-notes", {
     {"recording-bar", recordingBar, 0},
+    {"recording-bar-live-words", recordingBarWithWords, 0},
     {"review-transcribing", blank, gallery::windowHeight, [](QWidget* page) { review(page, false); }},
     {"review-with-words", blank, gallery::windowHeight, [](QWidget* page) { review(page, true); }},
     {"words-question", blank, gallery::windowHeight,

@@ -3,7 +3,10 @@ Ben a link to a page served on this machine, and Ben's bubble shows its preview 
 sends Ben a snapshot of their chat from the chat menu, and Ben opens it read-only. Alone: Anna
 records a voice note in Yourself (from a private sound server that speaks), it shows as a
 recording card, and the card's Edit opens the sound editor, where twice the speed, undone and
-done again, sends a voice note half as long."""
+done again, sends a voice note half as long. With Ben and Cleo on devices without a window:
+"Mark as seen" on Ben's line tells Ben, "Send a copy of this chat" of Cleo's chat for the last
+7 days sends Ben a snapshot, and on Ben's member page the notifications card's "1 hour" mutes
+his chat and keeps the focus while his next line arrives."""
 
 import ctypes
 import ctypes.util
@@ -16,17 +19,24 @@ import threading
 import time
 import unittest
 
-from velto_driver import (_accessibility, bring_to_front, click, log_in_at_chats, _name, once_enabled, open_chat, press,
-                          pressable, _pump, register_member, _safe, set_environment, _showing, start_keyring, type,
-                          UiTestCase, wait_for, wait_for_starting, wait_until, _wait_until, _walk)
+from velto_driver import (_accessibility, bring_to_front, call_service, click, go_back, log_in_at_chats, _name,
+                          once_enabled, open_chat, open_chat_row, press, pressable, _pump, register_member, _safe,
+                          set_environment, _showing, start_keyring, type, UiTestCase, wait_for, wait_for_starting,
+                          wait_until, _wait_until, _walk)
 
 ROW = "list item"
 END_KEY = 115  # the X key code of End
+SPACE_KEY = 65  # the X key code of the space bar
 
 
 def focus(control):
     control.queryComponent().grabFocus()
     time.sleep(0.3)
+
+
+def has_focus(control):
+    pyatspi = _accessibility()
+    return _safe(lambda: control.getState().contains(pyatspi.STATE_FOCUSED), False)
 
 
 def press_key(code):
@@ -80,9 +90,9 @@ def sound_lengths(folder):
     return lengths
 
 
-def tap_bubble_of(row):
-    """A real tap on a friend's bubble: near the row's left end, where their bubbles sit (the
-    middle of a wide row is empty space)."""
+def tap_bubble_of(row, button=1):
+    """A real tap (or, with button 3, a secondary touch) on a friend's bubble: near the row's
+    left end, where their bubbles sit (the middle of a wide row is empty space)."""
     pyatspi = _accessibility()
     box = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
@@ -92,7 +102,7 @@ def tap_bubble_of(row):
     try:
         xtest.XTestFakeMotionEvent(display, -1, box.x + min(100, box.width // 2), box.y + box.height // 2, 0)
         for down in (True, False):
-            xtest.XTestFakeButtonEvent(display, 1, down, 0)
+            xtest.XTestFakeButtonEvent(display, button, down, 0)
         x.XSync(display, False)
     finally:
         x.XCloseDisplay(display)
@@ -188,8 +198,8 @@ class ChatAddOnsTest(UiTestCase):
         bring_to_front(anna_app)
         click(wait_for_starting(anna, "Yourself", ROW, timeout=30))
         click(wait_for_starting(anna, "To Your Other Devices", timeout=20))
-        time.sleep(2)  # the page is being built
-
+        # The page is built once its composer shows.
+        wait_for_starting(anna, "Message", "text", timeout=20)
         press(wait_for(anna, "push button", "Actions", timeout=20))
         click(wait_for(anna, "check box", "Voice note", timeout=15))
         # A few seconds of the spoken sentence (the clock reads "Recording, 0:07").
@@ -223,6 +233,81 @@ class ChatAddOnsTest(UiTestCase):
         lengths = _wait_until(lambda: (lambda found: found if len(found) >= 2 else None)(sound_lengths(media)),
                               "the edited voice note stored", anna, 60)
         self.assertAlmostEqual(lengths[1], lengths[0] / 2, delta=0.2)
+
+    def friend_on_a_device(self, service, member, handle):
+        """A friend of `member` on a device without a window, its chat started: the device.
+        It asks by the member's pin, and the member accepts on another device of theirs."""
+        device = self.start_client_driver(service)
+        device.start()
+        user = device.sign_up(handle)["userId"]
+        device.friend_send_pin(member.pin)
+        for request in call_service(service, "/api/friendrequests", token=member.token)["incoming"]:
+            if request["userId"] == user:
+                call_service(service, f"/api/friendrequests/{request['id']}/accept", {}, token=member.token)
+        device.chat_start()
+        return device
+
+    def line_menu(self, window, row, action):
+        """The menu of the chat's row that starts so, by a secondary touch on it, and one of its
+        actions."""
+        tap_bubble_of(wait_for_starting(window, row, ROW, timeout=30), button=3)
+        press(wait_for(window, "push button", action, timeout=15))
+
+    def test_message_actions_and_the_notifications_card_reach_ben(self):
+        start_keyring(self)
+        service = self.start_service()
+        anna_member = register_member(service, "anna")
+        ben = self.friend_on_a_device(service, anna_member, "ben")
+        cleo = self.friend_on_a_device(service, anna_member, "cleo")
+        anna_key = f"u{anna_member.user_id}"
+        anna_app = self.start_app(service)
+        anna = log_in_at_chats(anna_app, anna_member)
+        bring_to_front(anna_app)
+
+        # "Mark as seen" on Ben's line: his device reads it as seen.
+        ben.chat_send(anna_member.user_id, "Lake at noon?")
+        open_chat_row(anna, "Ben, Lake at noon?")
+        self.line_menu(anna, "Ben: Lake at noon?", "Mark as seen")
+
+        def ben_line_seen():
+            lines = ben.run("chat_lines", {"key": anna_key}, "chat_lines")["lines"]
+            return any(line["fromMe"] and line["text"] == "Lake at noon?" and line["read"] for line in lines)
+        wait_until(ben_line_seen, "Ben's line read as seen", 60)
+
+        # From Cleo's chat, a copy of the last 7 days goes to Ben, who receives the snapshot.
+        cleo.chat_send(anna_member.user_id, "Picnic on Sunday")
+        go_back(anna)
+        open_chat_row(anna, "Cleo, Picnic on Sunday")
+        self.line_menu(anna, "Cleo: Picnic on Sunday", "Send a copy of this chat")
+        click(pressable(anna, "Whole chat", timeout=15))
+        click(pressable(anna, "The last 7 days", timeout=15))
+        click(wait_for(anna, "check box", "Ben", timeout=15))  # one viewer: the tap picks him
+
+        def ben_has_snapshot():
+            lines = ben.run("chat_holds", {"key": anna_key, "from": anna_member.user_id}, "chat_holds")["lines"]
+            return any(line.get("attachment", {}).get("name", "").endswith(".veltochat") for line in lines)
+        wait_until(ben_has_snapshot, "the snapshot at Ben's device", 60)
+
+        # Ben's member page, from his chat's title: "1 hour" mutes the chat, and his next line
+        # arrives while the focus stays on that chip.
+        go_back(anna)
+        open_chat_row(anna, "Ben, ")
+        click(wait_for(anna, "label", "Ben", timeout=15))
+        press(wait_for_starting(anna, "Notifications", timeout=30))
+        hour = wait_for(anna, "filler", "1 hour", timeout=15)
+        focus(hour)
+        press_key(SPACE_KEY)
+        wait_for_containing(anna, "Muted until ", timeout=30)
+        hour = wait_for(anna, "filler", "1 hour", timeout=15)
+        self.assertTrue(has_focus(hour), "the chip keeps the focus")
+        ben.chat_send(anna_member.user_id, "Still on for noon")
+        # The line reaches Ben's chat page, under the member page; the chip keeps the focus.
+        def arrived():
+            _pump()
+            anna.clear_cache()
+            return True if any("Still on for noon" in _name(node) for node, _ in _walk(anna)) else None
+        _wait_until(arrived, "Ben's next line in his chat", anna, 30)
+        self.assertTrue(has_focus(wait_for(anna, "filler", "1 hour", timeout=5)), "the chip keeps the focus")
 
     def find_message_box(self, window):
         """The snapshot page is read-only: no composer shows on it."""

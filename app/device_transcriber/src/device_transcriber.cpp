@@ -39,7 +39,7 @@ DeviceTranscriber::DeviceTranscriber(PlatformChannels& channels, bool hasEngine,
     : QObject(parent), channels_(channels), hasEngine_(hasEngine) {}
 
 DeviceTranscriber& DeviceTranscriber::instance() {
-    static DeviceTranscriber transcriber(PlatformChannels::instance(), false);
+    static DeviceTranscriber transcriber(PlatformChannels::instance(), true);
     return transcriber;
 }
 

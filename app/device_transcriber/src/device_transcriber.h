@@ -2,8 +2,9 @@
 // The client of a speech engine that the platform itself may offer (a phone's on-device
 // recogniser), over the channel "veltosuite/device_transcriber": it writes down one recorded
 // piece (tried first by the chunked transcriber when the member prefers the device engine) and
-// writes down live while a voice note is recorded. This platform has no such engine, so
-// `available()` answers no and nothing here touches the channel.
+// writes down live while a voice note is recorded. On this platform the app answers the channel
+// itself (DeviceSpeechEngine, live words only); a client made without an engine answers no and
+// never touches the channel.
 #include "media/src/timed_words.h"
 #include "toolkit_core/src/listenable.h"
 
@@ -26,7 +27,7 @@ public:
 
     // `hasEngine`: whether the platform offers a device engine on the channel.
     DeviceTranscriber(PlatformChannels& channels, bool hasEngine, QObject* parent = nullptr);
-    // Without a device engine, as on this platform.
+    // With the engine the start-up sequence installs on the process's channels.
     static DeviceTranscriber& instance();
 
     bool available() const { return hasEngine_; }

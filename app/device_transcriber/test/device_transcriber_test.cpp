@@ -41,7 +41,7 @@ TEST(DeviceTranscriber, WithoutADeviceEngineNothingTouchesTheChannel) {
     EXPECT_EQ(waitForTask(device.piece(QStringLiteral("/p.wav"), milliseconds(30000))), std::nullopt);
     EXPECT_FALSE(waitForTask(device.liveStart()));
     EXPECT_TRUE(host.calls.empty());
-    EXPECT_FALSE(DeviceTranscriber::instance().available());
+    EXPECT_TRUE(DeviceTranscriber::instance().available()) << "this platform answers the channel in the app";
 }
 
 TEST(DeviceTranscriber, PieceAsksTheEngineAndTurnsItsSegmentsIntoCues) {

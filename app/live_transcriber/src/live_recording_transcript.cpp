@@ -17,9 +17,10 @@ std::unique_ptr<LiveRecordingTranscript> LiveRecordingTranscript::forVoiceNotes(
                                                      DeviceTranscriber::instance(), MinuteTranscriber::instance());
 }
 
+// The words come last: whoever waits for them may let go of this transcript.
 void LiveRecordingTranscript::completeNone() {
-    words_.complete(std::nullopt);
     timed_.complete(std::nullopt);
+    words_.complete(std::nullopt);
 }
 
 QCoro::Task<bool> LiveRecordingTranscript::begin() {
@@ -58,8 +59,8 @@ QCoro::Task<> LiveRecordingTranscript::finishLive() {
         completeNone();
         co_return;
     }
-    words_.complete(text);
     timed_.complete(std::optional(*cues));
+    words_.complete(text);
 }
 
 void LiveRecordingTranscript::cancel() {

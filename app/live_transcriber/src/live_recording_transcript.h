@@ -1,8 +1,9 @@
 #pragma once
 // Words written down live by the device engine while a voice note is recorded, and the
-// recording kept as an ".m4a". The microphone recording drives it while its PCM tap runs. The
-// desktop has no device engine, so begin answers no there and voice notes get their words
-// from the transcriber after recording.
+// recording kept as an ".m4a". The microphone recording drives it while its PCM tap runs. On
+// this platform the device engine is the app's own (DeviceSpeechEngine); where the engine or
+// the live setting is missing, begin answers no and voice notes get their words from the
+// transcriber after recording.
 #include "device_transcriber/src/device_transcriber.h"
 #include "media/src/timed_words.h"
 #include "sound_recorder/src/live_transcript_feed.h"
@@ -36,6 +37,8 @@ public:
     Completion<std::optional<QString>>& words() { return words_; }
     Completion<std::optional<std::vector<TimedWords>>>& timed() { return timed_; }
     qint64 bytesFed() const { return bytesFed_; }
+    // The words the engine has heard so far while it writes live.
+    ValueNotifier<QString>& liveWords() { return device_.liveWords(); }
 
 private:
     QCoro::Task<> finishLive();

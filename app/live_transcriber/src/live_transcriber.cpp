@@ -5,6 +5,8 @@
 #include "toolkit_core/src/debug_line.h"
 #include "transcriber/src/english_model.h"
 
+#include "toolkit_core/src/tasks.h"
+
 #include <QMetaObject>
 
 namespace velto {
@@ -12,7 +14,7 @@ namespace velto {
 LiveTranscriber::LiveTranscriber(std::function<QString()> modelFolder, QObject* parent)
     : Listenable(parent), modelFolder_(std::move(modelFolder)), listener_(new SphinxListener) {
     listener_->moveToThread(&thread_);
-    connect(listener_, &SphinxListener::heard, this, &LiveTranscriber::heard);
+    connect(listener_, &SphinxListener::heard, this, &LiveTranscriber::listenerHeard);
     connect(listener_, &SphinxListener::enough, this, &LiveTranscriber::stop);
 }
 
@@ -30,6 +32,10 @@ LiveTranscriber& LiveTranscriber::instance() {
 
 void LiveTranscriber::start(OnWords onWords, OnTrouble onTrouble) {
     if (listening_) return;
+    if (recording_) {
+        if (onTrouble) onTrouble(Trouble::busy);
+        return;
+    }
     if (failed_) {
         if (onTrouble) onTrouble(Trouble::noRecogniser);
         return;
@@ -65,7 +71,7 @@ void LiveTranscriber::ready(int session, bool loaded) {
     }
     // Queued onto the listener's thread, the utterance first and then the chunks in the order
     // the device delivered them.
-    QMetaObject::invokeMethod(listener_, &SphinxListener::begin, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(listener_, [listener = listener_, session] { listener->begin(session); }, Qt::QueuedConnection);
     connect(input.get(), &MicrophoneInput::heard, listener_, &SphinxListener::feed);
     input_ = std::move(input);
 }
@@ -76,6 +82,15 @@ void LiveTranscriber::fail(Trouble trouble) {
     const OnTrouble tell = std::exchange(onTrouble_, {});
     emit changed();
     if (tell) tell(trouble);
+}
+
+void LiveTranscriber::listenerHeard(int session, const QString& words) {
+    if (session != session_) return;
+    if (!recording_) {
+        heard(words);
+        return;
+    }
+    if (onRecordingWords_) onRecordingWords_(words);
 }
 
 void LiveTranscriber::heard(const QString& words) {
@@ -110,6 +125,61 @@ void LiveTranscriber::stop() {
         const QString final = listener->end();
         QMetaObject::invokeMethod(this, [this, final, tell] { finished(final, tell); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> LiveTranscriber::beginRecording(std::function<void(const QString&)> onWords) {
+    if (recording_ || failed_) co_return false;
+    stop();
+    recording_ = true;
+    onRecordingWords_ = std::move(onWords);
+    const int session = ++session_;
+    if (!thread_.isRunning()) thread_.start();
+    auto ready = std::make_shared<Completion<bool>>();
+    const QString folder = modelFolder_();
+    QMetaObject::invokeMethod(listener_, [this, listener = listener_, folder, session, ready] {
+        const bool loaded = listener->load(folder);
+        if (loaded) listener->begin(session);
+        QMetaObject::invokeMethod(this, [ready, loaded] { ready->complete(loaded); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    emit changed();
+    const bool loaded = co_await ready->wait();
+    failed_ = !loaded;
+    if (session != session_ || !recording_) co_return false;  // cancelled while the model loaded
+    if (!loaded) {
+        recording_ = false;
+        onRecordingWords_ = {};
+        emit changed();
+    }
+    co_return loaded;
+}
+
+void LiveTranscriber::feedRecording(const QByteArray& pcm) {
+    if (!recording_) return;
+    QMetaObject::invokeMethod(listener_, [listener = listener_, pcm] { listener->feed(pcm); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<LiveTranscriber::Heard> LiveTranscriber::endRecording() {
+    if (!recording_) co_return Heard{};
+    recording_ = false;
+    onRecordingWords_ = {};
+    ++session_;  // words still on their way reach no one
+    auto done = std::make_shared<Completion<Heard>>();
+    // After the chunks already queued.
+    QMetaObject::invokeMethod(listener_, [this, listener = listener_, done] {
+        Heard heard{listener->end(), listener->timedWords()};
+        QMetaObject::invokeMethod(this, [done, heard] { done->complete(heard); }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    emit changed();
+    co_return co_await done->wait();
+}
+
+void LiveTranscriber::cancelRecording() {
+    if (!recording_) return;
+    recording_ = false;
+    onRecordingWords_ = {};
+    ++session_;
+    QMetaObject::invokeMethod(listener_, [listener = listener_] { listener->end(); }, Qt::QueuedConnection);
+    emit changed();
 }
 
 }  // namespace velto

@@ -4,13 +4,19 @@
 // when listening stops: by stop(), after 4 s in which the words did not change, or after
 // 120 s. The chat composer's "Dictate" tool puts them into the message being written. Nothing
 // here waits on the listener's thread: the model loads there, and the utterance ends there.
+// The same decoder writes down a recording's live words (the device speech channel on this
+// platform, fed by the recording's own PCM), never at once with dictation: a recording ends a
+// dictation that listens, and dictation does not start while a recording runs.
 #include "toolkit_core/src/listenable.h"
+#include "transcriber/src/english_model.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace velto {
 
@@ -21,7 +27,7 @@ class LiveTranscriber : public Listenable {
     Q_OBJECT
 public:
     using OnWords = std::function<void(const QString& words, bool final)>;
-    enum class Trouble { noRecogniser, noMicrophone };
+    enum class Trouble { noRecogniser, noMicrophone, busy };
     using OnTrouble = std::function<void(Trouble trouble)>;
 
     // `modelFolder` is asked when the model is first loaded.
@@ -41,6 +47,22 @@ public:
     bool listening() const { return listening_; }
     const QString& words() const { return words_; }
 
+    // A recording's live words: true once the model is loaded and the decoder listens to what
+    // `feedRecording` brings. A dictation listening now ends first, its words going to it. Every
+    // change of the words heard goes to `onWords`.
+    QCoro::Task<bool> beginRecording(std::function<void(const QString& words)> onWords);
+    // 16 kHz mono signed 16-bit PCM, decoded in order off the UI thread.
+    void feedRecording(const QByteArray& pcm);
+    struct Heard {
+        QString text;
+        std::vector<SphinxDecoder::Word> words;  // timed from the start of the recording
+    };
+    // The final words once the decoder has read all that was fed; none heard when no recording
+    // runs.
+    QCoro::Task<Heard> endRecording();
+    void cancelRecording();
+    bool recording() const { return recording_; }
+
 protected:
     // Partial words while listening.
     void heard(const QString& words);
@@ -53,11 +75,15 @@ protected:
 
 private:
     void ready(int session, bool loaded);
+    // The listener's words, for the dictation or the recording of that session.
+    void listenerHeard(int session, const QString& words);
     void fail(Trouble trouble);
 
     std::function<QString()> modelFolder_;
     bool failed_ = false;
     int session_ = 0;
+    bool recording_ = false;
+    std::function<void(const QString&)> onRecordingWords_;
     OnTrouble onTrouble_;
     QThread thread_;
     SphinxListener* listener_ = nullptr;  // lives on thread_

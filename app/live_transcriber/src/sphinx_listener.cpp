@@ -7,8 +7,10 @@ bool SphinxListener::load(const QString& folder) {
     return decoder_ != nullptr;
 }
 
-void SphinxListener::begin() {
+void SphinxListener::begin(int session) {
+    session_ = session;
     words_.clear();
+    timed_.clear();
     samples_ = 0;
     lastChange_ = 0;
     running_ = decoder_ && decoder_->startUtterance();
@@ -23,7 +25,7 @@ void SphinxListener::feed(const QByteArray& pcm) {
     if (words != words_) {
         words_ = words;
         lastChange_ = samples_;
-        emit heard(words);
+        emit heard(session_, words);
     }
     if (samples_ - lastChange_ >= silenceSamples || samples_ >= longestSamples) emit enough();
 }
@@ -33,6 +35,7 @@ QString SphinxListener::end() {
     running_ = false;
     decoder_->endUtterance();
     words_ = decoder_->hypothesis();
+    timed_ = decoder_->words();
     return words_;
 }
 

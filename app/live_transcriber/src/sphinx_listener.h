@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <vector>
 
 namespace velto {
 
@@ -17,19 +18,25 @@ public:
 
     // Loads the model from `folder` unless it is loaded; false when it cannot be.
     bool load(const QString& folder);
-    void begin();
+    // `session` comes back with every word heard, so that late words of an utterance that
+    // ended reach no one.
+    void begin(int session);
     void feed(const QByteArray& pcm);
     // The final words.
     QString end();
+    // The timed words of the utterance that ended last.
+    const std::vector<SphinxDecoder::Word>& timedWords() const { return timed_; }
 
 signals:
-    void heard(QString words);
+    void heard(int session, QString words);
     // The words did not change for 4 s, or 120 s have been heard.
     void enough();
 
 private:
     std::unique_ptr<SphinxDecoder> decoder_;
     QString words_;
+    std::vector<SphinxDecoder::Word> timed_;
+    int session_ = 0;
     qint64 samples_ = 0;
     qint64 lastChange_ = 0;
     bool running_ = false;

@@ -1,5 +1,6 @@
 // Voice notes: the composer's "Voice note" tool, the chat bar's "Voice note" action, the chat
-// page's record-on-open hook and the call page's voicemail after an unanswered call.
+// page's record-on-open hook and the call page's voicemail after an unanswered call. The live
+// words while a note records, from this platform's own device speech engine.
 #include "chat_advanced/src/addons/velto_chat_advanced.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_advanced/src/voice_notes/voice_notes.h"
@@ -7,7 +8,10 @@
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
+#include "live_transcriber/src/device_speech_engine.h"
+#include "live_transcriber/src/live_recording_transcript.h"
 #include "one/src/service_wiring.h"
+#include "toolkit_core/src/platform_channels.h"
 #include "ui/src/velto_action.h"
 
 #include <QPointer>
@@ -52,6 +56,11 @@ SubsystemWiring voiceNotesWiring() {
                     std::function<QCoro::Task<>(QWidget*, ChatHandle)>([](QWidget* context, ChatHandle handle) {
                         return recordVoiceNote(context, std::move(handle));
                     })),
+                wiring::step(QStringLiteral("the device speech engine"), [] { DeviceSpeechEngine::install(); },
+                             [] { return PlatformChannels::instance().hasHandler(PlatformChannels::deviceTranscriber); }),
+                set(VELTO_SLOT(VoiceNotes::hooks.liveTranscript),
+                    std::function<std::unique_ptr<LiveRecordingTranscript>()>(
+                        [] { return LiveRecordingTranscript::forVoiceNotes(); })),
                 set(VELTO_SLOT(CallScreens::hooks.leaveVoicemail),
                     std::function<QCoro::Task<>(const QWidget*, qint64)>(
                         [](const QWidget* context, qint64 userId) { return leaveVoicemail(context, userId); })),

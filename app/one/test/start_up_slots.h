@@ -25,6 +25,7 @@
 #include "chat_advanced/src/services/calls/call_recording.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_screens.h"
+#include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
@@ -219,6 +220,7 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(MediaEditPage);
     VELTO_HOOKS_OF(VideoEditActions);
     VELTO_HOOKS_OF(VideoEditPage);
+    VELTO_HOOKS_OF(VoiceNotes);
     VELTO_HOOKS_OF(ZavevidHome);
     return listed;
 }

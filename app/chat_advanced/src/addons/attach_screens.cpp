@@ -6,16 +6,19 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
-#include "toolkit/src/ui/text_field.h"
+#include "ui/src/text/plain_text_binding.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -120,6 +123,55 @@ FileThumbnails::FileThumbnails(const std::vector<PickedFile>& files, QWidget* pa
     }
 }
 
+namespace {
+
+// The photo's caption: one line that grows to four and then scrolls. Shift+Enter starts a line;
+// Enter goes on to the dialog, which attaches.
+class CaptionField : public QPlainTextEdit {
+public:
+    static constexpr int mostLines = 4;
+
+    CaptionField(const QFont& font, QWidget* parent) : QPlainTextEdit(parent) {
+        setFont(font);
+        setPlaceholderText(QStringLiteral("Caption"));
+        setAccessibleName(QStringLiteral("Caption"));
+        setTabChangesFocus(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(this, &QPlainTextEdit::textChanged, this, &CaptionField::fit);
+        fit();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (event->modifiers() & Qt::ShiftModifier) {
+                textCursor().insertText(QStringLiteral("\n"));
+            } else {
+                event->ignore();  // the dialog frame's
+            }
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        // A plain text document measures its height in lines, wrapped ones included.
+        const int written = int(document()->size().height());
+        const int lines = qBound(1, written, mostLines);
+        const int height = lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + 2 * frameWidth();
+        if (this->height() != height) setFixedHeight(height);
+        // Grown to hold every line, it shows them from the first (it scrolled while it was shorter).
+        if (written <= mostLines) verticalScrollBar()->setValue(0);
+    }
+};
+
+}  // namespace
+
 PhotoDialog::PhotoDialog(PickedFile file, QString caption, QWidget* parent)
     : QWidget(parent), file_(std::move(file)), caption_(new TextController(caption, this)) {
     const Theme& theme = Theme::of(parent ? parent : this);
@@ -130,7 +182,8 @@ PhotoDialog::PhotoDialog(PickedFile file, QString caption, QWidget* parent)
     picture_->setMinimumHeight(theme.metrics.height.row);
     picture_->setAccessibleName(file_.name);
     column->addWidget(picture_);
-    auto* field = new TextField(caption_, FieldDecoration{.label = QStringLiteral("Caption")}, content);
+    auto* field = new CaptionField(theme.text.bodyLarge.fontFor(parent ? parent : this), content);
+    PlainTextBinding::bind(caption_, field);
     column->addWidget(field);
 
     std::vector<DialogAction> actions;

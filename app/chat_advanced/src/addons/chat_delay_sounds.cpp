@@ -21,6 +21,7 @@
 #include "words/src/velto_when.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,20 +49,40 @@ QCoro::Task<> setDelay(QWidget* context, QString key, qint64 minutes, VeltoChat&
     }
 }
 
-// A holder that builds its content again whenever the chat engine changes.
-QWidget* following(QWidget* parent, VeltoChat& chat, std::function<QWidget*(QWidget* holder)> build) {
+// A holder that draws its content again when what it shows (`shows`) changed: the engine
+// changes for every line in any chat, and a card made afresh would take the focus and the chip
+// under the pointer from the member. The control that had the focus keeps it.
+QWidget* following(QWidget* parent, VeltoChat& chat, std::function<QString()> shows,
+                   std::function<QWidget*(QWidget* holder)> build) {
     auto* holder = new QWidget(parent);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto rebuild = [holder, layout, build] {
+    auto drawn = std::make_shared<QString>(shows());
+    if (QWidget* made = build(holder)) layout->addWidget(made);
+    QObject::connect(&chat, &VeltoChat::changed, holder, [holder, layout, shows, build, drawn] {
+        QString now = shows();
+        if (now == *drawn) return;
+        *drawn = std::move(now);
+        const QWidget* focus = QApplication::focusWidget();
+        const QString focused = focus && holder->isAncestorOf(focus) ? focus->accessibleName() : QString();
         while (QLayoutItem* item = layout->takeAt(0)) {
-            if (QWidget* old = item->widget()) old->deleteLater();
+            if (QWidget* old = item->widget()) {
+                old->hide();
+                old->deleteLater();
+            }
             delete item;
         }
-        if (QWidget* made = build(holder)) layout->addWidget(made);
-    };
-    rebuild();
-    QObject::connect(&chat, &VeltoChat::changed, holder, rebuild);
+        QWidget* made = build(holder);
+        if (!made) return;
+        layout->addWidget(made);
+        if (focused.isEmpty()) return;
+        for (QWidget* control : made->findChildren<QWidget*>()) {
+            if (control->accessibleName() == focused && control->focusPolicy() != Qt::NoFocus) {
+                control->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    });
     return holder;
 }
 
@@ -292,7 +313,11 @@ QWidget* messageSoundCard(QWidget* parent, const QString& key) { return messageS
 
 QWidget* autoDelayCard(QWidget* parent, const QString& key, VeltoChat& chat, Preferences& prefs) {
     if (!chat.conversation(key)) return nullptr;
-    return following(parent, chat, [key, &chat, &prefs](QWidget* holder) -> QWidget* {
+    const auto shows = [key, &chat] {
+        const Conversation* conversation = chat.conversation(key);
+        return conversation ? QString::number(conversation->fields().autoDelayMinutes) : QString();
+    };
+    return following(parent, chat, shows, [key, &chat, &prefs](QWidget* holder) -> QWidget* {
         const Conversation* conversation = chat.conversation(key);
         if (!conversation) return nullptr;
         const qint64 minutes = conversation->fields().autoDelayMinutes;
@@ -333,7 +358,11 @@ QWidget* autoDelayCard(QWidget* parent, const QString& key, VeltoChat& chat, Pre
 
 QWidget* messageSoundCard(QWidget* parent, const QString& key, VeltoChat& chat) {
     if (!chat.conversation(key)) return nullptr;
-    return following(parent, chat, [key, &chat](QWidget* holder) -> QWidget* {
+    const auto shows = [key, &chat] {
+        const Conversation* conversation = chat.conversation(key);
+        return conversation ? soundName(conversation) : QString();
+    };
+    return following(parent, chat, shows, [key, &chat](QWidget* holder) -> QWidget* {
         const Conversation* conversation = chat.conversation(key);
         if (!conversation) return nullptr;
         const QString name = soundName(conversation);
@@ -366,7 +395,16 @@ QWidget* profileNotificationsCard(QWidget* parent, qint64 userId) {
 QWidget* profileNotificationsCard(QWidget* parent, qint64 userId, VeltoChat& chat) {
     if (userId < 1 || userId == chat.me()) return nullptr;
     const QString key = Conversation::keyFor(userId);
-    return following(parent, chat, [key, userId, &chat](QWidget* holder) -> QWidget* {
+    // Whether there is a chat, its mute and mute end, and its sound.
+    const auto shows = [key, &chat] {
+        const Conversation* conversation = chat.conversation(key);
+        const bool muted = conversation && conversation->fields().muted;
+        const std::optional<Timestamp> end = muted ? chat.chatSettings().muteEnd(key) : std::nullopt;
+        return QStringList{conversation ? QStringLiteral("chat") : QString(), muted ? QStringLiteral("muted") : QString(),
+                           end ? QString::number(end->millis()) : QString(), soundName(conversation)}
+            .join(QChar(0x1f));
+    };
+    return following(parent, chat, shows, [key, userId, &chat](QWidget* holder) -> QWidget* {
         const Conversation* conversation = chat.conversation(key);
         const bool muted = conversation && conversation->fields().muted;
         const std::optional<Timestamp> end = muted ? chat.chatSettings().muteEnd(key) : std::nullopt;

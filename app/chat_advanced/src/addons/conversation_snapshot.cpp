@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
+#include <cmath>
 
 namespace velto {
 
@@ -245,7 +246,12 @@ QCoro::Task<> readBack(VeltoChat& chat, QString key, std::optional<QDateTime> si
 
 std::optional<QDateTime> sinceDays(qint64 days) {
     if (days < 1) return std::nullopt;
-    return Clock::nowLocal().addSecs(-days * 24 * 3600);
+    return Clock::nowLocal().addSecs(-std::min(days, ConversationSnapshots::mostDays) * 24 * 3600);
+}
+
+std::optional<qint64> shareDaysOf(double answer) {
+    if (!std::isfinite(answer)) return std::nullopt;
+    return qint64(std::clamp(answer, 1.0, double(ConversationSnapshots::mostDays)));
 }
 
 QCoro::Task<bool> sendSnapshot(VeltoChat& chat, Conversation conversation, QString chatKey, qint64 days, qint64 fromServerId) {
@@ -277,7 +283,7 @@ QCoro::Task<std::optional<qint64>> askShareDays(const QWidget* context) {
     auto number = askNumber(context, 1, QStringLiteral("How many days?"), QStringLiteral("Days"));
     const std::optional<double> days = co_await number;
     if (!days) co_return std::nullopt;
-    co_return qint64(*days);
+    co_return shareDaysOf(*days);
 }
 
 }  // namespace velto

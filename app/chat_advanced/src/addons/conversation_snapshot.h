@@ -71,6 +71,8 @@ class ConversationSnapshots {
 public:
     // The member's display name for the owner of a snapshot; the profile's unless a test sets it.
     static std::function<QString()>& ownerName();
+    // A viewer sees at most this many days back; more reach the same lines as "All of it".
+    static constexpr qint64 mostDays = 36500;
 };
 
 // A snapshot of the lines as the engine holds them, from `since` on (all when none) and from the
@@ -81,8 +83,12 @@ ConversationSnapshot snapshotOf(VeltoChat& chat, const Conversation& conversatio
 // Loads earlier history until the conversation reaches back past `since` (all of it when none).
 QCoro::Task<> readBack(VeltoChat& chat, QString key, std::optional<QDateTime> since);
 
-// None for days under 1, else that many days before now.
+// None for days under 1, else that many days before now (at most `mostDays`).
 std::optional<QDateTime> sinceDays(qint64 days);
+
+// The days of an answer to "Another number of days…": at most `mostDays`; none when it is not
+// a finite number.
+std::optional<qint64> shareDaysOf(double answer);
 
 // Reads back, takes the snapshot and sends it as a file into the chat `chatKey`; whether a line
 // came back. Failures reach the caller.

@@ -17,6 +17,7 @@ namespace {
 
 const QString kNoRecogniser = QStringLiteral(
     "Voice typing needs the phone's speech recogniser, which isn't available here. You can still record a voice note.");
+const QString kBusy = QStringLiteral("Voice typing is busy while a voice note records.");
 const QString kWouldNotStart =
     QStringLiteral("Could not start voice typing. Try again, or record a voice note (it is written down afterwards).");
 
@@ -129,6 +130,10 @@ QCoro::Task<> dictateMessage(QWidget*, ChatHandle handle, LiveTranscriber& trans
         transcriber.stop();
         co_return;
     }
+    if (transcriber.recording()) {
+        handle.say(kBusy);
+        co_return;
+    }
     if (!transcriber.available()) {
         handle.say(kNoRecogniser);
         co_return;
@@ -141,7 +146,9 @@ QCoro::Task<> dictateMessage(QWidget*, ChatHandle handle, LiveTranscriber& trans
             if (span) span->write(words, final);
         },
         [say](LiveTranscriber::Trouble trouble) {
-            if (say) say(trouble == LiveTranscriber::Trouble::noRecogniser ? kNoRecogniser : kWouldNotStart);
+            if (!say) return;
+            if (trouble == LiveTranscriber::Trouble::busy) say(kBusy);
+            else say(trouble == LiveTranscriber::Trouble::noRecogniser ? kNoRecogniser : kWouldNotStart);
         });
     if (!handle.setComposerBar) co_return;
     const std::function<void(ChatComposerBar)> setBar = handle.setComposerBar;

@@ -238,8 +238,11 @@ QCoro::Task<bool> openSnapshotFile(QWidget* context, QString name, QString path,
         });
         const std::optional<ConversationSnapshot> snapshot = co_await decoding;
         if (!snapshot || !shown) co_return false;
+        // A file row outside any navigator (or whose page went away) has nowhere to show it.
+        Navigator* navigator = Navigator::of(shown);
+        if (!navigator) co_return false;
         const std::optional<QString> sender = senderNameOf(line);
-        auto showing = Navigator::of(shown)->push(PageRoute::of([snapshot = *snapshot, sender] {
+        auto showing = navigator->push(PageRoute::of([snapshot = *snapshot, sender] {
             return new ConversationSnapshotPage(snapshot, sender);
         }));
         co_await showing;

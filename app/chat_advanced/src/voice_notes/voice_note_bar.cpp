@@ -1,6 +1,7 @@
 #include "chat_advanced/src/voice_notes/voice_note_bar.h"
 
 #include "sound_recorder/src/mic_recording.h"
+#include "sound_recorder/src/ui/live_words.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
@@ -101,8 +102,9 @@ void VoiceNoteMeter::paintEvent(QPaintEvent*) {
     }
 }
 
-VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedAt, Finish finish, QWidget* parent)
-    : QWidget(parent), mic_(std::move(mic)), startedAt_(startedAt), finish_(std::move(finish)) {
+VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedAt, Finish finish, QWidget* parent,
+                           ValueNotifier<QString>* liveWords)
+    : QWidget(parent), mic_(std::move(mic)), startedAt_(startedAt), finish_(std::move(finish)), liveWords_(liveWords) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     auto* column = new QVBoxLayout(this);
@@ -122,6 +124,10 @@ VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedA
     meter_ = new VoiceNoteMeter(row_);
     row->addWidget(meter_, 1);
     column->addWidget(row_);
+    // Its own live region, read politely and not as often as the words change.
+    words_ = new LiveWords(Qt::AlignLeft, this);
+    words_->setAccessibleDescription(QStringLiteral("live"));
+    column->addWidget(words_);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(theme.metrics.spacing.s);
@@ -164,6 +170,9 @@ VoiceNoteBar::VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedA
     connect(send, &QPushButton::clicked, this, [this] { finishWith(VoiceNoteFinish::send); });
     connect(mic_.get(), &MicRecording::levelChanged, this, [this](double level) { meter_->setLevel(level); });
     meter_->setLevel(mic_->level());
+    if (liveWords_) connect(liveWords_.data(), &Listenable::changed, this, &VoiceNoteBar::showWords);
+    connect(mic_.get(), &MicRecording::liveChanged, this, &VoiceNoteBar::showWords);
+    showWords();
     timer_ = Timer::periodic(std::chrono::seconds(1), [this] { redraw(); }, this);
     redraw();
 }
@@ -177,6 +186,24 @@ void VoiceNoteBar::finishWith(VoiceNoteFinish how) {
     finished_ = true;
     timer_.cancel();
     finish_(how);
+}
+
+void VoiceNoteBar::showWords() {
+    const QString heard = liveWords_ && mic_->live() ? liveWords_->value() : QString();
+    if (words_->shown() == heard && words_->isVisible() == !heard.isEmpty()) return;
+    words_->setWords(heard);
+    if (heard.isEmpty() || wordsSpeaking_.isActive()) return;
+    const qint64 since = Clock::nowUtc().micros() - wordsSpokenAt_.micros();
+    const qint64 wait = std::chrono::microseconds(wordsSpokenEvery).count() - since;
+    if (wait <= 0) speakWords();
+    else wordsSpeaking_ = Timer::singleShot(std::chrono::milliseconds(wait / 1000 + 1), [this] { speakWords(); }, this);
+}
+
+void VoiceNoteBar::speakWords() {
+    wordsSpokenAt_ = Clock::nowUtc();
+    words_->setAccessibleName(words_->shown());
+    QAccessibleEvent event(words_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void VoiceNoteBar::redraw() {

@@ -1,12 +1,15 @@
 #pragma once
 // The bar shown while a voice note records: a red dot, the time since it started, a level meter
-// of 16 bars, and Discard, Review and send. A bar finishes once. The composer makes a bar afresh
+// of 16 bars, the words heard so far while it records with live words, and Discard, Review and
+// send. A bar finishes once. The composer makes a bar afresh
 // whenever it is rebuilt, so the time comes from the start and the flow takes the first finish
 // of any of them.
+#include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/timers.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <array>
 #include <chrono>
 #include <QWidget>
@@ -18,6 +21,7 @@ class QPushButton;
 
 namespace velto {
 
+class LiveWords;
 class MicRecording;
 
 enum class VoiceNoteFinish { send, check, discard };
@@ -63,14 +67,22 @@ class VoiceNoteBar : public QWidget {
 public:
     using Finish = std::function<void(VoiceNoteFinish)>;
 
-    VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedAt, Finish finish, QWidget* parent = nullptr);
+    // `liveWords`: what the engine hears while the recording writes live words (none without).
+    VoiceNoteBar(std::shared_ptr<MicRecording> mic, Timestamp startedAt, Finish finish, QWidget* parent = nullptr,
+                 ValueNotifier<QString>* liveWords = nullptr);
+
+    // Screen readers hear the words at most this often.
+    static constexpr std::chrono::seconds wordsSpokenEvery{3};
 
     QString clock() const;
     VoiceNoteMeter* meter() const { return meter_; }
+    LiveWords* words() const { return words_; }
 
 private:
     void finishWith(VoiceNoteFinish how);
     void redraw();
+    void showWords();
+    void speakWords();
 
     std::shared_ptr<MicRecording> mic_;
     Timestamp startedAt_;
@@ -80,6 +92,10 @@ private:
     QWidget* row_;
     QLabel* time_;
     VoiceNoteMeter* meter_;
+    QPointer<ValueNotifier<QString>> liveWords_;
+    LiveWords* words_;
+    Timestamp wordsSpokenAt_{};
+    Timer wordsSpeaking_;
     Timer timer_;
 };
 

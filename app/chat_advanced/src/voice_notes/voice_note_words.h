@@ -7,14 +7,21 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
+
+class LiveRecordingTranscript;
 
 class VoiceNoteWords {
 public:
     // None when this device has no transcriber; else the words of the file, written at once.
     static std::shared_ptr<VoiceNoteWords> start(const QString& path);
+    // The words heard live while the note recorded; when there were none, those written here of
+    // `path`, or empty words without a path or a transcriber.
+    static std::shared_ptr<VoiceNoteWords> live(std::shared_ptr<LiveRecordingTranscript> transcript,
+                                                std::optional<QString> path);
 
     ValueNotifier<int>& percent() { return percent_; }
     bool done() const { return done_; }

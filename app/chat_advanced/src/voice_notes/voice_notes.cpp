@@ -181,7 +181,8 @@ QCoro::Task<> sendNote(ChatHandle handle, VoiceNote note) {
 // Shows the bar in the composer, or a sheet without one, until the member finishes; none when
 // the page went away.
 QCoro::Task<std::optional<VoiceNoteFinish>> barFinish(QPointer<const QWidget> context, ChatHandle handle,
-                                                      std::shared_ptr<MicRecording> mic, Timestamp startedAt) {
+                                                      std::shared_ptr<MicRecording> mic,
+                                                      ValueNotifier<QString>* liveWords, Timestamp startedAt) {
     auto finished = std::make_shared<Completion<VoiceNoteFinish>>();
     if (handle.setComposerBar) {
         auto finish = [finished](VoiceNoteFinish how) { finished->complete(how); };
@@ -189,8 +190,8 @@ QCoro::Task<std::optional<VoiceNoteFinish>> barFinish(QPointer<const QWidget> co
         QObject::connect(context.data(), &QObject::destroyed, [finished] {
             Deferred::call([finished] { finished->complete(VoiceNoteFinish::discard); });
         });
-        handle.setComposerBar([mic, startedAt, finish](QWidget* parent) -> QWidget* {
-            return new VoiceNoteBar(mic, startedAt, finish, parent);
+        handle.setComposerBar([mic, liveWords, startedAt, finish](QWidget* parent) -> QWidget* {
+            return new VoiceNoteBar(mic, startedAt, finish, parent, liveWords);
         });
         auto waiting = finished->wait();
         const VoiceNoteFinish how = co_await waiting;
@@ -200,7 +201,7 @@ QCoro::Task<std::optional<VoiceNoteFinish>> barFinish(QPointer<const QWidget> co
     }
     auto showing = veltoSheet(
         context,
-        [mic, startedAt, finished](QWidget* parent) -> QWidget* {
+        [mic, liveWords, startedAt, finished](QWidget* parent) -> QWidget* {
             auto* holder = new QWidget(parent);
             auto* column = new QVBoxLayout(holder);
             column->setContentsMargins(0, 0, 0, 0);
@@ -211,7 +212,7 @@ QCoro::Task<std::optional<VoiceNoteFinish>> barFinish(QPointer<const QWidget> co
                     finished->complete(how);
                     if (sheet) Navigator::close(sheet);
                 },
-                holder));
+                holder, liveWords));
             return holder;
         },
         {.dismissible = false, .draggable = false});
@@ -233,7 +234,10 @@ QCoro::Task<> recordVoiceNote(const QWidget* context, ChatHandle handle, std::op
         if (!may || !page) co_return;
     }
 
-    std::shared_ptr<MicRecording> mic = MicRecording::make();
+    // The transcript outlives the recording: its words may come after the note was sent.
+    const std::shared_ptr<LiveRecordingTranscript> transcript =
+        VoiceNotes::hooks.liveTranscript ? VoiceNotes::hooks.liveTranscript() : nullptr;
+    std::shared_ptr<MicRecording> mic = MicRecording::make(transcript.get());
     QString path;
     std::optional<QString> cannot;
     try {
@@ -262,7 +266,8 @@ QCoro::Task<> recordVoiceNote(const QWidget* context, ChatHandle handle, std::op
         co_return;
     }
 
-    auto showing = barFinish(page, handle, mic, startedAt);
+    ValueNotifier<QString>* liveWords = transcript ? &transcript->liveWords() : nullptr;
+    auto showing = barFinish(page, handle, mic, liveWords, startedAt);
     const std::optional<VoiceNoteFinish> how = co_await showing;
     const qint64 seconds = (Clock::nowUtc().micros() - startedAt.micros()) / 1'000'000;
     if (!how || *how == VoiceNoteFinish::discard) {
@@ -271,6 +276,7 @@ QCoro::Task<> recordVoiceNote(const QWidget* context, ChatHandle handle, std::op
         deleteFile(path);
         co_return;
     }
+    const bool liveRan = mic->live();
     auto stopping = mic->stop();
     if (const std::optional<QString> kept = co_await stopping) path = *kept;
     const QByteArray bytes = bytesOf(path);
@@ -280,8 +286,11 @@ QCoro::Task<> recordVoiceNote(const QWidget* context, ChatHandle handle, std::op
         deleteFile(path);
         co_return;
     }
+    const bool local = seconds <= VoiceNotes::localWordsLimit;
     const std::shared_ptr<VoiceNoteWords> words =
-        seconds <= VoiceNotes::localWordsLimit ? VoiceNoteWords::start(path) : nullptr;
+        liveRan  ? VoiceNoteWords::live(transcript, local ? std::optional(path) : std::nullopt)
+        : local ? VoiceNoteWords::start(path)
+                : nullptr;
     // A WAV when the encode at stop failed: the note goes as the file it is.
     const qsizetype dot = path.lastIndexOf(u'.');
     const QString extension = dot > 0 ? path.mid(dot + 1) : QStringLiteral("m4a");

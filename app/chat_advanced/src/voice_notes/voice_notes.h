@@ -6,6 +6,8 @@
 // friend from outside any open chat.
 #include "chat_ui/src/extensions/chat_handle.h"
 #include "chat_ui/src/extensions/chat_items.h"
+#include "live_transcriber/src/live_recording_transcript.h"
+#include "toolkit_core/src/hooks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +22,18 @@ namespace velto {
 
 struct VeltoMenuSheetParts;
 
+class LiveRecordingTranscript;
+
 class VoiceNotes {
 public:
+    struct Hooks {
+        // The live-words transcript a recording is given; unset, recordings never use live
+        // words and the recorder writes the .m4a itself.
+        std::function<std::unique_ptr<LiveRecordingTranscript>()> liveTranscript;
+        VELTO_HOOK_FIELDS(liveTranscript)
+    };
+    static inline Hooks hooks;
+
     // Notes up to this many seconds get their words on this device.
     static constexpr qint64 localWordsLimit = 60;
     // Shorter files hold no sound.

@@ -12,6 +12,9 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
 #include <QImage>
 
 namespace velto::testing {
@@ -170,6 +173,52 @@ TEST_F(AttachFlowTest, OnePictureGetsThePhotoDialogAndItsEditGoesAsJpeg) {
     EXPECT_EQ(handle.composer->pending()[0].bytes, editedBytes);
     EXPECT_EQ(handle.composerText->text(), "sunset");
     EXPECT_EQ(said, QStringList{"Attached. Press Send to send it."});
+}
+
+// The caption takes one to four lines and then scrolls; Shift+Enter starts a line and Enter
+// attaches, as it always did in the dialog.
+TEST_F(AttachFlowTest, ThePhotoCaptionGrowsToFourLinesThenScrollsAndEnterAttaches) {
+    ChatPageView* view = openPage(friendPage(42));
+    ChatHandle handle = view->handle();
+    handle.say = [this](const QString& text) { said << text; };
+    startTask("attach", sendFiles(view, handle, {PickedFile::of(picture("IMG_1.png"))}));
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Attach this photo?"); }));
+    auto* field = qobject_cast<QPlainTextEdit*>(probe.widget("Caption", QAccessible::EditableText));
+    ASSERT_TRUE(field) << "a field of several lines";
+    field->setFocus();
+    const int oneLine = field->height();
+    std::vector<int> heights;
+    for (const char* line : {"first", "second", "third", "fourth", "fifth", "sixth"}) {
+        if (!heights.empty()) QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(field, line);
+        heights.push_back(field->height());
+        if (heights.size() <= 4) {
+            EXPECT_EQ(field->verticalScrollBar()->value(), 0) << "every line shows, from the first";
+        }
+    }
+    EXPECT_EQ(heights[0], oneLine);
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_GT(heights[2], heights[1]);
+    EXPECT_GT(heights[3], heights[2]);
+    EXPECT_EQ(heights[4], heights[3]) << "four lines at most";
+    EXPECT_EQ(heights[5], heights[3]);
+    EXPECT_GT(field->verticalScrollBar()->maximum(), 0) << "the rest scrolls";
+    EXPECT_TRUE(probe.shows("Attach this photo?")) << "Shift+Enter only starts a line";
+
+    // A caption of three lines given to the dialog shows whole, from its first line.
+    PhotoDialog given(PickedFile::of(picture("IMG_2.png")), "one\ntwo\nthree", root.get());
+    given.show();
+    settle();
+    auto* threeLines = given.findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(threeLines);
+    EXPECT_EQ(threeLines->height(), heights[2]);
+    EXPECT_EQ(threeLines->verticalScrollBar()->value(), 0);
+    given.hide();
+
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return handle.composer->pending().size() == 1; }));
+    EXPECT_EQ(handle.composerText->text(), "first\nsecond\nthird\nfourth\nfifth\nsixth");
 }
 
 TEST_F(AttachFlowTest, AFileThatCannotBeReadAttachesNothing) {

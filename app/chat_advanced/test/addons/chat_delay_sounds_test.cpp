@@ -10,7 +10,9 @@
 #include "ui/src/velto_text_dialog.h"
 #include "words/src/velto_when.h"
 
+#include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace velto::testing {
@@ -178,6 +180,68 @@ TEST_F(ChatDelaySoundsTest, TheNotificationsCardMutesTheirChatAndCreatesIt) {
         }
     ASSERT_TRUE(press("Off"));
     EXPECT_TRUE(probe.waitFor([&] { return !chat->conversation("u5")->fields().muted; }));
+}
+
+// Lines arriving in any chat change the engine; the cards of a member page redraw only for a
+// change of what they show, and the control that had the focus keeps it.
+TEST_F(ChatDelaySoundsTest, ArrivingLinesRebuildNoCardAndAMuteRedrawsWithTheFocusKept) {
+    chat->conversationWith(5);
+    chat->conversationWith(6);
+    QWidget* page = root->current()->widget();
+    auto* layout = new QVBoxLayout(page);
+    for (QWidget* card : {autoDelayCard(page, "u5", *chat, prefs), messageSoundCard(page, "u5", *chat),
+                          profileNotificationsCard(page, 5, *chat)}) {
+        ASSERT_TRUE(card);
+        layout->addWidget(card);
+        card->show();
+    }
+    for (VeltoFoldCard* fold : page->findChildren<VeltoFoldCard*>())
+        if (!fold->isOpen()) QTest::mouseClick(fold->header(), Qt::LeftButton);
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("1 hour") != nullptr; }));
+    std::vector<QPointer<QWidget>> drawn;
+    for (QWidget* widget : page->findChildren<QWidget*>()) drawn.emplace_back(widget);
+    const auto rebuilt = [&] { return std::count_if(drawn.begin(), drawn.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }); };
+    int serial = 0;
+    const auto arrive = [&](const QString& key, int count) {
+        for (int i = 0; i < count; ++i) {
+            chat->updateConversation(key, [&](const Conversation& conversation) {
+                std::vector<ChatLine> lines(conversation.lines().begin(), conversation.lines().end());
+                ChatLine line;
+                line.id = QStringLiteral("in-%1").arg(++serial);
+                line.serverId = 1000 + serial;
+                line.text = QStringLiteral("Hello");
+                line.at = Clock::nowUtc();
+                lines.push_back(line);
+                ConversationChanges changes;
+                changes.lines = ChatLines(std::move(lines));
+                return conversation.copyWith(changes);
+            });
+        }
+        settle();
+    };
+    arrive("u6", 100);
+    arrive("u5", 10);
+    EXPECT_EQ(rebuilt(), 0) << "no card widget is made again for lines";
+
+    Chip* hour = nullptr;
+    for (Chip* chip : page->findChildren<Chip*>())
+        if (chip->label() == "1 hour") hour = chip;
+    ASSERT_TRUE(hour);
+    hour->setFocus();
+    QTest::keyClick(hour, Qt::Key_Space);
+    ASSERT_TRUE(probe.waitFor([&] { return chat->conversation("u5")->fields().muted; }));
+    settle();
+    EXPECT_GT(rebuilt(), 0) << "a mute redraws the notifications card";
+    auto* focused = qobject_cast<Chip*>(root->window()->focusWidget());
+    ASSERT_TRUE(focused) << "the focus stays on a chip";
+    EXPECT_EQ(focused->label(), "1 hour");
+    EXPECT_TRUE(focused->isSelected() || probe.shows("Muted until " + velto_when::chatWhen(chat->chatSettings().muteEnd("u5"))));
+
+    const QPointer<Chip> kept(focused);
+    arrive("u5", 1);
+    EXPECT_TRUE(kept) << "Ben's next line redraws nothing";
+    EXPECT_EQ(root->window()->focusWidget(), kept.data());
 }
 
 TEST_F(ChatDelaySoundsTest, TheDelayDialogSetsRemembersAndAnnouncesTheMinutes) {

@@ -6,6 +6,9 @@
 #include "routes/message_store.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <cmath>
+#include <limits>
+
 namespace velto::testing {
 namespace {
 
@@ -161,6 +164,24 @@ TEST_F(ConversationSnapshotTest, AllOfItReadsTheHistoryBackUntilItRunsOut) {
     waitForTask(readBack(*chat, QStringLiteral("u5"), std::nullopt));
     EXPECT_GE(chat->conversation("u5")->lines().size(), 450);
     EXPECT_GE(service.requestsTo("GET", "/api/messages/history").size(), 3) << "pages of 200 until none are left";
+}
+
+TEST_F(ConversationSnapshotTest, AnotherNumberOfDaysStopsAtAHundredYearsAndANonNumberCancels) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, std::optional<qint64>>> answers{
+        {1, 1}, {7, 7}, {36500, 36500}, {1e12, 36500}, {1e300, 36500},
+        {infinity, std::nullopt}, {-infinity, std::nullopt}, {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto& [answer, days] : answers) EXPECT_EQ(shareDaysOf(answer), days) << answer;
+
+    const QDateTime hundredYears = *sinceDays(ConversationSnapshots::mostDays);
+    for (const qint64 days : {ConversationSnapshots::mostDays + 1, qint64(1e12), std::numeric_limits<qint64>::max()}) {
+        const std::optional<QDateTime> since = sinceDays(days);
+        ASSERT_TRUE(since) << days;
+        EXPECT_TRUE(since->isValid()) << days;
+        EXPECT_LE(std::abs(since->secsTo(hundredYears)), 1) << days << ": the same lines as a hundred years";
+    }
+    EXPECT_FALSE(sinceDays(0)) << "all of it";
 }
 
 }  // namespace

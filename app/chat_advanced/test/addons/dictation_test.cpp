@@ -1,6 +1,7 @@
 // Dictation: the words go after the composer's text with one blank between, and a recogniser
 // without its model says so instead of listening.
 #include "chat_advanced/src/addons/dictation.h"
+#include "chat_ui/test/page/chat_page_fixture.h"
 #include "live_transcriber/src/live_transcriber.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
@@ -107,6 +108,47 @@ TEST(Dictation, WithoutTheModelItSaysSoAndDoesNotListen) {
     const ChatComposerTool tool = dictateTool();
     EXPECT_EQ(tool.label, "Dictate");
     EXPECT_EQ(tool.hint, "Dictate a message");
+}
+
+TEST(Dictation, WhileARecordingWritesLiveWordsDictationIsBusy) {
+    LiveTranscriber transcriber(&EnglishModel::folder);
+    ASSERT_TRUE(waitForTask(transcriber.beginRecording({})));
+    QStringList said;
+    ChatHandle handle{"self", std::make_shared<TextController>(QStringLiteral("Hello")), {}, {}, [&said](const QString& text) { said << text; }};
+    bool barShown = false;
+    handle.setComposerBar = [&barShown](ChatComposerBar bar) { barShown = bool(bar); };
+    waitForTask(dictateMessage(nullptr, handle, transcriber));
+    EXPECT_EQ(said, QStringList{"Voice typing is busy while a voice note records."});
+    EXPECT_FALSE(barShown);
+    EXPECT_FALSE(transcriber.listening());
+    transcriber.cancelRecording();
+}
+
+class DictationPageTest : public testing::ChatPageTest {};
+
+// On a chat page the composer keeps the keyboard while dictation listens, and "Stop" is reached
+// from it with Tab.
+TEST_F(DictationPageTest, TheComposerKeepsTheKeyboardAndStopIsReachedWithTab) {
+    ChatPageView* view = openPage(friendPage(42));
+    ChatHandle handle = view->handle();
+    ScreenProbe probe(root.get());
+    QWidget* box = probe.widget("Message", QAccessible::EditableText);
+    ASSERT_TRUE(box);
+    box->setFocus();
+    ScriptedTranscriber transcriber;
+    waitForTask(dictateMessage(view, handle, transcriber));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.find("Stop", QAccessible::Button) != nullptr; }));
+    EXPECT_EQ(root->window()->focusWidget(), box) << "the box keeps the focus";
+    QTest::keyClicks(box, "Hi");
+    EXPECT_EQ(handle.composerText->text(), "Hi");
+    QWidget* stop = probe.widget("Stop", QAccessible::Button);
+    for (int tab = 0; tab < 12 && root->window()->focusWidget() != stop; ++tab)
+        QTest::keyClick(root->window()->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(root->window()->focusWidget(), stop) << "Stop is on the way of Tab";
+    QTest::keyClick(stop, Qt::Key_Space);
+    EXPECT_FALSE(transcriber.listening());
+    // The bar goes before the recogniser it shows.
+    EXPECT_TRUE(probe.waitFor([&] { return probe.find("Stop", QAccessible::Button) == nullptr; }));
 }
 
 // Real speech from the private PulseAudio source through the on-device English model: what is

@@ -8,6 +8,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <ctime>
 
@@ -153,6 +154,26 @@ TEST_F(SnapshotScreensTest, ASnapshotFileOpensReadOnlyAndAnyOtherFileDoesNot) {
     root->pop();
     ASSERT_TRUE(probe.waitFor([&] { return opened.has_value(); }));
     EXPECT_TRUE(*opened);
+}
+
+TEST_F(SnapshotScreensTest, ASnapshotFileFromARowOutsideAnyNavigatorOpensNothing) {
+    ConversationSnapshot snapshot;
+    snapshot.title = QStringLiteral("Anna");
+    snapshot.takenAt = QDateTime::fromMSecsSinceEpoch(1704067200000);
+    const QString path = folder.filePath("loose.veltochat");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(snapshot.encode());
+    file.close();
+    QWidget loose;  // a row in no navigator, with no root navigator to fall back on
+    Navigator::setRoot(nullptr);
+    const auto restoreRoot = qScopeGuard([&] { Navigator::setRoot(root.get()); });
+    std::optional<bool> opened;
+    startTask("open", [](std::optional<bool>* into, QWidget* context, QString path) -> QCoro::Task<> {
+        *into = co_await openSnapshotFile(context, QStringLiteral("loose.veltochat"), path, ChatLine());
+    }(&opened, &loose, path));
+    ASSERT_TRUE(ScreenProbe(root.get()).waitFor([&] { return opened.has_value(); }));
+    EXPECT_FALSE(*opened);
 }
 
 TEST_F(SnapshotScreensTest, ShareThisConversationSendsTheSnapshotFileToThem) {

@@ -7,13 +7,22 @@
 #include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
+#include "live_transcriber/src/device_speech_engine.h"
+#include "live_transcriber/src/live_transcriber.h"
 #include "routes/message_form.h"
 #include "sound_recorder/src/fake_audio_recorder.h"
+#include "platform/src/app_folders.h"
+#include "transcriber/src/minute_transcriber.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/text_controller.h"
+#include "toolkit_core/src/platform_channels.h"
 #include "toolkit_core/src/tasks.h"
+#include "sound_recorder/src/ui/live_words.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QAbstractButton>
 #include <QApplication>
@@ -126,6 +135,14 @@ protected:
         return shown;
     }
 
+    // The words stored as transcripts, in order.
+    QStringList transcriptTexts() const {
+        QStringList texts;
+        for (const LoggedRequest& request : service.requests())
+            if (request.path.endsWith("/transcript")) texts << QString::fromUtf8(request.body);
+        return texts;
+    }
+
     int transcriptWrites() const {
         int writes = 0;
         for (const LoggedRequest& request : service.requests()) writes += request.path.endsWith("/transcript");
@@ -136,7 +153,8 @@ protected:
     void transcribeAs(const QString& words) {
         LocalTranscripts::hooks.chunkedTranscriber = WholeTranscriber{
             []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            [words](QString, bool, WholeTranscriber::Progress progress) -> QCoro::Task<WholeTranscriber::Cues> {
+            [this, words](QString, bool, WholeTranscriber::Progress progress) -> QCoro::Task<WholeTranscriber::Cues> {
+                ++transcribed;
                 progress(50);
                 co_await delay(2s);
                 co_return WholeTranscriber::Cues{TimedWords(0us, 1'000'000us, words)};
@@ -154,7 +172,118 @@ protected:
     std::vector<qint64> shared;
     qsizetype sharedBytes = 0;
     std::vector<std::pair<qint64, bool>> marks;
+    int transcribed = 0;  // files the transcriber was asked to write down
 };
+
+// The device speech channel played by a script on the process's channels: it starts, takes
+// what it is fed, and answers `final` when stopped. `hears` is a word heard meanwhile.
+class ScriptedDeviceEngine {
+public:
+    ScriptedDeviceEngine() {
+        PlatformChannels::instance().setHandler(channel, [this](QString method, Json arguments) { return answer(method, arguments); });
+    }
+    ~ScriptedDeviceEngine() { PlatformChannels::instance().removeHandler(channel); }
+    void hears(const QString& words) {
+        PlatformChannels::instance().deliver(channel, QStringLiteral("liveWords"), Json(words.toStdString()));
+    }
+
+    QString final;
+    qint64 fed = 0;
+    int stops = 0;
+
+private:
+    QCoro::Task<Json> answer(QString method, Json arguments) {
+        if (method == "liveStart") co_return Json(true);
+        if (method == "liveFeed" && arguments.is_binary()) fed += qint64(arguments.get_binary().size());
+        if (method != "liveStop") co_return Json();
+        ++stops;
+        if (final.isEmpty()) co_return Json{{"segments", Json::array()}};
+        co_return Json{{"segments", Json::array({Json{{"text", final.toStdString()}}})}};
+    }
+
+    const QString channel = PlatformChannels::deviceTranscriber;
+};
+
+// Voice notes recorded with the live-words transcript the start-up sequence gives: the fake
+// recorder streams a tone as its microphone, and the script plays the device engine.
+class LiveVoiceNotesTest : public VoiceNotesTest {
+protected:
+    LiveVoiceNotesTest() {
+        VoiceNotes::hooks.liveTranscript = [] { return LiveRecordingTranscript::forVoiceNotes(); };
+        recorders.next.chunk = [](int) {
+            QByteArray tone(9600, Qt::Uninitialized);  // 100 ms at 48 kHz
+            auto* samples = reinterpret_cast<qint16*>(tone.data());
+            for (int i = 0; i < 4800; ++i) samples[i] = qint16(8000 * std::sin(i * 2 * M_PI * 440 / 48000));
+            return tone;
+        };
+        transcribeAs("written here");
+    }
+
+    // Starts a note in the composer bar and waits until it records with live words.
+    VoiceNoteBar* recordLive() {
+        startTask("voice note", recordVoiceNote(page, composerHandle()));
+        if (!waitFor([this] { return bar && recorders.last() && recorders.last()->recording(); })) return nullptr;
+        return qobject_cast<VoiceNoteBar*>(bar.data());
+    }
+
+    ScriptedDeviceEngine engine;
+    ScopedRestore<VoiceNotes::Hooks> hooks{VoiceNotes::hooks};
+};
+
+TEST_F(LiveVoiceNotesTest, TheBarShowsTheWordsHeardAndTheSentNoteTakesThemAsItsTranscript) {
+    engine.final = QStringLiteral("meet me by the river");
+    VoiceNoteBar* shown = recordLive();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->words()->isVisible()) << "nothing heard yet";
+    engine.hears(QStringLiteral("meet me"));
+    ASSERT_TRUE(waitFor([&] { return shown->words()->isVisible() && shown->words()->shown() == "meet me"; }));
+    engine.hears(QStringLiteral("meet me by the"));
+    EXPECT_EQ(shown->words()->shown(), "meet me by the");
+    time.advance(5s);
+    EXPECT_EQ(shown->words()->accessibleName(), "meet me by the") << "read within a few seconds";
+    EXPECT_TRUE(ScreenProbe(root.get()).find("Recording, 0:05"));
+
+    // The file sent, kept aside while its words are being written.
+    const QString sent = QDir(AppFolders::temporary()).filePath("sent.m4a");
+    VoiceNotes::transcripts.noteWriting = [&](qint64 serverId, bool on) {
+        const QDir folder(AppFolders::temporary());
+        for (const QString& name : folder.entryList({"voice-*.m4a"}))
+            if (on) QFile::copy(folder.filePath(name), sent);
+        marks.push_back({serverId, on});
+    };
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return transcriptWrites() == 1; }, 20s));
+    EXPECT_TRUE(transcriptTexts()[0].contains("eet me by the river")) << transcriptTexts()[0].toStdString();
+    EXPECT_EQ(transcribed, 0) << "no on-device transcription after live words";
+    EXPECT_EQ(lastForm()["seconds"].value, "5");
+    EXPECT_EQ(engine.fed, 5 * 32000) << "5 s at 16 kHz";
+    ASSERT_TRUE(QFile::exists(sent));
+    const std::optional<double> length = waitForTask(MinuteTranscriber::instance().secondsOf(sent));
+    ASSERT_TRUE(length) << QFileInfo(sent).size();
+    EXPECT_NEAR(*length, 5.0, 0.15) << "the whole recording, as an .m4a";
+    EXPECT_EQ(engine.stops, 1);
+    ASSERT_TRUE(waitFor([this] { return marks.size() == 2; }));
+    EXPECT_TRUE(QDir(AppFolders::temporary()).entryList({"voice-*"}).isEmpty()) << "neither the tap nor the note is left";
+}
+
+TEST_F(LiveVoiceNotesTest, SilenceGivesNoLiveWordsAndTheNoteFallsBackToTheWordsWrittenHereOrShared) {
+    VoiceNoteBar* shown = recordLive();
+    ASSERT_TRUE(shown);
+    time.advance(3s);
+    EXPECT_FALSE(shown->words()->isVisible());
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return transcriptWrites() == 1; }, 20s));
+    EXPECT_TRUE(transcriptTexts()[0].contains("ritten here")) << transcriptTexts()[0].toStdString();
+    EXPECT_EQ(transcribed, 1);
+
+    ASSERT_TRUE(recordLive());
+    time.advance(61s);
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return !shared.empty(); }, 20s));
+    settle();
+    EXPECT_EQ(transcribed, 1) << "past a minute the shared transcription writes them";
+    EXPECT_EQ(transcriptWrites(), 1);
+}
 
 TEST(VoiceNoteBarParts, MeterLightsBarsForTheLevelAndTheClockCountsMinutes) {
     const std::vector<std::pair<double, int>> levels{{-60, 0}, {-45, 0}, {-22.5, 8}, {-2, 15}, {0, 16}, {6, 16}};
@@ -370,6 +499,53 @@ TEST_F(VoiceNotesTest, LeavingThePageWhileRecordingThrowsTheRecordingAway) {
     EXPECT_FALSE(QFile::exists(recorded));
     settle();
     EXPECT_TRUE(posted().isEmpty());
+}
+
+// A voice note under the private PulseAudio source that speaks a sentence, with the real
+// recorder, the app's own device engine and the start-up sequence's live-words hook.
+class VoiceNotesUnderPulseAudio : public VoiceNotesTest {
+protected:
+    VoiceNotesUnderPulseAudio() {
+        VoiceNotes::hooks.liveTranscript = [] { return LiveRecordingTranscript::forVoiceNotes(); };
+        transcribeAs("written here");
+    }
+    ScopedRestore<VoiceNotes::Hooks> hooks{VoiceNotes::hooks};
+    AudioRecorder::FactoryScope microphone{{}};  // the computer's own recorder
+    DeviceSpeechEngine engine{PlatformChannels::instance(), LiveTranscriber::instance()};
+};
+
+TEST_F(VoiceNotesUnderPulseAudio, TheBarShowsTheWordsHeardAndTheNoteIsSentWithThemAsItsTranscript) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    QElapsedTimer recording;
+    recording.start();
+    startTask("voice note", recordVoiceNote(page, composerHandle()));
+    // Real time for the microphone; the project clock follows it by hand.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* shown = qobject_cast<VoiceNoteBar*>(bar.data());
+        return shown && shown->words()->isVisible() && shown->words()->shown().contains("weather");
+    }, 20000)) << (bar ? qobject_cast<VoiceNoteBar*>(bar.data())->words()->shown().toStdString() : "no bar");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recording.elapsed() >= 5000; }, 6000));
+    time.advance(std::chrono::milliseconds(recording.elapsed()));
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return transcriptWrites() == 1; }, 60s));
+    EXPECT_EQ(transcribed, 0) << "the live words, without the transcription made here";
+    EXPECT_GE(transcriptTexts()[0].split(' ').size(), 3) << transcriptTexts()[0].toStdString();
+    EXPECT_GE(lastForm()["seconds"].value.toInt(), 5);
+}
+
+TEST_F(VoiceNotesUnderPulseAudio, WithoutTheHookTheRecorderWritesTheM4aItself) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    VoiceNotes::hooks.liveTranscript = {};
+    QElapsedTimer recording;
+    recording.start();
+    startTask("voice note", recordVoiceNote(page, composerHandle()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar != nullptr && recording.elapsed() >= 3000; }, 10000));
+    time.advance(3s);
+    EXPECT_FALSE(qobject_cast<VoiceNoteBar*>(bar.data())->words()->isVisible());
+    EXPECT_FALSE(LiveTranscriber::instance().recording()) << "no live words";
+    ASSERT_TRUE(press(sendName));
+    ASSERT_TRUE(waitFor([this] { return transcriptWrites() == 1; }, 60s));
+    EXPECT_EQ(transcribed, 1) << "words written here from the file";
 }
 
 }  // namespace

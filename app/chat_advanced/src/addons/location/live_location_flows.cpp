@@ -89,7 +89,9 @@ QCoro::Task<std::optional<ChatLocation>> reportUnable(QString key, ChatLine line
     co_return co_await reporting;
 }
 
-// The tries dialog: its title and text, and "OK"; this platform has no app settings to open.
+}  // namespace
+
+// This platform has no app settings to open: the dialog has "OK" only.
 QCoro::Task<> tellShareBack(const QWidget* context, QString title, QString text) {
     VeltoDialogParts dialog{.title = std::move(title)};
     dialog.icon = DialogIcon{.glyph = QStringLiteral("location_off")};
@@ -98,8 +100,6 @@ QCoro::Task<> tellShareBack(const QWidget* context, QString title, QString text)
     auto telling = veltoDialog(context, std::move(dialog));
     co_await telling;
 }
-
-}  // namespace
 
 int shareBackTries(const QString& lineId) { return tryCounts().value(lineId); }
 

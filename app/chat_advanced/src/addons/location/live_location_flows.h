@@ -42,6 +42,9 @@ QCoro::Task<bool> shareLiveLocationWith(QWidget* context, QSet<qint64> leave, Ve
 QCoro::Task<bool> stopLiveLocationWith(QWidget* context, qint64 userId, VeltoChat& chat);
 ChatMessageAction stopSharingAction();
 
+// The tries dialog of sharing back: its title and text, and "OK".
+QCoro::Task<> tellShareBack(const QWidget* context, QString title, QString text);
+
 // The failed tries of sharing back, by the friend's line id; for tests.
 int shareBackTries(const QString& lineId);
 
