@@ -435,16 +435,17 @@ TEST_F(ComposerTest, APaletteComesFromThePaletteListAndTakesTheAudienceAlong) {
     const ContactPalette ocean = ContactPalette::ocean(), bright = ContactPalette::bright();
     auto shown = open({.text = "colours"});
     press("Share palette");
-    ASSERT_TRUE(waitUntil([&] { return button(ocean.name) != nullptr; }));
-    button(ocean.name)->click();
+    // A palette is picked by clicking its row.
+    ASSERT_TRUE(waitUntil([&] { return probe->find(ocean.name, QAccessible::RadioButton) != nullptr; }));
+    ASSERT_TRUE(probe->click(ocean.name, QAccessible::RadioButton));
     ASSERT_TRUE(waitUntil([&] { return probe->shows("Share a colour palette"); }));
     EXPECT_EQ(composer()->audience(), BroadcastAudience::anyone);
     EXPECT_TRUE(probe->shows(QStringLiteral("🎨 ") + ocean.name));
     EXPECT_TRUE(probe->find("Say something about it (optional)", QAccessible::EditableText));
 
     press("Another palette");
-    ASSERT_TRUE(waitUntil([&] { return button(bright.name) != nullptr; }));
-    button(bright.name)->click();
+    ASSERT_TRUE(waitUntil([&] { return probe->find(bright.name, QAccessible::RadioButton) != nullptr; }));
+    ASSERT_TRUE(probe->click(bright.name, QAccessible::RadioButton));
     ASSERT_TRUE(waitUntil([&] { return probe->shows(QStringLiteral("🎨 ") + bright.name); }));
 
     press("No palette");
