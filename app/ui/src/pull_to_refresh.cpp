@@ -69,8 +69,7 @@ BusySpinner* refreshIndicator(QWidget* disc, const Theme& theme) {
 
 }  // namespace
 
-PullToRefresh::PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent)
-    : QScrollArea(parent), refresh_(std::move(refresh)) {
+PullToRefresh::PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -79,130 +78,48 @@ PullToRefresh::PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     viewport()->installEventFilter(this);
-
-    const Theme& theme = Theme::of(this);
-    const int disc = indicatorSize + 2 * theme.metrics.spacing.s;
-    disc_ = new IndicatorDisc(this);
-    disc_->setFixedSize(disc, disc);
-    indicator_ = refreshIndicator(disc_, theme);
-    disc_->hide();
-    // F5 wherever the focus is inside the list.
-    auto* key = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(key, &QShortcut::activated, this, &PullToRefresh::refresh);
+    pull_ = new RefreshPull(this, std::move(refresh));
+    connect(pull_, &RefreshPull::refreshed, this, &PullToRefresh::refreshed);
 }
+
+bool PullToRefresh::isRefreshing() const { return pull_->isRefreshing(); }
+double PullToRefresh::pulled() const { return pull_->pulled(); }
+BusySpinner* PullToRefresh::indicator() const { return pull_->indicator(); }
+void PullToRefresh::refresh() { pull_->refresh(); }
 
 bool PullToRefresh::atTop() const { return verticalScrollBar()->value() <= verticalScrollBar()->minimum(); }
 
-void PullToRefresh::refresh() {
-    if (refreshing_ || !refresh_) return;
-    refreshing_ = true;
-    pull_ = 0;
-    place();
-    startOwnedTask(this, QStringLiteral("refresh"), [this]() -> QCoro::Task<> {
-        // A failed refresh still stops the indicator; a list that went stops nothing.
-        struct Done {
-            QPointer<PullToRefresh> list;
-            ~Done() {
-                if (!list) return;
-                list->refreshing_ = false;
-                list->place();
-                emit list->refreshed();
-            }
-        } done{this};
-        auto running = guarded(this, refresh_());
-        co_await running;
-    });
-}
-
-void PullToRefresh::setPull(double pull) {
-    pull_ = std::max(0.0, pull);
-    place();
-}
-
-void PullToRefresh::release() {
-    const bool far = pull_ * resistance >= VerticalPager::kPullToRefresh;
-    setPull(0);
-    if (far) refresh();
-}
-
-void PullToRefresh::place() {
-    const int shownPull = refreshing_ ? VerticalPager::kPullToRefresh / int(resistance) : int(pull_);
-    disc_->setVisible(refreshing_ || pull_ > 0);
-    disc_->move((width() - disc_->width()) / 2, shownPull - disc_->height() / 2);
-    disc_->raise();
-}
-
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != viewport()) return QScrollArea::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && atTop() && !refreshing_) dragFrom_ = mouse->position().y();
-            break;
-        }
-        case QEvent::MouseMove:
-            if (dragFrom_ && atTop())
-                setPull((static_cast<QMouseEvent*>(event)->position().y() - *dragFrom_) / resistance);
-            break;
-        case QEvent::MouseButtonRelease:
-            if (dragFrom_) {
-                dragFrom_.reset();
-                release();
-            }
-            break;
-        default: break;
-    }
+    if (watched == viewport()) pull_->mouse(event, atTop());
     return QScrollArea::eventFilter(watched, event);
 }
 
 void PullToRefresh::wheelEvent(QWheelEvent* event) {
-    const double up = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y();
-    if (refreshing_ || !atTop() || (up <= 0 && pull_ <= 0)) {
-        QScrollArea::wheelEvent(event);
-        return;
-    }
-    event->accept();
-    setPull(pull_ + up / wheelResistance);
-    if (pull_ * resistance >= VerticalPager::kPullToRefresh) {
-        release();
-        return;
-    }
-    auto* settle = findChild<WidgetTimer*>(QStringLiteral("wheelSettle"), Qt::FindDirectChildrenOnly);
-    if (!settle) {
-        settle = new WidgetTimer(this);
-        settle->setObjectName(QStringLiteral("wheelSettle"));
-    }
-    settle->startOnce(kWheelSettleMs, [this] { setPull(0); });
+    if (!pull_->wheel(event, atTop())) QScrollArea::wheelEvent(event);
 }
 
 void PullToRefresh::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    place();
+    pull_->place();
 }
 
-PullToRefreshOver::PullToRefreshOver(QWidget* content, Refresh refresh, QWidget* parent)
-    : QWidget(parent), refresh_(std::move(refresh)) {
+PullToRefreshOver::PullToRefreshOver(QWidget* content, Refresh refresh, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(content);
-    const Theme& theme = Theme::of(this);
-    const int disc = PullToRefresh::indicatorSize + 2 * theme.metrics.spacing.s;
-    disc_ = new IndicatorDisc(this);
-    disc_->setFixedSize(disc, disc);
-    indicator_ = refreshIndicator(disc_, theme);
-    disc_->hide();
-    settle_ = new WidgetTimer(this);
-    // F5 wherever the focus is inside.
-    auto* key = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(key, &QShortcut::activated, this, &PullToRefreshOver::refresh);
+    pull_ = new RefreshPull(this, std::move(refresh));
+    connect(pull_, &RefreshPull::refreshed, this, &PullToRefreshOver::refreshed);
 }
 
 void PullToRefreshOver::watch(QWidget* part) {
     auto* scrolling = qobject_cast<QAbstractScrollArea*>(part);
     (scrolling ? scrolling->viewport() : part)->installEventFilter(this);
 }
+
+bool PullToRefreshOver::isRefreshing() const { return pull_->isRefreshing(); }
+double PullToRefreshOver::pulled() const { return pull_->pulled(); }
+BusySpinner* PullToRefreshOver::indicator() const { return pull_->indicator(); }
+void PullToRefreshOver::refresh() { pull_->refresh(); }
 
 bool PullToRefreshOver::atTop(QObject* part) const {
     const auto* widget = qobject_cast<QWidget*>(part);
@@ -212,20 +129,48 @@ bool PullToRefreshOver::atTop(QObject* part) const {
     return bar->value() <= bar->minimum();
 }
 
-void PullToRefreshOver::refresh() {
+bool PullToRefreshOver::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        if (pull_->wheel(static_cast<QWheelEvent*>(event), atTop(watched))) return true;
+    } else {
+        pull_->mouse(event, atTop(watched));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PullToRefreshOver::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    pull_->place();
+}
+
+RefreshPull::RefreshPull(QWidget* host, PullToRefresh::Refresh refresh)
+    : QObject(host), host_(host), refresh_(std::move(refresh)), settle_(new WidgetTimer(this)) {
+    const Theme& theme = Theme::of(host);
+    const int disc = PullToRefresh::indicatorSize + 2 * theme.metrics.spacing.s;
+    disc_ = new IndicatorDisc(host);
+    disc_->setFixedSize(disc, disc);
+    indicator_ = refreshIndicator(disc_, theme);
+    disc_->hide();
+    // F5 wherever the focus is inside the host.
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F5), host);
+    key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(key, &QShortcut::activated, this, &RefreshPull::refresh);
+}
+
+void RefreshPull::refresh() {
     if (refreshing_ || !refresh_) return;
     refreshing_ = true;
     pull_ = 0;
     place();
     startOwnedTask(this, QStringLiteral("refresh"), [this]() -> QCoro::Task<> {
-        // A failed refresh still stops the indicator; a page that went stops nothing.
+        // A failed refresh still stops the indicator; a list that went stops nothing.
         struct Done {
-            QPointer<PullToRefreshOver> over;
+            QPointer<RefreshPull> pull;
             ~Done() {
-                if (!over) return;
-                over->refreshing_ = false;
-                over->place();
-                emit over->refreshed();
+                if (!pull) return;
+                pull->refreshing_ = false;
+                pull->place();
+                emit pull->refreshed();
             }
         } done{this};
         auto running = guarded(this, refresh_());
@@ -233,34 +178,34 @@ void PullToRefreshOver::refresh() {
     });
 }
 
-void PullToRefreshOver::setPull(double pull) {
+void RefreshPull::setPull(double pull) {
     pull_ = std::max(0.0, pull);
     place();
 }
 
-void PullToRefreshOver::release() {
+void RefreshPull::release() {
     const bool far = pull_ * PullToRefresh::resistance >= VerticalPager::kPullToRefresh;
     setPull(0);
     if (far) refresh();
 }
 
-void PullToRefreshOver::place() {
+void RefreshPull::place() {
     const int shownPull =
         refreshing_ ? VerticalPager::kPullToRefresh / int(PullToRefresh::resistance) : int(pull_);
     disc_->setVisible(refreshing_ || pull_ > 0);
-    disc_->move((width() - disc_->width()) / 2, shownPull - disc_->height() / 2);
+    disc_->move((host_->width() - disc_->width()) / 2, shownPull - disc_->height() / 2);
     disc_->raise();
 }
 
-bool PullToRefreshOver::eventFilter(QObject* watched, QEvent* event) {
+void RefreshPull::mouse(QEvent* event, bool atTop) {
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && atTop(watched) && !refreshing_) dragFrom_ = mouse->position().y();
+            if (mouse->button() == Qt::LeftButton && atTop && !refreshing_) dragFrom_ = mouse->position().y();
             break;
         }
         case QEvent::MouseMove:
-            if (dragFrom_ && atTop(watched))
+            if (dragFrom_ && atTop)
                 setPull((static_cast<QMouseEvent*>(event)->position().y() - *dragFrom_) / PullToRefresh::resistance);
             break;
         case QEvent::MouseButtonRelease:
@@ -269,27 +214,21 @@ bool PullToRefreshOver::eventFilter(QObject* watched, QEvent* event) {
                 release();
             }
             break;
-        case QEvent::Wheel: {
-            auto* wheel = static_cast<QWheelEvent*>(event);
-            const double up = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y();
-            if (refreshing_ || !atTop(watched) || (up <= 0 && pull_ <= 0)) break;
-            wheel->accept();
-            setPull(pull_ + up / PullToRefresh::wheelResistance);
-            if (pull_ * PullToRefresh::resistance >= VerticalPager::kPullToRefresh) {
-                release();
-                return true;
-            }
-            settle_->startOnce(kWheelSettleMs, [this] { setPull(0); });
-            return true;
-        }
         default: break;
     }
-    return QWidget::eventFilter(watched, event);
 }
 
-void PullToRefreshOver::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
+bool RefreshPull::wheel(QWheelEvent* event, bool atTop) {
+    const double up = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y();
+    if (refreshing_ || !atTop || (up <= 0 && pull_ <= 0)) return false;
+    event->accept();
+    setPull(pull_ + up / PullToRefresh::wheelResistance);
+    if (pull_ * PullToRefresh::resistance >= VerticalPager::kPullToRefresh) {
+        release();
+        return true;
+    }
+    settle_->startOnce(kWheelSettleMs, [this] { setPull(0); });
+    return true;
 }
 
 }  // namespace velto

@@ -4,7 +4,7 @@
 // pull far enough runs the refresh; F5 runs it from the keyboard. The indicator spins until the
 // refresh has finished; one refresh runs at a time.
 #include <QScrollArea>
-#include <QSet>
+#include <QWheelEvent>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -12,6 +12,7 @@
 namespace velto {
 
 class BusySpinner;
+class RefreshPull;
 class WidgetTimer;
 
 class PullToRefresh : public QScrollArea {
@@ -27,10 +28,10 @@ public:
     using Refresh = std::function<QCoro::Task<>()>;
     PullToRefresh(QWidget* content, Refresh refresh, QWidget* parent = nullptr);
 
-    bool isRefreshing() const { return refreshing_; }
+    bool isRefreshing() const;
     // The pull shown now, in pixels (0 at rest).
-    double pulled() const { return pull_; }
-    BusySpinner* indicator() const { return indicator_; }
+    double pulled() const;
+    BusySpinner* indicator() const;
     // Runs the refresh now unless one is running.
     void refresh();
 
@@ -44,16 +45,8 @@ protected:
 
 private:
     bool atTop() const;
-    void setPull(double pull);
-    void release();
-    void place();
 
-    Refresh refresh_;
-    BusySpinner* indicator_;
-    QWidget* disc_;
-    double pull_ = 0;
-    std::optional<double> dragFrom_;
-    bool refreshing_ = false;
+    RefreshPull* pull_;
 };
 
 // The same pull, indicator and F5 over a page part that scrolls by itself, such as an item view
@@ -67,9 +60,9 @@ public:
 
     // Reads pulls from the part: an item view or scroll area by its viewport, else the part itself.
     void watch(QWidget* part);
-    bool isRefreshing() const { return refreshing_; }
-    double pulled() const { return pull_; }
-    BusySpinner* indicator() const { return indicator_; }
+    bool isRefreshing() const;
+    double pulled() const;
+    BusySpinner* indicator() const;
     void refresh();
 
 signals:
@@ -81,11 +74,37 @@ protected:
 
 private:
     bool atTop(QObject* part) const;
+
+    RefreshPull* pull_;
+};
+
+// What the two share: the pull read from the mouse and the wheel, the round indicator on its
+// disc over the host's top, F5 inside the host, and one refresh at a time.
+class RefreshPull : public QObject {
+    Q_OBJECT
+public:
+    RefreshPull(QWidget* host, PullToRefresh::Refresh refresh);
+
+    bool isRefreshing() const { return refreshing_; }
+    double pulled() const { return pull_; }
+    BusySpinner* indicator() const { return indicator_; }
+    void refresh();
+    // Puts the disc where the pull shows it, after the host changed size.
+    void place();
+    // A press, move or release over a part, given whether that part rests at its top.
+    void mouse(QEvent* event, bool atTop);
+    // A wheel turn over a part at rest or not: whether it went into the pull.
+    bool wheel(QWheelEvent* event, bool atTop);
+
+signals:
+    void refreshed();
+
+private:
     void setPull(double pull);
     void release();
-    void place();
 
-    Refresh refresh_;
+    QWidget* host_;
+    PullToRefresh::Refresh refresh_;
     BusySpinner* indicator_;
     QWidget* disc_;
     WidgetTimer* settle_;  // springs a short wheel pull back
