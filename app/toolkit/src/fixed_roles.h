@@ -96,6 +96,9 @@ struct FixedRoles {
     static inline const QColor scrim{0, 0, 0, 138};
     // The shadow under a raised popup menu.
     static inline const QColor menuShadow{0, 0, 0, 90};
+    // The deeper shadow under a card raised over a picture or video (a call's floating window,
+    // its self view).
+    static inline const QColor raisedShadow{0, 0, 0, 110};
     static inline const ActionColours actions{};
     static inline const MediaSurface media{};
     static inline const StatusColours status{};

@@ -9,6 +9,7 @@
 #include "account/src/ui/after_sign_up_page.h"
 #include "account/src/ui/login_id_drill_page.h"
 #include "api_client/src/api_exception.h"
+#include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/route_registry.h"
@@ -48,7 +49,7 @@ QWidget* socialRow(const SocialSignUp& social, QWidget* parent) {
     auto* row = new QWidget(parent);
     QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
     auto* check = new QLabel(row);
-    check->setPixmap(VeltoIcons::pixmap(QStringLiteral("check_circle"), 22, QColor(0xFF388E3C)));
+    check->setPixmap(VeltoIcons::pixmap(QStringLiteral("check_circle"), 22, FixedRoles::status.passed));
     check->setFixedSize(22, 22);
     line->addWidget(check, 0, Qt::AlignTop);
     auto* words = new QLabel(social.email.isEmpty()

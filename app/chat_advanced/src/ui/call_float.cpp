@@ -170,7 +170,7 @@ FloatingCall::FloatingCall(QWidget* parent) : QWidget(parent) {
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(20);
     shadow->setOffset(0, 5);
-    shadow->setColor(QColor(0, 0, 0, 110));
+    shadow->setColor(FixedRoles::raisedShadow);
     setGraphicsEffect(shadow);
     const Theme& theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "chat_advanced/src/ui/call_self_view.h"
 
+#include "toolkit/src/fixed_roles.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -21,7 +23,7 @@ CallSelfView::CallSelfView(QWidget* page) : CallVideoView(true, page) {
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 110));
+    shadow->setColor(FixedRoles::raisedShadow);
     setGraphicsEffect(shadow);
     place();
 }
