@@ -12,7 +12,7 @@ import unittest
 
 from velto_driver import (bring_to_front, choose_file, click, find_all, log_in_to_home, _name, press, _pump,
                           register_member, _role, _showing, start_keyring, type, UiTestCase, wait_for, wait_for_alert,
-                          wait_for_starting, _wait_until, _walk)
+                          wait_for_starting, wait_named, _wait_until, _walk)
 
 VIDEO_SECONDS = 2
 TONE_SECONDS = 6
@@ -31,17 +31,6 @@ def length_of(path):
                            capture_output=True, text=True, check=True)
     return float(json.loads(probe.stdout)["format"]["duration"])
 
-
-def wait_named(window, wanted, what, timeout):
-    """The first showing control whose accessible name passes `wanted`."""
-    def look():
-        _pump()
-        window.clear_cache()
-        for node, _ in _walk(window):
-            if wanted(_role(node), _name(node)) and _showing(node):
-                return node
-        return None
-    return _wait_until(look, what, window, timeout)
 
 
 def videos_in(name):

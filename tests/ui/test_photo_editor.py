@@ -18,22 +18,11 @@ import urllib.request
 from test_chat_send import png
 from velto_driver import (_accessibility, bring_to_front, choose_file, choose_in_profile_menu, click, log_in_to_home,
                           _name, open_chat, press, pressable, _pump, register_member, _role, screenshot, _showing,
-                          start_keyring, tree, UiTestCase, wait_for, wait_for_alert, _wait_until, _walk)
+                          start_keyring, tree, UiTestCase, wait_for, wait_for_alert, wait_named, _wait_until, _walk)
 
 ROW = "list item"
 PHOTO_COLOUR = (30, 140, 120)
 
-
-def wait_named(window, wanted, what, timeout=20):
-    """The first showing control whose role and accessible name pass `wanted`."""
-    def look():
-        _pump()
-        window.clear_cache()
-        for node, _ in _walk(window):
-            if wanted(_role(node), _name(node)) and _showing(node):
-                return node
-        return None
-    return _wait_until(look, what, window, timeout)
 
 
 def rows_from(window, prefix):

@@ -11,9 +11,10 @@ import tempfile
 import time
 import unittest
 
-from velto_driver import (bring_to_front, choose_file, click, _accessibility, log_in_to_home, _name, press, _pump,
+from test_media_editor import ffmpeg, videos_in
+from velto_driver import (_accessibility, bring_to_front, choose_file, click, log_in_to_home, _name, press, _pump,
                           register_member, _role, _showing, start_keyring, UiTestCase, wait_for, wait_for_alert,
-                          wait_for_starting, wait_until, _wait_until, _walk)
+                          wait_for_starting, wait_named, wait_until, _walk)
 
 WIDTH, HEIGHT = 320, 240
 VIDEO_SECONDS = 3
@@ -27,9 +28,6 @@ CROPPED = (round(WIDTH * 0.8), round(HEIGHT * (0.8 - CROP_PRESSES / 100)))
 # X key codes on the virtual display.
 SHIFT_KEY, UP_KEY, LEFT_KEY = 50, 111, 113
 
-
-def ffmpeg(*arguments):
-    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *arguments], check=True)
 
 
 def probe(path):
@@ -48,24 +46,6 @@ def pixel(path, width, height, x, y):
     return tuple(frame[at:at + 3])
 
 
-def wait_named(window, wanted, what, timeout=20):
-    """The first showing control whose accessible name passes `wanted`."""
-    def look():
-        _pump()
-        window.clear_cache()
-        for node, _ in _walk(window):
-            if wanted(_role(node), _name(node)) and _showing(node):
-                return node
-        return None
-    return _wait_until(look, what, window, timeout)
-
-
-def videos_in(name):
-    # A row reads "You: Video, …", or for an album "You: Album of 2: Video, Video, …".
-    words = name[len("You: "):].split(", ")
-    if words[0].startswith("Album of "):
-        return int(words[0].split(":")[0][len("Album of "):])
-    return 1 if words[0] == "Video" else 0
 
 
 def own_video_rows(window, count):

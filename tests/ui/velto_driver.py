@@ -413,6 +413,18 @@ def wait_until(condition, what, timeout=DEFAULT_WAIT):
         time.sleep(0.1)
 
 
+def wait_named(window, wanted, what, timeout=20):
+    """The first showing control for whose role and accessible name `wanted` answers true."""
+    def look():
+        _pump()
+        window.clear_cache()
+        for node, _ in _walk(window):
+            if wanted(_role(node), _name(node)) and _showing(node):
+                return node
+        return None
+    return _wait_until(look, what, window, timeout)
+
+
 def wait_for_any(root, wanted, timeout=DEFAULT_WAIT):
     """Waits for the first of several (role, name) pairs to show; returns (pair, control)."""
     def look():
