@@ -1,5 +1,6 @@
 // Blocks: timed ends on virtual time, the service's list, storage per account.
 #include "account/src/services/blocked_members.h"
+#include "api_client/src/shared_http.h"
 #include "member_test_support.h"
 #include "toolkit_core/src/clock.h"
 
@@ -84,6 +85,25 @@ TEST_F(BlockedMembersTest, BlocksGoThroughTheServiceAndStayWithTheirAccount) {
     signUp("kim");
     EXPECT_FALSE(blocks.isBlocked(otherId));
     testing_support::waitUntil([&] { return callsTo("GET", "/api/blocks") == 3 && service.requests().last().status; });
+}
+
+TEST_F(BlockedMembersTest, ABlockMadeWhileTheListIsAskedStaysWhenTheOlderListComes) {
+    qint64 otherId = 0;
+    otherMember(otherId, "sam");
+    signUp("robin");
+    // The list is read as the service has it on arrival, and handed back only later.
+    service.injectFault("GET", "/api/blocks", ServiceFault::late(std::chrono::milliseconds(400)).times(1));
+    BlockedMembers blocks(prefs);
+    blocks.watch(*account);
+    testing_support::waitUntil([&] { return callsTo("GET", "/api/blocks") == 1; });
+    ASSERT_TRUE(finish(blocks.block(otherId))->done);
+    EXPECT_TRUE(blocks.isBlocked(otherId));
+    // The older list has come and been read.
+    testing_support::waitUntil([&] {
+        return service.requestsTo("GET", "/api/blocks").first().status != 0 && SharedHttp::client().busy() == 0;
+    });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(blocks.isBlocked(otherId)) << "the list asked before the block does not undo it";
 }
 
 }  // namespace

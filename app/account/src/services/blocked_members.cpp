@@ -81,11 +81,14 @@ QCoro::Task<> BlockedMembers::load() {
     const QString current = token();
     if (current.isEmpty()) co_return;
     QPointer<BlockedMembers> self(this);
+    const quint64 editsBefore = edits_;
     try {
         ApiClient::GetOptions options;
         options.token = current;
         const Json answer = co_await account_->api().get(QStringLiteral("/api/blocks"), options);
         if (!self || signedInId() != id) co_return;
+        // A block or unblock made here while the list was asked is newer than the list.
+        if (edits_ != editsBefore) co_return;
         Blocks fresh;
         const Json* list = json::member(answer, "blocks");
         if (list && list->is_array()) {
@@ -144,6 +147,7 @@ QCoro::Task<> BlockedMembers::unblock(qint64 userId) {
     QPointer<BlockedMembers> self(this);
     co_await account_->api().sendEmpty(QStringLiteral("DELETE"), QStringLiteral("/api/blocks/%1").arg(userId), token());
     if (!self) co_return;
+    ++edits_;
     blocks_.remove(userId);
     changeStep();
 }
@@ -152,6 +156,7 @@ void BlockedMembers::remember(qint64 userId, std::optional<Timestamp> end) {
     if (userId <= 0) return;
     const auto it = blocks_.constFind(userId);
     if (it != blocks_.constEnd() && *it == end) return;
+    ++edits_;
     blocks_.insert(userId, end);
     changeStep();
 }

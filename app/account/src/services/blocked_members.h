@@ -58,6 +58,7 @@ private:
     VeltoAccount* account_ = nullptr;
     qint64 accountId_ = 0;
     Blocks blocks_;
+    quint64 edits_ = 0;  // blocks and unblocks made here, so an older list asked meanwhile yields
     Timer endTimer_;
 };
 
