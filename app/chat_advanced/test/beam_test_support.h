@@ -7,6 +7,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -85,8 +86,12 @@ struct BeamPair {
     }
     // Moves the clock on in small steps until the condition holds, at most `limit` of it.
     bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-        for (auto spent = std::chrono::milliseconds(0); spent < limit && !condition(); spent += std::chrono::milliseconds(5))
+        for (auto spent = std::chrono::milliseconds(0); spent < limit && !condition(); spent += std::chrono::milliseconds(5)) {
             VirtualTime::current()->advance(std::chrono::milliseconds(5));
+            // A file's copy runs on a worker in real time: a loaded machine gets a moment for it
+            // to report before the clock moves on.
+            if (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
         return condition();
     }
 
