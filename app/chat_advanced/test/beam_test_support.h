@@ -7,7 +7,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
-#include <QCoreApplication>
+#include <QThread>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -88,9 +88,9 @@ struct BeamPair {
     bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         for (auto spent = std::chrono::milliseconds(0); spent < limit && !condition(); spent += std::chrono::milliseconds(5)) {
             VirtualTime::current()->advance(std::chrono::milliseconds(5));
-            // A file's copy runs on a worker in real time: a loaded machine gets a moment for it
-            // to report before the clock moves on.
-            if (!condition()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            // A file's copy runs on a worker in real time: each step leaves it a moment, so on a
+            // loaded machine it can report before the clock has run through its limit.
+            if (!condition()) QThread::msleep(1);
         }
         return condition();
     }
