@@ -282,10 +282,12 @@ TEST(CallMediaEndToEnd, ARecordedCallReachesTheChatAsOneMixedPart) {
         [](const Json& read) { return !json::text(read["recordings"][0], "transcript").isEmpty(); }, 90s);
     ASSERT_TRUE(written) << a.standardError().right(3000).constData();
     // The recording takes A's side from A's own microphone as sent (B's side is silent), and the
-    // on-device model hears it through the mix loosely, worse on a busy machine: one of its key
-    // words shows that A's voice is what was transcribed.
+    // on-device model hears it through the mix loosely, worse on a busy machine, where it may
+    // catch other words of the sentence than on a quiet one: two of its seven words show that A's
+    // voice is what was transcribed.
     const QString words = json::text((*written)["recordings"][0], "transcript");
-    EXPECT_THAT(testing::missingWords(words, {"garden", "summer", "evening"}), ::testing::SizeIs(::testing::Le(2)))
+    const QStringList sentenceWords{"orange", "garden", "needs", "water", "before", "summer", "evening"};
+    EXPECT_THAT(testing::missingWords(words, sentenceWords), ::testing::SizeIs(::testing::Le(sentenceWords.size() - 2)))
         << words.toStdString();
 
     a.send("quit");
