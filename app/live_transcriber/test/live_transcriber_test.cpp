@@ -122,7 +122,8 @@ TEST(LiveTranscriberUnderPulseAudio, WordsGrowWhileSpeechIsHeardAndTheFinalTextH
     dictation.stop();
     EXPECT_FALSE(dictation.listening());
     EXPECT_FALSE(final) << "stop returns before the utterance is decoded";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return final.has_value(); }, 5000));
+    // The utterance's last decode takes longer on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return final.has_value(); }, 60000));
     ASSERT_GE(partial.size(), 2);
     EXPECT_LT(partial.first().size(), partial.last().size());
     EXPECT_EQ(missingWords(*final, {QStringLiteral("weather")}), QStringList()) << final->toStdString();

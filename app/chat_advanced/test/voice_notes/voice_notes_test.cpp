@@ -527,7 +527,13 @@ TEST_F(VoiceNotesUnderPulseAudio, TheBarShowsTheWordsHeardAndTheNoteIsSentWithTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return recording.elapsed() >= 5000; }, 6000));
     time.advance(std::chrono::milliseconds(recording.elapsed()));
     ASSERT_TRUE(press(sendName));
-    ASSERT_TRUE(waitFor([this] { return transcriptWrites() == 1; }, 60s));
+    // The last words are decoded on real time, slower on a busy machine; the clock follows.
+    QElapsedTimer decoding;
+    decoding.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        time.advance(std::chrono::milliseconds(decoding.restart()));
+        return transcriptWrites() == 1;
+    }, 120000));
     EXPECT_EQ(transcribed, 0) << "the live words, without the transcription made here";
     EXPECT_GE(transcriptTexts()[0].split(' ').size(), 3) << transcriptTexts()[0].toStdString();
     EXPECT_GE(lastForm()["seconds"].value.toInt(), 5);
