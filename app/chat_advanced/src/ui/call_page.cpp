@@ -2,6 +2,7 @@
 
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_colours.h"
+#include "chat_advanced/src/ui/call_drawer_handle.h"
 #include "chat_advanced/src/ui/call_more_sheet.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
@@ -537,11 +538,20 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     column->addWidget(ringing_);
     voicemail_ = makeVoicemailControls();
     column->addWidget(voicemail_);
+    // The controls with their drawer handle, whose pill stands 12 under them.
+    auto* drawer = new QWidget(this);
+    QVBoxLayout* drawerColumn = flushColumn(drawer);
     controls_ = makeCallControls();
-    column->addWidget(controls_);
-    handle_ = new CallRound({.icon = QStringLiteral("keyboard_arrow_down"), .label = QString(), .small = true}, this);
+    controls_->setParent(drawer);
+    drawerColumn->addWidget(controls_);
+    handle_ = new CallDrawerHandle(drawer);
+    handle_->onToggle = [this] { toggleDrawer(); };
+    handle_->onTuck = [this] { tuck(); };
+    handle_->onUntuck = [this] { untuck(); };
     handle_->hide();
-    column->addWidget(handle_, 0, Qt::AlignHCenter);
+    drawerColumn->addSpacing(12 - handle_->pill().top());
+    drawerColumn->addWidget(handle_, 0, Qt::AlignHCenter);
+    column->addWidget(drawer);
     flight_ = new DrawerFlight(
         this, [this] { return drawer_; }, [this] { return controls_->findChild<ControlsBox*>(); },
         // In display order, which is the order they leave in.
@@ -1054,21 +1064,16 @@ void CallPage::redraw() {
     ringing_->setVisible(state.phase == CallPhase::ringing && !state.outgoing);
     voicemail_->setVisible(over && offers);
     const bool shown = controlsShown();
-    // Over video the controls keep their room while tucked, so the handle stays where they fly
-    // to; otherwise a phase without them gives their room to the page.
-    if (controls_->sizePolicy().retainSizeWhenHidden() != lastOverVideo_) {
+    // The controls keep their room while tucked, so the handle stays where they fly to; a phase
+    // without them gives their room to the page.
+    if (controls_->sizePolicy().retainSizeWhenHidden() != shown) {
         QSizePolicy room = controls_->sizePolicy();
-        room.setRetainSizeWhenHidden(lastOverVideo_);
+        room.setRetainSizeWhenHidden(shown);
         controls_->setSizePolicy(room);
     }
     controls_->setVisible(shown && !tucked_ && drawer_ == 0);
-    handle_->setVisible(shown && lastOverVideo_);
-    handle_->setParts({.icon = tucked_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
-                       .label = QString(),
-                       .action = [this] { toggleDrawer(); },
-                       .colour = QColor::fromRgba(callColours::handle),
-                       .small = true,
-                       .tooltip = tucked_ ? QStringLiteral("Show call controls") : QStringLiteral("Hide call controls")});
+    handle_->setVisible(shown);
+    handle_->setTucked(tucked_);
     bottomGap_->setFixedHeight(over ? 40 : 10);
     fitHeading();
     redrawCompact(state);

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+class CallDrawerHandle;
 class CallRouteLine;
 class CallSelfView;
 class CallVideoView;
@@ -185,7 +186,7 @@ private:
     CallRound* video_ = nullptr;
     CallRound* flip_ = nullptr;
     CallRound* more_ = nullptr;
-    CallRound* handle_ = nullptr;
+    CallDrawerHandle* handle_ = nullptr;
     CallRound* hangUpRound_ = nullptr;
     // The six call controls stand in one row over video, else in two rows of three.
     QGridLayout* controlsGrid_ = nullptr;
