@@ -21,6 +21,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -356,7 +357,14 @@ double handleSwell(double value) {
 }
 
 void registerCallPages() {
-    RouteRegistry::add(callPages::call, [](const RouteSettings&, QWidget* parent) { return new CallPage(parent); });
+    RouteRegistry::add(callPages::call, [](const RouteSettings&, QWidget* parent) { return makeFramedCallPage(parent); });
+}
+
+QWidget* makeFramedCallPage(QWidget* parent) {
+    auto* page = new CallPage(parent);
+    auto* frame = new VeltoSelfieFrame(page, page->framed(), std::nullopt, parent);
+    QObject::connect(page, &CallPage::framedChanged, frame, [frame](bool on) { frame->setFrameOn(on); });
+    return frame;
 }
 
 ValueNotifier<bool>& CallPage::showing() {
@@ -963,6 +971,11 @@ void CallPage::redraw() {
                 child->hide();
             }
         }
+    }
+    const bool framed = form != Form::compact && calls_.connection().videoOn() && state.inProgress();
+    if (framed != framed_) {
+        framed_ = framed;
+        emit framedChanged(framed);
     }
     redrawScreen(state);
     if (form != Form::normal) {

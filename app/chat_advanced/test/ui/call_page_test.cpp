@@ -17,6 +17,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/velto_menu_sheet.h"
 
 #include <QApplication>
@@ -686,6 +687,61 @@ TEST_F(CallPageTest, AVerticalFlingOnTheHandleTucksOrUntucksTheControls) {
         EXPECT_TRUE(probe.widget(c.after ? "Show call controls" : "Hide call controls"));
         EXPECT_EQ(probe.widget("Mute your microphone") != nullptr, !c.after);
     }
+}
+
+// The selfie frame is on while my camera is on and the call runs, in the normal form and while
+// they share their screen; not in the compact form, not once the call has ended.
+TEST_F(CallPageTest, TheSelfieFrameFollowsMyCameraWhileTheCallRuns) {
+    const auto frame = [this] { return navigator.findChild<VeltoSelfieFrame*>(); };
+    const auto camera = [this](VeltoCalls& side, bool on) {
+        const auto turning = [&side, on]() -> QCoro::Task<> { co_await side.setVideo(on); };
+        startTask("test camera", turning());
+        time.advance(1s);
+    };
+    onSide(a);
+    place(a, bea);  // a voice call
+    open();
+    ASSERT_TRUE(frame());
+    struct Row {
+        const char* state;
+        bool on;
+    };
+    std::vector<std::pair<Row, bool>> seen;
+    const auto look = [&](const char* state, bool expected) { seen.push_back({{state, expected}, frame()->isOn()}); };
+    look("calling, camera off", false);
+    startTask("test answer", b.accept());
+    time.advance(1s);
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    look("connected, camera off", false);
+    camera(a, true);
+    ASSERT_TRUE(a.connection().videoOn());
+    look("connected, camera on", true);
+    CallPage::pictureInPicture().setValue(true);
+    look("compact, camera on", false);
+    CallPage::pictureInPicture().setValue(false);
+    look("normal again, camera on", true);
+    CallSignal signal = CallSignal::of(*a.state().callId, QStringLiteral("video"));
+    signal.reason = QStringLiteral("screen");
+    startTask("test screen", network.postAs(bea, ada, signal));
+    time.advance(1s);
+    ASSERT_TRUE(a.state().theirScreen);
+    look("their screen, camera on", true);
+    camera(a, false);
+    look("their screen, camera off", false);
+    camera(a, true);
+    a.hangUp();
+    ASSERT_EQ(a.state().phase, CallPhase::ended);
+    look("ended", false);
+    for (const auto& [row, on] : seen) EXPECT_EQ(on, row.on) << row.state;
+    time.advance(CallPage::closesAfter);
+
+    // A video call is framed from its first ring on the calling side.
+    startTask("test video call", a.call(bea, "Bea", true));
+    time.advance(1s);
+    open();
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(frame()->isOn(), a.connection().videoOn());
+    EXPECT_TRUE(frame()->isOn());
 }
 
 TEST_F(CallPageTest, ARingingCallBuzzesEveryTwoSecondsUntilItIsAnswered) {
