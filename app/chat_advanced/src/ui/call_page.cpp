@@ -112,7 +112,9 @@ public:
         row->addWidget(new VeltoIcon(QStringLiteral("mic_off"), 18, FixedRoles::media.ink, this));
         auto* text = new QLabel(words, this);
         theme.text.labelLarge.withWeight(700).withColour(FixedRoles::media.ink).applyTo(text);
-        row->addWidget(text);
+        // A long name wraps inside a pill wider than the column, so every word shows.
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
     }
 
 protected:
@@ -151,7 +153,7 @@ public:
     }
     QSize minimumSize() const override {
         int width = 0;
-        for (const QLayoutItem* item : items_) width = std::max(width, item->sizeHint().width());
+        for (const QLayoutItem* item : items_) width = std::max(width, item->minimumSize().width());
         const int wide = width + contentsMargins().left() + contentsMargins().right();
         return QSize(wide, heightForWidth(wide));
     }
@@ -166,8 +168,13 @@ private:
         const QRect area = rect.marginsRemoved(margins);
         std::vector<std::vector<QLayoutItem*>> runs;
         int runWidth = 0;
+        // A pill as wide as the column at most, as tall as its words then need.
+        const auto sizeOf = [&area](const QLayoutItem* item) {
+            const int width = std::min(item->sizeHint().width(), std::max(area.width(), 1));
+            return QSize(width, item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height());
+        };
         for (QLayoutItem* item : items_) {
-            const int width = item->sizeHint().width();
+            const int width = sizeOf(item).width();
             if (runs.empty() || runWidth + apart + width > area.width()) {
                 runs.push_back({});
                 runWidth = width;
@@ -181,12 +188,12 @@ private:
             int width = -apart;
             int height = 0;
             for (const QLayoutItem* item : run) {
-                width += apart + item->sizeHint().width();
-                height = std::max(height, item->sizeHint().height());
+                width += apart + sizeOf(item).width();
+                height = std::max(height, sizeOf(item).height());
             }
             int x = area.left() + std::max(0, (area.width() - width) / 2);
             for (QLayoutItem* item : run) {
-                const QSize size = item->sizeHint();
+                const QSize size = sizeOf(item);
                 if (apply) item->setGeometry(QRect(QPoint(x, y + (height - size.height()) / 2), size));
                 x += size.width() + apart;
             }

@@ -151,36 +151,51 @@ TEST_F(CallPageTest, EachPhaseShowsItsControls) {
 }
 
 // Both muted at the narrow width: the pills wrap into centred runs and each shows whole, in
-// the order they are read.
+// the order they are read; a pill wider than the column wraps its words.
 TEST_F(CallPageTest, BothMutedPillsShowWholeAtTheNarrowWidth) {
     navigator.resize(360, 640);  // the narrow width of a phone held upright
     onSide(b);
-    place(a, bea);
-    open();
-    press("Accept");
-    time.advance(1s);
-    ASSERT_EQ(b.state().phase, CallPhase::connected);
-    b.setMuted(true);
-    a.setMuted(true);
-    time.advance(1s);
-    QApplication::processEvents();
-    const QList<QLabel*> labels = page()->findChildren<QLabel*>();
-    QList<QWidget*> pills;
-    for (QLabel* label : labels)
-        if (label->text() == "You are muted" || label->text() == "Ada is muted") pills.append(label->parentWidget());
-    ASSERT_EQ(pills.size(), 2) << probe.describe().toStdString();
-    EXPECT_EQ(static_cast<QLabel*>(pills[0]->findChild<QLabel*>())->text(), "You are muted");
-    for (QWidget* pill : pills) {
-        const QRect shown = pill->geometry();
-        EXPECT_TRUE(pill->parentWidget()->rect().contains(shown)) << shown.x() << "," << shown.width();
-        EXPECT_GE(shown.width(), pill->sizeHint().width());
-        // Centred in its run.
-        const int left = shown.left(), right = pill->parentWidget()->width() - shown.right() - 1;
-        if (pills[0]->y() != pills[1]->y()) {
-            EXPECT_LE(std::abs(left - right), 2) << left << " " << right;
+    for (const QString peer : {"Ada", "Adelheid Lovelace"}) {
+        SCOPED_TRACE(peer.toStdString());
+        network.names[ada] = peer;
+        place(a, bea);
+        open();
+        press("Accept");
+        time.advance(1s);
+        ASSERT_EQ(b.state().phase, CallPhase::connected);
+        b.setMuted(true);
+        a.setMuted(true);
+        time.advance(1s);
+        QApplication::processEvents();
+        const QString theirs = peer + " is muted";
+        QList<QLabel*> words;
+        for (QLabel* label : page()->findChildren<QLabel*>())
+            if (label->text() == "You are muted" || label->text() == theirs) words.append(label);
+        ASSERT_EQ(words.size(), 2) << probe.describe().toStdString();
+        EXPECT_EQ(words[0]->text(), "You are muted");
+        const QWidget* first = words[0]->parentWidget();
+        const QWidget* second = words[1]->parentWidget();
+        for (QLabel* label : words) {
+            const QWidget* pill = label->parentWidget();
+            const QRect shown = pill->geometry();
+            EXPECT_TRUE(pill->parentWidget()->rect().contains(shown)) << shown.x() << "," << shown.width();
+            // Every word of the pill shows: the text needs no more room than its label has.
+            EXPECT_TRUE(pill->rect().contains(label->geometry()));
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap,
+                                                                   label->text());
+            EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
+            EXPECT_LE(needed.height(), label->height()) << label->text().toStdString();
+            // Centred in its run.
+            const int left = shown.left(), right = pill->parentWidget()->width() - shown.right() - 1;
+            if (first->y() != second->y()) {
+                EXPECT_LE(std::abs(left - right), 2) << left << " " << right;
+            }
         }
+        EXPECT_FALSE(first->geometry().intersects(second->geometry()));
+        b.hangUp();
+        time.advance(CallPage::closesAfter + 1s);
+        ASSERT_FALSE(page());
     }
-    EXPECT_FALSE(pills[0]->geometry().intersects(pills[1]->geometry()));
 }
 
 TEST_F(CallPageTest, TheMediaControlsReachTheEngineAndTheMoreSheetItsSwitches) {
