@@ -6,6 +6,7 @@ position moves on, and the sound server hears the program play sound. Pressing P
 card stops the first: only one player of the program plays at a time."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -13,10 +14,11 @@ import unittest
 
 from velto_driver import (_accessibility, bring_to_front, greet, log_in_at_chats, make_friends, _name, open_chat_row,
                           press, _pump, register_member, _role, set_environment, _showing, start_keyring, UiTestCase,
-                          wait_for, wait_for_any, wait_for_starting, wait_until, _walk)
+                          wait_for, wait_named, wait_until, _walk)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PRIVATE_SOUND = os.path.join(HERE, "..", "support", "private_pulseaudio.sh")
+RECORDING = re.compile(r"^Recording, (\d+):(\d\d)")
 
 
 def start_private_sound(test, sentence):
@@ -97,6 +99,12 @@ def players(window):
     return [(_name(button), button, slider) for button, slider in zip(buttons, sliders)]
 
 
+def recorded(name):
+    """The seconds the recording bar's words count ("Recording, 0:07"), or -1 for other words."""
+    found = RECORDING.match(name)
+    return int(found.group(1)) * 60 + int(found.group(2)) if found else -1
+
+
 def position(slider):
     return slider.queryValue().currentValue
 
@@ -105,12 +113,15 @@ class InlineAudioTest(UiTestCase):
     time_limit = 290
 
     def record_voice_note(self, window, pin, seconds):
-        """Records a voice note of at least the given seconds (under ten) in the open chat and sends it."""
+        """Records a voice note of at least the given seconds in the open chat and sends it."""
         press(wait_for(window, "push button", "Voice note", timeout=20))
-        (_, _), control = wait_for_any(window, [("push button", "Record"), ("label", "Recording, 0:00")], timeout=20)
+        # The first note is asked about; the bar may start counting at once after that.
+        control = wait_named(window, lambda role, name: (role == "push button" and name == "Record") or recorded(name) >= 0,
+                             "the recording question or bar", timeout=20)
         if _name(control) == "Record":
             press(control)
-        wait_for_starting(window, f"Recording, 0:{seconds:02d}", timeout=60)
+        # The bar counts on; a loaded machine may read it past the second asked for.
+        wait_named(window, lambda role, name: recorded(name) >= seconds, f"a recording of {seconds} s", timeout=60)
         press(wait_for(window, "push button", "Send it, or attach it to your message", timeout=20))
 
     def test_a_voice_note_plays_from_its_card_and_a_second_one_stops_it(self):
@@ -128,7 +139,8 @@ class InlineAudioTest(UiTestCase):
 
         bring_to_front(ben_app)
         open_chat_row(ben, anna_member.pin)
-        self.record_voice_note(ben, anna_member.pin, 9)
+        # Long enough to play on while the checks below run on a loaded machine.
+        self.record_voice_note(ben, anna_member.pin, 20)
         self.record_voice_note(ben, anna_member.pin, 2)
 
         bring_to_front(anna_app)
