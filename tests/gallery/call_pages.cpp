@@ -95,11 +95,18 @@ VideoFrame sampleVideoFrame(int width, int height, int shift) {
     return frame;
 }
 
-// Bea's connected call on her page, 47 s in, with Ada's picture arriving; `screen`: Ada shares
-// her screen; `throughServer`: Bea's connection then turns out to run through a relay, and the
-// page tells that her video goes down to Super data saver. Bea's calls come back too, for her
-// own camera.
-std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, bool throughServer = false) {
+// Bea's connected video call on her page (inside its selfie frame, `shown`), 47 s in, with
+// Ada's picture arriving; `screen`: Ada shares her screen; `throughServer`: Bea's connection then
+// turns out to run through a relay, and the page tells that her video goes down to Super data
+// saver. Without a page, only the call (for the floating window). Bea's calls come back too,
+// for her own camera.
+struct TheirPicture {
+    QWidget* shown = nullptr;
+    CallPage* page = nullptr;
+    VeltoCalls* mine = nullptr;
+    std::shared_ptr<MediaStreamTrack> theirs;
+};
+TheirPicture withTheirPicture(QWidget* host, bool screen, bool throughServer = false, bool withPage = true) {
     test::CallNetwork& network = freshNetwork();
     network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
     VeltoCalls& a = network.add(ada);
@@ -109,7 +116,8 @@ std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, b
     startTask("gallery answer", b.accept());
     advanceUntil([&] { return b.state().phase == CallPhase::connected; });
     sampleSources(b);
-    auto* page = new CallPage(host);
+    QWidget* shown = withPage ? makeFramedCallPage(host) : nullptr;
+    auto* page = shown ? shown->findChild<CallPage*>() : nullptr;
     auto track = std::make_shared<MediaStreamTrack>("video", "remote");
     auto stream = std::make_shared<MediaStream>("ada-camera");
     stream->addTrack(track);
@@ -130,21 +138,21 @@ std::pair<CallPage*, VeltoCalls*> withTheirPicture(QWidget* host, bool screen, b
     track->deliverFrame(screen ? sampleVideoFrame(640, 400, 30) : sampleVideoFrame(320, 240, 0));
     if (throughServer) advanceUntil([&] { return b.state().serverSaver; });
     else advanceUntil([&] { return b.state().direct; });
-    return {page, &b};
+    return {shown, page, &b, track};
 }
 
 // A video call: Ada's picture behind it, Bea's camera in the round self view; the controls out
 // or tucked.
 std::function<QWidget*(QWidget*)> videoCall(bool tucked) {
     return [tucked](QWidget* host) -> QWidget* {
-        const auto [page, mine] = withTheirPicture(host, false);
-        if (const auto& camera = mine->connection().videoTrack()) camera->deliverFrame(sampleVideoFrame(160, 120, 80));
+        const TheirPicture call = withTheirPicture(host, false);
+        if (const auto& camera = call.mine->connection().videoTrack()) camera->deliverFrame(sampleVideoFrame(160, 120, 80));
         if (!tucked) {
-            for (auto* button : page->findChildren<QAbstractButton*>())
+            for (auto* button : call.page->findChildren<QAbstractButton*>())
                 if (button->toolTip() == "Show call controls") button->click();
             VirtualTime::current()->advance(CallPage::drawerFlight);  // the controls' flight out
         }
-        return page;
+        return call.shown;
     };
 }
 
@@ -170,13 +178,47 @@ QWidget* compactly(QWidget* page) {
 // The compact form over their picture.
 QWidget* compactCall(QWidget* host) {
     beCompact();
-    return compactly(withTheirPicture(host, false).first);
+    return compactly(withTheirPicture(host, false).shown);
 }
 
 // The compact form before an answer: the status in words.
 QWidget* compactCalling(QWidget* host) {
     beCompact();
     return compactly(callPage(CallShown::calling)(host));
+}
+
+// A connected voice call with the controls tucked into their handle by the member.
+QWidget* connectedTucked(QWidget* host) {
+    QWidget* page = callPage(CallShown::connected)(host);
+    for (auto* button : page->findChildren<QAbstractButton*>())
+        if (button->toolTip() == "Hide call controls") button->click();
+    VirtualTime::current()->advance(CallPage::drawerFlight);
+    return page;
+}
+
+// Both sides muted: the two pills, which wrap at the narrow width.
+QWidget* bothMuted(QWidget* host) {
+    test::CallNetwork& network = freshNetwork();
+    network.names = {{ada, "Ada Lovelace"}, {bea, "Bea Rossi"}};
+    VeltoCalls& a = network.add(ada);
+    VeltoCalls& b = network.add(bea);
+    startTask("gallery call", a.call(bea, "Bea Rossi", false));
+    advanceUntil([&] { return b.state().phase == CallPhase::ringing; });
+    startTask("gallery answer", b.accept());
+    advanceUntil([&] { return b.state().phase == CallPhase::connected; });
+    a.setMuted(true);
+    b.setMuted(true);
+    advanceUntil([&] { return b.state().theyMuted; });
+    sampleSources(b);
+    return new CallPage(host);
+}
+
+// The floating window over a chat while Ada's camera is on: her picture is the card.
+QWidget* floatingOverVideo(QWidget* host) {
+    const TheirPicture call = withTheirPicture(host, false, false, false);
+    QWidget* shown = CallFloat::wrap(gallery::chatWithBeaBehind(nullptr), host);
+    call.theirs->deliverFrame(sampleVideoFrame(320, 240, 0));
+    return shown;
 }
 
 // The floating window of a connected call over a chat.
@@ -203,21 +245,24 @@ QWidget* floatingOverChat(QWidget* host) {
         {"call-ended-voicemail", callPage(CallShown::ended), gallery::windowHeight},
         {"call-video", videoCall(false), gallery::windowHeight},
         {"call-video-tucked", videoCall(true), gallery::windowHeight},
-        {"call-screen-share", [](QWidget* host) -> QWidget* { return withTheirPicture(host, true).first; }, gallery::windowHeight},
+        {"call-connected-tucked", connectedTucked, gallery::windowHeight},
+        {"call-both-muted", bothMuted, gallery::windowHeight},
+        {"call-screen-share", [](QWidget* host) -> QWidget* { return withTheirPicture(host, true).shown; }, gallery::windowHeight},
         {"call-compact", compactCall, gallery::windowHeight},
         {"call-compact-calling", compactCalling, gallery::windowHeight},
         {"call-more-sheet", connectedWith([](QWidget* page) { return showCallMore(page); }), gallery::windowHeight},
         {"call-audio-chooser", connectedWith([](QWidget* page) { return chooseAudioQuality(page); }), gallery::windowHeight},
         {"call-video-chooser",
          [](QWidget* host) -> QWidget* {
-             CallPage* page = withTheirPicture(host, false).first;
-             gallery::opening(chooseVideoQuality(page));
-             return page;
+             const TheirPicture call = withTheirPicture(host, false);
+             gallery::opening(chooseVideoQuality(call.page));
+             return call.shown;
          },
          gallery::windowHeight},
-        {"call-server-route", [](QWidget* host) -> QWidget* { return withTheirPicture(host, false, true).first; },
+        {"call-server-route", [](QWidget* host) -> QWidget* { return withTheirPicture(host, false, true).shown; },
          gallery::windowHeight},
         {"call-floating-window", floatingOverChat, gallery::windowHeight},
+        {"call-floating-over-video", floatingOverVideo, gallery::windowHeight},
         {"call-question", gallery::chatWithBeaBehind, gallery::windowHeight,
          [](QWidget* page) {
              static VeltoCalls& idle = freshNetwork().add(ada);

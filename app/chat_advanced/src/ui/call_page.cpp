@@ -2,6 +2,7 @@
 
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_colours.h"
+#include "chat_advanced/src/ui/call_drawer_handle.h"
 #include "chat_advanced/src/ui/call_more_sheet.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
@@ -20,6 +21,7 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -110,7 +112,9 @@ public:
         row->addWidget(new VeltoIcon(QStringLiteral("mic_off"), 18, FixedRoles::media.ink, this));
         auto* text = new QLabel(words, this);
         theme.text.labelLarge.withWeight(700).withColour(FixedRoles::media.ink).applyTo(text);
-        row->addWidget(text);
+        // A long name wraps inside a pill wider than the column, so every word shows.
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
     }
 
 protected:
@@ -149,7 +153,7 @@ public:
     }
     QSize minimumSize() const override {
         int width = 0;
-        for (const QLayoutItem* item : items_) width = std::max(width, item->sizeHint().width());
+        for (const QLayoutItem* item : items_) width = std::max(width, item->minimumSize().width());
         const int wide = width + contentsMargins().left() + contentsMargins().right();
         return QSize(wide, heightForWidth(wide));
     }
@@ -164,8 +168,13 @@ private:
         const QRect area = rect.marginsRemoved(margins);
         std::vector<std::vector<QLayoutItem*>> runs;
         int runWidth = 0;
+        // A pill as wide as the column at most, as tall as its words then need.
+        const auto sizeOf = [&area](const QLayoutItem* item) {
+            const int width = std::min(item->sizeHint().width(), std::max(area.width(), 1));
+            return QSize(width, item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height());
+        };
         for (QLayoutItem* item : items_) {
-            const int width = item->sizeHint().width();
+            const int width = sizeOf(item).width();
             if (runs.empty() || runWidth + apart + width > area.width()) {
                 runs.push_back({});
                 runWidth = width;
@@ -179,12 +188,12 @@ private:
             int width = -apart;
             int height = 0;
             for (const QLayoutItem* item : run) {
-                width += apart + item->sizeHint().width();
-                height = std::max(height, item->sizeHint().height());
+                width += apart + sizeOf(item).width();
+                height = std::max(height, sizeOf(item).height());
             }
             int x = area.left() + std::max(0, (area.width() - width) / 2);
             for (QLayoutItem* item : run) {
-                const QSize size = item->sizeHint();
+                const QSize size = sizeOf(item);
                 if (apply) item->setGeometry(QRect(QPoint(x, y + (height - size.height()) / 2), size));
                 x += size.width() + apart;
             }
@@ -355,7 +364,14 @@ double handleSwell(double value) {
 }
 
 void registerCallPages() {
-    RouteRegistry::add(callPages::call, [](const RouteSettings&, QWidget* parent) { return new CallPage(parent); });
+    RouteRegistry::add(callPages::call, [](const RouteSettings&, QWidget* parent) { return makeFramedCallPage(parent); });
+}
+
+QWidget* makeFramedCallPage(QWidget* parent) {
+    auto* page = new CallPage(parent);
+    auto* frame = new VeltoSelfieFrame(page, page->framed(), std::nullopt, parent);
+    QObject::connect(page, &CallPage::framedChanged, frame, [frame](bool on) { frame->setFrameOn(on); });
+    return frame;
 }
 
 ValueNotifier<bool>& CallPage::showing() {
@@ -537,11 +553,20 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     column->addWidget(ringing_);
     voicemail_ = makeVoicemailControls();
     column->addWidget(voicemail_);
+    // The controls with their drawer handle, whose pill stands 12 under them.
+    auto* drawer = new QWidget(this);
+    QVBoxLayout* drawerColumn = flushColumn(drawer);
     controls_ = makeCallControls();
-    column->addWidget(controls_);
-    handle_ = new CallRound({.icon = QStringLiteral("keyboard_arrow_down"), .label = QString(), .small = true}, this);
+    controls_->setParent(drawer);
+    drawerColumn->addWidget(controls_);
+    handle_ = new CallDrawerHandle(drawer);
+    handle_->onToggle = [this] { toggleDrawer(); };
+    handle_->onTuck = [this] { tuck(); };
+    handle_->onUntuck = [this] { untuck(); };
     handle_->hide();
-    column->addWidget(handle_, 0, Qt::AlignHCenter);
+    drawerColumn->addSpacing(12 - handle_->pill().top());
+    drawerColumn->addWidget(handle_, 0, Qt::AlignHCenter);
+    column->addWidget(drawer);
     flight_ = new DrawerFlight(
         this, [this] { return drawer_; }, [this] { return controls_->findChild<ControlsBox*>(); },
         // In display order, which is the order they leave in.
@@ -954,6 +979,11 @@ void CallPage::redraw() {
             }
         }
     }
+    const bool framed = form != Form::compact && calls_.connection().videoOn() && state.inProgress();
+    if (framed != framed_) {
+        framed_ = framed;
+        emit framedChanged(framed);
+    }
     redrawScreen(state);
     if (form != Form::normal) {
         redrawCompact(state);
@@ -1054,21 +1084,16 @@ void CallPage::redraw() {
     ringing_->setVisible(state.phase == CallPhase::ringing && !state.outgoing);
     voicemail_->setVisible(over && offers);
     const bool shown = controlsShown();
-    // Over video the controls keep their room while tucked, so the handle stays where they fly
-    // to; otherwise a phase without them gives their room to the page.
-    if (controls_->sizePolicy().retainSizeWhenHidden() != lastOverVideo_) {
+    // The controls keep their room while tucked, so the handle stays where they fly to; a phase
+    // without them gives their room to the page.
+    if (controls_->sizePolicy().retainSizeWhenHidden() != shown) {
         QSizePolicy room = controls_->sizePolicy();
-        room.setRetainSizeWhenHidden(lastOverVideo_);
+        room.setRetainSizeWhenHidden(shown);
         controls_->setSizePolicy(room);
     }
     controls_->setVisible(shown && !tucked_ && drawer_ == 0);
-    handle_->setVisible(shown && lastOverVideo_);
-    handle_->setParts({.icon = tucked_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
-                       .label = QString(),
-                       .action = [this] { toggleDrawer(); },
-                       .colour = QColor::fromRgba(callColours::handle),
-                       .small = true,
-                       .tooltip = tucked_ ? QStringLiteral("Show call controls") : QStringLiteral("Hide call controls")});
+    handle_->setVisible(shown);
+    handle_->setTucked(tucked_);
     bottomGap_->setFixedHeight(over ? 40 : 10);
     fitHeading();
     redrawCompact(state);

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+class CallDrawerHandle;
 class CallRouteLine;
 class CallSelfView;
 class CallVideoView;
@@ -38,6 +39,8 @@ inline const QString call = QStringLiteral("call");
 
 // Puts the call page into the route registry.
 void registerCallPages();
+// The call page inside the selfie frame, which is on while the page wants it (CallPage::framed).
+QWidget* makeFramedCallPage(QWidget* parent);
 
 // Opens the call page on the context's navigator, else the root one; nothing while it is up.
 QCoro::Task<> showCallPage(const QWidget* context = nullptr);
@@ -87,6 +90,12 @@ public:
     QString compactText() const;
     // The drawer's animation: 0 with the controls out, 1 tucked into the handle.
     double drawerValue() const { return drawer_; }
+    // The selfie frame is on while my camera is on during the call, in the normal and the
+    // screen-share forms.
+    bool framed() const { return framed_; }
+
+signals:
+    void framedChanged(bool framed);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -133,6 +142,7 @@ private:
     Timer autoClose_;
     Timer keepOpen_;
     bool tucked_ = false;
+    bool framed_ = false;
     double drawer_ = 0;
     double drawerTarget_ = 0;
     double drawerFrom_ = 0;
@@ -185,7 +195,7 @@ private:
     CallRound* video_ = nullptr;
     CallRound* flip_ = nullptr;
     CallRound* more_ = nullptr;
-    CallRound* handle_ = nullptr;
+    CallDrawerHandle* handle_ = nullptr;
     CallRound* hangUpRound_ = nullptr;
     // The six call controls stand in one row over video, else in two rows of three.
     QGridLayout* controlsGrid_ = nullptr;

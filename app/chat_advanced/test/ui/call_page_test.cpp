@@ -4,6 +4,7 @@
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_advanced/src/services/calls/call_recording.h"
+#include "chat_advanced/src/ui/call_drawer_handle.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 #include "chat_advanced/src/ui/call_round.h"
@@ -16,10 +17,12 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/velto_menu_sheet.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,36 +151,51 @@ TEST_F(CallPageTest, EachPhaseShowsItsControls) {
 }
 
 // Both muted at the narrow width: the pills wrap into centred runs and each shows whole, in
-// the order they are read.
+// the order they are read; a pill wider than the column wraps its words.
 TEST_F(CallPageTest, BothMutedPillsShowWholeAtTheNarrowWidth) {
     navigator.resize(360, 640);  // the narrow width of a phone held upright
     onSide(b);
-    place(a, bea);
-    open();
-    press("Accept");
-    time.advance(1s);
-    ASSERT_EQ(b.state().phase, CallPhase::connected);
-    b.setMuted(true);
-    a.setMuted(true);
-    time.advance(1s);
-    QApplication::processEvents();
-    const QList<QLabel*> labels = page()->findChildren<QLabel*>();
-    QList<QWidget*> pills;
-    for (QLabel* label : labels)
-        if (label->text() == "You are muted" || label->text() == "Ada is muted") pills.append(label->parentWidget());
-    ASSERT_EQ(pills.size(), 2) << probe.describe().toStdString();
-    EXPECT_EQ(static_cast<QLabel*>(pills[0]->findChild<QLabel*>())->text(), "You are muted");
-    for (QWidget* pill : pills) {
-        const QRect shown = pill->geometry();
-        EXPECT_TRUE(pill->parentWidget()->rect().contains(shown)) << shown.x() << "," << shown.width();
-        EXPECT_GE(shown.width(), pill->sizeHint().width());
-        // Centred in its run.
-        const int left = shown.left(), right = pill->parentWidget()->width() - shown.right() - 1;
-        if (pills[0]->y() != pills[1]->y()) {
-            EXPECT_LE(std::abs(left - right), 2) << left << " " << right;
+    for (const QString peer : {"Ada", "Adelheid Lovelace"}) {
+        SCOPED_TRACE(peer.toStdString());
+        network.names[ada] = peer;
+        place(a, bea);
+        open();
+        press("Accept");
+        time.advance(1s);
+        ASSERT_EQ(b.state().phase, CallPhase::connected);
+        b.setMuted(true);
+        a.setMuted(true);
+        time.advance(1s);
+        QApplication::processEvents();
+        const QString theirs = peer + " is muted";
+        QList<QLabel*> words;
+        for (QLabel* label : page()->findChildren<QLabel*>())
+            if (label->text() == "You are muted" || label->text() == theirs) words.append(label);
+        ASSERT_EQ(words.size(), 2) << probe.describe().toStdString();
+        EXPECT_EQ(words[0]->text(), "You are muted");
+        const QWidget* first = words[0]->parentWidget();
+        const QWidget* second = words[1]->parentWidget();
+        for (QLabel* label : words) {
+            const QWidget* pill = label->parentWidget();
+            const QRect shown = pill->geometry();
+            EXPECT_TRUE(pill->parentWidget()->rect().contains(shown)) << shown.x() << "," << shown.width();
+            // Every word of the pill shows: the text needs no more room than its label has.
+            EXPECT_TRUE(pill->rect().contains(label->geometry()));
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap,
+                                                                   label->text());
+            EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
+            EXPECT_LE(needed.height(), label->height()) << label->text().toStdString();
+            // Centred in its run.
+            const int left = shown.left(), right = pill->parentWidget()->width() - shown.right() - 1;
+            if (first->y() != second->y()) {
+                EXPECT_LE(std::abs(left - right), 2) << left << " " << right;
+            }
         }
+        EXPECT_FALSE(first->geometry().intersects(second->geometry()));
+        b.hangUp();
+        time.advance(CallPage::closesAfter + 1s);
+        ASSERT_FALSE(page());
     }
-    EXPECT_FALSE(pills[0]->geometry().intersects(pills[1]->geometry()));
 }
 
 TEST_F(CallPageTest, TheMediaControlsReachTheEngineAndTheMoreSheetItsSwitches) {
@@ -274,7 +292,6 @@ TEST_F(CallPageTest, OverVideoTheControlsTuckAwayAndStayOutWhileASheetIsUp) {
     press("Accept");
     time.advance(1s);
     ASSERT_EQ(b.state().phase, CallPhase::connected);
-    EXPECT_FALSE(probe.widget("Hide call controls"));  // no drawer without their video
     auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
     auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
     stream->addTrack(track);
@@ -562,6 +579,184 @@ TEST(CallDrawer, EachControlFliesAlongItsCurveInItsTurnAndTheHandleSwells) {
     EXPECT_EQ(handleSwell(0.5), 1.0);
     EXPECT_NEAR(handleSwell(0.875), 1.18, 1e-9);
     EXPECT_EQ(handleSwell(1.0), 1.0);
+}
+
+// Their camera's track arrives on `side`'s connection: the page is over video.
+void theirCamera(CallNetwork& network, VeltoCalls& side) {
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
+    stream->addTrack(track);
+    network.device(side).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+}
+
+// The handle stands 12 under the controls in both layouts: a 64 by 44 pill with the controls
+// out, a 104 by 52 one with the red hang-up circle while they are tucked.
+TEST_F(CallPageTest, TheDrawerHandleStandsUnderTheControlsInBothLayouts) {
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    ASSERT_EQ(b.state().phase, CallPhase::connected);
+    const auto redIn = [](const QImage& image, const QRect& box) {
+        int red = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
+            }
+        return red;
+    };
+    for (const bool overVideo : {false, true}) {
+        SCOPED_TRACE(overVideo ? "over video" : "on the black page");
+        if (overVideo) {
+            theirCamera(network, b);
+            time.advance(CallPage::drawerFlight);
+            press("Show call controls");
+            time.advance(CallPage::drawerFlight);
+        }
+        QApplication::processEvents();
+        auto* handle = qobject_cast<CallDrawerHandle*>(probe.widget("Hide call controls"));
+        ASSERT_TRUE(handle) << probe.describe().toStdString();
+        EXPECT_EQ(handle->toolTip(), "Hide call controls");
+        const QRect controls(round("Hang up")->parentWidget()->mapTo(page(), QPoint(0, 0)), round("Hang up")->parentWidget()->size());
+        const QRect out = handle->pill().translated(handle->mapTo(page(), QPoint(0, 0)));
+        EXPECT_EQ(out.size(), QSize(64, 44));
+        EXPECT_EQ(out.top() - (controls.bottom() + 1), 12);
+        EXPECT_EQ(out.center().x(), page()->rect().center().x());
+        EXPECT_EQ(redIn(handle->grab().toImage(), handle->pill()), 0);
+
+        press("Hide call controls");
+        time.advance(CallPage::drawerFlight);
+        QApplication::processEvents();
+        EXPECT_FALSE(probe.widget("Mute your microphone"));  // tucked away, also from the bus
+        ASSERT_EQ(probe.widget("Show call controls"), handle);
+        const QRect tucked = handle->pill().translated(handle->mapTo(page(), QPoint(0, 0)));
+        EXPECT_EQ(tucked.size(), QSize(104, 52));
+        EXPECT_EQ(tucked.bottom(), out.bottom());  // the controls keep their room above it
+        // The red circle stands in the pill's right part, the arrow in its left.
+        const QImage picture = handle->grab().toImage();
+        const QRect pill = handle->pill();
+        EXPECT_GT(redIn(picture, QRect(pill.center().x(), pill.top(), pill.width() / 2, pill.height())), 200);
+        EXPECT_EQ(redIn(picture, QRect(pill.left(), pill.top(), pill.width() / 2 - 4, pill.height())), 0);
+        press("Show call controls");
+        time.advance(CallPage::drawerFlight);
+    }
+}
+
+// A drag on the handle from `fromY` to `toY` (its own coordinates) over `steps` moves `every`
+// milliseconds apart, let go `holdFor` milliseconds after the last move.
+void dragHandle(QWidget* handle, int fromY, int toY, int steps, int every, int holdFor = 0) {
+    static quint64 clock = 1000000;  // event time stamps only grow
+    clock += 10000;
+    const int x = handle->width() / 2;
+    const auto send = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+        const QPointF at(x, y);
+        QMouseEvent event(type, at, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        event.setTimestamp(clock);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, fromY, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) {
+        clock += quint64(every);
+        send(QEvent::MouseMove, fromY + (toY - fromY) * i / steps, Qt::LeftButton);
+    }
+    clock += quint64(holdFor);
+    if (holdFor > 0) send(QEvent::MouseMove, toY, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, toY, Qt::NoButton);
+}
+
+TEST_F(CallPageTest, AVerticalFlingOnTheHandleTucksOrUntucksTheControls) {
+    struct Case {
+        const char* what;
+        bool tucked;  // before
+        int fromY, toY, steps, every, holdFor;
+        bool after;
+    };
+    const Case cases[] = {
+        {"up while tucked untucks", true, 40, 0, 4, 15, 0, false},
+        {"down while tucked does nothing", true, 0, 40, 4, 15, 0, true},
+        {"up slowly while tucked does nothing", true, 60, 0, 30, 50, 0, true},
+        {"down while out tucks", false, 0, 40, 4, 15, 0, true},
+        {"up while out does nothing", false, 40, 0, 4, 15, 0, false},
+        {"held still after a drag up, while out, tucks", false, 40, 0, 4, 15, 400, true},
+    };
+    onSide(b);
+    place(a, bea);
+    open();
+    press("Accept");
+    time.advance(1s);
+    theirCamera(network, b);
+    time.advance(CallPage::drawerFlight);
+    ASSERT_EQ(page()->drawerValue(), 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString now = c.tucked ? "Show call controls" : "Hide call controls";
+        if (!probe.widget(now)) press(c.tucked ? "Hide call controls" : "Show call controls");
+        time.advance(CallPage::drawerFlight);
+        auto* handle = qobject_cast<CallDrawerHandle*>(probe.widget(now));
+        ASSERT_TRUE(handle) << probe.describe().toStdString();
+        dragHandle(handle, c.fromY, c.toY, c.steps, c.every, c.holdFor);
+        time.advance(CallPage::drawerFlight);
+        EXPECT_EQ(page()->drawerValue(), c.after ? 1.0 : 0.0);
+        EXPECT_TRUE(probe.widget(c.after ? "Show call controls" : "Hide call controls"));
+        EXPECT_EQ(probe.widget("Mute your microphone") != nullptr, !c.after);
+    }
+}
+
+// The selfie frame is on while my camera is on and the call runs, in the normal form and while
+// they share their screen; not in the compact form, not once the call has ended.
+TEST_F(CallPageTest, TheSelfieFrameFollowsMyCameraWhileTheCallRuns) {
+    const auto frame = [this] { return navigator.findChild<VeltoSelfieFrame*>(); };
+    const auto camera = [this](VeltoCalls& side, bool on) {
+        const auto turning = [&side, on]() -> QCoro::Task<> { co_await side.setVideo(on); };
+        startTask("test camera", turning());
+        time.advance(1s);
+    };
+    onSide(a);
+    place(a, bea);  // a voice call
+    open();
+    ASSERT_TRUE(frame());
+    struct Row {
+        const char* state;
+        bool on;
+    };
+    std::vector<std::pair<Row, bool>> seen;
+    const auto look = [&](const char* state, bool expected) { seen.push_back({{state, expected}, frame()->isOn()}); };
+    look("calling, camera off", false);
+    startTask("test answer", b.accept());
+    time.advance(1s);
+    ASSERT_EQ(a.state().phase, CallPhase::connected);
+    look("connected, camera off", false);
+    camera(a, true);
+    ASSERT_TRUE(a.connection().videoOn());
+    look("connected, camera on", true);
+    CallPage::pictureInPicture().setValue(true);
+    look("compact, camera on", false);
+    CallPage::pictureInPicture().setValue(false);
+    look("normal again, camera on", true);
+    CallSignal signal = CallSignal::of(*a.state().callId, QStringLiteral("video"));
+    signal.reason = QStringLiteral("screen");
+    startTask("test screen", network.postAs(bea, ada, signal));
+    time.advance(1s);
+    ASSERT_TRUE(a.state().theirScreen);
+    look("their screen, camera on", true);
+    camera(a, false);
+    look("their screen, camera off", false);
+    camera(a, true);
+    a.hangUp();
+    ASSERT_EQ(a.state().phase, CallPhase::ended);
+    look("ended", false);
+    for (const auto& [row, on] : seen) EXPECT_EQ(on, row.on) << row.state;
+    time.advance(CallPage::closesAfter);
+
+    // A video call is framed from its first ring on the calling side.
+    startTask("test video call", a.call(bea, "Bea", true));
+    time.advance(1s);
+    open();
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(frame()->isOn(), a.connection().videoOn());
+    EXPECT_TRUE(frame()->isOn());
 }
 
 TEST_F(CallPageTest, ARingingCallBuzzesEveryTwoSecondsUntilItIsAnswered) {

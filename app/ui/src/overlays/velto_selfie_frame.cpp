@@ -153,6 +153,14 @@ VeltoSelfieFrame::~VeltoSelfieFrame() { disconnect(&camerasOn(), nullptr, this, 
 
 bool VeltoSelfieFrame::isOn() const { return frameOn_.value_or(camerasOn().value() > 0); }
 
+void VeltoSelfieFrame::setFrameOn(std::optional<bool> frameOn) {
+    if (frameOn == frameOn_) return;
+    if (!frameOn_) disconnect(&camerasOn(), nullptr, this, nullptr);
+    frameOn_ = frameOn;
+    if (!frameOn_) connect(&camerasOn(), &Listenable::changed, this, &VeltoSelfieFrame::rebuild);
+    rebuild();
+}
+
 void VeltoSelfieFrame::setDisplayFeatures(std::vector<DisplayFeature> features) {
     features_ = std::move(features);
     rebuild();

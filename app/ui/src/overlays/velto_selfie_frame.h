@@ -61,6 +61,8 @@ public:
     ~VeltoSelfieFrame() override;
 
     bool isOn() const;
+    // A page whose camera comes and goes switches its frame as it does (none: follow the count).
+    void setFrameOn(std::optional<bool> frameOn);
     // The plan the frame paints now; none while it is off.
     const std::optional<SelfiePlan>& plan() const { return plan_; }
     // The platform's display features; none on the desktop.
