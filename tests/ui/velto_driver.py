@@ -49,8 +49,10 @@ WINDOW_TITLE = "Velto One"
 # What shows once the program has opened its root screen: the account gate's welcome page.
 ROOT_SCREEN_MARKS = [("push button", "Log in")]
 
-DEFAULT_WAIT = 15.0  # seconds for a control to show
-START_WAIT = 30.0  # seconds for a program to start and show its window
+# Generous: a wait ends as soon as its control shows, and a loaded two-core machine takes many
+# times longer than a quiet one to build a page and answer the bus.
+DEFAULT_WAIT = 60.0  # seconds for a control to show
+START_WAIT = 90.0  # seconds for a program to start and show its window
 ALERT_DEPTH = 6  # how deep under a window the banners stand
 STOP_WAIT = 5.0  # seconds a program gets to end after SIGTERM
 
@@ -413,7 +415,7 @@ def wait_until(condition, what, timeout=DEFAULT_WAIT):
         time.sleep(0.1)
 
 
-def wait_named(window, wanted, what, timeout=20):
+def wait_named(window, wanted, what, timeout=DEFAULT_WAIT):
     """The first showing control for whose role and accessible name `wanted` answers true."""
     def look():
         _pump()
@@ -641,16 +643,16 @@ def log_in_to_home(app, member):
     the recovery PIN notice a new account gets, and opens the chats; the window."""
     window = app.window()
     log_in(window, member)
-    wait_for_home(window, timeout=30)
+    wait_for_home(window)
     use_default_recovery_pin(window)
     # The home opens on its first place, Connect; the chats are where most roads begin. On a
     # loaded machine the first place's build can hold the program past the bus's reply time:
     # the tab is pressed again once it answers (a second press of it changes nothing).
     from gi.repository import GLib
     try:
-        press(wait_for(window, "push button", "Chat", timeout=20))
+        press(wait_for(window, "push button", "Chat"))
     except GLib.GError:
-        press(wait_for(window, "push button", "Chat", timeout=60))
+        press(wait_for(window, "push button", "Chat"))
     return window
 
 
@@ -667,8 +669,8 @@ def log_in_at_chats(app, member):
     window = app.window()
     log_in(window, member)
     # The home opens on its first place, Connect.
-    press(wait_for(window, "push button", "Chat", timeout=30))
-    wait_for(window, "list", "Chats", timeout=30)
+    press(wait_for(window, "push button", "Chat"))
+    wait_for(window, "list", "Chats")
     return window
 
 
@@ -760,7 +762,7 @@ def greet(service, writer, reader):
 def choose_file(app, path, confirm):
     """Types a path into the computer's file dialog, a window of its own, and confirms it."""
     chooser = app.accessible()
-    type(wait_for(chooser, "text", "File name:", timeout=20), path)
+    type(wait_for(chooser, "text", "File name:"), path)
     press(wait_for(chooser, "push button", confirm))
 
 
@@ -778,11 +780,11 @@ def open_friend_from_contacts(test, app, window, pin):
     """Opens a friend's page from the friends list in the Contacts place. The place first asks
     for a contacts file while there is no backup: the member picks one with a single card."""
     cards = write_cards(test, "BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n")
-    press(wait_for(window, "push button", "Contacts", timeout=20))
+    press(wait_for(window, "push button", "Contacts"))
     choose_file(app, cards, "Compare these contacts")
-    press(wait_for(window, "push button", "Velto One members", timeout=20))
+    press(wait_for(window, "push button", "Velto One members"))
     # A row's own action only selects it: a member taps it.
-    click(wait_for(window, "list item", pin, timeout=20))
+    click(wait_for(window, "list item", pin))
 
 
 class UiTestCase(unittest.TestCase):
@@ -828,8 +830,8 @@ class UiTestCase(unittest.TestCase):
         window = self.start_app(service).window()
         log_in(window, member)
         # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "push button", "New chat", timeout=30)
+        press(wait_for(window, "push button", "Chat"))
+        wait_for(window, "push button", "New chat")
         return member, window
 
     def friends_at_chats(self, service):
@@ -868,8 +870,8 @@ def make_group_from_chats(app, window, kind, name, people):
     """From the Chat place: the New chat sheet's "New group" or "New circle" (kind "group" or
     "circle"), the name, a tick for each of the first `people` friends offered, and the make
     button. The program's window once the new page has it."""
-    press(wait_for(window, "push button", "New chat", timeout=30))
-    press(wait_for(window, "push button", f"New {kind}", timeout=20))
+    press(wait_for(window, "push button", "New chat"))
+    press(wait_for(window, "push button", f"New {kind}"))
     field = wait_until(lambda: find(app.window(), "text", f"{kind.capitalize()} name"), f"the New {kind} page")
     window = app.window()
     type(field, name)
@@ -901,7 +903,7 @@ def names_of(root, role):
     return [_name(node) for node, _ in _walk(root) if _has_role(node, role) and _showing(node)]
 
 
-def wait_gone(root, role, name, timeout=10):
+def wait_gone(root, role, name, timeout=DEFAULT_WAIT):
     """Waits until no showing control under root has this role and name (a popup closing)."""
     deadline = time.monotonic() + timeout
     while find(root, role, name) is not None:
@@ -945,9 +947,9 @@ RETURN_KEY = 36
 
 
 def press_and_settle(control):
-    """Presses a control that changes the whole page, then lets the new page build."""
+    """Presses a control that changes the whole page; the caller waits for what the new page
+    shows."""
     press(control)
-    time.sleep(PAGE_SETTLE)
 
 
 def once_enabled(window, role, name, timeout=DEFAULT_WAIT):
@@ -967,11 +969,11 @@ def sign_up(window, name, handle, password):
     press(wait_for(window, "push button", "Sign up"))
     type(wait_for(window, "text", "Your name *"), name)
     type(wait_for(window, "text", "Login handle *"), handle)
-    wait_for(window, "label", "That works. Don’t share it with anyone: it’s for logging in.", timeout=30)
+    wait_for(window, "label", "That works. Don’t share it with anyone: it’s for logging in.")
     type(wait_for(window, "password text", "Password *"), password)
     press_and_settle(wait_for(window, "push button", "Sign up"))
 
-    wait_for(window, "label", "Your login number (step 1 of 2)", timeout=30)
+    wait_for(window, "label", "Your login number (step 1 of 2)")
     shown = texts(window)
     number = shown[shown.index("Login number") + 1]
     for row in range(1, 6):
@@ -986,20 +988,20 @@ def sign_up(window, name, handle, password):
     press_and_settle(once_enabled(window, "push button", "Next: a test login"))
 
     practise_log_in(window, number, handle, password)
-    wait_for(window, "label", "Your public pin", timeout=30)
+    wait_for(window, "label", "Your public pin")
     press_and_settle(wait_for(window, "push button", "Start using Velto One"))
-    wait_for_home(window, timeout=30)
+    wait_for_home(window)
     use_default_recovery_pin(window)
 
 
 def practise_log_in(window, number, handle, password):
     """The practice log-in after the drill, filled with what the drill showed; it must work."""
-    wait_for(window, "label", "Practice: you stay logged in", timeout=30)
+    wait_for(window, "label", "Practice: you stay logged in")
     type(wait_for(window, "text", "Login number"), number)
     type(wait_for(window, "text", "Login handle"), handle)
     type(wait_for_any(window, [("password text", "Password"), ("text", "Password")])[1], password)
     press(once_enabled(window, "push button", "Check it"))
-    wait_for(window, "label", "You've got it: that would log you in.", timeout=30)
+    wait_for(window, "label", "You've got it: that would log you in.")
     press_and_settle(wait_for_starting(window, "Continue", role="push button"))
 
 
@@ -1011,9 +1013,8 @@ def go_back(window):
 def own_pin(window):
     """The member's public pin, as their "My code" page shows it; back on the home afterwards."""
     choose_in_profile_menu(window, "My code")
-    time.sleep(PAGE_SETTLE)
     caption = "Your public pin. Your login number stays private."
-    wait_for(window, "label", caption, timeout=30)
+    wait_for(window, "label", caption)
 
     def pin():
         shown = texts(window)
@@ -1030,22 +1031,39 @@ def press_enter_in(field):
     the field's window must be in front (bring_to_front)."""
     pyatspi = _accessibility()
     field.queryComponent().grabFocus()
-    time.sleep(0.3)
+    wait_until(lambda: _safe(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), False),
+               f"{_role(field)} '{_name(field)}' took no keyboard focus")
     pyatspi.Registry.generateKeyboardEvent(RETURN_KEY, None, pyatspi.KEY_PRESSRELEASE)
 
 
-def open_chat_row(window, starts_with, timeout=30, tries=3):
+# Seconds after a click on a chat's row that opened nothing, while the row still shows, before
+# it is clicked again.
+TAP_AGAIN_AFTER = 15.0
+
+
+def open_chat_row(window, starts_with, timeout=DEFAULT_WAIT, tries=3):
     """Opens a chat by a click on its row in the chats list; the chat's message box. A banner
     that comes down while the row is clicked moves the list under the pointer, so a click that
-    opened nothing is made again on the row where it stands now, as a member would tap again."""
-    for attempt in range(tries):
-        click(wait_for_starting(window, starts_with, "list item", timeout=timeout))
-        time.sleep(PAGE_SETTLE)
-        try:
-            return wait_for(window, "text", "Message", timeout=10 if attempt + 1 < tries else 30)
-        except ControlNotFound:
-            if attempt + 1 == tries:
-                raise
+    opened nothing is made again on the row where it stands now, as a member would tap again;
+    while the row is gone the chat is on its way and is waited for."""
+    row = wait_for_starting(window, starts_with, "list item", timeout=timeout)
+    click(row)
+    clicked, clicks = time.monotonic(), 1
+
+    def look():
+        nonlocal clicked, clicks
+        box = find(window, "text", "Message")
+        if box is not None:
+            return box
+        if clicks < tries and time.monotonic() - clicked > TAP_AGAIN_AFTER:
+            again = next((node for node, _ in _walk(window) if _has_role(node, "list item")
+                          and _name(node).startswith(starts_with) and _showing(node)), None)
+            if again is not None:
+                click(again)
+                clicked, clicks = time.monotonic(), clicks + 1
+        return None
+    return _wait_until(look, f"the chat's message box after a click on '{starts_with}…'", window,
+                       timeout + TAP_AGAIN_AFTER * (tries - 1))
 
 
 def chat_lines(messages):
@@ -1056,7 +1074,7 @@ def chat_lines(messages):
     return [_name(node) for node in _children(messages) if _role(node) == "list item"]
 
 
-def wait_for_line(window, check, what, timeout=30):
+def wait_for_line(window, check, what, timeout=DEFAULT_WAIT):
     """The open chat's rows, once one of them passes the check."""
     messages = wait_for(window, "list", "Messages", timeout=timeout)
     deadline = time.monotonic() + timeout
