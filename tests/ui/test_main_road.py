@@ -4,10 +4,9 @@ accepts in the friend-requests chip, opens the chat with Ben from his row in her
 sends a line with Enter, Ben reads it and answers, Anna reads the answer and her own line's
 tick, and after Anna restarts the program the chat and both lines are still there."""
 
-import time
 import unittest
 
-from velto_driver import (UiTestCase, _wait_until, bring_to_front, choose_in_profile_menu, find, open_chat_row, own_pin,
+from velto_driver import (DEFAULT_WAIT, START_WAIT, UiTestCase, _wait_until, bring_to_front, choose_in_profile_menu, find, open_chat_row, own_pin,
                           press, press_and_settle, press_enter_in, sign_up, start_keyring, type, wait_for,
                           wait_for_alert, wait_for_any, wait_for_line, wait_for_starting)
 
@@ -47,35 +46,34 @@ class MainRoadTest(UiTestCase):
         anna_pin = own_pin(anna)
         bring_to_front(ben_app)
         choose_in_profile_menu(ben, "Add friend")
-        time.sleep(2)
         type(wait_for(ben, "text", "Their public pin"), anna_pin[1:])
         press(wait_for(ben, "push button", "Send Friend Request"))
-        wait_for_alert(ben, "Friend request sent.", timeout=30)
+        wait_for_alert(ben, "Friend request sent.")
 
         # The request reaches Anna's window at once, though it is not in front; she accepts it
         # in the chip over her page.
-        chip = wait_for_starting(anna, f"{BEN} wants to be your friend", "push button", timeout=10)
+        chip = wait_for_starting(anna, f"{BEN} wants to be your friend", "push button")
         chip_name = chip.name
         bring_to_front(anna_app)
         press(chip)
         press(wait_for(anna, "push button", "Accept"))
-        _wait_until(lambda: None if find(anna, "push button", chip_name) else True, "the chip gone", anna, 30)
+        _wait_until(lambda: None if find(anna, "push button", chip_name) else True, "the chip gone", anna, DEFAULT_WAIT)
         # A new friend comes with the question whether they are a trusted one.
-        wait_for(anna, "label", f"Is {BEN} a trusted friend?", timeout=30)
+        wait_for(anna, "label", f"Is {BEN} a trusted friend?")
         press_and_settle(wait_for(anna, "push button", "No"))
 
         # Her friends are read again as she accepts, so her chats list offers Ben at once; she
         # opens the chats (the home opens on Connect), then the chat with him from his row, and
         # sends a line with Enter.
-        press(wait_for(anna, "push button", "Chat", timeout=10))
-        box = open_chat_row(anna, f"{BEN}, ", timeout=10)
+        press(wait_for(anna, "push button", "Chat"))
+        box = open_chat_row(anna, f"{BEN}, ")
         type(box, QUESTION)
         press_enter_in(box)
         wait_for_line(anna, said(QUESTION), "reads Anna's line in her chat")
 
         # Ben's request left him in his chat with Anna: it reads her line, and he answers.
         bring_to_front(ben_app)
-        wait_for_line(ben, said(QUESTION), "reads Anna's line in Ben's chat", timeout=45)
+        wait_for_line(ben, said(QUESTION), "reads Anna's line in Ben's chat")
         box = wait_for(ben, "text", "Message")
         type(box, ANSWER)
         press_enter_in(box)
@@ -83,8 +81,8 @@ class MainRoadTest(UiTestCase):
 
         # Anna reads the answer, and her own line its tick.
         bring_to_front(anna_app)
-        wait_for_line(anna, said(ANSWER), "reads Ben's answer in Anna's chat", timeout=45)
-        wait_for_line(anna, own_line_with_tick(QUESTION), "shows Anna's own line with its tick", timeout=45)
+        wait_for_line(anna, said(ANSWER), "reads Ben's answer in Anna's chat")
+        wait_for_line(anna, own_line_with_tick(QUESTION), "shows Anna's own line with its tick")
 
         # Anna quits and starts again: the chat and its lines are still there.
         home = anna_app.home
@@ -92,7 +90,7 @@ class MainRoadTest(UiTestCase):
         anna_app = self.start_app(service, home=home)
         anna = anna_app.window()
         # The program opens again on the page it was left on, or else on the home.
-        found, _ = wait_for_any(anna, [("list", "Messages"), ("push button", "New chat")], timeout=45)
+        found, _ = wait_for_any(anna, [("list", "Messages"), ("push button", "New chat")], timeout=START_WAIT)
         if found == ("push button", "New chat"):
             open_chat_row(anna, f"{BEN}, ")
         rows = wait_for_line(anna, said(ANSWER), "reads Ben's answer after the restart")

@@ -49,8 +49,10 @@ WINDOW_TITLE = "Velto One"
 # What shows once the program has opened its root screen: the account gate's welcome page.
 ROOT_SCREEN_MARKS = [("push button", "Log in")]
 
-DEFAULT_WAIT = 15.0  # seconds for a control to show
-START_WAIT = 30.0  # seconds for a program to start and show its window
+# Generous: a wait ends as soon as its control shows, and a loaded two-core machine takes many
+# times longer than a quiet one to build a page and answer the bus.
+DEFAULT_WAIT = 60.0  # seconds for a control to show
+START_WAIT = 90.0  # seconds for a program to start and show its window
 ALERT_DEPTH = 6  # how deep under a window the banners stand
 STOP_WAIT = 5.0  # seconds a program gets to end after SIGTERM
 
@@ -413,7 +415,7 @@ def wait_until(condition, what, timeout=DEFAULT_WAIT):
         time.sleep(0.1)
 
 
-def wait_named(window, wanted, what, timeout=20):
+def wait_named(window, wanted, what, timeout=DEFAULT_WAIT):
     """The first showing control for whose role and accessible name `wanted` answers true."""
     def look():
         _pump()
@@ -641,16 +643,16 @@ def log_in_to_home(app, member):
     the recovery PIN notice a new account gets, and opens the chats; the window."""
     window = app.window()
     log_in(window, member)
-    wait_for_home(window, timeout=30)
+    wait_for_home(window)
     use_default_recovery_pin(window)
     # The home opens on its first place, Connect; the chats are where most roads begin. On a
     # loaded machine the first place's build can hold the program past the bus's reply time:
     # the tab is pressed again once it answers (a second press of it changes nothing).
     from gi.repository import GLib
     try:
-        press(wait_for(window, "push button", "Chat", timeout=20))
+        press(wait_for(window, "push button", "Chat"))
     except GLib.GError:
-        press(wait_for(window, "push button", "Chat", timeout=60))
+        press(wait_for(window, "push button", "Chat"))
     return window
 
 
@@ -667,17 +669,15 @@ def log_in_at_chats(app, member):
     window = app.window()
     log_in(window, member)
     # The home opens on its first place, Connect.
-    press(wait_for(window, "push button", "Chat", timeout=30))
-    wait_for(window, "list", "Chats", timeout=30)
+    press(wait_for(window, "push button", "Chat"))
+    wait_for(window, "list", "Chats")
     return window
 
 
 def open_chat(window, name):
     """Opens the chat whose row starts with `name` (a nickname, or the pin of a member without
     one); the conversation's message box."""
-    click(wait_for_starting(window, name, "list item", timeout=30))
-    time.sleep(PAGE_SETTLE)  # the page is being built
-    return wait_for(window, "text", "Message", timeout=20)
+    return open_chat_row(window, name)
 
 
 # The home's profile icon: its name starts so, followed by any badge it reads out.
@@ -760,7 +760,7 @@ def greet(service, writer, reader):
 def choose_file(app, path, confirm):
     """Types a path into the computer's file dialog, a window of its own, and confirms it."""
     chooser = app.accessible()
-    type(wait_for(chooser, "text", "File name:", timeout=20), path)
+    type(wait_for(chooser, "text", "File name:"), path)
     press(wait_for(chooser, "push button", confirm))
 
 
@@ -778,11 +778,11 @@ def open_friend_from_contacts(test, app, window, pin):
     """Opens a friend's page from the friends list in the Contacts place. The place first asks
     for a contacts file while there is no backup: the member picks one with a single card."""
     cards = write_cards(test, "BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nTEL;TYPE=CELL:+1 555 010 0001\nEND:VCARD\n")
-    press(wait_for(window, "push button", "Contacts", timeout=20))
+    press(wait_for(window, "push button", "Contacts"))
     choose_file(app, cards, "Compare these contacts")
-    press(wait_for(window, "push button", "Velto One members", timeout=20))
+    press(wait_for(window, "push button", "Velto One members"))
     # A row's own action only selects it: a member taps it.
-    click(wait_for(window, "list item", pin, timeout=20))
+    click(wait_for(window, "list item", pin))
 
 
 class UiTestCase(unittest.TestCase):
@@ -828,8 +828,8 @@ class UiTestCase(unittest.TestCase):
         window = self.start_app(service).window()
         log_in(window, member)
         # The home opens on its first place, Connect.
-        press(wait_for(window, "push button", "Chat", timeout=30))
-        wait_for(window, "push button", "New chat", timeout=30)
+        press(wait_for(window, "push button", "Chat"))
+        wait_for(window, "push button", "New chat")
         return member, window
 
     def friends_at_chats(self, service):
@@ -868,8 +868,8 @@ def make_group_from_chats(app, window, kind, name, people):
     """From the Chat place: the New chat sheet's "New group" or "New circle" (kind "group" or
     "circle"), the name, a tick for each of the first `people` friends offered, and the make
     button. The program's window once the new page has it."""
-    press(wait_for(window, "push button", "New chat", timeout=30))
-    press(wait_for(window, "push button", f"New {kind}", timeout=20))
+    press(wait_for(window, "push button", "New chat"))
+    press(wait_for(window, "push button", f"New {kind}"))
     field = wait_until(lambda: find(app.window(), "text", f"{kind.capitalize()} name"), f"the New {kind} page")
     window = app.window()
     type(field, name)
@@ -901,7 +901,7 @@ def names_of(root, role):
     return [_name(node) for node, _ in _walk(root) if _has_role(node, role) and _showing(node)]
 
 
-def wait_gone(root, role, name, timeout=10):
+def wait_gone(root, role, name, timeout=DEFAULT_WAIT):
     """Waits until no showing control under root has this role and name (a popup closing)."""
     deadline = time.monotonic() + timeout
     while find(root, role, name) is not None:
@@ -937,17 +937,44 @@ def start_keyring(test):
 
 # --- the road through the pages --------------------------------------------------------------
 
-# Seconds to leave a page alone after a press that replaces it: Qt's accessibility bridge has
-# crashed when asked about the window's tree while a new page builds.
-PAGE_SETTLE = 2
 # X keycode of Return on the virtual display's keyboard.
 RETURN_KEY = 36
 
 
+def _busy_page(node, pyatspi):
+    # The first showing control under node that says it is busy (a page whose first load runs);
+    # what does not show is not read further.
+    state = _safe(node.getState)
+    if state is None or not state.contains(pyatspi.STATE_SHOWING):
+        return None
+    if state.contains(pyatspi.STATE_BUSY):
+        return node
+    for child in _children(node):
+        found = _busy_page(child, pyatspi)
+        if found is not None:
+            return found
+    return None
+
+
+def wait_ready(window, timeout=DEFAULT_WAIT):
+    """Waits until no page showing in the window says it is busy (its first load runs), so what
+    it shows is what it has. Returns the window."""
+    pyatspi = _accessibility()
+
+    def look():
+        _pump()
+        window.clear_cache()
+        return window if _busy_page(window, pyatspi) is None else None
+    return _wait_until(look, "ready page (a page stayed busy)", window, timeout)
+
+
 def press_and_settle(control):
-    """Presses a control that changes the whole page, then lets the new page build."""
+    """Presses a control that changes the whole page, then waits until the new page is ready.
+    A press is answered before the program acts on it, so the program's next answer already
+    counts the new page."""
+    window = _window_of(control)
     press(control)
-    time.sleep(PAGE_SETTLE)
+    wait_ready(window)
 
 
 def once_enabled(window, role, name, timeout=DEFAULT_WAIT):
@@ -967,11 +994,11 @@ def sign_up(window, name, handle, password):
     press(wait_for(window, "push button", "Sign up"))
     type(wait_for(window, "text", "Your name *"), name)
     type(wait_for(window, "text", "Login handle *"), handle)
-    wait_for(window, "label", "That works. Don’t share it with anyone: it’s for logging in.", timeout=30)
+    wait_for(window, "label", "That works. Don’t share it with anyone: it’s for logging in.")
     type(wait_for(window, "password text", "Password *"), password)
     press_and_settle(wait_for(window, "push button", "Sign up"))
 
-    wait_for(window, "label", "Your login number (step 1 of 2)", timeout=30)
+    wait_for(window, "label", "Your login number (step 1 of 2)")
     shown = texts(window)
     number = shown[shown.index("Login number") + 1]
     for row in range(1, 6):
@@ -986,20 +1013,20 @@ def sign_up(window, name, handle, password):
     press_and_settle(once_enabled(window, "push button", "Next: a test login"))
 
     practise_log_in(window, number, handle, password)
-    wait_for(window, "label", "Your public pin", timeout=30)
+    wait_for(window, "label", "Your public pin")
     press_and_settle(wait_for(window, "push button", "Start using Velto One"))
-    wait_for_home(window, timeout=30)
+    wait_for_home(window)
     use_default_recovery_pin(window)
 
 
 def practise_log_in(window, number, handle, password):
     """The practice log-in after the drill, filled with what the drill showed; it must work."""
-    wait_for(window, "label", "Practice: you stay logged in", timeout=30)
+    wait_for(window, "label", "Practice: you stay logged in")
     type(wait_for(window, "text", "Login number"), number)
     type(wait_for(window, "text", "Login handle"), handle)
     type(wait_for_any(window, [("password text", "Password"), ("text", "Password")])[1], password)
     press(once_enabled(window, "push button", "Check it"))
-    wait_for(window, "label", "You've got it: that would log you in.", timeout=30)
+    wait_for(window, "label", "You've got it: that would log you in.")
     press_and_settle(wait_for_starting(window, "Continue", role="push button"))
 
 
@@ -1011,9 +1038,9 @@ def go_back(window):
 def own_pin(window):
     """The member's public pin, as their "My code" page shows it; back on the home afterwards."""
     choose_in_profile_menu(window, "My code")
-    time.sleep(PAGE_SETTLE)
+    wait_ready(window)
     caption = "Your public pin. Your login number stays private."
-    wait_for(window, "label", caption, timeout=30)
+    wait_for(window, "label", caption)
 
     def pin():
         shown = texts(window)
@@ -1030,22 +1057,38 @@ def press_enter_in(field):
     the field's window must be in front (bring_to_front)."""
     pyatspi = _accessibility()
     field.queryComponent().grabFocus()
-    time.sleep(0.3)
+    wait_until(lambda: _safe(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), False),
+               f"{_role(field)} '{_name(field)}' took no keyboard focus")
     pyatspi.Registry.generateKeyboardEvent(RETURN_KEY, None, pyatspi.KEY_PRESSRELEASE)
 
 
-def open_chat_row(window, starts_with, timeout=30, tries=3):
+# Seconds after a click on a chat's row that opened nothing, while the row still shows, before
+# it is clicked again.
+TAP_AGAIN_AFTER = 15.0
+
+
+def open_chat_row(window, starts_with, timeout=DEFAULT_WAIT, tries=3):
     """Opens a chat by a click on its row in the chats list; the chat's message box. A banner
     that comes down while the row is clicked moves the list under the pointer, so a click that
-    opened nothing is made again on the row where it stands now, as a member would tap again."""
-    for attempt in range(tries):
-        click(wait_for_starting(window, starts_with, "list item", timeout=timeout))
-        time.sleep(PAGE_SETTLE)
-        try:
-            return wait_for(window, "text", "Message", timeout=10 if attempt + 1 < tries else 30)
-        except ControlNotFound:
-            if attempt + 1 == tries:
-                raise
+    opened nothing is made again on the row where it stands now, as a member would tap again;
+    while the row is gone the chat is on its way and is waited for."""
+    row = wait_for_starting(window, starts_with, "list item", timeout=timeout)
+    click(row)
+    clicked, clicks = time.monotonic(), 1
+
+    def look():
+        nonlocal clicked, clicks
+        if wait_ready(window) and (box := find(window, "text", "Message")) is not None:
+            return box
+        if clicks < tries and time.monotonic() - clicked > TAP_AGAIN_AFTER:
+            again = next((node for node, _ in _walk(window) if _has_role(node, "list item")
+                          and _name(node).startswith(starts_with) and _showing(node)), None)
+            if again is not None:
+                click(again)
+                clicked, clicks = time.monotonic(), clicks + 1
+        return None
+    return _wait_until(look, f"the chat's message box after a click on '{starts_with}…'", window,
+                       timeout + TAP_AGAIN_AFTER * (tries - 1))
 
 
 def chat_lines(messages):
@@ -1056,7 +1099,7 @@ def chat_lines(messages):
     return [_name(node) for node in _children(messages) if _role(node) == "list item"]
 
 
-def wait_for_line(window, check, what, timeout=30):
+def wait_for_line(window, check, what, timeout=DEFAULT_WAIT):
     """The open chat's rows, once one of them passes the check."""
     messages = wait_for(window, "list", "Messages", timeout=timeout)
     deadline = time.monotonic() + timeout
