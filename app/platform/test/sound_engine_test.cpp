@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -143,12 +142,8 @@ TEST(RealSoundEngine, AToneAtSpeedTwoPlaysInHalfItsLength) {
     QElapsedTimer clock;
     clock.start();
     engine.setPaused(voice, false);
-    while (engine.isValid(voice) && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine.isValid(voice); }, 20000)) << "the voice did not end";
     const qint64 handedOut = engine.framesOut() - before;
-    EXPECT_FALSE(engine.isValid(voice));
     // The voice ended after the sink had taken one second of sound, half the tone's length, and
     // no sooner than that second could play. (The private daemon's null sink takes sound more
     // slowly than real time on a loaded machine, so the wall time is only bounded below.)
