@@ -157,15 +157,14 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
 
     // One record from each side at the service, and a call line in each chat.
     std::map<qint64, Json> records;
-    QElapsedTimer waited;
-    waited.start();
-    while (records.size() < 2 && waited.elapsed() < 10000) {
+    const bool logged = QTest::qWaitFor([&] {
         records.clear();
         const Json log = service.read("/test/calls/log");  // named: a range-for keeps no temporary alive
         for (const Json& record : log["records"])
             if (json::text(record, "callId") == callId) records[json::integerOr(record, "userId")] = record;
-        if (records.size() < 2) QTest::qWait(100);
-    }
+        return records.size() >= 2;
+    }, 10000);
+    ASSERT_TRUE(logged) << records.size() << " records";
     ASSERT_EQ(records.size(), 2u);
     for (const auto& [userId, record] : records) {
         EXPECT_EQ(json::text(record, "outcome"), "completed");
