@@ -6,6 +6,7 @@
 #include "service_process.h"
 #include "spoken_sound.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -105,6 +106,8 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     const auto upA = callOnceIt(a, connectedWithControl);
     const auto upB = callOnceIt(b, connectedWithControl);
     ASSERT_TRUE(upA && upB) << a.eventLog() << a.standardError().constData() << b.standardError().constData();
+    // Both sides count the call's length in wall time from when it connected, before now.
+    const QDeadlineTimer aSecondConnected(std::chrono::milliseconds(1200));
     EXPECT_EQ(json::text(*upA, "status"), "Connected directly");
     EXPECT_EQ(json::text(*upB, "status"), "Connected directly");
 
@@ -141,7 +144,8 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
     EXPECT_TRUE(audioAbove(a, 0));
 
     // The hang-up reaches the other side.
-    QTest::qWait(1500);  // a call of a second or more, so its length shows
+    // A call of a second or more, so its length shows: the restart has mostly taken longer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aSecondConnected.hasExpired(); }, 5000));
     a.send("call_hang_up");
     const auto hungUp = a.waitForEvent("call_hung_up");
     ASSERT_TRUE(hungUp);
@@ -153,15 +157,14 @@ TEST(CallMediaEndToEnd, AVoiceCallConnectsOnLoopbackTalksRestartsAndIsLogged) {
 
     // One record from each side at the service, and a call line in each chat.
     std::map<qint64, Json> records;
-    QElapsedTimer waited;
-    waited.start();
-    while (records.size() < 2 && waited.elapsed() < 10000) {
+    const bool logged = QTest::qWaitFor([&] {
         records.clear();
         const Json log = service.read("/test/calls/log");  // named: a range-for keeps no temporary alive
         for (const Json& record : log["records"])
             if (json::text(record, "callId") == callId) records[json::integerOr(record, "userId")] = record;
-        if (records.size() < 2) QTest::qWait(100);
-    }
+        return records.size() >= 2;
+    }, 10000);
+    ASSERT_TRUE(logged) << records.size() << " records";
     ASSERT_EQ(records.size(), 2u);
     for (const auto& [userId, record] : records) {
         EXPECT_EQ(json::text(record, "outcome"), "completed");

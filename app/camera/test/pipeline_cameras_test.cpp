@@ -48,7 +48,10 @@ TEST(PipelineCameras, RecordsAnMp4WithItsPictures) {
     std::unique_ptr<CameraUnit> unit = cameras->make(cameras->list()[0], {});
     waitForTask(unit->initialise());
     waitForTask(unit->startRecording());
-    QTest::qWait(1000);  // the recording's length is real time on a live pipeline
+    // Each picture the camera shows goes into the recording: a second of them at 30 a second.
+    int shown = 0;
+    QObject::connect(unit.get(), &CameraUnit::frame, [&shown] { ++shown; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 30; }, 30000)) << shown << " pictures";
     const QString path = waitForTask(unit->stopRecording());
     waitForTask(unit->dispose());
     const QString probe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));

@@ -8,6 +8,8 @@
 #include "ui/src/pop_button.h"
 
 #include <QLabel>
+#include <QSignalSpy>
+#include <QSocketNotifier>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -73,7 +75,11 @@ public:
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
         port_ = ntohs(address.sin_port);
         for (auto& filler : fillers_) filler.connectToHost(QStringLiteral("127.0.0.1"), port_);
-        QTest::qWait(200);
+        // A queue of none is full with one connection waiting in it, and the listening socket
+        // then turns readable: the kernel drops every later connection's first packet.
+        QSocketNotifier waiting(fd_, QSocketNotifier::Read);
+        QSignalSpy full(&waiting, &QSocketNotifier::activated);
+        EXPECT_TRUE(full.wait(10000)) << "no connection reached the listening socket";
     }
     ~FullListener() { ::close(fd_); }
     quint16 port() const { return port_; }

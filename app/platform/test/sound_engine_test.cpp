@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -143,12 +142,8 @@ TEST(RealSoundEngine, AToneAtSpeedTwoPlaysInHalfItsLength) {
     QElapsedTimer clock;
     clock.start();
     engine.setPaused(voice, false);
-    while (engine.isValid(voice) && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine.isValid(voice); }, 20000)) << "the voice did not end";
     const qint64 handedOut = engine.framesOut() - before;
-    EXPECT_FALSE(engine.isValid(voice));
     // The voice ended after the sink had taken one second of sound, half the tone's length, and
     // no sooner than that second could play. (The private daemon's null sink takes sound more
     // slowly than real time on a loaded machine, so the wall time is only bounded below.)
@@ -160,13 +155,17 @@ TEST(RealSoundEngine, AToneAtSpeedTwoPlaysInHalfItsLength) {
     // the mix does not run; a new play uncorks it and is mixed at once.
     EXPECT_TRUE(QTest::qWaitFor([] { return sinkInputsCorked() == QStringList{QStringLiteral("yes")}; }, 3000));
     const qint64 resting = engine.framesOut();
-    QTest::qWait(300);
-    EXPECT_EQ(engine.framesOut(), resting);
     QProcess monitor;
     monitor.start(QStringLiteral("parec"), {QStringLiteral("--device=null.monitor"), QStringLiteral("--raw"),
                                             QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                                            QStringLiteral("--channels=1")});
+                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
     ASSERT_TRUE(monitor.waitForStarted(5000));
+    // The sink plays on, its monitor hearing a third of a second of it go by, the loop running
+    // meanwhile: the mix hands it none.
+    qint64 sinkPlayed = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (sinkPlayed += monitor.readAllStandardOutput().size()) >= 44100 * 2 / 3; }, 10000))
+        << sinkPlayed << " bytes";
+    EXPECT_EQ(engine.framesOut(), resting);
     const SoundEngine::Handle again = engine.play(source, 1.0, false);
     EXPECT_TRUE(QTest::qWaitFor([] { return sinkInputsCorked() == QStringList{QStringLiteral("no")}; }, 3000));
     EXPECT_GT(engine.framesOut(), resting);

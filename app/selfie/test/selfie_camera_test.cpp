@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velto {
@@ -251,13 +252,7 @@ TEST(PlainJpeg, BytesThatAreNotAJpegFail) {
         }
         *end = true;
     }(&failed, &finished));
-    QElapsedTimer waited;
-    waited.start();
-    while (!finished && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
     EXPECT_TRUE(failed);
 }
 

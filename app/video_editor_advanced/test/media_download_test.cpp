@@ -206,7 +206,7 @@ TEST_F(MediaDownloadTest, AQuietAnswerFailsAfterThirtySeconds) {
                 [&] { return !download.progress.empty() && download.progress.back().value_or(0) >= 0.5; }, std::chrono::seconds(10)));
         }
         time.advance(std::chrono::seconds(29));
-        testing_support::waitOnEvents([] { return false; }, std::chrono::milliseconds(50));
+        settleEventLoop();
         EXPECT_FALSE(download.done) << c.what;
         time.advance(std::chrono::seconds(1));
         ASSERT_TRUE(testing_support::waitOnEvents([&] { return download.done; }, std::chrono::seconds(10))) << c.what;

@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace velto {
 namespace {
@@ -29,6 +30,75 @@ qint64 audioBytesReceived(const RtcStatsReport& report) {
 }
 
 bool endsWith(const QStringList& texts, const QString& last) { return !texts.isEmpty() && texts.last() == last; }
+
+// What passes one pad of a pipeline, counted on its streaming thread: the buffers and the
+// length of media they carry. The count outlives the test's hold on it, for a probe that
+// GStreamer lets go of later.
+class PadFlow {
+public:
+    explicit PadFlow(GstPad* pad) : pad_(pad), count_(std::make_shared<Count>()) {
+        gst_object_ref(pad_);
+        probe_ = gst_pad_add_probe(pad_, GST_PAD_PROBE_TYPE_BUFFER, &PadFlow::passed, new std::shared_ptr<Count>(count_),
+                                   [](gpointer held) { delete static_cast<std::shared_ptr<Count>*>(held); });
+    }
+    ~PadFlow() {
+        gst_pad_remove_probe(pad_, probe_);
+        gst_object_unref(pad_);
+    }
+    PadFlow(const PadFlow&) = delete;
+    PadFlow& operator=(const PadFlow&) = delete;
+
+    // Holds this thread, the UI loop not running, until `more` buffers have passed; false when
+    // they do not within `limit`.
+    bool holdUntil(int more, std::chrono::milliseconds limit) {
+        std::unique_lock lock(count_->mutex);
+        const int until = count_->buffers + more;
+        return count_->grew.wait_for(lock, limit, [&] { return count_->buffers >= until; });
+    }
+    std::chrono::milliseconds length() const {
+        std::lock_guard lock(count_->mutex);
+        return std::chrono::milliseconds(count_->length / GST_MSECOND);
+    }
+
+private:
+    struct Count {
+        std::mutex mutex;
+        std::condition_variable grew;
+        int buffers = 0;
+        GstClockTime length = 0;
+    };
+    static GstPadProbeReturn passed(GstPad*, GstPadProbeInfo* info, gpointer held) {
+        Count& count = **static_cast<std::shared_ptr<Count>*>(held);
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        {
+            std::lock_guard lock(count.mutex);
+            ++count.buffers;
+            if (buffer && GST_BUFFER_DURATION_IS_VALID(buffer)) count.length += GST_BUFFER_DURATION(buffer);
+        }
+        count.grew.notify_all();
+        return GST_PAD_PROBE_OK;
+    }
+
+    GstPad* pad_;
+    std::shared_ptr<Count> count_;
+    gulong probe_ = 0;
+};
+
+// The source pad of the element named `name` in the pipeline that holds `inside`; null when
+// there is none.
+GstPad* sourcePadOf(GstElement* inside, const char* name) {
+    GstObject* top = GST_OBJECT(gst_object_ref(inside));
+    while (GstObject* parent = gst_object_get_parent(top)) {
+        gst_object_unref(top);
+        top = parent;
+    }
+    GstElement* named = GST_IS_BIN(top) ? gst_bin_get_by_name(GST_BIN(top), name) : nullptr;
+    gst_object_unref(top);
+    if (!named) return nullptr;
+    GstPad* pad = gst_element_get_static_pad(named, "src");
+    gst_object_unref(named);
+    return pad;
+}
 
 // One side: a connection with a microphone track and the negotiated channel "ctl" (id 7).
 struct Side {
@@ -384,8 +454,12 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
     EXPECT_EQ(last.width, 320);  // the test pattern's size
     EXPECT_EQ(last.height, 240);
     // A held UI loop finds one picture waiting, not every picture decoded meanwhile.
+    GstPad* filmed = gst_element_get_static_pad(static_cast<GstPeerConnection&>(*a).branchesOf(*media->getVideoTracks().front()).first, "src");
+    ASSERT_TRUE(filmed);
+    PadFlow sent(filmed);
+    gst_object_unref(filmed);
     const int before = far->framesDelivered();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the loop held, some 20 pictures long
+    ASSERT_TRUE(sent.holdUntil(20, std::chrono::milliseconds(kMediaWaitMs))) << "the camera sent no 20 pictures";
     QCoreApplication::processEvents();
     EXPECT_GE(far->framesDelivered() - before, 1);
     EXPECT_LE(far->framesDelivered() - before, 2);
@@ -500,7 +574,22 @@ TEST(GstPeerConnection, RecordingsOfBothSoundsOutliveARestartAndEndAsPlayableFil
     EXPECT_THROW(b.connection->record(heard, RtcRecordedSound::played, picture), std::runtime_error);
     auto ours = a.connection->record(sent, RtcRecordedSound::sent, nullptr);
     auto theirs = b.connection->record(heard, RtcRecordedSound::played, nullptr);
-    QTest::qWait(1500);
+    {
+        // The pads the recordings take their sound from carry a second and a half of it first.
+        GstElement* aSends = static_cast<GstPeerConnection&>(*a.connection).branchesOf(*a.media->getAudioTracks().front()).second;
+        GstElement* bSends = static_cast<GstPeerConnection&>(*b.connection).branchesOf(*b.media->getAudioTracks().front()).second;
+        ASSERT_TRUE(aSends && bSends);
+        GstPad* sentPad = sourcePadOf(aSends, "gain");
+        // The far sound's branch comes with its first decoded sound, after its first bytes.
+        GstPad* playedPad = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (playedPad = sourcePadOf(bSends, "far-gain")) != nullptr; }, kMediaWaitMs));
+        ASSERT_TRUE(sentPad);
+        PadFlow sentFlow(sentPad), playedFlow(playedPad);
+        gst_object_unref(sentPad);
+        gst_object_unref(playedPad);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::min(sentFlow.length(), playedFlow.length()) >= std::chrono::milliseconds(1500); }, kMediaWaitMs))
+            << sentFlow.length().count() << " ms sent, " << playedFlow.length().count() << " ms played";
+    }
     a.connection->restartIce();
     RtcOfferOptions restart;
     restart.iceRestart = true;

@@ -6,6 +6,7 @@
 #include "account_test_support.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/hooks.h"
+#include "wait_for_calls.h"
 
 #include <QTextEdit>
 
@@ -215,11 +216,11 @@ TEST_F(FriendRecoveryPageTest, APageLeftWhileItsSendIsInFlightLeavesNoTimer) {
     nav->pop();
     ASSERT_TRUE(p.waitFor([&] { return !watched; }));
     ASSERT_TRUE(p.waitFor([&] { return !service.requestsTo("POST", "/api/recovery/zavevid").isEmpty(); }));
-    // The answer still comes; no follow may start from it, however long the clock runs.
-    EXPECT_FALSE(p.waitFor([&] {
-        time.advance(FriendRecoveryPage::kFollowEvery);
-        return statusReads() > 0;
-    }, std::chrono::milliseconds(600)));
+    // The answer still comes; once it has been read, no follow may start from it, however long
+    // the clock runs.
+    velto::testing::waitForCalls();
+    velto::testing::advanceOverCalls(time, FriendRecoveryPage::kFollowEvery * 3);
+    EXPECT_EQ(statusReads(), 0);
 }
 
 }  // namespace

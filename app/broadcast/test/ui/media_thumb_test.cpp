@@ -8,6 +8,7 @@
 #include "media/src/media_hooks.h"
 #include "media/src/ui/picture_view.h"
 #include "services/upload_files.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/app_theme.h"
 
@@ -131,7 +132,8 @@ TEST(MediaThumb, AVideoWithoutFrameOrLengthKeepsItsPlaceholder) {
         // The length is read last, and its player goes once it is read.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !players.made().empty() && players.made().back().isNull(); }, 5000))
             << c.name;
-        QTest::qWait(10);
+        // The thumbnail's read resumes on the loop once the player has gone.
+        settleEventLoop();
         EXPECT_EQ(framesAsked, c.framesSlot) << c.name;
         EXPECT_EQ(thumb->hasFrame(), c.frame) << c.name;
         EXPECT_EQ(thumb->length(), c.length) << c.name;

@@ -206,7 +206,7 @@ TEST_F(LinkPreviewsFetchTest, AHeadThatNeverComesOrABodyThatStallsEndsWithoutACa
         }(QUrl(url), &result));
         testing_support::waitOnEvents([] { return false; }, std::chrono::milliseconds(300));
         time.advance(std::chrono::milliseconds(7900));
-        testing_support::waitOnEvents([] { return false; }, std::chrono::milliseconds(50));
+        settleEventLoop();
         EXPECT_FALSE(result) << "still waiting just before the limit: " << url.toStdString();
         time.advance(std::chrono::milliseconds(200));
         ASSERT_TRUE(testing_support::waitOnEvents([&] { return result.has_value(); }, std::chrono::seconds(10)));

@@ -279,7 +279,9 @@ TEST_F(LiveVoiceNotesTest, SilenceGivesNoLiveWordsAndTheNoteFallsBackToTheWordsW
     ASSERT_TRUE(recordLive());
     time.advance(61s);
     ASSERT_TRUE(press(sendName));
-    ASSERT_TRUE(waitFor([this] { return !shared.empty(); }, 20s));
+    // The minute of sound is written out in real time, which a loaded machine takes long over:
+    // the clock stands still meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shared.empty(); }, 120000));
     settle();
     EXPECT_EQ(transcribed, 1) << "past a minute the shared transcription writes them";
     EXPECT_EQ(transcriptWrites(), 1);

@@ -284,7 +284,9 @@ TEST_F(SheetEditorScreen, ReadOnlyShowsTheFormulaButChangesNothing) {
     QTest::keyClick(editor->bar(), Qt::Key_Return);
     tapHead(SheetGrid::rowHeadRect(0));
     tapHead(SheetGrid::columnHeadRect(1));
-    EXPECT_FALSE(settle([&] { return shown<VeltoMenuSheet>() != nullptr; }, std::chrono::milliseconds(300)));
+    // A head's menu opens while its tap is handled; once the taps have been, none is open.
+    time.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(shown<VeltoMenuSheet>(), nullptr);
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_EQ(look(0, 1).text, "2");
 }
