@@ -138,10 +138,6 @@ struct Pair : ::testing::Test {
 };
 
 TEST_F(Pair, AFileArrivesByteForByteWithBothLinesAndProgressInSteps) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The same known fault as below: bytes sent before the loop takes the announced channel.
-    GTEST_SKIP() << "messages sent before the loop takes an announced channel can be lost";
-#endif
     constexpr qint64 size = 5 * 1024 * 1024 + 777;
     const QString name = QStringLiteral("plan: v2?.bin");
     const QString path = makeFile(name, size);
@@ -528,12 +524,6 @@ TEST_F(Pair, APeerThatTakesTheAnnouncedChannelReceivesTheFileByteForByte) {
 // What the peer sends the moment "bw-file" opens, before the receiver has set its handlers, is
 // all there, in its order.
 TEST_F(Pair, AFileFromAPeerThatAnnouncesItsChannelsArrivesWhole) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault: the real channel listens for messages only once the loop has taken the
-    // announced channel, so bytes sent in that moment are lost; the sanitizer's slower loop
-    // widens the moment until chunks go missing.
-    GTEST_SKIP() << "messages sent before the loop takes an announced channel can be lost";
-#endif
     PlainBeamPeer plain(rtc);
     bea.deliver = [&](const CallSignal& signal, qint64) {
         QTimer::singleShot(0, bea.beams.get(), [&, signal] { plain.heard(signal); });
