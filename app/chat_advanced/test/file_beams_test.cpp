@@ -138,10 +138,6 @@ struct Pair : ::testing::Test {
 };
 
 TEST_F(Pair, AFileArrivesByteForByteWithBothLinesAndProgressInSteps) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The same known fault as below: bytes sent before the loop takes the announced channel.
-    GTEST_SKIP() << "messages sent before the loop takes an announced channel can be lost";
-#endif
     constexpr qint64 size = 5 * 1024 * 1024 + 777;
     const QString name = QStringLiteral("plan: v2?.bin");
     const QString path = makeFile(name, size);
@@ -239,8 +235,18 @@ TEST_F(Pair, TheFinishedPartFileIsRenamedIntoTheKeptFolderOrCopiedAcrossFileSyst
     }
 }
 
+// How long this thread has waited, ready to run, for a processor (0 where the kernel does not
+// say): time a loaded machine takes from the loop, not time the loop was kept busy.
+qint64 msReadyButNotRunning() {
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : 0;
+}
+
 // The sender keeps its copy of a file of a gigabyte off the UI loop: a 10 ms timer on the loop
-// is never held up while it is made, and the copy holds the file's bytes.
+// is never held up while it is made, and the copy holds the file's bytes. A tick's lateness
+// leaves out the time the loop stood ready while other work on the machine ran.
 TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
     constexpr qint64 size = qint64(1) << 30;
     const QString path = ada.temp.filePath(QStringLiteral("film.mkv"));
@@ -254,10 +260,12 @@ TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
     }
     QElapsedTimer since;
     since.start();
-    qint64 last = 0, latest = 0;
+    qint64 last = 0, latest = 0, lastReady = msReadyButNotRunning();
     const Timer ticks = Timer::periodic(std::chrono::milliseconds(10), [&] {
-        latest = std::max(latest, since.elapsed() - last - 10);
+        const qint64 ready = msReadyButNotRunning();
+        latest = std::max(latest, since.elapsed() - last - 10 - (ready - lastReady));
         last = since.elapsed();
+        lastReady = ready;
     });
     offer(path, QStringLiteral("film.mkv"), size);
     ASSERT_TRUE(waitFor([&] { return !ada.sent.empty(); }, std::chrono::seconds(120))) << ada.said.join(u'|').toStdString();
@@ -528,12 +536,6 @@ TEST_F(Pair, APeerThatTakesTheAnnouncedChannelReceivesTheFileByteForByte) {
 // What the peer sends the moment "bw-file" opens, before the receiver has set its handlers, is
 // all there, in its order.
 TEST_F(Pair, AFileFromAPeerThatAnnouncesItsChannelsArrivesWhole) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known fault: the real channel listens for messages only once the loop has taken the
-    // announced channel, so bytes sent in that moment are lost; the sanitizer's slower loop
-    // widens the moment until chunks go missing.
-    GTEST_SKIP() << "messages sent before the loop takes an announced channel can be lost";
-#endif
     PlainBeamPeer plain(rtc);
     bea.deliver = [&](const CallSignal& signal, qint64) {
         QTimer::singleShot(0, bea.beams.get(), [&, signal] { plain.heard(signal); });

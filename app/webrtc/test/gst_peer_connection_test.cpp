@@ -320,6 +320,47 @@ TEST(GstPeerConnection, BytesArriveWholeInOrderAndTheBufferDrains) {
     b.connection->close();
 }
 
+// A channel the far side announces: whatever it sends the moment the channel opens, in the
+// same turn of the loop, reaches the side that takes the channel from its announcement, all of
+// it and in order, even though webrtcbin announces it on its own thread well before the loop
+// gets to hand it over.
+TEST(GstPeerConnection, TextsSentTheMomentAnAnnouncedChannelOpensAllArrive) {
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc), b(rtc);
+    a.other = &b;
+    b.other = &a;
+    constexpr int kTexts = 2000;
+    QStringList sent;
+    for (int i = 0; i < kTexts; ++i) sent.append(QStringLiteral("early %1 ").arg(i) + QString(i % 50, QChar(u'x')));
+    auto early = a.connection->createDataChannel(QStringLiteral("early"), RtcDataChannelInit{});
+    early->onOpen = [&] {
+        for (const QString& text : sent) early->send(text);
+    };
+    QStringList answered;
+    early->onMessage = [&](const QString& text) { answered.append(text); };
+    std::shared_ptr<RtcDataChannel> taken;
+    QStringList heard;
+    b.connection->onDataChannel = [&](std::shared_ptr<RtcDataChannel> channel) {
+        taken = channel;
+        taken->onMessage = [&](const QString& text) { heard.append(text); };
+    };
+    negotiate(a, b, RtcOfferOptions{});
+    ASSERT_TRUE(testing_support::waitOnEvents([&] { return taken && endsWith(heard, sent.last()); },
+                                              std::chrono::seconds(60)))
+        << bool(taken) << " " << heard.size();
+    EXPECT_EQ(taken->label(), QStringLiteral("early"));
+    EXPECT_EQ(taken->readyState(), RtcDataChannelState::open);
+    // Whole and in order (the first text says where what was lost began).
+    EXPECT_EQ(heard.size(), sent.size()) << heard.value(0).toStdString();
+    EXPECT_TRUE(heard == sent);
+    // And the taken channel talks back.
+    taken->send(QStringLiteral("back"));
+    EXPECT_TRUE(testing_support::waitOnEvents([&] { return answered == QStringList{QStringLiteral("back")}; },
+                                              std::chrono::milliseconds(kMediaWaitMs)));
+    a.connection->close();
+    b.connection->close();
+}
+
 // The factory names of a bin's elements.
 QStringList elementsOf(GstElement* bin) {
     QStringList names;

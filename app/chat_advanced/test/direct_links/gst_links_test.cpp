@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -35,9 +37,18 @@ quint16 freeUdpPort() {
     return probe.localPort();
 }
 
-// A TURN server on 127.0.0.1 with a private configuration, sharing the test service's secret.
+quint16 freeTcpPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A TURN server on 127.0.0.1 with a private configuration, sharing the test service's secret;
+// its clients reach it over UDP, or over TCP only.
 class TurnServer {
 public:
+    explicit TurnServer(bool tcpOnly = false) : tcpOnly(tcpOnly) {}
+
     // A few tries: a port found free may be taken before the server binds it.
     bool start() {
         for (int attempt = 0; attempt < 3; ++attempt)
@@ -48,7 +59,7 @@ public:
         const QString program = QStandardPaths::findExecutable(QStringLiteral("turnserver"));
         if (program.isEmpty() || !dir.isValid()) return false;
         stop();
-        port = freeUdpPort();
+        port = tcpOnly ? freeTcpPort() : freeUdpPort();
         quint16 relays = freeUdpPort();
         while (port >= relays && port <= relays + 20) relays = freeUdpPort();
         QFile config(dir.filePath("turnserver.conf"));
@@ -56,14 +67,17 @@ public:
         config.close();
         output.clear();
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, {"-c", config.fileName(), "-n", "--listening-ip=127.0.0.1", "--relay-ip=127.0.0.1",
-                                QStringLiteral("--listening-port=%1").arg(port),
-                                QStringLiteral("--min-port=%1").arg(relays), QStringLiteral("--max-port=%1").arg(relays + 20),
-                                "--use-auth-secret", "--static-auth-secret=velto-test-relay", "--realm=velto.test",
-                                "--allow-loopback-peers", "--no-cli", "--no-tcp", "--no-tls", "--no-dtls", "--log-file=stdout",
-                                "--simple-log", QStringLiteral("--pidfile=%1").arg(dir.filePath("turn.pid")),
-                                QStringLiteral("--userdb=%1").arg(dir.filePath("turndb"))});
+        QStringList arguments{"-c", config.fileName(), "-n", "--listening-ip=127.0.0.1", "--relay-ip=127.0.0.1",
+                              QStringLiteral("--listening-port=%1").arg(port),
+                              QStringLiteral("--min-port=%1").arg(relays), QStringLiteral("--max-port=%1").arg(relays + 20),
+                              "--use-auth-secret", "--static-auth-secret=velto-test-relay", "--realm=velto.test",
+                              "--allow-loopback-peers", "--no-cli", "--no-tls", "--no-dtls", "--log-file=stdout",
+                              "--simple-log", QStringLiteral("--pidfile=%1").arg(dir.filePath("turn.pid")),
+                              QStringLiteral("--userdb=%1").arg(dir.filePath("turndb"))};
+        arguments.append(tcpOnly ? QStringLiteral("--no-udp") : QStringLiteral("--no-tcp"));
+        process.start(program, arguments);
         if (!process.waitForStarted(5000)) return false;
+        if (tcpOnly) return readyOverTcp();
         // Ready when it answers a STUN Binding request on its port.
         QUdpSocket asking;
         asking.bind(QHostAddress::LocalHost, 0);
@@ -76,6 +90,16 @@ public:
         }, 5000);
         return answered && process.state() == QProcess::Running;
     }
+    // Ready when it takes a TCP connection on its port.
+    bool readyOverTcp() {
+        return QTest::qWaitFor([&] {
+            output += process.readAll();
+            if (process.state() == QProcess::NotRunning) return true;
+            QTcpSocket asking;
+            asking.connectToHost(QHostAddress::LocalHost, port);
+            return asking.waitForConnected(200);
+        }, 5000) && process.state() == QProcess::Running;
+    }
     void stop() {
         if (process.state() == QProcess::NotRunning) return;
         process.terminate();
@@ -83,6 +107,7 @@ public:
     }
     ~TurnServer() { stop(); }
 
+    bool tcpOnly = false;
     QTemporaryDir dir;
     QProcess process;
     QByteArray output;
@@ -148,6 +173,42 @@ TEST(RelayOnly, AConnectionThroughTheTurnServerWithTheCredentialsTheServiceHande
     a.channel->send(QStringLiteral("through the relay"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("through the relay"); }, relayWaitMs));
     EXPECT_EQ(CallProbe::techniqueOf(waitForTask(a.connection->getStats())), "relay-udp");
+    a.connection->close();
+    b.connection->close();
+}
+
+// A relay server its clients reach over TCP only, with "?transport=tcp" addresses in the relay
+// list: a data channel connects through it and carries a text.
+TEST(RelayOnly, AChannelThroughATurnServerReachedOverTcpOnly) {
+    if (QStandardPaths::findExecutable(QStringLiteral("turnserver")).isEmpty()) GTEST_SKIP() << "coturn is not installed";
+    TurnServer turn(true);
+    ASSERT_TRUE(turn.start()) << turn.output.toStdString();
+    TestService service;
+    ASSERT_TRUE(service.start());
+    service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
+    service.store("relay") = Json{{"turnPort", turn.port}};
+    CallRelay relay(CallRelay::Setup{std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s),
+                                     [] { return QStringLiteral("tok-ada"); }, [] { return qint64(11); }});
+    std::vector<RtcIceServer> relays = waitForTask(relay.servers());
+    ASSERT_EQ(relays.size(), 1u);
+    for (QString& url : relays[0].urls) url.replace(QLatin1String("transport=udp"), QLatin1String("transport=tcp"));
+
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    Side a(rtc, relays), b(rtc, relays);
+    a.other = &b;
+    b.other = &a;
+    const RtcSessionDescription offer = waitForTask(a.connection->createOffer({}));
+    waitForTask(a.connection->setLocalDescription(offer));
+    waitForTask(b.connection->setRemoteDescription(offer));
+    const RtcSessionDescription answer = waitForTask(b.connection->createAnswer());
+    waitForTask(b.connection->setLocalDescription(answer));
+    waitForTask(a.connection->setRemoteDescription(answer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connected() && b.connected(); }, relayWaitMs))
+        << "offered: " << a.candidates.join(" | ").toStdString() << "\nTURN server: " << turn.output.toStdString();
+    for (const QString& candidate : a.candidates + b.candidates) EXPECT_TRUE(candidate.contains(" typ relay")) << candidate.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.channel->readyState() == RtcDataChannelState::open; }, relayWaitMs));
+    a.channel->send(QStringLiteral("through the relay over TCP"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("through the relay over TCP"); }, relayWaitMs));
     a.connection->close();
     b.connection->close();
 }

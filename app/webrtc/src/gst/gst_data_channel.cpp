@@ -1,10 +1,21 @@
 #include "webrtc/src/gst/gst_data_channel.h"
 
 #include <QPointer>
+#include <deque>
+#include <functional>
 #include <gst/webrtc/webrtc.h>
 #include <stdexcept>
 
 namespace velto {
+
+// Lives as long as the element's channel has our signals or the mailbox has work for it.
+struct GstChannelLink {
+    // Touched on the loop only.
+    QPointer<GstDataChannel> channel;
+    // Until the owner has taken the channel, what it says waits here in its order.
+    bool holding = true;
+    std::deque<std::function<void(GstDataChannel&)>> held;
+};
 
 namespace {
 
@@ -17,48 +28,61 @@ RtcDataChannelState stateOf(GstWebRTCDataChannelState state) {
     }
 }
 
-struct ChannelLink {
+using Event = std::function<void(GstDataChannel&)>;
+
+// What each GLib signal of a channel gets: the build's mailbox and the link it reports to. The
+// link holds no mailbox, so work waiting in a mailbox never keeps that mailbox alive.
+struct Listener {
     GstMailboxRef mailbox;
-    QPointer<GstDataChannel> channel;
+    GstChannelLinkRef link;
 };
 
-void destroyLink(gpointer data, GClosure*) { delete static_cast<ChannelLink*>(data); }
+void destroyListener(gpointer data, GClosure*) { delete static_cast<Listener*>(data); }
+
+void carry(const Listener& listener, Event event) {
+    listener.mailbox->post([link = listener.link, event = std::move(event)] {
+        if (link->holding) {
+            link->held.push_back(event);
+            return;
+        }
+        if (link->channel) event(*link->channel);
+    });
+}
 
 void onStateNotify(GObject* object, GParamSpec*, gpointer data) {
-    auto* link = static_cast<ChannelLink*>(data);
     GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
     g_object_get(object, "ready-state", &state, nullptr);
     const RtcDataChannelState now = stateOf(state);
-    QPointer<GstDataChannel> channel = link->channel;
-    link->mailbox->post([channel, now] {
-        if (channel) channel->stateReported(now);
-    });
+    carry(*static_cast<Listener*>(data), [now](GstDataChannel& channel) { channel.stateReported(now); });
 }
 
 void onMessageString(GstWebRTCDataChannel*, gchar* text, gpointer data) {
-    auto* link = static_cast<ChannelLink*>(data);
     const QString message = QString::fromUtf8(text ? text : "");
-    QPointer<GstDataChannel> channel = link->channel;
-    link->mailbox->post([channel, message] {
-        if (channel && channel->onMessage) channel->onMessage(message);
+    carry(*static_cast<Listener*>(data), [message](GstDataChannel& channel) {
+        if (channel.onMessage) channel.onMessage(message);
     });
 }
 
-void onMessageData(GstWebRTCDataChannel*, GBytes* data, gpointer link) {
+void onMessageData(GstWebRTCDataChannel*, GBytes* data, gpointer listener) {
     gsize size = 0;
     const auto* bytes = data ? static_cast<const char*>(g_bytes_get_data(data, &size)) : nullptr;
     const QByteArray message(bytes, qsizetype(size));
-    QPointer<GstDataChannel> channel = static_cast<ChannelLink*>(link)->channel;
-    static_cast<ChannelLink*>(link)->mailbox->post([channel, message] {
-        if (channel && channel->onBinary) channel->onBinary(message);
+    carry(*static_cast<Listener*>(listener), [message](GstDataChannel& channel) {
+        if (channel.onBinary) channel.onBinary(message);
     });
 }
 
-void onLowSignal(GstWebRTCDataChannel*, gpointer link) {
-    QPointer<GstDataChannel> channel = static_cast<ChannelLink*>(link)->channel;
-    static_cast<ChannelLink*>(link)->mailbox->post([channel] {
-        if (channel && channel->onBufferedAmountLow) channel->onBufferedAmountLow();
+void onLowSignal(GstWebRTCDataChannel*, gpointer listener) {
+    carry(*static_cast<Listener*>(listener), [](GstDataChannel& channel) {
+        if (channel.onBufferedAmountLow) channel.onBufferedAmountLow();
     });
+}
+
+void stopListening(GstWebRTCDataChannel* channel) {
+    g_signal_handlers_disconnect_matched(channel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onStateNotify), nullptr);
+    g_signal_handlers_disconnect_matched(channel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onMessageString), nullptr);
+    g_signal_handlers_disconnect_matched(channel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onMessageData), nullptr);
+    g_signal_handlers_disconnect_matched(channel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onLowSignal), nullptr);
 }
 
 void throwUnlessSent(gboolean sent, GError* error, const char* otherwise) {
@@ -121,41 +145,65 @@ void GstDataChannel::close() {
     state_ = RtcDataChannelState::closed;
 }
 
-void GstDataChannel::attach(GstWebRTCDataChannel* channel, const GstMailboxRef& mailbox) {
+GstChannelLinkRef GstDataChannel::listen(GstWebRTCDataChannel* channel, const GstMailboxRef& mailbox) {
+    auto link = std::make_shared<GstChannelLink>();
+    const auto connect = [&](const char* signal, GCallback callback) {
+        g_signal_connect_data(channel, signal, callback, new Listener{mailbox, link}, destroyListener, GConnectFlags(0));
+    };
+    connect("notify::ready-state", G_CALLBACK(onStateNotify));
+    connect("on-message-string", G_CALLBACK(onMessageString));
+    connect("on-message-data", G_CALLBACK(onMessageData));
+    connect("on-buffered-amount-low", G_CALLBACK(onLowSignal));
+    GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
+    g_object_get(channel, "ready-state", &state, nullptr);
+    if (stateOf(state) == RtcDataChannelState::open) {
+        // Opened before we listened (a channel is announced open): say so, as a listener would
+        // have heard it.
+        carry(Listener{mailbox, link}, [](GstDataChannel& self) { self.stateReported(RtcDataChannelState::open); });
+    }
+    return link;
+}
+
+void GstDataChannel::attach(GstWebRTCDataChannel* channel, GstChannelLinkRef link) {
     detach();
     if (closedByUs_) {
+        stopListening(channel);
+        link->holding = false;
+        link->held.clear();
         g_object_unref(channel);
         return;
     }
     channel_ = channel;
+    link_ = std::move(link);
+    link_->channel = this;
     state_ = RtcDataChannelState::connecting;
-    g_signal_connect_data(channel_, "notify::ready-state", G_CALLBACK(onStateNotify), new ChannelLink{mailbox, this},
-                          destroyLink, GConnectFlags(0));
-    g_signal_connect_data(channel_, "on-message-string", G_CALLBACK(onMessageString), new ChannelLink{mailbox, this},
-                          destroyLink, GConnectFlags(0));
-    g_signal_connect_data(channel_, "on-message-data", G_CALLBACK(onMessageData), new ChannelLink{mailbox, this},
-                          destroyLink, GConnectFlags(0));
-    g_signal_connect_data(channel_, "on-buffered-amount-low", G_CALLBACK(onLowSignal),
-                          new ChannelLink{mailbox, this}, destroyLink, GConnectFlags(0));
     g_object_set(channel_, "buffered-amount-low-threshold", guint64(lowThreshold_), nullptr);
-    GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
-    g_object_get(channel_, "ready-state", &state, nullptr);
-    if (stateOf(state) == RtcDataChannelState::open) {
-        // Opened before we listened: say so on the loop, as a listener would have heard it.
-        QPointer<GstDataChannel> self = this;
-        mailbox->post([self] {
-            if (self) self->stateReported(RtcDataChannelState::open);
-        });
+}
+
+void GstDataChannel::attach(GstWebRTCDataChannel* channel, const GstMailboxRef& mailbox) {
+    attach(channel, listen(channel, mailbox));
+    release();
+}
+
+void GstDataChannel::release() {
+    if (!link_) return;
+    // A handler may close, detach or drop this channel meanwhile; what it heard still goes in
+    // order, to whatever handlers are left.
+    const GstChannelLinkRef link = link_;
+    while (!link->held.empty() && link->channel) {
+        const Event event = std::move(link->held.front());
+        link->held.pop_front();
+        event(*link->channel);
     }
+    link->held.clear();
+    link->holding = false;
 }
 
 void GstDataChannel::detach() {
     if (!channel_) return;
-    g_signal_handlers_disconnect_matched(channel_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onStateNotify), nullptr);
-    g_signal_handlers_disconnect_matched(channel_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onMessageString), nullptr);
-    g_signal_handlers_disconnect_matched(channel_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onMessageData), nullptr);
-    g_signal_handlers_disconnect_matched(channel_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, gpointer(onLowSignal),
-                                         nullptr);
+    // Work already carried for the old channel still reaches this one, as it did before.
+    stopListening(channel_);
+    link_.reset();
     g_object_unref(std::exchange(channel_, nullptr));
 }
 

@@ -110,9 +110,14 @@ void onSignaling(GObject* object, GParamSpec*, gpointer data) {
 }
 
 void onAnnouncedChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data) {
+    // Listened to from here, on webrtcbin's thread: the far side may send the moment the channel
+    // is open, long before the loop takes it, and what it sends waits for the owner.
+    GstChannelLinkRef link = GstDataChannel::listen(channel, static_cast<BuildLink*>(data)->mailbox);
     // Held until the loop takes it, and let go when a shut mailbox drops the work.
     std::shared_ptr<GstWebRTCDataChannel> held(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel)), g_object_unref);
-    carry(data, [held](GstPeerConnection& self) { self.channelAnnounced(GST_WEBRTC_DATA_CHANNEL(g_object_ref(held.get()))); });
+    carry(data, [held, link](GstPeerConnection& self) {
+        self.channelAnnounced(GST_WEBRTC_DATA_CHANNEL(g_object_ref(held.get())), link);
+    });
 }
 
 // The loudest channel of a level report, as a linear level from 0 to 1; none for other messages.
@@ -476,7 +481,7 @@ void GstPeerConnection::attachChannel(GstDataChannel& channel) {
     channel.attach(made, mailbox_);
 }
 
-void GstPeerConnection::channelAnnounced(GstWebRTCDataChannel* channel) {
+void GstPeerConnection::channelAnnounced(GstWebRTCDataChannel* channel, const GstChannelLinkRef& link) {
     gchar* label = nullptr;
     gboolean ordered = true;
     g_object_get(channel, "label", &label, "ordered", &ordered, nullptr);
@@ -484,9 +489,11 @@ void GstPeerConnection::channelAnnounced(GstWebRTCDataChannel* channel) {
     init.ordered = ordered;
     auto wrapper = std::make_shared<GstDataChannel>(QString::fromUtf8(label ? label : ""), init);
     g_free(label);
-    wrapper->attach(channel, mailbox_);
+    wrapper->attach(channel, link);
     announced_.push_back(wrapper);
     if (onDataChannel) onDataChannel(wrapper);
+    // Only now, with the owner's handlers set, what the far side sent meanwhile goes on.
+    wrapper->release();
 }
 
 }  // namespace velto

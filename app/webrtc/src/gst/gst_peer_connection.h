@@ -14,6 +14,7 @@
 //   the pair on a connection without media; the pair is completed from the ICE state, and for
 //   data-only connections read from the ICE agent.
 // - Every callback comes on a streaming thread; the work is carried to the UI loop.
+#include "webrtc/src/gst/gst_data_channel.h"
 #include "webrtc/src/gst/gst_mailbox.h"
 #include "webrtc/src/gst/gst_recorder.h"
 #include "webrtc/src/rtc_peer_connection.h"
@@ -86,7 +87,8 @@ public:
     void connectionNow(RtcPeerConnectionState state);
     void iceNow(RtcIceConnectionState state);
     void signalingNow(RtcSignalingState state);
-    void channelAnnounced(GstWebRTCDataChannel* channel);
+    // A channel the far side announced, listened to since then through `link`.
+    void channelAnnounced(GstWebRTCDataChannel* channel, const GstChannelLinkRef& link);
     void remoteTrack(const QString& kind);
     // The loudness of the far side's audio, 0 to 1, as it came (before the playback volume).
     void farLevelNow(double level) { farLevel_ = level; }
