@@ -5,6 +5,7 @@
 #include "account/src/services/velto_account.h"
 #include "find_device/src/velto_find_device.h"
 #include "notifications/src/velto_notifications.h"
+#include "own_process.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
 #include "toolkit_core/src/debug_line.h"
@@ -154,7 +155,7 @@ TEST(PushHandlers, AChatNoticeTappedWhileTheAccountLoadsWaitsForTheSignedInApp) 
 // The app's own steps, against the test service with the app's own services: a find push
 // reaches the find-device answerer, a locate push reloads the requests and shows its notice,
 // and a background push that find-device answers goes no further.
-TEST(PushHandlers, TheAppStepsReachTheFeatures) {
+void appStepsReachTheFeatures() {
     TestService service;
     ASSERT_TRUE(service.start());
     qputenv("VELTO_SERVICE_URL", service.baseUrl().toUtf8());
@@ -204,6 +205,11 @@ TEST(PushHandlers, TheAppStepsReachTheFeatures) {
         EXPECT_TRUE(VeltoNotifications::hooks.onTappedInBackground) << "the background tap slot";
     }
 }
+
+// The app's account and find-device services are made once per process and read the service's
+// address when they are made; another test of this program may have made them first against
+// the built-in address, so the road runs in a fresh process of this program, started for it.
+TEST(PushHandlers, TheAppStepsReachTheFeatures) { testing_support::inOwnProcess(appStepsReachTheFeatures); }
 
 }  // namespace
 }  // namespace velto

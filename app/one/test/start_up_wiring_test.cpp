@@ -5,6 +5,8 @@
 // set twice, a slot both in a table and on a list and a reason that names a part all fail.
 #include "start_up_slots.h"
 
+#include "own_process.h"
+
 #include "one/src/velto_one.h"
 #include "chat_simple/src/server/server_message.h"
 #include "one_contacts/src/velto_one_contacts.h"
@@ -15,7 +17,7 @@
 namespace velto {
 namespace {
 
-TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndSaysWhyTheRestAreEmpty) {
+void fillsEverySlotOrSaysWhy() {
     // As the entry point and start-up do: the contacts add-on, the wiring, then the add-ons.
     VeltoOneContacts::install();
     wireStartUp();
@@ -49,6 +51,11 @@ TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndSaysWhyTheRestAreEmpty) {
     for (const VeltoOnePlace& place : VeltoOne::places()) ids.append(place.id);
     ASSERT_TRUE(ids.contains("broadcast")) << ids.join(",").toStdString();
     EXPECT_EQ(ids.indexOf("create"), ids.indexOf("broadcast") + 1) << ids.join(",").toStdString();
+}
+
+// In a process of its own: the wiring it runs stays in the process (see own_process.h).
+TEST(StartUpWiring, FillsEverySlotWhoseOwnerIsBuiltAndSaysWhyTheRestAreEmpty) {
+    testing_support::inOwnProcess(fillsEverySlotOrSaysWhy);
 }
 
 struct Fixture {

@@ -13,6 +13,7 @@
 #include "ui/src/velto_folds.h"
 #include "one/src/velto_one.h"
 #include "toolkit/src/route_registry.h"
+#include "own_process.h"
 #include "toolkit_core/src/hooks.h"
 
 #include <QLabel>
@@ -138,15 +139,18 @@ TEST_F(PlacesTest, TheMapActionGoesWithTheHome) {
 
 // The bar as the program has it: the contacts add-on as the entry point installs it, then the
 // start-up wiring.
+// In a process of its own, since the wiring stays in the process (see own_process.h).
 TEST(TheRealBar, ReadsConnectChatFeedCreateMapContactsCamera) {
-    VeltoOneContacts::install();
-    wireStartUp();
-    QStringList shown;
-    for (const VeltoOnePlace& place : VeltoOne::places())
-        shown << place.id + " " + place.label + " " + place.icon + (place.fontIcon ? " " + *place.fontIcon : QString());
-    EXPECT_EQ(shown, QStringList({"inCommon Connect groups", "chat Chat chat_bubble_outline forum", "broadcast Feed campaign",
-                                  "create Create auto_awesome", "map Map map", "contacts Contacts contacts",
-                                  "camera Camera photo_camera"}));
+    testing_support::inOwnProcess([] {
+        VeltoOneContacts::install();
+        wireStartUp();
+        QStringList shown;
+        for (const VeltoOnePlace& place : VeltoOne::places())
+            shown << place.id + " " + place.label + " " + place.icon + (place.fontIcon ? " " + *place.fontIcon : QString());
+        EXPECT_EQ(shown, QStringList({"inCommon Connect groups", "chat Chat chat_bubble_outline forum",
+                                      "broadcast Feed campaign", "create Create auto_awesome", "map Map map",
+                                      "contacts Contacts contacts", "camera Camera photo_camera"}));
+    });
 }
 
 // The start-up row of a ping answer tells the waker, and sets the friend's battery when the answer

@@ -349,8 +349,11 @@ TEST_F(HomeTest, TheShareSheetSendsSavesAndPicksThroughTheStartUpWiring) {
 
     // A chat row leaves the capture waiting for that chat's page, with its name and type.
     bool shared = false;
+    // The hooks' tasks are named before they are awaited: g++ 12 destroys a temporary inside a
+    // co_await twice, and the freed path then stood in the waiting share.
     startTask("share", [](QWidget* context, bool* done) -> QCoro::Task<> {
-        co_await CameraShare::hooks.shareFiles(context, "u7", CapturedMedia{"/tmp/clip.mp4", true});
+        auto sharing = CameraShare::hooks.shareFiles(context, "u7", CapturedMedia{"/tmp/clip.mp4", true});
+        co_await sharing;
         *done = true;
     }(shown, &shared));
     ASSERT_TRUE(probe.waitFor([&] { return shared; }));
@@ -362,7 +365,8 @@ TEST_F(HomeTest, TheShareSheetSendsSavesAndPicksThroughTheStartUpWiring) {
     // "Choose…" opens the chat picker; leaving it chooses nothing.
     std::optional<std::optional<QString>> picked;
     startTask("pick", [](QWidget* context, std::optional<std::optional<QString>>* answer) -> QCoro::Task<> {
-        *answer = co_await CameraShare::hooks.pickChat(context);
+        auto picking = CameraShare::hooks.pickChat(context);
+        *answer = co_await picking;
     }(shown, &picked));
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Share") && probe.shows("No chats to pick."); }))
         << probe.describe().toStdString();

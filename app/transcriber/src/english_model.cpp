@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmn.h>
 #include <pocketsphinx.h>
+#include <type_traits>
 
 namespace velto {
 
@@ -53,7 +55,21 @@ std::unique_ptr<SphinxDecoder> SphinxDecoder::load(const QString& folder, const 
     return std::unique_ptr<SphinxDecoder>(new SphinxDecoder(decoder));
 }
 
+static_assert(std::is_same_v<mfcc_t, float>, "the saved means are floats");
+
+SphinxDecoder::SphinxDecoder(ps_decoder_t* decoder) : decoder_(decoder) {
+    if (const cmn_t* normalisation = ps_get_feat(decoder_)->cmn_struct)
+        loadedMeans_.assign(normalisation->cmn_mean, normalisation->cmn_mean + normalisation->veclen);
+}
+
 SphinxDecoder::~SphinxDecoder() { ps_free(decoder_); }
+
+void SphinxDecoder::resetNormalisation() {
+    // The live normalisation follows every utterance heard since loading; a tone or another
+    // voice read before leaves it far from the next recording's.
+    cmn_t* normalisation = ps_get_feat(decoder_)->cmn_struct;
+    if (normalisation && !loadedMeans_.empty()) cmn_live_set(normalisation, loadedMeans_.data());
+}
 
 bool SphinxDecoder::startUtterance() {
     utteranceStart_ = framesSoFar_;

@@ -38,6 +38,9 @@ public:
     static constexpr int sampleRate = 16000;
 
     bool startUtterance();
+    // Back to the sound normalisation the model loaded with, so what comes next is read as if
+    // nothing had been heard before it.
+    void resetNormalisation();
     // 16 kHz mono signed 16-bit samples.
     bool feed(const qint16* samples, qsizetype count);
     bool endUtterance();
@@ -54,8 +57,9 @@ public:
     std::vector<Word> words();
 
 private:
-    explicit SphinxDecoder(ps_decoder_s* decoder) : decoder_(decoder) {}
+    explicit SphinxDecoder(ps_decoder_s* decoder);
     ps_decoder_s* decoder_;
+    std::vector<float> loadedMeans_;
     // The decoder counts word frames from when it was loaded, across utterances.
     int framesSoFar_ = 0;
     int utteranceStart_ = 0;

@@ -62,6 +62,9 @@ std::optional<WavData> findSamples(QFile& file) {
 }
 
 bool prime(SphinxDecoder& decoder, const QByteArray& start) {
+    // From the model's own starting values each time, so the words do not hang on which
+    // recording ran before.
+    decoder.resetNormalisation();
     if (!decoder.startUtterance()) return false;
     decoder.feed(reinterpret_cast<const qint16*>(start.constData()), start.size() / 2);
     return decoder.endUtterance();

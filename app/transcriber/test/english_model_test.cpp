@@ -42,11 +42,6 @@ QCoro::Task<> keepText(QCoro::Task<QString> running, std::optional<QString>* tex
 // Runs asked for together wait their turn without holding a thread of the shared pool, so other
 // work there goes on; each caller gets the words of its own recording.
 TEST(EnglishModel, RunsAtOnceDecodeOneByOneOffTheSharedPoolAndEachAnswersItsCaller) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the address sanitizer the decodes run many times slower, and a run has come back
-    // with only part of its sentence; the words are checked in the other builds.
-    GTEST_SKIP() << "too slow to decode whole sentences under the address sanitizer";
-#endif
     EnglishSetup setup;
     const std::vector<std::pair<QString, QStringList>> spoken{
         {sentence, keyWords},
@@ -96,6 +91,26 @@ TEST(EnglishModel, RunsAtOnceDecodeOneByOneOffTheSharedPoolAndEachAnswersItsCall
             const QStringList theirs = spoken[other].second;
             EXPECT_EQ(missingWords(*texts[i], theirs), theirs) << texts[i]->toStdString();
         }
+    }
+}
+
+// The runs' order is the order their copies are made in, which a loaded machine changes: a
+// recording's words do not depend on what the decoder heard before it. A tone read first used
+// to leave the sentence after it without "weather" and "today".
+TEST(EnglishModel, WhatWasDecodedBeforeLeavesTheNextRunsWordsAlone) {
+    EnglishSetup setup;
+    const QString tone = setup.path(QStringLiteral("tone.wav"));
+    const QString spoken = setup.path(QStringLiteral("spoken.wav"));
+    const QString counting = setup.path(QStringLiteral("counting.wav"));
+    ASSERT_TRUE(makeTone(tone, 2));
+    ASSERT_TRUE(speak(sentence, spoken));
+    ASSERT_TRUE(speak(QStringLiteral("one two three four five six seven"), counting));
+    const QString first = waitForTask(setup.english.transcribe(spoken));
+    for (const QString& before : {tone, counting}) {
+        waitForTask(setup.english.transcribe(before));
+        const QString text = waitForTask(setup.english.transcribe(spoken));
+        EXPECT_EQ(missingWords(text, keyWords), QStringList()) << QFileInfo(before).fileName().toStdString() << ": " << text.toStdString();
+        EXPECT_EQ(text.toStdString(), first.toStdString()) << "after " << QFileInfo(before).fileName().toStdString();
     }
 }
 

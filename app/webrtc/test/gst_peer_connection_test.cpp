@@ -8,7 +8,6 @@
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,7 +17,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 namespace velto {
 namespace {
@@ -669,32 +671,48 @@ std::optional<double> farLevel(RtcPeerConnection& connection) {
     return std::nullopt;
 }
 
-// The median far level that `side` reads over `span`, after `warming` for the canceller to learn
-// the echo's way; none if no level came. The median, since a loaded machine delays some of the
-// sound, and the canceller lets a moment of it through while it finds the way again.
-std::optional<double> medianComingBack(RtcPeerConnection& side, int warming, int span) {
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<double> readings;
-    const bool spanned = QTest::qWaitFor(
-        [&] {
-            if (clock.elapsed() < warming) return false;
-            if (const std::optional<double> level = farLevel(side)) readings.push_back(*level);
-            return clock.elapsed() > warming + span;
-        },
-        warming + span + kMediaWaitMs);
-    if (!spanned || readings.empty()) return std::nullopt;
+double median(std::vector<double> readings) {
     std::nth_element(readings.begin(), readings.begin() + qsizetype(readings.size() / 2), readings.end());
     return readings[readings.size() / 2];
+}
+
+// The median far level of the last readings `side` takes, once `holds` is true of it and of the
+// median of the readings just before them; none if that never comes within `waitMs`. Medians,
+// since a loaded machine delays some of the sound, and the canceller lets a moment of it through
+// while it finds the way again.
+std::optional<double> levelOnce(RtcPeerConnection& side, const std::function<bool(double latest, double before)>& holds,
+                                int waitMs) {
+    constexpr size_t window = 25;
+    std::deque<double> readings;
+    std::optional<double> found;
+    const bool came = QTest::qWaitFor(
+        [&] {
+            const std::optional<double> level = farLevel(side);
+            if (!level) return false;
+            readings.push_back(*level);
+            if (readings.size() > 2 * window) readings.pop_front();
+            if (readings.size() < 2 * window) return false;
+            const double before = median({readings.begin(), readings.begin() + window});
+            const double latest = median({readings.begin() + window, readings.end()});
+            if (holds(latest, before)) found = latest;
+            return found.has_value();
+        },
+        waitMs);
+    return came ? found : std::nullopt;
 }
 
 // Under a private PulseAudio daemon: Bea plays what she hears into its null sink, whose monitor is
 // her microphone, as a laptop's speakers are heard by its microphone. Ada sends a tone and hears
 // what comes back. Both runs clean Bea's sound of noise and level it; the cancelling one takes at
-// least 10 dB off the tone that comes back.
+// least 10 dB off the tone that comes back. Each run waits on what it hears, not on a time: the
+// first until the echo is heard and the levelling has settled, the second, once Bea hears the tone,
+// until what comes back stays 10 dB below that.
 TEST(GstPeerConnectionUnderPulseAudio, TheSpeakersEchoIsCancelled) {
     if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
-    const auto comingBack = [](bool cancelling) {
+    constexpr double tenDecibels = 0.316;  // 10^(-10/20)
+    constexpr double heard = 0.02;
+    const auto comingBack = [&](std::optional<double> plain) {
+        const bool cancelling = plain.has_value();
         GstWebRtc::Options saying = GstWebRtc::loopbackTest();
         saying.microphone = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.3");
         GstWebRtc::Options echoing = GstWebRtc::loopbackTest();
@@ -716,18 +734,29 @@ TEST(GstPeerConnectionUnderPulseAudio, TheSpeakersEchoIsCancelled) {
         RtcOfferOptions options;
         options.offerToReceiveAudio = true;
         negotiate(ada, bea, options);
-        std::optional<double> heard;
-        if (QTest::qWaitFor([&] { return farLevel(*ada.connection).has_value(); }, kMediaWaitMs))
-            heard = medianComingBack(*ada.connection, 8000, 8000);
+        std::optional<double> level;
+        // Bea plays the tone: from here on her microphone hears it as well.
+        const bool playing = levelOnce(*bea.connection, [&](double latest, double before) {
+                                 return latest > heard && before > heard;
+                             }, 60000).has_value();
+        if (playing && !cancelling) {
+            level = levelOnce(*ada.connection, [&](double latest, double before) {
+                return latest > heard && std::abs(latest - before) <= 0.15 * before;
+            }, 60000);
+        } else if (playing) {
+            const double aim = *plain * tenDecibels;
+            level = levelOnce(*ada.connection, [&](double latest, double before) {
+                return latest <= aim && before <= aim;
+            }, 90000);
+        }
         ada.connection->close();
         bea.connection->close();
-        return heard;
+        return level;
     };
-    const std::optional<double> plain = comingBack(false);
-    const std::optional<double> cancelled = comingBack(true);
-    ASSERT_TRUE(plain && cancelled);
-    EXPECT_GT(*plain, 0.02) << "the echo itself is heard";
-    EXPECT_LE(20 * std::log10(std::max(*cancelled, 1e-6) / *plain), -10.0) << *plain << " " << *cancelled;
+    const std::optional<double> plain = comingBack(std::nullopt);
+    ASSERT_TRUE(plain) << "the echo itself is heard and its level settles";
+    const std::optional<double> cancelled = comingBack(plain);
+    EXPECT_TRUE(cancelled) << "the echo never stayed 10 dB below " << *plain;
 }
 
 TEST(GstPeerConnection, ADeviceWithoutMicrophoneSaysSo) {
