@@ -633,9 +633,14 @@ std::unique_ptr<VeltoChat> signedInEngine(const QString& storePath) {
 double arriving(VeltoChat& chat, const QString& text, qint64 firstId, int count) {
     std::vector<double> times;
     const std::string body = text.toStdString();
+    // Every push is made before the first is timed: making one writes its whole text.
+    std::vector<Json> pushes;
     for (qint64 id = firstId; id < firstId + count; ++id) {
         Json message{{"id", id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", body}, {"sentAt", "2024-01-01T00:00:00Z"}};
-        const Json data{{"message", std::move(message)}};
+        pushes.push_back(Json{{"message", std::move(message)}});
+    }
+    for (qint64 id = firstId; id < firstId + count; ++id) {
+        Json& data = pushes[size_t(id - firstId)];
         const QString lineId = QStringLiteral("r") + QString::number(id);
         const auto arrived = [&] {
             const Conversation* chatOf = chat.conversation(QStringLiteral("u5"));
@@ -645,7 +650,7 @@ double arriving(VeltoChat& chat, const QString& text, qint64 firstId, int count)
         };
         QElapsedTimer took;
         took.start();
-        chat.pushed(data);
+        chat.pushed(std::move(data));
         while (!arrived()) QCoreApplication::processEvents();
         times.push_back(msSince(took));
     }
@@ -716,13 +721,15 @@ void linesAtTheBound(benchmark::State& state) {
                 longest = std::max(longest, msSince(took));
             }
         }
-        // A line at the bound and one of 10 MB arriving, each from its message to its line.
+        // A line at the bound and one of 10 MB arriving, each from its message to its line. The
+        // line at the bound is the 10 MB line's own beginning, so that only their sizes differ.
         {
             QTemporaryDir folder;
             auto chat = signedInEngine(QDir(folder.path()).filePath(QStringLiteral("velto_chat.json")));
             chat->conversationWith(5);
-            bound.arrivingBoundMs = arriving(*chat, boundText(0), 1, 9);
-            bound.arrivingHugeMs = arriving(*chat, hugeText(), 100, 3);
+            const QString huge = hugeText();
+            bound.arrivingBoundMs = arriving(*chat, huge.left(4000), 1, 9);
+            bound.arrivingHugeMs = arriving(*chat, huge, 100, 3);
         }
         // A first start on a store with and without a 10 MB line kept by an older build.
         {

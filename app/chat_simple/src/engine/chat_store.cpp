@@ -525,7 +525,9 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
             one.broken = true;
             return one;
         }
-        const std::optional<Json> entry = chatjson::parseText(stored);
+        // A text past the hard size is past every line's bound (and a sealed body that long is
+        // not kept), so only enough of it is read to leave it past that size.
+        const std::optional<Json> entry = chatjson::parseText(stored, size_t(received_bounds::bytesLimit) + 1);
         if (!entry) {
             one.broken = true;
             return one;

@@ -64,14 +64,18 @@ QCoro::Task<> MessageSync::synced() const {
     co_await signal->wait();
 }
 
-void MessageSync::pushed(const Json& data) {
+void MessageSync::pushed(Json data) {
     if (!engine_.signedIn()) return;
-    std::optional<Json> message = ChatNotifications::messageOf(data);
+    std::optional<Json> message;
+    if (const auto found = data.find("message"); found != data.end() && found->is_object()) message = std::move(*found);
+    else message = ChatNotifications::messageOf(data);
     if (!message) return;
     startTask(QStringLiteral("chat push"), [](MessageSync* sync, Json raw) -> QCoro::Task<> {
         // A push for an account that signed out while its bodies were readied is dropped.
         if (sync->engine_.prepare) co_await guarded(sync->engine_.accountScope(), sync->engine_.prepare(raw));
-        const QList<ServerMessage> messages = sync->engine_.read(Json::array({raw}));
+        Json list = Json::array();
+        list.push_back(std::move(raw));
+        const QList<ServerMessage> messages = sync->engine_.read(list);
         if (!messages.isEmpty()) sync->engine_.receive(messages);
     }(this, std::move(*message)));
 }

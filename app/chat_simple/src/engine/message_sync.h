@@ -75,8 +75,9 @@ public:
     void close() { closeSocket(); }
     // One poll now while the socket is down; a call during a poll asks for one more after it.
     QCoro::Task<> poll();
-    // The message a push carried, taken outside the cursor.
-    void pushed(const Json& data);
+    // The message a push carried, taken outside the cursor. The push is taken over: a friend's
+    // message may be megabytes, and it is moved on rather than copied.
+    void pushed(Json data);
 
     // Completes when the first catch-up of this sync has ended.
     QCoro::Task<> synced() const;

@@ -223,7 +223,7 @@ public:
     qint64 localServerId();
 
     // Receiving.
-    void pushed(const Json& data) { sync_->pushed(data); }
+    void pushed(Json data) { sync_->pushed(std::move(data)); }
     // Opens again the lines that arrived while no key of this device opened them (keys came
     // later: this device was approved, or a backup was restored), from the bodies kept with them.
     QCoro::Task<> openLockedLines();

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ int utf8Length(const unsigned char* p, const unsigned char* end) {
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// Whether none of eight bytes ends or escapes a string's plain run: no control byte, quote,
+// backslash or byte of 0x80 or more. Most of a long text passes eight bytes at a time.
+bool plainEight(const unsigned char* p) {
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    quint64 word = 0;
+    std::memcpy(&word, p, sizeof word);
+    const auto zeroIn = [](quint64 w) { return (w - ones) & ~w & highs; };
+    const quint64 below20 = (word - ones * 0x20) & ~word & highs;
+    return ((word & highs) | below20 | zeroIn(word ^ (ones * '"')) | zeroIn(word ^ (ones * '\\'))) == 0;
+}
+
 int hexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -43,9 +56,9 @@ int hexValue(unsigned char c) {
 // (and the caller turns to the full parser) for anything it is not sure of, invalid or not.
 class Reader {
 public:
-    Reader(const char* begin, const char* end)
+    Reader(const char* begin, const char* end, size_t longestString)
         : p_(reinterpret_cast<const unsigned char*>(begin)), end_(reinterpret_cast<const unsigned char*>(end)),
-          members_(size_t(deepest) + 1) {}
+          longest_(longestString), members_(size_t(deepest) + 1) {}
 
     bool document(Json& out) {
         blanks();
@@ -94,6 +107,16 @@ private:
         const unsigned char* run = p_;
         const auto flush = [&] { out.append(reinterpret_cast<const char*>(run), size_t(p_ - run)); };
         while (p_ < end_) {
+            // Here p_ is at the start of a character, outside any escape.
+            const size_t taken = out.size() + size_t(p_ - run);
+            if (taken >= longest_) {
+                flush();
+                return passString();
+            }
+            if (end_ - p_ >= 8 && longest_ - taken >= 8 && plainEight(p_)) {
+                p_ += 8;
+                continue;
+            }
             const unsigned char c = *p_;
             if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
                 ++p_;
@@ -112,6 +135,25 @@ private:
                 if (!escape(out)) return false;
                 run = p_;
             }
+        }
+        return false;
+    }
+
+    // Past the rest of a string that is kept cut, to just after its closing quote: the quote is
+    // found by memchr, and one after an odd run of backslashes is escaped.
+    bool passString() {
+        const unsigned char* from = p_;
+        while (from < end_) {
+            const void* found = std::memchr(from, '"', size_t(end_ - from));
+            if (!found) return false;
+            const auto* quote = static_cast<const unsigned char*>(found);
+            const unsigned char* run = quote;
+            while (run > p_ && run[-1] == '\\') --run;
+            if ((quote - run) % 2 == 0) {
+                p_ = quote + 1;
+                return true;
+            }
+            from = quote + 1;
         }
         return false;
     }
@@ -266,6 +308,7 @@ private:
 
     const unsigned char* p_;
     const unsigned char* end_;
+    const size_t longest_;
     std::vector<std::vector<std::pair<std::string, Json>>> members_;
 };
 
@@ -452,9 +495,11 @@ std::optional<Timestamp> parseDate(std::string_view text) {
     return parseIsoTime(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
-std::optional<Json> parseText(QByteArrayView text) {
+std::optional<Json> parseText(QByteArrayView text) { return parseText(text, std::numeric_limits<size_t>::max()); }
+
+std::optional<Json> parseText(QByteArrayView text, size_t longestString) {
     Json value;
-    if (Reader(text.data(), text.data() + text.size()).document(value)) return value;
+    if (Reader(text.data(), text.data() + text.size(), longestString).document(value)) return value;
     return json::parse(QByteArray::fromRawData(text.data(), text.size()));
 }
 

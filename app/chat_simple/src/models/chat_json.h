@@ -18,6 +18,11 @@ namespace velto::chatjson {
 // text that is not valid UTF-8, very deep nesting, invalid JSON) goes through json::parse and
 // json::dump, so the results never differ.
 std::optional<Json> parseText(QByteArrayView text);
+// The same, but a string whose text reaches `longestString` bytes is kept to about its first
+// `longestString` bytes (cut at the start of a character) and the rest of it is passed over
+// unread: an oversized text in a store is read no further than any of its readers will keep.
+// Where the full parser reads the text instead, its strings are whole.
+std::optional<Json> parseText(QByteArrayView text, size_t longestString);
 QByteArray dumpText(const Json& value);
 
 // "2024-05-01T10:00:00.000Z", or "...00.000123Z" when the microseconds are not zero.

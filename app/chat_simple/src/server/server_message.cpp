@@ -28,12 +28,15 @@ std::optional<MessageReceipts> receiptsOf(const Json& object) {
                            .read = json::integerOr(*receipts, "read")};
 }
 
-// The body as text. A plain text (no sealed part, no control line, no media reference) of
-// megabytes is read no further than its cut to the line bound can reach.
+// The body as text. A plain text (no control line, no media reference, no sealed part within
+// what the cut can reach) of megabytes is read no further than its cut to the line bound can
+// reach: a sealed part that starts past it would open into text the cut drops.
 QString bodyText(const Json& body) {
     const std::string& bytes = body.get_ref<const std::string&>();
     constexpr size_t reach = size_t(received_bounds::textLimit) * 4 + 4;
-    if (bytes.size() <= reach || bytes.starts_with("BW") || bytes.front() == '\x01' || bytes.find("BWE2E1 ") != std::string::npos)
+    constexpr std::string_view magic = "BWE2E1 ";
+    if (bytes.size() <= reach || bytes.starts_with("BW") || bytes.front() == '\x01' ||
+        std::string_view(bytes).substr(0, reach + magic.size()).find(magic) != std::string_view::npos)
         return json::toText(body);
     return QString::fromUtf8(bytes.data(), qsizetype(reach));
 }

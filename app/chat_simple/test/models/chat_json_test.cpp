@@ -74,6 +74,32 @@ TEST(ChatJson, DamagedStoredTextsReadAsTheFullParserReadsThem) {
     }
 }
 
+TEST(ChatJson, AStringPastTheLongestKeptIsReadCutAndTheRestOfTheTextAsBefore) {
+    // Each long text is followed by a member, so a wrong end of the string shows in what follows.
+    struct Case {
+        std::string stored;  // the long string's JSON text, quotes and escapes included
+        std::string kept;
+    };
+    const std::string many(40, 'a');
+    const Case cases[] = {
+        {"\"" + many + "\"", many.substr(0, 10)},
+        {"\"" + std::string(9, 'a') + "\xc3\xa9" + many + "\"", std::string(9, 'a') + "\xc3\xa9"},  // not inside é
+        {"\"" + std::string(9, 'a') + "\\n" + many + "\"", std::string(9, 'a') + "\n"},
+        // Passed over unread: escaped quotes and backslashes, a control byte, a broken sequence.
+        {"\"" + many + "\\\"\\\\\\\"" + "\x01\xc3" + many + "\\\\\"", many.substr(0, 10)},
+        {"\"short\"", "short"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray text = QByteArray::fromStdString(R"({"long":)" + c.stored + R"(,"after":[1,"x"]})");
+        const std::optional<Json> read = chatjson::parseText(text, 10);
+        ASSERT_TRUE(read) << c.stored;
+        EXPECT_EQ(read->at("long").get<std::string>(), c.kept) << c.stored;
+        EXPECT_EQ(read->at("after"), Json::parse(R"([1,"x"])")) << c.stored;
+    }
+    // A text that breaks off inside the long string is no value.
+    EXPECT_FALSE(chatjson::parseText(QByteArray::fromStdString(R"({"long":")" + many), 10));
+}
+
 TEST(ChatJson, WritesTheFullWritersBytes) {
     Json values = Json::array();
     values.push_back(*json::parse(QByteArray(storedLine)));
