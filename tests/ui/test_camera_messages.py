@@ -5,15 +5,17 @@ takes it after the count of three. Each reaches Cleo's device as a file that ffp
 note with its picture and its sound, the selfie as a picture."""
 
 import json
+import re
 import subprocess
 import unittest
 
 from test_call import start_private_sound
-from velto_driver import (UiTestCase, bring_to_front, log_in_at_chats, open_chat_row, press,
+from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _wait_until, _walk, bring_to_front, log_in_at_chats, open_chat_row, press,
                           register_member, set_environment, start_keyring, wait_for, wait_for_starting,
                           wait_until)
 
 TEST_CAMERA = "videotestsrc is-live=true pattern=ball"
+CLOCK = re.compile(r"^(\d\d):(\d\d)$")
 
 
 def streams_of(path):
@@ -38,6 +40,20 @@ def received(device, key, sender, kind, seen):
     wait_until(look, f"a {kind} line at the device", 90)
     seen.add(found[-1]["serverId"])
     return found[-1]
+
+
+def recorded_for(window, seconds, timeout):
+    """Waits until the recording pill's clock ("00:03") reads at least this many seconds; a
+    slow look may miss the second itself."""
+    def look():
+        _pump()
+        window.clear_cache()
+        for node, _ in _walk(window):
+            clock = CLOCK.match(_name(node))
+            if _role(node) == "label" and clock and _showing(node) and int(clock[1]) * 60 + int(clock[2]) >= seconds:
+                return node
+        return None
+    return _wait_until(look, f"a recording clock at {seconds} s or more", window, timeout)
 
 
 def saved(device, key, line):
@@ -68,7 +84,7 @@ class CameraMessagesTest(UiTestCase):
         press(wait_for(anna, "push button", "Video note", timeout=20))
         press(wait_for(anna, "push button", "Record", timeout=20))
         # Two seconds recorded hold picture and sound alike.
-        wait_for(anna, "label", "00:02", timeout=60)
+        recorded_for(anna, 2, timeout=60)
         press(wait_for(anna, "push button", "STOP", timeout=20))
         wait_for(anna, "label", "Your video note", timeout=60)
         press(wait_for(anna, "push button", "Send", timeout=20))
@@ -78,7 +94,8 @@ class CameraMessagesTest(UiTestCase):
         # Cleo's selfie request: "Send a selfie" counts three and sends the picture.
         cleo.run("chat_ask_selfie", {"to": anna_member.user_id}, "selfie_asked")
         press(wait_for(anna, "push button", "Send a selfie", timeout=60))
-        wait_for_starting(anna, "Selfie sent.", timeout=60)
+        # Its card says so for good ("Selfie sent." only passes by).
+        wait_for_starting(anna, "You sent them a countdown selfie.", timeout=60)
         selfie = received(cleo, key, anna_member.user_id, "image", seen)
         self.assertEqual(streams_of(saved(cleo, key, selfie)), ["video"])
 

@@ -11,7 +11,7 @@ import unittest
 from test_call import CALL_PAGE, counts_on, start_private_sound
 from velto_driver import (UiTestCase, _accessibility, bring_to_front, find, greet, log_in_at_chats, make_friends,
                           open_chat_row, press, pressable, register_member, set_environment, start_keyring, wait_for,
-                          wait_for_starting)
+                          wait_for_starting, wait_until)
 
 
 def ball(background):
@@ -92,6 +92,26 @@ def video_call(test, anna_app, anna, ben_app, ben, ben_member):
     return anna_page, ben_page
 
 
+def call_control(page, name, timeout=60):
+    """Presses one of the call page's controls, which hide over a video picture: "Show call
+    controls" brings them out when they are tucked, again when they tucked themselves away
+    before the press, as a member taps again. Only the page is searched, which is quick."""
+    deadline = time.monotonic() + timeout
+    while True:
+        handle = find(page, "push button", "Show call controls")
+        if handle is not None:
+            press(handle)
+        try:
+            # They tuck themselves away again 5 s after they came out.
+            control = wait_until(lambda: find(page, "push button", name), f"the call's '{name}'", 3)
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+            continue
+        press(control)
+        return
+
+
 def friends(test, service):
     anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
     make_friends(service, anna_member, ben_member)
@@ -127,9 +147,7 @@ class VideoCallTest(UiTestCase):
 
         # Flip moves Anna's sent picture to her second camera; Ben's page shows it.
         bring_to_front(anna_app)
-        # A video call's controls hide over the picture until asked for.
-        press(wait_for(anna, "push button", "Show call controls", timeout=20))
-        press(wait_for(anna, "push button", "Switch camera", timeout=20))
+        call_control(anna_page, "Switch camera")
         deadline = time.monotonic() + 60
         while True:
             bring_to_front(ben_app)
@@ -141,9 +159,7 @@ class VideoCallTest(UiTestCase):
                                      f"green {share_of(shown, GREEN):.3f}")
             time.sleep(0.3)
         bring_to_front(anna_app)
-        if find(anna, "push button", "Hang up") is None:
-            press(wait_for(anna, "push button", "Show call controls", timeout=20))
-        press(wait_for(anna, "push button", "Hang up", timeout=20))
+        call_control(anna_page, "Hang up")
 
 
 if __name__ == "__main__":

@@ -6,16 +6,14 @@ shows Anna's moving picture. Then Anna places one and Ben accepts it: it connect
 import unittest
 
 from test_call import CALL_PAGE, counts_on, start_private_sound
-from test_video_call import GREEN, ball, friends, shows_picture, video_call
-from velto_driver import (UiTestCase, bring_to_front, find, log_in_at_chats, open_chat_row, press, pressable,
-                          set_environment, start_keyring, wait_for, wait_for_starting)
+from test_video_call import GREEN, ball, call_control, friends, shows_picture, video_call
+from velto_driver import (UiTestCase, bring_to_front, log_in_at_chats, open_chat_row, press, pressable,
+                          set_environment, start_keyring, wait_for, wait_for_starting, wait_gone)
 
 
-def hang_up(window):
-    if find(window, "push button", "Hang up") is None:
-        press(wait_for(window, "push button", "Show call controls", timeout=20))
-    press(wait_for(window, "push button", "Hang up", timeout=20))
-    wait_for(window, "text", "Message", timeout=60)
+def hang_up(window, page):
+    call_control(page, "Hang up")
+    wait_gone(window, "filler", CALL_PAGE, timeout=60)
 
 
 class VideoCallOneCameraTest(UiTestCase):
@@ -49,15 +47,16 @@ class VideoCallOneCameraTest(UiTestCase):
         ben_page = wait_for(ben, "filler", CALL_PAGE, timeout=20)
         counts_on(ben_page, 60)
         shows_picture(ben_app, ben_page, GREEN)
-        bring_to_front(ben_app)
-        hang_up(ben)
+        # Anna hangs up: with no picture from Ben her controls stay out.
+        bring_to_front(anna_app)
+        hang_up(anna, anna_page)
 
         # Anna places one; Ben, without a camera, accepts it.
         bring_to_front(anna_app)
         anna_page, ben_page = video_call(self, anna_app, anna, ben_app, ben, ben_member)
         shows_picture(ben_app, ben_page, GREEN)
         bring_to_front(anna_app)
-        hang_up(anna)
+        hang_up(anna, anna_page)
 
 
 if __name__ == "__main__":
