@@ -86,7 +86,7 @@ public:
                            "filesink name=file")
                 .arg(size.width())
                 .arg(size.height());
-        if (sound) description += QStringLiteral(" pulsesrc ! audioconvert ! audioresample ! voaacenc ! aacparse ! mux.");
+        if (sound) description += QStringLiteral(" pulsesrc name=sound ! audioconvert ! audioresample ! voaacenc ! aacparse ! mux.");
         pipeline_ = parsed(description);
         GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline_), "file");
         g_object_set(file, "location", path_.toUtf8().constData(), nullptr);
@@ -112,7 +112,16 @@ public:
     // Ends the file and waits (on the UI loop) until it is written; what was written stays
     // when writing failed, and the failure says so.
     QCoro::Task<QString> finish() {
-        gst_element_send_event(pipeline_, gst_event_new_eos());
+        // The pictures end first, without waiting. The sound's source takes its end only between
+        // two of its pushes, and a push can wait in the muxer for pictures that only this loop
+        // hands over: its end is sent from GStreamer's own thread, never from here.
+        gst_app_src_end_of_stream(GST_APP_SRC(source_));
+        if (GstElement* sound = gst_bin_get_by_name(GST_BIN(pipeline_), "sound")) {
+            gst_element_call_async(
+                sound, [](GstElement* source, gpointer) { gst_element_send_event(source, gst_event_new_eos()); }, nullptr,
+                nullptr);
+            gst_object_unref(sound);
+        }
         GstBus* bus = gst_element_get_bus(pipeline_);
         QString failed;
         for (;;) {

@@ -1,5 +1,5 @@
 // The test camera on real GStreamer pipelines: its list, a still as a JPEG of the pipeline's
-// picture, a recording as an MP4 with an H.264 stream, and a pipeline that does not parse or
+// picture, a recording as an MP4 with an H.264 stream (and AAC sound from the microphone), and a pipeline that does not parse or
 // does not start answering the camera's failure sentence.
 #include "camera/src/camera_port.h"
 #include "toolkit_core/src/tasks.h"
@@ -42,10 +42,23 @@ TEST(PipelineCameras, ListsTheTestCamerasAndTakesAStillOfThePicture) {
     }
 }
 
-TEST(PipelineCameras, RecordsAnMp4WithItsPictures) {
+// The codecs of the file's streams, one a line, as ffprobe reads them.
+QString codecsOf(const QString& path) {
+    const QString probe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    if (probe.isEmpty()) return QStringLiteral("no ffprobe");
+    QProcess ffprobe;
+    ffprobe.start(probe, {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
+    if (!ffprobe.waitForFinished(10000)) return QStringLiteral("ffprobe did not finish");
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+// A one-second recording of the ball, with the microphone's sound when asked; its path.
+QString recordASecond(bool sound) {
     const auto cameras = makePipelineCameras(QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=30/1"),
                                              QString());
-    std::unique_ptr<CameraUnit> unit = cameras->make(cameras->list()[0], {});
+    MediaSettings settings;
+    settings.audio = sound;
+    std::unique_ptr<CameraUnit> unit = cameras->make(cameras->list()[0], settings);
     waitForTask(unit->initialise());
     waitForTask(unit->startRecording());
     // Each picture the camera shows goes into the recording: a second of them at 30 a second.
@@ -54,12 +67,19 @@ TEST(PipelineCameras, RecordsAnMp4WithItsPictures) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 30; }, 30000)) << shown << " pictures";
     const QString path = waitForTask(unit->stopRecording());
     waitForTask(unit->dispose());
-    const QString probe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-    ASSERT_FALSE(probe.isEmpty());
-    QProcess ffprobe;
-    ffprobe.start(probe, {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
-    ASSERT_TRUE(ffprobe.waitForFinished(10000));
-    EXPECT_EQ(QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed(), "h264");
+    return path;
+}
+
+TEST(PipelineCameras, RecordsAnMp4WithItsPictures) {
+    const QString path = recordASecond(false);
+    EXPECT_EQ(codecsOf(path), "h264");
+    QFile::remove(path);
+}
+
+TEST(PipelineCameras, RecordsTheMicrophoneBesideThePictures) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    const QString path = recordASecond(true);
+    EXPECT_EQ(codecsOf(path), "h264\naac");
     QFile::remove(path);
 }
 

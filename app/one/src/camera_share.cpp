@@ -10,6 +10,7 @@
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/owned_task.h"
 #include "members/src/ui/member_picture.h"
+#include "ui/src/fitted_scroll.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
@@ -104,7 +105,9 @@ std::vector<ShareChat> CameraShare::recentChats(VeltoChat& chat) {
 QCoro::Task<std::optional<ShareRow>> CameraShare::offer(QWidget* context, std::vector<ShareRow> rows) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return std::nullopt;
-    auto sheet = SheetRoute::make([rows] { return shareSheet(rows); });
+    // The sheet takes at most its share of the window: its rows scroll there rather than shrink
+    // and cut off their second lines.
+    auto sheet = SheetRoute::make([rows] { return new FittedScroll(shareSheet(rows)); });
     auto opening = navigator->push<int>(std::move(sheet));
     const std::optional<int> chosen = co_await opening;
     if (!chosen || *chosen < 0 || *chosen >= int(rows.size())) co_return std::nullopt;

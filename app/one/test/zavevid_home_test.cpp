@@ -34,7 +34,9 @@
 #include "ui/src/page_frame.h"
 #include "ui/src/scroll_behavior.h"
 
+#include "toolkit/src/ui/list_row.h"
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -327,6 +329,34 @@ TEST_F(HomeTest, SignedOutTheShareSheetOffersRecentChatsFeedAndSaveOnly) {
     root->pop();
     ASSERT_TRUE(probe.waitFor([&] { return !shown->cameraOpen(); }));
     EXPECT_EQ(shown->current().id, "chat");
+}
+
+TEST_F(HomeTest, EveryShareSheetRowKeepsItsWholeHeightAndTheSheetScrollsToTheLast) {
+    const std::vector<ShareChat> chats{{"u1", "Ana", 1}, {"u2", "Bo", 2}, {"u3", "Cy", 3}};
+    openHome();
+    root->resize(420, 640);  // the sheet's share of this height holds fewer rows than there are
+    std::optional<std::optional<ShareRow>> chosen;
+    startTask("offer", [](QWidget* context, std::vector<ShareRow> rows, std::optional<std::optional<ShareRow>>* answer)
+                           -> QCoro::Task<> { *answer = co_await CameraShare::offer(context, std::move(rows)); }(
+                           home, CameraShare::rows(chats, true, true), &chosen));
+    ScreenProbe probe(root.get());
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Share to…"); }));
+    QList<ListRow*> rows;
+    ASSERT_TRUE(probe.waitFor([&] {
+        rows = root->findChildren<ListRow*>();
+        return rows.size() == 8 && rows.back()->height() > 0;
+    }));
+    for (ListRow* row : rows)
+        EXPECT_GE(row->height(), row->sizeHint().height()) << row->title().toStdString() << ": its second line is cut";
+    ListRow* save = rows.back();
+    ASSERT_EQ(save->title(), "Save");
+    auto* scroll = qobject_cast<QScrollArea*>(save->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr) << "the rows scroll inside the sheet";
+    scroll->ensureWidgetVisible(save);
+    ASSERT_TRUE(probe.click("Save"));
+    ASSERT_TRUE(probe.waitFor([&] { return chosen.has_value(); }));
+    ASSERT_TRUE(chosen->has_value());
+    EXPECT_EQ((*chosen)->kind, ShareRow::Kind::save);
 }
 
 TEST_F(HomeTest, TheShareSheetSendsSavesAndPicksThroughTheStartUpWiring) {

@@ -1,0 +1,166 @@
+"""A video call between two real program windows, each with a test camera of its own colour,
+kept on this machine and each hearing a spoken sentence through a private sound server as its
+microphone. Anna places a "Velto video call" from her chat with Ben; he accepts; each call page
+shows the other's moving picture. Anna has a second camera: the call's camera switch ("Flip",
+among the controls shown over the picture) sends its picture instead, and Ben's page shows it."""
+
+import subprocess
+import time
+import unittest
+
+from test_call import CALL_PAGE, counts_on, start_private_sound
+from velto_driver import (UiTestCase, _accessibility, bring_to_front, find, greet, log_in_at_chats, make_friends,
+                          open_chat_row, press, pressable, register_member, set_environment, start_keyring, wait_for,
+                          wait_for_starting, wait_until)
+
+
+def ball(background):
+    """A test camera: a moving ball on a background of this colour (0xAARRGGBB)."""
+    return f"videotestsrc is-live=true pattern=ball background-color={background:#010x}"
+
+
+GREEN, BLUE, RED = 0xFF00C000, 0xFF0000C0, 0xFFC00000
+
+
+def grab(page):
+    """The page as the display shows it: (width, height, RGB bytes)."""
+    pyatspi = _accessibility()
+    box = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    shown = subprocess.run(["import", "-window", "root", "-crop", f"{box.width}x{box.height}+{box.x}+{box.y}",
+                            "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30, check=True).stdout
+    # P6, width, height, 255, then the pixels.
+    fields, at = [], 0
+    while len(fields) < 4:
+        while shown[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not shown[end:end + 1].isspace():
+            end += 1
+        fields.append(shown[at:end])
+        at = end
+    return int(fields[1]), int(fields[2]), shown[at + 1:]
+
+
+def share_of(pixels, colour):
+    """The share of the pixels near the colour's hue: its one strong channel, the others low."""
+    wanted = [(colour >> shift) & 0xFF > 0 for shift in (16, 8, 0)]
+    near = 0
+    for at in range(0, len(pixels) - 2, 3 * 7):  # every seventh pixel is plenty
+        if all((pixels[at + channel] > 120) == strong and (strong or pixels[at + channel] < 90)
+               for channel, strong in enumerate(wanted)):
+            near += 1
+    return near / max(1, len(pixels) // (3 * 7))
+
+
+def changed_share(first, second):
+    """The share of pixels that differ clearly between two grabs of one page."""
+    changed = sum(1 for at in range(0, min(len(first), len(second)) - 2, 3 * 7)
+                  if max(abs(first[at + c] - second[at + c]) for c in range(3)) > 60)
+    return changed / max(1, len(first) // (3 * 7))
+
+
+def shows_picture(app, page, colour, timeout=60):
+    """The page shows a moving picture mostly of this colour: the other side's camera."""
+    deadline = time.monotonic() + timeout
+    seen = []
+    while True:
+        bring_to_front(app)
+        _, _, first = grab(page)
+        time.sleep(0.3)  # the ball moves on between the two grabs
+        _, _, second = grab(page)
+        share, moved = share_of(second, colour), changed_share(first, second)
+        seen.append((round(share, 3), round(moved, 4)))
+        if share > 0.25 and moved > 0.001:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no moving picture of colour {colour:#x}: (share, moved) read {seen[-5:]}")
+
+
+def video_call(test, anna_app, anna, ben_app, ben, ben_member):
+    """Anna places a video call to Ben from their chat and Ben accepts; both call pages."""
+    bring_to_front(anna_app)
+    open_chat_row(anna, ben_member.pin)
+    press(wait_for(anna, "push button", "More", timeout=20))
+    press(pressable(anna, "Velto video call", timeout=20))
+    press(wait_for_starting(anna, "Velto video call ", "push button", timeout=20))
+    bring_to_front(ben_app)
+    press(wait_for(ben, "push button", "Accept", timeout=60))
+    ben_page = wait_for(ben, "filler", CALL_PAGE, timeout=20)
+    counts_on(ben_page, 60)
+    anna_page = wait_for(anna, "filler", CALL_PAGE, timeout=20)
+    counts_on(anna_page, 60)
+    return anna_page, ben_page
+
+
+def call_control(page, name, timeout=60):
+    """Presses one of the call page's controls, which hide over a video picture: "Show call
+    controls" brings them out when they are tucked, again when they tucked themselves away
+    before the press, as a member taps again. Only the page is searched, which is quick."""
+    deadline = time.monotonic() + timeout
+    while True:
+        handle = find(page, "push button", "Show call controls")
+        if handle is not None:
+            press(handle)
+        try:
+            # They tuck themselves away again 5 s after they came out.
+            control = wait_until(lambda: find(page, "push button", name), f"the call's '{name}'", 3)
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+            continue
+        press(control)
+        return
+
+
+def friends(test, service):
+    anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
+    make_friends(service, anna_member, ben_member)
+    greet(service, ben_member, anna_member)
+    greet(service, anna_member, ben_member)
+    return anna_member, ben_member
+
+
+class VideoCallTest(UiTestCase):
+    time_limit = 290
+
+    def setUp(self):
+        super().setUp()
+        set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
+
+    def test_both_pages_show_the_other_s_moving_picture_and_flip_sends_the_second_camera(self):
+        service = self.start_service()
+        start_keyring(self)
+        start_private_sound(self, "The lake is calm at noon.")
+        anna_member, ben_member = friends(self, service)
+        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(BLUE))
+        ben_app = self.start_app(service)
+        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(GREEN))
+        set_environment(self, "VELTO_CAMERA_PIPELINE_2", f"videotestsrc is-live=true pattern=solid-color "
+                                                         f"foreground-color={RED:#010x}")
+        anna_app = self.start_app(service)
+        ben = log_in_at_chats(ben_app, ben_member)
+        anna = log_in_at_chats(anna_app, anna_member)
+
+        anna_page, ben_page = video_call(self, anna_app, anna, ben_app, ben, ben_member)
+        shows_picture(ben_app, ben_page, GREEN)
+        shows_picture(anna_app, anna_page, BLUE)
+
+        # Flip moves Anna's sent picture to her second camera; Ben's page shows it.
+        bring_to_front(anna_app)
+        call_control(anna_page, "Switch camera")
+        deadline = time.monotonic() + 60
+        while True:
+            bring_to_front(ben_app)
+            _, _, shown = grab(ben_page)
+            if share_of(shown, RED) > 0.25 and share_of(shown, GREEN) < 0.05:
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError(f"Ben's page does not show Anna's second camera: red {share_of(shown, RED):.3f}, "
+                                     f"green {share_of(shown, GREEN):.3f}")
+            time.sleep(0.3)
+        bring_to_front(anna_app)
+        call_control(anna_page, "Hang up")
+
+
+if __name__ == "__main__":
+    unittest.main()
