@@ -290,17 +290,19 @@ bool verify(evp_pkey_st* key, const QByteArray& input, const QByteArray& signatu
 }
 
 std::optional<QByteArray> gcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
-                                  const QByteArray& aad) {
+                                  const QByteArray& aad, const QByteArray& before) {
     if (key.size() != aesKeySize || nonce.size() != nonceSize) return std::nullopt;
     std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, data(key), data(nonce)) != 1 ||
         !addAad(ctx.get(), true, aad))
         return std::nullopt;
-    QByteArray out(plain.size() + tagSize, Qt::Uninitialized);
+    // One buffer for all of it: a large file is never held sealed twice.
+    QByteArray out(before.size() + plain.size() + tagSize, Qt::Uninitialized);
+    std::copy(before.begin(), before.end(), out.begin());
+    unsigned char* sealed = data(out) + before.size();
     int tail = 0;
-    if (!update(ctx.get(), true, plain, data(out)) ||
-        EVP_EncryptFinal_ex(ctx.get(), data(out) + plain.size(), &tail) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, data(out) + plain.size()) != 1)
+    if (!update(ctx.get(), true, plain, sealed) || EVP_EncryptFinal_ex(ctx.get(), sealed + plain.size(), &tail) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, sealed + plain.size()) != 1)
         return std::nullopt;
     return out;
 }

@@ -64,9 +64,10 @@ QByteArray sha512(const QByteArray& data);
 std::optional<QByteArray> sign(evp_pkey_st* key, const QByteArray& data);
 bool verify(evp_pkey_st* key, const QByteArray& data, const QByteArray& signature);
 
-// AES-256-GCM: ciphertext then tag. None when the key or nonce has the wrong size.
+// AES-256-GCM: `before` (not sealed, not authenticated), then ciphertext, then tag. None when
+// the key or nonce has the wrong size.
 std::optional<QByteArray> gcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
-                                  const QByteArray& aad);
+                                  const QByteArray& aad, const QByteArray& before = {});
 // None on any size mismatch or authentication failure.
 std::optional<QByteArray> gcmOpen(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
                                   const QByteArray& aad);
