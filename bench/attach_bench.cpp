@@ -1,14 +1,16 @@
 // Measures one 50 MB attachment sent at once through the attach flow and the chat engine to the
-// local test service, against a bare HTTP POST of the same bytes to the same service (the
-// floor); prints the ratio, the send's peak resident memory against the file's size, and how
-// often the upload banner was drawn during the send. Run by hand: `build/bench/attach_bench`.
+// local test service program, against a bare HTTP POST of the same bytes to the same service
+// (the floor); prints the ratio, the send's peak resident memory against the file's size, and
+// how often the upload banner was drawn during the send. The service runs as a program of its
+// own, so that what it holds of the upload is not counted as the sender's memory. Run by hand:
+// `build/bench/attach_bench`.
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/addons/uploads.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/message_keys.h"
-#include "test_service.h"
+#include "service_process.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/tasks.h"
@@ -62,19 +64,34 @@ protected:
 double sendMs = 0, postMs = 0, memoryRatio = 0;
 int bannerPaints = 0;
 
+// A member signed up on the service program: their user id, device number and token.
+DeviceAccount signedUp(const ServiceProcess& service, const QString& handle) {
+    ApiClient api(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(30));
+    const Json answer = waitForTask(api.post(QStringLiteral("/api/device/register"),
+                                             Json{{"androidId", ("bench-" + handle).toStdString()},
+                                                  {"password", "pw-bench"},
+                                                  {"publicHandle", handle.toStdString()}}));
+    return DeviceAccount{answer.value("userId", qint64(0)), answer.value("deviceId", qint64(0)),
+                         QString::fromStdString(answer.value("deviceToken", std::string())), QString()};
+}
+
 void attachmentAgainstBarePost(benchmark::State& state) {
     QTemporaryDir folder;
-    TestService service;
-    service.start();
-    service.devices().add(ServiceDevice{QStringLiteral("token-7"), 7, QStringLiteral("70")});
+    ServiceProcess service(VELTO_TEST_SERVICE);
+    if (!service.start()) {
+        state.SkipWithError("the test service program did not start");
+        return;
+    }
+    const DeviceAccount robin = signedUp(service, QStringLiteral("robin"));
+    const DeviceAccount friendOf = signedUp(service, QStringLiteral("ash"));
     PlainKeys keys;
     VeltoChat::Setup setup;
-    setup.account = [] { return std::optional<DeviceAccount>(DeviceAccount{7, 70, QStringLiteral("token-7"), QString()}); };
+    setup.account = [robin] { return std::optional<DeviceAccount>(robin); };
     setup.storePath = QDir(folder.path()).filePath(QStringLiteral("velto_chat.json"));
     setup.api = std::make_unique<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(120));
     setup.keys = &keys;
     VeltoChat chat(std::move(setup));
-    chat.conversationWith(5);
+    chat.conversationWith(friendOf.userId);
     Navigator root;
     Navigator::setRoot(&root);
     root.resize(420, 760);
@@ -89,7 +106,7 @@ void attachmentAgainstBarePost(benchmark::State& state) {
         for (int i = 0; i < block.size(); ++i) block[i] = char(i * 31 % 251);
         for (qint64 written = 0; written < fileBytes; written += block.size()) file.write(block);
     }
-    ChatHandle handle = ChatHandle::outsideChat(QStringLiteral("u5"), &root);
+    ChatHandle handle = ChatHandle::outsideChat(QStringLiteral("u%1").arg(friendOf.userId), &root);
     handle.chat = &chat;
     PaintCounter counter;
     QObject::connect(&Uploads::instance(), &Listenable::changed, &counter, [&counter] {

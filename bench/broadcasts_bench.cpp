@@ -5,7 +5,7 @@
 // reading the same JSON through the preferences store, 200 view reports on a 2,000-post feed (the
 // UI loop's longest stall and the writes of the kept document), and the ring and badge tests of 300 member
 // pictures against a 2,000-post feed against 300 hash look-ups; against the test service program,
-// sending a post of nine 5 MB pictures and a 50 MB video against reading the same files (with
+// sending a post of nine 5 MB pictures and a 50 MB video against reading the same files and against one bare POST of their bytes (with
 // the UI loop's longest stall), and fetching the 50 MB video through videoFile against a bare
 // GET of it (with the peak memory each adds), and sending a post of ten 5 MB files to three
 // people as chat messages, with the peak memory it adds against the files' total.
@@ -32,6 +32,7 @@
 #include "routes/broadcast_book.h"
 #include "service_process.h"
 #include "test_service.h"
+#include "wait_on_events.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -39,6 +40,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QSet>
 #include <QImage>
 #include <QRandomGenerator>
@@ -87,7 +90,11 @@ struct SignedIn {
             flag = true;
         };
         auto watching = run(std::move(task), done);
-        if (!QTest::qWaitFor([&] { return done; }, limitMs)) std::fprintf(stderr, "a set-up call did not end\n");
+        // Woken by each event: QTest::qWaitFor sleeps 10 ms between its passes, and Qt's HTTP
+        // thread takes an upload's body from this loop 16 KB at a time, so an upload waited out
+        // one sleep for every 16 KB.
+        if (!testing_support::waitOnEvents([&] { return done; }, std::chrono::milliseconds(limitMs)))
+            std::fprintf(stderr, "a set-up call did not end\n");
     }
     explicit SignedIn(bool ownProcess = false) {
         if (ownProcess) {
@@ -351,6 +358,37 @@ void floorReadFiles(benchmark::State& state) {
         }
 }
 
+// The same bytes as the post's files in one bare POST to the same service program, written at
+// once by a client that sets no delay on its socket, as curl does.
+void floorBarePost(benchmark::State& state) {
+    Uploads& at = uploads();
+    QByteArray body;
+    for (const QString& path : at.draft.files) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        body += file.readAll();
+    }
+    const QUrl address(at.at.baseUrl);
+    for (auto _ : state) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(address.port()));
+        if (!socket.waitForConnected(10000)) {
+            state.SkipWithError("no connection to the service");
+            return;
+        }
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket.write("POST /bench/bare HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                     "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+        socket.write(body);
+        QByteArray answer;
+        testing_support::waitOnEvents([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+        }, std::chrono::milliseconds(Uploads::kUploadWaitMs));
+        if (!answer.startsWith("HTTP/1.1 ")) state.SkipWithError("the service did not answer the bare POST");
+    }
+}
+
 void postLargeFiles(benchmark::State& state) {
     Uploads& at = uploads();
     double stall = 0;
@@ -474,6 +512,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("floorLookups", floorLookups)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ringAndBadge", ringAndBadge)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floorReadFiles", floorReadFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("floorBarePost", floorBarePost)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("postLargeFiles", postLargeFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floorBareGet", floorBareGet)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("videoFileDownload", videoFileDownload)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -498,6 +537,7 @@ int main(int argc, char** argv) {
                     viewSeconds);
     ratio("ringAndBadge", "floorLookups");
     ratio("postLargeFiles/iterations:1/real_time", "floorReadFiles/iterations:1/real_time");
+    ratio("postLargeFiles/iterations:1/real_time", "floorBarePost/iterations:3/real_time");
     ratio("videoFileDownload/iterations:3/real_time", "floorBareGet/iterations:3/real_time");
     if (madeUploads)
         for (const auto& [name, megabytes] : madeUploads->peaks) std::printf("  peak memory added by %-18s %6.1f MB\n", name.c_str(), megabytes);

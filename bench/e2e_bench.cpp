@@ -8,6 +8,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
+#include <openssl/evp.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -81,12 +82,32 @@ void primitiveImportPublic(benchmark::State& state) {
 }
 BENCHMARK(primitiveImportPublic)->Unit(benchmark::kMicrosecond);
 
+// OpenSSL's own: one derive context with its peer set, derived again and again.
 void primitiveEcdh(benchmark::State& state) {
+    crypto::Key own = crypto::generate();
+    crypto::Key peer = crypto::importPublic(DeviceKeyPair::generate().publicKey());
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, own.get(), nullptr);
+    if (!ctx || EVP_PKEY_derive_init(ctx) != 1 || EVP_PKEY_derive_set_peer_ex(ctx, peer.get(), 0) != 1) {
+        state.SkipWithError("no derive context");
+        EVP_PKEY_CTX_free(ctx);
+        return;
+    }
+    unsigned char secret[32];
+    for (auto _ : state) {
+        size_t length = sizeof secret;
+        benchmark::DoNotOptimize(EVP_PKEY_derive(ctx, secret, &length));
+    }
+    EVP_PKEY_CTX_free(ctx);
+}
+BENCHMARK(primitiveEcdh)->Unit(benchmark::kMicrosecond);
+
+// Ours, on keys already imported, for the line printed beside the floor.
+void ourEcdh(benchmark::State& state) {
     crypto::Key own = crypto::generate();
     crypto::Key peer = crypto::importPublic(DeviceKeyPair::generate().publicKey());
     for (auto _ : state) benchmark::DoNotOptimize(crypto::ecdh(own.get(), peer.get()));
 }
-BENCHMARK(primitiveEcdh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ourEcdh)->Unit(benchmark::kMicrosecond);
 
 void primitiveHkdf(benchmark::State& state) {
     const QByteArray secret(32, 's'), salt(65, 'e'), info("velto-e2e wrap 1:201");
@@ -168,6 +189,9 @@ int main(int argc, char** argv) {
         std::printf("  %-10s %.2f\n", "unlock",
                     t["unlock"] / (t["primitiveImportPublic"] + t["primitiveEcdh"] + t["primitiveHkdf"] +
                                    2 * t["primitiveGcmOpen32"]));
+    if (t.count("ourEcdh") && t["primitiveEcdh"] > 0)
+        std::printf("ECDH on a kept key: %.1f us against OpenSSL's %.1f us (%.2f)\n", t["ourEcdh"] / 1000,
+                    t["primitiveEcdh"] / 1000, t["ourEcdh"] / t["primitiveEcdh"]);
     std::printf("public key import: %.1f us (%.2f of an ECDH); in no lock floor, once in unlock's\n",
                 t["primitiveImportPublic"] / 1000, t["primitiveImportPublic"] / t["primitiveEcdh"]);
     return 0;

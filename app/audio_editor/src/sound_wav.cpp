@@ -1,9 +1,11 @@
 #include "audio_editor/src/sound_wav.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <qcoro/qcorofuture.h>
 
 namespace velto {
@@ -36,6 +38,30 @@ void readExactly(QFile& file, qint64 at, char* into, qint64 size, qint64* got) {
     const qint64 count = file.read(into, size);
     if (count < 0) failedRead(file);
     *got = count;
+}
+
+// The loudest of `count` samples: the larger of the highest and the lowest turned over, eight
+// samples a step.
+int loudestOf(const qint16* samples, qint64 count) {
+    using Lanes = qint16 __attribute__((vector_size(16)));
+    Lanes low = {}, high = {};
+    qint64 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Lanes step;
+        std::memcpy(&step, samples + i, sizeof step);
+        low = step < low ? step : low;
+        high = step > high ? step : high;
+    }
+    int lowest = 0, highest = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+        lowest = std::min(lowest, int(low[lane]));
+        highest = std::max(highest, int(high[lane]));
+    }
+    for (; i < count; ++i) {
+        lowest = std::min(lowest, int(samples[i]));
+        highest = std::max(highest, int(samples[i]));
+    }
+    return std::max(highest, -lowest);
 }
 
 }  // namespace
@@ -88,23 +114,28 @@ SoundWav SoundWav::readNow(const QString& path) {
     wav.peaks = QVector<float>((frames + framesPerPeak - 1) / framesPerPeak, 0.0f);
 
     const qint64 framesPerBlock = std::clamp<qint64>(blockBytesCap / frameBytes, 1, blockFrames);
-    QByteArray block(framesPerBlock * frameBytes, Qt::Uninitialized);
+    std::vector<qint16> block(size_t(framesPerBlock * channels));
     float* peaks = wav.peaks.data();
     for (qint64 first = 0; first < frames; first += framesPerBlock) {
         const qint64 count = std::min(framesPerBlock, frames - first);
-        readExactly(file, soundStart + first * frameBytes, block.data(), count * frameBytes, &got);
-        if (got <= 0) break;
-        const char* bytes = block.constData();
-        const qint64 samples = got / 2;
-        // Frame by frame: the loudest sample of a frame is found in whole numbers, and the peak
-        // it belongs to is worked out once for the frame.
-        for (qint64 i = 0; i < samples;) {
-            const qint64 frameEnd = std::min(samples, i + channels);
-            int loudest = 0;
-            for (; i < frameEnd; ++i) loudest = std::max(loudest, std::abs(int(qint16(u16(bytes + i * 2)))));
-            const float level = float(loudest) / 32768.0f;
-            float& peak = peaks[(first + (i - 1) / channels) / framesPerPeak];
-            if (level > peak) peak = level;
+        readExactly(file, soundStart + first * frameBytes, reinterpret_cast<char*>(block.data()), count * frameBytes,
+                    &got);
+        const qint64 whole = got / frameBytes;
+        if (whole <= 0) break;
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+        for (qint64 i = 0; i < whole * channels; ++i) block[size_t(i)] = qFromLittleEndian(block[size_t(i)]);
+#endif
+        // Peak by peak: each 10 ms of the block in one pass.
+        const qint16* samples = block.data();
+        for (qint64 frame = first, left = whole; left > 0;) {
+            const qint64 index = frame / framesPerPeak;
+            const qint64 span = std::min(left, (index + 1) * framesPerPeak - frame);
+            const qint64 taken = span * channels;
+            const float level = float(loudestOf(samples, taken)) / 32768.0f;
+            if (level > peaks[index]) peaks[index] = level;
+            samples += taken;
+            frame += span;
+            left -= span;
         }
     }
     return wav;

@@ -3,9 +3,12 @@
 
 #include "toolkit_core/src/tasks.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace velto;
 using namespace velto::testing;
@@ -141,4 +144,73 @@ TEST(SoundWav, GeneratedFilesReadOnAWorker) {
     EXPECT_LT(wav.peaks[75], 0.2);  // ffmpeg's sine is quiet
     EXPECT_THROW(waitForTask(SoundWav::read(bytes8)), SoundWavException);
     EXPECT_THROW(waitForTask(SoundWav::read(folder.dir.filePath("missing.wav"))), SoundWavException);
+}
+
+namespace {
+
+// Samples that wander over the whole range, the same every run.
+QByteArray wandering(qint64 count, quint32 seed) {
+    QByteArray bytes(count * 2, Qt::Uninitialized);
+    for (qint64 i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const qint16 sample = qint16(seed >> 16);
+        bytes[i * 2] = char(sample & 0xff);
+        bytes[i * 2 + 1] = char((sample >> 8) & 0xff);
+    }
+    return bytes;
+}
+
+// The least time of a few runs, in ns.
+template <typename Work>
+qint64 leastNanos(Work work) {
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        least = std::min(least, clock.nsecsElapsed());
+    }
+    return least;
+}
+
+}  // namespace
+
+TEST(SoundWav, PeaksAcrossBlocksMatchTheLoudestSampleOfEachTenMilliseconds) {
+    Folder folder;
+    // 44.1 kHz: a block of 65,536 frames ends inside a peak's 441 frames.
+    for (const int channels : {1, 2, 3}) {
+        SCOPED_TRACE(channels);
+        const qint64 frameCount = 200'001;
+        const QByteArray data = wandering(frameCount * channels, quint32(channels));
+        // Quieter by half, so that the loudest of a peak is not always the loudest there is.
+        QByteArray quiet = data;
+        for (qint64 i = 1; i < quiet.size(); i += 2) quiet[i] = char(qint8(quiet[i]) / 2);
+        const SoundWav wav = SoundWav::readNow(folder.write("sound.wav", riff(fmtChunk(channels, 44100, 16) + chunk("data", quiet))));
+        ASSERT_EQ(wav.peaks.size(), (frameCount + 440) / 441);
+        const auto* samples = reinterpret_cast<const uchar*>(quiet.constData());
+        for (qint64 peak = 0; peak < wav.peaks.size(); ++peak) {
+            int loudest = 0;
+            for (qint64 frame = peak * 441; frame < std::min(frameCount, (peak + 1) * 441); ++frame)
+                for (int channel = 0; channel < channels; ++channel) {
+                    const qint64 at = (frame * channels + channel) * 2;
+                    loudest = std::max(loudest, std::abs(int(qint16(samples[at] | samples[at + 1] << 8))));
+                }
+            ASSERT_FLOAT_EQ(wav.peaks[peak], float(loudest) / 32768.0f) << "peak " << peak;
+        }
+    }
+}
+
+TEST(SoundWav, ReadingPeaksCostsAFewTimesASequentialReadOfTheFile) {
+    Folder folder;
+    const QString path =
+        folder.write("minute.wav", riff(fmtChunk(2, 44100, 16) + chunk("data", wandering(44100 * 2 * 60, 7))));
+    QByteArray block(1 << 18, Qt::Uninitialized);
+    const qint64 read = leastNanos([&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        while (file.read(block.data(), block.size()) > 0) {
+        }
+    });
+    const qint64 peaks = leastNanos([&] { EXPECT_EQ(SoundWav::readNow(path).peaks.size(), 6000); });
+    EXPECT_LE(peaks, 4 * read) << peaks / 1e6 << " ms against a read of " << read / 1e6 << " ms";
 }

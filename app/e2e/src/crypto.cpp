@@ -104,7 +104,12 @@ Key importPublic(const QByteArray& point) {
         OSSL_PARAM_BLD_push_octet_string(builder.get(), OSSL_PKEY_PARAM_PUB_KEY, point.constData(),
                                          size_t(point.size())) != 1)
         return nullptr;
-    return fromData(builder.get(), EVP_PKEY_PUBLIC_KEY);
+    Key key = fromData(builder.get(), EVP_PKEY_PUBLIC_KEY);
+    // Checked once here (a point on the curve, not at infinity: on P-256, whose cofactor is 1,
+    // that is the whole check), so that each agreement with the kept key need not check again.
+    std::unique_ptr<EVP_PKEY_CTX, CtxFree> check(key ? EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr) : nullptr);
+    if (!check || EVP_PKEY_public_check_quick(check.get()) != 1) return nullptr;
+    return key;
 }
 
 Key importPair(const QByteArray& publicKey, const QByteArray& privateKey) {
@@ -146,14 +151,25 @@ QByteArray privateBytes(evp_pkey_st* key) {
     return bytes;
 }
 
-std::optional<QByteArray> ecdh(evp_pkey_st* own, evp_pkey_st* peer) {
-    if (!own || !peer) return std::nullopt;
-    std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, own, nullptr));
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer) != 1)
-        return std::nullopt;
+std::optional<QByteArray> ecdh(evp_pkey_st* own, evp_pkey_st* peer) { return Agreement(own).with(peer); }
+
+Agreement::Agreement(evp_pkey_st* own) {
+    if (!own) return;
+    ctx_ = EVP_PKEY_CTX_new_from_pkey(nullptr, own, nullptr);
+    if (ctx_ && EVP_PKEY_derive_init(ctx_) != 1) {
+        EVP_PKEY_CTX_free(ctx_);
+        ctx_ = nullptr;
+    }
+}
+
+Agreement::~Agreement() { EVP_PKEY_CTX_free(ctx_); }
+
+std::optional<QByteArray> Agreement::with(evp_pkey_st* peer) {
+    // The peer was checked when it was imported.
+    if (!ctx_ || !peer || EVP_PKEY_derive_set_peer_ex(ctx_, peer, 0) != 1) return std::nullopt;
     size_t length = 32;
     QByteArray secret(32, Qt::Uninitialized);
-    if (EVP_PKEY_derive(ctx.get(), data(secret), &length) != 1 || length != 32) return std::nullopt;
+    if (EVP_PKEY_derive(ctx_, data(secret), &length) != 1 || length != 32) return std::nullopt;
     return secret;
 }
 
@@ -274,17 +290,19 @@ bool verify(evp_pkey_st* key, const QByteArray& input, const QByteArray& signatu
 }
 
 std::optional<QByteArray> gcmSeal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain,
-                                  const QByteArray& aad) {
+                                  const QByteArray& aad, const QByteArray& before) {
     if (key.size() != aesKeySize || nonce.size() != nonceSize) return std::nullopt;
     std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, data(key), data(nonce)) != 1 ||
         !addAad(ctx.get(), true, aad))
         return std::nullopt;
-    QByteArray out(plain.size() + tagSize, Qt::Uninitialized);
+    // One buffer for all of it: a large file is never held sealed twice.
+    QByteArray out(before.size() + plain.size() + tagSize, Qt::Uninitialized);
+    std::copy(before.begin(), before.end(), out.begin());
+    unsigned char* sealed = data(out) + before.size();
     int tail = 0;
-    if (!update(ctx.get(), true, plain, data(out)) ||
-        EVP_EncryptFinal_ex(ctx.get(), data(out) + plain.size(), &tail) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, data(out) + plain.size()) != 1)
+    if (!update(ctx.get(), true, plain, sealed) || EVP_EncryptFinal_ex(ctx.get(), sealed + plain.size(), &tail) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, sealed + plain.size()) != 1)
         return std::nullopt;
     return out;
 }

@@ -33,10 +33,11 @@ ImportedKeys::Shared importSender(const DeviceKeyPair& pair) {
 }
 
 // The wrapping key for one device: ECDH of our key with the peer's point, then HKDF.
-QByteArray agreeWith(evp_pkey_st* own, const QByteArray& peerPublic, const QByteArray& info, const QByteArray& salt) {
+QByteArray agreeWith(crypto::Agreement& own, const QByteArray& peerPublic, const QByteArray& info,
+                     const QByteArray& salt) {
     ImportedKeys::Shared peer = ImportedKeys::shared().publicKey(peerPublic);
     if (!peer) throw E2eError(QStringLiteral("Not a public key."));
-    auto secret = crypto::ecdh(own, peer.get());
+    auto secret = own.with(peer.get());
     if (!secret) throw E2eError(QStringLiteral("Not a public key."));
     QByteArray key = crypto::hkdf(*secret, salt, info);
     crypto::wipe(*secret);
@@ -115,7 +116,8 @@ QByteArray VeltoE2e::randomBytes(int count) { return crypto::randomBytes(count);
 QByteArray VeltoE2e::agree(const DeviceKeyPair& pair, const QByteArray& peerPublic, const QByteArray& info,
                            const QByteArray& salt) {
     ImportedKeys::Shared own = importSender(pair);
-    return agreeWith(own.get(), peerPublic, info, salt);
+    crypto::Agreement agreement(own.get());
+    return agreeWith(agreement, peerPublic, info, salt);
 }
 
 QByteArray VeltoE2e::seal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
@@ -138,10 +140,11 @@ QString VeltoE2e::lock(const QByteArray& plaintext, const PublicKeyMap& devices,
     // One throwaway pair per text, whatever the number of devices.
     crypto::Key ephemeral = crypto::generate();
     const QByteArray ephemeralPublic = crypto::publicBytes(ephemeral.get());
+    crypto::Agreement agreement(ephemeral.get());
     Json wrapped = Json::object();
     for (const auto& [deviceId, publicKey] : devices) {
         const QByteArray info = keyWrapInfo(deviceId);
-        QByteArray wrapKey = agreeWith(ephemeral.get(), publicKey, info, ephemeralPublic);
+        QByteArray wrapKey = agreeWith(agreement, publicKey, info, ephemeralPublic);
         const QByteArray wrapNonce = randomBytes(crypto::nonceSize);
         wrapped[deviceId.toStdString()] = b64(wrapNonce + seal(wrapKey, wrapNonce, messageKey, info)).toStdString();
         crypto::wipe(wrapKey);

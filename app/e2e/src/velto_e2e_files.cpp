@@ -23,12 +23,9 @@ constexpr int fileOverhead = 8 + crypto::nonceSize + crypto::tagSize;
 
 QByteArray sealFileBytes(const QByteArray& plaintext, const QByteArray& key) {
     const QByteArray nonce = crypto::randomBytes(crypto::nonceSize);
-    auto sealed = crypto::gcmSeal(key, nonce, plaintext, labels::bytes(labels::file));
+    auto sealed = crypto::gcmSeal(key, nonce, plaintext, labels::bytes(labels::file), VeltoE2e::fileMagic + nonce);
     if (!sealed) throw E2eError(QStringLiteral("Not an AES-256 key."));
-    QByteArray out;
-    out.reserve(fileOverhead + plaintext.size());
-    out.append(VeltoE2e::fileMagic).append(nonce).append(*sealed);
-    return out;
+    return *std::move(sealed);
 }
 
 struct BackupParts {

@@ -2,7 +2,11 @@
 #include "e2e/src/device_key_pair.h"
 #include "e2e/src/imported_keys.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+#include <openssl/evp.h>
 #include <vector>
 
 namespace velto {
@@ -67,6 +71,57 @@ TEST(imported_keys, StaysBoundedAndLetsTheLeastRecentlyUsedGo) {
     EXPECT_NE(keys.publicKey(points[1]), first[1]);  // let go, imported anew
     EXPECT_EQ(crypto::publicBytes(first[1].get()), points[1]);  // a key already handed out stays usable
     EXPECT_EQ(keys.size(), 4);
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+struct PkeyCtxFree {
+    void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
+};
+
+// The least time per call over a few batches, in ns: a batch that other programs slowed does not count.
+template <typename Work>
+double leastNanosPerCall(Work work) {
+    double least = 1e18;
+    for (int batch = 0; batch < 7; ++batch) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 40; ++i) work();
+        least = std::min(least, double(clock.nsecsElapsed()) / 40);
+    }
+    return least;
+}
+
+TEST(imported_keys, AgreeingWithAKeptPeerCostsWhatOpenSslsOwnDeriveDoes) {
+    const crypto::Key own = crypto::generate();
+    const crypto::Key peer = crypto::importPublic(DeviceKeyPair::generate().publicKey());
+    ASSERT_TRUE(own && peer);
+    // OpenSSL's own: one derive context with its peer set, derived again and again.
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, own.get(), nullptr));
+    ASSERT_TRUE(ctx && EVP_PKEY_derive_init(ctx.get()) == 1 && EVP_PKEY_derive_set_peer_ex(ctx.get(), peer.get(), 0) == 1);
+    unsigned char secret[32];
+    const auto bare = [&] {
+        size_t length = sizeof secret;
+        EXPECT_EQ(EVP_PKEY_derive(ctx.get(), secret, &length), 1);
+    };
+    const auto ours = [&] { EXPECT_TRUE(crypto::ecdh(own.get(), peer.get())); };
+    size_t length = sizeof secret;
+    ASSERT_EQ(EVP_PKEY_derive(ctx.get(), secret, &length), 1);
+    EXPECT_EQ(crypto::ecdh(own.get(), peer.get()), QByteArray(reinterpret_cast<const char*>(secret), 32));
+    const double floor = leastNanosPerCall(bare);
+    const double took = leastNanosPerCall(ours);
+    EXPECT_LE(took, 1.3 * floor) << took / 1000 << " us against OpenSSL's " << floor / 1000 << " us";
+}
+
+TEST(imported_keys, APointOffTheCurveIsNeverImported) {
+    QByteArray point = DeviceKeyPair::generate().publicKey();
+    point[64] = char(point[64] ^ 1);  // y no longer fits x
+    EXPECT_FALSE(crypto::importPublic(point));
+    EXPECT_FALSE(ImportedKeys(4).publicKey(point));
 }
 
 }  // namespace

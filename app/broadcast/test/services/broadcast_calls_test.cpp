@@ -4,6 +4,7 @@
 // decisions on replies and views.
 #include "posts_fixture.h"
 #include "upload_files.h"
+#include "wait_on_events.h"
 
 #include "platform/src/app_folders.h"
 #include "routes/message_form.h"
@@ -11,7 +12,10 @@
 #include "toolkit_core/src/hooks.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QRegularExpression>
 
 namespace velto {
@@ -207,6 +211,56 @@ TEST_F(PostCallsTest, PicturesAreShrunkAndVideosStreamedAsPicked) {
     EXPECT_EQ(part->value->fileName, "clip.mp4");
     EXPECT_EQ(part->value->path, copy);
     EXPECT_EQ(part->value->mime, "video/mp4");
+}
+
+// The same bytes posted as a bare HTTP client posts them: one request written at once.
+qint64 barePostMs(const TestService& service, const QByteArray& body) {
+    QElapsedTimer clock;
+    clock.start();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(service.baseUrl()).port()));
+    EXPECT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket.write("POST /api/test/bare HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+                 "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+    socket.write(body);
+    QByteArray answer;
+    EXPECT_TRUE(waitUntil([&] {
+        answer += socket.readAll();
+        return answer.contains("\r\n\r\n");
+    }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 ")) << answer.left(100).toStdString();
+    return clock.elapsed();
+}
+
+TEST_F(PostCallsTest, ALargeVideoGoesUpAboutAsFastAsABarePostOfItsBytes) {
+    const QString video = dir.filePath("long.mp4");
+    QByteArray bytes(50 << 20, '\0');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 31 % 251);
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    ScopedRestore<decltype(BroadcastUploads::shrinkVideo)> asPicked(
+        BroadcastUploads::shrinkVideo, [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
+    service.addRoute("POST", "/api/test/bare", [](ServiceRequest& request) {
+        return ServiceResponse::json(Json{{"bytes", request.body.size()}});
+    }, RouteAuth::Open);
+
+    // The best of two, so that one slow moment of a loaded machine does not set the floor.
+    const qint64 bare = std::min(barePostMs(service, bytes), barePostMs(service, bytes));
+    NewBroadcast draft;
+    draft.files = {video};
+    QElapsedTimer clock;
+    clock.start();
+    auto posting = watch(posts->post(draft));
+    // Far past the bound, so that a slow upload shows its time rather than a stop.
+    testing_support::waitOnEvents([&] { return posting->done; }, std::chrono::minutes(2));
+    const qint64 upload = clock.elapsed();
+    ASSERT_TRUE(posting->done && !posting->error) << "after " << upload << " ms";
+    ASSERT_EQ(posts->mine().size(), 1) << "after " << upload << " ms";
+    EXPECT_EQ(broadcast_book::media(service, posts->mine().first().id, 0)->bytes.size(), bytes.size());
+    EXPECT_LE(upload, 3 * bare + 1000) << "the post took " << upload << " ms, a bare POST " << bare << " ms";
 }
 
 TEST_F(PostCallsTest, AFileThatCannotBeReadFailsBeforeAnythingIsSent) {

@@ -16,6 +16,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_text_dialog.h"
@@ -26,6 +27,9 @@
 namespace velto {
 
 namespace {
+
+// One frame of the screen at 60 Hz.
+constexpr std::chrono::milliseconds kFrame{16};
 
 void say(const ChatHandle& handle, const QString& text) {
     if (handle.say) handle.say(text);
@@ -71,7 +75,7 @@ QCoro::Task<std::optional<ChatLine>> upload(Uploads& uploads, ChatHandle handle,
         options.caption = caption;
         options.replyTo = replyTo;
         options.hidden = hidden;
-        options.onProgress = [&uploads, item](qint64 sent, qint64 total) { uploads.progress(item, sent, total); };
+        options.onProgress = progressByFrames(uploads, item);
         auto sending = engineOf(handle).files().sendAttachment(handle.key, data, name, options);
         const std::optional<ChatLine> line = co_await sending;
         uploads.done(item);
@@ -341,6 +345,36 @@ QCoro::Task<> sendFiles(QWidget* context, ChatHandle handle, std::vector<PickedF
 QCoro::Task<> sendSharedFiles(QWidget* context, ChatHandle handle, std::vector<PickedFile> files) {
     auto sending = sendPicked(context, std::move(handle), std::move(files));
     co_await sending;
+}
+
+std::function<void(qint64, qint64)> progressByFrames(Uploads& uploads, UploadItem item) {
+    struct Held {
+        std::optional<std::pair<qint64, qint64>> latest;
+        Timer frame;
+    };
+    auto held = std::make_shared<Held>();
+    const auto tell = [&uploads, item](qint64 sent, qint64 total) { uploads.progress(item, sent, total); };
+    return [held, tell](qint64 sent, qint64 total) {
+        if (sent >= total) {
+            held->frame.cancel();
+            held->latest.reset();
+            tell(sent, total);
+            return;
+        }
+        if (held->frame.isActive()) {
+            held->latest = std::pair(sent, total);
+            return;
+        }
+        tell(sent, total);
+        // Reports within the next frame wait for its end; only the latest is told.
+        held->frame = Timer::singleShot(kFrame, [weak = std::weak_ptr<Held>(held), tell] {
+            const auto alive = weak.lock();
+            if (!alive || !alive->latest) return;
+            const auto [latestSent, latestTotal] = *alive->latest;
+            alive->latest.reset();
+            tell(latestSent, latestTotal);
+        });
+    };
 }
 
 QCoro::Task<std::optional<ChatLine>> sendFileNow(QWidget* context, ChatHandle handle, QString path, QString name) {

@@ -6,6 +6,7 @@
 // uploads at once under the upload banner. Every step reports through the handle's say.
 #include "chat_advanced/src/addons/attach_choice.h"
 #include "chat_advanced/src/addons/picked_file.h"
+#include "chat_advanced/src/addons/uploads.h"
 #include "chat_ui/src/extensions/chat_handle.h"
 #include "toolkit_core/src/hooks.h"
 
@@ -76,6 +77,10 @@ QCoro::Task<> sendPicked(QWidget* context, ChatHandle handle, std::vector<Picked
 QCoro::Task<> sendFiles(QWidget* context, ChatHandle handle, std::vector<PickedFile> files);
 // The files shared into a chat: they pass the size rule too, before any is read.
 QCoro::Task<> sendSharedFiles(QWidget* context, ChatHandle handle, std::vector<PickedFile> files);
+// An upload's progress for its banner row, told at most once a frame: the transport reports
+// every 64 KB, and each report repainted the banner. The first report and the last (all sent)
+// are told at once; one held back is told when its frame ends.
+std::function<void(qint64 sent, qint64 total)> progressByFrames(Uploads& uploads, UploadItem item);
 // Uploads the file at `path` at once under `name`, without caption or reply.
 QCoro::Task<std::optional<ChatLine>> sendFileNow(QWidget* context, ChatHandle handle, QString path, QString name);
 // Records a video note and sends it, while video notes can be recorded.

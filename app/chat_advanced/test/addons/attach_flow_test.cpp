@@ -9,6 +9,7 @@
 #include "media/src/ui/open_file_dialog.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/ui/linear_progress.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QFile>
@@ -306,3 +307,37 @@ TEST_F(AttachFlowTest, TwoUploadsShareOneBannerUntilBothAreDone) {
 
 }  // namespace
 }  // namespace velto::testing
+
+namespace velto {
+namespace {
+
+TEST(UploadProgress, TheBannerHearsAtMostOneReportAFrameAndTheLastAtOnce) {
+    VirtualTime time;
+    Uploads& uploads = Uploads::instance();
+    const UploadItem item = std::make_shared<Upload>(Upload{QStringLiteral("big.bin")});
+    int told = 0;
+    const QMetaObject::Connection counting = QObject::connect(&uploads, &Listenable::changed, [&told] { ++told; });
+    const auto progress = progressByFrames(uploads, item);
+
+    progress(65536, 1 << 20);
+    EXPECT_EQ(told, 1) << "the first report shows at once";
+    for (qint64 sent = 2; sent <= 8; ++sent) progress(sent * 65536, 1 << 20);
+    EXPECT_EQ(told, 1) << "the rest of the frame waits";
+    time.advance(std::chrono::milliseconds(16));
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(item->sent, 8 * 65536) << "the latest of the frame";
+    time.advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(told, 2) << "a quiet frame tells nothing";
+
+    progress(9 * 65536, 1 << 20);
+    progress(10 * 65536, 1 << 20);
+    progress(1 << 20, 1 << 20);
+    EXPECT_EQ(told, 4) << "the next report at once, the held one dropped, the end at once";
+    EXPECT_EQ(item->sent, 1 << 20);
+    time.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(told, 4);
+    QObject::disconnect(counting);
+}
+
+}  // namespace
+}  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "media/src/picture_decoding.h"
 #include "notes/src/services/note_files.h"
+#include "notes/src/ui/pdf_jpeg.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -55,6 +56,7 @@ QByteArray pdf(const QString& title, const QList<QByteArray>& pictures) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     bool drawn = false;
+    QList<QByteArray> jpegs;
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
@@ -64,10 +66,13 @@ QByteArray pdf(const QString& title, const QList<QByteArray>& pictures) {
         QPainter painter;
         // One picture decoded at a time: twenty scans held at once would take hundreds of MB.
         for (const QByteArray& picture : pictures) {
-            // Upright as the photo's EXIF orientation says.
-            const std::optional<QImage> decoded = decodePictureNow(picture, PictureBound{});
-            if (!decoded) throw std::runtime_error("A page picture of the document could not be read.");
-            const QImage& page = *decoded;
+            // A JPEG drawn as it stands goes in as its own bytes; any other picture upright as
+            // the photo's EXIF orientation says.
+            const std::optional<QSize> jpeg = pdf_jpeg::embeddable(picture);
+            std::optional<QImage> decoded;
+            if (!jpeg) decoded = decodePictureNow(picture, PictureBound{});
+            if (!jpeg && !decoded) throw std::runtime_error("A page picture of the document could not be read.");
+            const QSize page = jpeg ? *jpeg : decoded->size();
             if (!drawn) {
                 if (!painter.begin(&writer)) throw std::runtime_error("The PDF writer did not start.");
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -77,13 +82,18 @@ QByteArray pdf(const QString& title, const QList<QByteArray>& pictures) {
             drawn = true;
             const double scale = std::min(sheet.width() / page.width(), sheet.height() / page.height());
             const QSizeF size(page.width() * scale, page.height() * scale);
-            painter.drawImage(QRectF(QPointF((sheet.width() - size.width()) / 2, (sheet.height() - size.height()) / 2), size),
-                              page);
+            const QRectF target(QPointF((sheet.width() - size.width()) / 2, (sheet.height() - size.height()) / 2), size);
+            if (jpeg) {
+                painter.drawImage(target, pdf_jpeg::standIn());
+                jpegs.append(picture);
+            } else {
+                painter.drawImage(target, *decoded);
+            }
         }
         if (painter.isActive()) painter.end();
     }
     if (!drawn) throw std::runtime_error("None of the pages is on this device yet.");
-    return bytes;
+    return pdf_jpeg::withJpegs(bytes, jpegs);
 }
 
 QImage burnIn(const QImage& page, const QImage& signature, QPointF centre, double size) {

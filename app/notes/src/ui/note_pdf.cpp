@@ -4,6 +4,7 @@
 #include "notes/src/models/note_doc.h"
 #include "notes/src/models/sheet_values.h"
 #include "notes/src/services/note_files.h"
+#include "notes/src/ui/pdf_jpeg.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -228,10 +229,13 @@ public:
         const QString title = block.title.trimmed();
         bool first = true;
         for (const QByteArray& bytes : pictures) {
-            // Upright as the photo's EXIF orientation says, as the page shows it.
-            const std::optional<QImage> decoded = decodePictureNow(bytes, PictureBound{});
-            if (!decoded) throw std::runtime_error("A page picture of the document could not be read.");
-            const QImage& picture = *decoded;
+            // A JPEG drawn as it stands goes in as its own bytes; any other picture upright as
+            // the photo's EXIF orientation says, as the page shows it.
+            const std::optional<QSize> jpeg = pdf_jpeg::embeddable(bytes);
+            std::optional<QImage> decoded;
+            if (!jpeg) decoded = decodePictureNow(bytes, PictureBound{});
+            if (!jpeg && !decoded) throw std::runtime_error("A page picture of the document could not be read.");
+            const QSize pixels = jpeg ? *jpeg : decoded->size();
             newPage();
             QRectF room = page_.marginsRemoved(QMarginsF(pictureMargin, pictureMargin, pictureMargin, pictureMargin));
             if (first && !title.isEmpty()) {
@@ -241,9 +245,15 @@ public:
                 room.setTop(room.top() + heading.height + 6);
             }
             first = false;
-            const double scale = std::min(room.width() / picture.width(), room.height() / picture.height());
-            const QSizeF size(picture.width() * scale, picture.height() * scale);
-            painter_.drawImage(QRectF(room.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
+            const double scale = std::min(room.width() / pixels.width(), room.height() / pixels.height());
+            const QSizeF size(pixels.width() * scale, pixels.height() * scale);
+            const QRectF target(room.center() - QPointF(size.width() / 2, size.height() / 2), size);
+            if (jpeg) {
+                painter_.drawImage(target, pdf_jpeg::standIn());
+                jpegs_.append(bytes);
+            } else {
+                painter_.drawImage(target, *decoded);
+            }
             ++pages_;
         }
         if (missing > 0)
@@ -352,6 +362,11 @@ private:
 
     QList<Slice> table(const Sheet& sheet) const;
 
+public:
+    // The JPEGs drawn as stand-ins, in order, for pdf_jpeg::withJpegs once the writer is done.
+    QList<QByteArray> jpegs_;
+
+private:
     QPdfWriter& writer_;
     const NotePdfTheme& theme_;
     QPainter painter_;
@@ -478,6 +493,7 @@ QCoro::Task<QByteArray> NotePdf::build(QString text, QString title, NoteFiles& f
         }
     }
     QByteArray bytes;
+    QList<QByteArray> jpegs;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
@@ -497,8 +513,9 @@ QCoro::Task<QByteArray> NotePdf::build(QString text, QString title, NoteFiles& f
             }
         }
         note.finish();
+        jpegs = std::move(note.jpegs_);
     }
-    co_return bytes;
+    co_return pdf_jpeg::withJpegs(bytes, jpegs);
 }
 
 QString NotePdf::fileName(const QString& title) {

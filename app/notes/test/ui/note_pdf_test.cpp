@@ -3,10 +3,12 @@
 #include "notes/src/ui/note_pdf.h"
 
 #include "notes/src/models/note_doc.h"
+#include "notes/src/ui/document_pages.h"
 #include "notes_screen.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QSet>
 #include "tests/support/solid_picture.h"
@@ -274,6 +276,65 @@ TEST_F(NotePdfTest, DocumentPicturesAreCentredWithinTheirMargins) {
         // Fitted whole: one side meets its margins.
         EXPECT_TRUE(std::abs(picture.left() - 24) <= 1 || std::abs(picture.top() - 24) <= 1);
     }
+}
+
+// A scan: paper, a dark band and a coloured block, as a JPEG (one component when grey).
+QByteArray scanJpeg(QSize size, bool grey) {
+    QImage page(size, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    page.fill(QColor(245, 242, 235));
+    QPainter painter(&page);
+    painter.fillRect(QRect(size.width() / 8, size.height() / 6, size.width() * 3 / 4, size.height() / 10), QColor(40, 40, 40));
+    painter.fillRect(QRect(size.width() / 4, size.height() / 2, size.width() / 2, size.height() / 4), QColor(30, 90, 200));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+QByteArray pngOfPicture(const QByteArray& bytes) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage::fromData(bytes).save(&buffer, "PNG");
+    return png;
+}
+
+// The mean difference of two page shots' channels, 255 when their sizes differ.
+double meanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(NotePdfTest, ScansGoInAsTheirOwnBytesAndPrintTheSamePages) {
+    const QList<QByteArray> scans{scanJpeg(QSize(827, 1169), false), scanJpeg(QSize(1200, 800), true)};
+    // The same pixels as PNG are drawn by the painter: the pages they print are the floor.
+    write({TextBlock{"Before"}, DocBlock{"Scans", {add(pngOfPicture(scans[0])), add(pngOfPicture(scans[1]))}}}, "");
+    const QList<QImage> drawn{page(2), page(3)};
+
+    write({TextBlock{"Before"}, DocBlock{"Scans", {add(scans[0], "image/jpeg"), add(scans[1], "image/jpeg")}}}, "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_EQ(pageCount(), 3);
+    for (int i = 0; i < scans.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(pdf.contains(scans[i]));
+        EXPECT_LT(meanDifference(page(i + 2), drawn[i]), 2.0);
+    }
+    EXPECT_TRUE(words().contains("Before"));
+    EXPECT_TRUE(words().contains("Scans"));
+
+    // A document's own PDF puts them in the same way.
+    const QByteArray document = document_pages::pdf("Scans", scans);
+    for (const QByteArray& scan : scans) EXPECT_TRUE(document.contains(scan));
 }
 
 TEST_F(NotePdfTest, BrokenPictureEndsTheBuild) {
