@@ -64,7 +64,7 @@ QString recordASecond(bool sound) {
     // Each picture the camera shows goes into the recording: a second of them at 30 a second.
     int shown = 0;
     QObject::connect(unit.get(), &CameraUnit::frame, [&shown] { ++shown; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 30; }, 30000)) << shown << " pictures";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown >= 30; }, 30000)) << shown << " pictures";
     const QString path = waitForTask(unit->stopRecording());
     waitForTask(unit->dispose());
     return path;
