@@ -1,7 +1,12 @@
 // File beams between two engines in one process over real webrtcbin connections on 127.0.0.1:
 // the signals are handed across as the chat service would carry them, the bytes go over the
 // beam's own data channel, and each side keeps its files in a folder of its own.
+#include "api_client/src/shared_http.h"
 #include "beam_test_support.h"
+#include "chat_advanced/src/services/direct_links/call_probe.h"
+#include "chat_advanced/src/services/direct_links/call_relay.h"
+#include "test_service.h"
+#include "turn_server.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "toolkit_core/src/clock.h"
 #include "tests/support/wait_on_events.h"
@@ -42,7 +47,11 @@ struct Device {
         };
         setup.callUnderWay = [this] { return inCall; };
         setup.quickPoll = [this](std::optional<std::chrono::milliseconds> every) { poll = every; };
-        setup.openConnection = [&rtc](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
+        setup.openConnection = [this, &rtc](RtcConfiguration configuration) {
+            if (relayOnly) configuration.iceTransportPolicy = QStringLiteral("relay");
+            return made.emplace_back(rtc.createPeerConnection(configuration));
+        };
+        setup.relayServers = [this]() -> QCoro::Task<std::vector<RtcIceServer>> { co_return relays; };
         setup.stunServers = {};
         setup.friendOf = [this](const QString& key) -> std::optional<FileBeams::Friend> {
             if (key == QStringLiteral("u") + QString::number(3 - this->me)) return FileBeams::Friend{3 - this->me, peer};
@@ -88,6 +97,10 @@ struct Device {
     std::vector<std::pair<qint64, ChatLine>> received;
     std::vector<qint64> steps;
     int offers = 0;
+    // The relay servers the service hands out, and whether connections go through them alone.
+    std::vector<RtcIceServer> relays;
+    bool relayOnly = false;
+    std::vector<std::shared_ptr<RtcPeerConnection>> made;
 };
 
 // Ada (1) and Bea (2), each delivering to the other on the next turn of the loop.
@@ -199,6 +212,47 @@ TEST_F(Pair, AFileArrivesByteForByteWithBothLinesAndProgressInSteps) {
     ada.beams->dismiss();
     EXPECT_EQ(ada.beams->phase(), BeamPhase::idle);
     EXPECT_FALSE(ada.beams->beamId());
+}
+
+// With connections through the relay server alone, and the relay list the service hands out,
+// a file of 5 MB arrives byte for byte.
+TEST_F(Pair, AFileArrivesByteForByteThroughTheRelayServerAlone) {
+    if (!haveTurnServer()) GTEST_SKIP() << "coturn is not installed";
+    TurnServer turn;
+    ASSERT_TRUE(turn.start()) << turn.output.toStdString();
+    TestService service;
+    ASSERT_TRUE(service.start());
+    service.store("relay") = Json{{"turnPort", turn.port}};
+    for (Device* device : {&ada, &bea}) {
+        const QString token = QStringLiteral("tok-%1").arg(device->me);
+        service.devices().add(ServiceDevice{token, device->me, token});
+        CallRelay relay(CallRelay::Setup{std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)),
+                                         [token] { return token; }, [device] { return device->me; }});
+        device->relays = waitForTask(relay.servers());
+        ASSERT_EQ(device->relays.size(), 1u);
+        device->relayOnly = true;
+    }
+
+    constexpr qint64 size = 5 * 1024 * 1024 + 777;
+    const QString path = makeFile(QStringLiteral("relayed.bin"), size);
+    offer(path, QStringLiteral("relayed.bin"), size);
+    ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ringing; })) << turn.output.toStdString();
+    startTask(QStringLiteral("accept"), bea.beams->accept());
+    ASSERT_TRUE(bothEnded()) << ada.said.join(u'|').toStdString() << " / " << bea.said.join(u'|').toStdString();
+    ASSERT_EQ(bea.received.size(), 1u) << bea.said.join(u'|').toStdString();
+    EXPECT_EQ(hashOf(bea.received.front().second.attachment->path), hashOf(path));
+    EXPECT_EQ(QFileInfo(bea.received.front().second.attachment->path).size(), size);
+    // The descriptions each side sent offered the relay's addresses alone.
+    for (const Device* device : {&ada, &bea}) {
+        int candidates = 0;
+        for (const auto& [signal, to] : device->sent)
+            for (const QString& line : signal.sdp.split(u'\n'))
+                if (line.startsWith(QLatin1String("a=candidate:"))) {
+                    ++candidates;
+                    EXPECT_TRUE(line.contains(QLatin1String(" typ relay"))) << line.toStdString();
+                }
+        EXPECT_GT(candidates, 0) << device->me;
+    }
 }
 
 qint64 inodeOf(const QString& path) {
