@@ -2,12 +2,17 @@
 // picture in the same run, again (the overlays kept from the first time) and for the first time
 // (the three styles by turns, and each style alone, with the CPU time of all threads, the thread
 // pool's included), and shows that changing one overlay on the on-screen frame draws the
-// overlay layer again but not the picture. Run by hand: `build/bench/create_frame_bench`.
+// overlay layer again but not the picture; and the memory the clip picture cache holds after
+// 1,000 pictures of the widest size were shown, with the time the first show of a picture it
+// holds takes. Run by hand: `build/bench/create_frame_bench`.
 #include "create/src/create_frame_paint.h"
+#include "create/src/create_frames.h"
 #include "create/src/ui/create_frame_view.h"
 #include "ratio_reporter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QtConcurrent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -92,6 +97,28 @@ void reportLayerDraws() {
 
 }  // namespace
 
+// 1,000 pictures of 1440 × 1000 shown through the clip picture cache, each decoded on a worker.
+void reportPictureCache() {
+    CreateFrames frames([](const QString&) {
+        return QtConcurrent::run([] {
+            QImage picture(CreateFrames::pictureWidth, 1000, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::darkCyan);
+            return CreatePictureRead{.picture = picture};
+        });
+    });
+    for (int i = 0; i < 1000; ++i) frames.picture(QStringLiteral("picture-%1").arg(i)).waitForFinished();
+    const QString last = QStringLiteral("picture-999");
+    frames.picture(last).waitForFinished();
+    QElapsedTimer shown;
+    shown.start();
+    const std::optional<QImage> held = frames.picture(last).result();
+    const double showMs = shown.nsecsElapsed() / 1e6;
+    std::printf("the picture cache after 1,000 pictures of %.1f MB: holds %.0f MB (limit %.0f MB); a held "
+                "picture shows in %.3f ms%s\n",
+                held ? held->sizeInBytes() / 1048576.0 : 0.0, frames.keptBytes() / 1048576.0,
+                CreateFrames::keptBytesLimit / 1048576.0, showMs, showMs < 16 ? " (within a frame)" : "");
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -125,5 +152,6 @@ int main(int argc, char** argv) {
                    "fiftyNewOverlays/" + std::to_string(style) + "/process_time/real_time", "");
     }
     reportLayerDraws();
+    reportPictureCache();
     return 0;
 }

@@ -18,7 +18,7 @@ CreateFrames& CreateFrames::shared() {
     return frames;
 }
 
-CreateFrames::CreateFrames(Reader reader) : reader_(std::move(reader)) {
+CreateFrames::CreateFrames(Reader reader, qint64 keptBytes) : reader_(std::move(reader)), keptBytesLimit_(keptBytes) {
     if (!reader_) reader_ = [](const QString& path) { return QtConcurrent::run([path] { return readPictureFile(path); }); };
 }
 
@@ -48,7 +48,10 @@ CreateFrames::Pending CreateFrames::videoStill(const QString& path, double at) {
 
 CreateFrames::Pending CreateFrames::cached(const QString& key, const QString& path,
                                            const std::function<QFuture<CreatePictureRead>()>& start) {
-    if (const auto found = pictures_.constFind(key); found != pictures_.constEnd()) return *found;
+    if (const auto found = pictures_.find(key); found != pictures_.end()) {
+        recent_.splice(recent_.begin(), recent_, found->place);
+        return found->pending;
+    }
     // The answer is taken where the read ends; its failure is written on the loop, once for this
     // key. Not a continuation run on the loop: one still waiting there when the application
     // object goes holds its promise, whose end then posts to the loop being torn down, and the
@@ -62,8 +65,39 @@ CreateFrames::Pending CreateFrames::cached(const QString& key, const QString& pa
         }
         return read.picture;
     });
-    pictures_.insert(key, pending);
+    recent_.push_front(key);
+    pictures_.insert(key, Kept{pending, recent_.begin()});
+    trim();
     return pending;
+}
+
+namespace {
+
+qint64 bytesOf(const CreateFrames::Pending& pending) {
+    if (!pending.isFinished() || pending.resultCount() == 0) return 0;
+    const std::optional<QImage> picture = pending.result();
+    return picture ? qint64(picture->sizeInBytes()) : 0;
+}
+
+}  // namespace
+
+qint64 CreateFrames::keptBytes() const {
+    qint64 total = 0;
+    for (const Kept& kept : pictures_) total += bytesOf(kept.pending);
+    return total;
+}
+
+void CreateFrames::trim() {
+    qint64 total = keptBytes();
+    auto place = recent_.end();
+    while (place != recent_.begin() && (total > keptBytesLimit_ || pictures_.size() > keptEntriesLimit)) {
+        --place;
+        const auto kept = pictures_.find(*place);
+        if (!kept->pending.isFinished()) continue;
+        total -= bytesOf(kept->pending);
+        pictures_.erase(kept);
+        place = recent_.erase(place);
+    }
 }
 
 QFuture<QImage> CreateFrames::frame(const CreateProject& project, const std::optional<CreateClip>& clip,

@@ -1,8 +1,8 @@
 #pragma once
 // The reader and cache of a create project's clip pictures, and the maker of finished frame
-// images. A picture is read once per key and kept for the life of the process, so scrubbing
-// and playing in the studio repaint from memory; decoding and encoding run on workers and
-// complete on the loop.
+// images. A picture is read once per key and kept while it is among the most recently asked
+// that fit the cache's bytes, so scrubbing and playing in the studio repaint from memory;
+// decoding and encoding run on workers and complete on the loop.
 #include "create/src/create_clip.h"
 #include "create/src/create_overlay.h"
 #include "create/src/create_project.h"
@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -33,11 +34,19 @@ public:
     // Reads and decodes the file at a path, off the loop.
     using Reader = std::function<QFuture<CreatePictureRead>(const QString& path)>;
 
+    // What the decoded pictures kept may take: a few dozen of the widest (5.8 MB each).
+    static constexpr qint64 keptBytesLimit = 192LL << 20;
+    // Failures and stills are kept too, each as a key and little more.
+    static constexpr int keptEntriesLimit = 4096;
+
     // The process's one cache.
     static CreateFrames& shared();
 
     // With the file reader when none is given.
-    explicit CreateFrames(Reader reader = {});
+    explicit CreateFrames(Reader reader = {}, qint64 keptBytes = keptBytesLimit);
+
+    // The bytes of the decoded pictures kept now.
+    qint64 keptBytes() const;
 
     // None at once for a text screen or a clip without a file; else the picture of a photo or
     // the still of a video, at the clip's full path.
@@ -61,8 +70,18 @@ public:
 private:
     Pending cached(const QString& key, const QString& path, const std::function<QFuture<CreatePictureRead>()>& start);
 
+    // Lets the least recently asked go, past what the cache may take; pictures still being
+    // read stay, as their callers wait for them.
+    void trim();
+
+    struct Kept {
+        Pending pending;
+        std::list<QString>::iterator place;  // in recent_
+    };
     Reader reader_;
-    QHash<QString, Pending> pictures_;
+    qint64 keptBytesLimit_;
+    QHash<QString, Kept> pictures_;
+    std::list<QString> recent_;  // the most recently asked first
 };
 
 }  // namespace velto

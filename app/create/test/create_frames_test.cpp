@@ -147,3 +147,28 @@ TEST(CreateFrames, FramesHaveTheShapesPixelSizeAndEncodeAsPng) {
         EXPECT_EQ(QImage::fromData(png).size(), frameSize(shape));
     }
 }
+
+TEST(CreateFrames, TheCacheKeepsTheMostRecentlyAskedPicturesThatFitItsBytes) {
+    QStringList reads;
+    // Each picture 100 × 100 at four bytes a pixel: 40,000 bytes; room for two.
+    CreateFrames frames(
+        [&](const QString& path) {
+            reads << path;
+            QImage picture(100, 100, QImage::Format_ARGB32);
+            picture.fill(Qt::red);
+            return QtFuture::makeReadyFuture(CreatePictureRead{.picture = picture});
+        },
+        100'000);
+    const auto ask = [&](const QString& path) { return settled(frames.picture(path)).has_value(); };
+    EXPECT_TRUE(ask("a"));
+    EXPECT_TRUE(ask("b"));
+    EXPECT_TRUE(ask("a"));  // a is now the more recent
+    EXPECT_TRUE(ask("c"));  // b goes
+    EXPECT_EQ(frames.keptBytes(), 80'000);
+    EXPECT_TRUE(ask("a"));
+    EXPECT_TRUE(ask("c"));
+    EXPECT_EQ(reads, QStringList({"a", "b", "c"})) << "a and c came from memory";
+    EXPECT_TRUE(ask("b"));
+    EXPECT_EQ(reads, QStringList({"a", "b", "c", "b"})) << "b was read again";
+    EXPECT_LE(frames.keptBytes(), 100'000);
+}

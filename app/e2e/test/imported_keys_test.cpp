@@ -83,17 +83,21 @@ struct PkeyCtxFree {
     void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
 };
 
-// The least time per call over a few batches, in ns: a batch that other programs slowed does not count.
-template <typename Work>
-double leastNanosPerCall(Work work) {
-    double least = 1e18;
-    for (int batch = 0; batch < 7; ++batch) {
+// The least time per call of each of two works (ns), over batches taken by turns, so that a
+// moment when other programs slow the machine falls on both alike and counts for neither.
+template <typename First, typename Second>
+std::pair<double, double> leastNanosPerCall(First first, Second second) {
+    double leastFirst = 1e18, leastSecond = 1e18;
+    for (int batch = 0; batch < 25; ++batch) {
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < 40; ++i) work();
-        least = std::min(least, double(clock.nsecsElapsed()) / 40);
+        for (int i = 0; i < 10; ++i) first();
+        leastFirst = std::min(leastFirst, double(clock.nsecsElapsed()) / 10);
+        clock.restart();
+        for (int i = 0; i < 10; ++i) second();
+        leastSecond = std::min(leastSecond, double(clock.nsecsElapsed()) / 10);
     }
-    return least;
+    return {leastFirst, leastSecond};
 }
 
 TEST(imported_keys, AgreeingWithAKeptPeerCostsWhatOpenSslsOwnDeriveDoes) {
@@ -112,9 +116,9 @@ TEST(imported_keys, AgreeingWithAKeptPeerCostsWhatOpenSslsOwnDeriveDoes) {
     size_t length = sizeof secret;
     ASSERT_EQ(EVP_PKEY_derive(ctx.get(), secret, &length), 1);
     EXPECT_EQ(crypto::ecdh(own.get(), peer.get()), QByteArray(reinterpret_cast<const char*>(secret), 32));
-    const double floor = leastNanosPerCall(bare);
-    const double took = leastNanosPerCall(ours);
-    EXPECT_LE(took, 1.3 * floor) << took / 1000 << " us against OpenSSL's " << floor / 1000 << " us";
+    const auto [floor, took] = leastNanosPerCall(bare, ours);
+    // Checking the peer again on every agreement took more than twice as long.
+    EXPECT_LE(took, 1.5 * floor) << took / 1000 << " us against OpenSSL's " << floor / 1000 << " us";
 }
 
 TEST(imported_keys, APointOffTheCurveIsNeverImported) {
