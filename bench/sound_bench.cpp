@@ -1,13 +1,16 @@
 // Measures the sound road: one hour of 48 kHz mono PCM through the recording tap in chunks of
 // 100 ms (WAV writing, the 16 kHz copy, the level) against appending the same bytes to a file
-// in the same run, with the longest chunk (target: none holds the UI loop 1 ms); and 60 s of
+// in the same run, with the longest chunk (target: none holds the UI loop 1 ms); 60 s of
 // espeak-ng speech written down by the on-device English model, as a share of the sound's
 // length (target: well under 1) with the UI loop's longest stall meanwhile (target: under
-// 16 ms). Beside each longest hold it prints the same measure of the bare floor in the same
-// run: the longest single append of the plain file, and the longest stall of an idle loop as
-// long as the model's run, which on a loaded machine is the scheduler's share, not ours. It
-// fails (exit code 1) when a target is missed.
+// 16 ms); and the first "Dictate", whose start and stop calls and the loop's longest stall
+// while the model loads beside it stay under 16 ms. Beside each longest hold it prints the same
+// measure of the bare floor in the same run: the longest single append of the plain file, and
+// the longest stall of an idle loop as long as the model's run, which on a loaded machine is the
+// scheduler's share, not ours. It fails (exit code 1) when a target is missed.
 #include "loop_stall.h"
+
+#include "live_transcriber/src/live_transcriber.h"
 
 #include "platform/src/preferences.h"
 #include "sound_recorder/src/fake_audio_recorder.h"
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -133,6 +137,50 @@ void englishModel(benchmark::State& state) {
 }
 BENCHMARK(englishModel)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+double dictateStartMs = 0;
+double dictateStopMs = 0;
+double dictateStallMs = 0;
+double dictateIdleStallMs = 0;
+
+// Runs the UI loop until `done` or `longest` has passed.
+void loopUntil(const std::function<bool()>& done, std::chrono::milliseconds longest) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < longest.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The first "Dictate" of a run: the model loads beside the UI loop, so start() and stop() return
+// at once and no frame waits for the load or for the end of the utterance. A machine without a
+// microphone ends it with the trouble once the model is ready; with one it listens a moment.
+void firstDictate(benchmark::State& state) {
+    if (!EnglishModel::isPresent(EnglishModel::folder())) {
+        state.SkipWithError("the English model is missing");
+        return;
+    }
+    for (auto _ : state) {
+        LiveTranscriber live(&EnglishModel::folder);
+        bool troubled = false;
+        bool ended = false;
+        const LoopTiming timing = timedOnTheLoop([&] {
+            QElapsedTimer call;
+            call.start();
+            live.start([&](const QString&, bool final) { ended = ended || final; },
+                       [&](LiveTranscriber::Trouble) { troubled = true; });
+            dictateStartMs = call.nsecsElapsed() / 1e6;
+            loopUntil([&] { return troubled; }, std::chrono::seconds(3));
+            call.restart();
+            live.stop();
+            dictateStopMs = call.nsecsElapsed() / 1e6;
+            loopUntil([&] { return troubled || ended; }, std::chrono::seconds(10));
+        });
+        dictateStallMs = timing.longestStallMs;
+        state.SetIterationTime(timing.seconds);
+        const auto idle = std::chrono::milliseconds(qint64(timing.seconds * 1000));
+        dictateIdleStallMs = timedOnTheLoop([&] { waitForTask(delay(idle)); }).longestStallMs;
+    }
+}
+BENCHMARK(firstDictate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,9 +194,14 @@ int main(int argc, char** argv) {
     std::printf("English model: %.2f of the sound's length (target well under 1), longest UI loop stall %.1f ms "
                 "(target < 16 ms); an idle loop as long stalled %.1f ms\n",
                 modelShare, modelStallMs, idleStallMs);
+    std::printf("first Dictate: start %.1f ms, stop %.1f ms, longest UI loop stall %.1f ms while the model loads "
+                "(target < 16 ms each); an idle loop as long stalled %.1f ms\n",
+                dictateStartMs, dictateStopMs, dictateStallMs, dictateIdleStallMs);
     bool failed = false;
     if (longestChunkMs >= 1) failed = (std::printf("FAILED: a chunk held the UI loop %.3f ms\n", longestChunkMs), true);
     if (modelShare >= 1) failed = (std::printf("FAILED: the model ran slower than real time\n"), true);
     if (modelStallMs >= 16) failed = (std::printf("FAILED: the UI loop stalled %.1f ms\n", modelStallMs), true);
+    if (std::max({dictateStartMs, dictateStopMs, dictateStallMs}) >= 16)
+        failed = (std::printf("FAILED: the first Dictate held the UI loop\n"), true);
     return failed ? 1 : 0;
 }
