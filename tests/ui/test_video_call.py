@@ -9,9 +9,9 @@ import time
 import unittest
 
 from test_call import CALL_PAGE, counts_on, start_private_sound
-from velto_driver import (UiTestCase, _accessibility, bring_to_front, find, greet, log_in_at_chats, make_friends,
-                          open_chat_row, press, pressable, register_member, set_environment, start_keyring, wait_for,
-                          wait_for_starting, wait_until)
+from velto_driver import (UiTestCase, _accessibility, _name, _pump, _role, _showing, _walk, bring_to_front, greet,
+                          log_in_at_chats, make_friends, open_chat_row, press, pressable, register_member,
+                          set_environment, start_keyring, wait_for, wait_for_starting)
 
 
 def ball(background):
@@ -92,24 +92,42 @@ def video_call(test, anna_app, anna, ben_app, ben, ben_member):
     return anna_page, ben_page
 
 
+def _controls_on(page, name):
+    """The page's push buttons of this name, shown or tucked away (other forms of the page have
+    their own)."""
+    _pump()
+    page.clear_cache()
+    return [node for node, _ in _walk(page) if _role(node) == "push button" and _name(node) == name]
+
+
 def call_control(page, name, timeout=60):
     """Presses one of the call page's controls, which hide over a video picture: "Show call
     controls" brings them out when they are tucked, again when they tucked themselves away
-    before the press, as a member taps again. Only the page is searched, which is quick."""
+    before the press, as a member taps again. The controls and the handle are found once and
+    then only asked whether they show, since a loaded machine answers a search of the page too
+    slowly for the five seconds the controls stay out."""
     deadline = time.monotonic() + timeout
+    controls = handles = []
+
+    def shown(nodes):
+        return next((node for node in nodes if _showing(node)), None)
     while True:
-        handle = find(page, "push button", "Show call controls")
-        if handle is not None:
+        if not controls or not all(_name(node) for node in controls):
+            controls = _controls_on(page, name)
+        if not handles or not all(_name(node) for node in handles):
+            handles = _controls_on(page, "Show call controls") + _controls_on(page, "Hide call controls")
+        control = shown(controls)
+        if control is not None:
+            press(control)
+            return
+        handle = shown(handles)
+        if handle is not None and _name(handle) == "Show call controls":
             press(handle)
-        try:
-            # They tuck themselves away again 5 s after they came out.
-            control = wait_until(lambda: find(page, "push button", name), f"the call's '{name}'", 3)
-        except AssertionError:
-            if time.monotonic() > deadline:
-                raise
-            continue
-        press(control)
-        return
+        shows_by = time.monotonic() + 3
+        while time.monotonic() < shows_by and shown(controls) is None:
+            time.sleep(0.05)
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the call's '{name}' never showed to be pressed within {timeout} s")
 
 
 def friends(test, service):
