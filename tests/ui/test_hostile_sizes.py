@@ -10,7 +10,7 @@ import time
 import unittest
 import urllib.request
 
-from velto_driver import (UiTestCase, _children, _name, _pump, _role, _showing, _walk, click, log_in_at_chats,
+from velto_driver import (UiTestCase, _children, _name, _pump, _role, _showing, _wait_until, _walk, click, log_in_at_chats,
                           register_member, start_keyring, wait_for, wait_for_any, wait_until)
 
 ROW = "list item"
@@ -62,6 +62,29 @@ def row_reading(root, words, timeout=60, slowest=None):
     return wait_until(look, f"no row reads '{words}'", timeout)
 
 
+def showing_messages(root):
+    root.clear_cache()
+    return next((node for node, _ in _walk(root) if _role(node) == "list" and _name(node) == "Messages" and _showing(node)),
+                None)
+
+
+def open_chat_reading(window, words, slowest=None):
+    """Opens the chat whose row reads the words, as a member taps it; on a loaded machine the
+    list may lay its rows out again between finding a row and the tap, so the row is found anew
+    and tapped again while no chat has opened for a few seconds."""
+    tapped = [0.0]
+
+    def look():
+        _pump()
+        if showing_messages(window) is not None:
+            return True
+        if time.monotonic() - tapped[0] > 5:
+            click(row_reading(window, words, slowest=slowest))
+            tapped[0] = time.monotonic()
+        return None
+    _wait_until(look, f"chat of the row reading '{words}'", window, 60)
+
+
 def message_rows(window):
     messages = wait_for(window, "list", "Messages", timeout=30)
     _pump()
@@ -102,11 +125,12 @@ class HostileSizesTest(UiTestCase):
                                                                              "sent", timeout=200)))
         sending.start()
         slowest = [0.0]
-        row = row_reading(window, START, timeout=200, slowest=slowest)
+        row_reading(window, START, timeout=200, slowest=slowest)
         sending.join()
         self.assertTrue(sent.get("id"), "the large line was not sent")
         self.assertLess(slowest[0], 1.0, "the program left the bus unanswered for a second or more")
-        click(row)
+        open_chat_reading(window, START, slowest)
+        self.assertLess(slowest[0], 1.0, "the program left the bus unanswered for a second or more")
         cut = shown_cut(text)
         wait_until(lambda: any(cut in line for line in message_rows(window)), "the line does not show cut", 30)
         read = next(line for line in message_rows(window) if cut in line)
@@ -122,7 +146,7 @@ class HostileSizesTest(UiTestCase):
         self.assertLess(bus_answer_seconds(window), 1.0)
         if found == ("push button", "New chat"):
             slowest = [0.0]
-            click(row_reading(window, START, slowest=slowest))
+            open_chat_reading(window, START, slowest)
             self.assertLess(slowest[0], 1.0)
         wait_until(lambda: any(cut in line for line in message_rows(window)),
                    "after the restart the line does not show cut", 30)

@@ -74,7 +74,9 @@ public:
     NewDeviceApproval& approval() { return approval_; }
 
     // Sealing and opening.
-    QCoro::Task<> prepare(Json value);
+    // Finds the sealed texts in the value before it returns, so the value is only lent: an
+    // answer may hold a friend's line of megabytes.
+    QCoro::Task<> prepare(const Json& value);
     QString open(const QString& text, std::optional<qint64> from = std::nullopt) const;
     QString openWithin(const QString& line, std::optional<qint64> from = std::nullopt) const;
     static bool isUnreadable(const QString& text);

@@ -148,13 +148,15 @@ QCoro::Task<bool> DeviceKeys::canLockFor(qint64 userId) {
     }
 }
 
-QCoro::Task<> DeviceKeys::prepare(Json value) {
+QCoro::Task<> DeviceKeys::prepare(const Json& value) {
     std::vector<Found> found;
     findSealed(value, found);
-    for (const Found& each : found) {
-        auto preparing = prepareOne(each.sealed, each.groupKeyMessage);
-        co_await preparing;
-    }
+    return [](DeviceKeys* keys, std::vector<Found> found) -> QCoro::Task<> {
+        for (const Found& each : found) {
+            auto preparing = keys->prepareOne(each.sealed, each.groupKeyMessage);
+            co_await preparing;
+        }
+    }(this, std::move(found));
 }
 
 // Opens and proves one sealed text; an error while proving passes on for its first two tries.

@@ -35,8 +35,9 @@ public:
         // Lives as long as one signed-in account: answers that come back later change nothing.
         std::function<const QObject*()> accountScope;
         // Readies every sealed body of messages that came by socket or push; throws while a
-        // sender is not yet proved. Empty: the bodies need nothing.
-        std::function<QCoro::Task<>(Json messages)> prepare;
+        // sender is not yet proved. Empty: the bodies need nothing. The messages are read before
+        // it returns, so they are lent rather than copied: they may hold megabytes.
+        std::function<QCoro::Task<>(const Json& messages)> prepare;
         // The messages of a frame or a push as the reader gives them, noting which came sealed.
         std::function<QList<ServerMessage>(const Json& messages)> read;
         // Notes which messages of a polled page came sealed; the poll read them already.

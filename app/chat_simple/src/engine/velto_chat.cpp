@@ -237,7 +237,7 @@ MessageSync::Engine VeltoChat::syncEngine() {
     engine.signedIn = [this] { return signedIn(); };
     engine.token = [this] { return token(); };
     engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    if (setup_.prepare) engine.prepare = [this](Json value) { return setup_.prepare(std::move(value)); };
+    if (setup_.prepare) engine.prepare = [this](const Json& value) { return setup_.prepare(value); };
     engine.read = [this](const Json& messages) { return receiver_->parsed(messages); };
     engine.noteSealed = [this](const QList<ServerMessage>& messages) { receiver_->noteSealed(messages); };
     engine.take = [this](QList<ServerMessage> messages, qint64 pageCursor, bool backlog) {
@@ -371,7 +371,7 @@ VeltoChat& VeltoChat::instance() {
         setup.notifications = &ChatNotifications::instance();
         setup.api = std::make_unique<ApiClient>(ApiClient::kDefaultTimeout);
         setup.keys = &seal;
-        setup.prepare = [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); };
+        setup.prepare = [](const Json& value) { return DeviceKeys::instance().prepare(value); };
         setup.keysReady = [] { return DeviceKeys::instance().identity().ready(); };
         setup.inFront = [] { return AppInFront::now(); };
         setup.showNotice = [](QString title, QString body) -> QCoro::Task<> {

@@ -125,8 +125,8 @@ public:
         // Where the engine's other calls meet the service: the message service when none.
         ChatCalls* calls = nullptr;
         // Readies every sealed body inside a decoded answer or frame; throws while a sender
-        // is not yet proved.
-        std::function<QCoro::Task<>(Json value)> prepare;
+        // is not yet proved. The value is read before it returns.
+        std::function<QCoro::Task<>(const Json& value)> prepare;
         // Completes once this device's key has been loaded or failed to (never fails).
         std::function<QCoro::Task<>()> keysReady;
         // Whether the app is in front; none when unknown.
