@@ -44,6 +44,7 @@
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_folds.h"
+#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 
 #include "screen_probe.h"
@@ -528,6 +529,33 @@ TEST_F(ChatsPageTest, SearchAndTheUnreadFilter) {
     page.unreadFilter().set(true);
     EXPECT_EQ(rows(page), (QStringList{"Friend 2, words of m2, 1 unseen"}));
     EXPECT_EQ(prefs.getBool(UnreadFilter::key), true);
+}
+
+// With no unread chat to show under the unread filter the page offers "Show all chats" on the tonal
+// colours, and the floating "New chat" button leads with the add-comment icon.
+TEST_F(ChatsPageTest, TheEmptyUnreadStateAndTheNewChatButtonWearTheirLooks) {
+    VirtualTime time;
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    ScreenProbe probe(&page);
+    page.search().setText(QStringLiteral("nobody"));
+    page.unreadFilter().set(true);
+    QPushButton* showAll = nullptr;
+    for (auto* button : page.findChildren<QPushButton*>())
+        if (button->accessibleName() == QStringLiteral("Show all chats")) showAll = button;
+    ASSERT_NE(showAll, nullptr);
+    ASSERT_TRUE(probe.waitFor([&] { return showAll->isVisible(); }));
+    const ColorScheme& scheme = Theme::of(&page).scheme;
+    const QImage shot = showAll->grab().toImage();
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 8 + 2);
+    EXPECT_EQ(middle.rgb(), scheme.secondaryContainer.value_or(scheme.surface).rgb());
+
+    ASSERT_FALSE(VeltoIcons::glyph(QStringLiteral("add_comment")).isEmpty());
+    const QSize size = page.newChatButton()->iconSize();
+    const QImage drawn = page.newChatButton()->icon().pixmap(size).toImage();
+    const QImage addComment = VeltoIcons::pixmap(QStringLiteral("add_comment"), size.width(), scheme.onPrimary).toImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), addComment.convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(ChatsPageTest, ClearingAllUnseenSaysHowManyChats) {
