@@ -597,16 +597,28 @@ TEST_F(ChatsPageTest, TheThreadExportHoldsEveryLineWhileASearchIsOn) {
     EXPECT_TRUE(text.contains(QStringLiteral("] Contacts backed up\n")));
 }
 
-TEST_F(ChatsPageTest, ANewLogLineKeepsTheCardsAlreadyShown) {
+// A long log is painted rows, not a widget per line: a log of many lines holds no more widgets
+// than a log of one. A new line is one more row; the rows shown stay as they are.
+TEST_F(ChatsPageTest, TheLogPaintsItsLinesAndANewLineIsOneMoreRow) {
     const QString system = QStringLiteral("system");
     engine().yourself();
-    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys1"), 5, false, {system}));
+    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys0"), 5, false, {system}));
+    const qsizetype widgetsForOne = YourselfThreadPage(system).findChildren<QWidget*>().size();
+    for (int i = 1; i < 300; ++i)
+        engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys%1").arg(i), 5 + i * 30, false, {system}));
     YourselfThreadPage page(system);
-    ASSERT_EQ(page.cards().size(), 1u);
-    QPointer<LogLineCard> first = page.cards().front();
-    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys2"), 6, false, {system}));
-    ASSERT_EQ(page.cards().size(), 2u);
-    EXPECT_EQ(page.cards().front(), first.data());
+    ASSERT_EQ(page.shownLines().size(), 300u);
+    EXPECT_EQ(page.findChildren<QWidget*>().size(), widgetsForOne);
+
+    QAbstractItemModel* rows = page.log()->model();
+    const int before = rows->rowCount();
+    EXPECT_EQ(rows->data(rows->index(before - 1, 0), Qt::AccessibleTextRole).toString(), QStringLiteral("words of sys299"));
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys300"), 5 + 299 * 30 + 1, false, {system}));
+    EXPECT_EQ(rows->rowCount(), before + 1);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
 }
 
 TEST_F(ChatsPageTest, TheThreadLogIsCardsThatMarkTheSearchAndCopyWhenHeld) {
@@ -622,17 +634,25 @@ TEST_F(ChatsPageTest, TheThreadLogIsCardsThatMarkTheSearchAndCopyWhenHeld) {
     root.open(PageRoute::of([&] { return page = new YourselfThreadPage(system, &root); }));
     root.show();
     ScreenProbe probe(&root);
-    ASSERT_TRUE(probe.waitFor([&] { return page && page->isVisible() && !page->cards().empty(); }));
-    const QImage plain = page->cards().back()->grab().toImage();
+    ASSERT_TRUE(probe.waitFor([&] { return page && page->isVisible() && page->log()->isVisible(); }));
+    QListView* log = page->log();
+    const auto lastCard = [&] {
+        const QModelIndex last = log->model()->index(log->model()->rowCount() - 1, 0);
+        return std::pair{log->visualRect(last), log->viewport()->grab(log->visualRect(last)).toImage()};
+    };
+    const auto [plainRect, plain] = lastCard();
+    ASSERT_FALSE(plainRect.isEmpty());
     page->setSearching(true);
     page->search().setText(QStringLiteral("laptop"));
-    ASSERT_EQ(page->cards().size(), 1u);
-    LogLineCard* card = page->cards().back();
-    EXPECT_NE(card->grab().toImage(), plain) << "the search term is marked";
+    ASSERT_EQ(page->shownLines().size(), 1u);
+    ASSERT_TRUE(probe.waitFor([&] { return log->isVisible() && !log->visualRect(log->model()->index(1, 0)).isEmpty(); }));
+    const auto [markedRect, marked] = lastCard();
+    EXPECT_NE(marked, plain) << "the search term is marked";
 
     QGuiApplication::clipboard()->clear();
-    QContextMenuEvent held(QContextMenuEvent::Mouse, card->rect().center(), card->mapToGlobal(card->rect().center()));
-    QApplication::sendEvent(card, &held);
+    const QPoint at = markedRect.center();
+    QContextMenuEvent held(QContextMenuEvent::Mouse, at, log->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(log->viewport(), &held);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), signIn.text);
     EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Copied."));
 }
