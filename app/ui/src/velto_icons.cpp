@@ -194,7 +194,7 @@ const QHash<QString, char16_t>& codePoints() {
         // The call page and the call details.
         {"call_end", 0xe0b1}, {"mic_off", 0xe02b}, {"hearing", 0xe023},
         {"fullscreen_exit", 0xe5d1}, {"voicemail", 0xe0d9}, {"cloud", 0xe2bd}, {"sync", 0xe627},
-        {"message", 0xe0c9},
+        {"message", 0xe0c9}, {"add_comment", 0xe266},
         // The notes page: where the notes are saved, and the kinds of new notes.
         {"phone_android", 0xe324}, {"grid_on", 0xe3ec}, {"notes", 0xe26c}, {"exit_to_app", 0xe879},
         // The create studio's sheets.

@@ -161,7 +161,7 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     emptyLabel_ = new QLabel(emptyPage_);
     emptyLabel_->setAlignment(Qt::AlignCenter);
     emptyLabel_->setWordWrap(true);
-    showAll_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Show all chats"), {}, emptyPage_);
+    showAll_ = new VeltoButton(VeltoButton::Kind::tonal, QStringLiteral("Show all chats"), {}, emptyPage_);
     connect(showAll_, &QPushButton::clicked, this, [this] { filter_->set(false); });
     noFriends_ = new VeltoNoZavevidYet(true, {}, emptyPage_);
     emptyLayout->addSpacing(Theme::of(this).metrics.spacing.xxl + Theme::of(this).metrics.spacing.l);
@@ -192,7 +192,7 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     layout->addWidget(frame_);
 
     // Floats over the list's bottom right corner; the list keeps room below its last row.
-    newChat_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("New chat"), QStringLiteral("chat"), this);
+    newChat_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("New chat"), QStringLiteral("add_comment"), this);
     newChat_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     newChat_->setAccessibleName(QStringLiteral("New chat"));
     newChat_->setToolTip(QStringLiteral("New chat"));

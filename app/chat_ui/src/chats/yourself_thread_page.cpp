@@ -9,7 +9,6 @@
 #include "platform/src/app_folders.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -19,17 +18,25 @@
 #include "ui/src/velto_search_field.h"
 #include "words/src/velto_when.h"
 
+#include <QAbstractListModel>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 namespace velto {
 
@@ -51,6 +58,177 @@ ChatThread threadOf(const QString& id) {
 }
 
 }  // namespace
+
+// One row of the log: a day's label (no line) or a line's card with its caption and the
+// search terms it marks.
+struct YourselfLogEntry {
+    QString words;
+    QString caption;
+    QStringList terms;
+    // The line's place among the log's lines, and its id; none for a day's label.
+    int line = -1;
+    QString lineId;
+
+    bool sameAs(const YourselfLogEntry& other) const {
+        return words == other.words && caption == other.caption && terms == other.terms && lineId == other.lineId &&
+               (line < 0) == (other.line < 0);
+    }
+};
+
+// The log's rows, with each row's height kept for the width it was measured at: opening a long
+// log measures every row once, and a new line measures only itself.
+class YourselfLogModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(entries_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const YourselfLogEntry& entry = entries_[size_t(index.row())];
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return entry.words;
+        return {};
+    }
+    const YourselfLogEntry& entry(int row) const { return entries_[size_t(row)]; }
+    const ChatLine* lineAt(int row) const {
+        const int line = entries_[size_t(row)].line;
+        return line < 0 ? nullptr : &lines_[size_t(line)];
+    }
+
+    // Lines added after the ones shown are new rows; any other change shows the log afresh.
+    void setEntries(std::vector<YourselfLogEntry> entries, std::vector<ChatLine> lines) {
+        lines_ = std::move(lines);
+        const size_t kept = entries_.size();
+        const bool grows = entries.size() > kept &&
+                           std::equal(entries_.begin(), entries_.end(), entries.begin(),
+                                      [](const YourselfLogEntry& a, const YourselfLogEntry& b) { return a.sameAs(b); });
+        if (grows) {
+            beginInsertRows({}, int(kept), int(entries.size()) - 1);
+            entries_ = std::move(entries);
+            heights_.resize(entries_.size(), -1);
+            endInsertRows();
+            return;
+        }
+        if (entries.size() == kept && std::equal(entries_.begin(), entries_.end(), entries.begin(),
+                                                 [](const YourselfLogEntry& a, const YourselfLogEntry& b) { return a.sameAs(b); }))
+            return;
+        beginResetModel();
+        entries_ = std::move(entries);
+        heights_.assign(entries_.size(), -1);
+        endResetModel();
+    }
+
+    int rowHeight(const QWidget* look, int row, int width) const {
+        if (width != measuredWidth_) {
+            heights_.assign(entries_.size(), -1);
+            measuredWidth_ = width;
+        }
+        int& height = heights_[size_t(row)];
+        if (height < 0) {
+            const YourselfLogEntry& entry = entries_[size_t(row)];
+            height = entry.line >= 0 ? LogLineCard::heightFor(look, width, entry.words, entry.caption, entry.terms)
+                                : look->fontMetrics().height() + 8;
+        }
+        return height;
+    }
+
+    // The whole log's height at the view's width, with the view's spacing around each row.
+    int height(const QListView* view) const {
+        const int width = view->viewport()->width();
+        int total = 0;
+        for (int row = 0; row < rowCount(); ++row) total += rowHeight(view, row, width) + 2 * view->spacing();
+        return total;
+    }
+
+private:
+    std::vector<YourselfLogEntry> entries_;
+    std::vector<ChatLine> lines_;
+    mutable std::vector<int> heights_;
+    mutable int measuredWidth_ = -1;
+};
+
+// Paints a line's card as LogLineCard draws it, and a day's label centred in the page's text.
+class YourselfLogDelegate : public QStyledItemDelegate {
+public:
+    YourselfLogDelegate(QListView* view, const YourselfLogModel* model) : QStyledItemDelegate(view), view_(view), model_(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const int width = view_->viewport()->width();
+        return QSize(width - 2 * view_->spacing(), model_->rowHeight(view_, index.row(), width));
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const YourselfLogEntry& entry = model_->entry(index.row());
+        if (entry.line >= 0) {
+            LogLineCard::paint(*painter, view_, option.rect, entry.words, entry.caption, entry.terms, false);
+            return;
+        }
+        painter->save();
+        painter->setFont(view_->font());
+        painter->setPen(view_->palette().color(QPalette::WindowText));
+        painter->drawText(option.rect, Qt::AlignCenter, entry.words);
+        painter->restore();
+    }
+
+private:
+    QListView* view_;
+    const YourselfLogModel* model_;
+};
+
+// The log's list: the page's surface behind it, no selection, and a long press (a right click)
+// or the menu key on a line runs `hold` with it.
+class YourselfLogView : public QListView {
+public:
+    YourselfLogView(std::function<void(const ChatLine&)> hold, QWidget* parent) : QListView(parent), hold_(std::move(hold)) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setResizeMode(QListView::Adjust);
+        setUniformItemSizes(false);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    // A mouse's comes through the viewport, in its coordinates; the keyboard's holds the current row.
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        holdAt(event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos()));
+        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Menu) {
+            holdAt(currentIndex());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+public:
+    // The list stands as tall as its rows while they fit. Until it shows with its width, its rows
+    // are measured when it does.
+    void fitRows() {
+        if (!isVisible()) return;
+        if (auto* log = static_cast<YourselfLogModel*>(model())) setMaximumHeight(log->height(this) + 2 * frameWidth());
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QListView::showEvent(event);
+        fitRows();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QListView::resizeEvent(event);
+        // The rows' heights follow the width.
+        if (event->size().width() != event->oldSize().width()) fitRows();
+    }
+
+private:
+    void holdAt(const QModelIndex& index) {
+        if (!index.isValid() || !hold_) return;
+        if (const ChatLine* line = static_cast<const YourselfLogModel*>(model())->lineAt(index.row())) hold_(*line);
+    }
+
+    std::function<void(const ChatLine&)> hold_;
+};
 
 QString yourselfThreadText(const QString& threadName, const std::vector<ChatLine>& lines, Timestamp now) {
     QString text = QStringLiteral("Velto  -  Yourself: ") + threadName + QLatin1Char('\n');
@@ -96,22 +274,22 @@ YourselfThreadPage::YourselfThreadPage(QString id, QWidget* parent)
     searchLayout->addWidget(close);
     searchRow_->hide();
 
-    // The log is drawn on the page's surface, newest at the bottom.
-    log_ = new QScrollArea(this);
-    log_->setAccessibleName(thread_.name);
-    log_->setFrameShape(QFrame::NoFrame);
-    log_->setWidgetResizable(true);
-    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rows = new QWidget(log_);
-    auto* column = new QVBoxLayout(rows);
+    // The log is drawn on the page's surface, newest at the bottom. Its rows are painted, so a
+    // long log costs no widget per line.
+    logArea_ = new QWidget(this);
+    auto* column = new QVBoxLayout(logArea_);
     const Spacing& spacing = Theme::of(this).metrics.spacing;
     column->setContentsMargins(spacing.s, spacing.s, spacing.s, spacing.s);
-    // The newest entry is at the bottom, the entries together at the bottom while they are few.
+    column->setSpacing(0);
+    model_ = new YourselfLogModel(this);
+    log_ = new YourselfLogView([this](const ChatLine& line) { copyLine(line); }, logArea_);
+    log_->setAccessibleName(thread_.name);
+    log_->setModel(model_);
+    log_->setItemDelegate(new YourselfLogDelegate(log_, model_));
+    log_->setSpacing(spacing.xs / 2);
+    // The entries stand together at the bottom while they are few.
     column->addStretch(1);
-    rows_ = new KeyedRowList(rows);
-    rows_->layout()->setSpacing(spacing.xs);
-    column->addWidget(rows_);
-    log_->setWidget(rows);
+    column->addWidget(log_);
     connect(log_->verticalScrollBar(), &QScrollBar::rangeChanged, log_, [this](int, int max) { log_->verticalScrollBar()->setValue(max); });
     empty_ = new QLabel(this);
     empty_->setAlignment(Qt::AlignCenter);
@@ -125,7 +303,7 @@ YourselfThreadPage::YourselfThreadPage(QString id, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(searchRow_);
-    layout->addWidget(log_, 1);
+    layout->addWidget(logArea_, 1);
     layout->addWidget(empty_, 1);
     layout->addWidget(foot);
 
@@ -145,6 +323,7 @@ void YourselfThreadPage::setSearching(bool on) {
 
 std::vector<ChatLine> YourselfThreadPage::shownLines() const {
     const QStringList terms = searching_ ? yourselfSearchTerms(search_->text()) : QStringList{};
+    if (terms.isEmpty()) return VeltoChat::instance().yourself().linesIn(id_);
     std::vector<ChatLine> shown;
     for (const ChatLine& line : VeltoChat::instance().yourself().linesIn(id_)) {
         const QString words = VeltoChat::wordsFor(line).toLower();
@@ -157,55 +336,32 @@ std::vector<ChatLine> YourselfThreadPage::shownLines() const {
 QString YourselfThreadPage::emptyText() const { return empty_->isHidden() ? QString() : empty_->text(); }
 
 void YourselfThreadPage::redraw() {
-    const std::vector<ChatLine> lines = shownLines();
+    std::vector<ChatLine> lines = shownLines();
     const QStringList terms = searching_ ? yourselfSearchTerms(search_->text()) : QStringList{};
-    // An entry is a day's label or a line's card, known by what it shows: a new line adds its
-    // card and the others stay as they are.
-    struct Entry {
-        QString key;
-        std::function<QWidget*(QWidget* parent)> make;
-        bool card = false;
-    };
-    std::vector<Entry> entries;
-    QHash<QString, int> seen;
-    const auto add = [&](const QStringList& shows, std::function<QWidget*(QWidget*)> make, bool card) {
-        const QString look = shows.join(QLatin1Char('\n'));
-        entries.push_back({look + QLatin1Char('\n') + QString::number(seen[look]++), std::move(make), card});
-    };
+    std::vector<YourselfLogEntry> entries;
+    entries.reserve(lines.size() + 8);
     const Timestamp now = Clock::nowUtc();
     for (size_t i = 0; i < lines.size(); ++i) {
         const ChatLine& line = lines[i];
-        if (i == 0 || !sameChatDay(lines[i - 1].at, line.at)) {
-            const QString day = chatDay(line.at, now);
-            add({QStringLiteral("day"), day}, [day](QWidget* parent) -> QWidget* {
-                auto* label = new QLabel(day, parent);
-                label->setAlignment(Qt::AlignCenter);
-                return label;
-            }, false);
-        }
+        if (i == 0 || !sameChatDay(lines[i - 1].at, line.at)) entries.push_back({chatDay(line.at, now), {}, {}, -1, {}});
         QString detail = chatClock(line.at);
         const QString device = deviceOf(line);
         if (!device.isEmpty()) detail += QStringLiteral(" · ") + device;
-        add({QStringLiteral("line"), line.id, line.text, detail, terms.join(QLatin1Char(' '))},
-            [this, line, detail, terms](QWidget* parent) -> QWidget* {
-                return new LogLineCard(line.text, detail, terms, [this, line] { copyLine(line); }, false, parent);
-            }, true);
+        entries.push_back({line.text, detail, terms, int(i), line.id});
     }
-    rows_->setItems(entries, [](const Entry& entry) { return entry.key; },
-                    [this](const Entry& entry) { return entry.make(rows_); }, [](QWidget*, const Entry&) {});
-    cards_.clear();
-    for (const Entry& entry : entries)
-        if (entry.card) cards_.push_back(static_cast<LogLineCard*>(rows_->row(entry.key)));
-    if (lines.empty()) {
+    const bool none = lines.empty();
+    model_->setEntries(std::move(entries), std::move(lines));
+    if (none) {
         empty_->setText(!terms.isEmpty() ? QStringLiteral("Nothing here says \"") + search_->text().trimmed() + QStringLiteral("\".")
                                          : QStringLiteral("Nothing logged yet. Sign-ins, contact backups, sharing sessions and "
                                                           "other account news show here."));
-        log_->hide();
+        logArea_->hide();
         empty_->show();
         return;
     }
     empty_->hide();
-    log_->show();
+    logArea_->show();
+    static_cast<YourselfLogView*>(log_)->fitRows();
 }
 
 void YourselfThreadPage::copyLine(const ChatLine& line) {

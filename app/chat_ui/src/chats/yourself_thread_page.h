@@ -1,6 +1,6 @@
 #pragma once
 // One read-only thread of the Yourself chat (System Messages or the locate thread) as a log:
-// day labels and one card per line, newest at the bottom; it searches the lines, copies one on
+// day labels and one painted card per line, newest at the bottom; it searches the lines, copies one on
 // a long press, exports the whole thread as a text file and fetches new system messages.
 #include "chat_simple/src/models/chat_line.h"
 #include "chat_simple/src/models/chat_thread.h"
@@ -12,14 +12,12 @@
 #include <vector>
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
+class QListView;
 
 namespace velto {
 
-class KeyedRowList;
-class LogLineCard;
 class TextController;
+class YourselfLogModel;
 
 // The thread's text as exported: a heading, the time of export, then every line.
 QString yourselfThreadText(const QString& threadName, const std::vector<ChatLine>& lines, Timestamp now);
@@ -36,8 +34,8 @@ public:
     TextController& search() { return *search_; }
     // The lines shown now, after the search.
     std::vector<ChatLine> shownLines() const;
-    // One card per shown line, oldest first; the day labels stand between them.
-    const std::vector<LogLineCard*>& cards() const { return cards_; }
+    // The log's rows, oldest first: a day's label before its first line, then a card per line.
+    QListView* log() const { return log_; }
     QString emptyText() const;
     // Writes the text file and hands it to the save dialog.
     QCoro::Task<> exportThread();
@@ -51,9 +49,9 @@ private:
     bool searching_ = false;
     TextController* search_;
     QWidget* searchRow_;
-    QScrollArea* log_;
-    KeyedRowList* rows_;
-    std::vector<LogLineCard*> cards_;
+    YourselfLogModel* model_;
+    QWidget* logArea_;
+    QListView* log_;
     QLabel* empty_;
 };
 

@@ -104,40 +104,52 @@ LogLineCard::LogLineCard(QString words, QString caption, QStringList terms, std:
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-QRectF LogLineCard::cardRect(int width) const {
-    const Theme& theme = Theme::of(this);
+QRectF LogLineCard::cardRect(const QWidget* look, int width, const QString& words, const QString& caption, const QStringList& terms) {
+    const Theme& theme = Theme::of(look);
     const double inner = std::min(cardMaxWidth, width - 2 * cardSide) - 24;
-    const QSizeF words = wordsSize(words_, theme.text.bodyMedium.fontFor(this), inner, 0, bubble_words::markedRanges(words_, terms_));
-    const QSizeF caption = wordsSize(caption_, theme.text.labelSmall.fontFor(this), inner);
-    const double cardWidth = std::max(words.width(), caption.width()) + 24;
-    const double height = 8 + words.height() + 2 + caption.height() + 8;
+    const QSizeF wordsBox = wordsSize(words, theme.text.bodyMedium.fontFor(look), inner, 0, bubble_words::markedRanges(words, terms));
+    const QSizeF captionBox = wordsSize(caption, theme.text.labelSmall.fontFor(look), inner);
+    const double cardWidth = std::max(wordsBox.width(), captionBox.width()) + 24;
+    const double height = 8 + wordsBox.height() + 2 + captionBox.height() + 8;
     // At the page's right edge.
     return QRectF(width - cardSide - cardWidth, 4, cardWidth, height);
 }
 
 QSize LogLineCard::sizeHint() const { return QSize(int(cardMaxWidth + 2 * cardSide), heightForWidth(int(cardMaxWidth + 2 * cardSide))); }
 
-int LogLineCard::heightForWidth(int width) const { return int(std::ceil(cardRect(width).height() + 8)); }
+int LogLineCard::heightForWidth(int width) const { return heightFor(this, width, words_, caption_, terms_); }
+
+int LogLineCard::heightFor(const QWidget* look, int width, const QString& words, const QString& caption, const QStringList& terms) {
+    return int(std::ceil(cardRect(look, width, words, caption, terms).height() + 8));
+}
 
 void LogLineCard::paintEvent(QPaintEvent*) {
-    const Theme& theme = Theme::of(this);
-    const ColorScheme& scheme = theme.scheme;
     QPainter painter(this);
+    paint(painter, this, rect(), words_, caption_, terms_, faded_);
+}
+
+void LogLineCard::paint(QPainter& painter, const QWidget* look, const QRect& row, const QString& words, const QString& caption,
+                        const QStringList& terms, bool faded) {
+    const Theme& theme = Theme::of(look);
+    const ColorScheme& scheme = theme.scheme;
+    painter.save();
+    painter.translate(row.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(faded_ ? 0.6 : 1.0);
-    const QRectF card = cardRect(width());
+    painter.setOpacity(faded ? 0.6 : 1.0);
+    const QRectF card = cardRect(look, row.width(), words, caption, terms);
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
     painter.fillPath(path, scheme.surfaceContainerHigh.value_or(scheme.surface));
-    const QFont wordsFont = theme.text.bodyMedium.fontFor(this);
-    const auto marks = bubble_words::markedRanges(words_, terms_);
-    const QSizeF words = wordsSize(words_, wordsFont, card.width() - 24, 0, marks);
-    paintWords(painter, words_, wordsFont, QRectF(card.left() + 12, card.top() + 8, card.width() - 24, words.height()),
+    const QFont wordsFont = theme.text.bodyMedium.fontFor(look);
+    const auto marks = bubble_words::markedRanges(words, terms);
+    const QSizeF wordsBox = wordsSize(words, wordsFont, card.width() - 24, 0, marks);
+    paintWords(painter, words, wordsFont, QRectF(card.left() + 12, card.top() + 8, card.width() - 24, wordsBox.height()),
                scheme.onSurface, marks, 0, Qt::AlignLeft);
-    const QFont captionFont = theme.text.labelSmall.fontFor(this);
-    paintWords(painter, caption_, captionFont,
-               QRectF(card.left() + 12, card.top() + 8 + words.height() + 2, card.width() - 24, card.height()),
+    const QFont captionFont = theme.text.labelSmall.fontFor(look);
+    paintWords(painter, caption, captionFont,
+               QRectF(card.left() + 12, card.top() + 8 + wordsBox.height() + 2, card.width() - 24, card.height()),
                theme.mutedText(), {}, 0, Qt::AlignLeft);
+    painter.restore();
 }
 
 void LogLineCard::contextMenuEvent(QContextMenuEvent* event) {

@@ -4,11 +4,13 @@
 // history), a day's separator drawn as the chat draws it, a row of the message menu, and the
 // composer's plus button.
 #include <QDate>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QPainter;
 
 namespace velto {
 
@@ -33,13 +35,19 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // The same card drawn without a widget, for lists that paint their rows: its height in a
+    // row `width` wide, and the card painted into `row` in the fonts and colours of `look`.
+    static int heightFor(const QWidget* look, int width, const QString& words, const QString& caption, const QStringList& terms);
+    static void paint(QPainter& painter, const QWidget* look, const QRect& row, const QString& words, const QString& caption,
+                      const QStringList& terms, bool faded);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QRectF cardRect(int width) const;
+    static QRectF cardRect(const QWidget* look, int width, const QString& words, const QString& caption, const QStringList& terms);
 
     QString words_;
     QString caption_;

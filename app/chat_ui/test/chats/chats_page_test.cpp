@@ -44,6 +44,7 @@
 #include "ui/src/unread_filter.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_folds.h"
+#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 
 #include "screen_probe.h"
@@ -530,6 +531,33 @@ TEST_F(ChatsPageTest, SearchAndTheUnreadFilter) {
     EXPECT_EQ(prefs.getBool(UnreadFilter::key), true);
 }
 
+// With no unread chat to show under the unread filter the page offers "Show all chats" on the tonal
+// colours, and the floating "New chat" button leads with the add-comment icon.
+TEST_F(ChatsPageTest, TheEmptyUnreadStateAndTheNewChatButtonWearTheirLooks) {
+    VirtualTime time;
+    ChatsPage page(nullptr, {}, prefs);
+    page.resize(420, 760);
+    page.show();
+    ScreenProbe probe(&page);
+    page.search().setText(QStringLiteral("nobody"));
+    page.unreadFilter().set(true);
+    QPushButton* showAll = nullptr;
+    for (auto* button : page.findChildren<QPushButton*>())
+        if (button->accessibleName() == QStringLiteral("Show all chats")) showAll = button;
+    ASSERT_NE(showAll, nullptr);
+    ASSERT_TRUE(probe.waitFor([&] { return showAll->isVisible(); }));
+    const ColorScheme& scheme = Theme::of(&page).scheme;
+    const QImage shot = showAll->grab().toImage();
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 8 + 2);
+    EXPECT_EQ(middle.rgb(), scheme.secondaryContainer.value_or(scheme.surface).rgb());
+
+    ASSERT_FALSE(VeltoIcons::glyph(QStringLiteral("add_comment")).isEmpty());
+    const QSize size = page.newChatButton()->iconSize();
+    const QImage drawn = page.newChatButton()->icon().pixmap(size).toImage();
+    const QImage addComment = VeltoIcons::pixmap(QStringLiteral("add_comment"), size.width(), scheme.onPrimary).toImage();
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32), addComment.convertToFormat(QImage::Format_ARGB32));
+}
+
 TEST_F(ChatsPageTest, ClearingAllUnseenSaysHowManyChats) {
     Navigator root;
     ChatsPage* shown = nullptr;
@@ -569,16 +597,28 @@ TEST_F(ChatsPageTest, TheThreadExportHoldsEveryLineWhileASearchIsOn) {
     EXPECT_TRUE(text.contains(QStringLiteral("] Contacts backed up\n")));
 }
 
-TEST_F(ChatsPageTest, ANewLogLineKeepsTheCardsAlreadyShown) {
+// A long log is painted rows, not a widget per line: a log of many lines holds no more widgets
+// than a log of one. A new line is one more row; the rows shown stay as they are.
+TEST_F(ChatsPageTest, TheLogPaintsItsLinesAndANewLineIsOneMoreRow) {
     const QString system = QStringLiteral("system");
     engine().yourself();
-    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys1"), 5, false, {system}));
+    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys0"), 5, false, {system}));
+    const qsizetype widgetsForOne = YourselfThreadPage(system).findChildren<QWidget*>().size();
+    for (int i = 1; i < 300; ++i)
+        engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys%1").arg(i), 5 + i * 30, false, {system}));
     YourselfThreadPage page(system);
-    ASSERT_EQ(page.cards().size(), 1u);
-    QPointer<LogLineCard> first = page.cards().front();
-    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys2"), 6, false, {system}));
-    ASSERT_EQ(page.cards().size(), 2u);
-    EXPECT_EQ(page.cards().front(), first.data());
+    ASSERT_EQ(page.shownLines().size(), 300u);
+    EXPECT_EQ(page.findChildren<QWidget*>().size(), widgetsForOne);
+
+    QAbstractItemModel* rows = page.log()->model();
+    const int before = rows->rowCount();
+    EXPECT_EQ(rows->data(rows->index(before - 1, 0), Qt::AccessibleTextRole).toString(), QStringLiteral("words of sys299"));
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    engine().addLine(QStringLiteral("self"), lineAt(QStringLiteral("sys300"), 5 + 299 * 30 + 1, false, {system}));
+    EXPECT_EQ(rows->rowCount(), before + 1);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
 }
 
 TEST_F(ChatsPageTest, TheThreadLogIsCardsThatMarkTheSearchAndCopyWhenHeld) {
@@ -594,17 +634,25 @@ TEST_F(ChatsPageTest, TheThreadLogIsCardsThatMarkTheSearchAndCopyWhenHeld) {
     root.open(PageRoute::of([&] { return page = new YourselfThreadPage(system, &root); }));
     root.show();
     ScreenProbe probe(&root);
-    ASSERT_TRUE(probe.waitFor([&] { return page && page->isVisible() && !page->cards().empty(); }));
-    const QImage plain = page->cards().back()->grab().toImage();
+    ASSERT_TRUE(probe.waitFor([&] { return page && page->isVisible() && page->log()->isVisible(); }));
+    QListView* log = page->log();
+    const auto lastCard = [&] {
+        const QModelIndex last = log->model()->index(log->model()->rowCount() - 1, 0);
+        return std::pair{log->visualRect(last), log->viewport()->grab(log->visualRect(last)).toImage()};
+    };
+    const auto [plainRect, plain] = lastCard();
+    ASSERT_FALSE(plainRect.isEmpty());
     page->setSearching(true);
     page->search().setText(QStringLiteral("laptop"));
-    ASSERT_EQ(page->cards().size(), 1u);
-    LogLineCard* card = page->cards().back();
-    EXPECT_NE(card->grab().toImage(), plain) << "the search term is marked";
+    ASSERT_EQ(page->shownLines().size(), 1u);
+    ASSERT_TRUE(probe.waitFor([&] { return log->isVisible() && !log->visualRect(log->model()->index(1, 0)).isEmpty(); }));
+    const auto [markedRect, marked] = lastCard();
+    EXPECT_NE(marked, plain) << "the search term is marked";
 
     QGuiApplication::clipboard()->clear();
-    QContextMenuEvent held(QContextMenuEvent::Mouse, card->rect().center(), card->mapToGlobal(card->rect().center()));
-    QApplication::sendEvent(card, &held);
+    const QPoint at = markedRect.center();
+    QContextMenuEvent held(QContextMenuEvent::Mouse, at, log->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(log->viewport(), &held);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), signIn.text);
     EXPECT_EQ(NotificationBar::lastLoggedText(), QStringLiteral("Copied."));
 }
