@@ -6,8 +6,8 @@ delivery benchmark (bench/socket_delivery_bench.cpp), not here: a loaded machine
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _children, _name, _pump, _role, _showing, _walk, click,
-                          start_keyring, wait_for)
+from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, _showing, _walk, click,
+                          start_keyring, wait_for, wait_ready)
 
 ROW = "list item"
 
@@ -19,7 +19,7 @@ def lines_of(messages):
     return [_name(node) for node in _children(messages) if _role(node) == ROW]
 
 
-def wait_for_row(window, words, timeout=30):
+def wait_for_row(window, words, timeout=DEFAULT_WAIT):
     """The first showing list row that reads the words."""
     deadline = time.monotonic() + timeout
     while True:
@@ -44,15 +44,14 @@ class ChatLinesTest(UiTestCase):
         ben, _ = self.chat_member(service, "ben")
         ben.chat_send(anna.user_id, "hello from ben")
         click(wait_for_row(window, "hello from ben"))
-        time.sleep(2)  # the page is being built
-        messages = wait_for(window, "list", "Messages", timeout=20)
-        deadline = time.monotonic() + 20
+        messages = wait_for(wait_ready(window), "list", "Messages")
+        deadline = time.monotonic() + DEFAULT_WAIT
         while not any(": hello from ben, " in line for line in lines_of(messages)):
             self.assertLess(time.monotonic(), deadline, f"the first line is not read; the rows read {lines_of(messages)}")
             time.sleep(0.2)
 
         ben.chat_send(anna.user_id, "Lake at noon?")
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + DEFAULT_WAIT
         while True:
             rows = lines_of(messages)
             if rows and ": Lake at noon?, " in rows[-1]:

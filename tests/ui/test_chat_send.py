@@ -6,12 +6,11 @@ import os
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 import zlib
 
 from velto_driver import (_accessibility, bring_to_front, BUILD_DIR, open_chat, press, type, UiTestCase, wait_for,
-                          wait_for_starting)
+                          wait_for_starting, wait_until)
 
 CLIPBOARD = os.path.join(BUILD_DIR, "tests", "ui", "velto_clipboard_picture")
 # X keycodes of the virtual display's keyboard.
@@ -41,12 +40,13 @@ def press_key(code, with_control=False):
     key(code, pyatspi.KEY_PRESSRELEASE)
     if with_control:
         key(CONTROL, pyatspi.KEY_RELEASE)
-    time.sleep(0.3)
 
 
 def focus(control):
+    """Gives the control the keyboard focus, once it says it has it."""
+    pyatspi = _accessibility()
     control.queryComponent().grabFocus()
-    time.sleep(0.3)
+    wait_until(lambda: control.getState().contains(pyatspi.STATE_FOCUSED), f"'{control.name}' took no focus")
 
 
 class ChatSendTest(UiTestCase):
@@ -77,19 +77,18 @@ class ChatSendTest(UiTestCase):
         press_key(RETURN)
 
         # Ben's chat with Anna reads it, in his chats list.
-        wait_for_starting(ben, f"{anna_member.pin}, Lunch at noon?", ROW, timeout=30)
+        wait_for_starting(ben, f"{anna_member.pin}, Lunch at noon?", ROW)
 
         # Anna pastes a picture into the box and sends it.
         self.picture_on_clipboard()
         bring_to_front(anna_app)
         focus(wait_for(anna, "text", "Message"))
         press_key(V, with_control=True)
-        wait_for_starting(anna, "Remove pasted-", "push button", timeout=30)
+        wait_for_starting(anna, "Remove pasted-", "push button")
         press(wait_for(anna, "push button", "Send"))
-        time.sleep(2)
 
         # Ben's chat with Anna now ends with her picture.
-        wait_for_starting(ben, f"{anna_member.pin}, Photo", ROW, timeout=30)
+        wait_for_starting(ben, f"{anna_member.pin}, Photo", ROW)
 
 
 if __name__ == "__main__":

@@ -6,11 +6,11 @@ import unittest
 
 import time
 
-from velto_driver import (DEFAULT_WAIT, UiTestCase, find, find_all, is_enabled, practise_log_in, press, start_keyring,
+from velto_driver import (DEFAULT_WAIT, UiTestCase, find, find_all, is_enabled, practise_log_in, press, press_and_settle,
+                          start_keyring,
                           texts, type, wait_for, wait_for_home, wait_for_root_screen)
 
 
-SETTLE = 2  # seconds
 
 
 def drill_number(window):
@@ -48,11 +48,7 @@ class SignUpTest(UiTestCase):
         return number
 
     def press_and_settle(self, control):
-        """Presses a control that changes the whole page, then lets the page settle: Qt's
-        accessibility bridge has crashed when asked about the window's tree while a new page
-        builds (QAccessibleCache::idForObject), so nothing asks meanwhile."""
-        press(control)
-        time.sleep(SETTLE)
+        press_and_settle(control)
 
     def enabled_ok(self, window):
         """The OK of the row to type now: only that one takes a press."""

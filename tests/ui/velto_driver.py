@@ -677,9 +677,7 @@ def log_in_at_chats(app, member):
 def open_chat(window, name):
     """Opens the chat whose row starts with `name` (a nickname, or the pin of a member without
     one); the conversation's message box."""
-    click(wait_for_starting(window, name, "list item", timeout=30))
-    time.sleep(PAGE_SETTLE)  # the page is being built
-    return wait_for(window, "text", "Message", timeout=20)
+    return open_chat_row(window, name)
 
 
 # The home's profile icon: its name starts so, followed by any badge it reads out.
@@ -939,17 +937,44 @@ def start_keyring(test):
 
 # --- the road through the pages --------------------------------------------------------------
 
-# Seconds to leave a page alone after a press that replaces it: Qt's accessibility bridge has
-# crashed when asked about the window's tree while a new page builds.
-PAGE_SETTLE = 2
 # X keycode of Return on the virtual display's keyboard.
 RETURN_KEY = 36
 
 
+def _busy_page(node, pyatspi):
+    # The first showing control under node that says it is busy (a page whose first load runs);
+    # what does not show is not read further.
+    state = _safe(node.getState)
+    if state is None or not state.contains(pyatspi.STATE_SHOWING):
+        return None
+    if state.contains(pyatspi.STATE_BUSY):
+        return node
+    for child in _children(node):
+        found = _busy_page(child, pyatspi)
+        if found is not None:
+            return found
+    return None
+
+
+def wait_ready(window, timeout=DEFAULT_WAIT):
+    """Waits until no page showing in the window says it is busy (its first load runs), so what
+    it shows is what it has. Returns the window."""
+    pyatspi = _accessibility()
+
+    def look():
+        _pump()
+        window.clear_cache()
+        return window if _busy_page(window, pyatspi) is None else None
+    return _wait_until(look, "ready page (a page stayed busy)", window, timeout)
+
+
 def press_and_settle(control):
-    """Presses a control that changes the whole page; the caller waits for what the new page
-    shows."""
+    """Presses a control that changes the whole page, then waits until the new page is ready.
+    A press is answered before the program acts on it, so the program's next answer already
+    counts the new page."""
+    window = _window_of(control)
     press(control)
+    wait_ready(window)
 
 
 def once_enabled(window, role, name, timeout=DEFAULT_WAIT):
@@ -1013,6 +1038,7 @@ def go_back(window):
 def own_pin(window):
     """The member's public pin, as their "My code" page shows it; back on the home afterwards."""
     choose_in_profile_menu(window, "My code")
+    wait_ready(window)
     caption = "Your public pin. Your login number stays private."
     wait_for(window, "label", caption)
 
@@ -1052,8 +1078,7 @@ def open_chat_row(window, starts_with, timeout=DEFAULT_WAIT, tries=3):
 
     def look():
         nonlocal clicked, clicks
-        box = find(window, "text", "Message")
-        if box is not None:
+        if wait_ready(window) and (box := find(window, "text", "Message")) is not None:
             return box
         if clicks < tries and time.monotonic() - clicked > TAP_AGAIN_AFTER:
             again = next((node for node, _ in _walk(window) if _has_role(node, "list item")

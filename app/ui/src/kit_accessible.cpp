@@ -1,4 +1,6 @@
 #include "ui/src/kit_accessible.h"
+
+#include "ui/src/page_frame.h"
 #include <QAccessible>
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
@@ -114,12 +116,25 @@ private:
     }
 };
 
+// A page is announced busy while its first load runs and ready after, as a screen reader tells
+// it; its other answers are Qt's own.
+class PageFrameAccessible : public QAccessibleWidget {
+public:
+    explicit PageFrameAccessible(PageFrame* frame) : QAccessibleWidget(frame) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = static_cast<const PageFrame*>(widget())->state() == PageFrame::State::loading;
+        return state;
+    }
+};
+
 QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
     if (widget->property(buttonMark).isValid()) return new KitButtonAccessible(widget);
     if (widget->property(pictureMark).isValid()) return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (widget->property(groupMark).isValid()) return new QAccessibleWidget(widget, QAccessible::Grouping);
+    if (className == QLatin1String("velto::PageFrame")) return new PageFrameAccessible(static_cast<PageFrame*>(widget));
     // Text fields and lists have interfaces of their own, asked for under their own class
     // names before these.
     if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))

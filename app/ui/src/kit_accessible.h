@@ -3,6 +3,8 @@
 // widgets. Qt announces a plain QWidget as a nameless filler with nothing to press; a widget
 // marked here is announced as a push button under its accessible name, and its press action
 // taps it in the middle, as a member's click would.
+// A page frame is announced busy while it loads, so a screen reader (and the tests) can tell when
+// the page in front is ready.
 class QWidget;
 
 namespace velto::KitAccessible {

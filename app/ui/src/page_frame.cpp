@@ -3,6 +3,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/friendly_error.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_loading.h"
@@ -10,6 +11,7 @@
 #include "toolkit/src/ui/one_line_label.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +37,7 @@ bool takesTyping(const QWidget* widget) {
 }  // namespace
 
 PageFrame::PageFrame(const QString& title, QWidget* parent) : QWidget(parent) {
+    KitAccessible::install();
     const StyleMetrics& m = Theme::of(parent).metrics;
     QVBoxLayout* layout = flushColumn(this);
     layout->addWidget(buildTitleBar());
@@ -136,8 +139,18 @@ void PageFrame::addAction(QWidget* action) {
     actions_->setVisible(state_ == State::content);
 }
 
+void PageFrame::setState(State state) {
+    const bool wasBusy = state_ == State::loading;
+    state_ = state;
+    if (wasBusy == (state_ == State::loading) || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void PageFrame::showContent() {
-    state_ = State::content;
+    setState(State::content);
     stateText_.clear();
     states_->setCurrentWidget(scroll_);
     actions_->setVisible(actionsLayout_->count() > 1);
@@ -159,7 +172,7 @@ void PageFrame::showError(std::exception_ptr error, std::function<void()> retry)
 }
 
 void PageFrame::showMessage(State state, const QString& text, std::function<void()> retry) {
-    state_ = state;
+    setState(state);
     stateText_ = text;
     actions_->hide();
     if (stateView_) {

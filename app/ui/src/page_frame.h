@@ -55,6 +55,7 @@ public:
     void showEmpty(const QString& text);
     // The kit's sentence for the failure, and "Try again" when there is a retry.
     void showError(std::exception_ptr error, std::function<void()> retry = {});
+    // Loading is announced to screen readers as busy, the others as ready.
     State state() const { return state_; }
     // What the loading, empty or error state shows; empty while the content shows.
     QString stateText() const;
@@ -70,6 +71,8 @@ protected:
 private:
     QWidget* buildTitleBar();
     void showMessage(State state, const QString& text, std::function<void()> retry);
+    // Announces the change to the accessibility bus when the page becomes busy or ready.
+    void setState(State state);
     void updateTitleBar();
     void focusFirstField();
 

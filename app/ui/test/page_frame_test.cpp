@@ -6,6 +6,7 @@
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_icons.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +15,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using namespace velto;
 
@@ -138,6 +142,30 @@ TEST_F(FrameTest, StatesStandInForTheBodyAndTheErrorIsTheKitsSentence) {
     EXPECT_EQ(page->state(), PageFrame::State::content);
     EXPECT_TRUE(page->stateText().isEmpty());
     EXPECT_TRUE(save->isVisible());
+}
+
+// What a screen reader (and the window tests) reads: the page is busy while it loads, and ready
+// in each other state.
+TEST_F(FrameTest, APageIsBusyOnlyWhileItLoads) {
+    PageFrame* page = push();
+    QAccessibleInterface* pageRead = QAccessible::queryAccessibleInterface(page);
+    ASSERT_NE(pageRead, nullptr);
+    EXPECT_FALSE(pageRead->state().busy);
+
+    const std::vector<std::pair<std::function<void()>, bool>> steps{
+        {[&] { page->showLoading("friends"); }, true},
+        {[&] { page->showEmpty("No friends yet."); }, false},
+        {[&] { page->showLoading("friends"); }, true},
+        {[&] { page->showError(std::make_exception_ptr(std::runtime_error("down")), {}); }, false},
+        {[&] { page->showLoading("friends"); }, true},
+        {[&] { page->showContent(); }, false},
+    };
+    for (const auto& [step, busy] : steps) {
+        step();
+        EXPECT_EQ(pageRead->state().busy, busy) << int(page->state());
+    }
+    // Its role and name stay Qt's own.
+    EXPECT_EQ(pageRead->role(), QAccessible::Client);
 }
 
 TEST(PageFrameLook, KeepsItsColumnToTheReadableWidthOnAWideWindow) {
