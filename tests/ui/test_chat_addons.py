@@ -16,10 +16,9 @@ import shutil
 import subprocess
 import tempfile
 import threading
-import time
 import unittest
 
-from velto_driver import (_accessibility, bring_to_front, call_service, click, go_back, log_in_at_chats, _name,
+from velto_driver import (ControlNotFound, DEFAULT_WAIT, _accessibility, bring_to_front, find, call_service, click, go_back, log_in_at_chats, _name,
                           once_enabled, open_chat, open_chat_row, press, pressable, _pump, register_member, _safe,
                           set_environment, _showing, start_keyring, type, UiTestCase, wait_for, wait_for_starting,
                           wait_until, _wait_until, _walk)
@@ -30,8 +29,9 @@ SPACE_KEY = 65  # the X key code of the space bar
 
 
 def focus(control):
+    """Gives the control the keyboard focus, once it says it has it."""
     control.queryComponent().grabFocus()
-    time.sleep(0.3)
+    wait_until(lambda: has_focus(control), f"'{_name(control)}' took no keyboard focus")
 
 
 def has_focus(control):
@@ -40,9 +40,9 @@ def has_focus(control):
 
 
 def press_key(code):
+    """One key where the focus is; the caller waits for what it does."""
     pyatspi = _accessibility()
     pyatspi.Registry.generateKeyboardEvent(code, None, pyatspi.KEY_PRESSRELEASE)
-    time.sleep(0.3)
 
 PAGE = b"""<!doctype html><html><head>
 <meta property="og:title" content="Harbour festival returns this weekend">
@@ -222,6 +222,8 @@ class ChatAddOnsTest(UiTestCase):
         speed = wait_for(anna, "slider", "Play the whole sound at, the pitch kept", timeout=15)
         focus(speed)
         press_key(END_KEY)
+        value = speed.queryValue()
+        wait_until(lambda: (speed.clear_cache(), value.currentValue == value.maximumValue)[1], "the speed slider at its end")
         press(wait_for(anna, "push button", "Apply", timeout=10))
         press(once_enabled(anna, "push button", "Undo", timeout=120))
         press(once_enabled(anna, "push button", "Redo", timeout=60))
@@ -292,8 +294,18 @@ class ChatAddOnsTest(UiTestCase):
         # arrives while the focus stays on that chip.
         go_back(anna)
         open_chat_row(anna, "Ben, ")
-        click(wait_for(anna, "label", "Ben", timeout=15))
-        press(wait_for_starting(anna, "Notifications", timeout=30))
+
+        # A click on the title while the new chat still lays itself out can land beside it: the
+        # member clicks again while the title still shows.
+        def member_page():
+            title = find(anna, "label", "Ben")
+            if title is not None:
+                click(title)
+            try:
+                return wait_for_starting(anna, "Notifications", timeout=5)
+            except ControlNotFound:
+                return None
+        press(wait_until(member_page, "Ben's page from his chat's title", timeout=DEFAULT_WAIT))
         hour = wait_for(anna, "filler", "1 hour", timeout=15)
         focus(hour)
         press_key(SPACE_KEY)

@@ -12,7 +12,6 @@ import json
 import os
 import subprocess
 import tempfile
-import time
 import unittest
 
 from velto_driver import (UiTestCase, _accessibility, bring_to_front, click, find_all, log_in_to_home, press,
@@ -82,7 +81,6 @@ def key(symbol):
     """Presses one key where the keyboard focus is."""
     pyatspi = _accessibility()
     pyatspi.Registry.generateKeyboardEvent(symbol, None, pyatspi.KEY_SYM)
-    time.sleep(0.3)
 
 
 class DeviceContactsTest(UiTestCase):
@@ -118,19 +116,19 @@ class DeviceContactsTest(UiTestCase):
         # A secondary click makes the row the current one and gives the list the keyboard (the
         # bus cannot focus a list); Escape closes the menu it opens.
         click(row, 3)
-        wait_for(app.accessible(), "push button", "Copy number", timeout=10)
+        wait_for(app.accessible(), "push button", "Copy number")
         key(ESCAPE_KEY)
         wait_gone(app.accessible(), "push button", "Copy number")
         key(MENU_KEY)
-        press(wait_for(app.accessible(), "push button", "Copy number", timeout=10))
+        press(wait_for(app.accessible(), "push button", "Copy number"))
         wait_for_alert(window, "Copied +1 (555) 010-0002.")
 
         click(row, 3)
-        wait_for(app.accessible(), "push button", "Copy number", timeout=10)
+        wait_for(app.accessible(), "push button", "Copy number")
         key(ESCAPE_KEY)
         wait_gone(app.accessible(), "push button", "Copy number")
         key(RETURN_KEY)
-        wait_for(window, "push button", "Open in Contacts", timeout=10)
+        wait_for(window, "push button", "Open in Contacts")
         press(wait_for(window, "push button", "Colour"))
         swatch = wait_for(app.accessible(), "push button", "Ruby", timeout=10)
         press(swatch)
@@ -185,7 +183,7 @@ class DeviceContactsTest(UiTestCase):
         press(wait_for(window, "push button", "New York"))
         press(wait_for(window, "push button", "New York City"))
         press(wait_for(window, "push button", "Ann Lee"))
-        wait_for(window, "push button", "Open in Contacts", timeout=10)
+        wait_for(window, "push button", "Open in Contacts")
 
 
 if __name__ == "__main__":

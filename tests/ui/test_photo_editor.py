@@ -16,9 +16,10 @@ import unittest
 import urllib.request
 
 from test_chat_send import png
-from velto_driver import (_accessibility, bring_to_front, choose_file, choose_in_profile_menu, click, log_in_to_home,
+from velto_driver import (ControlNotFound, DEFAULT_WAIT, _accessibility, bring_to_front, choose_file, choose_in_profile_menu, click, log_in_to_home,
                           _name, open_chat, press, pressable, _pump, register_member, _role, screenshot, _showing,
-                          start_keyring, tree, UiTestCase, wait_for, wait_for_alert, wait_named, _wait_until, _walk)
+                          start_keyring, tree, UiTestCase, wait_for, wait_for_alert, wait_named, wait_until, _wait_until,
+                          _walk)
 
 ROW = "list item"
 PHOTO_COLOUR = (30, 140, 120)
@@ -146,11 +147,16 @@ class PhotoEditorTest(UiTestCase):
         wait_for_rows(anna, "You: Photo", 1)
 
         # A tap on her picture, at the right of its line, opens the viewer once the picture shows
-        # (the line's own press opens its menu); the viewer's Edit opens the editor on it.
-        time.sleep(3)
-        line = box_of(rows_from(anna, "You: Photo")[-1])
-        tap(line.x + line.width - 100, line.y + line.height // 2)
-        press(wait_for(anna, "push button", "Edit", timeout=30))
+        # (the line's own press opens its menu); the viewer's Edit opens the editor on it. A tap
+        # before the picture shows opens nothing, so she taps again.
+        def viewer():
+            line = box_of(rows_from(anna, "You: Photo")[-1])
+            tap(line.x + line.width - 100, line.y + line.height // 2)
+            try:
+                return wait_for(anna, "push button", "Edit", timeout=5)
+            except ControlNotFound:
+                return None
+        press(wait_until(viewer, "the viewer of Anna's picture", timeout=DEFAULT_WAIT))
         press(wait_for(anna, "push button", "Paint", timeout=30))
         canvas = wait_named(anna, lambda role, name: name == "Photo being edited", "the editor's photo")
         area = box_of(canvas)
@@ -176,12 +182,17 @@ class PhotoEditorTest(UiTestCase):
             found = rows_from(ben, mine)
             return found if sum(photos_in(_name(row)[len(mine):]) for row in found) >= 2 else None
         _wait_until(both, "both of Anna's pictures", ben, 60)
-        time.sleep(3)  # the pictures download and draw
         bring_to_front(ben_app)
-        time.sleep(1)
-        red = sum(red_pixels(box_of(row)) for row in rows_from(ben, mine) if photos_in(_name(row)[len(mine):]))
-        shot = screenshot(ben, "edited picture")
-        self.assertGreater(red, 150, f"no red line in Ben's pictures (screenshot {shot}):\n{tree(ben)}")
+
+        # The pictures download and draw, and then the line shows in them.
+        def red():
+            found = sum(red_pixels(box_of(row)) for row in rows_from(ben, mine) if photos_in(_name(row)[len(mine):]))
+            return found if found > 150 else None
+        try:
+            wait_until(red, "the red line drawn", timeout=DEFAULT_WAIT)
+        except AssertionError:
+            shot = screenshot(ben, "edited picture")
+            self.fail(f"no red line in Ben's pictures (screenshot {shot}):\n{tree(ben)}")
 
     def test_choose_a_photo_makes_a_square_profile_picture_through_the_profile_editor(self):
         folder = tempfile.TemporaryDirectory(prefix="velto-profile-photo-")

@@ -4,13 +4,14 @@ server whose microphone hears a tone: Anna starts a text screen, opens the sound
 long as the page's time."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _wait_until, bring_to_front, log_in_to_home, press,
+from velto_driver import (UiTestCase, _name, _pump, _wait_until, bring_to_front, log_in_to_home, press, wait_named,
                           pressable, register_member, set_environment, start_keyring, type, wait_for,
                           wait_for_starting, wait_until)
 
@@ -69,7 +70,9 @@ class RecordSoundTest(UiTestCase):
 
         press(wait_for(anna, "push button", "Music", timeout=30))
         press(wait_for_starting(anna, "Record at ", "push button", timeout=30))
-        clock = wait_for(anna, "label", "00:03", timeout=60)
+        # A loaded machine can read the clock only after it passed three seconds.
+        clock = wait_named(anna, lambda role, name: role == "label" and re.fullmatch(r"00:0[3-9]", name) is not None,
+                           "the recording's clock at three seconds or more", timeout=60)
         press(wait_for(anna, "push button", "Stop", timeout=5))
         # The page's time stands still at Stop, in whole seconds: the recording lasted that and
         # less than a second more.
