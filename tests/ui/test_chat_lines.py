@@ -6,8 +6,8 @@ delivery benchmark (bench/socket_delivery_bench.cpp), not here: a loaded machine
 import time
 import unittest
 
-from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, open_chat_row, start_keyring,
-                          wait_for)
+from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, _showing, _walk, open_chat_row,
+                          start_keyring, wait_for)
 
 ROW = "list item"
 
@@ -17,6 +17,20 @@ def lines_of(messages):
     _pump()
     messages.clear_cache()
     return [_name(node) for node in _children(messages) if _role(node) == ROW]
+
+
+def wait_for_row(window, words, timeout=DEFAULT_WAIT):
+    """The first showing list row that reads the words."""
+    deadline = time.monotonic() + timeout
+    while True:
+        _pump()
+        window.clear_cache()
+        for node, _ in _walk(window):
+            if _role(node) == ROW and words in _name(node) and _showing(node):
+                return node
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no row reads '{words}'")
+        time.sleep(0.3)
 
 
 class ChatLinesTest(UiTestCase):
