@@ -6,8 +6,8 @@ delivery benchmark (bench/socket_delivery_bench.cpp), not here: a loaded machine
 import time
 import unittest
 
-from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, _showing, _walk, click,
-                          start_keyring, wait_for, wait_ready)
+from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, _showing, _walk, open_chat_row,
+                          start_keyring, wait_for)
 
 ROW = "list item"
 
@@ -43,8 +43,8 @@ class ChatLinesTest(UiTestCase):
 
         ben, _ = self.chat_member(service, "ben")
         ben.chat_send(anna.user_id, "hello from ben")
-        click(wait_for_row(window, "hello from ben"))
-        messages = wait_for(wait_ready(window), "list", "Messages")
+        open_chat_row(window, lambda name: "hello from ben" in name)
+        messages = wait_for(window, "list", "Messages")
         deadline = time.monotonic() + DEFAULT_WAIT
         while not any(": hello from ben, " in line for line in lines_of(messages)):
             self.assertLess(time.monotonic(), deadline, f"the first line is not read; the rows read {lines_of(messages)}")

@@ -10,7 +10,7 @@ import time
 import unittest
 import urllib.request
 
-from velto_driver import UiTestCase, click, find_all, start_keyring, wait_for, set_environment
+from velto_driver import UiTestCase, find_all, open_chat_row, start_keyring, wait_for, set_environment
 from test_chat_lines import wait_for_row
 
 LATITUDE, LONGITUDE = 51.3811, -2.3590
@@ -53,7 +53,7 @@ class MapLocationTest(UiTestCase):
         ben.chat_send(anna.user_id, "I am by the abbey")
         ben.chat_send_location(anna.user_id, LATITUDE, LONGITUDE, 30)
         ben.chat_send(anna.user_id, "See you there")
-        click(wait_for_row(window, "See you there"))
+        open_chat_row(window, lambda name: "See you there" in name)
         card = wait_for_row(window, "Ben: Location", timeout=30)
 
         # The card's still map at zoom 15 asks for the tile under the place.

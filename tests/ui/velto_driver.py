@@ -1068,12 +1068,14 @@ TAP_AGAIN_AFTER = 15.0
 
 
 def open_chat_row(window, starts_with, timeout=DEFAULT_WAIT, tries=3):
-    """Opens a chat by a click on its row in the chats list; the chat's message box. A banner
-    that comes down while the row is clicked moves the list under the pointer, so a click that
-    opened nothing is made again on the row where it stands now, as a member would tap again;
-    while the row is gone the chat is on its way and is waited for."""
-    row = wait_for_starting(window, starts_with, "list item", timeout=timeout)
-    click(row)
+    """Opens a chat by a click on its row in the chats list; the chat's message box. The row is
+    the one whose name starts with `starts_with`, or for whose name it answers true when it is a
+    check. A banner that comes down while the row is clicked moves the list under the pointer,
+    so a click that opened nothing is made again on the row where it stands now, as a member
+    would tap again; while the row is gone the chat is on its way and is waited for."""
+    check = starts_with if callable(starts_with) else (lambda name: name.startswith(starts_with))
+    what = "the row" if callable(starts_with) else f"'{starts_with}…'"
+    click(wait_named(window, lambda role, name: role == "list item" and check(name), f"list item {what}", timeout))
     clicked, clicks = time.monotonic(), 1
 
     def look():
@@ -1082,12 +1084,12 @@ def open_chat_row(window, starts_with, timeout=DEFAULT_WAIT, tries=3):
             return box
         if clicks < tries and time.monotonic() - clicked > TAP_AGAIN_AFTER:
             again = next((node for node, _ in _walk(window) if _has_role(node, "list item")
-                          and _name(node).startswith(starts_with) and _showing(node)), None)
+                          and check(_name(node)) and _showing(node)), None)
             if again is not None:
                 click(again)
                 clicked, clicks = time.monotonic(), clicks + 1
         return None
-    return _wait_until(look, f"the chat's message box after a click on '{starts_with}…'", window,
+    return _wait_until(look, f"the chat's message box after a click on {what}", window,
                        timeout + TAP_AGAIN_AFTER * (tries - 1))
 
 
