@@ -1,14 +1,27 @@
-"""Roads to a post's options in the real program: Anna opens Settings from the profile menu,
+"""Roads to a post's options in the real program. Anna opens Settings from the profile menu,
 unfolds "Posting to Your Feed" and makes her posts last 3 days with two taps; the card says so at
-once, and the choice is still there when she leaves the page and comes back."""
+once, and the choice is still there when she leaves the page and comes back. And Anna posts from
+her Feed tab with a place she found on the map and named; the service holds the post with that
+name and the found place's position."""
+
+import os
+import tempfile
 
 import unittest
 
 import velto_driver
-from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, choose_in_profile_menu, click, go_back,
-                          log_in_to_home, press, register_member, start_keyring, wait_for, wait_for_starting)
+from test_live_location import walk_track
+from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, call_service, choose_in_profile_menu, click,
+                          go_back, log_in_to_home, press, register_member, set_environment, start_keyring, type,
+                          wait_for, wait_for_starting, wait_until)
 
 FEED_CARD = "Posting to Your Feed"
+NAME_FIELD = "Name of this place (optional)"
+SEARCH_FIELD = "Search an address, city or place"
+
+
+def own_posts(service, member):
+    return call_service(service, "/api/statuses/mine", token=member.token)["statuses"]
 
 
 def card_line(window):
@@ -63,6 +76,47 @@ class PostsRoadsTest(UiTestCase):
         go_back(anna)
         open_feed_defaults(anna, "3 days")
         wait_for(anna, "combo box", "3 days")
+
+    def test_a_post_with_a_place_picked_on_the_map_reaches_the_service_with_it(self):
+        start_keyring(self)
+        service = self.start_service()
+        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
+            set_environment(self, name, service.url + path)
+        folder = tempfile.TemporaryDirectory(prefix="velto-track-")
+        self.addCleanup(folder.cleanup)
+        track = os.path.join(folder.name, "walk.nmea")
+        with open(track, "w") as out:
+            out.write(walk_track(0.0))
+        set_environment(self, "VELTO_LOCATION_NMEA", track)
+        anna_member = register_member(service, "anna")
+        app = self.start_app(service)
+        anna = log_in_to_home(app, anna_member)
+        bring_to_front(app)
+
+        press(velto_driver.pressable(anna, "Feed", timeout=30))
+        press(wait_for(anna, "push button", "New post", timeout=30))
+        type(wait_for(anna, "text", "Title", timeout=20), "Picnic")
+        type(wait_for(anna, "text", "What is happening?"), "Bring a blanket.")
+        press(wait_for(anna, "push button", "Pick a place", timeout=20))
+        use = wait_for(anna, "push button", "Use this spot", timeout=30)
+        type(wait_for(anna, "text", SEARCH_FIELD, timeout=10), "Bath")
+        press(wait_for(anna, "push button", "Search", timeout=10))
+        press(wait_for(anna, "push button", "Royal Crescent", timeout=30))
+        type(wait_for(anna, "text", NAME_FIELD, timeout=10), "Our picnic")
+        press(use)
+        wait_for(anna, "push button", "On the Map: Our picnic", timeout=20)
+
+        press(wait_for(anna, "push button", "Post", timeout=10))
+        # A post that shows where it is asks first; its own Post is busy meanwhile.
+        wait_for(anna, "label", "Post to all of them?", timeout=30)
+        wait_for(anna, "label", "It shows where it is, to about 10 km.", timeout=10)
+        press(velto_driver.once_enabled(anna, "push button", "Post", timeout=10))
+        wait_until(lambda: own_posts(service, anna_member), "the post at the service", timeout=45)
+        posted = own_posts(service, anna_member)
+        self.assertEqual(len(posted), 1)
+        self.assertEqual(posted[0].get("place"), "Our picnic")
+        self.assertAlmostEqual(posted[0]["latitude"], 51.3868, places=3)
+        self.assertAlmostEqual(posted[0]["longitude"], -2.3680, places=3)
 
 
 if __name__ == "__main__":
