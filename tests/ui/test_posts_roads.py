@@ -2,7 +2,8 @@
 unfolds "Posting to Your Feed" and makes her posts last 3 days with two taps; the card says so at
 once, and the choice is still there when she leaves the page and comes back. And Anna posts from
 her Feed tab with a place she found on the map and named; the service holds the post with that
-name and the found place's position."""
+name and the found place's position. And on her Feed tab's Zavevid list, the Chat quick action of
+Ben's card opens their chat, and the line she writes there reaches Ben at the service."""
 
 import os
 import tempfile
@@ -12,8 +13,8 @@ import unittest
 import velto_driver
 from test_live_location import walk_track
 from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, call_service, choose_in_profile_menu, click,
-                          go_back, log_in_to_home, press, register_member, set_environment, start_keyring, type,
-                          wait_for, wait_for_starting, wait_until)
+                          go_back, log_in_to_home, make_friends, press, register_member, set_environment, start_keyring,
+                          type, wait_for, wait_for_starting, wait_until)
 
 FEED_CARD = "Posting to Your Feed"
 NAME_FIELD = "Name of this place (optional)"
@@ -31,6 +32,17 @@ def card_line(window):
         if velto_driver._role(node) == "label" and name.startswith("Zavevid only · "):
             return name
     return None
+
+
+def friend_card(window, member):
+    """The showing card of this friend on the Zavevid list, named by their label."""
+    def look():
+        for node, _ in velto_driver._walk(window):
+            if velto_driver._name(node).startswith((member.pin, member.handle)) and velto_driver._showing(node) \
+                    and velto_driver.find(node, "push button", "Chat") is not None:
+                return node
+        return None
+    return velto_driver._wait_until(look, "the friend's card with its quick actions", window, 45)
 
 
 def open_feed_defaults(window, lasts):
@@ -117,6 +129,26 @@ class PostsRoadsTest(UiTestCase):
         self.assertEqual(posted[0].get("place"), "Our picnic")
         self.assertAlmostEqual(posted[0]["latitude"], 51.3868, places=3)
         self.assertAlmostEqual(posted[0]["longitude"], -2.3680, places=3)
+
+    def test_a_friend_card_s_chat_quick_action_opens_their_chat(self):
+        start_keyring(self)
+        service = self.start_service()
+        anna_member, ben_member = (register_member(service, name) for name in ("anna", "ben"))
+        make_friends(service, anna_member, ben_member)
+        app = self.start_app(service)
+        anna = log_in_to_home(app, anna_member)
+        bring_to_front(app)
+
+        press(velto_driver.pressable(anna, "Feed", timeout=30))
+        press(wait_for(anna, "page tab", "Zavevid", timeout=30))
+        press(velto_driver.find(friend_card(anna, ben_member), "push button", "Chat"))
+        type(wait_for(anna, "text", "Message", timeout=30), "Hello from the feed")
+        press(velto_driver.once_enabled(anna, "push button", "Send. Hold for more ways to send.", timeout=20))
+
+        def sealed_to_ben():
+            return [message for message in call_service(service, "/api/messages?after=0", token=ben_member.token)["messages"]
+                    if message.get("fromUserId") == anna_member.user_id]
+        wait_until(sealed_to_ben, "Anna's line reaching Ben at the service", timeout=45)
 
 
 if __name__ == "__main__":
