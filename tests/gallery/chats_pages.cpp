@@ -6,6 +6,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "members/src/member_pictures.h"
+#include "chat_services/src/chats/chat_timed_ends.h"
 #include "chat_simple/src/synced/chat_drafts.h"
 #include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chats_page.h"
@@ -27,6 +28,7 @@
 
 #include <QVBoxLayout>
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/listenable.h"
 
 using namespace velto;
 
@@ -141,6 +143,28 @@ void openPersonMenu(QWidget* page) {
     }
 }
 
+// The same menu with two switches other features register: "Quiet hours" on for two hours,
+// "Focus" off with its subtitle. They are taken away again with the page.
+void openPersonMenuWithSwitches(QWidget* page) {
+    static Listenable changes;
+    const qint64 peer = 501;
+    const auto previous = VeltoChatHooks::hooks.personSwitches;
+    VeltoChatHooks::hooks.personSwitches = {
+        {.listenable = &changes, .icon = "hourglass_empty", .colour = QColor(0xFF5E35B1), .name = "Quiet hours",
+         .subtitle = "Their messages arrive silently", .isOn = [peer](qint64 userId) { return userId == peer; },
+         .run = [](QWidget*, qint64, QString) -> QCoro::Task<> { co_return; }},
+        {.listenable = &changes, .icon = "volume_off", .colour = QColor(0xFF00897B), .name = "Focus",
+         .subtitle = "Calls from them wait", .isOn = [](qint64) { return false; },
+         .run = [](QWidget*, qint64, QString) -> QCoro::Task<> { co_return; }},
+    };
+    ChatTimedEnds::instance().set(QStringLiteral("Quiet hours"), peer, Clock::nowUtc().plusMillis(2 * 3600'000));
+    QObject::connect(page, &QObject::destroyed, [previous, peer] {
+        ChatTimedEnds::instance().set(QStringLiteral("Quiet hours"), peer, std::nullopt);
+        VeltoChatHooks::hooks.personSwitches = previous;
+    });
+    openPersonMenu(page);
+}
+
 void openYourselfMenu(QWidget* page) { startTask(QStringLiteral("gallery"), ChatActions::openYourselfMenu(page)); }
 
 QWidget* colourCards(QWidget* host) {
@@ -175,6 +199,7 @@ void openNewChat(QWidget* page) {
     {"system-messages-log", systemLog, gallery::windowHeight},
     {"yourself-locate-log", locateLog, gallery::windowHeight},
     {"chat-row-menu", chatPlace, gallery::windowHeight, openPersonMenu},
+    {"chat-row-menu-switches", chatPlace, gallery::windowHeight, openPersonMenuWithSwitches},
     {"yourself-menu", chatPlace, gallery::windowHeight, openYourselfMenu},
     {"colour-cards", colourCards, gallery::windowHeight},
 });

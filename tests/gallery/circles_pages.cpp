@@ -1,8 +1,8 @@
 // The people picker (friends with a circle partly ticked, the feed row with its options, a
 // search that matches nobody), the members panel with requests on both sides, the trusted
-// friends' editor and member-page card, a circle's page, its people and the new circle page,
-// and a friend's location row, against a gallery member whose friends, trusted friends and
-// circles come from a local test service.
+// friends' editor and member-page card, a circle's page (also busy appearing offline to
+// everyone), its people and the new circle page, and a friend's location row, against a gallery
+// member whose friends, trusted friends and circles come from a local test service.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
 #include "account/src/services/friend_requests.h"
@@ -23,6 +23,7 @@
 #include "members/src/member_pictures.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
+#include "screen_probe.h"
 #include "test_service.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/app_lifecycle.h"
@@ -229,6 +230,27 @@ QWidget* circlePageOf(QWidget* host, bool markup) {
     return new CirclePage(std::move(services), markup ? gallery.markup : gallery.climbing, host);
 }
 QWidget* circlePage(QWidget* host) { return circlePageOf(host, false); }
+
+// The page while it appears offline to everyone, each call to the service still under way.
+QWidget* busyCirclePage(QWidget* host) {
+    CirclesOfTheGallery& gallery = CirclesOfTheGallery::shared();
+    static Completion<> never;
+    CirclePage::Services services{VeltoChat::instance(), *gallery.circles, *gallery.appearOffline, *gallery.blocked,
+                                  [&gallery](qint64 userId) { return gallery.labelOf(userId); },
+                                  [](qint64, bool, std::optional<HowLong>) -> QCoro::Task<> { co_await never.wait(); }};
+    return new CirclePage(std::move(services), gallery.climbing, host);
+}
+
+void appearOfflineFromTheMenu(QWidget* page) {
+    auto* circle = qobject_cast<CirclePage*>(page);
+    if (!circle) return;
+    gallery::spinUntil([circle] { return circle->showsCircle(); });
+    startTask(QStringLiteral("gallery"), circle->act(QStringLiteral("offline")));
+    ScreenProbe everywhere;
+    gallery::spinUntil([&] { return everywhere.find(QStringLiteral("1 hour")) != nullptr; });
+    everywhere.click(QStringLiteral("1 hour"));
+    gallery::spinUntil([circle] { return circle->busy(); });
+}
 QWidget* markupCirclePage(QWidget* host) { return circlePageOf(host, true); }
 
 QWidget* circlePeopleOf(QWidget* host, bool markup) {
@@ -300,6 +322,7 @@ void openCircleMenu(QWidget* page) {
 [[maybe_unused]] const bool circlePages = gallery::addPages("chat_groups", {
     {"circle-page", circlePage, gallery::windowHeight},
     {"circle-menu", circlePage, gallery::windowHeight, openCircleMenu},
+    {"circle-page-busy", busyCirclePage, gallery::windowHeight, appearOfflineFromTheMenu},
     {"circle-people", circlePeople, gallery::windowHeight},
     {"circle-page-markup-name", markupCirclePage, gallery::windowHeight},
     {"circle-people-markup-name", markupCirclePeople, gallery::windowHeight},
