@@ -17,6 +17,8 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
+#include "widget_bench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
@@ -78,13 +80,6 @@ void fillEngine() {
     // The circles and friends stay as they are for the run; the app tells the list of their changes.
     ChatsListSources::hooks.watchCircles = [](QObject*, std::function<void()>) {};
     ChatsListSources::hooks.watchFriends = [](QObject*, std::function<void()>) {};
-}
-
-// Paints the widget once, as the first frame does; the seconds from `started`.
-double paintedAfter(QWidget& widget, const QElapsedTimer& started) {
-    QImage frame(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    widget.render(&frame);
-    return started.nsecsElapsed() / 1e9;
 }
 
 QTemporaryDir& dir() {
@@ -205,13 +200,7 @@ void bareFriendsList(benchmark::State& state) {
     QStringList rows;
     for (const ListedFriend& person : friendsFrom(1, kSheetFriends)) rows << person.label;
     for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
-        QStringListModel model(rows);
-        QListView view;
-        view.setModel(&model);
-        view.resize(420, 900);
-        bareSheetSeconds = paintedAfter(view, started);
+        bareSheetSeconds = plainListToFirstFrame(rows);
         state.SetIterationTime(bareSheetSeconds);
     }
 }
@@ -221,13 +210,7 @@ void plainRowsToFirstFrame(benchmark::State& state) {
     QStringList rows;
     for (int i = 1; i <= kChats; ++i) rows << QStringLiteral("Friend number %1").arg(i);
     for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
-        QStringListModel model(rows);
-        QListView view;
-        view.setModel(&model);
-        view.resize(420, 900);
-        plainRowsSeconds = paintedAfter(view, started);
+        plainRowsSeconds = plainListToFirstFrame(rows);
         state.SetIterationTime(plainRowsSeconds);
     }
 }

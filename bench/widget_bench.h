@@ -5,7 +5,10 @@
 #include "ui/src/app_theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QListView>
+#include <QStringListModel>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <type_traits>
@@ -44,6 +47,25 @@ inline void printAgainstFloor(const char* what, const char* subjectName, double 
     std::printf("%s: %s %.2f %s, %s %.2f %s; %s / goal %.0f %s = %.2f, %s / goal = %.2f, %s / %s = %.2f\n", what,
                 subjectName, subject, unit, floorName, floor, unit, subjectName, goal, unit, subject / goal, floorName,
                 floor / goal, subjectName, floorName, floor > 0 ? subject / floor : 0.0);
+}
+
+// Paints the widget once, as its first frame does; the seconds since `started`.
+inline double paintedAfter(QWidget& widget, const QElapsedTimer& started) {
+    QImage frame(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    widget.render(&frame);
+    return started.nsecsElapsed() / 1e9;
+}
+
+// A list page's floor: the same rows as plain text in a uniform list view, from making the model
+// to the first frame; seconds.
+inline double plainListToFirstFrame(const QStringList& rows) {
+    QElapsedTimer started;
+    started.start();
+    QStringListModel model(rows);
+    QListView view;
+    view.setModel(&model);
+    view.resize(420, 900);
+    return paintedAfter(view, started);
 }
 
 }  // namespace velto

@@ -7,6 +7,8 @@
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "toolkit_core/src/tasks.h"
 
+#include "widget_bench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -38,13 +40,6 @@ void fillLog() {
     }
 }
 
-// Paints the widget once, as the first frame does; the seconds from `started`.
-double paintedAfter(QWidget& widget, const QElapsedTimer& started) {
-    QImage frame(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    widget.render(&frame);
-    return started.nsecsElapsed() / 1e9;
-}
-
 QTemporaryDir& dir() {
     static QTemporaryDir made;
     return made;
@@ -69,13 +64,7 @@ void plainRowsToFirstFrame(benchmark::State& state) {
     QStringList rows;
     for (int i = 1; i <= kLines; ++i) rows << QStringLiteral("New sign-in on Windows, number %1").arg(i);
     for (auto _ : state) {
-        QElapsedTimer started;
-        started.start();
-        QStringListModel model(rows);
-        QListView view;
-        view.setModel(&model);
-        view.resize(420, 900);
-        plainRowsSeconds = paintedAfter(view, started);
+        plainRowsSeconds = plainListToFirstFrame(rows);
         state.SetIterationTime(plainRowsSeconds);
     }
 }

@@ -7,41 +7,15 @@ mouse, a drag down on the handle tucks them, and a tap on it brings them out aga
 
 import ctypes
 import ctypes.util
-import os
-import subprocess
-import sys
 import unittest
 
 from velto_driver import (bring_to_front, _accessibility, click, greet, log_in_at_chats, make_friends, _name,
                           open_chat_row, press, _pump, register_member, set_environment, _showing, start_keyring,
                           UiTestCase, wait_for, wait_for_starting, wait_until, _walk)
+from private_sound import start_private_sound
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-PRIVATE_SOUND = os.path.join(HERE, "..", "support", "private_pulseaudio.sh")
 CALL_PAGE = "Velto call"
 CONTROLS = ("Mute your microphone", "Switch to speaker", "Turn your camera on", "More", "Hang up")
-
-
-def start_private_sound(test, sentence):
-    """A private sound server whose microphone speaks the sentence, for every program the test
-    starts from now on; it ends with the test."""
-    holder = subprocess.Popen(
-        ["sh", PRIVATE_SOUND, sentence, sys.executable, "-c",
-         "import os, sys; print(os.environ['PULSE_SERVER'], flush=True); sys.stdin.read()"],
-        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def stop():
-        holder.stdin.close()
-        try:
-            holder.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            holder.kill()
-            holder.wait()
-    test.addCleanup(stop)
-    server = holder.stdout.readline().strip()
-    if not server:
-        raise AssertionError("the private sound server did not start")
-    set_environment(test, "PULSE_SERVER", server)
 
 
 def shown_names(root):
