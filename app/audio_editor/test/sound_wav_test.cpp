@@ -201,6 +201,9 @@ TEST(SoundWav, PeaksAcrossBlocksMatchTheLoudestSampleOfEachTenMilliseconds) {
 }
 
 TEST(SoundWav, ReadingPeaksCostsAFewTimesASequentialReadOfTheFile) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of the peaks against a read is measured in optimised builds";
+#endif
     Folder folder;
     const QString path =
         folder.write("minute.wav", riff(fmtChunk(2, 44100, 16) + chunk("data", wandering(44100 * 2 * 60, 7))));
