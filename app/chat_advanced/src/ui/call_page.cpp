@@ -564,7 +564,7 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     handle_->onTuck = [this] { tuck(); };
     handle_->onUntuck = [this] { untuck(); };
     handle_->hide();
-    drawerColumn->addSpacing(12 - handle_->pill().top());
+    drawerColumn->addSpacing(theme.metrics.spacing.m - handle_->pill().top());
     drawerColumn->addWidget(handle_, 0, Qt::AlignHCenter);
     column->addWidget(drawer);
     flight_ = new DrawerFlight(
