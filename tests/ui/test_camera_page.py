@@ -3,7 +3,7 @@ offers it, and pressing it shows the camera page's no-camera notice with "Try ag
 
 import unittest
 
-from velto_driver import UiTestCase, bring_to_front, log_in_to_home, press, pressable, register_member, start_keyring, wait_for
+from velto_driver import UiTestCase, press, pressable, start_keyring, wait_for
 
 
 class CameraPageTest(UiTestCase):
@@ -12,10 +12,7 @@ class CameraPageTest(UiTestCase):
     def test_the_camera_place_opens_the_no_camera_notice(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member = register_member(service, "anna")
-        app = self.start_app(service)
-        anna = log_in_to_home(app, anna_member)
-        bring_to_front(app)
+        anna_member, app, anna = self.member_at_home(service, "anna")
         press(pressable(anna, "Camera", timeout=30))
         wait_for(anna, "label", "No camera found", timeout=30)
         press(pressable(anna, "Try again", timeout=10))

@@ -13,8 +13,8 @@ import unittest
 import urllib.request
 
 from test_live_location import live_pin
-from velto_driver import (UiTestCase, bring_to_front, click, find_all, greet, log_in_at_chats, log_in_to_home, make_friends,
-                          press, pressable, register_member, set_environment, start_keyring, type, wait_for, wait_for_any,
+from velto_driver import (map_from, UiTestCase, bring_to_front, click, find_all, greet, log_in_at_chats, log_in_to_home, make_friends,
+                          press, pressable, register_member, start_keyring, type, wait_for, wait_for_any,
                           wait_for_starting)
 
 # Bath's abbey, and the tile under it at the map's zoom for the member's own place (15).
@@ -75,8 +75,7 @@ class DesktopLocationTest(UiTestCase):
         self.geoclue.send(LATITUDE, LONGITUDE)
 
     def app_at_home(self, service, member):
-        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            set_environment(self, name, service.url + path)
+        map_from(self, service)
         app = self.start_app(service)
         window = log_in_to_home(app, member)
         bring_to_front(app)
@@ -134,8 +133,7 @@ class DesktopLocationTest(UiTestCase):
     def test_a_live_share_from_the_desktop_s_position_shows_on_the_friend_s_map(self):
         start_keyring(self)
         service = self.start_service()
-        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            set_environment(self, name, service.url + path)
+        map_from(self, service)
         anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
         make_friends(service, anna_member, ben_member)
         greet(service, ben_member, anna_member)

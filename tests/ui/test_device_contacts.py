@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 import unittest
 
-from velto_driver import (UiTestCase, _accessibility, bring_to_front, click, find_all, log_in_to_home, press,
+from velto_driver import (UiTestCase, _accessibility, click, find_all, log_in_to_home, press,
                           register_member, start_keyring, type, wait_for, wait_for_alert, wait_gone, wait_until)
 
 CARDS = """BEGIN:VCARD
@@ -95,10 +95,7 @@ class DeviceContactsTest(UiTestCase):
 
         start_keyring(self)
         service = self.start_service()
-        member = register_member(service, "dina")
-        app = self.start_app(service)
-        window = log_in_to_home(app, member)
-        bring_to_front(app)
+        member, app, window = self.member_at_home(service, "dina")
 
         press(wait_for(window, "push button", "Contacts", timeout=20))
         type(wait_for(app.accessible(), "text", "File name:", timeout=20), cards)

@@ -4,8 +4,7 @@ before: a line typed afterwards is sent."""
 
 import unittest
 
-from velto_driver import (_name, _showing, _walk, bring_to_front, click, find, log_in_to_home, press, register_member,
-                          start_keyring, type, UiTestCase, wait_for, wait_for_starting, wait_until)
+from velto_driver import (_name, _showing, _walk, click, find, press, start_keyring, type, UiTestCase, wait_for, wait_for_starting, wait_until)
 
 CLOSE = "Tap anywhere to close hints"
 
@@ -16,10 +15,7 @@ class HintsTourTest(UiTestCase):
     def test_show_hints_lays_the_tooltips_over_the_chat_and_the_pill_closes_it(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member = register_member(service, "anna")
-        anna_app = self.start_app(service)
-        anna = log_in_to_home(anna_app, anna_member)
-        bring_to_front(anna_app)
+        anna_member, anna_app, anna = self.member_at_home(service, "anna")
         click(wait_for_starting(anna, "Yourself", "list item", timeout=30))
         click(wait_for_starting(anna, "To Your Other Devices", timeout=20))
         box = wait_for(anna, "text", "Message to your other devices", timeout=20)

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from velto_driver import (bring_to_front, call_service, click, find, greet, log_in_at_chats, make_friends, _name,
+from velto_driver import (map_from, bring_to_front, call_service, click, find, greet, log_in_at_chats, make_friends, _name,
                           open_chat_row, press, _pump, register_member, _role, set_environment, _showing,
                           start_keyring, UiTestCase, wait_for, wait_for_any, wait_for_starting, wait_until,
                           _wait_until, _walk)
@@ -121,23 +121,28 @@ def fresh_pin(root, since):
     return False
 
 
+def walk_from(test, latitude):
+    """The programs the test starts from now on read where they are from a walk northwards from
+    the latitude."""
+    folder = tempfile.TemporaryDirectory(prefix="velto-track-")
+    test.addCleanup(folder.cleanup)
+    path = os.path.join(folder.name, "walk.nmea")
+    with open(path, "w") as out:
+        out.write(walk_track(latitude))
+    set_environment(test, "VELTO_LOCATION_NMEA", path)
+
+
 class LiveLocationTest(UiTestCase):
     time_limit = 295
 
     def app_walking(self, service, latitude):
-        folder = tempfile.TemporaryDirectory(prefix="velto-track-")
-        self.addCleanup(folder.cleanup)
-        path = os.path.join(folder.name, "walk.nmea")
-        with open(path, "w") as out:
-            out.write(walk_track(latitude))
-        set_environment(self, "VELTO_LOCATION_NMEA", path)
+        walk_from(self, latitude)
         return self.start_app(service)
 
     def test_a_live_share_shows_on_the_friends_map_and_goes_when_it_stops(self):
         service = self.start_service()
         start_keyring(self)
-        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            set_environment(self, name, service.url + path)
+        map_from(self, service)
         anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
         make_friends(service, anna_member, ben_member)
         greet(service, ben_member, anna_member)
@@ -183,8 +188,7 @@ class LiveLocationTest(UiTestCase):
     def test_a_live_link_keeps_the_friends_place_moving_while_the_service_stands_still(self):
         service = self.start_service()
         start_keyring(self)
-        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            set_environment(self, name, service.url + path)
+        map_from(self, service)
         set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
         anna_member, ben_member = register_member(service, "anna"), register_member(service, "ben")
         make_friends(service, anna_member, ben_member)

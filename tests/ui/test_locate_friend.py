@@ -7,8 +7,7 @@ place."""
 import unittest
 
 from velto_driver import (UiTestCase, bring_to_front, call_service, choose_in_profile_menu, click, find, log_in_to_home, make_friends, press,
-                          pressable, register_member, set_environment, start_keyring, texts, wait_for, wait_for_any,
-                          wait_for_starting)
+                          pressable, register_member, set_environment, start_keyring, texts, wait_for)
 from test_find_device import wait_for_ending
 
 

@@ -10,7 +10,7 @@ import time
 import unittest
 import urllib.request
 
-from velto_driver import UiTestCase, find_all, open_chat_row, start_keyring, wait_for, set_environment
+from velto_driver import map_from, UiTestCase, find_all, open_chat_row, start_keyring, wait_for
 from test_chat_lines import wait_for_row
 
 LATITUDE, LONGITUDE = 51.3811, -2.3590
@@ -45,8 +45,7 @@ class MapLocationTest(UiTestCase):
     def test_a_location_line_shows_its_map_and_opens_its_address(self):
         start_keyring(self)
         service = self.start_service()
-        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            set_environment(self, name, service.url + path)
+        map_from(self, service)
         anna, window = self.member_at_chats(service, "anna")
 
         ben, _ = self.chat_member(service, "ben")

@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 import unittest
 
-from velto_driver import (bring_to_front, choose_file, click, find_all, log_in_to_home, _name, press, _pump,
-                          register_member, _role, _showing, start_keyring, type, UiTestCase, wait_for, wait_for_alert,
+from velto_driver import (choose_file, click, find_all, _name, press, _pump,
+                          _role, _showing, start_keyring, type, UiTestCase, wait_for, wait_for_alert,
                           wait_for_starting, wait_named, _wait_until, _walk)
 
 VIDEO_SECONDS = 2
@@ -72,10 +72,7 @@ class MediaEditorTest(UiTestCase):
 
         start_keyring(self)
         service = self.start_service()
-        robin = register_member(service, "robin")
-        app = self.start_app(service)
-        window = log_in_to_home(app, robin)
-        bring_to_front(app)
+        robin, app, window = self.member_at_home(service, "robin")
 
         # Her own-devices conversation, from the Yourself row.
         click(wait_for_starting(window, "Yourself", role="list item", timeout=30))

@@ -5,7 +5,7 @@ shows on his page."""
 
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, call_service, click, log_in_to_home, open_friend_from_contacts,
+from velto_driver import (UiTestCase, bring_to_front, call_service, log_in_to_home, open_friend_from_contacts,
                           press, pressable, register_member, start_keyring, wait_for)
 
 

@@ -16,8 +16,7 @@ import unittest
 import urllib.request
 
 from test_chat_send import png
-from velto_driver import (ControlNotFound, DEFAULT_WAIT, _accessibility, bring_to_front, choose_file, choose_in_profile_menu, click, log_in_to_home,
-                          _name, open_chat, press, pressable, _pump, register_member, _role, screenshot, _showing,
+from velto_driver import (ControlNotFound, DEFAULT_WAIT, _accessibility, bring_to_front, choose_file, choose_in_profile_menu, click, _name, open_chat, press, pressable, _pump, _role, screenshot, _showing,
                           start_keyring, tree, UiTestCase, wait_for, wait_for_alert, wait_named, wait_until, _wait_until,
                           _walk)
 
@@ -203,10 +202,7 @@ class PhotoEditorTest(UiTestCase):
 
         service = self.start_service()
         start_keyring(self)
-        anna_member = register_member(service, "anna")
-        app = self.start_app(service)
-        window = log_in_to_home(app, anna_member)
-        bring_to_front(app)
+        anna_member, app, window = self.member_at_home(service, "anna")
 
         choose_in_profile_menu(window, "Velto One Settings")
         press(wait_named(window, lambda role, name: role == "push button" and name.endswith("Profile, privacy and login"),

@@ -5,15 +5,13 @@ her Feed tab with a place she found on the map and named; the service holds the 
 name and the found place's position. And on her Feed tab's Zavevid list, the Chat quick action of
 Ben's card opens their chat, and the line she writes there reaches Ben at the service."""
 
-import os
-import tempfile
 
 import unittest
 
 import velto_driver
-from test_live_location import walk_track
-from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, call_service, choose_in_profile_menu, click,
-                          go_back, log_in_to_home, make_friends, press, register_member, set_environment, start_keyring,
+from test_live_location import walk_from
+from velto_driver import (map_from, ControlNotFound, UiTestCase, bring_to_front, call_service, choose_in_profile_menu, click,
+                          go_back, log_in_to_home, make_friends, press, register_member, start_keyring,
                           type, wait_for, wait_for_starting, wait_until)
 
 FEED_CARD = "Posting to Your Feed"
@@ -71,10 +69,7 @@ class PostsRoadsTest(UiTestCase):
     def test_the_feed_options_card_on_the_settings_page_keeps_the_lifetime_chosen(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member = register_member(service, "anna")
-        app = self.start_app(service)
-        anna = log_in_to_home(app, anna_member)
-        bring_to_front(app)
+        anna_member, app, anna = self.member_at_home(service, "anna")
 
         open_feed_defaults(anna, "1 day")
         # A tap on the box opens its list, and a tap on "3 days" chooses it.
@@ -92,18 +87,9 @@ class PostsRoadsTest(UiTestCase):
     def test_a_post_with_a_place_picked_on_the_map_reaches_the_service_with_it(self):
         start_keyring(self)
         service = self.start_service()
-        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            set_environment(self, name, service.url + path)
-        folder = tempfile.TemporaryDirectory(prefix="velto-track-")
-        self.addCleanup(folder.cleanup)
-        track = os.path.join(folder.name, "walk.nmea")
-        with open(track, "w") as out:
-            out.write(walk_track(0.0))
-        set_environment(self, "VELTO_LOCATION_NMEA", track)
-        anna_member = register_member(service, "anna")
-        app = self.start_app(service)
-        anna = log_in_to_home(app, anna_member)
-        bring_to_front(app)
+        map_from(self, service)
+        walk_from(self, 0.0)
+        anna_member, app, anna = self.member_at_home(service, "anna")
 
         press(velto_driver.pressable(anna, "Feed", timeout=30))
         press(wait_for(anna, "push button", "New post", timeout=30))

@@ -12,8 +12,8 @@ import time
 import unittest
 
 from test_media_editor import ffmpeg, videos_in
-from velto_driver import (_accessibility, bring_to_front, choose_file, click, log_in_to_home, _name, press, _pump,
-                          register_member, _role, _showing, start_keyring, UiTestCase, wait_for, wait_for_alert,
+from velto_driver import (_accessibility, choose_file, click, _name, press, _pump,
+                          _role, _showing, start_keyring, UiTestCase, wait_for, wait_for_alert,
                           wait_for_starting, wait_named, wait_until, _walk)
 
 WIDTH, HEIGHT = 320, 240
@@ -85,10 +85,7 @@ class QuickVideoEditTest(UiTestCase):
 
         start_keyring(self)
         service = self.start_service()
-        robin = register_member(service, "robin")
-        app = self.start_app(service)
-        window = log_in_to_home(app, robin)
-        bring_to_front(app)
+        robin, app, window = self.member_at_home(service, "robin")
 
         click(wait_for_starting(window, "Yourself", role="list item", timeout=30))
         press(wait_for(window, "push button", "To Your Other Devices", timeout=20))

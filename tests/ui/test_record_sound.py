@@ -8,11 +8,10 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
-from velto_driver import (UiTestCase, _name, _pump, _wait_until, bring_to_front, log_in_to_home, press, wait_named,
-                          pressable, register_member, set_environment, start_keyring, type, wait_for,
+from velto_driver import (UiTestCase, _name, _pump, _wait_until, press, wait_named,
+                          pressable, set_environment, start_keyring, type, wait_for,
                           wait_for_starting, wait_until)
 
 
@@ -59,10 +58,7 @@ class RecordSoundTest(UiTestCase):
         start_tone_microphone(self)
         start_keyring(self)
         service = self.start_service()
-        anna_member = register_member(service, "anna")
-        anna_app = self.start_app(service)
-        anna = log_in_to_home(anna_app, anna_member)
-        bring_to_front(anna_app)
+        anna_member, anna_app, anna = self.member_at_home(service, "anna")
         press(pressable(anna, "Create", timeout=30))
         press(wait_for(anna, "push button", "Text screen", timeout=30))
         type(wait_for(anna, "text", "Words", timeout=30), "Rain at the harbour")

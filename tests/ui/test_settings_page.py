@@ -8,9 +8,8 @@ import ctypes.util
 import unittest
 
 import velto_driver
-from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, choose_in_profile_menu, go_back,
-                          log_in_to_home, press, pressable, register_member, start_keyring, wait_for,
-                          wait_for_starting)
+from velto_driver import (ControlNotFound, UiTestCase, choose_in_profile_menu, go_back,
+                          press, pressable, start_keyring, wait_for)
 
 
 def key(name):
@@ -68,10 +67,7 @@ class SettingsPageTest(UiTestCase):
     def test_a_size_chosen_from_the_keyboard_keeps_the_focus_and_is_kept(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member = register_member(service, "anna")
-        app = self.start_app(service)
-        anna = log_in_to_home(app, anna_member)
-        bring_to_front(app)
+        anna_member, app, anna = self.member_at_home(service, "anna")
 
         open_attached_videos(anna)
         # The focus goes to the chosen size, as a screen reader puts it there.

@@ -5,13 +5,10 @@ place, names it with more than the 120 characters the name takes, and uses the s
 composer then shows as its place. Tab takes her from the search to the name field and on to the
 pin, in reading order."""
 
-import os
-import tempfile
 import unittest
 
-from velto_driver import (UiTestCase, _text_of, bring_to_front, find, log_in_to_home, press, pressable, register_member,
-                          set_environment, start_keyring, type, wait_for, wait_for_any, wait_gone, wait_until)
-from test_live_location import walk_track
+from velto_driver import (map_from, UiTestCase, _text_of, find, press, pressable, start_keyring, type, wait_for, wait_for_any, wait_gone, wait_until)
+from test_live_location import walk_from
 import velto_driver
 
 NAME_FIELD = "Name of this place (optional)"
@@ -30,18 +27,9 @@ class SpotPickerTest(UiTestCase):
     def test_the_composer_s_place_is_picked_from_the_start_fix_a_search_and_a_name(self):
         start_keyring(self)
         service = self.start_service()
-        for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
-            set_environment(self, name, service.url + path)
-        folder = tempfile.TemporaryDirectory(prefix="velto-track-")
-        self.addCleanup(folder.cleanup)
-        track = os.path.join(folder.name, "walk.nmea")
-        with open(track, "w") as out:
-            out.write(walk_track(0.0))
-        set_environment(self, "VELTO_LOCATION_NMEA", track)
-        anna_member = register_member(service, "anna")
-        app = self.start_app(service)
-        anna = log_in_to_home(app, anna_member)
-        bring_to_front(app)
+        map_from(self, service)
+        walk_from(self, 0.0)
+        anna_member, app, anna = self.member_at_home(service, "anna")
 
         press(pressable(anna, "Feed", timeout=30))
         press(wait_for(anna, "push button", "New post", timeout=30))

@@ -4,8 +4,7 @@ each should."""
 
 import unittest
 
-from velto_driver import (_text_of, bring_to_front, click, log_in_to_home, press, pressable, register_member,
-                          start_keyring, type, UiTestCase, wait_for, wait_for_starting, wait_until)
+from velto_driver import (_text_of, click, press, pressable, start_keyring, type, UiTestCase, wait_for, wait_for_starting, wait_until)
 
 WORDS = "Lake at noon"
 
@@ -16,10 +15,7 @@ class TrackpadEditorTest(UiTestCase):
     def test_select_all_cut_paste_and_undo_from_the_trackpad(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member = register_member(service, "anna")
-        anna_app = self.start_app(service)
-        anna = log_in_to_home(anna_app, anna_member)
-        bring_to_front(anna_app)
+        anna_member, anna_app, anna = self.member_at_home(service, "anna")
         # Yourself's page, then its chat to the member's other devices.
         click(wait_for_starting(anna, "Yourself", "list item", timeout=30))
         click(wait_for_starting(anna, "To Your Other Devices", timeout=20))

@@ -9,8 +9,8 @@ import unittest
 
 import test_settings_page
 import velto_driver
-from velto_driver import (ControlNotFound, UiTestCase, bring_to_front, choose_in_profile_menu, go_back,
-                          log_in_to_home, press, pressable, register_member, start_keyring, wait_for, wait_until)
+from velto_driver import (ControlNotFound, UiTestCase, choose_in_profile_menu, go_back,
+                          press, pressable, start_keyring, wait_for, wait_until)
 
 QUALITY_KEY = "velto_selfie.video_quality"
 
@@ -60,10 +60,7 @@ class VideoQualityCardTest(UiTestCase):
     def test_the_chosen_quality_shows_again_and_is_the_stored_one(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member = register_member(service, "anna")
-        app = self.start_app(service)
-        anna = log_in_to_home(app, anna_member)
-        bring_to_front(app)
+        anna_member, app, anna = self.member_at_home(service, "anna")
 
         open_video_quality(anna)
         wait_until(lambda: checked(anna, "Data saver"), "Data saver, the first choice, checked")

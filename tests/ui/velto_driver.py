@@ -572,6 +572,13 @@ def call_service(service, path, body=None, token=None, method=None):
 Member = collections.namedtuple("Member", "number handle password pin user_id token")
 
 
+def map_from(test, service):
+    """The programs the test starts from now on take their map tiles and found places from the
+    test service."""
+    for name, path in (("VELTO_TILE_URL", "/tiles"), ("VELTO_GEOCODER_URL", "/geocoder")):
+        set_environment(test, name, service.url + path)
+
+
 def register_member(service, handle):
     """A member made on the service directly, by a device of theirs that holds no keys, so the
     first program window they log in on becomes their first device with keys."""
@@ -820,6 +827,15 @@ class UiTestCase(unittest.TestCase):
         driver = ClientDriver(service.url, holder.name)
         self.addCleanup(driver.stop)
         return driver
+
+    def member_at_home(self, service, handle):
+        """A member made on the service and logged in on a window of the program, at its home and
+        in front: (the member, the program, the window)."""
+        member = register_member(service, handle)
+        app = self.start_app(service)
+        window = log_in_to_home(app, member)
+        bring_to_front(app)
+        return member, app, window
 
     def member_at_chats(self, service, handle):
         """A member made on the service and logged in on a window of the program that shows
