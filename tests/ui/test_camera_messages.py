@@ -9,7 +9,7 @@ import re
 import subprocess
 import unittest
 
-from test_call import start_private_sound
+from private_sound import start_private_sound
 from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _wait_until, _walk, bring_to_front, log_in_at_chats, open_chat_row, press,
                           register_member, set_environment, start_keyring, wait_for, wait_for_starting,
                           wait_until)

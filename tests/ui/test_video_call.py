@@ -8,10 +8,11 @@ import subprocess
 import time
 import unittest
 
-from test_call import CALL_PAGE, counts_on, start_private_sound
+from private_sound import start_private_sound
+from test_call import CALL_PAGE, counts_on
 from velto_driver import (UiTestCase, _accessibility, _name, _pump, _role, _showing, _walk, bring_to_front, greet,
                           log_in_at_chats, make_friends, open_chat_row, press, pressable, register_member,
-                          set_environment, start_keyring, wait_for, wait_for_starting)
+                          set_environment, start_keyring, wait_for, wait_for_starting, wait_until)
 
 
 def ball(background):
@@ -60,20 +61,23 @@ def changed_share(first, second):
 
 
 def shows_picture(app, page, colour, timeout=60):
-    """The page shows a moving picture mostly of this colour: the other side's camera."""
-    deadline = time.monotonic() + timeout
-    seen = []
-    while True:
+    """The page shows a moving picture mostly of this colour: the other side's camera. Each look
+    grabs the page once and compares it with the look before, between which the ball moved on."""
+    last, seen = [], []
+
+    def moving_picture():
         bring_to_front(app)
-        _, _, first = grab(page)
-        time.sleep(0.3)  # the ball moves on between the two grabs
-        _, _, second = grab(page)
-        share, moved = share_of(second, colour), changed_share(first, second)
+        _, _, picture = grab(page)
+        previous, last[:] = (last or [None])[0], [picture]
+        if previous is None:
+            return False
+        share, moved = share_of(picture, colour), changed_share(previous, picture)
         seen.append((round(share, 3), round(moved, 4)))
-        if share > 0.25 and moved > 0.001:
-            return
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no moving picture of colour {colour:#x}: (share, moved) read {seen[-5:]}")
+        return share > 0.25 and moved > 0.001
+    try:
+        wait_until(moving_picture, f"a moving picture of colour {colour:#x}", timeout)
+    except AssertionError as error:
+        raise AssertionError(f"{error}: (share, moved) read {seen[-5:]}") from None
 
 
 def video_call(test, anna_app, anna, ben_app, ben, ben_member):
@@ -123,9 +127,10 @@ def call_control(page, name, timeout=60):
         handle = shown(handles)
         if handle is not None and _name(handle) == "Show call controls":
             press(handle)
-        shows_by = time.monotonic() + 3
-        while time.monotonic() < shows_by and shown(controls) is None:
-            time.sleep(0.05)
+        try:
+            wait_until(lambda: shown(controls), f"the call's '{name}' out", timeout=3)
+        except AssertionError:
+            pass  # tucked again before it was seen: the next turn taps again
         if time.monotonic() > deadline:
             raise AssertionError(f"the call's '{name}' never showed to be pressed within {timeout} s")
 
@@ -166,16 +171,11 @@ class VideoCallTest(UiTestCase):
         # Flip moves Anna's sent picture to her second camera; Ben's page shows it.
         bring_to_front(anna_app)
         call_control(anna_page, "Switch camera")
-        deadline = time.monotonic() + 60
-        while True:
+        def second_camera_shown():
             bring_to_front(ben_app)
             _, _, shown = grab(ben_page)
-            if share_of(shown, RED) > 0.25 and share_of(shown, GREEN) < 0.05:
-                break
-            if time.monotonic() > deadline:
-                raise AssertionError(f"Ben's page does not show Anna's second camera: red {share_of(shown, RED):.3f}, "
-                                     f"green {share_of(shown, GREEN):.3f}")
-            time.sleep(0.3)
+            return share_of(shown, RED) > 0.25 and share_of(shown, GREEN) < 0.05
+        wait_until(second_camera_shown, "Ben's page showing Anna's second camera, red with no green", 60)
         bring_to_front(anna_app)
         call_control(anna_page, "Hang up")
 

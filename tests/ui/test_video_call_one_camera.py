@@ -5,7 +5,8 @@ shows Anna's moving picture. Then Anna places one and Ben accepts it: it connect
 
 import unittest
 
-from test_call import CALL_PAGE, counts_on, start_private_sound
+from private_sound import start_private_sound
+from test_call import CALL_PAGE, counts_on
 from test_video_call import GREEN, ball, call_control, friends, shows_picture, video_call
 from velto_driver import (UiTestCase, bring_to_front, log_in_at_chats, open_chat_row, press, pressable,
                           set_environment, start_keyring, wait_for, wait_for_starting, wait_gone)
