@@ -126,7 +126,7 @@ public:
         if (height < 0) {
             const YourselfLogEntry& entry = entries_[size_t(row)];
             height = entry.line >= 0 ? LogLineCard::heightFor(look, width, entry.words, entry.caption, entry.terms)
-                                : look->fontMetrics().height() + 8;
+                                : look->fontMetrics().height() + Theme::of(look).metrics.spacing.s;
         }
         return height;
     }
