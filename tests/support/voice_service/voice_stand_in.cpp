@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace velto {
 
@@ -115,12 +118,32 @@ bool VoiceStandIn::start(quint16 port) {
         tone_ = *mp3;
         toneSeconds_ = probeSeconds(output);
     }
+    releasePort();
     if (!server_.listen(QHostAddress::LocalHost, port ? port : port_)) return false;
     port_ = server_.serverPort();
     return true;
 }
 
-void VoiceStandIn::stop() { server_.close(); }
+VoiceStandIn::~VoiceStandIn() { releasePort(); }
+
+void VoiceStandIn::stop() {
+    server_.close();
+    if (port_ == 0 || heldPort_ >= 0) return;
+    // Bound without listening, and without address reuse: a connection is refused as by a
+    // service that is down, and a test beside this one cannot be given the port meanwhile.
+    heldPort_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port_);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (heldPort_ >= 0 && ::bind(heldPort_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) releasePort();
+}
+
+void VoiceStandIn::releasePort() {
+    if (heldPort_ < 0) return;
+    ::close(heldPort_);
+    heldPort_ = -1;
+}
 
 QString VoiceStandIn::address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
 

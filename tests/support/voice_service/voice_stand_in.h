@@ -41,10 +41,12 @@ public:
     };
 
     explicit VoiceStandIn(Voice voice, QObject* parent = nullptr);
+    ~VoiceStandIn() override;
 
     // Listens on 127.0.0.1; port 0 takes a free one. False when FFmpeg failed or the port is taken.
     bool start(quint16 port = 0);
     // Down: connections are refused until start() again (on the same port when given 0 then).
+    // The port stays held meanwhile, so no other program on the machine answers on it.
     void stop();
     bool isListening() const { return server_.isListening(); }
     quint16 port() const { return port_; }
@@ -62,10 +64,12 @@ private:
     void serve(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Heard& request);
     void control(const QByteArray& body);
+    void releasePort();
 
     Voice voice_;
     QTcpServer server_;
     quint16 port_ = 0;
+    int heldPort_ = -1;  // a socket bound to the port while down, never listening
     QByteArray tone_;
     double toneSeconds_ = 0;
 };
