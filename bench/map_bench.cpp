@@ -4,7 +4,7 @@
 // tile cache's memory. Run by hand: `build/bench/map_bench`.
 #include "map/src/map_tiles.h"
 #include "map/src/tile_cache.h"
-#include "map/src/velto_map_view.h"
+#include "map/src/ui/velto_map_view.h"
 #include "test_service.h"
 #include "wait_on_events.h"
 #include "widget_bench.h"

@@ -5,8 +5,8 @@
 #include "gallery_helpers.h"
 
 #include "photo_editor/src/photo_editor_configs.h"
-#include "photo_editor/src/photo_editor_page.h"
-#include "photo_editor/src/photo_editor_view.h"
+#include "photo_editor/src/ui/photo_editor_page.h"
+#include "photo_editor/src/ui/photo_editor_view.h"
 #include "profile/src/ui/choose_picture.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/tasks.h"

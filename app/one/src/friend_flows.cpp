@@ -3,7 +3,7 @@
 #include "account/src/services/velto_pins.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "one/src/velto_one.h"
-#include "pin_qr/src/pin_qr_page.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"

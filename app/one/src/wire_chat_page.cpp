@@ -10,7 +10,7 @@
 #include "one/src/service_wiring.h"
 #include "one/src/settings_page.h"
 #include "one/src/shell_pages.h"
-#include "photo_editor/src/photo_editor_page.h"
+#include "photo_editor/src/ui/photo_editor_page.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"

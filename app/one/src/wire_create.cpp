@@ -20,7 +20,7 @@
 #include "one/src/camera_share.h"
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
-#include "photo_editor/src/photo_editor_page.h"
+#include "photo_editor/src/ui/photo_editor_page.h"
 #include "sound_recorder/src/ui/record_audio_page.h"
 #include "toolkit/src/route_registry.h"
 #include "zavevid/src/velto_zavevid.h"

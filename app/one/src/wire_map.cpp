@@ -7,7 +7,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "map/src/velto_map_preview.h"
+#include "map/src/ui/velto_map_preview.h"
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_home.h"

@@ -13,7 +13,7 @@
 #include "media/src/ui/open_file_dialog.h"
 #include "members/src/ui/member_picture.h"
 #include "one/src/service_wiring.h"
-#include "photo_editor/src/photo_editor_page.h"
+#include "photo_editor/src/ui/photo_editor_page.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_page_services.h"
 #include "profile/src/ui/member_profile_page.h"

@@ -2,7 +2,7 @@
 // test, the scanner and the scanned-session join of the PIN page and the add-a-friend flow.
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
-#include "pin_qr/src/pin_qr_page.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
 #include "qr_scan/src/ui/qr_scan_view.h"
 #include "session_share/src/services/session_input.h"
 #include "session_share/src/services/velto_sessions.h"

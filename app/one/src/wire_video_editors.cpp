@@ -5,7 +5,7 @@
 #include "chat_advanced/src/addons/video_edit_actions.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
 #include "one/src/service_wiring.h"
-#include "photo_editor/src/photo_editor_page.h"
+#include "photo_editor/src/ui/photo_editor_page.h"
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 #include "video_editor_minimal/src/ui/video_edit_page.h"
 

@@ -2,7 +2,7 @@
 // order, and the map previews of location lines at a zoom that follows the fix's accuracy.
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "map/src/velto_map_preview.h"
+#include "map/src/ui/velto_map_preview.h"
 #include "one/src/service_wiring.h"
 #include "one_contacts/src/velto_one_contacts.h"
 #include "own_process.h"

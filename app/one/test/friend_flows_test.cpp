@@ -6,7 +6,7 @@
 #include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
 #include "screen_probe.h"
-#include "pin_qr/src/pin_qr_page.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"

@@ -73,7 +73,7 @@
 #include "one/src/signed_in_layer.h"
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_home.h"
-#include "pin_qr/src/pin_qr_page.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "profile/src/ui/velto_profile_page.h"

@@ -6,7 +6,7 @@
 #include "camera/fake/fake_cameras.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "one/src/service_wiring.h"
-#include "pin_qr/src/pin_qr_page.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
 #include "qr_scan/src/qr_code.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/services/session_invites.h"

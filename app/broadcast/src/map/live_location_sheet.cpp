@@ -1,7 +1,7 @@
 #include "broadcast/src/map/live_location_sheet.h"
 
 #include "broadcast/src/ui/broadcast_actions.h"
-#include "map/src/place_address.h"
+#include "map/src/ui/place_address.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"

@@ -2,7 +2,7 @@
 
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/media_thumb.h"
-#include "map/src/map_colours.h"
+#include "map/src/ui/map_colours.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"

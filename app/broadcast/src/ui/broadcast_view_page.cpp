@@ -9,7 +9,7 @@
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/post_page_pieces.h"
-#include "map/src/place_address.h"
+#include "map/src/ui/place_address.h"
 #include "media/src/media_saving.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "media/src/ui/pager_arrows.h"

@@ -2,7 +2,7 @@
 
 #include "broadcast/src/ui/composer_pieces.h"
 #include "broadcast/src/ui/composer_rules.h"
-#include "map/src/spot_picker.h"
+#include "map/src/ui/spot_picker.h"
 #include "places/src/device_location.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"

@@ -2,7 +2,7 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "map/src/place_address.h"
+#include "map/src/ui/place_address.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"

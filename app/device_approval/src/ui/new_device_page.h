@@ -4,7 +4,7 @@
 // bundles every 10 s, and the ways to restore the keys from the backup. Shown by the approval
 // gate, and from the encryption card while this device is not approved.
 #include "device_approval/src/approval_keys.h"
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/page_frame.h"
 

@@ -5,7 +5,7 @@
 #include "device_approval/src/ui/new_device_page.h"
 #include "device_approval/src/ui/no_key_page.h"
 #include "fake_approval_keys.h"
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 #include "qr_scan/src/qr_reading.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"

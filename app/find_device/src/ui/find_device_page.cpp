@@ -5,7 +5,7 @@
 #include "find_device/src/ui/find_panel.h"
 #include "find_device/src/ui/locate_zavevid_pane.h"
 #include "find_device/src/velto_find_device.h"
-#include "map/src/velto_map_view.h"
+#include "map/src/ui/velto_map_view.h"
 #include "media/src/media_player.h"
 #include "places/src/place_search.h"
 #include "platform/src/app_folders.h"

@@ -11,7 +11,7 @@
 #include "members/src/last_online_words.h"
 #include "members/src/member_pictures.h"
 #include "profile/src/ui/pin_qr_thumb.h"
-#include "pin_qr/src/share_profile_link.h"
+#include "pin_qr/src/ui/share_profile_link.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "toolkit/src/fixed_roles.h"

@@ -1,7 +1,7 @@
 #include "profile/src/ui/pin_qr_thumb.h"
 
-#include "pin_qr/src/pin_qr_page.h"
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"

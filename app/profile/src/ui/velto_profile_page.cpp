@@ -12,7 +12,7 @@
 #include "account/src/ui/passwords_page.h"
 #include "account/src/ui/sign_in_page.h"
 #include "api_client/src/api_exception.h"
-#include "pin_qr/src/share_profile_link.h"
+#include "pin_qr/src/ui/share_profile_link.h"
 #include "profile/src/ui/choose_picture.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/past_pictures_page.h"

@@ -2,8 +2,8 @@
 
 #include "account/src/services/velto_pins.h"
 #include "api_client/src/api_exception.h"
-#include "pin_qr/src/pin_qr_page.h"
-#include "pin_qr/src/share_profile_link.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
+#include "pin_qr/src/ui/share_profile_link.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/owned_task.h"

@@ -1,7 +1,7 @@
 // The approving page and the encryption card over keys set by the test: what a screenshot
 // gives the keys, and what the card shows for a device that still waits for approval.
 #include "../../../device_approval/test/ui/fake_approval_keys.h"
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 #include "platform/src/preferences.h"
 #include "screen_probe.h"
 #include "security/src/ui/approve_device_page.h"

@@ -1,6 +1,6 @@
 #include "session_share/src/ui/session_share_page.h"
 
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 #include "qr_scan/src/qr_code.h"
 #include "session_share/src/services/session_input.h"
 #include "session_share/src/services/velto_sessions.h"

@@ -4,7 +4,7 @@
 // how the page tells the holder it is on screen.
 #include "session_share/src/ui/session_share_page.h"
 
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 #include "qr_scan/src/qr_reading.h"
 #include "session_flow_fixture.h"
 #include "session_share/src/services/session_short_links.h"

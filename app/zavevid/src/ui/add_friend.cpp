@@ -1,7 +1,7 @@
 #include "zavevid/src/ui/add_friend.h"
 
 #include "account/src/services/velto_pins.h"
-#include "pin_qr/src/pin_qr_page.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "words/src/public_pin_text.h"

@@ -3,7 +3,7 @@
 #include "account/src/services/velto_pins.h"
 #include "media/src/camera_media_exception.h"
 #include "media/src/platform_sharing.h"
-#include "pin_qr/src/qr_thumb.h"
+#include "pin_qr/src/ui/qr_thumb.h"
 #include "qr_scan/src/ui/qr_scan_view.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"

@@ -1,6 +1,6 @@
-#include "pin_qr/src/qr_thumb.h"
+#include "pin_qr/src/ui/qr_thumb.h"
 
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"

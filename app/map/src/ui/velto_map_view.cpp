@@ -1,9 +1,9 @@
-#include "map/src/velto_map_view.h"
+#include "map/src/ui/velto_map_view.h"
 
-#include "map/src/map_buttons.h"
-#include "map/src/map_colours.h"
+#include "map/src/ui/map_buttons.h"
+#include "map/src/ui/map_colours.h"
 #include "map/src/map_tiles.h"
-#include "map/src/place_address.h"
+#include "map/src/ui/place_address.h"
 #include "places/src/device_location.h"
 #include "places/src/map_services.h"
 #include "toolkit/src/theme.h"

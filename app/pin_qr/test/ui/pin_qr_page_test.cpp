@@ -1,9 +1,9 @@
 // The PIN and QR page as a member sees it: the code's size, whose pin it is, the session
 // scanner only on the member's own page, and a session code held in front of the camera.
-#include "pin_qr/src/pin_qr_page.h"
-#include "pin_qr/src/qr_code_view.h"
-#include "pin_qr/src/qr_thumb.h"
-#include "pin_qr/src/share_profile_link.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
+#include "pin_qr/src/ui/qr_code_view.h"
+#include "pin_qr/src/ui/qr_thumb.h"
+#include "pin_qr/src/ui/share_profile_link.h"
 #include "media/src/platform_sharing.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/notification_bar.h"

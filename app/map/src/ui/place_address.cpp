@@ -1,4 +1,4 @@
-#include "map/src/place_address.h"
+#include "map/src/ui/place_address.h"
 
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"

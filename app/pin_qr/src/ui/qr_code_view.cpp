@@ -1,4 +1,4 @@
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "pin_qr/src/pin_qr_page.h"
+#include "pin_qr/src/ui/pin_qr_page.h"
 
 #include "account/src/services/velto_pins.h"
 #include "media/src/camera_media_exception.h"
 #include "media/src/platform_sharing.h"
-#include "pin_qr/src/qr_code_view.h"
+#include "pin_qr/src/ui/qr_code_view.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"

@@ -1,6 +1,6 @@
-#include "map/src/map_buttons.h"
+#include "map/src/ui/map_buttons.h"
 
-#include "map/src/map_colours.h"
+#include "map/src/ui/map_colours.h"
 #include "toolkit/src/theme.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"

@@ -1,6 +1,6 @@
-#include "photo_editor/src/photo_editor_controls.h"
+#include "photo_editor/src/ui/photo_editor_controls.h"
 
-#include "photo_editor/src/editor_button.h"
+#include "photo_editor/src/ui/editor_button.h"
 #include "photo_editor/src/photo_tune.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"

@@ -1,9 +1,9 @@
-#include "photo_editor/src/photo_editor_view.h"
+#include "photo_editor/src/ui/photo_editor_view.h"
 
 #include "media/src/picture_decoding.h"
-#include "photo_editor/src/editor_button.h"
-#include "photo_editor/src/photo_canvas.h"
-#include "photo_editor/src/photo_editor_controls.h"
+#include "photo_editor/src/ui/editor_button.h"
+#include "photo_editor/src/ui/photo_canvas.h"
+#include "photo_editor/src/ui/photo_editor_controls.h"
 #include "photo_editor/src/photo_output.h"
 #include "photo_editor/src/photo_tune.h"
 #include "toolkit/src/fixed_roles.h"

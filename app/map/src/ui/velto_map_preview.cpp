@@ -1,6 +1,6 @@
-#include "map/src/velto_map_preview.h"
+#include "map/src/ui/velto_map_preview.h"
 
-#include "map/src/map_buttons.h"
+#include "map/src/ui/map_buttons.h"
 #include "map/src/map_pin.h"
 #include "map/src/map_tiles.h"
 #include "toolkit/src/theme.h"

@@ -1,8 +1,8 @@
 // The address block of a point: the look-up as it runs and as it ends, "This spot" without a
 // look-up, what the copy button copies, the panel that looks up only once opened, and the
 // still preview that lets clicks through.
-#include "map/src/place_address.h"
-#include "map/src/velto_map_preview.h"
+#include "map/src/ui/place_address.h"
+#include "map/src/ui/velto_map_preview.h"
 #include "map_screen.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/clock.h"

@@ -1,4 +1,4 @@
-#include "pin_qr/src/share_profile_link.h"
+#include "pin_qr/src/ui/share_profile_link.h"
 
 #include "media/src/camera_media_exception.h"
 #include "media/src/platform_sharing.h"

@@ -1,4 +1,4 @@
-#include "photo_editor/src/photo_canvas.h"
+#include "photo_editor/src/ui/photo_canvas.h"
 
 #include "toolkit/src/fixed_roles.h"
 

@@ -1,7 +1,7 @@
-#include "map/src/spot_picker.h"
+#include "map/src/ui/spot_picker.h"
 
-#include "map/src/map_buttons.h"
-#include "map/src/velto_map_view.h"
+#include "map/src/ui/map_buttons.h"
+#include "map/src/ui/velto_map_view.h"
 #include "places/src/device_location.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"

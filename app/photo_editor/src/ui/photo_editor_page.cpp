@@ -1,8 +1,8 @@
-#include "photo_editor/src/photo_editor_page.h"
+#include "photo_editor/src/ui/photo_editor_page.h"
 
-#include "photo_editor/src/editor_button.h"
+#include "photo_editor/src/ui/editor_button.h"
 #include "photo_editor/src/photo_editor_faces.h"
-#include "photo_editor/src/photo_editor_view.h"
+#include "photo_editor/src/ui/photo_editor_view.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"

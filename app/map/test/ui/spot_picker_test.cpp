@@ -1,9 +1,9 @@
 // The spot picker with a location source on the virtual clock: a fix that comes too late, the
 // disabled "Use this spot", going to a found place with and without a typed name, the name of
 // only spaces, and a spot handed in.
-#include "map/src/map_buttons.h"
-#include "map/src/spot_picker.h"
-#include "map/src/velto_map_view.h"
+#include "map/src/ui/map_buttons.h"
+#include "map/src/ui/spot_picker.h"
+#include "map/src/ui/velto_map_view.h"
 #include "map_screen.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/clock.h"

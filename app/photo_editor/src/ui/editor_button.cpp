@@ -1,4 +1,4 @@
-#include "photo_editor/src/editor_button.h"
+#include "photo_editor/src/ui/editor_button.h"
 
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
