@@ -1,5 +1,6 @@
 #include "selfie/src/ui/selfie_video_page.h"
 
+#include "camera/src/ui/capture_parts.h"
 #include "camera/src/ui/camera_colours.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_ui/src/page/composer/selfie_camera.h"
@@ -156,11 +157,7 @@ QString reactionName() { return QStringLiteral("selfie-video-%1.mp4").arg(Clock:
 
 SelfieVideoPage::SelfieVideoPage(QByteArray video, QWidget* parent) : QWidget(parent), video_(std::move(video)) {
     setObjectName("selfieVideoPage");
-    setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, FixedRoles::media.background);
-    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
-    setPalette(shade);
+    onMediaBackground(this);
     setFocusPolicy(Qt::StrongFocus);
     NoCapture::hold();
     column_ = new QVBoxLayout(this);

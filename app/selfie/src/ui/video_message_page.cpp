@@ -3,11 +3,11 @@
 #include "camera/src/camera_port.h"
 #include "camera/src/ui/camera_colours.h"
 #include "camera/src/ui/camera_preview.h"
+#include "camera/src/ui/capture_parts.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "media/src/ui/inline_video.h"
 #include "platform/src/app_folders.h"
 #include "selfie/src/no_capture.h"
-#include "selfie/src/ui/countdown_parts.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -119,11 +119,7 @@ VideoMessagePage::VideoMessagePage(std::optional<QByteArray> answered, std::opti
       captions_(std::move(captions)),
       step_(answered_ ? Step::watching : Step::counting) {
     setObjectName("videoMessagePage");
-    setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, FixedRoles::media.background);
-    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
-    setPalette(shade);
+    onMediaBackground(this);
     setFocusPolicy(Qt::StrongFocus);
     NoCapture::hold();
     screens_ = new QStackedLayout(this);
@@ -186,31 +182,14 @@ QCoro::Task<> VideoMessagePage::runOpen(std::shared_ptr<Completion<bool>> openin
         const QList<CameraDevice> cameras = co_await listing;
         if (!alive) throw std::runtime_error("The page was closed.");
         if (cameras.isEmpty()) throw std::runtime_error("No camera on this device.");
-        CameraDevice chosen = cameras.front();
-        for (const CameraDevice& device : cameras) {
-            if (device.lens == CameraLens::front) {
-                chosen = device;
-                break;
-            }
-        }
+        const CameraDevice chosen = frontCamera(cameras);
         const VideoQuality::Value quality = VideoQuality::current().value();
         made = port.createCamera(chosen, MediaSettings{VideoQuality::preset(quality), true, VideoQuality::frameRate(quality),
                                                        VideoQuality::videoBitRate(quality),
                                                        VideoQuality::audioBitRate(quality)});
         const int id = *made;
-        QSize size;
-        auto listening = QObject::connect(&port, &CameraPort::initialised, &port, [&size, id](int shown, QSize given) {
-            if (shown == id) size = given;
-        });
-        std::exception_ptr failure;
-        try {
-            auto starting = port.initialize(id);
-            co_await starting;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QObject::disconnect(listening);
-        if (failure) std::rethrow_exception(failure);
+        auto starting = initializeCamera(id);
+        const QSize size = co_await starting;
         if (!alive) throw std::runtime_error("The page was closed.");
         cameraId_ = id;
         previewSize_ = size;
