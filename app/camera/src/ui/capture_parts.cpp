@@ -1,9 +1,11 @@
 #include "camera/src/ui/capture_parts.h"
 
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/text_style.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QWidget>
 
 namespace velto {
@@ -14,6 +16,26 @@ void onMediaBackground(QWidget* page) {
     shade.setColor(QPalette::Window, FixedRoles::media.background);
     shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
     page->setPalette(shade);
+}
+
+namespace {
+
+constexpr double kFaint = 0.7;
+
+}  // namespace
+
+QColor faintMediaInk() {
+    QColor colour = FixedRoles::media.ink;
+    colour.setAlphaF(kFaint);
+    return colour;
+}
+
+QLabel* centredWords(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    style.applyTo(label);
+    return label;
 }
 
 void shadowed(QWidget* widget) {

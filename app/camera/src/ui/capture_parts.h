@@ -5,6 +5,7 @@
 // camera that must not fail the page.
 #include "camera/src/camera_port.h"
 
+#include <QColor>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -12,9 +13,12 @@
 #include <exception>
 #include <qcoro/qcorotask.h>
 
+class QLabel;
 class QWidget;
 
 namespace velto {
+
+struct TextStyle;
 
 inline constexpr std::chrono::seconds kTickEvery{1};
 inline constexpr int kCountPoints = 120;
@@ -22,6 +26,12 @@ inline constexpr int kCountShadowBlur = 12;
 
 // Fills the page with the media background and writes on it in the media ink.
 void onMediaBackground(QWidget* page);
+
+// The media ink faded for the pages' notices and hints.
+QColor faintMediaInk();
+
+// Words centred in their room, wrapped at its width.
+QLabel* centredWords(const QString& text, const TextStyle& style, QWidget* parent);
 
 // Lays the media background's shadow under the widget, so that its words stand out on any
 // picture.

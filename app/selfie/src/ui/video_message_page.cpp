@@ -41,7 +41,6 @@ namespace {
 
 constexpr std::chrono::seconds kStopLimit{6};
 constexpr qint64 kBudgetBytes = 45'000'000;
-constexpr double kFaint = 0.7;
 
 // Stops a recording the page no longer wants, then releases the camera.
 QCoro::Task<> stopAndRelease(int id, bool recording) {
@@ -76,20 +75,6 @@ QCoro::Task<> relayInto(QCoro::Task<QByteArray> task, std::shared_ptr<Completion
     } catch (...) {
         done->fail(std::current_exception());
     }
-}
-
-QColor faint() {
-    QColor colour = FixedRoles::media.ink;
-    colour.setAlphaF(kFaint);
-    return colour;
-}
-
-QLabel* centredWords(const QString& text, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    Theme::of(parent).text.bodyLarge.withColour(colour).applyTo(label);
-    return label;
 }
 
 // The page's buttons lie on black: an outlined one is white with a white border, the lit replay
@@ -400,7 +385,7 @@ QWidget* VideoMessagePage::watchingScreen() {
     if (!replay_) setup.onEnded = [this] { if (step_ == Step::watching && !replay_) countDown(); };
     auto* video = new InlineVideo(setup, screen);
     column->addWidget(video, 1, Qt::AlignCenter);
-    column->addWidget(new DataSaverNote(faint(), screen), 0, Qt::AlignHCenter);
+    column->addWidget(new DataSaverNote(faintMediaInk(), screen), 0, Qt::AlignHCenter);
     auto* replay = new VeltoButton(replay_ ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined,
                                    replay_ ? QStringLiteral("Replay on") : QStringLiteral("Replay"),
                                    replay_ ? QStringLiteral("repeat_on") : QStringLiteral("repeat"), screen);
@@ -447,14 +432,15 @@ QWidget* VideoMessagePage::cameraScreen() {
     if (cameraId_) {
         layers->addWidget(new CameraPreview(*cameraId_, previewSize_, area), 0, 0);
     } else if (!error_ && count_ == 0) {
-        layers->addWidget(centredWords(QStringLiteral("Starting the camera…"), faint(), area), 0, 0);
+        const TextStyle faint = Theme::of(area).text.bodyLarge.withColour(faintMediaInk());
+        layers->addWidget(centredWords(QStringLiteral("Starting the camera…"), faint, area), 0, 0);
     }
     if (error_) {
         auto* room = new QWidget(area);
         auto* roomLayout = new QVBoxLayout(room);
         const int margin = theme.metrics.spacing.xl;
         roomLayout->setContentsMargins(margin, margin, margin, margin);
-        auto* words = centredWords(*error_, FixedRoles::media.ink, room);
+        auto* words = centredWords(*error_, Theme::of(room).text.bodyLarge.withColour(FixedRoles::media.ink), room);
         words->setObjectName("videoMessageError");
         roomLayout->addWidget(words);
         layers->addWidget(room, 0, 0);
