@@ -31,6 +31,26 @@ const QString leaveVoicemailWords = QStringLiteral("Leave a voicemail");
 
 }  // namespace
 
+CallRoundParts muteParts(VeltoCalls& calls, const CallState& state, bool small) {
+    return {.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
+            .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
+            .action = [&calls] { calls.setMuted(!calls.state().muted); },
+            .on = state.muted,
+            .small = small,
+            .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
+            .toggled = state.muted};
+}
+
+CallRoundParts speakerParts(VeltoCalls& calls, const CallState& state, bool small) {
+    return {.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
+            .label = QStringLiteral("Speaker"),
+            .action = [&calls] { calls.setSpeaker(!calls.state().speakerOn); },
+            .on = state.speakerOn,
+            .small = small,
+            .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
+            .toggled = state.speakerOn};
+}
+
 CallControls::CallControls(VeltoCalls& calls, QWidget* page, QVBoxLayout* column, std::function<void()> redrawPage)
     : QObject(page), calls_(calls), page_(page) {
     const Theme& theme = Theme::of(page);
@@ -208,20 +228,8 @@ void CallControls::redrawRounds(const CallState& state) {
     const bool videoOn = calls_.connection().videoOn();
     // In one row the six share the width of a phone: the smaller circles.
     const bool small = inRow_.value_or(false);
-    mute_->setParts({.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
-                     .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
-                     .action = [this] { calls_.setMuted(!calls_.state().muted); },
-                     .on = state.muted,
-                     .small = small,
-                     .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
-                     .toggled = state.muted});
-    speaker_->setParts({.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
-                        .label = QStringLiteral("Speaker"),
-                        .action = [this] { calls_.setSpeaker(!calls_.state().speakerOn); },
-                        .on = state.speakerOn,
-                        .small = small,
-                        .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
-                        .toggled = state.speakerOn});
+    mute_->setParts(muteParts(calls_, state, small));
+    speaker_->setParts(speakerParts(calls_, state, small));
     CallRoundParts video{.icon = videoOn ? QStringLiteral("videocam") : QStringLiteral("videocam_off"),
                          .label = QStringLiteral("Video"),
                          .on = videoOn,

@@ -4,6 +4,7 @@
 // in their box with the drawer that tucks them away over video. They call the engine's
 // operations and ask what the member must decide (a voicemail, recording the video too).
 #include "chat_advanced/src/ui/call_drawer.h"
+#include "chat_advanced/src/ui/call_round.h"
 
 #include <QObject>
 #include <functional>
@@ -17,10 +18,14 @@ class QWidget;
 namespace velto {
 
 class CallDrawerHandle;
-class CallRound;
 class PageTask;
 class VeltoCalls;
 struct CallState;
+
+// The mute and speaker controls of the state, also those of the screen-share form; `small` for
+// the smaller circles.
+CallRoundParts muteParts(VeltoCalls& calls, const CallState& state, bool small);
+CallRoundParts speakerParts(VeltoCalls& calls, const CallState& state, bool small);
 
 class CallControls : public QObject {
 public:

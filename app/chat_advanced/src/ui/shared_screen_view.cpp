@@ -2,6 +2,7 @@
 
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_colours.h"
+#include "chat_advanced/src/ui/call_controls.h"
 #include "chat_advanced/src/ui/call_label.h"
 #include "chat_advanced/src/ui/call_round.h"
 #include "chat_advanced/src/ui/call_video_view.h"
@@ -60,20 +61,8 @@ void SharedScreenView::redraw(const CallState& state, bool on) {
     raise();
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(state.length()).count();
     heading_->setText(state.peerName + QStringLiteral(" is sharing their screen · ") + callTalkTime(seconds));
-    mute_->setParts({.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
-                     .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
-                     .action = [this] { calls_.setMuted(!calls_.state().muted); },
-                     .on = state.muted,
-                     .small = true,
-                     .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
-                     .toggled = state.muted});
-    speaker_->setParts({.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
-                        .label = QStringLiteral("Speaker"),
-                        .action = [this] { calls_.setSpeaker(!calls_.state().speakerOn); },
-                        .on = state.speakerOn,
-                        .small = true,
-                        .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
-                        .toggled = state.speakerOn});
+    mute_->setParts(muteParts(calls_, state, true));
+    speaker_->setParts(speakerParts(calls_, state, true));
 }
 
 }  // namespace velto
