@@ -51,7 +51,7 @@ CallRoundParts speakerParts(VeltoCalls& calls, const CallState& state, bool smal
             .toggled = state.speakerOn};
 }
 
-CallControls::CallControls(VeltoCalls& calls, QWidget* page, QVBoxLayout* column, std::function<void()> redrawPage)
+CallControls::CallControls(VeltoCalls& calls, QWidget* page, QVBoxLayout* column)
     : QObject(page), calls_(calls), page_(page) {
     const Theme& theme = Theme::of(page);
     ringing_ = makeRingingControls();
@@ -69,12 +69,8 @@ CallControls::CallControls(VeltoCalls& calls, QWidget* page, QVBoxLayout* column
     drawerColumn->addSpacing(theme.metrics.spacing.m - handle_->pill().top());
     drawerColumn->addWidget(handle_, 0, Qt::AlignHCenter);
     column->addWidget(drawer);
-    drawer_ = new CallDrawer(page, {.controls = controls_,
-                                    .box = box_,
-                                    .inOrder = [this] { return inOrder(); },
-                                    .handle = handle_,
-                                    .controlsShown = [this] { return shown(); },
-                                    .redrawPage = std::move(redrawPage)});
+    drawer_ = new CallDrawer(calls_, page, controls_, box_, handle_);
+    drawer_->setOrder(inOrder());
     handle_->onToggle = [this] { drawer_->toggle(); };
     handle_->onTuck = [this] { drawer_->tuck(); };
     handle_->onUntuck = [this] { drawer_->untuck(); };
@@ -195,11 +191,7 @@ void CallControls::place(bool inRow) {
     grid_->setHorizontalSpacing(inRow ? 0 : theme.metrics.spacing.s);
     // The tab order follows the reading order.
     for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
-}
-
-bool CallControls::shown() const {
-    const CallState& state = calls_.state();
-    return state.inProgress() && !(state.phase == CallPhase::ringing && !state.outgoing);
+    if (drawer_) drawer_->setOrder(order);
 }
 
 void CallControls::redraw(const CallState& state) {
@@ -209,7 +201,7 @@ void CallControls::redraw(const CallState& state) {
     const bool offers = offersVoicemail(state) && bool(CallScreens::hooks.leaveVoicemail);
     ringing_->setVisible(state.phase == CallPhase::ringing && !state.outgoing);
     voicemail_->setVisible(over && offers);
-    const bool controlsShown = shown();
+    const bool controlsShown = callControlsShown(state);
     // The controls keep their room while tucked, so the handle stays where they fly to; a phase
     // without them gives their room to the page.
     if (controls_->sizePolicy().retainSizeWhenHidden() != controlsShown) {

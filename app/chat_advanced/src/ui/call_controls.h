@@ -7,7 +7,6 @@
 #include "chat_advanced/src/ui/call_round.h"
 
 #include <QObject>
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -29,15 +28,12 @@ CallRoundParts speakerParts(VeltoCalls& calls, const CallState& state, bool smal
 
 class CallControls : public QObject {
 public:
-    // Lays the controls into `column` of `page`; `redrawPage` draws the page again when the
-    // drawer moves at the member's hand.
-    CallControls(VeltoCalls& calls, QWidget* page, QVBoxLayout* column, std::function<void()> redrawPage);
+    // Lays the controls into `column` of `page`.
+    CallControls(VeltoCalls& calls, QWidget* page, QVBoxLayout* column);
 
     CallDrawer& drawer() { return *drawer_; }
     // The voicemail question after an unanswered hang-up is up.
     bool prompting() const { return prompting_; }
-    // Whether the phase has the call controls (the drawer's or the page's own).
-    bool shown() const;
 
     void redraw(const CallState& state);
     void hangUp();

@@ -1,5 +1,6 @@
 #include "chat_advanced/src/ui/call_drawer.h"
 
+#include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_colours.h"
 #include "chat_advanced/src/ui/call_drawer_handle.h"
 #include "toolkit/src/animations.h"
@@ -35,9 +36,9 @@ void ControlsBox::paintEvent(QPaintEvent*) {
 // the flight starts, drawn along their curves over the page, and the box behind them fading.
 class DrawerFlight : public QWidget {
 public:
-    DrawerFlight(QWidget* page, std::function<double()> value, ControlsBox* box,
-                 std::function<std::vector<QWidget*>()> controls, QWidget* handle)
-        : QWidget(page), value_(std::move(value)), box_(box), controls_(std::move(controls)), handle_(handle) {
+    DrawerFlight(QWidget* page, const double& value, ControlsBox* box, const std::vector<QWidget*>& controls,
+                 QWidget* handle)
+        : QWidget(page), value_(value), box_(box), controls_(controls), handle_(handle) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
     }
@@ -46,7 +47,7 @@ public:
         shots_.clear();
         if (!shown) return;
         QWidget* page = parentWidget();
-        for (QWidget* control : controls_()) {
+        for (QWidget* control : controls_) {
             const QRect place(control->mapTo(page, QPoint(0, 0)), control->size());
             shots_.push_back({control->grab(), place});
         }
@@ -59,7 +60,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const double value = value_();
+        const double value = value_;
         QColor fill = boxFill_;
         fill.setAlphaF(float(fill.alphaF() * (1 - std::clamp((value - 0.5) / 0.5, 0.0, 1.0))));
         painter.setPen(Qt::NoPen);
@@ -87,9 +88,9 @@ private:
         QPixmap picture;
         QRect place;
     };
-    std::function<double()> value_;
+    const double& value_;
     ControlsBox* box_;
-    std::function<std::vector<QWidget*>()> controls_;
+    const std::vector<QWidget*>& controls_;
     QWidget* handle_;
     std::vector<Shot> shots_;
     QRect boxPlace_;
@@ -123,8 +124,13 @@ double handleSwell(double value) {
     return 1 + 0.18 * std::sin(M_PI * (value - 0.75) / 0.25);
 }
 
-CallDrawer::CallDrawer(QWidget* page, Parts parts) : QObject(page), page_(page), parts_(std::move(parts)) {
-    flight_ = new DrawerFlight(page, [this] { return value_; }, parts_.box, parts_.inOrder, parts_.handle);
+bool callControlsShown(const CallState& state) {
+    return state.inProgress() && !(state.phase == CallPhase::ringing && !state.outgoing);
+}
+
+CallDrawer::CallDrawer(VeltoCalls& calls, QWidget* page, QWidget* controls, ControlsBox* box, CallDrawerHandle* handle)
+    : QObject(page), calls_(calls), page_(page), controls_(controls), handle_(handle) {
+    flight_ = new DrawerFlight(page, value_, box, order_, handle);
     // Presses on any of the page's widgets, also those that take them themselves.
     qApp->installEventFilter(this);
 }
@@ -161,13 +167,13 @@ void CallDrawer::tuck(bool animated) {
         tick_.cancel();
         value_ = target_ = 1;
     }
-    parts_.redrawPage();
+    emit turned();
 }
 
 void CallDrawer::untuck() {
     tucked_ = false;
     animate(0);
-    parts_.redrawPage();
+    emit turned();
     keepOpen();
 }
 
@@ -191,7 +197,7 @@ void CallDrawer::animate(double target) {
         return;
     }
     // The flight takes the drawer's whole way in 900 ms; a reversal half way goes back from there.
-    flight_->capture(parts_.controlsShown());
+    flight_->capture(callControlsShown(calls_.state()));
     movedAt_ = Clock::nowUtc().millis();
     from_ = value_;
     if (tick_.isActive()) return;
@@ -206,14 +212,14 @@ void CallDrawer::animate(double target) {
 }
 
 void CallDrawer::moved() {
-    parts_.handle->setSwell(handleSwell(value_));
+    handle_->setSwell(handleSwell(value_));
     if (!inPage_) return;
     const bool flying = value_ > 0 && value_ < 1;
     flight_->setGeometry(page_->rect());
     flight_->setVisible(flying);
     if (flying) flight_->raise();
     // The real controls take touches only while fully out.
-    parts_.controls->setVisible(parts_.controlsShown() && !tucked_ && !flying);
+    controls_->setVisible(callControlsShown(calls_.state()) && !tucked_ && !flying);
     flight_->update();
 }
 

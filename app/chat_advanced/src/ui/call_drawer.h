@@ -8,7 +8,6 @@
 #include <QPointF>
 #include <QWidget>
 #include <chrono>
-#include <functional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -16,6 +15,11 @@ namespace velto {
 
 class CallDrawerHandle;
 class DrawerFlight;
+class VeltoCalls;
+struct CallState;
+
+// Whether the phase has the call controls (the drawer's or the page's own).
+bool callControlsShown(const CallState& state);
 
 // Where a control of the drawer stands as it flies into the handle: its offset from its place,
 // its scale, its turn (radians) and its opacity. `index` counts the controls in display order,
@@ -50,30 +54,22 @@ private:
 };
 
 class CallDrawer : public QObject {
+    Q_OBJECT
 public:
     // Over video the controls tuck away after this long untouched.
     static constexpr std::chrono::seconds keepOpenFor{5};
     static constexpr std::chrono::milliseconds flight{900};
 
-    struct Parts {
-        // The controls' holder, which takes touches only while they are fully out.
-        QWidget* controls = nullptr;
-        ControlsBox* box = nullptr;
-        // The controls in display order, which is the order they leave in.
-        std::function<std::vector<QWidget*>()> inOrder;
-        CallDrawerHandle* handle = nullptr;
-        // Whether the phase has the call controls.
-        std::function<bool()> controlsShown;
-        // Draws the whole page again after the member tucks or untucks.
-        std::function<void()> redrawPage;
-    };
-
-    CallDrawer(QWidget* page, Parts parts);
+    // `controls` is the controls' holder, which takes touches only while they are fully out;
+    // `box` the box they stand in and `handle` the pill under them.
+    CallDrawer(VeltoCalls& calls, QWidget* page, QWidget* controls, ControlsBox* box, CallDrawerHandle* handle);
 
     // 0 with the controls out, 1 tucked into the handle.
     double value() const { return value_; }
     bool tucked() const { return tucked_; }
     bool overVideo() const { return overVideo_; }
+    // The controls in display order, which is the order they leave in.
+    void setOrder(std::vector<QWidget*> order) { order_ = std::move(order); }
     // Over video the controls fly into the handle (already there when the page opens over
     // video); without it they are out for good, at once.
     void followVideo(bool overVideo, bool pageOpened);
@@ -89,6 +85,10 @@ public:
     // Runs a sheet of the page with the controls held out until it closes.
     QCoro::Task<> withControlsOut(QCoro::Task<> sheet);
 
+signals:
+    // The member tucked or untucked the controls: the page draws itself again.
+    void turned();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -96,8 +96,11 @@ private:
     // Runs the drawer's animation towards `target` on the project clock.
     void animate(double target);
 
+    VeltoCalls& calls_;
     QWidget* page_;
-    Parts parts_;
+    QWidget* controls_;
+    CallDrawerHandle* handle_;
+    std::vector<QWidget*> order_;
     DrawerFlight* flight_ = nullptr;
     bool tucked_ = false;
     bool overVideo_ = false;

@@ -115,13 +115,14 @@ CallPage::CallPage(QWidget* parent) : QWidget(parent), calls_(CallScreens::calls
     column->setContentsMargins(inset, inset, inset, 0);
     column->setSpacing(theme.metrics.spacing.s);
     qualityTask_ = new PageTask(this, QStringLiteral("call video quality"), [this] { return chooseQuality(); });
-    screen_ = new CallScreen(calls_, this, column,
-                             {.shrink = [this] { Navigator::close(this); },
-                              .chooseQuality = [this] { qualityTask_->start(); },
-                              .tapPicture = [this] { controls_->drawer().toggle(); }});
+    screen_ = new CallScreen(calls_, this, column);
+    connect(screen_, &CallScreen::shrinkPressed, this, [this] { Navigator::close(this); });
+    connect(screen_, &CallScreen::qualityPressed, this, [this] { qualityTask_->start(); });
+    connect(screen_, &CallScreen::picturePressed, this, [this] { controls_->drawer().toggle(); });
     compact_ = new CompactCallView(calls_, this);
     sharedScreen_ = new SharedScreenView(calls_, [this] { controls_->hangUp(); }, this);
-    controls_ = new CallControls(calls_, this, column, [this] { redraw(); });
+    controls_ = new CallControls(calls_, this, column);
+    connect(&controls_->drawer(), &CallDrawer::turned, this, &CallPage::redraw);
     showVideoTask_ = new PageTask(this, QStringLiteral("call show my video"), [this] { return askShowVideo(); });
     videoStartsSeen_ = calls_.state().theirVideoStarts;
 

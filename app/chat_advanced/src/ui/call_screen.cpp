@@ -218,17 +218,17 @@ private:
 
 }  // namespace
 
-CallScreen::CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column, Actions actions)
+CallScreen::CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column)
     : QObject(page), calls_(calls), page_(page) {
     const CallState& state = calls_.state();
     // Over video the other party's picture fills the page behind everything.
     far_ = new CallVideoView(false, page);
-    far_->onTap = std::move(actions.tapPicture);
+    far_->onTap = [this] { emit picturePressed(); };
     far_->hide();
     self_ = new CallSelfView(page);
     self_->hide();
 
-    column->addLayout(makeHeading(actions));
+    column->addLayout(makeHeading());
     self_->installEventFilter(this);
 
     column->addStretch(1);
@@ -238,13 +238,13 @@ CallScreen::CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column, Ac
     nickname_ = CallScreens::sources().nickname();
 }
 
-QHBoxLayout* CallScreen::makeHeading(Actions& actions) {
+QHBoxLayout* CallScreen::makeHeading() {
     const Theme& theme = Theme::of(page_);
     const CallState& state = calls_.state();
     auto* heading = heading_ = new QHBoxLayout;
     auto* shrink = new CallRound({.icon = QStringLiteral("fullscreen_exit"),
                                   .label = QString(),
-                                  .action = std::move(actions.shrink),
+                                  .action = [this] { emit shrinkPressed(); },
                                   .colour = QColor::fromRgba(callColours::roundDisabled),
                                   .small = true,
                                   .tooltip = QStringLiteral("Shrink the call")},
@@ -273,7 +273,7 @@ QHBoxLayout* CallScreen::makeHeading(Actions& actions) {
     pillRuns->setContentsMargins(0, theme.metrics.spacing.s, 0, 0);
     info->addWidget(pills_);
     quality_ = new QualityLine(page_);
-    QObject::connect(quality_, &QAbstractButton::clicked, this, std::move(actions.chooseQuality));
+    connect(quality_, &QAbstractButton::clicked, this, &CallScreen::qualityPressed);
     info->addWidget(quality_, 0, Qt::AlignHCenter);
     heading->addWidget(infoBox_, 1);
     auto* balance = new QWidget(page_);

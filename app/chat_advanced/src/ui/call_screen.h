@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -25,15 +24,10 @@ class VeltoCalls;
 struct CallState;
 
 class CallScreen : public QObject {
+    Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> shrink;
-        std::function<void()> chooseQuality;
-        std::function<void()> tapPicture;
-    };
-
     // Lays the heading and the member picture into `column` of `page`.
-    CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column, Actions actions);
+    CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column);
 
     void redraw(const CallState& state, bool overVideo);
     // Over video the heading leaves room for the self view where the two would meet.
@@ -46,12 +40,18 @@ public:
     // The quality line's words, empty while it is hidden.
     QString qualityText() const;
 
+signals:
+    void shrinkPressed();
+    void qualityPressed();
+    // A tap on their picture over video.
+    void picturePressed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The heading: the shrink control, the information column and its balance on the right.
-    QHBoxLayout* makeHeading(Actions& actions);
+    QHBoxLayout* makeHeading();
     void redrawHeading(const CallState& state, bool overVideo);
     void redrawStatus(const CallState& state);
     void redrawPills(const CallState& state);
