@@ -5,6 +5,7 @@
 #include "camera/src/ui/camera_light.h"
 #include "camera/src/ui/camera_preview.h"
 #include "camera/src/ui/camera_shutter.h"
+#include "camera/src/ui/capture_parts.h"
 #include "camera/src/ui/stop_question.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
@@ -58,25 +59,6 @@ constexpr int kPillRadius = 16;
 const QString privacySettings = QStringLiteral("ms-settings:privacy-webcam");
 const QString noMicrophone = QStringLiteral("No microphone could be opened: videos will have no sound.");
 
-QString textOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-QCoro::Task<> disposeQuietly(int id) {
-    try {
-        auto disposing = CameraPort::instance().dispose(id);
-        co_await disposing;
-    } catch (const std::exception& failure) {
-        debugLine(QStringLiteral("windows camera: ") + QString::fromUtf8(failure.what()));
-    }
-}
-
 // Relays the end of the camera's start into `ready`, which the initialised event completes.
 QCoro::Task<> relayFailure(int id, std::shared_ptr<Completion<QSize>> ready) {
     try {
@@ -124,11 +106,7 @@ WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::mill
                                      Preferences& preferences, QWidget* parent)
     : QWidget(parent), preferences_(preferences), maxDuration_(maxDuration), video_(video) {
     setObjectName("windowsCameraPage");
-    setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, FixedRoles::media.background);
-    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
-    setPalette(shade);
+    onMediaBackground(this);
     const Theme& theme = Theme::of(this);
     const int gap = theme.metrics.spacing.s;
     // The bar's controls lie on the black page: white, with a pale backing for the chosen mode.
@@ -280,7 +258,7 @@ QCoro::Task<> WindowsCameraPage::openCamera(bool lookAgain) {
             }
         }
         if (!alive || generation_ != mine) {
-            startTask(QStringLiteral("windows camera"), disposeQuietly(opened->id));
+            startTask(QStringLiteral("windows camera"), disposeQuietly(opened->id, QStringLiteral("windows camera")));
             co_return;
         }
         cameraId_ = opened->id;
@@ -290,7 +268,7 @@ QCoro::Task<> WindowsCameraPage::openCamera(bool lookAgain) {
         throw;
     } catch (...) {
         if (!alive || generation_ != mine) co_return;
-        openError_ = textOf(std::current_exception());
+        openError_ = failureText(std::current_exception());
         redraw();
     }
 }
@@ -313,7 +291,7 @@ QCoro::Task<WindowsCameraPage::Opened> WindowsCameraPage::startCamera(CameraDevi
     }
     QObject::disconnect(listening);
     if (failure) {
-        startTask(QStringLiteral("windows camera"), disposeQuietly(id));
+        startTask(QStringLiteral("windows camera"), disposeQuietly(id, QStringLiteral("windows camera")));
         std::rethrow_exception(failure);
     }
     co_return Opened{id, size};
@@ -323,7 +301,7 @@ void WindowsCameraPage::closeCamera() {
     if (!cameraId_) return;
     const int id = *cameraId_;
     cameraId_.reset();
-    startTask(QStringLiteral("windows camera"), disposeQuietly(id));
+    startTask(QStringLiteral("windows camera"), disposeQuietly(id, QStringLiteral("windows camera")));
 }
 
 void WindowsCameraPage::lookAgain() {

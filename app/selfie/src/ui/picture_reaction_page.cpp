@@ -1,5 +1,6 @@
 #include "selfie/src/ui/picture_reaction_page.h"
 
+#include "camera/src/ui/capture_parts.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_ui/src/page/composer/selfie_camera.h"
 #include "media/src/ui/inline_video.h"
@@ -189,11 +190,7 @@ void ReactionPicture::follow() {
 PictureReactionPage::PictureReactionPage(std::vector<ReactionMedia> media, QWidget* parent)
     : QWidget(parent), media_(std::move(media)), camera_(makeSelfieVideoCamera()) {
     setObjectName("pictureReactionPage");
-    setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, FixedRoles::media.background);
-    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
-    setPalette(shade);
+    onMediaBackground(this);
     setFocusPolicy(Qt::StrongFocus);
     NoCapture::hold();
     const Theme& theme = Theme::of(this);

@@ -3,9 +3,9 @@
 #include "camera/src/camera_port.h"
 #include "camera/src/ui/camera_colours.h"
 #include "camera/src/ui/camera_preview.h"
+#include "camera/src/ui/capture_parts.h"
 #include "selfie/src/no_capture.h"
 #include "selfie/src/plain_jpeg.h"
-#include "selfie/src/ui/countdown_parts.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -38,16 +38,6 @@ constexpr int kBarIcon = 24;
 constexpr int kSpinnerSide = 48;
 constexpr double kSpinnerStroke = 4;
 
-QString textOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QByteArray readAndDelete(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("The picture could not be read.");
@@ -61,11 +51,7 @@ QByteArray readAndDelete(const QString& path) {
 
 SelfieCountdownPage::SelfieCountdownPage(QWidget* parent) : QWidget(parent) {
     setObjectName("selfieCountdownPage");
-    setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, FixedRoles::media.background);
-    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
-    setPalette(shade);
+    onMediaBackground(this);
     const Theme& theme = Theme::of(this);
     NoCapture::hold();
 
@@ -147,28 +133,11 @@ QCoro::Task<> SelfieCountdownPage::openCamera() {
         const QList<CameraDevice> cameras = co_await listing;
         if (!alive) co_return;
         if (cameras.isEmpty()) throw std::runtime_error("No camera on this device.");
-        CameraDevice chosen = cameras.front();
-        for (const CameraDevice& device : cameras) {
-            if (device.lens == CameraLens::front) {
-                chosen = device;
-                break;
-            }
-        }
+        const CameraDevice chosen = frontCamera(cameras);
         made = port.createCamera(chosen, MediaSettings{ResolutionPreset::high, false});
         const int id = *made;
-        QSize size;
-        auto listening = QObject::connect(&port, &CameraPort::initialised, &port, [&size, id](int shown, QSize given) {
-            if (shown == id) size = given;
-        });
-        std::exception_ptr failure;
-        try {
-            auto starting = port.initialize(id);
-            co_await starting;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QObject::disconnect(listening);
-        if (failure) std::rethrow_exception(failure);
+        auto starting = initializeCamera(id);
+        const QSize size = co_await starting;
         if (!alive) {
             startTask(QStringLiteral("selfie countdown"), disposeQuietly(id, QStringLiteral("selfie countdown")));
             co_return;
@@ -182,7 +151,7 @@ QCoro::Task<> SelfieCountdownPage::openCamera() {
     } catch (...) {
         if (made && !cameraId_) startTask(QStringLiteral("selfie countdown"), disposeQuietly(*made, QStringLiteral("selfie countdown")));
         if (!alive) co_return;
-        error_ = QStringLiteral("The camera did not open: ") + textOf(std::current_exception());
+        error_ = QStringLiteral("The camera did not open: ") + failureText(std::current_exception());
         redraw();
     }
 }
@@ -213,7 +182,7 @@ void SelfieCountdownPage::takePicture() {
         } catch (const OwnerGone&) {
             throw;
         } catch (...) {
-            error_ = QStringLiteral("The picture was not taken: ") + textOf(std::current_exception());
+            error_ = QStringLiteral("The picture was not taken: ") + failureText(std::current_exception());
         }
         taking_ = false;
         redraw();

@@ -1,5 +1,6 @@
 #include "selfie/src/ui/selfie_video_page.h"
 
+#include "camera/src/ui/capture_parts.h"
 #include "camera/src/ui/camera_colours.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "chat_ui/src/page/composer/selfie_camera.h"
@@ -43,21 +44,6 @@ constexpr int kCrossedCamera = 56;
 constexpr int kCloseWidth = 120;
 constexpr int kTryWidth = 140;
 constexpr int kButtonHeight = 48;
-constexpr double kNoticeFaint = 0.7;
-
-QColor noticeFaint() {
-    QColor colour = FixedRoles::media.ink;
-    colour.setAlphaF(kNoticeFaint);
-    return colour;
-}
-
-QLabel* noticeWords(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
 
 }  // namespace
 
@@ -102,7 +88,7 @@ QWidget* reactionCameraStarting(QWidget* parent) {
     column->setSpacing(theme.metrics.spacing.m);
     column->addStretch(1);
     column->addWidget(new BusySpinner(kStartingSpinner, kStartingStroke, FixedRoles::media.ink, notice), 0, Qt::AlignHCenter);
-    column->addWidget(noticeWords(QStringLiteral("Starting your camera…"), theme.text.bodyLarge.withColour(noticeFaint()), notice));
+    column->addWidget(centredWords(QStringLiteral("Starting your camera…"), theme.text.bodyLarge.withColour(faintMediaInk()), notice));
     column->addStretch(1);
     return notice;
 }
@@ -123,13 +109,13 @@ QWidget* reactionCameraNeeded(std::function<void()> tryAgain, std::function<void
     column->addWidget(new VeltoIcon(QStringLiteral("videocam_off"), kCrossedCamera, FixedRoles::media.ink, notice), 0,
                       Qt::AlignHCenter);
     column->addSpacing(theme.metrics.spacing.m);
-    column->addWidget(noticeWords(QStringLiteral("Turn on your camera to see this"),
+    column->addWidget(centredWords(QStringLiteral("Turn on your camera to see this"),
                             theme.text.titleLarge.withWeight(QFont::Bold).withColour(FixedRoles::media.ink), notice));
     column->addSpacing(theme.metrics.spacing.m);
-    column->addWidget(noticeWords(QStringLiteral("This is a video reaction: your camera records you while you watch, and your "
+    column->addWidget(centredWords(QStringLiteral("This is a video reaction: your camera records you while you watch, and your "
                                            "reaction is sent back. Allow the camera for Velto One in your phone's settings, "
                                            "then tap Try again."),
-                            theme.text.titleMedium.withColour(noticeFaint()), notice));
+                            theme.text.titleMedium.withColour(faintMediaInk()), notice));
     column->addSpacing(theme.metrics.spacing.l);
     auto* row = new QHBoxLayout;
     row->setSpacing(theme.metrics.spacing.m);
@@ -156,17 +142,13 @@ QString reactionName() { return QStringLiteral("selfie-video-%1.mp4").arg(Clock:
 
 SelfieVideoPage::SelfieVideoPage(QByteArray video, QWidget* parent) : QWidget(parent), video_(std::move(video)) {
     setObjectName("selfieVideoPage");
-    setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, FixedRoles::media.background);
-    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
-    setPalette(shade);
+    onMediaBackground(this);
     setFocusPolicy(Qt::StrongFocus);
     NoCapture::hold();
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, Theme::of(this).metrics.spacing.m);
     column_->setSpacing(Theme::of(this).metrics.spacing.m);
-    note_ = new DataSaverNote(noticeFaint(), this);
+    note_ = new DataSaverNote(faintMediaInk(), this);
     column_->addWidget(note_, 0, Qt::AlignHCenter);
     redraw();
     startReaction();

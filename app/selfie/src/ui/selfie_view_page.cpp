@@ -1,5 +1,6 @@
 #include "selfie/src/ui/selfie_view_page.h"
 
+#include "camera/src/ui/capture_parts.h"
 #include "camera/src/ui/camera_colours.h"
 #include "media/src/ui/zoom_picture.h"
 #include "selfie/src/no_capture.h"
@@ -76,11 +77,7 @@ QWidget* pictureWith(const QByteArray& bytes, const QString& label, QWidget* par
 
 SelfieViewPage::SelfieViewPage(QByteArray theirs, std::optional<QByteArray> yours, QWidget* parent) : QWidget(parent) {
     setObjectName("selfieViewPage");
-    setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, FixedRoles::media.background);
-    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
-    setPalette(shade);
+    onMediaBackground(this);
     const Theme& theme = Theme::of(this);
     NoCapture::hold();
 

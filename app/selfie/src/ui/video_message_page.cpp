@@ -3,11 +3,11 @@
 #include "camera/src/camera_port.h"
 #include "camera/src/ui/camera_colours.h"
 #include "camera/src/ui/camera_preview.h"
+#include "camera/src/ui/capture_parts.h"
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "media/src/ui/inline_video.h"
 #include "platform/src/app_folders.h"
 #include "selfie/src/no_capture.h"
-#include "selfie/src/ui/countdown_parts.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -41,7 +41,6 @@ namespace {
 
 constexpr std::chrono::seconds kStopLimit{6};
 constexpr qint64 kBudgetBytes = 45'000'000;
-constexpr double kFaint = 0.7;
 
 // Stops a recording the page no longer wants, then releases the camera.
 QCoro::Task<> stopAndRelease(int id, bool recording) {
@@ -78,20 +77,6 @@ QCoro::Task<> relayInto(QCoro::Task<QByteArray> task, std::shared_ptr<Completion
     }
 }
 
-QColor faint() {
-    QColor colour = FixedRoles::media.ink;
-    colour.setAlphaF(kFaint);
-    return colour;
-}
-
-QLabel* centredWords(const QString& text, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    Theme::of(parent).text.bodyLarge.withColour(colour).applyTo(label);
-    return label;
-}
-
 // The page's buttons lie on black: an outlined one is white with a white border, the lit replay
 // toggle amber with black ink.
 VeltoButton* onBlack(VeltoButton* button, const QColor& ink, const QColor& side, int border, std::optional<QColor> fill = {}) {
@@ -119,11 +104,7 @@ VideoMessagePage::VideoMessagePage(std::optional<QByteArray> answered, std::opti
       captions_(std::move(captions)),
       step_(answered_ ? Step::watching : Step::counting) {
     setObjectName("videoMessagePage");
-    setAutoFillBackground(true);
-    QPalette shade = palette();
-    shade.setColor(QPalette::Window, FixedRoles::media.background);
-    shade.setColor(QPalette::WindowText, FixedRoles::media.ink);
-    setPalette(shade);
+    onMediaBackground(this);
     setFocusPolicy(Qt::StrongFocus);
     NoCapture::hold();
     screens_ = new QStackedLayout(this);
@@ -186,31 +167,14 @@ QCoro::Task<> VideoMessagePage::runOpen(std::shared_ptr<Completion<bool>> openin
         const QList<CameraDevice> cameras = co_await listing;
         if (!alive) throw std::runtime_error("The page was closed.");
         if (cameras.isEmpty()) throw std::runtime_error("No camera on this device.");
-        CameraDevice chosen = cameras.front();
-        for (const CameraDevice& device : cameras) {
-            if (device.lens == CameraLens::front) {
-                chosen = device;
-                break;
-            }
-        }
+        const CameraDevice chosen = frontCamera(cameras);
         const VideoQuality::Value quality = VideoQuality::current().value();
         made = port.createCamera(chosen, MediaSettings{VideoQuality::preset(quality), true, VideoQuality::frameRate(quality),
                                                        VideoQuality::videoBitRate(quality),
                                                        VideoQuality::audioBitRate(quality)});
         const int id = *made;
-        QSize size;
-        auto listening = QObject::connect(&port, &CameraPort::initialised, &port, [&size, id](int shown, QSize given) {
-            if (shown == id) size = given;
-        });
-        std::exception_ptr failure;
-        try {
-            auto starting = port.initialize(id);
-            co_await starting;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QObject::disconnect(listening);
-        if (failure) std::rethrow_exception(failure);
+        auto starting = initializeCamera(id);
+        const QSize size = co_await starting;
         if (!alive) throw std::runtime_error("The page was closed.");
         cameraId_ = id;
         previewSize_ = size;
@@ -421,7 +385,7 @@ QWidget* VideoMessagePage::watchingScreen() {
     if (!replay_) setup.onEnded = [this] { if (step_ == Step::watching && !replay_) countDown(); };
     auto* video = new InlineVideo(setup, screen);
     column->addWidget(video, 1, Qt::AlignCenter);
-    column->addWidget(new DataSaverNote(faint(), screen), 0, Qt::AlignHCenter);
+    column->addWidget(new DataSaverNote(faintMediaInk(), screen), 0, Qt::AlignHCenter);
     auto* replay = new VeltoButton(replay_ ? VeltoButton::Kind::filled : VeltoButton::Kind::outlined,
                                    replay_ ? QStringLiteral("Replay on") : QStringLiteral("Replay"),
                                    replay_ ? QStringLiteral("repeat_on") : QStringLiteral("repeat"), screen);
@@ -468,14 +432,15 @@ QWidget* VideoMessagePage::cameraScreen() {
     if (cameraId_) {
         layers->addWidget(new CameraPreview(*cameraId_, previewSize_, area), 0, 0);
     } else if (!error_ && count_ == 0) {
-        layers->addWidget(centredWords(QStringLiteral("Starting the camera…"), faint(), area), 0, 0);
+        const TextStyle faint = Theme::of(area).text.bodyLarge.withColour(faintMediaInk());
+        layers->addWidget(centredWords(QStringLiteral("Starting the camera…"), faint, area), 0, 0);
     }
     if (error_) {
         auto* room = new QWidget(area);
         auto* roomLayout = new QVBoxLayout(room);
         const int margin = theme.metrics.spacing.xl;
         roomLayout->setContentsMargins(margin, margin, margin, margin);
-        auto* words = centredWords(*error_, FixedRoles::media.ink, room);
+        auto* words = centredWords(*error_, Theme::of(room).text.bodyLarge.withColour(FixedRoles::media.ink), room);
         words->setObjectName("videoMessageError");
         roomLayout->addWidget(words);
         layers->addWidget(room, 0, 0);
