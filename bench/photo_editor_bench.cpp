@@ -2,10 +2,10 @@
 // layers against scaling and encoding the bare photo to the same size; one stroke segment's
 // redraw while painting against drawing the screen's picture alone (goal: under 16 ms); and the
 // memory of a full history. Run by hand: `build/bench/photo_editor_bench`.
-#include "photo_editor/src/ui/photo_canvas.h"
 #include "photo_editor/src/photo_document.h"
 #include "photo_editor/src/photo_history.h"
 #include "photo_editor/src/photo_output.h"
+#include "photo_editor/src/ui/photo_canvas.h"
 #include "ratio_reporter.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // and recording, shuts it while the app is in the background and opens it again on return, and
 // counts itself once in the selfie frame's open cameras while it holds a camera.
 #include "camera/src/camera_port.h"
-#include "chat_ui/src/page/composer/selfie_camera.h"
+#include "chat_ui/src/extensions/selfie_camera.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
 

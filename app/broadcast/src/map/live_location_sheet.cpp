@@ -5,6 +5,7 @@
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/live_updated_text.h"
@@ -12,7 +13,6 @@
 #include "ui/src/velto_sheet.h"
 #include "words/src/distance_words.h"
 #include "words/src/speed_words.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -5,10 +5,10 @@
 #include "map/src/ui/map_colours.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/speed_words.h"
 #include "words/src/velto_when.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>

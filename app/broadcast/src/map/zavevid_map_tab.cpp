@@ -10,8 +10,8 @@
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "map/src/ui/map_colours.h"
 #include "map/src/map_controller.h"
+#include "map/src/ui/map_colours.h"
 #include "map/src/ui/place_address.h"
 #include "map/src/ui/velto_map_view.h"
 #include "platform/src/preferences.h"
@@ -20,6 +20,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/guarded_work.h"
@@ -32,7 +33,6 @@
 #include "ui/src/velto_search_field.h"
 #include "words/src/speed_words.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -3,9 +3,9 @@
 #include "account/src/services/velto_account.h"
 #include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
-#include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/post_page_pieces.h"
@@ -19,6 +19,9 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
@@ -27,9 +30,6 @@
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/fill_painter.h"
-#include "toolkit/src/ui/flush_layouts.h"
-#include "toolkit/src/ui/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

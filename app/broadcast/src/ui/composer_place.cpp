@@ -7,13 +7,13 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/segmented_buttons.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

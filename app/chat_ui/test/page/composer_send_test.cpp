@@ -3,11 +3,11 @@
 // and its time limit, and the page's own ways to send in the tray.
 #include "chat_page_fixture.h"
 
+#include "chat_ui/src/extensions/selfie_camera.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/composer/chat_composer_area.h"
 #include "chat_ui/src/page/composer/chat_composer_box.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
-#include "chat_ui/src/page/composer/selfie_camera.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"

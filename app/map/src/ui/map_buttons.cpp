@@ -2,9 +2,9 @@
 
 #include "map/src/ui/map_colours.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QPainter>
 #include <QPainterPath>

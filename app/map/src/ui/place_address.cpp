@@ -1,6 +1,7 @@
 #include "map/src/ui/place_address.h"
 
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -9,7 +10,6 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_panel.h"
 #include "ui/src/velto_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,13 +7,13 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_search_field.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

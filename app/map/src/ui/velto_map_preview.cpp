@@ -1,8 +1,8 @@
 #include "map/src/ui/velto_map_preview.h"
 
-#include "map/src/ui/map_buttons.h"
 #include "map/src/map_pin.h"
 #include "map/src/map_tiles.h"
+#include "map/src/ui/map_buttons.h"
 #include "toolkit/src/theme.h"
 
 #include <QPainter>

@@ -1,18 +1,18 @@
 #include "map/src/ui/velto_map_view.h"
 
+#include "map/src/map_tiles.h"
 #include "map/src/ui/map_buttons.h"
 #include "map/src/ui/map_colours.h"
-#include "map/src/map_tiles.h"
 #include "map/src/ui/place_address.h"
 #include "places/src/device_location.h"
 #include "places/src/map_services.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGestureEvent>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // The map view offscreen against the test service's tiles: where the camera starts, which tiles
 // it asks for and with which "User-Agent", the zoom buttons' limits, when it re-fits, the
 // accuracy circles' threshold, what a tap does, and "Where I am".
-#include "map/src/ui/map_buttons.h"
 #include "map/src/map_tiles.h"
-#include "map/src/ui/place_address.h"
 #include "map/src/tile_cache.h"
+#include "map/src/ui/map_buttons.h"
+#include "map/src/ui/place_address.h"
 #include "map/src/ui/velto_map_view.h"
 #include "map_screen.h"
 #include "screen_probe.h"

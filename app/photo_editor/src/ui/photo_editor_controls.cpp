@@ -1,14 +1,14 @@
 #include "photo_editor/src/ui/photo_editor_controls.h"
 
-#include "photo_editor/src/ui/editor_button.h"
 #include "photo_editor/src/photo_tune.h"
+#include "photo_editor/src/ui/editor_button.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/overlays/velto_colour_sliders.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/overlays/velto_colour_sliders.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

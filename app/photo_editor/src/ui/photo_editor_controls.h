@@ -2,8 +2,8 @@
 // The bottom controls of the editor's sub-editors: the paint modes and paint settings, the crop
 // and rotate tools, the tune adjustments. Each keeps what the member set and reports changes
 // to the editor, which owns the picture.
-#include "photo_editor/src/photo_editor_configs.h"
 #include "photo_editor/src/photo_document.h"
+#include "photo_editor/src/photo_editor_configs.h"
 
 #include <QColor>
 #include <QWidget>

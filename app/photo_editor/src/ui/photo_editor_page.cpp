@@ -1,7 +1,7 @@
 #include "photo_editor/src/ui/photo_editor_page.h"
 
-#include "photo_editor/src/ui/editor_button.h"
 #include "photo_editor/src/photo_editor_faces.h"
+#include "photo_editor/src/ui/editor_button.h"
 #include "photo_editor/src/ui/photo_editor_view.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"

@@ -1,19 +1,19 @@
 #include "photo_editor/src/ui/photo_editor_view.h"
 
 #include "media/src/picture_decoding.h"
+#include "photo_editor/src/photo_output.h"
+#include "photo_editor/src/photo_tune.h"
 #include "photo_editor/src/ui/editor_button.h"
 #include "photo_editor/src/ui/photo_canvas.h"
 #include "photo_editor/src/ui/photo_editor_controls.h"
-#include "photo_editor/src/photo_output.h"
-#include "photo_editor/src/photo_tune.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
-#include "ui/src/app_theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/app_theme.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_menu_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

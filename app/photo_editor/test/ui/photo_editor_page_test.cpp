@@ -2,10 +2,10 @@
 // editProfilePhoto on a navigator of its own, pressed and dragged through the probe and mouse
 // events, and judged by the pixels of the JPEG it gives back.
 #include "jpeg_frame.h"
+#include "photo_editor/src/photo_editor_faces.h"
 #include "photo_editor/src/ui/editor_button.h"
 #include "photo_editor/src/ui/photo_canvas.h"
 #include "photo_editor/src/ui/photo_editor_controls.h"
-#include "photo_editor/src/photo_editor_faces.h"
 #include "photo_editor/src/ui/photo_editor_page.h"
 #include "photo_editor/src/ui/photo_editor_view.h"
 #include "screen_probe.h"

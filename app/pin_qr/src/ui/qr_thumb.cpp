@@ -3,9 +3,9 @@
 #include "pin_qr/src/ui/qr_code_view.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_dialog.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,17 +1,17 @@
 // The PIN and QR page as a member sees it: the code's size, whose pin it is, the session
 // scanner only on the member's own page, and a session code held in front of the camera.
+#include "media/src/platform_sharing.h"
 #include "pin_qr/src/ui/pin_qr_page.h"
 #include "pin_qr/src/ui/qr_code_view.h"
 #include "pin_qr/src/ui/qr_thumb.h"
 #include "pin_qr/src/ui/share_profile_link.h"
-#include "media/src/platform_sharing.h"
-#include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
+#include "ui/src/notification_bar.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 #include "pin_qr/src/ui/share_profile_link.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_name_text.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,6 +7,8 @@
 #include "security/src/ui/approve_device_page.h"
 #include "security/src/ui/device_approval_card.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/ui/list_row.h"
+#include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
@@ -15,8 +17,6 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_panel.h"
 #include "ui/src/velto_status_tile.h"
-#include "toolkit/src/ui/list_row.h"
-#include "toolkit/src/ui/toggle_switch.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "selfie/src/ui/picture_reaction_page.h"
 
 #include "camera/src/ui/capture_parts.h"
+#include "chat_ui/src/extensions/selfie_camera.h"
 #include "chat_ui/src/lines/small_chat_views.h"
-#include "chat_ui/src/page/composer/selfie_camera.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/pager_arrows.h"
 #include "media/src/ui/zoom_picture.h"
@@ -15,6 +15,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -23,7 +24,6 @@
 #include "ui/src/overlays/velto_selfie_frame.h"
 #include "ui/src/recording_indicators.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QEvent>

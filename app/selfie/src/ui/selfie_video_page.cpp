@@ -1,9 +1,9 @@
 #include "selfie/src/ui/selfie_video_page.h"
 
-#include "camera/src/ui/capture_parts.h"
 #include "camera/src/ui/camera_colours.h"
+#include "camera/src/ui/capture_parts.h"
+#include "chat_ui/src/extensions/selfie_camera.h"
 #include "chat_ui/src/lines/small_chat_views.h"
-#include "chat_ui/src/page/composer/selfie_camera.h"
 #include "media/src/ui/inline_video.h"
 #include "platform/src/app_folders.h"
 #include "selfie/src/live_selfie_camera.h"

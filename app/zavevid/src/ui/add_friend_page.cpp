@@ -10,6 +10,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -20,7 +21,6 @@
 #include "words/src/public_pin_text.h"
 #include "zavevid/src/ui/add_friend.h"
 #include "zavevid/src/ui/public_pin_input.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,8 +2,11 @@
 
 #include "api_client/src/api_client.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/page/composer/selfie_camera.h"
+#include "chat_ui/src/extensions/selfie_camera.h"
+#include "toolkit/src/plain_text.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
@@ -11,9 +14,6 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
-#include "toolkit/src/ui/flush_layouts.h"
-#include "toolkit/src/plain_text.h"
-#include "toolkit/src/ui/wrapped_label.h"
 
 #include <QHBoxLayout>
 #include <QImage>

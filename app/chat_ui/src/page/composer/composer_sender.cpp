@@ -1,10 +1,10 @@
 #include "chat_ui/src/page/composer/composer_sender.h"
 
 #include "chat_simple/src/engine/velto_chat.h"
+#include "chat_ui/src/extensions/selfie_camera.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
-#include "chat_ui/src/page/composer/selfie_camera.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
 #include "chat_ui/src/page/tray/pick_delay.h"
 #include "toolkit/src/text_controller.h"
