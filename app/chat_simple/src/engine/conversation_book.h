@@ -34,6 +34,19 @@ public:
     // Forgets every conversation and every removed-here mark.
     void clear();
 
+    // The conversations that exist once asked for, made here when there is none yet: the chat
+    // with a member, the self chat (always with its thread to the other devices), the notes on
+    // this device, a circle's box and a group's chat.
+    const Conversation& withMember(qint64 userId);
+    const Conversation& yourself();
+    const Conversation& here();
+    const Conversation& circleBox(qint64 circleId);
+    const Conversation& group(qint64 groupId);
+    // Takes the conversation away (a group keeps its place, emptied) and tells the gone listener;
+    // the one taken, none when there was none.
+    std::optional<Conversation> forget(const QString& key);
+    static inline const QString otherDevicesTitle = QStringLiteral("To Your Other Devices");
+
     // The first line with that id, or with that server id; pointers stay valid while the
     // conversation object (or a copy sharing its lines) lives.
     const ChatLine* findLine(const QString& key, const QString& lineId) const;

@@ -37,9 +37,11 @@ MessageTarget targetOf(const Conversation& conversation, qint64 me) {
 
 }  // namespace
 
-LineSender::LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, Parts parts, QObject* owner)
+LineSender::LineSender(ConversationBook& book, MessageTransport& transport, LineRetries& retries, Engine engine, Parts parts,
+                       QObject* owner)
     : book_(book),
       transport_(transport),
+      retries_(retries),
       engine_(std::move(engine)),
       owner_(owner),
       files_(book, parts.service, *this, std::move(parts.files)),
@@ -63,17 +65,9 @@ qint64 LineSender::localServerId() {
     return id;
 }
 
-void LineSender::cancelRetry(const QString& lineId) {
-    auto timer = retryTimers_.find(lineId);
-    if (timer == retryTimers_.end()) return;
-    timer->second.cancel();
-    retryTimers_.erase(timer);
-}
+void LineSender::cancelRetry(const QString& lineId) { retries_.cancel(lineId); }
 
-void LineSender::stop() {
-    for (auto& [lineId, timer] : retryTimers_) timer.cancel();
-    retryTimers_.clear();
-}
+void LineSender::stop() { retries_.stop(); }
 
 QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
     const Conversation* found = book_.find(key);
@@ -202,10 +196,7 @@ void LineSender::failed(const QString& key, const QString& lineId, int attempt, 
 void LineSender::retryLater(const QString& key, const QString& lineId, std::chrono::milliseconds wait) {
     cancelRetry(lineId);
     if (!engine_.syncing()) return;
-    retryTimers_[lineId] = Timer::singleShot(wait, [this, key, lineId] {
-        retryTimers_.erase(lineId);
-        startTask(QStringLiteral("chat send"), deliver(key, lineId));
-    }, owner_);
+    retries_.later(lineId, wait, [this, key, lineId] { startTask(QStringLiteral("chat send"), deliver(key, lineId)); });
 }
 
 }  // namespace velto

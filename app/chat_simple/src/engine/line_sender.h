@@ -9,6 +9,7 @@
 // delayed lines (scheduled_lines.h), and voice notes and locations (voice_and_locations.h).
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/file_sender.h"
+#include "chat_simple/src/engine/line_retries.h"
 #include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/engine/voice_and_locations.h"
 #include "chat_simple/src/server/message_service.h"
@@ -53,7 +54,7 @@ public:
     };
 
     // Timers and answers stop with `owner`.
-    LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, Parts parts, QObject* owner);
+    LineSender(ConversationBook& book, MessageTransport& transport, LineRetries& retries, Engine engine, Parts parts, QObject* owner);
 
     FileSender& files() { return files_; }
     ScheduledLines& scheduled() { return scheduled_; }
@@ -87,11 +88,11 @@ private:
 
     ConversationBook& book_;
     MessageTransport& transport_;
+    LineRetries& retries_;
     Engine engine_;
     QObject* owner_;
     qint64 localIdCount_ = 0;
     qint64 lastLocalServerId_ = 0;
-    std::map<QString, Timer> retryTimers_;
     QHash<QString, int> attempts_;
     bool dedupes_ = false;
     FileSender files_;

@@ -81,20 +81,7 @@ QCoro::Task<> VeltoChat::clearChat(QString key, bool deleteChat) {
     }
 }
 
-void VeltoChat::forget(const QString& key) {
-    std::optional<Conversation> taken = book_.take(key);
-    if (!taken) return;
-    for (const ChatLine& line : taken->lines()) cancelRetry(line.id);
-    if (taken->groupId() > 0) {
-        ConversationChanges emptied;
-        emptied.lines = ChatLines();
-        emptied.historyBefore = 0;
-        book_.put(taken->copyWith(emptied));
-    }
-    book_.tellGone(key, std::nullopt);
-    notifyListeners();
-    keep();
-}
+void VeltoChat::forget(const QString& key) { receiver_->forget(key); }
 
 QCoro::Task<> VeltoChat::openLockedLines() {
     QStringList bodies;
