@@ -67,6 +67,11 @@ public:
     void putLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
     void tellGone(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
 
+    // This device sent that line of the self chat: when the service gives it back it shows as
+    // this device's own.
+    void claimOwn(qint64 serverId) { claimedOwn_.insert(serverId); }
+    bool claimedOwn(qint64 serverId) const { return claimedOwn_.contains(serverId); }
+
     bool isRemovedHere(const QString& key, qint64 serverId) const;
     void markRemovedHere(const QString& key, qint64 serverId);
     // The marks as the chat store keeps them.
@@ -96,6 +101,7 @@ private:
     // Per chat, the highest server id a delivery receipt covered, and when it came.
     QHash<QString, std::pair<qint64, Timestamp>> deliveredUpTo_;
     GoneListener gone_;
+    std::set<qint64> claimedOwn_;
 };
 
 }  // namespace velto

@@ -17,19 +17,12 @@ namespace velto {
 
 class LineChanges {
 public:
-    // What each part is built with.
-    struct Parts {
-        LineEdits::Engine edits;
-        LineReactions::Engine reactions;
-        ChatThreads::Engine threads;
-    };
-
-    // Edits and pins write the receiver's marks, and a reaction's answer is read back through it.
     // Tap batches stop with `owner`.
-    LineChanges(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Parts parts, QObject* owner)
-        : edits_(book, calls, receiver, std::move(parts.edits)),
-          reactions_(book, calls, receiver, std::move(parts.reactions), owner),
-          threads_(book, calls, std::move(parts.threads)) {}
+    LineChanges(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, const ChatHooks& hooks,
+                LineRetries& retries, LineReceiver& receiver, QObject* owner)
+        : edits_(book, calls, account, events, retries, receiver),
+          reactions_(book, calls, account, events, receiver, owner),
+          threads_(book, calls, account, events, hooks) {}
 
     LineEdits& edits() { return edits_; }
     LineReactions& reactions() { return reactions_; }

@@ -45,10 +45,10 @@ struct LineReceiver::Batch {
 };
 
 LineReceiver::LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls,
-                           AccountSession& account, ChatEvents& events, const ChatHooks& hooks, SyncCursor& cursor,
+                           AccountSession& account, ChatEvents& events, const ChatHooks& hooks, SyncState& sync,
                            LineRetries& retries, ScheduledLines& scheduled, ChatTranscripts& transcripts,
-                           ChatNotifications* notifications, const LiveLocationWatch::InFront& inFront,
-                           const SystemMessages::ShowNotice& showNotice, Takers takers, QObject* owner)
+                           SystemMessages& system, ChatNotifications* notifications,
+                           const LiveLocationWatch::InFront& inFront, Takers takers, QObject* owner)
     : book_(book),
       reader_(reader),
       seals_(seals),
@@ -57,20 +57,20 @@ LineReceiver::LineReceiver(ConversationBook& book, MessageService& reader, SealW
       events_(events),
       hooks_(hooks),
       names_(hooks),
-      cursor_(cursor),
+      sync_(sync),
       retries_(retries),
       scheduled_(scheduled),
       transcripts_(transcripts),
+      system_(system),
       notifications_(notifications),
       inFront_(inFront),
       takers_(takers),
-      hold_([this] { events_.changed(); }, [this] { cursor_.markSynced(); }, owner),
+      hold_([this] { events_.changed(); }, [this] { sync_.markSynced(); }, owner),
       // The watch follows the seen marks' open chat, and a chat opened with no history read
       // yet pages its first lines.
       live_(book, calls, account, events, seen_, inFront, owner),
       seen_(book, calls, account, events, hooks, notifications, live_, history_),
-      history_(book, calls, account, events, *this, transcripts),
-      system_(book, calls, account, events, hooks, showNotice, owner) {}
+      history_(book, calls, account, events, *this, transcripts) {}
 
 void LineReceiver::forget(const QString& key) {
     const std::optional<Conversation> gone = book_.forget(key);
@@ -121,8 +121,8 @@ void LineReceiver::take(QList<ServerMessage> messages, qint64 pageCursor, bool b
     if (full) hold_.hold();
     const std::optional<qint64> held = messages.isEmpty() ? std::nullopt : holdingBack(receive(messages));
     // The cursor does not pass a message that could not be applied yet: it comes again.
-    cursor_.reach(held ? std::min(pageCursor, *held - 1) : pageCursor);
-    const qint64 cursor = cursor_.value();
+    sync_.reach(held ? std::min(pageCursor, *held - 1) : pageCursor);
+    const qint64 cursor = sync_.value();
     for (auto tried = applyTries_.begin(); tried != applyTries_.end();) {
         tried = tried.key() <= cursor ? applyTries_.erase(tried) : std::next(tried);
     }
@@ -221,7 +221,7 @@ void LineReceiver::receiveOwn(const ServerMessage& message, const ChatSignal& si
     if (const std::optional<bool> self = receiveYourself(message, signal)) {
         if (*self) {
             batch.change(Conversation::keyForSelf());
-            if (worthNotifying(message) && !claimedOwn_.contains(message.id)) batch.announce(Conversation::keyForSelf());
+            if (worthNotifying(message) && !book_.claimedOwn(message.id)) batch.announce(Conversation::keyForSelf());
         }
         return;
     }

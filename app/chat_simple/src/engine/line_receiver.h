@@ -7,9 +7,9 @@
 // (velto_chat.h) owns it and gives it the parts it uses; it tells the engine through ChatEvents.
 //
 // The rest of the receive road is its own too: the seen marks and the open chat (seen_marks.h),
-// the open chat's live-location watch (live_location_watch.h), history paging (history_pages.h)
-// and the service's system messages to the member (system_messages.h). While full pages of a
-// backlog come it holds the engine's change notices back (notify_hold.h).
+// the open chat's live-location watch (live_location_watch.h) and history paging
+// (history_pages.h). While full pages of a backlog come it holds the engine's change notices
+// back (notify_hold.h).
 #include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/chat_hooks.h"
@@ -23,7 +23,7 @@
 #include "chat_simple/src/engine/notify_hold.h"
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/engine/seen_marks.h"
-#include "chat_simple/src/engine/sync_cursor.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/server/message_transport.h"
@@ -57,23 +57,21 @@ public:
         const std::vector<LineListener>& lineListeners;
     };
 
-    // `cursor` moves as far as each page took it and says caught up when the notice hold lets go;
-    // `retries`, `scheduled` and `transcripts` are the parts the messages start work in; the
-    // neighbours are `hooks`. `inFront` and `notifications` decide a friend's line's notice,
-    // `showNotice` a locate event's. Timers and answers stop with `owner`.
+    // `sync`'s cursor moves as far as each page took it, and the sync is caught up when the
+    // notice hold lets go; `retries`, `scheduled`, `transcripts` and `system` are the parts the
+    // messages start work in; the neighbours are `hooks`. `inFront` and `notifications` decide a
+    // friend's line's notice. Timers and answers stop with `owner`.
     LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, AccountSession& account,
-                 ChatEvents& events, const ChatHooks& hooks, SyncCursor& cursor, LineRetries& retries, ScheduledLines& scheduled,
-                 ChatTranscripts& transcripts, ChatNotifications* notifications, const LiveLocationWatch::InFront& inFront,
-                 const SystemMessages::ShowNotice& showNotice, Takers takers, QObject* owner);
+                 ChatEvents& events, const ChatHooks& hooks, SyncState& sync, LineRetries& retries, ScheduledLines& scheduled,
+                 ChatTranscripts& transcripts, SystemMessages& system, ChatNotifications* notifications,
+                 const LiveLocationWatch::InFront& inFront, Takers takers, QObject* owner);
 
     SeenMarks& seenMarks() { return seen_; }
     LiveLocationWatch& liveLocations() { return live_; }
     HistoryPages& history() { return history_; }
-    SystemMessages& systemMessages() { return system_; }
     // Whether change notices are held for a backlog; letting them go now (the sync stopped).
     bool holding() const override { return hold_.holding(); }
     void release() { hold_.release(); }
-    const SystemMessages& systemMessages() const { return system_; }
 
     // The messages as the reader just gave them; which of their bodies came sealed is read
     // from the keys' notes at once, before anything else is opened.
@@ -85,8 +83,6 @@ public:
     std::vector<qint64> receive(const QList<ServerMessage>& messages) override;
 
     QCoro::Task<> refreshReactions(QString key, qint64 serverId);
-    // This device sent that own-device line: it shows as its own.
-    void claimOwn(qint64 serverId);
     bool applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by);
     // Marks the delete request answered "kept"; whether a line changed.
     bool markDeleteRequest(const QString& key, qint64 requestId);
@@ -159,10 +155,11 @@ private:
     ChatEvents& events_;
     const ChatHooks& hooks_;
     ChatNames names_;
-    SyncCursor& cursor_;
+    SyncState& sync_;
     LineRetries& retries_;
     ScheduledLines& scheduled_;
     ChatTranscripts& transcripts_;
+    SystemMessages& system_;
     ChatNotifications* notifications_;
     const LiveLocationWatch::InFront& inFront_;
     Takers takers_;
@@ -173,12 +170,9 @@ private:
     QHash<qint64, int> applyTries_;  // of messages that failed to apply, by id
     // The highest id a delivery receipt went out for, by sender.
     std::map<qint64, qint64> receiptsSent_;
-    // Own-device lines this device sent.
-    std::set<qint64> claimedOwn_;
     LiveLocationWatch live_;
     SeenMarks seen_;
     HistoryPages history_;
-    SystemMessages system_;
 };
 
 }  // namespace velto

@@ -54,8 +54,8 @@ std::optional<bool> LineReceiver::receiveYourself(const ServerMessage& message, 
     } else {
         const QString device = deviceIn(message.threadName);
         const QString deviceName = system_.deviceName();
-        const bool thisDevice = claimedOwn_.contains(message.id) || (!deviceName.isEmpty() && device == deviceName);
-        if (thisDevice) claimedOwn_.insert(message.id);
+        const bool thisDevice = book_.claimedOwn(message.id) || (!deviceName.isEmpty() && device == deviceName);
+        if (thisDevice) book_.claimOwn(message.id);
         line = lineFrom(self, message, thisDevice, thisDevice ? QString() : device);
         line.threads = {ChatThread::otherDevices};
     }
@@ -100,21 +100,6 @@ bool LineReceiver::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
         if (cleared(line)) retries_.cancel(line.id);
     }
     return book_.changeLines(conversation, cleared, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
-}
-
-void LineReceiver::claimOwn(qint64 serverId) {
-    claimedOwn_.insert(serverId);
-    const Conversation* self = book_.find(Conversation::keyForSelf());
-    if (!self) return;
-    book_.changeLines(
-        *self, [&](const ChatLine& line) { return line.serverId == serverId && !line.fromMe; },
-        [&](const ChatLine& line) -> std::optional<ChatLine> {
-            Json stored = line.toJson();
-            for (const char* key : {"fromName", "readAt", "status"}) stored.erase(key);
-            stored["id"] = json::fromText(QStringLiteral("s") + QString::number(serverId));
-            stored["fromMe"] = true;
-            return ChatLine::fromJson(stored).value_or(line);
-        });
 }
 
 }  // namespace velto

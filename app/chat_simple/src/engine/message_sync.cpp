@@ -42,12 +42,12 @@ struct Visitor : Cases... {
 
 }  // namespace
 
-MessageSync::MessageSync(MessageTransport& transport, AccountSession& account, SyncCursor& cursor, ReceivedPages& pages,
+MessageSync::MessageSync(MessageTransport& transport, AccountSession& account, SyncState& state, ReceivedPages& pages,
                          ChatEvents& events, const ChatHooks& hooks, const std::optional<std::chrono::milliseconds>& pollEvery,
                          const Prepare& prepare, QObject* owner)
     : transport_(transport),
       account_(account),
-      cursor_(cursor),
+      state_(state),
       pages_(pages),
       events_(events),
       hooks_(hooks),
@@ -56,14 +56,14 @@ MessageSync::MessageSync(MessageTransport& transport, AccountSession& account, S
       owner_(owner) {}
 
 QCoro::Task<> MessageSync::start() {
-    running_ = true;
+    state_.setRunning(true);
     reconnectTries_ = 0;
     replacedCount_ = 0;
     co_await openSocket(true);
 }
 
 QCoro::Task<> MessageSync::stop() {
-    running_ = false;
+    state_.setRunning(false);
     pollTimer_.cancel();
     closeSocket();
     co_await disconnect();
@@ -98,14 +98,14 @@ void MessageSync::onSocketWork(std::function<QCoro::Task<>()> work, QString area
 
 QCoro::Task<> MessageSync::openSocket(bool takePlace) {
     reconnectTimer_.cancel();
-    if (!running_ || !account_.signedIn() || socket_) co_return;
+    if (!state_.running() || !account_.signedIn() || socket_) co_return;
     pollTimer_.cancel();
     // A poll with the service ends first: its page moves the cursor the socket starts from.
     co_await guarded(owner_, polls_.idle());
-    if (!running_ || socket_) co_return;
+    if (!state_.running() || socket_) co_return;
     std::unique_ptr<MessageChannel> opened;
     try {
-        opened = transport_.openChannel(cursor_.value(), takePlace, account_.token());
+        opened = transport_.openChannel(state_.value(), takePlace, account_.token());
     } catch (...) {
         debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
     }
@@ -194,7 +194,7 @@ void MessageSync::onConnected(const QString& connectionId) {
     connectedAt_ = Clock::nowUtc();
     pollTimer_.cancel();
     syncedTimer_ = Timer::singleShot(syncedAfterConnected, [this] {
-        if (!pages_.holding()) cursor_.markSynced();
+        if (!pages_.holding()) state_.markSynced();
     }, owner_);
     if (connectError_) {
         connectError_.reset();
@@ -219,11 +219,11 @@ QCoro::Task<> MessageSync::onMessagesFrame(qint64 generation, SocketFrame::Messa
         socket_->abort();
         co_return;
     }
-    deliver(pages_.parsed(frame.messages), frame.cursor.value_or(cursor_.value()));
+    deliver(pages_.parsed(frame.messages), frame.cursor.value_or(state_.value()));
 }
 
 void MessageSync::deliver(QList<ServerMessage> messages, qint64 pageCursor) {
-    if (cursor_.value() == 0) catchingUp_ = true;
+    if (state_.value() == 0) catchingUp_ = true;
     const bool backlog = catchingUp_;
     if (messages.size() < fullPage) catchingUp_ = false;
     pages_.take(std::move(messages), pageCursor, backlog);
@@ -234,12 +234,12 @@ QCoro::Task<> MessageSync::socketDown(std::optional<qint64> generation, bool tak
     const std::optional<Timestamp> connected = connectedAt_;
     const std::optional<std::chrono::milliseconds> asked = retryAfter_;
     closeSocket();
-    if (!running_) co_return;
+    if (!state_.running()) co_return;
     if (connected && Clock::nowUtc() >= connected->plusSeconds(stableAfterSeconds)) reconnectTries_ = 0;
     const std::chrono::milliseconds wait = asked ? *asked : reconnectWait(reconnectTries_);
     ++reconnectTries_;
     co_await connectFront(takePlace);
-    if (!running_) {
+    if (!state_.running()) {
         co_await disconnect();
         co_return;
     }
@@ -293,7 +293,7 @@ QCoro::Task<> MessageSync::disconnect() {
 
 void MessageSync::schedulePoll(std::chrono::milliseconds delay) {
     pollTimer_.cancel();
-    if (!running_ || socket_) return;
+    if (!state_.running() || socket_) return;
     pollTimer_ = Timer::singleShot(delay, [this] { startTask(QStringLiteral("chat poll"), poll()); }, owner_);
 }
 
@@ -305,12 +305,12 @@ QCoro::Task<> MessageSync::poll() {
 QCoro::Task<> MessageSync::pollBody() {
     // A poll waiting for its time is this one; the pass arms the next at its end.
     pollTimer_.cancel();
-    if (!running_) co_return;
+    if (!state_.running()) co_return;
     std::chrono::milliseconds next = pollAfterFailure;
     bool conflict = false;
     try {
         // A page asked for under an account that has signed out since is dropped unread.
-        MessagePage page = co_await guarded(account_.scope(), transport_.poll(cursor_.value(), connectionId_, account_.token()));
+        MessagePage page = co_await guarded(account_.scope(), transport_.poll(state_.value(), connectionId_, account_.token()));
         pages_.noteSealed(page.messages);
         next = page.pollAfter;
         deliver(std::move(page.messages), page.cursor);
@@ -322,12 +322,12 @@ QCoro::Task<> MessageSync::pollBody() {
             conflict = true;
         } else {
             connectError_ = error.message;
-            cursor_.markSynced();
+            state_.markSynced();
             events_.notice();
         }
     } catch (...) {
         connectError_ = errorText(std::current_exception());
-        cursor_.markSynced();
+        state_.markSynced();
         events_.notice();
     }
     if (conflict) {

@@ -1,12 +1,12 @@
 #pragma once
 // Keeps the chat engine up to date with the service: the background socket /ws/background while
 // it can be open, polling while it cannot, reconnecting on a schedule, and the cursor up to which
-// messages were taken (sync_cursor.h). Every page of messages goes to the line receiver, which
+// messages were taken (sync_state.h). Every page of messages goes to the line receiver, which
 // moves the cursor as far as the page took it.
 #include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/chat_hooks.h"
-#include "chat_simple/src/engine/sync_cursor.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "chat_simple/src/server/server_message.h"
 #include "platform/src/json.h"
@@ -60,11 +60,11 @@ public:
     // Every page goes to `pages`; the probes of "probes" frames to the call engine's hook;
     // `pollEvery` (polls at least this often while set) and `prepare` are the engine's own.
     // Timers, socket signals and awaited answers stop with `owner`.
-    MessageSync(MessageTransport& transport, AccountSession& account, SyncCursor& cursor, ReceivedPages& pages,
+    MessageSync(MessageTransport& transport, AccountSession& account, SyncState& state, ReceivedPages& pages,
                 ChatEvents& events, const ChatHooks& hooks, const std::optional<std::chrono::milliseconds>& pollEvery,
                 const Prepare& prepare, QObject* owner);
 
-    bool running() const { return running_; }
+    bool running() const { return state_.running(); }
     const std::optional<QString>& connectError() const { return connectError_; }
     bool socketOpen() const { return socket_ != nullptr; }
 
@@ -100,14 +100,13 @@ private:
 
     MessageTransport& transport_;
     AccountSession& account_;
-    SyncCursor& cursor_;
+    SyncState& state_;
     ReceivedPages& pages_;
     ChatEvents& events_;
     const ChatHooks& hooks_;
     const std::optional<std::chrono::milliseconds>& pollEvery_;
     const Prepare& prepare_;
     QObject* owner_;
-    bool running_ = false;
     // Set from an empty cursor until the first page that is not full.
     bool catchingUp_ = false;
     std::optional<QString> connectionId_;

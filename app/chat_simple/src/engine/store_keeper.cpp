@@ -21,7 +21,7 @@ constexpr std::chrono::milliseconds keepAfter{1500};
 
 }  // namespace
 
-StoreKeeper::StoreKeeper(ConversationBook& book, QString path, AccountSession& account, ChatEvents& events, SyncCursor& cursor,
+StoreKeeper::StoreKeeper(ConversationBook& book, QString path, AccountSession& account, ChatEvents& events, SyncState& cursor,
                          LineMarks& marks, LineSender& sender, QObject* owner)
     : book_(book),
       account_(account),

@@ -9,7 +9,7 @@
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/line_marks.h"
-#include "chat_simple/src/engine/sync_cursor.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/tasks.h"
@@ -28,7 +28,7 @@ class LineSender;
 class StoreKeeper {
 public:
     // Timers stop with `owner`.
-    StoreKeeper(ConversationBook& book, QString path, AccountSession& account, ChatEvents& events, SyncCursor& cursor,
+    StoreKeeper(ConversationBook& book, QString path, AccountSession& account, ChatEvents& events, SyncState& cursor,
                 LineMarks& marks, LineSender& sender, QObject* owner);
 
     const QString& path() const { return store_.path(); }
@@ -63,7 +63,7 @@ private:
     ConversationBook& book_;
     AccountSession& account_;
     ChatEvents& events_;
-    SyncCursor& cursor_;
+    SyncState& cursor_;
     LineMarks& marks_;
     LineSender& sender_;
     QObject* owner_;

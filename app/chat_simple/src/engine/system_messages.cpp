@@ -15,6 +15,16 @@ namespace velto {
 
 namespace {
 
+constexpr qsizetype threadNameLength = 100;
+
+QString firstCodePoints(const QString& text, qsizetype count) {
+    qsizetype units = 0;
+    for (qsizetype points = 0; units < text.size() && points < count; ++points) {
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    }
+    return text.left(units);
+}
+
 constexpr int maxPages = 40;
 constexpr size_t pageSize = 500;
 constexpr qint64 freshLocateSeconds = 900;
@@ -129,6 +139,17 @@ void SystemMessages::learnName(const std::vector<Json>& events) {
             return;
         }
     }
+}
+
+std::optional<MessageThreadRef> SystemMessages::selfThreadRef(const Conversation& conversation) const {
+    if (!conversation.isSelf()) return std::nullopt;
+    return MessageThreadRef{ChatThread::otherDevices, otherDevicesName()};
+}
+
+QString SystemMessages::otherDevicesName() const {
+    const QString& title = ConversationBook::otherDevicesTitle;
+    const QString name = deviceName_.isEmpty() ? title : title + QStringLiteral(" · from ") + deviceName_;
+    return firstCodePoints(name, threadNameLength);
 }
 
 void SystemMessages::announceLocate(const std::vector<ChatLine>& fresh) {

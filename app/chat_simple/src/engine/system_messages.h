@@ -1,7 +1,9 @@
 #pragma once
 // The service's log of account events, shown as notices in the self chat, and the name this
 // device goes by that the log and the device list tell. One fetch at a time: a fetch asked for
-// during one runs once more after it. The line receiver (line_receiver.h) owns it.
+// during one runs once more after it. The chat engine (velto_chat.h) owns it; the line receiver
+// fetches it again when the service says so, and the senders file the self chat's lines under
+// the thread named after this device.
 #include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/chat_hooks.h"
@@ -33,6 +35,9 @@ public:
     QCoro::Task<> learnDeviceName();
     // Empty while unknown.
     const QString& deviceName() const { return deviceName_; }
+    // The self chat's thread to the other devices as this device names it; none for other chats.
+    QString otherDevicesName() const;
+    std::optional<MessageThreadRef> selfThreadRef(const Conversation& conversation) const;
     void forgetDeviceName() { deviceName_.clear(); }
 
 private:

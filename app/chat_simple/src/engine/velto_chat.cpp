@@ -64,155 +64,27 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     if (!setup_.transport) setup_.transport = setup_.messageService.get();
     setup_.transport->onDedupes = learnDedupes;
     if (!setup_.calls) setup_.calls = setup_.messageService.get();
+    MessageService& service = *setup_.messageService;
     ChatCalls& calls = *setup_.calls;
-    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, retries_, senderEngine(), senderParts(), this);
+    system_ = std::make_unique<SystemMessages>(book_, calls, session_, events_, hooks, setup_.showNotice, this);
     transcripts_ = std::make_unique<ChatTranscripts>(book_, calls, session_, events_, this);
-    receiver_ = std::make_unique<LineReceiver>(book_, *setup_.messageService, *seals_, calls, session_, events_, hooks, cursor_,
-                                               retries_, sender_->scheduled(), *transcripts_, setup_.notifications,
-                                               setup_.inFront, setup_.showNotice,
-                                               LineReceiver::Takers{otherTakers, ownTakers, lineListeners}, this);
-    sync_ = std::make_unique<MessageSync>(*setup_.transport, session_, cursor_, *receiver_, events_, hooks, pollEvery,
+    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, service, calls, session_, events_, hooks, syncState_, retries_,
+                                           *system_, selfieChats, fileLocks, sentFileListeners, this);
+    receiver_ = std::make_unique<LineReceiver>(book_, service, *seals_, calls, session_, events_, hooks, syncState_, retries_,
+                                               sender_->scheduled(), *transcripts_, *system_, setup_.notifications,
+                                               setup_.inFront, LineReceiver::Takers{otherTakers, ownTakers, lineListeners},
+                                               this);
+    sync_ = std::make_unique<MessageSync>(*setup_.transport, session_, syncState_, *receiver_, events_, hooks, pollEvery,
                                           setup_.prepare, this);
-    keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, session_, events_, cursor_, receiver_->marks(), *sender_,
+    voice_ = std::make_unique<VoiceAndLocations>(book_, service, calls, sender_->files(), session_, events_, hooks, *sender_,
+                                                 *system_, *sync_);
+    keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, session_, events_, syncState_, receiver_->marks(), *sender_,
                                             this);
-    changes_ = std::make_unique<LineChanges>(book_, calls, *receiver_, changesParts(), this);
+    changes_ = std::make_unique<LineChanges>(book_, calls, session_, events_, hooks, retries_, *receiver_, this);
     // The store lives in the support folder, so its folder is the support folder here and in tests.
-    downloads_ = std::make_unique<ChatDownloads>(book_, *setup_.messageService, QFileInfo(keeper_->path()).absolutePath(),
-                                                 downloadsEngine());
-    settings_ = std::make_unique<ChatSettings>(book_, calls, setup_.notifications, settingsEngine(), this);
-    memberGroups_ = std::make_unique<MemberGroups>(book_, calls, *setup_.api, *seals_, groupsEngine(), this);
-}
-
-LineChanges::Parts VeltoChat::changesParts() { return LineChanges::Parts{editsEngine(), reactionsEngine(), threadsEngine()}; }
-
-VoiceAndLocations::Engine VeltoChat::voiceEngine() {
-    VoiceAndLocations::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.localId = [this] { return localId(); };
-    engine.localServerId = [this] { return localServerId(); };
-    engine.keepHere = [this](const Conversation& conversation, const ChatLine& line) { return keepHere(conversation, line); };
-    engine.tellSent = [this](const SentFile& file) { tellSent(file); };
-    engine.selfThreadRef = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
-    engine.updateLine = [this](const QString& key, const QString& lineId,
-                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
-    engine.claimOwn = [this](qint64 serverId) { receiver_->claimOwn(serverId); };
-    engine.poll = [this] { return sync_->poll(); };
-    engine.followScheduled = [this] { return followScheduled(); };
-    engine.freshLocationHook = [](qint64 serverId) { return hooks.freshLocationHook && hooks.freshLocationHook(serverId); };
-    return engine;
-}
-
-MemberGroups::Engine VeltoChat::groupsEngine() {
-    MemberGroups::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history().loadEarlier(std::move(key)); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-LineEdits::Engine VeltoChat::editsEngine() {
-    LineEdits::Engine engine;
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.updateLine = [this](const QString& key, const QString& lineId,
-                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
-    engine.cancelRetry = [this](const QString& lineId) { retries_.cancel(lineId); };
-    engine.forget = [this](const QString& key) { forget(key); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-LineReactions::Engine VeltoChat::reactionsEngine() {
-    LineReactions::Engine engine;
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
-    engine.openKey = [this] { return seenMarks().openKey(); };
-    engine.markSeen = [this](QString key) { return seenMarks().markSeen(std::move(key)); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-ChatThreads::Engine VeltoChat::threadsEngine() {
-    ChatThreads::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.isAppearOfflineRefusal = [](const ApiException& error) {
-        return hooks.isAppearOfflineRefusal && hooks.isAppearOfflineRefusal(error);
-    };
-    engine.appearOfflineRefusedBy = [](qint64 userId) -> QCoro::Task<> {
-        if (hooks.appearOfflineRefusedBy) co_await hooks.appearOfflineRefusedBy(userId);
-    };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-ChatSettings::Engine VeltoChat::settingsEngine() {
-    ChatSettings::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
-    engine.markChanged = [](const QString& kind, const QString& key) {
-        if (hooks.markChanged) hooks.markChanged(kind, key);
-    };
-    engine.refreshFriends = [] {
-        if (hooks.refreshFriends) startTask(QStringLiteral("friends"), hooks.refreshFriends());
-    };
-    engine.rememberAppearOffline = [](qint64 userId, bool hidden) {
-        if (hooks.rememberAppearOffline) hooks.rememberAppearOffline(userId, hidden);
-    };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-FileSender::Engine VeltoChat::fileSenderEngine() {
-    FileSender::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.me = [this] { return me(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.selfieMode = [this](const QString& key) { return selfieChats.contains(key); };
-    engine.locks = [this](QString kind, qint64 size) { return fileLocks(std::move(kind), size); };
-    engine.selfThread = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
-    engine.keepHere = [this](const Conversation& conversation, const ChatLine& line) { return keepHere(conversation, line); };
-    engine.claimOwn = [this](qint64 serverId) { receiver_->claimOwn(serverId); };
-    engine.sent = [this](const SentFile& file) { tellSent(file); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-ChatDownloads::Engine VeltoChat::downloadsEngine() {
-    ChatDownloads::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-ScheduledLines::Engine VeltoChat::scheduledEngine() {
-    ScheduledLines::Engine engine;
-    engine.syncing = [this] { return syncing(); };
-    engine.signedIn = [this] { return signedIn(); };
-    engine.token = [this] { return token(); };
-    engine.me = [this] { return me(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.chatWith = [this](qint64 userId) { return conversationWith(userId).key(); };
-    engine.lockTo = [this](const QString& key) { return lockTo(key); };
-    engine.send = [this](QString key, QString text, ChatSendOptions options) {
-        return send(std::move(key), std::move(text), std::move(options));
-    };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
+    downloads_ = std::make_unique<ChatDownloads>(book_, service, session_, events_, QFileInfo(keeper_->path()).absolutePath());
+    settings_ = std::make_unique<ChatSettings>(book_, calls, session_, events_, hooks, setup_.notifications, this);
+    memberGroups_ = std::make_unique<MemberGroups>(book_, calls, *setup_.api, *seals_, session_, events_, history(), this);
 }
 
 VeltoChat::~VeltoChat() {
@@ -306,7 +178,7 @@ QCoro::Task<> VeltoChat::stop() {
     sender_->stop();
     co_await sync_->stop();
     receiver_->release();
-    cursor_.renewSynced();
+    syncState_.renewSynced();
     notifyListeners();
 }
 
@@ -319,7 +191,7 @@ QCoro::Task<> VeltoChat::clear() {
     book_.clear();
     receiver_->clear();
     sender_->forget();
-    cursor_.set(0);
+    syncState_.set(0);
     systemMessages().forgetDeviceName();
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();

@@ -60,7 +60,7 @@
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/engine/seen_marks.h"
 #include "chat_simple/src/engine/store_keeper.h"
-#include "chat_simple/src/engine/sync_cursor.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/engine/voice_and_locations.h"
 #include "chat_simple/src/models/user_device_info.h"
@@ -153,7 +153,7 @@ public:
     bool holding() const { return receiver_->holding(); }
     std::optional<std::chrono::milliseconds> pollEvery;
     std::function<bool()> keepRunningWhilePaused;
-    qint64 cursor() const { return cursor_.value(); }
+    qint64 cursor() const { return syncState_.value(); }
     bool dedupes() const { return sender_->dedupes(); }
 
     // Lifecycle.
@@ -164,7 +164,7 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
     void notifyListeners();
     // Completes when the first catch-up of this sync has ended.
-    QCoro::Task<> synced() const { return cursor_.synced(); }
+    QCoro::Task<> synced() const { return syncState_.synced(); }
 
     qint64 me() const { return session_.me(); }
     MessageService& messageService() { return *setup_.messageService; }
@@ -224,7 +224,7 @@ public:
     static std::optional<QString> sessionInvite(const QString& text);
 
     // System messages and this device's name.
-    SystemMessages& systemMessages() { return receiver_->systemMessages(); }
+    SystemMessages& systemMessages() { return *system_; }
 
     // The file the store is kept in.
     const QString& storePath() const;
@@ -263,7 +263,7 @@ public:
     ChatDownloads& downloads() { return *downloads_; }
 
     // Voice notes and locations
-    VoiceAndLocations& voiceAndLocations() { return sender_->voiceAndLocations(); }
+    VoiceAndLocations& voiceAndLocations() { return *voice_; }
 
     // Scheduled and delayed lines, pulled by a start run and a refresh and followed every 30 s.
     ScheduledLines& scheduled() { return sender_->scheduled(); }
@@ -295,37 +295,10 @@ private:
     // Schedules the store write; the store keeper does the rest.
     void keep();
 
-    // Views.
-    QString otherDevicesName() const;
-    std::optional<ChatThread> selfThread(const Conversation& conversation) const;
-    std::optional<MessageThreadRef> selfThreadRef(const Conversation& conversation) const;
-
-    // Sending: the local line; the line sender delivers it. The parts of the send road.
-    QString localId();
-    LineSender::Engine senderEngine();
-    LineSender::Parts senderParts();
-    ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
-    FileSender::Engine fileSenderEngine();
-    ScheduledLines::Engine scheduledEngine();
-    VoiceAndLocations::Engine voiceEngine();
-
-    // The member's changes to lines.
-    LineChanges::Parts changesParts();
-    LineEdits::Engine editsEngine();
-    LineReactions::Engine reactionsEngine();
-    ChatThreads::Engine threadsEngine();
-    MessageTarget lockTo(const QString& key) const;
-
-    ChatSettings::Engine settingsEngine();
-    ChatDownloads::Engine downloadsEngine();
-    MemberGroups::Engine groupsEngine();
-
     // Bookkeeping of the engine's own: none tells listeners or schedules a write.
     void cancelRetry(const QString& lineId) { retries_.cancel(lineId); }
     // Tells every gone listener; one that fails is a debug line.
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
-    // Tells every sent-file listener; one that fails is a debug line.
-    void tellSent(const SentFile& file) const;
 
     Setup setup_;
     std::unique_ptr<SealWatch> seals_;
@@ -347,13 +320,16 @@ private:
     };
     Events events_{*this};
     AccountSession session_{setup_.account, [this] { return runStart(); }};
-    SyncCursor cursor_;
+    SyncState syncState_;
     LineRetries retries_{this};
     ChatNames names_{hooks};
-    std::unique_ptr<LineSender> sender_;
+    // Made in the order they need each other.
+    std::unique_ptr<SystemMessages> system_;
     std::unique_ptr<ChatTranscripts> transcripts_;
+    std::unique_ptr<LineSender> sender_;
     std::unique_ptr<LineReceiver> receiver_;
     std::unique_ptr<MessageSync> sync_;
+    std::unique_ptr<VoiceAndLocations> voice_;
     std::unique_ptr<StoreKeeper> keeper_;
     std::unique_ptr<LineChanges> changes_;
     std::unique_ptr<ChatSettings> settings_;

@@ -71,7 +71,7 @@ protected:
                                return std::optional<DeviceAccount>(account);
                            },
                            {}};
-    SyncCursor cursor;
+    SyncState cursor;
     int prepared = 0;
     int touched = 0;
     int notices = 0;

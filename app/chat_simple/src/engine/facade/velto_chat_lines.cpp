@@ -20,16 +20,6 @@ void VeltoChat::tellGoneListeners(const QString& key, const std::optional<std::s
     }
 }
 
-void VeltoChat::tellSent(const SentFile& file) const {
-    for (const auto& listener : sentFileListeners) {
-        try {
-            listener(file);
-        } catch (...) {
-            debugLine(QStringLiteral("sent hook: ") + errorText(std::current_exception()));
-        }
-    }
-}
-
 void VeltoChat::addLine(const QString& key, const ChatLine& line) {
     const Conversation* conversation = book_.find(key);
     if (!conversation) return;

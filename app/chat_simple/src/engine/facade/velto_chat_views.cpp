@@ -2,27 +2,12 @@
 // and the conversations that always exist.
 #include "chat_simple/src/engine/velto_chat.h"
 
-#include "chat_simple/src/engine/lock_target.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
 #include <algorithm>
 
 namespace velto {
-
-namespace {
-
-constexpr qsizetype threadNameLength = 100;
-
-QString firstCodePoints(const QString& text, qsizetype count) {
-    qsizetype units = 0;
-    for (qsizetype points = 0; units < text.size() && points < count; ++points) {
-        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
-    }
-    return text.left(units);
-}
-
-}  // namespace
 
 const QList<Conversation>& VeltoChat::conversations() { return chatsOrder_.of(book_.all()); }
 
@@ -79,23 +64,6 @@ std::optional<QString> VeltoChat::keyOfServerId(qint64 serverId) const {
     return std::nullopt;
 }
 
-std::optional<ChatThread> VeltoChat::selfThread(const Conversation& conversation) const {
-    if (!conversation.isSelf()) return std::nullopt;
-    return ChatThread{ChatThread::otherDevices, otherDevicesName()};
-}
-
-std::optional<MessageThreadRef> VeltoChat::selfThreadRef(const Conversation& conversation) const {
-    if (!conversation.isSelf()) return std::nullopt;
-    return MessageThreadRef{ChatThread::otherDevices, otherDevicesName()};
-}
-
-QString VeltoChat::otherDevicesName() const {
-    const QString& deviceName = receiver_->systemMessages().deviceName();
-    const QString& title = ConversationBook::otherDevicesTitle;
-    const QString name = deviceName.isEmpty() ? title : title + QStringLiteral(" · from ") + deviceName;
-    return firstCodePoints(name, threadNameLength);
-}
-
 QCoro::Task<QList<UserDeviceInfo>> VeltoChat::devicesOf(qint64 userId) {
     co_return co_await setup_.calls->devicesOf(userId, token());
 }
@@ -109,7 +77,5 @@ QCoro::Task<GroupMessageInfo> VeltoChat::groupInfo(ChatLine line) {
     auto asking = setup_.calls->groupMessageInfo(line.serverId, token());
     co_return co_await asking;
 }
-
-MessageTarget VeltoChat::lockTo(const QString& key) const { return lockTargetIn(book_, key, me()); }
 
 }  // namespace velto

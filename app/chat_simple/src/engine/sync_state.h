@@ -1,7 +1,8 @@
 #pragma once
-// How far the chat engine has read the service's messages, and whether the sync's first
-// catch-up has ended. The message sync moves it as pages come; the line receiver holds it back
-// before a message it could not apply and says caught up when its notice hold lets go.
+// Where the chat engine's sync stands: whether it runs, how far it has read the service's
+// messages, and whether its first catch-up has ended. The message sync runs it and moves the
+// cursor as pages come; the line receiver holds the cursor back before a message it could not
+// apply and says caught up when its notice hold lets go; the senders wait only while it runs.
 #include "toolkit_core/src/tasks.h"
 
 #include <QtGlobal>
@@ -11,8 +12,11 @@
 
 namespace velto {
 
-class SyncCursor {
+class SyncState {
 public:
+    bool running() const { return running_; }
+    void setRunning(bool running) { running_ = running; }
+
     qint64 value() const { return cursor_; }
     // Puts the cursor where the store left it, or at 0 for a new account.
     void set(qint64 cursor) { cursor_ = cursor; }
@@ -26,6 +30,7 @@ public:
     void renewSynced() { synced_ = std::make_shared<Completion<>>(); }
 
 private:
+    bool running_ = false;
     qint64 cursor_ = 0;
     std::shared_ptr<Completion<>> synced_ = std::make_shared<Completion<>>();
 };

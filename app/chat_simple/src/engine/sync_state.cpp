@@ -1,8 +1,8 @@
-#include "chat_simple/src/engine/sync_cursor.h"
+#include "chat_simple/src/engine/sync_state.h"
 
 namespace velto {
 
-QCoro::Task<> SyncCursor::synced() const {
+QCoro::Task<> SyncState::synced() const {
     auto signal = synced_;
     co_await signal->wait();
 }
