@@ -2,32 +2,35 @@
 // The chat engine: one object for the app that holds every conversation of the signed-in
 // member on this device, keeps them in the chat store, sends and receives their lines through
 // the chat service, and says changed() after every change. Screens read it; other subsystems
-// plug in through its Hooks (filled once at start-up) and its listener lists. The conversations
-// live in one ConversationBook (conversation_book.h), whose primitives every part changes
-// lines through.
+// plug in through its Hooks (chat_hooks.h, filled once at start-up) and its listener lists. The
+// conversations live in one ConversationBook (conversation_book.h), whose primitives every part
+// changes lines through.
 //
-// Classes of their own, each over the book, one for each road a line takes:
-// - the store keeper (store_keeper.h) writes the chat store and reads it back;
-// - the message sync (message_sync.h) keeps the background socket and polling and the cursor, and
-//   hands each page to
+// Classes of their own, each over the book, one for each road a line takes. Each is given the
+// parts it uses by reference, the account session (account_session.h) and the hooks, and tells
+// the engine of its changes through ChatEvents (chat_events.h), which the engine implements:
+// - the store keeper (store_keeper.h) writes the chat store, its head included, and reads it back;
+// - the message sync (message_sync.h) keeps the background socket and polling, and the sync's
+//   state (sync_state.h), and hands each page to
 // - the line receiver (line_receiver.h), which routes and applies the received messages, holds
 //   change notices back while a backlog comes, and owns the rest of the receive road: the seen
-//   marks and the open chat, the open chat's live-location watch, history paging and the system
-//   messages with this device's name;
-// - the line sender (line_sender.h) delivers own lines and tries them again, and owns the rest of
-//   the send road: files and albums, scheduled and delayed lines, voice notes and locations;
+//   marks and the open chat, the open chat's live-location watch and history paging;
+// - the system messages with this device's name (system_messages.h);
+// - the line sender (line_sender.h) makes and delivers own lines and tries them again
+//   (line_retries.h), and owns files and albums and scheduled and delayed lines; voice notes
+//   and locations (voice_and_locations.h) go beside it;
 // - the line changes (line_changes.h): the member's edits, deletes and pins, reactions, reveal and
-//   pokes, threads and voice-note titles, and transcripts;
+//   pokes, threads and voice-note titles; and transcripts (chat_transcripts.h);
 // - the downloads (chat_downloads.h) fetch files, posters and own copies; the chat settings and
 //   mutes (chat_settings.h); the member's groups (member_groups.h);
-// - the account session (account_session.h): the start run and the signed-in account's scope.
+// - the names and preview words (chat_names.h).
 // Screens and other subsystems reach the parts through the accessors below (`chat.files()`,
 // `chat.edits()`, ...). The chats list's order (chats_order.h) is the facade's own.
 //
-// The facade's own work is split by theme: lifecycle and the wiring of the parts in
-// velto_chat.cpp beside this header, the rest in facade/: the store's head (velto_chat_store.cpp),
-// views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending
-// (velto_chat_send.cpp) and preview words (velto_chat_words.cpp).
+// The facade's own work is split by theme: lifecycle and the making of the parts in
+// velto_chat.cpp beside this header, the rest in facade/: the store (velto_chat_store.cpp),
+// views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp) and sending
+// (velto_chat_send.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_downloads.h"

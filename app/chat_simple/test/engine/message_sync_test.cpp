@@ -77,7 +77,7 @@ protected:
     int notices = 0;
     CountedPages pages{touched};
     CountedEvents events{notices};
-    ChatHooks hooks;
+    ChatHooks hooks{};
     std::optional<std::chrono::milliseconds> pollEvery;
     MessageSync::Prepare prepare;
     std::unique_ptr<MessageSync> sync;
