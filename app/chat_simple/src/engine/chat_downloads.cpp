@@ -54,7 +54,7 @@ QCoro::Task<QByteArray> ChatDownloads::openFile(QByteArray bytes, QString key) {
 
 QCoro::Task<QByteArray> ChatDownloads::downloadAttachment(ChatLine line, std::optional<QString> fileKey) {
     if (line.serverId < 0) throw notOnServer();
-    auto downloading = service_.attachment(line.serverId, engine_.token());
+    auto downloading = service_.attachment(line.serverId, account_.token());
     QByteArray bytes = co_await downloading;
     auto opening = openFile(std::move(bytes), fileKey.value_or(fileKeyOf(line)));
     co_return co_await opening;
@@ -62,7 +62,7 @@ QCoro::Task<QByteArray> ChatDownloads::downloadAttachment(ChatLine line, std::op
 
 QCoro::Task<QByteArray> ChatDownloads::downloadAudio(ChatLine line, QString fileKey) {
     if (line.serverId < 0) throw notOnServer();
-    auto downloading = service_.audio(line.serverId, engine_.token());
+    auto downloading = service_.audio(line.serverId, account_.token());
     QByteArray bytes = co_await downloading;
     auto opening = openFile(std::move(bytes), fileKey);
     co_return co_await opening;
@@ -76,10 +76,10 @@ QCoro::Task<QString> ChatDownloads::saveAttachment(ChatLine line, std::optional<
     // The name comes from the sender: reduced to a plain name, it can only land in this folder.
     const QString path = folder.filePath(plainFileName(line.serverId, line.attachment->name));
     // Everything awaited under it ends quietly once the member signed out or the engine went.
-    const QObject* scope = engine_.accountScope();
+    const QObject* scope = account_.scope();
     // Before the stream, which writes into it until the stream goes.
     QFile part(path + QStringLiteral(".part"));
-    auto starting = startDownload(line.serverId, engine_.token(), scope);
+    auto starting = startDownload(line.serverId, account_.token(), scope);
     const std::shared_ptr<LaneStream> stream = co_await starting;
     auto writing = writeToPart(stream, part, scope);
     co_await writing;
@@ -169,7 +169,7 @@ QCoro::Task<> ChatDownloads::openPart(QFile& part, QString key) {
 QCoro::Task<std::optional<QByteArray>> ChatDownloads::downloadPoster(qint64 serverId, QString fileKey) {
     if (serverId < 1) co_return std::nullopt;
     try {
-        auto downloading = service_.poster(serverId, engine_.token());
+        auto downloading = service_.poster(serverId, account_.token());
         const std::optional<QByteArray> bytes = co_await downloading;
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
         auto opening = openFile(*bytes, fileKey);
@@ -187,10 +187,10 @@ QCoro::Task<> ChatDownloads::uploadPoster(qint64 serverId, QByteArray bytes, QSt
     try {
         // Sealed with the video's own key, so whoever can open the video can open its poster.
         if (!fileKey.isEmpty()) {
-            auto sealing = guarded(engine_.accountScope(), VeltoE2e::sealFileWith(bytes, fileKey));
+            auto sealing = guarded(account_.scope(), VeltoE2e::sealFileWith(bytes, fileKey));
             bytes = co_await sealing;
         }
-        auto uploading = service_.setPoster(bytes, serverId, engine_.token());
+        auto uploading = service_.setPoster(bytes, serverId, account_.token());
         co_await uploading;
     } catch (const OwnerGone&) {
         throw;
@@ -218,8 +218,8 @@ void ChatDownloads::keepOwnCopy(const QString& key, const ChatLine& line, const 
         kept.attachment = held.attachment->copyWith(QDir::toNativeSeparators(path));
         return kept;
     });
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 }  // namespace velto

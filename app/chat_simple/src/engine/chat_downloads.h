@@ -1,6 +1,8 @@
 #pragma once
 // Downloading a line's file or voice note and opening it when it was sealed, streaming a file to
 // disk, the poster of a video message, and the own copies of files the member just sent.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_service.h"
 
@@ -19,18 +21,9 @@ class LaneStream;
 
 class ChatDownloads {
 public:
-    struct Engine {
-        std::function<QString()> token;
-        // Lives as long as one signed-in account: a download that ends later ends quietly.
-        std::function<const QObject*()> accountScope;
-        // Tells the screens; schedules the store write.
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
-    // Files are saved under `supportFolder`.
-    ChatDownloads(ConversationBook& book, MessageService& service, QString supportFolder, Engine engine)
-        : book_(book), service_(service), supportFolder_(std::move(supportFolder)), engine_(std::move(engine)) {}
+    // Files are saved under `supportFolder`. A download that ends after sign-out ends quietly.
+    ChatDownloads(ConversationBook& book, MessageService& service, AccountSession& account, ChatEvents& events, QString supportFolder)
+        : book_(book), service_(service), supportFolder_(std::move(supportFolder)), account_(account), events_(events) {}
 
     QCoro::Task<QByteArray> downloadAttachment(ChatLine line, std::optional<QString> fileKey = {});
     QCoro::Task<QByteArray> downloadAudio(ChatLine line, QString fileKey);
@@ -55,7 +48,8 @@ private:
     ConversationBook& book_;
     MessageService& service_;
     QString supportFolder_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
 };
 
 }  // namespace velto

@@ -15,9 +15,15 @@ std::chrono::milliseconds leftUntil(Timestamp end) {
 
 }  // namespace
 
-ChatSettings::ChatSettings(ConversationBook& book, ChatCalls& calls, ChatNotifications* notifications, Engine engine,
-                           QObject* owner)
-    : book_(book), calls_(calls), notifications_(notifications), engine_(std::move(engine)), owner_(owner) {}
+ChatSettings::ChatSettings(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events,
+                           const ChatHooks& hooks, ChatNotifications* notifications, QObject* owner)
+    : book_(book),
+      calls_(calls),
+      notifications_(notifications),
+      account_(account),
+      events_(events),
+      hooks_(hooks),
+      owner_(owner) {}
 
 void ChatSettings::followKept() {
     startTask(QStringLiteral("chat mutes"), followMutes());
@@ -42,11 +48,11 @@ QCoro::Task<> ChatSettings::setMuted(QString key, bool muted, MuteOptions option
         ConversationChanges changes;
         changes.muted = muted;
         book_.put(conversation->copyWith(changes));
-        engine_.notify();
-        engine_.keep();
+        events_.notice();
+        events_.keep();
     }
     if (notifications_) notifications_->setMuted(key, muted, end);
-    if (options.send) engine_.markChanged(QStringLiteral("mute"), key);
+    if (options.send && hooks_.markChanged) hooks_.markChanged(QStringLiteral("mute"), key);
 }
 
 void ChatSettings::armMute(const QString& key, Timestamp end) {
@@ -86,29 +92,29 @@ QCoro::Task<> ChatSettings::setCallsToVoicemail(qint64 userId, bool on, std::opt
 }
 
 QCoro::Task<ConversationLimits> ChatSettings::setSettings(qint64 userId, Json changes) {
-    const ConversationLimits limits = co_await calls_.setSettings(changes, userId, engine_.token());
+    const ConversationLimits limits = co_await calls_.setSettings(changes, userId, account_.token());
     keepSettings(userId, limits);
     // The member's own choice of disappearing time stands, whatever the answer says.
     const Json* hours = json::member(changes, "disappearHours");
     if (hours && hours->is_number_integer() && hours->get<qint64>() > 0) {
         ConversationChanges chosen;
         chosen.disappearHours = hours->get<qint64>();
-        book_.put(engine_.conversationWith(userId).copyWith(chosen));
+        book_.put(book_.withMember(userId).copyWith(chosen));
     }
-    if (changes.contains("displayName")) engine_.refreshFriends();
+    if (changes.contains("displayName") && hooks_.refreshFriends) startTask(QStringLiteral("friends"), hooks_.refreshFriends());
     co_return limits;
 }
 
 QCoro::Task<ConversationLimits> ChatSettings::settings(qint64 userId) {
-    const ConversationLimits limits = co_await calls_.settings(userId, engine_.token());
+    const ConversationLimits limits = co_await calls_.settings(userId, account_.token());
     keepSettings(userId, limits);
     co_return limits;
 }
 
 void ChatSettings::keepSettings(qint64 userId, const ConversationLimits& limits) {
-    const Conversation& conversation = engine_.conversationWith(userId);
+    const Conversation& conversation = book_.withMember(userId);
     keepVoicemail(conversation.key(), limits.callsToVoicemail);
-    engine_.rememberAppearOffline(userId, limits.appearOffline);
+    if (hooks_.rememberAppearOffline) hooks_.rememberAppearOffline(userId, limits.appearOffline);
     ConversationChanges changes;
     changes.disappearHours = limits.disappearHours.value_or(conversation.fields().disappearHours);
     changes.autoDelayMinutes = limits.autoDelayMinutes.value_or(conversation.fields().autoDelayMinutes);
@@ -117,8 +123,8 @@ void ChatSettings::keepSettings(qint64 userId, const ConversationLimits& limits)
     changes.noPings = limits.noPings;
     changes.refusalEnds = RefusalEnds{limits.noMessagesUntil, limits.noCallsUntil, limits.noPingsUntil};
     book_.put(conversation.copyWith(changes));
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 void ChatSettings::keepVoicemail(const QString& key, bool on) {
@@ -136,8 +142,8 @@ QCoro::Task<> ChatSettings::setAutoDelay(QString key, qint64 minutes) {
     const bool friendChat = conversation->groupId() < 1 && conversation->userId() > 0;
     const qint64 userId = conversation->userId();
     book_.put(conversation->copyWith(changes));
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     if (friendChat) {
         Json setting = Json::object();
         setting["autoDelayMinutes"] = minutes;

@@ -4,6 +4,9 @@
 // service (disappearing time, refusals, appear-offline). The chat engine (velto_chat.h) owns it
 // and passes the screens' calls on; the per-chat notice choices are also written to the chat
 // notifications so that the push handler reads them without the engine.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
+#include "chat_simple/src/engine/chat_hooks.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "toolkit_core/src/timers.h"
@@ -32,21 +35,11 @@ public:
         bool send = true;  // false: the change came from the service's marks
     };
 
-    struct Engine {
-        std::function<QString()> token;
-        std::function<const Conversation&(qint64 userId)> conversationWith;
-        // The chat marks sync queues a "mute" mark of a chat key for the service.
-        std::function<void(const QString& kind, const QString& key)> markChanged;
-        // The friends list is pulled again after a display name changed.
-        std::function<void()> refreshFriends;
-        // What the service reported of appear-offline for that member.
-        std::function<void(qint64 userId, bool hidden)> rememberAppearOffline;
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
     // `notifications` may be none (tests); timers stop with `owner`.
-    ChatSettings(ConversationBook& book, ChatCalls& calls, ChatNotifications* notifications, Engine engine, QObject* owner);
+    // The chat marks sync, the friends list and appear-offline hear of changes through the
+    // neighbours' `hooks`.
+    ChatSettings(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, const ChatHooks& hooks,
+                 ChatNotifications* notifications, QObject* owner);
 
     // Reads the mutes and voicemail choices kept with the notifications and arms the mute timers.
     void followKept();
@@ -68,7 +61,9 @@ private:
     ConversationBook& book_;
     ChatCalls& calls_;
     ChatNotifications* notifications_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const ChatHooks& hooks_;
     QObject* owner_;
     QSet<QString> voicemailKeys_;
     QHash<QString, Timestamp> muteEnds_;

@@ -35,8 +35,8 @@ ChatThread ChatThreads::add(const QString& key, const QString& name) {
         QList<ChatThread> threads = conversation->threads();
         threads.append(thread);
         book_.put(withThreads(*conversation, threads));
-        engine_.notify();
-        engine_.keep();
+        events_.notice();
+        events_.keep();
     }
     return thread;
 }
@@ -49,8 +49,8 @@ void ChatThreads::rename(const QString& key, const QString& threadId, const QStr
         if (thread.id == threadId) thread = ChatThread{threadId, name.trimmed()};
     }
     book_.put(withThreads(*conversation, threads));
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 QCoro::Task<bool> ChatThreads::moveTo(QString key, QString lineId, std::optional<ChatThread> thread) {
@@ -65,7 +65,7 @@ QCoro::Task<bool> ChatThreads::moveTo(QString key, QString lineId, std::optional
     }
     bool taken = true;
     try {
-        auto moving = calls_.moveToThread(line->serverId, threadId, thread ? thread->name : QString(), engine_.token());
+        auto moving = calls_.moveToThread(line->serverId, threadId, thread ? thread->name : QString(), account_.token());
         co_await moving;
     } catch (const OwnerGone&) {
         throw;
@@ -84,8 +84,8 @@ void ChatThreads::refile(const QString& key, const QString& lineId, const std::o
         moved.threads = threadId ? QStringList{*threadId} : QStringList();
         return moved;
     });
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 QCoro::Task<bool> ChatThreads::renameVoiceNote(QString key, QString lineId, QString title) {
@@ -95,19 +95,21 @@ QCoro::Task<bool> ChatThreads::renameVoiceNote(QString key, QString lineId, QStr
     if (line->serverId > 0) {
         std::optional<ApiException> refusal;
         try {
-            auto renaming = calls_.renameVoiceNote(line->serverId, kept, engine_.token());
+            auto renaming = calls_.renameVoiceNote(line->serverId, kept, account_.token());
             kept = co_await renaming;
         } catch (const ApiException& error) {
             refusal = error;
         }
         if (refusal) {
-            if (!engine_.isAppearOfflineRefusal(*refusal)) {
+            if (!hooks_.isAppearOfflineRefusal || !hooks_.isAppearOfflineRefusal(*refusal)) {
                 debugLine(QStringLiteral("rename voice note: ") + refusal->message);
                 co_return false;
             }
             const Conversation* conversation = book_.find(key);
-            auto remembering = engine_.appearOfflineRefusedBy(conversation ? conversation->userId() : 0);
-            co_await remembering;
+            if (hooks_.appearOfflineRefusedBy) {
+                auto remembering = hooks_.appearOfflineRefusedBy(conversation ? conversation->userId() : 0);
+                co_await remembering;
+            }
             throw *refusal;
         }
     }
@@ -117,8 +119,8 @@ QCoro::Task<bool> ChatThreads::renameVoiceNote(QString key, QString lineId, QStr
         renamed.audio = held.audio->copyWith(kept);
         return renamed;
     });
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     co_return true;
 }
 

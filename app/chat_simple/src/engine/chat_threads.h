@@ -2,6 +2,9 @@
 // Threads of a conversation and titles of voice notes: the member's own changes, sent to the
 // service where it keeps them. The line changes (line_changes.h) own it; the conversation page's
 // thread bar and the line menu call it through `chat.threads()`.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
+#include "chat_simple/src/engine/chat_hooks.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_transport.h"
 
@@ -14,19 +17,9 @@ namespace velto {
 
 class ChatThreads {
 public:
-    struct Engine {
-        std::function<QString()> token;
-        // Appear-offline: whether a failure is the service's refusal for it, and remembering
-        // that this member refused.
-        std::function<bool(const ApiException& error)> isAppearOfflineRefusal;
-        std::function<QCoro::Task<>(qint64 userId)> appearOfflineRefusedBy;
-        // Tells the screens; schedules the store write.
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
-    ChatThreads(ConversationBook& book, ChatCalls& calls, Engine engine)
-        : book_(book), calls_(calls), engine_(std::move(engine)) {}
+    // A refusal for appear-offline goes to the neighbours' `hooks`.
+    ChatThreads(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, const ChatHooks& hooks)
+        : book_(book), calls_(calls), account_(account), events_(events), hooks_(hooks) {}
 
     // A new thread of the chat (named "Thread" when the name is blank).
     ChatThread add(const QString& key, const QString& name);
@@ -41,7 +34,9 @@ public:
 private:
     ConversationBook& book_;
     ChatCalls& calls_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const ChatHooks& hooks_;
 };
 
 }  // namespace velto

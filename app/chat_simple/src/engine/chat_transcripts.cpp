@@ -1,5 +1,6 @@
 #include "chat_simple/src/engine/chat_transcripts.h"
 
+#include "chat_simple/src/engine/lock_target.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
@@ -17,15 +18,15 @@ bool ChatTranscripts::write(const QString& key, qint64 serverId, const QString& 
             return written;
         });
     if (changed) {
-        engine_.notify();
-        engine_.keep();
+        events_.notice();
+        events_.keep();
     }
     return changed;
 }
 
 QCoro::Task<> ChatTranscripts::set(QString key, qint64 serverId, QString text) {
     if (serverId > 0) {
-        auto storing = service_.setTranscript(serverId, text, engine_.lockTo(key), engine_.token());
+        auto storing = service_.setTranscript(serverId, text, lockTargetIn(book_, key, account_.me()), account_.token());
         co_await storing;
     }
     write(key, serverId, text);
@@ -33,7 +34,7 @@ QCoro::Task<> ChatTranscripts::set(QString key, qint64 serverId, QString text) {
 
 QCoro::Task<TranscriptState> ChatTranscripts::setPiece(QString key, qint64 serverId, QList<Json> cues, qint64 minute,
                                                        QString text, qint64 unit, qint64 units) {
-    auto storing = service_.setTranscriptPiece(cues, serverId, minute, text, engine_.lockTo(key), unit, units, engine_.token());
+    auto storing = service_.setTranscriptPiece(cues, serverId, minute, text, lockTargetIn(book_, key, account_.me()), unit, units, account_.token());
     TranscriptState state = co_await storing;
     if (!state.transcript.isEmpty()) write(key, serverId, state.transcript);
     co_return state;
@@ -41,11 +42,11 @@ QCoro::Task<TranscriptState> ChatTranscripts::setPiece(QString key, qint64 serve
 
 QCoro::Task<> ChatTranscripts::reset(QString key, qint64 serverId) {
     if (serverId > 0) {
-        auto resetting = service_.resetTranscript(serverId, engine_.token());
+        auto resetting = service_.resetTranscript(serverId, account_.token());
         co_await resetting;
     }
     write(key, serverId, QString());
-    engine_.cleared(serverId);
+    events_.transcriptCleared(serverId);
 }
 
 void ChatTranscripts::startJoinPieces(const QString& key, qint64 serverId) {
@@ -55,7 +56,7 @@ void ChatTranscripts::startJoinPieces(const QString& key, qint64 serverId) {
 QCoro::Task<> ChatTranscripts::joinPieces(QString key, qint64 serverId) {
     try {
         // The service puts the pieces together; the line takes the whole text so far.
-        auto asking = guarded(engine_.accountScope(), service_.transcriptSoFar(serverId, engine_.token()));
+        auto asking = guarded(account_.scope(), service_.transcriptSoFar(serverId, account_.token()));
         const TranscriptState state = co_await asking;
         if (!state.transcript.isEmpty()) write(key, serverId, state.transcript);
     } catch (const OwnerGone&) {
@@ -66,7 +67,7 @@ QCoro::Task<> ChatTranscripts::joinPieces(QString key, qint64 serverId) {
 }
 
 QCoro::Task<TranscriptState> ChatTranscripts::soFar(qint64 serverId) {
-    auto asking = service_.transcriptSoFar(serverId, engine_.token());
+    auto asking = service_.transcriptSoFar(serverId, account_.token());
     co_return co_await asking;
 }
 

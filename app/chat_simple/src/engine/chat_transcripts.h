@@ -2,6 +2,8 @@
 // Transcripts of recordings: the member's own text or pieces of it, sent to the service where it
 // keeps them and written into the line; resetting one; and fetching the text that the service
 // put together from pieces another device sent.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_transport.h"
 
@@ -15,22 +17,9 @@ namespace velto {
 
 class ChatTranscripts {
 public:
-    struct Engine {
-        std::function<QString()> token;
-        // Lives as long as one signed-in account: answers that come back later change nothing.
-        std::function<const QObject*()> accountScope;
-        // Whom a line of that chat is sealed for.
-        std::function<MessageTarget(const QString& key)> lockTo;
-        // The transcript of this message was reset.
-        std::function<void(qint64 serverId)> cleared;
-        // Tells the screens; schedules the store write.
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
     // Fetches started for the lines end with `owner`.
-    ChatTranscripts(ConversationBook& book, ChatCalls& service, Engine engine, const QObject* owner)
-        : book_(book), service_(service), engine_(std::move(engine)), owner_(owner) {}
+    ChatTranscripts(ConversationBook& book, ChatCalls& service, AccountSession& account, ChatEvents& events, const QObject* owner)
+        : book_(book), service_(service), account_(account), events_(events), owner_(owner) {}
 
     QCoro::Task<> set(QString key, qint64 serverId, QString text);
     QCoro::Task<TranscriptState> setPiece(QString key, qint64 serverId, QList<Json> cues, qint64 minute, QString text,
@@ -47,7 +36,8 @@ private:
 
     ConversationBook& book_;
     ChatCalls& service_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
     const QObject* owner_;
 };
 

@@ -26,7 +26,68 @@ ChatLine withoutSendState(const ChatLine& line) {
     return ChatLine::fromJson(stored).value_or(line);
 }
 
+Conversation madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone) {
+    ConversationFields fields;
+    fields.key = key;
+    fields.name = name;
+    fields.userId = userId;
+    fields.historyDone = historyDone;
+    return Conversation(std::move(fields));
+}
+
+const QString hereChatKey = QStringLiteral("here");
+
 }  // namespace
+
+const Conversation& ConversationBook::withMember(qint64 userId) {
+    const QString key = Conversation::keyFor(userId);
+    if (const Conversation* found = find(key)) return *found;
+    return put(madeConversation(key, QString(), userId, false));
+}
+
+const Conversation& ConversationBook::here() {
+    if (const Conversation* found = find(hereChatKey)) return *found;
+    return put(madeConversation(hereChatKey, QStringLiteral("On This Device"), 0, true));
+}
+
+const Conversation& ConversationBook::circleBox(qint64 circleId) {
+    const QString key = Conversation::circleKey(circleId);
+    if (const Conversation* found = find(key)) return *found;
+    return put(madeConversation(key, QString(), 0, true));
+}
+
+const Conversation& ConversationBook::yourself() {
+    const Conversation* found = find(Conversation::keyForSelf());
+    if (found && found->threadById(ChatThread::otherDevices)) return *found;
+    ConversationChanges changes;
+    changes.threads = QList<ChatThread>{ChatThread{ChatThread::otherDevices, otherDevicesTitle}};
+    const Conversation base = found ? *found : madeConversation(Conversation::keyForSelf(), QStringLiteral("Yourself"), 0, false);
+    return put(base.copyWith(changes));
+}
+
+const Conversation& ConversationBook::group(qint64 groupId) {
+    const QString key = Conversation::keyForGroup(groupId);
+    if (const Conversation* found = find(key)) return *found;
+    ConversationFields fields;
+    fields.key = key;
+    fields.name = QStringLiteral("Group #") + QString::number(groupId);
+    fields.muted = true;
+    fields.groupId = groupId;
+    return put(Conversation(std::move(fields)));
+}
+
+std::optional<Conversation> ConversationBook::forget(const QString& key) {
+    std::optional<Conversation> taken = take(key);
+    if (!taken) return std::nullopt;
+    if (taken->groupId() > 0) {
+        ConversationChanges emptied;
+        emptied.lines = ChatLines();
+        emptied.historyBefore = 0;
+        put(taken->copyWith(emptied));
+    }
+    tellGone(key, std::nullopt);
+    return taken;
+}
 
 void ConversationBook::clear() {
     conversations_.clear();

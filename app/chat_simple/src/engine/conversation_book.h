@@ -34,6 +34,19 @@ public:
     // Forgets every conversation and every removed-here mark.
     void clear();
 
+    // The conversations that exist once asked for, made here when there is none yet: the chat
+    // with a member, the self chat (always with its thread to the other devices), the notes on
+    // this device, a circle's box and a group's chat.
+    const Conversation& withMember(qint64 userId);
+    const Conversation& yourself();
+    const Conversation& here();
+    const Conversation& circleBox(qint64 circleId);
+    const Conversation& group(qint64 groupId);
+    // Takes the conversation away (a group keeps its place, emptied) and tells the gone listener;
+    // the one taken, none when there was none.
+    std::optional<Conversation> forget(const QString& key);
+    static inline const QString otherDevicesTitle = QStringLiteral("To Your Other Devices");
+
     // The first line with that id, or with that server id; pointers stay valid while the
     // conversation object (or a copy sharing its lines) lives.
     const ChatLine* findLine(const QString& key, const QString& lineId) const;
@@ -53,6 +66,11 @@ public:
                      const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
     void putLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change);
     void tellGone(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
+
+    // This device sent that line of the self chat: when the service gives it back it shows as
+    // this device's own.
+    void claimOwn(qint64 serverId) { claimedOwn_.insert(serverId); }
+    bool claimedOwn(qint64 serverId) const { return claimedOwn_.contains(serverId); }
 
     bool isRemovedHere(const QString& key, qint64 serverId) const;
     void markRemovedHere(const QString& key, qint64 serverId);
@@ -83,6 +101,7 @@ private:
     // Per chat, the highest server id a delivery receipt covered, and when it came.
     QHash<QString, std::pair<qint64, Timestamp>> deliveredUpTo_;
     GoneListener gone_;
+    std::set<qint64> claimedOwn_;
 };
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include "e2e/src/file_locking.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
 #include <QHash>
@@ -53,7 +54,7 @@ AlbumUpload AlbumUpload::of(QString name, QByteArray bytes) {
     return AlbumUpload{std::move(name), [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; }};
 }
 
-std::function<QCoro::Task<bool>(QString, qint64)> FileSender::deviceLocks() {
+FileSender::Locks FileSender::deviceLocks() {
     return [](QString kind, qint64 size) { return FileLocking::instance().locks(std::move(kind), size); };
 }
 
@@ -82,18 +83,18 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
 
     // Ends quietly once the member signed out or the engine went: nothing after it may touch
     // the engine or another account's chats.
-    const QObject* scope = engine_.accountScope();
-    if (engine_.selfieMode(key) && conversation.groupId() < 1 && !conversation.isSelf() && isMedia(name)) {
+    const QObject* scope = account_.scope();
+    if (selfieChats_.contains(key) && conversation.groupId() < 1 && !conversation.isSelf() && isMedia(name)) {
         name = QStringLiteral("reaction-picture-") + name;
     }
-    const MessageTarget to = lockTargetOf(conversation, engine_.me());
+    const MessageTarget to = lockTargetOf(conversation, account_.me());
     const FileType type = typeOf(name);
     bool sealed = false;
     if (MessageService::canLock(to)) {
         if (options.alwaysLock) {
             sealed = true;
         } else {
-            auto asking = guarded(scope, engine_.locks(type.kind, size));
+            auto asking = guarded(scope, locks_(type.kind, size));
             sealed = co_await asking;
         }
     }
@@ -121,12 +122,12 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
 
     const AttachmentSendOptions sendOptions = attachmentOptions(conversation, options);
     const QString clientId = options.clientId.value_or(DeviceId::generate());
-    auto uploading = guarded(scope, service_.sendAttachment(to, body, upload, uploadName, clientId, engine_.token(), sendOptions));
+    auto uploading = guarded(scope, service_.sendAttachment(to, body, upload, uploadName, clientId, account_.token(), sendOptions));
     const SentMessage answer = co_await uploading;
 
     std::optional<ChatLine> line = fileSent(key, answer, options.caption, options.addTo, options.hidden, real, options.replyTo);
     if (line && line->serverId > 0 && line->attachment) {
-        engine_.sent(SentFile{key, line->serverId, bytes, line->attachment->name, line->attachment->mime,
+        tellSent(SentFile{key, line->serverId, bytes, line->attachment->name, line->attachment->mime,
                               line->attachment->kind, false, options.hidden});
     }
     co_return line;
@@ -137,7 +138,7 @@ AttachmentSendOptions FileSender::attachmentOptions(const Conversation& conversa
     if (options.replyTo && options.replyTo->serverId != 0) sendOptions.replyTo = options.replyTo->serverId;
     sendOptions.addTo = options.addTo;
     sendOptions.hidden = options.hidden;
-    sendOptions.thread = engine_.selfThread(conversation);
+    sendOptions.thread = system_.selfThreadRef(conversation);
     sendOptions.onProgress = options.onProgress;
     return sendOptions;
 }
@@ -155,8 +156,8 @@ ChatLine FileSender::keepFileHere(const Conversation& conversation, const QByteA
     line.attachment = ChatAttachment{type.kind, name, type.mime, size};
     if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
     line.editExtras().addTo = options.addTo;
-    engine_.keepHere(conversation, line);
-    engine_.sent(SentFile{conversation.key(), line.serverId, bytes, name, type.mime, type.kind, false, false});
+    lines_.keepHere(conversation, line);
+    tellSent(SentFile{conversation.key(), line.serverId, bytes, name, type.mime, type.kind, false, false});
     if (options.onProgress) options.onProgress(size, size);
     return line;
 }
@@ -167,7 +168,7 @@ std::optional<ChatLine> FileSender::fileSent(const QString& key, const SentMessa
     const Conversation* found = book_.find(key);
     if (!found || answer.id <= 0) return std::nullopt;
     if (found->isSelf()) {
-        engine_.claimOwn(answer.id);
+        book_.claimOwn(answer.id);
         found = book_.find(key);
     }
     if (const ChatLine* arrived = book_.lineByServerId(*found, answer.id)) return *arrived;
@@ -185,8 +186,8 @@ std::optional<ChatLine> FileSender::fileSent(const QString& key, const SentMessa
     line.hidden = hidden;
     line.editExtras().addTo = addTo;
     book_.add(*found, line);
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     return line;
 }
 
@@ -195,7 +196,7 @@ QCoro::Task<std::vector<std::optional<ChatLine>>> FileSender::sendAlbum(
     bool stopOnFailure, AlbumSendOptions options) {
     std::vector<std::optional<ChatLine>> results(items.size());
     std::optional<ChatLine> first;
-    const QObject* scope = engine_.accountScope();
+    const QObject* scope = account_.scope();
     for (int index = 0; index < int(items.size()); ++index) {
         try {
             auto loading = guarded(scope, items[size_t(index)].load());
@@ -222,6 +223,16 @@ QCoro::Task<std::vector<std::optional<ChatLine>>> FileSender::sendAlbum(
         }
     }
     co_return results;
+}
+
+void FileSender::tellSent(const SentFile& file) const {
+    for (const auto& listener : sentListeners_) {
+        try {
+            listener(file);
+        } catch (...) {
+            debugLine(QStringLiteral("sent hook: ") + errorText(std::current_exception()));
+        }
+    }
 }
 
 }  // namespace velto

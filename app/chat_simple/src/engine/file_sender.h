@@ -7,11 +7,15 @@
 // download or a text line does then, and changes nothing more: the file's line is made only
 // from the service's answer, so no line is left behind, and a file the service took comes back
 // with that account's next sync.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/chat_files.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/server/message_service.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <exception>
@@ -26,35 +30,33 @@ class LineSender;
 
 class FileSender {
 public:
-    struct Engine {
-        std::function<QString()> token;
-        std::function<qint64()> me;
-        // Lives as long as one signed-in account: every step of a send is awaited under it.
-        std::function<const QObject*()> accountScope;
-        // Whether the chat's composer is in selfie or media mode.
-        std::function<bool(const QString& key)> selfieMode;
-        // Whether a file of that kind and size is sealed before upload.
-        std::function<QCoro::Task<bool>(QString kind, qint64 size)> locks;
-        // The thread an own line of this chat goes in: "to your other devices" in the self chat.
-        std::function<std::optional<MessageThreadRef>(const Conversation& conversation)> selfThread;
-        // Keeps a line of the chat that lives on this device only, and tells and writes it.
-        std::function<ChatLine(const Conversation& conversation, const ChatLine& line)> keepHere;
-        // A message of the self chat that this device sent.
-        std::function<void(qint64 serverId)> claimOwn;
-        // Tells the sent-file listeners.
-        std::function<void(const SentFile& file)> sent;
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
+    // Whether a file of that kind and size is sealed before upload.
+    using Locks = std::function<QCoro::Task<bool>(QString kind, qint64 size)>;
+    using SentListener = std::function<void(const SentFile& file)>;
 
-    // The line sender hands out the ids of lines kept here only.
-    FileSender(ConversationBook& book, MessageService& service, LineSender& lines, Engine engine)
-        : book_(book), service_(service), lines_(lines), engine_(std::move(engine)) {}
+    // The line sender hands out the ids of lines kept here only and keeps them; every step of a
+    // send is awaited under the account's scope. The self chat's lines go in the thread the
+    // system messages name; `selfieChats` are the chats whose composer is in selfie or media
+    // mode; `locks` and `sentListeners` are the engine's own.
+    FileSender(ConversationBook& book, MessageService& service, LineSender& lines, AccountSession& account, ChatEvents& events,
+               const SystemMessages& system, const QSet<QString>& selfieChats, const Locks& locks,
+               const std::vector<SentListener>& sentListeners)
+        : book_(book),
+          service_(service),
+          lines_(lines),
+          account_(account),
+          events_(events),
+          system_(system),
+          selfieChats_(selfieChats),
+          locks_(locks),
+          sentListeners_(sentListeners) {}
 
     static FileType typeOf(const QString& name);
     static bool isMedia(const QString& name);
     // The device's setting of which files are sealed.
-    static std::function<QCoro::Task<bool>(QString, qint64)> deviceLocks();
+    static Locks deviceLocks();
+    // Tells every sent-file listener; one that fails is a debug line.
+    void tellSent(const SentFile& file) const;
 
     QCoro::Task<std::optional<ChatLine>> sendAttachment(QString key, QByteArray bytes, QString name, FileSendOptions options = {});
     QCoro::Task<std::vector<std::optional<ChatLine>>> sendAlbum(QString key, std::vector<AlbumUpload> items, QString caption,
@@ -73,7 +75,12 @@ private:
     ConversationBook& book_;
     MessageService& service_;
     LineSender& lines_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const SystemMessages& system_;
+    const QSet<QString>& selfieChats_;
+    const Locks& locks_;
+    const std::vector<SentListener>& sentListeners_;
 };
 
 }  // namespace velto

@@ -1,5 +1,6 @@
 #include "chat_simple/src/engine/history_pages.h"
 
+#include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "toolkit_core/src/debug_line.h"
@@ -11,14 +12,14 @@ namespace velto {
 
 QCoro::Task<bool> HistoryPages::loadEarlier(QString key, qint64 limit) {
     const Conversation* found = book_.find(key);
-    if (!found || found->fields().historyDone || !engine_.signedIn() || found->isSelf() || found->isHere()) co_return false;
+    if (!found || found->fields().historyDone || !account_.signedIn() || found->isSelf() || found->isHere()) co_return false;
     const qint64 groupId = found->groupId();
     const qint64 friendId = found->userId();
     const qint64 cursor = found->fields().historyBefore;
     const std::optional<qint64> before = cursor > 0 ? std::optional<qint64>(cursor) : std::nullopt;
     try {
-        auto asking = guarded(engine_.accountScope(), groupId >= 1 ? calls_.groupHistory(groupId, before, limit, engine_.token())
-                                                                   : calls_.history(before, limit, friendId, engine_.token()));
+        auto asking = guarded(account_.scope(), groupId >= 1 ? calls_.groupHistory(groupId, before, limit, account_.token())
+                                                                   : calls_.history(before, limit, friendId, account_.token()));
         const HistoryPage page = co_await asking;
         const Conversation* now = book_.find(key);
         if (!now) throw std::runtime_error("the chat is gone");
@@ -27,7 +28,7 @@ QCoro::Task<bool> HistoryPages::loadEarlier(QString key, qint64 limit) {
         for (const ChatLine& line : conversation.lines()) known.insert(line.serverId);
         std::vector<ChatLine> lines = conversation.lines().toVector();
         std::optional<qint64> lowest;
-        const qint64 mine = engine_.me();
+        const qint64 mine = account_.me();
         std::vector<qint64> untranscribed;
         for (const ServerMessage& message : page.messages) {
             lowest = std::min(lowest.value_or(message.id), message.id);
@@ -50,9 +51,9 @@ QCoro::Task<bool> HistoryPages::loadEarlier(QString key, qint64 limit) {
         changes.historyBefore = page.before ? *page.before : lowest.value_or(cursor);
         changes.historyDone = !page.more;
         book_.put(conversation.copyWith(changes));
-        for (const qint64 serverId : untranscribed) engine_.joinTranscriptPieces(key, serverId);
-        engine_.changed();
-        engine_.keep();
+        for (const qint64 serverId : untranscribed) transcripts_.startJoinPieces(key, serverId);
+        events_.changed();
+        events_.keep();
         co_return page.more;
     } catch (const OwnerGone&) {
         throw;

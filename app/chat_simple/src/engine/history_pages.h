@@ -3,6 +3,8 @@
 // conversation as it stands when the page arrives, each message made a line the way the line
 // receiver makes it. The line receiver (line_receiver.h) owns it; the conversation page, the
 // add-ons and the seen marks reach it through `chat.history()`.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_transport.h"
 
@@ -13,26 +15,17 @@
 
 namespace velto {
 
+class ChatTranscripts;
 class LineReceiver;
 
 class HistoryPages {
 public:
-    struct Engine {
-        std::function<bool()> signedIn;
-        std::function<qint64()> me;
-        std::function<QString()> token;
-        // Lives as long as the signed-in account: a page that comes after sign-out is dropped.
-        std::function<const QObject*()> accountScope;
-        // Tells the screens at once, also while a backlog holds other notices: the member asked
-        // for the page. Schedules the store write.
-        std::function<void()> changed;
-        std::function<void()> keep;
-        // Fetches the whole transcript of a voice note from its pieces, on its own.
-        std::function<void(const QString& key, qint64 serverId)> joinTranscriptPieces;
-    };
-
-    HistoryPages(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Engine engine)
-        : book_(book), calls_(calls), receiver_(receiver), engine_(std::move(engine)) {}
+    // A page that comes after sign-out is dropped. A page the member asked for tells the screens
+    // at once, also while a backlog holds other notices; its voice notes' whole transcripts are
+    // fetched from their pieces (`transcripts`).
+    HistoryPages(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, LineReceiver& receiver,
+                 ChatTranscripts& transcripts)
+        : book_(book), calls_(calls), account_(account), events_(events), receiver_(receiver), transcripts_(transcripts) {}
 
     // True when the service has earlier pages still.
     QCoro::Task<bool> loadEarlier(QString key, qint64 limit = 50);
@@ -40,8 +33,10 @@ public:
 private:
     ConversationBook& book_;
     ChatCalls& calls_;
+    AccountSession& account_;
+    ChatEvents& events_;
     LineReceiver& receiver_;
-    Engine engine_;
+    ChatTranscripts& transcripts_;
 };
 
 }  // namespace velto

@@ -1,11 +1,11 @@
 #pragma once
 // The member's own changes to lines that are there already, each sent to the service that keeps
 // it and written into the line: edits, deletes and pins (line_edits.h); reactions, reveals and
-// pokes (line_reactions.h); threads and voice-note titles (chat_threads.h); and transcripts
-// (chat_transcripts.h). The chat engine (velto_chat.h) owns it; screens reach each part through
-// the engine (`chat.edits()`, `chat.reactions()`, `chat.threads()`, `chat.transcripts()`).
+// pokes (line_reactions.h); and threads and voice-note titles (chat_threads.h). The chat engine
+// (velto_chat.h) owns it; screens reach each part through the engine (`chat.edits()`,
+// `chat.reactions()`, `chat.threads()`). Transcripts (chat_transcripts.h) are the engine's own,
+// since received lines start work in them too.
 #include "chat_simple/src/engine/chat_threads.h"
-#include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/line_edits.h"
 #include "chat_simple/src/engine/line_reactions.h"
@@ -17,32 +17,21 @@ namespace velto {
 
 class LineChanges {
 public:
-    // What each part is built with.
-    struct Parts {
-        LineEdits::Engine edits;
-        LineReactions::Engine reactions;
-        ChatThreads::Engine threads;
-        ChatTranscripts::Engine transcripts;
-    };
-
-    // Edits and pins write the receiver's marks, and a reaction's answer is read back through it.
-    // Tap batches and transcript fetches stop with `owner`.
-    LineChanges(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Parts parts, QObject* owner)
-        : edits_(book, calls, receiver, std::move(parts.edits)),
-          reactions_(book, calls, receiver, std::move(parts.reactions), owner),
-          threads_(book, calls, std::move(parts.threads)),
-          transcripts_(book, calls, std::move(parts.transcripts), owner) {}
+    // Tap batches stop with `owner`.
+    LineChanges(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, const ChatHooks& hooks,
+                LineRetries& retries, LineReceiver& receiver, QObject* owner)
+        : edits_(book, calls, account, events, retries, receiver),
+          reactions_(book, calls, account, events, receiver, owner),
+          threads_(book, calls, account, events, hooks) {}
 
     LineEdits& edits() { return edits_; }
     LineReactions& reactions() { return reactions_; }
     ChatThreads& threads() { return threads_; }
-    ChatTranscripts& transcripts() { return transcripts_; }
 
 private:
     LineEdits edits_;
     LineReactions reactions_;
     ChatThreads threads_;
-    ChatTranscripts transcripts_;
 };
 
 }  // namespace velto

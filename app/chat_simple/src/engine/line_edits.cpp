@@ -20,20 +20,22 @@ QCoro::Task<bool> LineEdits::edit(QString key, QString lineId, QString text) {
     if (!conversation || !line || line->serverId == 0 || body.isEmpty()) co_return false;
     const qint64 serverId = line->serverId;
     if (serverId > 0) {
-        const MessageTarget to = lockTargetOf(*conversation, engine_.me());
+        const MessageTarget to = lockTargetOf(*conversation, account_.me());
         try {
-            co_await calls_.editSent(body, serverId, to, engine_.token());
+            co_await calls_.editSent(body, serverId, to, account_.token());
         } catch (const ApiException& error) {
             if (error.status == 409) co_return false;
             throw;
         }
     }
     receiver_.marks().edited(serverId);
-    engine_.updateLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
+    book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine edited = held;
         edited.text = body;
         return edited;
     });
+    events_.notice();
+    events_.keep();
     co_return true;
 }
 
@@ -42,16 +44,16 @@ QCoro::Task<bool> LineEdits::deleteLine(QString key, QString lineId) {
     if (!line) co_return false;
     if (const qint64 serverId = line->serverId; serverId > 0) {
         try {
-            co_await calls_.deleteSent(serverId, engine_.token());
+            co_await calls_.deleteSent(serverId, account_.token());
         } catch (const ApiException& error) {
             if (error.status == 409) co_return false;
             if (error.status != 404) throw;
         }
     }
-    engine_.cancelRetry(lineId);
+    retries_.cancel(lineId);
     book_.putLine(key, lineId, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     co_return true;
 }
 
@@ -67,15 +69,15 @@ QCoro::Task<std::optional<QString>> LineEdits::pin(QString key, QString lineId, 
         });
     } else {
         try {
-            co_await calls_.setPinned(serverId, pinned, engine_.token());
+            co_await calls_.setPinned(serverId, pinned, account_.token());
         } catch (const ApiException& error) {
             if (error.status == 503) co_return QStringLiteral("Pinning is not available yet.");
             co_return error.message;
         }
-        receiver_.applyPin(key, serverId, pinned, engine_.me());
+        receiver_.applyPin(key, serverId, pinned, account_.me());
     }
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     co_return std::nullopt;
 }
 
@@ -86,7 +88,7 @@ QCoro::Task<> LineEdits::refreshPins(QString key) {
     const std::optional<qint64> with = group ? std::nullopt : std::optional<qint64>(found->userId());
     const std::optional<qint64> inGroup = group ? std::optional<qint64>(found->groupId()) : std::nullopt;
     try {
-        const QList<MessagePin> pins = co_await calls_.pins(with, inGroup, engine_.token());
+        const QList<MessagePin> pins = co_await calls_.pins(with, inGroup, account_.token());
         std::set<qint64> pinnedIds;
         for (const MessagePin& entry : pins) {
             receiver_.marks().pinned(entry.messageId, entry.pinnedBy);
@@ -101,7 +103,7 @@ QCoro::Task<> LineEdits::refreshPins(QString key) {
                 changed.pinned = !line.pinned;
                 return changed;
             });
-        engine_.notify();
+        events_.notice();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -110,19 +112,19 @@ QCoro::Task<> LineEdits::refreshPins(QString key) {
 }
 
 QCoro::Task<qint64> LineEdits::deleteFromServer(qint64 userId) {
-    const qint64 requestId = co_await calls_.deleteFromServer(userId, engine_.token());
-    engine_.forget(Conversation::keyFor(userId));
+    const qint64 requestId = co_await calls_.deleteFromServer(userId, account_.token());
+    receiver_.forget(Conversation::keyFor(userId));
     co_return requestId;
 }
 
 QCoro::Task<> LineEdits::answerDeleteRequest(qint64 userId, qint64 requestId, bool deleteToo) {
-    co_await calls_.answerDeleteRequest(deleteToo, requestId, engine_.token());
+    co_await calls_.answerDeleteRequest(deleteToo, requestId, account_.token());
     const QString key = Conversation::keyFor(userId);
     if (deleteToo) {
-        engine_.forget(key);
+        receiver_.forget(key);
     } else if (receiver_.markDeleteRequest(key, requestId)) {
-        engine_.notify();
-        engine_.keep();
+        events_.notice();
+        events_.keep();
     }
 }
 

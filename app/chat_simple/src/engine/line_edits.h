@@ -3,7 +3,10 @@
 // whole friend chat from the service or answering a friend's request to. The service is asked
 // first; local-only lines (negative server ids) change here only. The line changes
 // (line_changes.h) own it; the conversation page and the line menu call it through `chat.edits()`.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_retries.h"
 #include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/server/message_transport.h"
 
@@ -16,24 +19,12 @@ namespace velto {
 
 class LineEdits {
 public:
-    struct Engine {
-        std::function<qint64()> me;
-        std::function<QString()> token;
-        // Changes one line, tells listeners and keeps the store.
-        std::function<void(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change)>
-            updateLine;
-        // Stops the tries of an own line still sending.
-        std::function<void(const QString& lineId)> cancelRetry;
-        // Forgets the conversation here.
-        std::function<void(const QString& key)> forget;
-        // Tells the screens; schedules the store write.
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
     // The receiver keeps the marks of edits and pins that the service's lines carry.
-    LineEdits(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Engine engine)
-        : book_(book), calls_(calls), receiver_(receiver), engine_(std::move(engine)) {}
+    // A deleted line's wait to send ends (`retries`); a chat deleted from the service is
+    // forgotten through `receiver`, whose marks the edits and pins change.
+    LineEdits(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, LineRetries& retries,
+              LineReceiver& receiver)
+        : book_(book), calls_(calls), account_(account), events_(events), retries_(retries), receiver_(receiver) {}
 
     // False when the line is not sent yet, the text is empty or the service refused it.
     QCoro::Task<bool> edit(QString key, QString lineId, QString text);
@@ -50,8 +41,10 @@ public:
 private:
     ConversationBook& book_;
     ChatCalls& calls_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    LineRetries& retries_;
     LineReceiver& receiver_;
-    Engine engine_;
 };
 
 }  // namespace velto

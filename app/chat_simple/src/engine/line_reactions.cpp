@@ -20,11 +20,13 @@ ChatLine withReactions(const ChatLine& line, QList<ChatReaction> reactions) {
 
 }  // namespace
 
-LineReactions::LineReactions(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Engine engine, const QObject* owner)
+LineReactions::LineReactions(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events,
+                             LineReceiver& receiver, const QObject* owner)
     : book_(book),
       calls_(calls),
+      account_(account),
+      events_(events),
       receiver_(receiver),
-      engine_(std::move(engine)),
       taps_(std::chrono::milliseconds(800), [this](QString key, QString lineId) { return sendTaps(std::move(key), std::move(lineId)); },
             owner) {}
 
@@ -34,20 +36,20 @@ QCoro::Task<> LineReactions::react(QString key, QString lineId, QStringList emoj
     if (!conversation || !line || line->serverId == 0) co_return;
     QList<ChatReaction> reactions;
     if (line->serverId < 0) {
-        for (const QString& emoji : emojis) reactions.append(ChatReaction{engine_.me(), emoji, times.value(emoji, 1)});
+        for (const QString& emoji : emojis) reactions.append(ChatReaction{account_.me(), emoji, times.value(emoji, 1)});
     } else {
-        const MessageTarget to = lockTargetOf(*conversation, engine_.me());
-        reactions = co_await calls_.setReactions(emojis, line->serverId, times, to, engine_.token());
+        const MessageTarget to = lockTargetOf(*conversation, account_.me());
+        reactions = co_await calls_.setReactions(emojis, line->serverId, times, to, account_.token());
     }
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, reactions); });
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 QCoro::Task<> LineReactions::tapReaction(QString key, QString lineId, QString emoji) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line) co_return;
-    const qint64 mine = engine_.me();
+    const qint64 mine = account_.me();
     QList<ChatReaction> others;
     QList<ChatReaction> own;
     for (const ChatReaction& reaction : line->reactions) (reaction.userId == mine ? own : others).append(reaction);
@@ -55,7 +57,7 @@ QCoro::Task<> LineReactions::tapReaction(QString key, QString lineId, QString em
     if (tapped == own.end()) own.append(ChatReaction{mine, emoji, 1});
     else tapped->times = std::min(tapped->times + 1, maxTimes);
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> { return withReactions(held, others + own); });
-    engine_.notify();
+    events_.notice();
     auto batch = taps_.tap(key, lineId);
     co_await batch;
 }
@@ -67,7 +69,7 @@ QCoro::Task<> LineReactions::sendTaps(QString key, QString lineId) {
     QMap<QString, qint64> times;
     if (line) {
         for (const ChatReaction& reaction : line->reactions) {
-            if (reaction.userId != engine_.me()) continue;
+            if (reaction.userId != account_.me()) continue;
             emojis.append(reaction.emoji);
             times.insert(reaction.emoji, reaction.times);
         }
@@ -89,21 +91,21 @@ QCoro::Task<> LineReactions::sendTaps(QString key, QString lineId) {
 QCoro::Task<> LineReactions::reveal(QString key, QString lineId) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->serverId <= 0) co_return;
-    const RevealedBody revealed = co_await calls_.reveal(line->serverId, engine_.token());
+    const RevealedBody revealed = co_await calls_.reveal(line->serverId, account_.token());
     book_.putLine(key, lineId, [&](const ChatLine& held) -> std::optional<ChatLine> {
         ChatLine shown = held;
         shown.text = revealed.body;
         shown.editExtras().revealedAt = revealed.revealedAt.value_or(Clock::nowUtc());
         return shown;
     });
-    engine_.notify();
-    engine_.keep();
-    if (engine_.openKey() == key) co_await engine_.markSeen(key);
+    events_.notice();
+    events_.keep();
+    if (receiver_.seenMarks().openKey() == key) co_await receiver_.seenMarks().markSeen(key);
 }
 
 QCoro::Task<> LineReactions::ping(qint64 userId, QString body) {
-    const SentMessage sent = co_await calls_.sendPing(userId, body, engine_.token(), std::nullopt, DeviceId::generate());
-    const Conversation& conversation = engine_.conversationWith(userId);
+    const SentMessage sent = co_await calls_.sendPing(userId, body, account_.token(), std::nullopt, DeviceId::generate());
+    const Conversation& conversation = book_.withMember(userId);
     if (sent.id <= 0 || book_.lineByServerId(conversation, sent.id)) co_return;
     ChatLine line;
     line.id = QStringLiteral("s") + QString::number(sent.id);
@@ -114,8 +116,8 @@ QCoro::Task<> LineReactions::ping(qint64 userId, QString body) {
     line.serverId = sent.id;
     line.ping = true;
     book_.add(conversation, line);
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 }  // namespace velto

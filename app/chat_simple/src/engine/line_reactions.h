@@ -3,6 +3,8 @@
 // tap by tap gathered into one send), revealing a hidden line, and poking a friend. The line
 // changes (line_changes.h) own it; the line menu and the reaction bar call it through
 // `chat.reactions()`.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/engine/tap_batches.h"
@@ -20,20 +22,11 @@ namespace velto {
 
 class LineReactions {
 public:
-    struct Engine {
-        std::function<qint64()> me;
-        std::function<QString()> token;
-        std::function<const Conversation&(qint64 userId)> conversationWith;
-        // The chat open on screen, if any, and marking a chat seen up to its newest line.
-        std::function<std::optional<QString>()> openKey;
-        std::function<QCoro::Task<>(QString key)> markSeen;
-        // Tells the screens; schedules the store write.
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
     // Batches of taps still waiting when `owner` goes end without a send.
-    LineReactions(ConversationBook& book, ChatCalls& calls, LineReceiver& receiver, Engine engine, const QObject* owner);
+    // A revealed line of the open chat is marked seen through `receiver`'s seen marks. Tap
+    // batches stop with `owner`.
+    LineReactions(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, LineReceiver& receiver,
+                  const QObject* owner);
 
     QCoro::Task<> react(QString key, QString lineId, QStringList emojis, QMap<QString, qint64> times);
     QCoro::Task<> tapReaction(QString key, QString lineId, QString emoji);
@@ -46,8 +39,9 @@ private:
 
     ConversationBook& book_;
     ChatCalls& calls_;
+    AccountSession& account_;
+    ChatEvents& events_;
     LineReceiver& receiver_;
-    Engine engine_;
     // Taps on one line within 800 ms of each other make one service call.
     TapBatches taps_;
 };

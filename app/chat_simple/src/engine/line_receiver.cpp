@@ -3,8 +3,11 @@
 // (one change notice, sounds, the store write, delivery receipts, reactions and notices).
 #include "chat_simple/src/engine/line_receiver.h"
 
-#include "chat_simple/src/engine/message_sync.h"
+#include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/chat_transcripts.h"
+#include "chat_simple/src/engine/scheduled_lines.h"
 #include "chat_simple/src/models/chat_signals.h"
+#include "notifications/src/velto_notifications.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -41,28 +44,40 @@ struct LineReceiver::Batch {
     }
 };
 
-LineReceiver::LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, Takers takers,
-                           Engine engine, Parts parts)
+LineReceiver::LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls,
+                           AccountSession& account, ChatEvents& events, const ChatHooks& hooks, SyncState& sync,
+                           LineRetries& retries, ScheduledLines& scheduled, ChatTranscripts& transcripts,
+                           SystemMessages& system, ChatNotifications* notifications,
+                           const LiveLocationWatch::InFront& inFront, Takers takers, QObject* owner)
     : book_(book),
       reader_(reader),
       seals_(seals),
       calls_(calls),
+      account_(account),
+      events_(events),
+      hooks_(hooks),
+      names_(hooks),
+      sync_(sync),
+      retries_(retries),
+      scheduled_(scheduled),
+      transcripts_(transcripts),
+      system_(system),
+      notifications_(notifications),
+      inFront_(inFront),
       takers_(takers),
-      engine_(std::move(engine)),
-      hold_([this] { engine_.changed(); }, [this] { engine_.caughtUp(); }, parts.owner),
-      live_(book, calls, linked(std::move(parts.live)), parts.owner),
-      seen_(book, calls, parts.notifications, live_, linked(std::move(parts.seen))),
-      history_(book, calls, *this, std::move(parts.history)),
-      system_(book, calls, std::move(parts.system), parts.owner) {}
+      hold_([this] { events_.changed(); }, [this] { sync_.markSynced(); }, owner),
+      // The watch follows the seen marks' open chat, and a chat opened with no history read
+      // yet pages its first lines.
+      live_(book, calls, account, events, seen_, inFront, owner),
+      seen_(book, calls, account, events, hooks, notifications, live_, history_),
+      history_(book, calls, account, events, *this, transcripts) {}
 
-LiveLocationWatch::Engine LineReceiver::linked(LiveLocationWatch::Engine engine) {
-    engine.openKey = [this] { return seen_.openKey(); };
-    return engine;
-}
-
-SeenMarks::Engine LineReceiver::linked(SeenMarks::Engine engine) {
-    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history_.loadEarlier(std::move(key)); };
-    return engine;
+void LineReceiver::forget(const QString& key) {
+    const std::optional<Conversation> gone = book_.forget(key);
+    if (!gone) return;
+    for (const ChatLine& line : gone->lines()) retries_.cancel(line.id);
+    events_.notice();
+    events_.keep();
 }
 
 void LineReceiver::clear() {
@@ -106,8 +121,8 @@ void LineReceiver::take(QList<ServerMessage> messages, qint64 pageCursor, bool b
     if (full) hold_.hold();
     const std::optional<qint64> held = messages.isEmpty() ? std::nullopt : holdingBack(receive(messages));
     // The cursor does not pass a message that could not be applied yet: it comes again.
-    engine_.reach(held ? std::min(pageCursor, *held - 1) : pageCursor);
-    const qint64 cursor = engine_.cursor();
+    sync_.reach(held ? std::min(pageCursor, *held - 1) : pageCursor);
+    const qint64 cursor = sync_.value();
     for (auto tried = applyTries_.begin(); tried != applyTries_.end();) {
         tried = tried.key() <= cursor ? applyTries_.erase(tried) : std::next(tried);
     }
@@ -147,31 +162,31 @@ std::vector<qint64> LineReceiver::receive(const QList<ServerMessage>& messages) 
 }
 
 void LineReceiver::afterBatch(const QList<ServerMessage>& messages, const Batch& batch) {
-    const std::optional<bool> inFront = engine_.inFront();
-    if (inFront == false && engine_.noticesOn()) {
+    const std::optional<bool> inFront = inFront_ ? inFront_() : std::nullopt;
+    if (inFront == false && VeltoNotifications::hooks.available && notifications_) {
         for (const auto& [userId, shown] : batch.toNotify) {
             const Conversation* chat = book_.find(Conversation::keyFor(userId));
             if (chat && chat->fields().muted) continue;
-            engine_.showNotice(userId, shown.first, shown.second);
+            startTask(QStringLiteral("chat notice"), notifications_->showLine(userId, shown.first, shown.second));
         }
     }
     if (batch.changed.isEmpty() && batch.staleReactions.empty()) return;
-    engine_.notify();
+    events_.notice();
     const std::optional<QString> openKey = seen_.openKey();
     QStringList sounding;
     for (const QString& key : batch.news) {
         const Conversation* chat = book_.find(key);
         if (key != openKey && !(chat && chat->fields().muted)) sounding.append(key);
     }
-    if (!sounding.isEmpty()) engine_.newsSound(sounding);
-    engine_.keep();
+    if (!sounding.isEmpty() && hooks_.newsSound) hooks_.newsSound(sounding);
+    events_.keep();
     sendDeliveryReceipts(messages);
     for (const auto& [key, serverId] : batch.staleReactions) startTask(QStringLiteral("reactions"), refreshReactions(key, serverId));
     if (openKey && batch.changed.contains(*openKey)) startTask(QStringLiteral("chat seen"), seen_.markSeen(*openKey));
 }
 
 void LineReceiver::route(const ServerMessage& message, Batch& batch) {
-    const qint64 mine = engine_.me();
+    const qint64 mine = account_.me();
     if (message.pinned) marks_.pinned(message.id, message.pinnedBy);
     const ChatSignal signal = ChatSignal::of(message.body);
     const qint64 groupId = groupIdOf(message);
@@ -202,18 +217,18 @@ bool LineReceiver::offer(const std::vector<Taker>& takers, const ServerMessage& 
 }
 
 void LineReceiver::receiveOwn(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
-    const qint64 mine = engine_.me();
+    const qint64 mine = account_.me();
     if (const std::optional<bool> self = receiveYourself(message, signal)) {
         if (*self) {
             batch.change(Conversation::keyForSelf());
-            if (worthNotifying(message) && !claimedOwn_.contains(message.id)) batch.announce(Conversation::keyForSelf());
+            if (worthNotifying(message) && !book_.claimedOwn(message.id)) batch.announce(Conversation::keyForSelf());
         }
         return;
     }
     const bool control = signal.isControl();
     if (message.toUserId >= 1 && message.toUserId != mine) {
         if (message.ping || control) return;
-        const Conversation& friendChat = engine_.conversationWith(message.toUserId);
+        const Conversation& friendChat = book_.withMember(message.toUserId);
         const QString key = friendChat.key();
         const QString ownId = QStringLiteral("s") + QString::number(message.id);
         for (const ChatLine& line : friendChat.lines()) {
@@ -230,7 +245,7 @@ void LineReceiver::receiveOwn(const ServerMessage& message, const ChatSignal& si
 }
 
 void LineReceiver::applyOwnControl(const ServerMessage& message, const ChatSignal& signal, Batch& batch) {
-    const qint64 mine = engine_.me();
+    const qint64 mine = account_.me();
     // Lines about the member's own chats come from the service or the member's own devices:
     // the service sets the sender of these, so "by" must be the member too.
     std::visit(Cases{
@@ -246,10 +261,10 @@ void LineReceiver::applyOwnControl(const ServerMessage& message, const ChatSigna
                        if (auto key = applyAudioTitle(titled.id, titled.title, std::nullopt)) batch.change(*key);
                    },
                    [&](const ScheduledSignal&) {
-                       if (!message.backlog) engine_.syncScheduled();
+                       if (!message.backlog) startTask(QStringLiteral("scheduled lines"), scheduled_.merge());
                    },
                    [&](const ChatSignal::DeleteRequest& request) {
-                       if (request.ids.by == mine && request.ids.with > 0) engine_.forget(Conversation::keyFor(request.ids.with));
+                       if (request.ids.by == mine && request.ids.with > 0) forget(Conversation::keyFor(request.ids.with));
                    },
                    [&](const ClearSignal& cleared) {
                        if (cleared.by != mine) return;
@@ -262,7 +277,7 @@ void LineReceiver::applyOwnControl(const ServerMessage& message, const ChatSigna
                    [&](const ChatSignal::DeleteAnswer& answer) {
                        if (answer.ids.by != mine || answer.ids.with <= 0) return;
                        const QString key = Conversation::keyFor(answer.ids.with);
-                       if (answer.deleted) engine_.forget(key);
+                       if (answer.deleted) forget(key);
                        else if (markDeleteRequest(key, answer.ids.id)) batch.change(key);
                    },
                    [&](const auto&) {
@@ -277,7 +292,7 @@ void LineReceiver::receiveFromFriend(const ServerMessage& message, const ChatSig
     const QString key = Conversation::keyFor(from);
     const bool control = signal.isControl();
     if (signal.as<ChatSignal::Picture>()) {
-        if (serviceWrote(message)) engine_.pictureChanged(from);
+        if (serviceWrote(message) && hooks_.pictureChanged) hooks_.pictureChanged(from);
         return;
     }
     if (control && offer(takers_.other, message)) return;
@@ -289,7 +304,7 @@ void LineReceiver::receiveFromFriend(const ServerMessage& message, const ChatSig
         receiveServiceLine(message, signal, batch);
         return;
     }
-    const Conversation conversation = engine_.conversationWith(from);
+    const Conversation conversation = book_.withMember(from);
     if (book_.findLine(conversation.key(), QStringLiteral("r") + QString::number(message.id))) return;
     const Conversation threaded = threadOf(conversation, message);
     const ChatLine line = lineFrom(threaded, message, false);
@@ -297,7 +312,7 @@ void LineReceiver::receiveFromFriend(const ServerMessage& message, const ChatSig
     batch.change(key);
     if (worthNotifying(message)) {
         batch.announce(key);
-        batch.notify(from, message.id, engine_.wordsFor(line));
+        batch.notify(from, message.id, names_.wordsFor(line));
     }
     if (!message.backlog) tellLineListeners(key, message);
 }
@@ -311,7 +326,7 @@ void LineReceiver::receiveServiceLine(const ServerMessage& message, const ChatSi
     if (!friendRequest && !deleteRequest && !deleteAnswer) return;
     // Requests and answers are the service's lines: one that a member sealed is forged.
     if (!serviceWrote(message)) return;
-    const Conversation& chat = engine_.conversationWith(from);
+    const Conversation& chat = book_.withMember(from);
     const QString lineId = QStringLiteral("r") + QString::number(message.id);
     if (book_.findLine(chat.key(), lineId)) return;
     const Conversation conversation = chat;
@@ -322,12 +337,12 @@ void LineReceiver::receiveServiceLine(const ServerMessage& message, const ChatSi
     line.serverId = message.id;
     QString words;
     if (deleteRequest) {
-        line.text = engine_.nameOf(conversation) + QStringLiteral(" deleted your chat from the server. Delete your copy too?");
+        line.text = names_.nameOf(conversation) + QStringLiteral(" deleted your chat from the server. Delete your copy too?");
         line.editExtras().deleteRequestId = deleteRequest->ids.id;
         words = line.text;
     } else if (deleteAnswer) {
         const bool both = deleteAnswer->deleted;
-        line.text = engine_.nameOf(conversation) + (both ? QStringLiteral(" deleted their copy too.") : QStringLiteral(" kept their copy."));
+        line.text = names_.nameOf(conversation) + (both ? QStringLiteral(" deleted their copy too.") : QStringLiteral(" kept their copy."));
         line.notice = true;
         line.readAt = message.sentAt;
     } else {
@@ -335,7 +350,7 @@ void LineReceiver::receiveServiceLine(const ServerMessage& message, const ChatSi
         line.editExtras().friendRequestId = friendRequest->id;
         line.readAt = message.sentAt;
         words = QStringLiteral("Sent you a friend request");
-        if (!message.backlog) engine_.friendRequestCame(from);
+        if (!message.backlog && hooks_.friendRequestCame) hooks_.friendRequestCame(from);
     }
     book_.add(conversation, line);
     batch.change(key);
@@ -356,18 +371,18 @@ void LineReceiver::tellLineListeners(const QString& key, const ServerMessage& me
 }
 
 void LineReceiver::sendDeliveryReceipts(const QList<ServerMessage>& messages) {
-    if (!engine_.signedIn()) return;
+    if (!account_.signedIn()) return;
     QList<DeliveryRecord> records;
     for (const ServerMessage& message : messages) {
         records.append(DeliveryRecord{message.backlog, message.body, message.fromUserId, groupIdOf(message), message.id});
     }
-    for (const auto& [sender, id] : DeliveryReceipt::due(records, engine_.me())) {
+    for (const auto& [sender, id] : DeliveryReceipt::due(records, account_.me())) {
         const auto sent = receiptsSent_.find(sender);
         if (sent != receiptsSent_.end() && sent->second >= id) continue;
         receiptsSent_[sender] = id;
         startTask(QStringLiteral("delivered"), [](ChatCalls& service, qint64 to, QString body, QString token) -> QCoro::Task<> {
             co_await service.send(to, body, token);
-        }(calls_, sender, QStringLiteral("BWDLVR1 ") + QString::number(id), engine_.token()));
+        }(calls_, sender, QStringLiteral("BWDLVR1 ") + QString::number(id), account_.token()));
     }
 }
 
@@ -385,7 +400,7 @@ bool LineReceiver::markDeleteRequest(const QString& key, qint64 requestId) {
 
 QCoro::Task<> LineReceiver::refreshReactions(QString key, qint64 serverId) {
     try {
-        const QList<ChatReaction> reactions = co_await calls_.reactions(serverId, engine_.token());
+        const QList<ChatReaction> reactions = co_await calls_.reactions(serverId, account_.token());
         const Conversation* conversation = book_.find(key);
         if (!conversation) co_return;
         const bool changed = book_.changeLines(
@@ -396,8 +411,8 @@ QCoro::Task<> LineReceiver::refreshReactions(QString key, qint64 serverId) {
                 return updated;
             });
         if (changed) {
-            engine_.notify();
-            engine_.keep();
+            events_.notice();
+            events_.keep();
         }
     } catch (const OwnerGone&) {
         throw;

@@ -4,19 +4,26 @@
 // takers first when it is a control line, and its signal applied to the lines it is about
 // (receipts, edits, pins, transcripts, seen marks, clears). After a batch it gives one change
 // notice, the sounds and notices, the store write and the delivery receipts. The chat engine
-// (velto_chat.h) owns it and hands it what it needs through Engine.
+// (velto_chat.h) owns it and gives it the parts it uses; it tells the engine through ChatEvents.
 //
 // The rest of the receive road is its own too: the seen marks and the open chat (seen_marks.h),
-// the open chat's live-location watch (live_location_watch.h), history paging (history_pages.h)
-// and the service's system messages to the member (system_messages.h). While full pages of a
-// backlog come it holds the engine's change notices back (notify_hold.h).
+// the open chat's live-location watch (live_location_watch.h) and history paging
+// (history_pages.h). While full pages of a backlog come it holds the engine's change notices
+// back (notify_hold.h).
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
+#include "chat_simple/src/engine/chat_hooks.h"
+#include "chat_simple/src/engine/chat_names.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/history_pages.h"
 #include "chat_simple/src/engine/line_marks.h"
+#include "chat_simple/src/engine/line_retries.h"
 #include "chat_simple/src/engine/live_location_watch.h"
+#include "chat_simple/src/engine/message_sync.h"
 #include "chat_simple/src/engine/notify_hold.h"
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/engine/seen_marks.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/models/chat_signal.h"
 #include "chat_simple/src/server/message_transport.h"
@@ -35,53 +42,13 @@
 
 namespace velto {
 
-class LineReceiver {
+class ChatTranscripts;
+class ScheduledLines;
+
+class LineReceiver final : public ReceivedPages {
 public:
     using Taker = std::function<bool(const ServerMessage& message)>;
     using LineListener = std::function<void(const QString& key, const ServerMessage& message)>;
-
-    struct Engine {
-        std::function<qint64()> me;
-        std::function<bool()> signedIn;
-        std::function<QString()> token;
-        // Whether the app is in front; none when unknown.
-        std::function<std::optional<bool>()> inFront;
-        // Whether local notices can be shown; shows one for a friend's line; clears a friend's.
-        std::function<bool()> noticesOn;
-        std::function<void(qint64 userId, qint64 messageId, const QString& words)> showNotice;
-        std::function<void(qint64 userId)> clearNotices;
-        // Tells the screens directly, also while notices are held; the sync's catch-up ended
-        // (each time the hold lets go).
-        std::function<void()> changed;
-        std::function<void()> caughtUp;
-        // The sync's cursor, and moving it on.
-        std::function<qint64()> cursor;
-        std::function<void(qint64 cursor)> reach;
-        // The conversations a message may make.
-        std::function<const Conversation&(qint64 userId)> conversationWith;
-        std::function<const Conversation&()> yourself;
-        std::function<const Conversation&(qint64 groupId)> group;
-        std::function<QString(const Conversation&)> nameOf;
-        std::function<QString(const ChatLine&)> wordsFor;
-        std::function<void(const QString& key)> forget;
-        std::function<void(const QString& lineId)> cancelRetry;
-        // Work started on its own: the scheduled lines, the whole transcript of a line from its
-        // pieces.
-        std::function<void()> syncScheduled;
-        std::function<void(const QString& key, qint64 serverId)> joinTranscriptPieces;
-        std::function<void(qint64 serverId)> transcriptCleared;
-        // Neighbours: the sound of new lines in these chats, a changed profile picture, a friend
-        // request as it came, a group's changed members, and members' labels (none for one who
-        // is no friend).
-        std::function<void(const QStringList& keys)> newsSound;
-        std::function<void(qint64 userId)> pictureChanged;
-        std::function<void(qint64 userId)> friendRequestCame;
-        std::function<void(qint64 groupId)> groupChanged;
-        std::function<std::optional<QString>(qint64 userId)> friendLabel;
-        std::function<QString(qint64 userId)> labelOf;
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
 
     // The lists other subsystems fill; the engine owns them.
     struct Takers {
@@ -90,43 +57,37 @@ public:
         const std::vector<LineListener>& lineListeners;
     };
 
-    // What the parts of the receive road are built with; their timers and answers stop with `owner`.
-    struct Parts {
-        ChatNotifications* notifications = nullptr;
-        QObject* owner = nullptr;
-        LiveLocationWatch::Engine live;
-        SeenMarks::Engine seen;
-        HistoryPages::Engine history;
-        SystemMessages::Engine system;
-    };
-
-    LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, Takers takers,
-                 Engine engine, Parts parts);
+    // `sync`'s cursor moves as far as each page took it, and the sync is caught up when the
+    // notice hold lets go; `retries`, `scheduled`, `transcripts` and `system` are the parts the
+    // messages start work in; the neighbours are `hooks`. `inFront` and `notifications` decide a
+    // friend's line's notice. Timers and answers stop with `owner`.
+    LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, AccountSession& account,
+                 ChatEvents& events, const ChatHooks& hooks, SyncState& sync, LineRetries& retries, ScheduledLines& scheduled,
+                 ChatTranscripts& transcripts, SystemMessages& system, ChatNotifications* notifications,
+                 const LiveLocationWatch::InFront& inFront, Takers takers, QObject* owner);
 
     SeenMarks& seenMarks() { return seen_; }
     LiveLocationWatch& liveLocations() { return live_; }
     HistoryPages& history() { return history_; }
-    SystemMessages& systemMessages() { return system_; }
     // Whether change notices are held for a backlog; letting them go now (the sync stopped).
-    bool holding() const { return hold_.holding(); }
+    bool holding() const override { return hold_.holding(); }
     void release() { hold_.release(); }
-    const SystemMessages& systemMessages() const { return system_; }
 
     // The messages as the reader just gave them; which of their bodies came sealed is read
     // from the keys' notes at once, before anything else is opened.
-    QList<ServerMessage> parsed(const Json& messages);
-    void noteSealed(const QList<ServerMessage>& messages);
+    QList<ServerMessage> parsed(const Json& messages) override;
+    void noteSealed(const QList<ServerMessage>& messages) override;
     // One page from the sync; `backlog`: it belongs to the first catch-up from an empty cursor.
-    void take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog);
+    void take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog) override;
     // The ids of the messages that could not be applied.
-    std::vector<qint64> receive(const QList<ServerMessage>& messages);
+    std::vector<qint64> receive(const QList<ServerMessage>& messages) override;
 
     QCoro::Task<> refreshReactions(QString key, qint64 serverId);
-    // This device sent that own-device line: it shows as its own.
-    void claimOwn(qint64 serverId);
     bool applyPin(const QString& key, qint64 serverId, bool pinned, qint64 by);
     // Marks the delete request answered "kept"; whether a line changed.
     bool markDeleteRequest(const QString& key, qint64 requestId);
+    // Forgets the chat here: its lines' waits to send end and the gone listeners hear of it.
+    void forget(const QString& key);
     // Empties a chat up to that server id, or forgets it; whether lines changed.
     bool clearUpTo(const QString& key, qint64 upTo, bool deleteChat);
     ChatLine lineFrom(const Conversation& conversation, const ServerMessage& message, bool fromMe,
@@ -140,11 +101,6 @@ public:
 private:
     struct Batch;
     using StaleReactions = std::vector<std::pair<QString, qint64>>;
-
-    // The parts' links among themselves: the watch follows the open chat, and opening a chat
-    // with no history read yet pages its first lines.
-    LiveLocationWatch::Engine linked(LiveLocationWatch::Engine engine);
-    SeenMarks::Engine linked(SeenMarks::Engine engine);
 
     std::optional<qint64> holdingBack(const std::vector<qint64>& failedIds);
     void afterBatch(const QList<ServerMessage>& messages, const Batch& batch);
@@ -195,8 +151,18 @@ private:
     MessageService& reader_;
     SealWatch& seals_;
     ChatCalls& calls_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const ChatHooks& hooks_;
+    ChatNames names_;
+    SyncState& sync_;
+    LineRetries& retries_;
+    ScheduledLines& scheduled_;
+    ChatTranscripts& transcripts_;
+    SystemMessages& system_;
+    ChatNotifications* notifications_;
+    const LiveLocationWatch::InFront& inFront_;
     Takers takers_;
-    Engine engine_;
     NotifyHold hold_;
     LineMarks marks_;
     // The messages of the batch under way whose bodies came sealed.
@@ -204,12 +170,9 @@ private:
     QHash<qint64, int> applyTries_;  // of messages that failed to apply, by id
     // The highest id a delivery receipt went out for, by sender.
     std::map<qint64, qint64> receiptsSent_;
-    // Own-device lines this device sent.
-    std::set<qint64> claimedOwn_;
     LiveLocationWatch live_;
     SeenMarks seen_;
     HistoryPages history_;
-    SystemMessages system_;
 };
 
 }  // namespace velto

@@ -3,6 +3,7 @@
 // pins, thread moves, voice-note titles).
 #include "chat_simple/src/engine/line_receiver.h"
 
+#include "chat_simple/src/engine/chat_transcripts.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "chat_simple/src/models/received_bounds.h"
 
@@ -60,7 +61,7 @@ ChatLine LineReceiver::lineFrom(const Conversation& conversation, const ServerMe
 SharedPart<ChatReply> LineReceiver::quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const {
     if (!reply) return {};
     const ChatLine* quoted = lineBy(conversation, reply->id);
-    const bool fromMe = quoted ? quoted->fromMe : reply->fromUserId != 0 && reply->fromUserId == engine_.me();
+    const bool fromMe = quoted ? quoted->fromMe : reply->fromUserId != 0 && reply->fromUserId == account_.me();
     return ChatReply::fromQuote(*reply, fromMe, quoted ? quoted->id : QString());
 }
 
@@ -140,10 +141,10 @@ bool LineReceiver::applyTranscript(const QString& key, const std::optional<Conve
     if (seals_.isUnreadable(transcript.transcript)) return false;
     // Pieces are put together by the service; the line takes the whole text so far from it.
     if (transcript.isPiece()) {
-        if (conversation) engine_.joinTranscriptPieces(key, transcript.id);
+        if (conversation) transcripts_.startJoinPieces(key, transcript.id);
         return false;
     }
-    if (transcript.transcript.isEmpty()) engine_.transcriptCleared(transcript.id);
+    if (transcript.transcript.isEmpty()) events_.transcriptCleared(transcript.id);
     if (!conversation) return false;
     const QString text = received_bounds::bounded(transcript.transcript, received_bounds::transcriptLimit);
     return book_.changeLines(
@@ -173,7 +174,7 @@ std::optional<QString> LineReceiver::applyAudioTitle(qint64 serverId, const QStr
             *conversation, [&](const ChatLine& line) { return line.serverId == serverId && line.audio && line.audio->title != title; },
             [&](const ChatLine& line) { return withChange(line, [&](ChatLine& l) { l.audio = l.audio->copyWith(title); }); });
         if (!changed) return std::nullopt;
-        engine_.keep();
+        events_.keep();
         return key;
     }
     return std::nullopt;
@@ -196,7 +197,7 @@ std::optional<QString> LineReceiver::applyThreadMove(qint64 serverId, std::optio
             [&](const ChatLine& line) {
                 return withChange(line, [&](ChatLine& l) { l.threads = threadId ? QStringList{*threadId} : QStringList(); });
             });
-        engine_.keep();
+        events_.keep();
         return conversation.key();
     }
     return std::nullopt;

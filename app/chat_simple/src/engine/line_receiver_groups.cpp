@@ -34,7 +34,7 @@ ChatLine noticeLine(const QString& lineId, const QString& text, const ServerMess
 bool LineReceiver::receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId,
                                 StaleReactions& staleReactions) {
     if (signal.as<ChatSignal::GroupKey>()) return false;
-    const Conversation conversation = withSenderName(engine_.group(groupId), message);
+    const Conversation conversation = withSenderName(book_.group(groupId), message);
     const bool control = signal.isControl();
     // Invitations, removals and notices are written by the service; a member's sealed copy is forged.
     if (control && !serviceWrote(message) && !signal.as<ChatSignal::Delivered>() && !signal.as<ChatSignal::Read>()) return false;
@@ -87,7 +87,7 @@ bool LineReceiver::receiveGroupRemoved(const Conversation& conversation, const S
 
 bool LineReceiver::receiveGroupLine(const Conversation& conversation, const ServerMessage& message) {
     const Conversation threaded = threadOf(conversation, message);
-    if (message.fromUserId == engine_.me()) {
+    if (message.fromUserId == account_.me()) {
         const QString ownId = QStringLiteral("s") + QString::number(message.id);
         for (const ChatLine& line : threaded.lines()) {
             if (line.serverId == message.id || line.id == ownId || awaitingSame(line, message)) return false;
@@ -116,7 +116,7 @@ bool LineReceiver::receiveGroupNotice(const Conversation& conversation, const Se
     if (!notice) return false;
     const QString& e = notice->e;
     if (e == QLatin1String("joined") || e == QLatin1String("left") || e == QLatin1String("removed")) {
-        engine_.groupChanged(groupId);
+        if (hooks_.groupChanged) hooks_.groupChanged(groupId);
     }
     if (const std::optional<bool> changed = applyLineNotice(conversation, *notice, staleReactions)) return *changed;
     if (holds(conversation, QStringLiteral("r") + QString::number(message.id))) return false;
@@ -132,7 +132,7 @@ std::optional<bool> LineReceiver::applyLineNotice(const Conversation& conversati
         return false;
     }
     if (e == QLatin1String("transcript")) {
-        if (notice.body && notice.body->isEmpty() && notice.id > 0) engine_.transcriptCleared(notice.id);
+        if (notice.body && notice.body->isEmpty() && notice.id > 0) events_.transcriptCleared(notice.id);
         if (!notice.body) return false;
         return book_.changeLines(conversation, linesWith(notice.id), [&](const ChatLine& line) -> std::optional<ChatLine> {
             ChatLine changed = line;
@@ -164,7 +164,7 @@ std::optional<bool> LineReceiver::applyLineNotice(const Conversation& conversati
 
 bool LineReceiver::addGroupNoticeLine(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
                                       const GroupNotice& notice) {
-    const qint64 mine = engine_.me();
+    const qint64 mine = account_.me();
     const QString& e = notice.e;
     const bool aboutMe = notice.user == mine;
     ConversationChanges changes;
@@ -187,10 +187,10 @@ bool LineReceiver::addGroupNoticeLine(const Conversation& conversation, const Se
     const Conversation updated = book_.put(conversation.copyWith(changes));
     const auto nameOfMember = [&](qint64 userId, bool subject) -> QString {
         if (userId == mine) return subject ? QStringLiteral("You") : QStringLiteral("you");
-        if (auto label = engine_.friendLabel(userId)) return *label;
+        if (auto label = names_.friendLabel(userId)) return *label;
         const auto named = updated.fields().memberNames.constFind(userId);
         if (named != updated.fields().memberNames.cend()) return *named;
-        return engine_.labelOf(userId);
+        return names_.labelOf(userId);
     };
     const std::optional<QString> said = notice.describe(message.fromUserId, nameOfMember);
     if (!said) return true;

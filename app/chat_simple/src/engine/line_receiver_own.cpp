@@ -2,6 +2,7 @@
 // self chat, chats read on another device, and chats cleared or deleted there.
 #include "chat_simple/src/engine/line_receiver.h"
 
+#include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -31,14 +32,14 @@ std::optional<bool> LineReceiver::receiveYourself(const ServerMessage& message, 
         startTask(QStringLiteral("system messages"), system_.fetch());
         return false;
     }
-    const qint64 mine = engine_.me();
+    const qint64 mine = account_.me();
     if (message.ping || message.groupId >= 1 || !message.threadId) return std::nullopt;
     const QString& thread = *message.threadId;
     const bool security = thread == ChatThread::accountSecurity;
     if (!security && !ChatThread::betweenDevices(thread)) return std::nullopt;
     if (message.toUserId >= 1 && message.toUserId != mine) return std::nullopt;
     if (signal.isControl()) return std::nullopt;
-    const Conversation self = engine_.yourself();
+    const Conversation self = book_.yourself();
     const QString number = QString::number(message.id);
     for (const ChatLine& line : self.lines()) {
         if (line.serverId == message.id || line.id == QStringLiteral("r") + number || line.id == QStringLiteral("s") + number ||
@@ -53,8 +54,8 @@ std::optional<bool> LineReceiver::receiveYourself(const ServerMessage& message, 
     } else {
         const QString device = deviceIn(message.threadName);
         const QString deviceName = system_.deviceName();
-        const bool thisDevice = claimedOwn_.contains(message.id) || (!deviceName.isEmpty() && device == deviceName);
-        if (thisDevice) claimedOwn_.insert(message.id);
+        const bool thisDevice = book_.claimedOwn(message.id) || (!deviceName.isEmpty() && device == deviceName);
+        if (thisDevice) book_.claimOwn(message.id);
         line = lineFrom(self, message, thisDevice, thisDevice ? QString() : device);
         line.threads = {ChatThread::otherDevices};
     }
@@ -63,7 +64,7 @@ std::optional<bool> LineReceiver::receiveYourself(const ServerMessage& message, 
 }
 
 bool LineReceiver::seenElsewhere(qint64 userId, qint64 upTo) {
-    const bool self = userId == engine_.me();
+    const bool self = userId == account_.me();
     const QString key = self ? Conversation::keyForSelf() : Conversation::keyFor(userId);
     const Conversation* conversation = book_.find(key);
     if (!conversation) return false;
@@ -79,16 +80,16 @@ bool LineReceiver::seenElsewhere(qint64 userId, qint64 upTo) {
             read.readAt = now;
             return read;
         });
-    if (changed) engine_.keep();
+    if (changed) events_.keep();
     if (self) return changed;
     const Conversation* after = book_.find(key);
-    if (after && after->unseen() == 0) engine_.clearNotices(userId);
+    if (after && after->unseen() == 0 && notifications_) startTask(QStringLiteral("chat notice"), notifications_->clearFor(userId));
     return changed;
 }
 
 bool LineReceiver::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
     if (deleteChat) {
-        engine_.forget(key);
+        forget(key);
         return false;
     }
     const Conversation* found = book_.find(key);
@@ -96,24 +97,9 @@ bool LineReceiver::clearUpTo(const QString& key, qint64 upTo, bool deleteChat) {
     const Conversation conversation = *found;
     auto cleared = [&](const ChatLine& line) { return line.serverId > 0 && line.serverId <= upTo; };
     for (const ChatLine& line : conversation.lines()) {
-        if (cleared(line)) engine_.cancelRetry(line.id);
+        if (cleared(line)) retries_.cancel(line.id);
     }
     return book_.changeLines(conversation, cleared, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
-}
-
-void LineReceiver::claimOwn(qint64 serverId) {
-    claimedOwn_.insert(serverId);
-    const Conversation* self = book_.find(Conversation::keyForSelf());
-    if (!self) return;
-    book_.changeLines(
-        *self, [&](const ChatLine& line) { return line.serverId == serverId && !line.fromMe; },
-        [&](const ChatLine& line) -> std::optional<ChatLine> {
-            Json stored = line.toJson();
-            for (const char* key : {"fromName", "readAt", "status"}) stored.erase(key);
-            stored["id"] = json::fromText(QStringLiteral("s") + QString::number(serverId));
-            stored["fromMe"] = true;
-            return ChatLine::fromJson(stored).value_or(line);
-        });
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include "api_client/src/api_exception.h"
 #include "api_client/src/device_id.h"
+#include "chat_simple/src/server/message_service.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -37,19 +38,93 @@ MessageTarget targetOf(const Conversation& conversation, qint64 me) {
 
 }  // namespace
 
-LineSender::LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, Parts parts, QObject* owner)
+LineSender::LineSender(ConversationBook& book, MessageTransport& transport, MessageService& service, ChatCalls& calls,
+                       AccountSession& account, ChatEvents& events, const ChatHooks& hooks, const SyncState& sync,
+                       LineRetries& retries, const SystemMessages& system, const QSet<QString>& selfieChats,
+                       const FileSender::Locks& locks, const std::vector<FileSender::SentListener>& sentListeners, QObject* owner)
     : book_(book),
       transport_(transport),
-      engine_(std::move(engine)),
+      account_(account),
+      events_(events),
+      hooks_(hooks),
+      sync_(sync),
+      retries_(retries),
+      system_(system),
       owner_(owner),
-      files_(book, parts.service, *this, std::move(parts.files)),
-      scheduled_(book, parts.calls, std::move(parts.scheduled)),
-      voice_(book, parts.service, parts.calls, files_, std::move(parts.voice)) {}
+      files_(book, service, *this, account, events, system, selfieChats, locks, sentListeners),
+      scheduled_(book, calls, account, events, sync, *this) {}
+
+QCoro::Task<std::optional<ChatLine>> LineSender::send(QString key, QString text, ChatSendOptions options) {
+    const QString body = MessageService::fitBody(text.trimmed());
+    const Conversation* found = book_.find(key);
+    if (body.isEmpty() || !found) co_return std::nullopt;
+    const Conversation conversation = *found;
+    const bool privateAnswer = conversation.groupId() >= 1 &&
+                               (options.audience == QLatin1String("pair") || options.audience == QLatin1String("private"));
+    if (privateAnswer) {
+        options.now = true;
+        options.delay.reset();
+    }
+    ChatLine line;
+    line.id = localId();
+    line.text = body;
+    line.at = Clock::nowUtc();
+    line.fromMe = true;
+    if (options.replyTo) line.replyTo = ChatReply::of(*options.replyTo);
+    line.editExtras().addTo = options.addTo;
+    if (conversation.isHere()) {
+        line.status = ChatStatus::sent;
+        line.serverId = localServerId();
+        co_return keepHere(conversation, line);
+    }
+    std::optional<std::chrono::milliseconds> delay = options.delay;
+    if (!options.now && !delay && hooks_.autoDelayFor) delay = hooks_.autoDelayFor(conversation);
+    if (conversation.isSelf()) options.thread = ChatThread{ChatThread::otherDevices, QStringLiteral("To Your Other Devices")};
+    line.status = ChatStatus::sending;
+    if (delay) line.editExtras().sendAt = line.at.plusMillis(delay->count());
+    if (options.thread) line.threads = {options.thread->id};
+    if (options.thread && options.thread->id == ChatThread::disappearing) {
+        line.editExtras().expiresAt = line.at.plusSeconds(conversation.fields().disappearHours * 3600);
+    }
+    line.hidden = options.hidden;
+    line.editExtras().clientId = DeviceId::generate();
+    if (privateAnswer) line.editExtras().audience = options.audience;
+    book_.add(conversation, line);
+    events_.changed();  // shown at once, also while a backlog holds other notices
+    co_await deliver(key, line.id);
+    co_return line;
+}
+
+ChatLine LineSender::keepHere(const Conversation& conversation, const ChatLine& line) {
+    const Conversation* stored = book_.find(conversation.key());
+    book_.add(stored ? *stored : conversation, line);
+    events_.notice();
+    events_.keep();
+    return line;
+}
+
+QCoro::Task<> LineSender::retry(QString key, QString lineId) {
+    const Conversation* conversation = book_.find(key);
+    const ChatLine* line = book_.findLine(key, lineId);
+    if (!conversation || !line || (line->attachment && line->attachment->direct)) co_return;
+    book_.changeLines(
+        *conversation, [&](const ChatLine& held) { return held.id == lineId && held.fromMe && held.status == ChatStatus::failed; },
+        [](const ChatLine& held) -> std::optional<ChatLine> {
+            ChatLine again = held;
+            again.status = ChatStatus::sending;
+            again.editExtras().heldDetail.clear();
+            if (again.extras().clientId.isEmpty()) again.editExtras().clientId = DeviceId::generate();
+            return again;
+        });
+    events_.notice();
+    co_await deliver(key, lineId);
+}
+
 
 void LineSender::learnDedupes(bool echoed) {
     if (echoed == dedupes_) return;
     dedupes_ = echoed;
-    engine_.keep();
+    events_.keep();
 }
 
 QString LineSender::localId() {
@@ -63,17 +138,9 @@ qint64 LineSender::localServerId() {
     return id;
 }
 
-void LineSender::cancelRetry(const QString& lineId) {
-    auto timer = retryTimers_.find(lineId);
-    if (timer == retryTimers_.end()) return;
-    timer->second.cancel();
-    retryTimers_.erase(timer);
-}
+void LineSender::cancelRetry(const QString& lineId) { retries_.cancel(lineId); }
 
-void LineSender::stop() {
-    for (auto& [lineId, timer] : retryTimers_) timer.cancel();
-    retryTimers_.clear();
-}
+void LineSender::stop() { retries_.stop(); }
 
 QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
     const Conversation* found = book_.find(key);
@@ -81,25 +148,25 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
     if (!found || !held) co_return;
     const Conversation conversation = *found;
     const ChatLine line = *held;
-    if (!engine_.signedIn() || (line.attachment && line.attachment->direct) || conversation.isHere() || line.serverId < 0) co_return;
+    if (!account_.signedIn() || (line.attachment && line.attachment->direct) || conversation.isHere() || line.serverId < 0) co_return;
     cancelRetry(lineId);
     if (conversation.isSelf() && !line.threads.contains(ChatThread::otherDevices)) co_return;
     const int attempt = ++attempts_[lineId];
 
     TextSendOptions options = optionsFor(conversation, line, attempt);
-    const MessageTarget to = targetOf(conversation, engine_.me());
+    const MessageTarget to = targetOf(conversation, account_.me());
     try {
         if (!line.extras().sendAt) {
             if (conversation.groupId() >= 1 &&
                 (line.extras().audience == QLatin1String("pair") || line.extras().audience == QLatin1String("private"))) {
                 options.audience = line.extras().audience;
             }
-            const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, engine_.token(), options));
+            const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, account_.token(), options));
             settleSent(key, conversation, line, sent);
         } else {
             const auto left = std::chrono::milliseconds((line.extras().sendAt->micros() - Clock::nowUtc().micros()) / 1000);
             const ScheduledSend scheduled =
-                co_await guarded(owner_, transport_.sendDelayed(to, line.text, left, engine_.token(), options));
+                co_await guarded(owner_, transport_.sendDelayed(to, line.text, left, account_.token(), options));
             settleDelayed(key, lineId, scheduled);
         }
         attempts_.remove(lineId);
@@ -108,14 +175,14 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
     } catch (...) {
         failed(key, lineId, attempt, std::current_exception());
     }
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 TextSendOptions LineSender::optionsFor(const Conversation& conversation, const ChatLine& line, int attempt) const {
     TextSendOptions options;
     if (conversation.isSelf()) {
-        options.thread = MessageThreadRef{ChatThread::otherDevices, engine_.otherDevicesName()};
+        options.thread = MessageThreadRef{ChatThread::otherDevices, system_.otherDevicesName()};
     } else if (!line.threads.isEmpty()) {
         if (const auto thread = conversation.threadById(line.threads.first())) options.thread = MessageThreadRef{thread->id, thread->name};
     }
@@ -174,7 +241,9 @@ void LineSender::failed(const QString& key, const QString& lineId, int attempt, 
         std::rethrow_exception(error);
     } catch (const ApiException& refusal) {
         const Conversation* conversation = book_.find(key);
-        engine_.refused(refusal, conversation ? conversation->userId() : 0);
+        if (hooks_.isAppearOfflineRefusal && hooks_.isAppearOfflineRefusal(refusal) && hooks_.appearOfflineRefusedBy) {
+            startTask(QStringLiteral("appear offline"), hooks_.appearOfflineRefusedBy(conversation ? conversation->userId() : 0));
+        }
         const bool young = held && Clock::nowUtc() < held->at.plusSeconds(retryForSeconds);
         if (dedupes_ && held && !held->extras().clientId.isEmpty() && young && retried(refusal, attempt)) {
             const std::chrono::milliseconds wait = refusal.retryAfter ? *refusal.retryAfter : retryWait(attempt);
@@ -201,11 +270,8 @@ void LineSender::failed(const QString& key, const QString& lineId, int attempt, 
 
 void LineSender::retryLater(const QString& key, const QString& lineId, std::chrono::milliseconds wait) {
     cancelRetry(lineId);
-    if (!engine_.syncing()) return;
-    retryTimers_[lineId] = Timer::singleShot(wait, [this, key, lineId] {
-        retryTimers_.erase(lineId);
-        startTask(QStringLiteral("chat send"), deliver(key, lineId));
-    }, owner_);
+    if (!sync_.running()) return;
+    retries_.later(lineId, wait, [this, key, lineId] { startTask(QStringLiteral("chat send"), deliver(key, lineId)); });
 }
 
 }  // namespace velto

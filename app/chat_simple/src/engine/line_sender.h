@@ -5,12 +5,18 @@
 // out the local ids of lines not yet sent and the server ids of lines kept here only, and keeps
 // whether the service drops repeated client ids, as its answers tell.
 //
-// The rest of the send road is its own too: files and albums (file_sender.h), scheduled and
-// delayed lines (scheduled_lines.h), and voice notes and locations (voice_and_locations.h).
+// The rest of the text road is its own too: files and albums (file_sender.h), and scheduled and
+// delayed lines (scheduled_lines.h).
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
+#include "chat_simple/src/engine/chat_hooks.h"
+#include "chat_simple/src/engine/chat_send_options.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/file_sender.h"
+#include "chat_simple/src/engine/line_retries.h"
 #include "chat_simple/src/engine/scheduled_lines.h"
-#include "chat_simple/src/engine/voice_and_locations.h"
+#include "chat_simple/src/engine/sync_state.h"
+#include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "toolkit_core/src/timers.h"
@@ -30,34 +36,16 @@ struct ApiException;
 
 class LineSender {
 public:
-    struct Engine {
-        std::function<bool()> signedIn;
-        std::function<QString()> token;
-        std::function<qint64()> me;
-        // Retries wait only while the engine syncs.
-        std::function<bool()> syncing;
-        std::function<QString()> otherDevicesName;
-        // The service refused a line to that member (0: unknown).
-        std::function<void(const ApiException& refusal, qint64 userId)> refused;
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
-    // What the parts of the send road are built with.
-    struct Parts {
-        MessageService& service;
-        ChatCalls& calls;
-        FileSender::Engine files;
-        ScheduledLines::Engine scheduled;
-        VoiceAndLocations::Engine voice;
-    };
-
+    // Retries wait only while `sync` runs; a refusal for appear-offline goes to the neighbours'
+    // `hooks`; the self chat's thread is named by `system`. The files' parts are FileSender's.
     // Timers and answers stop with `owner`.
-    LineSender(ConversationBook& book, MessageTransport& transport, Engine engine, Parts parts, QObject* owner);
+    LineSender(ConversationBook& book, MessageTransport& transport, MessageService& service, ChatCalls& calls,
+               AccountSession& account, ChatEvents& events, const ChatHooks& hooks, const SyncState& sync, LineRetries& retries,
+               const SystemMessages& system, const QSet<QString>& selfieChats, const FileSender::Locks& locks,
+               const std::vector<FileSender::SentListener>& sentListeners, QObject* owner);
 
     FileSender& files() { return files_; }
     ScheduledLines& scheduled() { return scheduled_; }
-    VoiceAndLocations& voiceAndLocations() { return voice_; }
 
     // Whether the service drops repeated client ids, so a line may be sent again safely. Every
     // answer to a send tells it; a change is kept. The store's head puts it back as it was kept.
@@ -68,6 +56,15 @@ public:
     QString localId();
     // Negative and falling, so lines kept here only never meet a server id.
     qint64 localServerId();
+
+    // A text line of the chat: kept here only in the chat on this device, else shown at once and
+    // sent (after the chat's automatic delay unless told otherwise); none for an empty text or
+    // an unknown chat.
+    QCoro::Task<std::optional<ChatLine>> send(QString key, QString text, ChatSendOptions options = {});
+    // Sends a failed line again.
+    QCoro::Task<> retry(QString key, QString lineId);
+    // Keeps a line of the chat that lives on this device only, and tells and writes it.
+    ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
 
     // One attempt to send the line; a failure marks the line or schedules the next attempt.
     QCoro::Task<> deliver(QString key, QString lineId);
@@ -87,16 +84,19 @@ private:
 
     ConversationBook& book_;
     MessageTransport& transport_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const ChatHooks& hooks_;
+    const SyncState& sync_;
+    LineRetries& retries_;
+    const SystemMessages& system_;
     QObject* owner_;
     qint64 localIdCount_ = 0;
     qint64 lastLocalServerId_ = 0;
-    std::map<QString, Timer> retryTimers_;
     QHash<QString, int> attempts_;
     bool dedupes_ = false;
     FileSender files_;
     ScheduledLines scheduled_;
-    VoiceAndLocations voice_;
 };
 
 }  // namespace velto

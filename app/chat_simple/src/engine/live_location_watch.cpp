@@ -1,5 +1,6 @@
 #include "chat_simple/src/engine/live_location_watch.h"
 
+#include "chat_simple/src/engine/seen_marks.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -16,8 +17,9 @@ const int openChatToken = 0;
 
 }  // namespace
 
-LiveLocationWatch::LiveLocationWatch(ConversationBook& book, ChatCalls& calls, Engine engine, QObject* owner)
-    : book_(book), calls_(calls), engine_(std::move(engine)), owner_(owner) {}
+LiveLocationWatch::LiveLocationWatch(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events,
+                                     const SeenMarks& seen, const InFront& inFront, QObject* owner)
+    : book_(book), calls_(calls), account_(account), events_(events), seen_(seen), inFront_(inFront), owner_(owner) {}
 
 void LiveLocationWatch::opened(const QString& key) {
     timer_ = Timer::periodic(watchEvery, [this] { startTask(QStringLiteral("live locations"), freshenOpen()); }, owner_);
@@ -44,15 +46,15 @@ void LiveLocationWatch::showing(const void* screen, const QSet<QString>& keys) {
 }
 
 QCoro::Task<> LiveLocationWatch::freshenOpen() {
-    const std::optional<QString> openKey = engine_.openKey();
+    const std::optional<QString> openKey = seen_.openKey();
     if (!openKey) {
         timer_.cancel();
         co_return;
     }
     const QString key = *openKey;
-    const std::optional<bool> inFront = engine_.inFront();
+    const std::optional<bool> inFront = inFront_ ? inFront_() : std::nullopt;
     const Conversation* conversation = book_.find(key);
-    if (inFront == false || !engine_.signedIn() || !conversation) co_return;
+    if (inFront == false || !account_.signedIn() || !conversation) co_return;
     const ChatLines lines = conversation->lines();
     const Timestamp now = Clock::nowUtc();
     for (const ChatLine& line : lines) {
@@ -65,13 +67,15 @@ QCoro::Task<> LiveLocationWatch::freshenOpen() {
 QCoro::Task<> LiveLocationWatch::reRead(QString key, ChatLine line) {
     if (line.serverId <= 0) co_return;
     try {
-        const MessageLocation part = co_await calls_.location(line.serverId, engine_.token());
-        engine_.updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+        const MessageLocation part = co_await calls_.location(line.serverId, account_.token());
+        book_.putLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;
             ChatLine fresh = held;
             fresh.location = held.location->withServer(part);
             return fresh;
         });
+        events_.notice();
+        events_.keep();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -3,6 +3,8 @@
 // in front, each live place still running is read again from the service every 45 s. It also
 // gathers which chats the screens show live locations for, the set the call engine's peer
 // links follow. The line receiver (line_receiver.h) owns it.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "toolkit_core/src/listenable.h"
@@ -18,21 +20,16 @@
 
 namespace velto {
 
+class SeenMarks;
+
 class LiveLocationWatch {
 public:
-    struct Engine {
-        std::function<bool()> signedIn;
-        std::function<QString()> token;
-        // The chat open on screen, if any; whether the app is in front (none when unknown).
-        std::function<std::optional<QString>()> openKey;
-        std::function<std::optional<bool>()> inFront;
-        // Changes one line, tells listeners and keeps the store.
-        std::function<void(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change)>
-            updateLine;
-    };
+    // Whether the app is in front; none when unknown.
+    using InFront = std::function<std::optional<bool>()>;
 
-    // The timer stops with `owner`.
-    LiveLocationWatch(ConversationBook& book, ChatCalls& calls, Engine engine, QObject* owner);
+    // The open chat is the seen marks' (`seen`). The timer stops with `owner`.
+    LiveLocationWatch(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events,
+                      const SeenMarks& seen, const InFront& inFront, QObject* owner);
 
     // The open chat: it is watched and counts as a screen that shows its live locations.
     void opened(const QString& key);
@@ -48,7 +45,10 @@ private:
 
     ConversationBook& book_;
     ChatCalls& calls_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const SeenMarks& seen_;
+    const InFront& inFront_;
     QObject* owner_;
     Timer timer_;
     std::map<const void*, QSet<QString>> shownBy_;

@@ -16,31 +16,22 @@ Conversation withStatus(const Conversation& conversation, const QString& status)
 
 }  // namespace
 
-MemberGroups::MemberGroups(ConversationBook& book, ChatCalls& calls, ApiClient& api, MessageKeys& keys, Engine engine,
-                           QObject* owner)
-    : book_(book), calls_(calls), api_(api), keys_(keys), engine_(std::move(engine)), owner_(owner) {}
+MemberGroups::MemberGroups(ConversationBook& book, ChatCalls& calls, ApiClient& api, MessageKeys& keys, AccountSession& account,
+                           ChatEvents& events, HistoryPages& history, QObject* owner)
+    : book_(book), calls_(calls), api_(api), keys_(keys), account_(account), events_(events), history_(history), owner_(owner) {}
 
-const Conversation& MemberGroups::conversationOf(qint64 groupId) {
-    const QString key = Conversation::keyForGroup(groupId);
-    if (const Conversation* found = book_.find(key)) return *found;
-    ConversationFields fields;
-    fields.key = key;
-    fields.name = QStringLiteral("Group #") + QString::number(groupId);
-    fields.muted = true;
-    fields.groupId = groupId;
-    return book_.put(Conversation(std::move(fields)));
-}
+const Conversation& MemberGroups::conversationOf(qint64 groupId) { return book_.group(groupId); }
 
 GroupService& MemberGroups::service() {
-    if (!service_) service_ = std::make_unique<GroupService>(api_, keys_, [this] { return engine_.token(); });
+    if (!service_) service_ = std::make_unique<GroupService>(api_, keys_, [this] { return account_.token(); });
     return *service_;
 }
 
 QCoro::Task<> MemberGroups::loadAll() {
-    if (!engine_.signedIn()) co_return;
+    if (!account_.signedIn()) co_return;
     try {
         // The list may come back after the engine is gone or the member signed out.
-        auto listing = guarded(engine_.accountScope(), calls_.groupList(engine_.token()));
+        auto listing = guarded(account_.scope(), calls_.groupList(account_.token()));
         const GroupList list = co_await listing;
         for (const GroupInfo& info : list.groups) apply(info, false);
         for (const GroupInvitation& invitation : list.invitations) {
@@ -51,8 +42,8 @@ QCoro::Task<> MemberGroups::loadAll() {
             changes.memberCount = invitation.memberCount;
             book_.put(conversation.copyWith(changes));
         }
-        engine_.notify();
-        engine_.keep();
+        events_.notice();
+        events_.keep();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -61,7 +52,7 @@ QCoro::Task<> MemberGroups::loadAll() {
 }
 
 QCoro::Task<GroupInfo> MemberGroups::details(qint64 groupId) {
-    auto loading = guarded(engine_.accountScope(), calls_.groupDetails(groupId, engine_.token()));
+    auto loading = guarded(account_.scope(), calls_.groupDetails(groupId, account_.token()));
     const GroupInfo details = co_await loading;
     apply(details);
     co_return details;
@@ -83,12 +74,12 @@ void MemberGroups::apply(const GroupInfo& info, bool notify) {
     changes.memberNames = names;
     book_.put(conversation.copyWith(changes));
     if (!notify) return;
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 QCoro::Task<QString> MemberGroups::create(QString name, QList<Json> members, QString kind, std::optional<QString> welcome) {
-    auto creating = calls_.createGroup(name, members, kind, welcome, engine_.token());
+    auto creating = calls_.createGroup(name, members, kind, welcome, account_.token());
     const GroupInfo info = co_await creating;
     apply(info);
     co_return Conversation::keyForGroup(info.id);
@@ -97,11 +88,11 @@ QCoro::Task<QString> MemberGroups::create(QString name, QList<Json> members, QSt
 QCoro::Task<> MemberGroups::answerInvite(qint64 groupId, bool accept) {
     const QString key = Conversation::keyForGroup(groupId);
     if (accept) {
-        auto accepting = calls_.acceptInvite(groupId, engine_.token());
+        auto accepting = calls_.acceptInvite(groupId, account_.token());
         const GroupInfo info = co_await accepting;
         apply(info, false);
     } else {
-        auto declining = calls_.declineInvite(groupId, engine_.token());
+        auto declining = calls_.declineInvite(groupId, account_.token());
         co_await declining;
         if (const Conversation* stored = book_.find(key)) book_.put(withStatus(*stored, QStringLiteral("declined")));
     }
@@ -115,32 +106,32 @@ QCoro::Task<> MemberGroups::answerInvite(qint64 groupId, bool accept) {
                 return answered;
             });
     }
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     if (accept) {
         // The group's latest lines, written before the member joined.
-        startOwnedTask(owner_, QStringLiteral("chat history"), [this, key]() -> QCoro::Task<> { co_await engine_.loadEarlier(key); });
+        startOwnedTask(owner_, QStringLiteral("chat history"), [this, key]() -> QCoro::Task<> { co_await history_.loadEarlier(key); });
     }
 }
 
 QCoro::Task<> MemberGroups::leave(qint64 groupId) {
-    auto leaving = calls_.removeFromGroup(groupId, engine_.me(), engine_.token());
+    auto leaving = calls_.removeFromGroup(groupId, account_.me(), account_.token());
     co_await leaving;
     if (const Conversation* stored = book_.find(Conversation::keyForGroup(groupId))) {
         book_.put(withStatus(*stored, QStringLiteral("left")));
     }
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 QCoro::Task<> MemberGroups::remove(qint64 groupId) {
-    auto deleting = calls_.deleteGroup(groupId, engine_.token());
+    auto deleting = calls_.deleteGroup(groupId, account_.token());
     co_await deleting;
     if (const Conversation* stored = book_.find(Conversation::keyForGroup(groupId))) {
         book_.put(withStatus(*stored, QStringLiteral("removed")));
     }
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
 }
 
 }  // namespace velto

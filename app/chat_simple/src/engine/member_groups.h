@@ -3,7 +3,10 @@
 // group's details into its conversation, creating a group, answering an invitation, leaving
 // and deleting a group; and the group client for the group pages' other calls. The chat engine
 // (velto_chat.h) owns it; the group pages reach it through `chat.memberGroups()`.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/history_pages.h"
 #include "chat_simple/src/server/group_service.h"
 #include "chat_simple/src/server/message_transport.h"
 
@@ -22,22 +25,12 @@ class MessageKeys;
 
 class MemberGroups {
 public:
-    struct Engine {
-        std::function<bool()> signedIn;
-        std::function<qint64()> me;
-        std::function<QString()> token;
-        // Lives as long as one signed-in account: answers that come back later change nothing.
-        std::function<const QObject*()> accountScope;
-        // Loads the latest page of a chat's history.
-        std::function<QCoro::Task<>(QString key)> loadEarlier;
-        // Tells the screens; schedules the store write.
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
     // The group client is made over `api` and `keys` on first use; work started after an
     // answer ends with `owner`.
-    MemberGroups(ConversationBook& book, ChatCalls& calls, ApiClient& api, MessageKeys& keys, Engine engine, QObject* owner);
+    // A group joined pages its latest history from `history`. Answers that come back after
+    // sign-out change nothing; work started on its own stops with `owner`.
+    MemberGroups(ConversationBook& book, ChatCalls& calls, ApiClient& api, MessageKeys& keys, AccountSession& account,
+                 ChatEvents& events, HistoryPages& history, QObject* owner);
 
     // The conversation of a group, made empty when it is new.
     const Conversation& conversationOf(qint64 groupId);
@@ -60,7 +53,9 @@ private:
     ChatCalls& calls_;
     ApiClient& api_;
     MessageKeys& keys_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    HistoryPages& history_;
     QObject* owner_;
     std::unique_ptr<GroupService> service_;
 };

@@ -42,41 +42,46 @@ struct Visitor : Cases... {
 
 }  // namespace
 
-MessageSync::MessageSync(MessageTransport& transport, Engine engine, QObject* owner)
-    : transport_(transport), engine_(std::move(engine)), owner_(owner) {}
+MessageSync::MessageSync(MessageTransport& transport, AccountSession& account, SyncState& state, ReceivedPages& pages,
+                         ChatEvents& events, const ChatHooks& hooks, const std::optional<std::chrono::milliseconds>& pollEvery,
+                         const Prepare& prepare, QObject* owner)
+    : transport_(transport),
+      account_(account),
+      state_(state),
+      pages_(pages),
+      events_(events),
+      hooks_(hooks),
+      pollEvery_(pollEvery),
+      prepare_(prepare),
+      owner_(owner) {}
 
 QCoro::Task<> MessageSync::start() {
-    running_ = true;
+    state_.setRunning(true);
     reconnectTries_ = 0;
     replacedCount_ = 0;
     co_await openSocket(true);
 }
 
 QCoro::Task<> MessageSync::stop() {
-    running_ = false;
+    state_.setRunning(false);
     pollTimer_.cancel();
     closeSocket();
     co_await disconnect();
 }
 
-QCoro::Task<> MessageSync::synced() const {
-    auto signal = synced_;
-    co_await signal->wait();
-}
-
 void MessageSync::pushed(Json data) {
-    if (!engine_.signedIn()) return;
+    if (!account_.signedIn()) return;
     std::optional<Json> message;
     if (const auto found = data.find("message"); found != data.end() && found->is_object()) message = std::move(*found);
     else message = ChatNotifications::messageOf(data);
     if (!message) return;
     startTask(QStringLiteral("chat push"), [](MessageSync* sync, Json raw) -> QCoro::Task<> {
         // A push for an account that signed out while its bodies were readied is dropped.
-        if (sync->engine_.prepare) co_await guarded(sync->engine_.accountScope(), sync->engine_.prepare(raw));
+        if (sync->prepare_) co_await guarded(sync->account_.scope(), sync->prepare_(raw));
         Json list = Json::array();
         list.push_back(std::move(raw));
-        const QList<ServerMessage> messages = sync->engine_.read(list);
-        if (!messages.isEmpty()) sync->engine_.receive(messages);
+        const QList<ServerMessage> messages = sync->pages_.parsed(list);
+        if (!messages.isEmpty()) sync->pages_.receive(messages);
     }(this, std::move(*message)));
 }
 
@@ -93,14 +98,14 @@ void MessageSync::onSocketWork(std::function<QCoro::Task<>()> work, QString area
 
 QCoro::Task<> MessageSync::openSocket(bool takePlace) {
     reconnectTimer_.cancel();
-    if (!running_ || !engine_.signedIn() || socket_) co_return;
+    if (!state_.running() || !account_.signedIn() || socket_) co_return;
     pollTimer_.cancel();
     // A poll with the service ends first: its page moves the cursor the socket starts from.
     co_await guarded(owner_, polls_.idle());
-    if (!running_ || socket_) co_return;
+    if (!state_.running() || socket_) co_return;
     std::unique_ptr<MessageChannel> opened;
     try {
-        opened = transport_.openChannel(cursor_, takePlace, engine_.token());
+        opened = transport_.openChannel(state_.value(), takePlace, account_.token());
     } catch (...) {
         debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
     }
@@ -131,7 +136,7 @@ QCoro::Task<> MessageSync::openSocket(bool takePlace) {
     });
     bool isReady = false;
     try {
-        co_await guarded(engine_.accountScope(), ready->wait(readyWithin));
+        co_await guarded(account_.scope(), ready->wait(readyWithin));
         isReady = true;
     } catch (const OwnerGone&) {
         throw;
@@ -170,7 +175,7 @@ QCoro::Task<> MessageSync::onFrame(qint64 generation, SocketFrame frame) {
                    [this](const SocketFrame::Connected& connected) { onConnected(connected.connectionId); },
                    [](const SocketFrame::Messages&) {},
                    [this](const SocketFrame::Probes& list) {
-                       if (engine_.probes) engine_.probes(list.probes);
+                       if (hooks_.probes) hooks_.probes(list.probes);
                    },
                    [this](const SocketFrame::Replaced& replaced) {
                        ++replacedCount_;
@@ -189,18 +194,18 @@ void MessageSync::onConnected(const QString& connectionId) {
     connectedAt_ = Clock::nowUtc();
     pollTimer_.cancel();
     syncedTimer_ = Timer::singleShot(syncedAfterConnected, [this] {
-        if (!engine_.holding()) markSynced();
+        if (!pages_.holding()) state_.markSynced();
     }, owner_);
     if (connectError_) {
         connectError_.reset();
-        engine_.notify();
+        events_.notice();
     }
 }
 
 QCoro::Task<> MessageSync::onMessagesFrame(qint64 generation, SocketFrame::Messages frame) {
     bool prepared = false;
     try {
-        if (engine_.prepare) co_await guarded(engine_.accountScope(), engine_.prepare(frame.messages));
+        if (prepare_) co_await guarded(account_.scope(), prepare_(frame.messages));
         prepared = true;
     } catch (const OwnerGone&) {
         throw;
@@ -214,14 +219,14 @@ QCoro::Task<> MessageSync::onMessagesFrame(qint64 generation, SocketFrame::Messa
         socket_->abort();
         co_return;
     }
-    deliver(engine_.read(frame.messages), frame.cursor.value_or(cursor_));
+    deliver(pages_.parsed(frame.messages), frame.cursor.value_or(state_.value()));
 }
 
 void MessageSync::deliver(QList<ServerMessage> messages, qint64 pageCursor) {
-    if (cursor_ == 0) catchingUp_ = true;
+    if (state_.value() == 0) catchingUp_ = true;
     const bool backlog = catchingUp_;
     if (messages.size() < fullPage) catchingUp_ = false;
-    engine_.take(std::move(messages), pageCursor, backlog);
+    pages_.take(std::move(messages), pageCursor, backlog);
 }
 
 QCoro::Task<> MessageSync::socketDown(std::optional<qint64> generation, bool takePlace) {
@@ -229,12 +234,12 @@ QCoro::Task<> MessageSync::socketDown(std::optional<qint64> generation, bool tak
     const std::optional<Timestamp> connected = connectedAt_;
     const std::optional<std::chrono::milliseconds> asked = retryAfter_;
     closeSocket();
-    if (!running_) co_return;
+    if (!state_.running()) co_return;
     if (connected && Clock::nowUtc() >= connected->plusSeconds(stableAfterSeconds)) reconnectTries_ = 0;
     const std::chrono::milliseconds wait = asked ? *asked : reconnectWait(reconnectTries_);
     ++reconnectTries_;
     co_await connectFront(takePlace);
-    if (!running_) {
+    if (!state_.running()) {
         co_await disconnect();
         co_return;
     }
@@ -262,7 +267,7 @@ void MessageSync::closeSocket() {
 QCoro::Task<> MessageSync::connectFront(bool takePlace) {
     try {
         const ServerConnection connection =
-            co_await guarded(engine_.accountScope(), transport_.connect(takePlace, engine_.token()));
+            co_await guarded(account_.scope(), transport_.connect(takePlace, account_.token()));
         connectionId_ = connection.connectionId;
         connectError_.reset();
     } catch (const ApiException& error) {
@@ -272,14 +277,14 @@ QCoro::Task<> MessageSync::connectFront(bool takePlace) {
     } catch (...) {
         connectError_ = errorText(std::current_exception());
     }
-    engine_.notify();
+    events_.notice();
 }
 
 QCoro::Task<> MessageSync::disconnect() {
     const auto connection = std::exchange(connectionId_, std::nullopt);
-    if (!connection || !engine_.signedIn()) co_return;
+    if (!connection || !account_.signedIn()) co_return;
     try {
-        co_await guarded(engine_.accountScope(), transport_.disconnect(*connection, engine_.token()));
+        co_await guarded(account_.scope(), transport_.disconnect(*connection, account_.token()));
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -288,7 +293,7 @@ QCoro::Task<> MessageSync::disconnect() {
 
 void MessageSync::schedulePoll(std::chrono::milliseconds delay) {
     pollTimer_.cancel();
-    if (!running_ || socket_) return;
+    if (!state_.running() || socket_) return;
     pollTimer_ = Timer::singleShot(delay, [this] { startTask(QStringLiteral("chat poll"), poll()); }, owner_);
 }
 
@@ -300,16 +305,16 @@ QCoro::Task<> MessageSync::poll() {
 QCoro::Task<> MessageSync::pollBody() {
     // A poll waiting for its time is this one; the pass arms the next at its end.
     pollTimer_.cancel();
-    if (!running_) co_return;
+    if (!state_.running()) co_return;
     std::chrono::milliseconds next = pollAfterFailure;
     bool conflict = false;
     try {
         // A page asked for under an account that has signed out since is dropped unread.
-        MessagePage page = co_await guarded(engine_.accountScope(), transport_.poll(cursor_, connectionId_, engine_.token()));
-        engine_.noteSealed(page.messages);
+        MessagePage page = co_await guarded(account_.scope(), transport_.poll(state_.value(), connectionId_, account_.token()));
+        pages_.noteSealed(page.messages);
         next = page.pollAfter;
         deliver(std::move(page.messages), page.cursor);
-        if (const auto every = engine_.pollEvery ? engine_.pollEvery() : std::nullopt; every && *every < next) next = *every;
+        if (const auto& every = pollEvery_; every && *every < next) next = *every;
     } catch (const OwnerGone&) {
         throw;
     } catch (const ApiException& error) {
@@ -317,13 +322,13 @@ QCoro::Task<> MessageSync::pollBody() {
             conflict = true;
         } else {
             connectError_ = error.message;
-            markSynced();
-            engine_.notify();
+            state_.markSynced();
+            events_.notice();
         }
     } catch (...) {
         connectError_ = errorText(std::current_exception());
-        markSynced();
-        engine_.notify();
+        state_.markSynced();
+        events_.notice();
     }
     if (conflict) {
         if (!socket_) co_await connectFront(false);

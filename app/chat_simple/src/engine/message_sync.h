@@ -1,8 +1,12 @@
 #pragma once
 // Keeps the chat engine up to date with the service: the background socket /ws/background while
 // it can be open, polling while it cannot, reconnecting on a schedule, and the cursor up to which
-// messages were taken. Every page of messages goes to the engine through Engine; the engine
-// tells the sync how far a page took the cursor.
+// messages were taken (sync_state.h). Every page of messages goes to the line receiver, which
+// moves the cursor as far as the page took it.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
+#include "chat_simple/src/engine/chat_hooks.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "chat_simple/src/server/server_message.h"
 #include "platform/src/json.h"
@@ -24,47 +28,43 @@
 
 namespace velto {
 
+// What the sync hands its messages to; the line receiver takes them.
+class ReceivedPages {
+public:
+    // The messages of a frame or a push as the reader gives them, noting which came sealed.
+    virtual QList<ServerMessage> parsed(const Json& messages) = 0;
+    // Notes which messages of a polled page came sealed; the poll read them already.
+    virtual void noteSealed(const QList<ServerMessage>& messages) = 0;
+    // Takes a page into the chats and moves the cursor. `backlog`: the page belongs to the
+    // first catch-up from an empty cursor.
+    virtual void take(QList<ServerMessage> messages, qint64 pageCursor, bool backlog) = 0;
+    // Takes pushed messages; the cursor stays. The ids of the messages that could not be applied.
+    virtual std::vector<qint64> receive(const QList<ServerMessage>& messages) = 0;
+    // Whether the engine holds its notices for a backlog: the catch-up lasts as long.
+    virtual bool holding() const = 0;
+
+protected:
+    ~ReceivedPages() = default;
+};
+
 class MessageSync {
 public:
     // A page at least this long has more behind it.
     static constexpr qsizetype fullPage = 100;
 
-    struct Engine {
-        std::function<bool()> signedIn;
-        std::function<QString()> token;
-        // Lives as long as one signed-in account: answers that come back later change nothing.
-        std::function<const QObject*()> accountScope;
-        // Readies every sealed body of messages that came by socket or push; throws while a
-        // sender is not yet proved. Empty: the bodies need nothing. The messages are read before
-        // it returns, so they are lent rather than copied: they may hold megabytes.
-        std::function<QCoro::Task<>(const Json& messages)> prepare;
-        // The messages of a frame or a push as the reader gives them, noting which came sealed.
-        std::function<QList<ServerMessage>(const Json& messages)> read;
-        // Notes which messages of a polled page came sealed; the poll read them already.
-        std::function<void(const QList<ServerMessage>& messages)> noteSealed;
-        // Takes a page into the chats and moves the cursor by reach(). `backlog`: the page
-        // belongs to the first catch-up from an empty cursor.
-        std::function<void(QList<ServerMessage> messages, qint64 pageCursor, bool backlog)> take;
-        // Takes pushed messages; the cursor stays.
-        std::function<void(const QList<ServerMessage>& messages)> receive;
-        // Whether the engine holds its notices for a backlog: the catch-up lasts as long.
-        std::function<bool()> holding;
-        // The call engine's direct signals carried by "probes" frames.
-        std::function<void(const std::vector<Json>& probes)> probes;
-        // Polls at least this often while set.
-        std::function<std::optional<std::chrono::milliseconds>()> pollEvery;
-        std::function<void()> notify;
-    };
+    // What readies the sealed bodies of messages that came by socket or push; throws while a
+    // sender is not yet proved. Empty: the bodies need nothing. The messages are read before it
+    // returns, so they are lent rather than copied: they may hold megabytes.
+    using Prepare = std::function<QCoro::Task<>(const Json& messages)>;
 
+    // Every page goes to `pages`; the probes of "probes" frames to the call engine's hook;
+    // `pollEvery` (polls at least this often while set) and `prepare` are the engine's own.
     // Timers, socket signals and awaited answers stop with `owner`.
-    MessageSync(MessageTransport& transport, Engine engine, QObject* owner);
+    MessageSync(MessageTransport& transport, AccountSession& account, SyncState& state, ReceivedPages& pages,
+                ChatEvents& events, const ChatHooks& hooks, const std::optional<std::chrono::milliseconds>& pollEvery,
+                const Prepare& prepare, QObject* owner);
 
-    bool running() const { return running_; }
-    qint64 cursor() const { return cursor_; }
-    // Puts the cursor where the store left it, or at 0 for a new account.
-    void setCursor(qint64 cursor) { cursor_ = cursor; }
-    // Moves the cursor on to `reached`; it never goes back.
-    void reach(qint64 reached) { cursor_ = std::max(cursor_, reached); }
+    bool running() const { return state_.running(); }
     const std::optional<QString>& connectError() const { return connectError_; }
     bool socketOpen() const { return socket_ != nullptr; }
 
@@ -79,12 +79,6 @@ public:
     // The message a push carried, taken outside the cursor. The push is taken over: a friend's
     // message may be megabytes, and it is moved on rather than copied.
     void pushed(Json data);
-
-    // Completes when the first catch-up of this sync has ended.
-    QCoro::Task<> synced() const;
-    void markSynced() { synced_->complete(); }
-    // Callers of synced() wait for the next sync's catch-up from now on.
-    void renewSynced() { synced_ = std::make_shared<Completion<>>(); }
 
 private:
     QCoro::Task<> openSocket(bool takePlace);
@@ -105,10 +99,14 @@ private:
     void deliver(QList<ServerMessage> messages, qint64 pageCursor);
 
     MessageTransport& transport_;
-    Engine engine_;
+    AccountSession& account_;
+    SyncState& state_;
+    ReceivedPages& pages_;
+    ChatEvents& events_;
+    const ChatHooks& hooks_;
+    const std::optional<std::chrono::milliseconds>& pollEvery_;
+    const Prepare& prepare_;
     QObject* owner_;
-    bool running_ = false;
-    qint64 cursor_ = 0;
     // Set from an empty cursor until the first page that is not full.
     bool catchingUp_ = false;
     std::optional<QString> connectionId_;
@@ -129,7 +127,6 @@ private:
     SerialQueue socketWork_;
     // A poll asked for while one is with the service runs once more after it.
     CoalescedRun polls_{[this] { return pollBody(); }};
-    std::shared_ptr<Completion<>> synced_ = std::make_shared<Completion<>>();
 };
 
 }  // namespace velto

@@ -1,5 +1,8 @@
 #include "chat_simple/src/engine/scheduled_lines.h"
 
+#include "chat_simple/src/engine/line_sender.h"
+#include "chat_simple/src/engine/lock_target.h"
+
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -36,7 +39,7 @@ bool due(const ChatLine& line, Timestamp now) { return !line.extras().sendAt || 
 void ScheduledLines::armCheck() {
     if (checkTimer_.isActive()) return;
     checkTimer_ = Timer::periodic(checkEvery, [this] {
-        if (!engine_.syncing()) {
+        if (!sync_.running()) {
             checkTimer_.cancel();
             return;
         }
@@ -45,14 +48,14 @@ void ScheduledLines::armCheck() {
 }
 
 QCoro::Task<> ScheduledLines::merge() {
-    if (!engine_.syncing() || !engine_.signedIn()) co_return;
+    if (!sync_.running() || !account_.signedIn()) co_return;
     armCheck();
     co_await mergeRun_.run();
 }
 
 QCoro::Task<> ScheduledLines::mergeOnce() {
     // A pass asked for during the last one finds the sync stopped or the member gone.
-    if (!engine_.syncing() || !engine_.signedIn()) co_return;
+    if (!sync_.running() || !account_.signedIn()) co_return;
     bool changed = false;
     try {
         std::set<qint64> known;
@@ -62,7 +65,7 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
             }
         }
         // The list may come back after a sign-out or after the engine is gone.
-        auto listing = guarded(engine_.accountScope(), service_.listScheduled(engine_.token()));
+        auto listing = guarded(account_.scope(), service_.listScheduled(account_.token()));
         const QList<PendingScheduled> listed = co_await listing;
         const Timestamp now = Clock::nowUtc();
         std::set<qint64> listedIds;
@@ -77,8 +80,8 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
         debugLine(QStringLiteral("delayed messages: ") + errorText(std::current_exception()));
     }
     if (changed) {
-        engine_.notify();
-        engine_.keep();
+        events_.notice();
+        events_.keep();
     }
 }
 
@@ -90,7 +93,7 @@ bool ScheduledLines::takeListed(const PendingScheduled& pending) {
         key = Conversation::keyForGroup(pending.groupId);
         if (!book_.find(key)) return false;
     } else if (pending.to >= 1) {
-        key = engine_.chatWith(pending.to);
+        key = book_.withMember(pending.to).key();
     } else {
         return false;
     }
@@ -149,7 +152,7 @@ void ScheduledLines::addListed(const Conversation& conversation, const PendingSc
     if (pending.threadId) line.threads = {*pending.threadId};
     line.hidden = pending.hidden;
     line.editExtras().addTo = pending.addTo;
-    line.fromUserId = target.groupId() >= 1 ? engine_.me() : 0;
+    line.fromUserId = target.groupId() >= 1 ? account_.me() : 0;
     line.editExtras().clientId = pending.clientId;
     book_.add(target, line);
 }
@@ -172,7 +175,7 @@ bool ScheduledLines::dropCancelled(const std::set<qint64>& known, const std::set
 }
 
 QCoro::Task<> ScheduledLines::followDue() {
-    if (!engine_.syncing() || !engine_.signedIn()) co_return;
+    if (!sync_.running() || !account_.signedIn()) co_return;
     const Timestamp now = Clock::nowUtc();
     std::vector<std::tuple<QString, QString, qint64>> dueLines;
     for (const Conversation& conversation : book_.all()) {
@@ -182,12 +185,12 @@ QCoro::Task<> ScheduledLines::followDue() {
     }
     for (const auto& [key, lineId, scheduledId] : dueLines) {
         try {
-            auto asking = guarded(engine_.accountScope(), service_.scheduled(scheduledId, engine_.token()));
+            auto asking = guarded(account_.scope(), service_.scheduled(scheduledId, account_.token()));
             const ScheduledSend answer = co_await asking;
             if (answer.sent && answer.id >= 1) {
                 book_.settle(key, lineId, answer.id, std::nullopt, std::nullopt);
-                engine_.notify();
-                engine_.keep();
+                events_.notice();
+                events_.keep();
             }
         } catch (const ApiException& error) {
             if (error.status != 404) continue;
@@ -197,7 +200,7 @@ QCoro::Task<> ScheduledLines::followDue() {
                 cancelled.editExtras().heldDetail = QStringLiteral("Cancelled");
                 return cancelled;
             });
-            engine_.notify();
+            events_.notice();
         } catch (const OwnerGone&) {
             throw;
         } catch (...) {
@@ -209,15 +212,15 @@ QCoro::Task<bool> ScheduledLines::cancel(QString key, QString lineId) {
     const ChatLine* line = book_.findLine(key, lineId);
     if (!line || line->extras().scheduledId <= 0) co_return false;
     try {
-        auto cancelling = service_.cancelScheduled(line->extras().scheduledId, engine_.token());
+        auto cancelling = service_.cancelScheduled(line->extras().scheduledId, account_.token());
         co_await cancelling;
     } catch (const ApiException& error) {
         if (error.status == 409) co_return false;
         if (error.status != 404) throw;
     }
     book_.putLine(key, lineId, [](const ChatLine&) -> std::optional<ChatLine> { return std::nullopt; });
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     co_return true;
 }
 
@@ -226,7 +229,7 @@ QCoro::Task<bool> ScheduledLines::edit(QString key, QString lineId, QString text
     if (!line || line->extras().scheduledId <= 0) co_return false;
     const QString body = text.trimmed();
     try {
-        auto editing = service_.editScheduled(body, line->extras().scheduledId, engine_.lockTo(key), engine_.token());
+        auto editing = service_.editScheduled(body, line->extras().scheduledId, lockTargetIn(book_, key, account_.me()), account_.token());
         co_await editing;
     } catch (const ApiException& error) {
         if (error.status == 409) co_return false;
@@ -237,8 +240,8 @@ QCoro::Task<bool> ScheduledLines::edit(QString key, QString lineId, QString text
         edited.text = body;
         return edited;
     });
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     co_return true;
 }
 
@@ -258,7 +261,7 @@ QCoro::Task<> ScheduledLines::sendNow(QString key, QString lineId) {
     if (conversation && !line.threads.isEmpty()) options.thread = conversation->threadById(line.threads.first());
     options.audience = line.extras().audience;
     if (line.replyTo) options.replyTo = quotedBy(conversation, *line.replyTo);
-    auto sending = engine_.send(key, line.text, options);
+    auto sending = lines_.send(key, line.text, options);
     co_await sending;
 }
 

@@ -2,8 +2,11 @@
 // Scheduled and delayed lines: merging the service's list of waiting messages into the chats,
 // following each due line every 30 s until the service sent or dropped it, and the actions on a
 // waiting line (edit, cancel, send now, merge several into one).
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/chat_send_options.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/timers.h"
@@ -16,29 +19,16 @@
 
 namespace velto {
 
+class LineSender;
+
 class ScheduledLines {
 public:
     // What the lines need of the engine around them.
-    struct Engine {
-        // Whether the sync runs, and whether a member is signed in (and who, with which token).
-        std::function<bool()> syncing;
-        std::function<bool()> signedIn;
-        std::function<QString()> token;
-        std::function<qint64()> me;
-        // Lives as long as one signed-in account: answers that come back later change nothing.
-        std::function<const QObject*()> accountScope;
-        // The key of the chat with that member, made when there is none yet.
-        std::function<QString(qint64 userId)> chatWith;
-        // Whom a line of that chat is sealed for.
-        std::function<MessageTarget(const QString& key)> lockTo;
-        std::function<QCoro::Task<std::optional<ChatLine>>(QString key, QString text, ChatSendOptions options)> send;
-        // Tells the screens; schedules the store write.
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
-    ScheduledLines(ConversationBook& book, ChatCalls& service, Engine engine)
-        : book_(book), service_(service), engine_(std::move(engine)) {}
+    // Lines are followed only while `sync` runs; a line sent now goes through `lines`, which
+    // owns this part. Answers that come back after sign-out change nothing.
+    ScheduledLines(ConversationBook& book, ChatCalls& service, AccountSession& account, ChatEvents& events, const SyncState& sync,
+                   LineSender& lines)
+        : book_(book), service_(service), account_(account), events_(events), sync_(sync), lines_(lines) {}
 
     // Merges the service's list (one pass at a time) and follows due lines from then on.
     QCoro::Task<> merge();
@@ -63,7 +53,10 @@ private:
 
     ConversationBook& book_;
     ChatCalls& service_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const SyncState& sync_;
+    LineSender& lines_;
     Timer checkTimer_;
     CoalescedRun mergeRun_{[this] { return mergeOnce(); }};
 };

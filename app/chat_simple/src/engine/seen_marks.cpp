@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/seen_marks.h"
 
 #include "chat_simple/src/engine/chat_notifications.h"
+#include "chat_simple/src/engine/history_pages.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
@@ -20,7 +21,7 @@ bool unrevealed(const ChatLine& line) { return line.hidden && !line.fromMe && !l
 
 QCoro::Task<> SeenMarks::markSeen(QString key, bool tell) {
     const Conversation* found = book_.find(key);
-    if (!found || !engine_.signedIn()) co_return;
+    if (!found || !account_.signedIn()) co_return;
     const Conversation conversation = *found;
     std::vector<ChatLine> unseen;
     for (const ChatLine& line : conversation.lines()) {
@@ -35,8 +36,8 @@ QCoro::Task<> SeenMarks::markSeen(QString key, bool tell) {
             seen.readAt = now;
             return seen;
         });
-    engine_.notify();
-    engine_.keep();
+    events_.notice();
+    events_.keep();
     const bool oneToOne = conversation.groupId() < 1 && !conversation.isSelf();
     if (oneToOne && conversation.userId() >= 1 && notifications_) {
         startTask(QStringLiteral("chat notices"), notifications_->clearFor(conversation.userId()));
@@ -49,10 +50,10 @@ QCoro::Task<> SeenMarks::markSeen(QString key, bool tell) {
     if (upTo == 0) co_return;
     try {
         if (conversation.groupId() >= 1) {
-            co_await calls_.markGroupRead(conversation.groupId(), upTo, engine_.token());
+            co_await calls_.markGroupRead(conversation.groupId(), upTo, account_.token());
         } else {
-            const qint64 from = conversation.isSelf() ? engine_.me() : conversation.userId();
-            co_await calls_.markRead(from, upTo, engine_.token());
+            const qint64 from = conversation.isSelf() ? account_.me() : conversation.userId();
+            co_await calls_.markRead(from, upTo, account_.token());
         }
     } catch (const OwnerGone&) {
         throw;
@@ -67,15 +68,15 @@ QCoro::Task<int> SeenMarks::markAllSeen() {
         if (conversation.isHere() || conversation.unseen() == 0) continue;
         bool tell = true;
         if (conversation.groupId() >= 1) {
-            if (engine_.hiddenFromEveryone()) {
+            if ((hooks_.hiddenFromEveryone && hooks_.hiddenFromEveryone())) {
                 tell = false;
             } else {
                 for (const ChatLine& line : conversation.lines()) {
-                    if (Conversation::isUnseen(line) && engine_.hidesFrom(line.fromUserId)) tell = false;
+                    if (Conversation::isUnseen(line) && hidesFrom(line.fromUserId)) tell = false;
                 }
             }
         } else if (!conversation.isSelf()) {
-            tell = !engine_.hidesFrom(conversation.userId());
+            tell = !hidesFrom(conversation.userId());
         }
         try {
             co_await markSeen(conversation.key(), tell);
@@ -94,8 +95,8 @@ QCoro::Task<> SeenMarks::openChat(QString key) {
     const Conversation* conversation = book_.find(key);
     if (!conversation) co_return;
     startTask(QStringLiteral("chat seen"), markSeen(key));
-    if (conversation->fields().historyBefore == 0 && !conversation->fields().historyDone) co_await engine_.loadEarlier(key);
-    engine_.notify();
+    if (conversation->fields().historyBefore == 0 && !conversation->fields().historyDone) co_await history_.loadEarlier(key);
+    events_.notice();
     live_.opened(key);
 }
 

@@ -3,6 +3,9 @@
 // the chat open on screen, whose live locations the live-location watch keeps fresh. The line
 // receiver (line_receiver.h) owns it; the conversation page, the chats list and the parts that read
 // the open chat call it through `chat.seenMarks()`.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
+#include "chat_simple/src/engine/chat_hooks.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/live_location_watch.h"
 #include "chat_simple/src/server/message_transport.h"
@@ -15,26 +18,22 @@
 namespace velto {
 
 class ChatNotifications;
+class HistoryPages;
 
 class SeenMarks {
 public:
-    struct Engine {
-        std::function<bool()> signedIn;
-        std::function<qint64()> me;
-        std::function<QString()> token;
-        // Appear-offline: whether the member hides from that member, and from everyone.
-        std::function<bool(qint64 userId)> hidesFrom;
-        std::function<bool()> hiddenFromEveryone;
-        // The first page of history of a chat opened before any was read.
-        std::function<QCoro::Task<>(QString key)> loadEarlier;
-        // Tells the screens; schedules the store write.
-        std::function<void()> notify;
-        std::function<void()> keep;
-    };
-
-    SeenMarks(ConversationBook& book, ChatCalls& calls, ChatNotifications* notifications, LiveLocationWatch& live,
-              Engine engine)
-        : book_(book), calls_(calls), notifications_(notifications), live_(live), engine_(std::move(engine)) {}
+    // Appear-offline comes from the neighbours' `hooks`; a chat opened before any history was
+    // read pages its first lines from `history`.
+    SeenMarks(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, const ChatHooks& hooks,
+              ChatNotifications* notifications, LiveLocationWatch& live, HistoryPages& history)
+        : book_(book),
+          calls_(calls),
+          account_(account),
+          events_(events),
+          hooks_(hooks),
+          notifications_(notifications),
+          live_(live),
+          history_(history) {}
 
     const std::optional<QString>& openKey() const { return openKey_; }
     QCoro::Task<> markSeen(QString key, bool tell = true);
@@ -45,11 +44,16 @@ public:
     void closeChat(const QString& key);
 
 private:
+    bool hidesFrom(qint64 userId) const { return hooks_.hidesFrom && hooks_.hidesFrom(userId); }
+
     ConversationBook& book_;
     ChatCalls& calls_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const ChatHooks& hooks_;
     ChatNotifications* notifications_;
     LiveLocationWatch& live_;
-    Engine engine_;
+    HistoryPages& history_;
     std::optional<QString> openKey_;
 };
 

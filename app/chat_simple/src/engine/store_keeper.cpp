@@ -1,5 +1,6 @@
 #include "chat_simple/src/engine/store_keeper.h"
 
+#include "chat_simple/src/engine/line_sender.h"
 #include "api_client/src/server_time.h"
 #include "e2e/src/off_loop.h"
 #include "toolkit_core/src/clock.h"
@@ -20,8 +21,45 @@ constexpr std::chrono::milliseconds keepAfter{1500};
 
 }  // namespace
 
-StoreKeeper::StoreKeeper(ConversationBook& book, QString path, Engine engine, QObject* owner)
-    : book_(book), engine_(std::move(engine)), owner_(owner), store_(std::move(path)) {}
+StoreKeeper::StoreKeeper(ConversationBook& book, QString path, AccountSession& account, ChatEvents& events, SyncState& cursor,
+                         LineMarks& marks, LineSender& sender, QObject* owner)
+    : book_(book),
+      account_(account),
+      events_(events),
+      cursor_(cursor),
+      marks_(marks),
+      sender_(sender),
+      owner_(owner),
+      store_(std::move(path)) {}
+
+Json StoreKeeper::head() const {
+    Json head = Json::object();
+    head["version"] = 2;
+    head["me"] = account_.me();
+    head["cursor"] = cursor_.value();
+    head["dedupes"] = sender_.dedupes();
+    marks_.writeTo(head);
+    Json removed = Json::array();
+    for (const QString& mark : book_.removedMarks()) removed.push_back(json::fromText(mark));
+    head["removedHere"] = std::move(removed);
+    marks_.writeViewedTo(head);
+    return head;
+}
+
+void StoreKeeper::takeHead(const Json& head) {
+    // A cursor that is no whole number (damaged, or past 64 bits) only means reading the service's
+    // lines from the start again, as with none; the chats and marks of the file still load.
+    const Json* cursor = json::member(head, "cursor");
+    cursor_.set(cursor ? json::wholeNumber(*cursor).value_or(0) : 0);
+    const Json* dedupes = json::member(head, "dedupes");
+    sender_.takeDedupes(dedupes && dedupes->is_boolean() && dedupes->get<bool>());
+    marks_.takeFrom(head);
+    for (const Json& mark : listField(head, "removedHere")) {
+        if (mark.is_string()) book_.takeRemovedMark(json::toText(mark));
+    }
+    marks_.takeViewedFrom(head);
+}
+
 
 qint64 StoreKeeper::integerField(const Json& head, std::string_view key) {
     const Json* value = json::member(head, key);
@@ -67,7 +105,7 @@ QCoro::Task<> StoreKeeper::write() {
         // What the file held is merged in before the file is replaced.
         if (readAsked_) co_await restored_.run([this] { return restore(); });
         std::vector<Conversation> conversations = book_.all();
-        co_await store_.write(engine_.head(), std::move(conversations));
+        co_await store_.write(head(), std::move(conversations));
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -93,7 +131,7 @@ QCoro::Task<> StoreKeeper::restore() {
     if (!read) co_return;
     try {
         merge(std::move(*read));
-        engine_.notify();
+        events_.notice();
     } catch (...) {
         debugLine(QStringLiteral("chat kept: ") + errorText(std::current_exception()));
     }
@@ -116,17 +154,17 @@ void StoreKeeper::merge(ChatStore::Read read) {
     const Json& head = read.head;
     const Json* owner = json::member(head, "me");
     // A file of another account, or of nobody, is left to be replaced by the next write.
-    if (!owner || !owner->is_number() || integerField(head, "me") != engine_.me()) return;
+    if (!owner || !owner->is_number() || integerField(head, "me") != account_.me()) return;
     // The chats first: they are what a failure further on must not cost.
     // Handed over whole: at the first start the book is empty and takes the read's map as it is.
     book_.putAll(std::move(read.conversations));
     store_.keepPlaces(std::move(read.places));
     mergeOlderForm(listField(head, "threads"));
-    engine_.takeHead(head);
+    takeHead(head);
 }
 
 void StoreKeeper::mergeOlderForm(const Json& threads) {
-    const qint64 mine = engine_.me();
+    const qint64 mine = account_.me();
     for (const Json& thread : threads) {
         if (!thread.is_object()) continue;
         const qint64 peer = json::integerOr(thread, "peer", 0);

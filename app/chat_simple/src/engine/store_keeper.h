@@ -1,10 +1,15 @@
 #pragma once
 // Keeps the chat engine's conversations in the chat store file: a burst of changes is written
 // once, a moment after its first change, one write at a time, and the file is read back once,
-// at the first start, into the conversation book. The engine owns the head's fields; it gives
-// them for a write and takes them back from the file through Engine.
+// at the first start, into the conversation book. The head of the file holds the account, the
+// sync's cursor, whether the service drops repeated sends, the lines' marks and the lines
+// removed here; those are read back into their parts.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/line_marks.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/tasks.h"
@@ -18,20 +23,13 @@
 
 namespace velto {
 
+class LineSender;
+
 class StoreKeeper {
 public:
-    struct Engine {
-        std::function<qint64()> me;
-        // The engine's fields, written at the head of the file.
-        std::function<Json()> head;
-        // Takes the engine's fields back from a head of this account; a mistyped field counts
-        // as missing.
-        std::function<void(const Json& head)> takeHead;
-        std::function<void()> notify;
-    };
-
     // Timers stop with `owner`.
-    StoreKeeper(ConversationBook& book, QString path, Engine engine, QObject* owner);
+    StoreKeeper(ConversationBook& book, QString path, AccountSession& account, ChatEvents& events, SyncState& cursor,
+                LineMarks& marks, LineSender& sender, QObject* owner);
 
     const QString& path() const { return store_.path(); }
     // Schedules a write of everything, unless one is already waiting for its time.
@@ -53,6 +51,9 @@ public:
     static const Json& listField(const Json& head, std::string_view key);
 
 private:
+    Json head() const;
+    // Takes the parts' fields back from a head of this account; a mistyped field counts as missing.
+    void takeHead(const Json& head);
     QCoro::Task<> write();
     QCoro::Task<> restore();
     QCoro::Task<> keepUnreadable(QString error);
@@ -60,7 +61,11 @@ private:
     void mergeOlderForm(const Json& threads);
 
     ConversationBook& book_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    SyncState& cursor_;
+    LineMarks& marks_;
+    LineSender& sender_;
     QObject* owner_;
     ChatStore store_;
     bool readAsked_ = false;

@@ -15,6 +15,16 @@ namespace velto {
 
 namespace {
 
+constexpr qsizetype threadNameLength = 100;
+
+QString firstCodePoints(const QString& text, qsizetype count) {
+    qsizetype units = 0;
+    for (qsizetype points = 0; units < text.size() && points < count; ++points) {
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    }
+    return text.left(units);
+}
+
 constexpr int maxPages = 40;
 constexpr size_t pageSize = 500;
 constexpr qint64 freshLocateSeconds = 900;
@@ -72,23 +82,23 @@ std::optional<ChatLine> SystemMessages::lineOf(const Json& event) {
 QCoro::Task<> SystemMessages::runFetch() {
     // The events may come back after the engine is gone.
     QPointer<QObject> alive(owner_);
-    if (!engine_.signedIn()) co_return;
-    const qint64 account = engine_.me();
+    if (!account_.signedIn()) co_return;
+    const qint64 account = account_.me();
     qint64 after = 0;
-    for (const ChatLine& line : engine_.yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
+    for (const ChatLine& line : book_.yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
     try {
         for (int page = 0; page < maxPages; ++page) {
-            const QList<Json> answer = co_await calls_.systemEvents(after, engine_.token());
+            const QList<Json> answer = co_await calls_.systemEvents(after, account_.token());
             if (!alive) co_return;
             const std::vector<Json> events(answer.begin(), answer.end());
-            if (engine_.me() != account) co_return;  // never one account's events in another's chat
+            if (account_.me() != account) co_return;  // never one account's events in another's chat
             std::vector<ChatLine> lines;
             for (const Json& event : events) {
                 if (auto line = lineOf(event)) lines.push_back(std::move(*line));
             }
             if (lines.empty()) break;
             learnName(events);
-            const Conversation self = engine_.yourself();
+            const Conversation self = book_.yourself();
             QSet<QString> held;
             for (const ChatLine& line : self.lines()) held.insert(line.id);
             std::vector<ChatLine> fresh;
@@ -106,8 +116,8 @@ QCoro::Task<> SystemMessages::runFetch() {
                 ConversationChanges changes;
                 changes.lines = ChatLines(std::move(all));
                 book_.put(self.copyWith(changes));
-                engine_.notify();
-                engine_.keep();
+                events_.notice();
+                events_.keep();
                 announceLocate(fresh);
             }
             if (events.size() < pageSize) break;
@@ -120,7 +130,7 @@ QCoro::Task<> SystemMessages::runFetch() {
 }
 
 void SystemMessages::learnName(const std::vector<Json>& events) {
-    const qint64 mine = engine_.deviceId();
+    const qint64 mine = account_.deviceId();
     if (mine <= 0) return;
     for (auto it = events.rbegin(); it != events.rend(); ++it) {
         const QString name = json::text(*it, "deviceName").trimmed();
@@ -131,22 +141,33 @@ void SystemMessages::learnName(const std::vector<Json>& events) {
     }
 }
 
+std::optional<MessageThreadRef> SystemMessages::selfThreadRef(const Conversation& conversation) const {
+    if (!conversation.isSelf()) return std::nullopt;
+    return MessageThreadRef{ChatThread::otherDevices, otherDevicesName()};
+}
+
+QString SystemMessages::otherDevicesName() const {
+    const QString& title = ConversationBook::otherDevicesTitle;
+    const QString name = deviceName_.isEmpty() ? title : title + QStringLiteral(" · from ") + deviceName_;
+    return firstCodePoints(name, threadNameLength);
+}
+
 void SystemMessages::announceLocate(const std::vector<ChatLine>& fresh) {
-    if (!engine_.announceLocate()) return;
+    if (!hooks_.announceLocateEvents || !showNotice_) return;
     const Timestamp since = Clock::nowUtc().plusSeconds(-freshLocateSeconds);
     for (const ChatLine& line : fresh) {
         if (line.threads.contains(ChatThread::veltoLocate) && !(line.at < since)) {
-            engine_.showNotice(QStringLiteral("Find device"), line.text);
+            startTask(QStringLiteral("locate notice"), showNotice_(QStringLiteral("Find device"), line.text));
         }
     }
 }
 
 QCoro::Task<> SystemMessages::learnDeviceName() {
-    const qint64 mine = engine_.deviceId();
-    if (mine <= 0 || !deviceName_.isEmpty() || !engine_.signedIn()) co_return;
+    const qint64 mine = account_.deviceId();
+    if (mine <= 0 || !deviceName_.isEmpty() || !account_.signedIn()) co_return;
     try {
         const QList<UserDeviceInfo> devices =
-            co_await guarded(engine_.accountScope(), calls_.devicesOf(engine_.me(), engine_.token()));
+            co_await guarded(account_.scope(), calls_.devicesOf(account_.me(), account_.token()));
         for (const UserDeviceInfo& device : devices) {
             if (device.deviceId == mine) {
                 deviceName_ = device.label().trimmed();

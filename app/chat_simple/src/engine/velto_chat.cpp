@@ -57,7 +57,6 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
         setup_.keylessKeys = std::make_unique<NoKeys>();
         setup_.keys = setup_.keylessKeys.get();
     }
-    keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, keeperEngine(), this);
     seals_ = std::make_unique<SealWatch>(*setup_.keys);
     // The service tells with every answer to a send whether it drops repeated client ids.
     auto learnDedupes = [this](bool echoed) { sender_->learnDedupes(echoed); };
@@ -65,293 +64,27 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     if (!setup_.transport) setup_.transport = setup_.messageService.get();
     setup_.transport->onDedupes = learnDedupes;
     if (!setup_.calls) setup_.calls = setup_.messageService.get();
-    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, senderEngine(), senderParts(), this);
-    receiver_ = std::make_unique<LineReceiver>(book_, *setup_.messageService, *seals_, *setup_.calls,
-                                               LineReceiver::Takers{otherTakers, ownTakers, lineListeners}, receiverEngine(),
-                                               receiverParts());
-    sync_ = std::make_unique<MessageSync>(*setup_.transport, syncEngine(), this);
-    changes_ = std::make_unique<LineChanges>(book_, *setup_.calls, *receiver_, changesParts(), this);
+    MessageService& service = *setup_.messageService;
+    ChatCalls& calls = *setup_.calls;
+    system_ = std::make_unique<SystemMessages>(book_, calls, session_, events_, hooks, setup_.showNotice, this);
+    transcripts_ = std::make_unique<ChatTranscripts>(book_, calls, session_, events_, this);
+    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, service, calls, session_, events_, hooks, syncState_, retries_,
+                                           *system_, selfieChats, fileLocks, sentFileListeners, this);
+    receiver_ = std::make_unique<LineReceiver>(book_, service, *seals_, calls, session_, events_, hooks, syncState_, retries_,
+                                               sender_->scheduled(), *transcripts_, *system_, setup_.notifications,
+                                               setup_.inFront, LineReceiver::Takers{otherTakers, ownTakers, lineListeners},
+                                               this);
+    sync_ = std::make_unique<MessageSync>(*setup_.transport, session_, syncState_, *receiver_, events_, hooks, pollEvery,
+                                          setup_.prepare, this);
+    voice_ = std::make_unique<VoiceAndLocations>(book_, service, calls, sender_->files(), session_, events_, hooks, *sender_,
+                                                 *system_, *sync_);
+    keeper_ = std::make_unique<StoreKeeper>(book_, setup_.storePath, session_, events_, syncState_, receiver_->marks(), *sender_,
+                                            this);
+    changes_ = std::make_unique<LineChanges>(book_, calls, session_, events_, hooks, retries_, *receiver_, this);
     // The store lives in the support folder, so its folder is the support folder here and in tests.
-    downloads_ = std::make_unique<ChatDownloads>(book_, *setup_.messageService, QFileInfo(keeper_->path()).absolutePath(),
-                                                 downloadsEngine());
-    settings_ = std::make_unique<ChatSettings>(book_, *setup_.calls, setup_.notifications, settingsEngine(), this);
-    memberGroups_ = std::make_unique<MemberGroups>(book_, *setup_.calls, *setup_.api, *seals_, groupsEngine(), this);
-}
-
-LineReceiver::Parts VeltoChat::receiverParts() {
-    LineReceiver::Parts parts;
-    parts.notifications = setup_.notifications;
-    parts.owner = this;
-    parts.live = liveEngine();
-    parts.seen = seenEngine();
-    parts.history = historyEngine();
-    parts.system = systemEngine();
-    return parts;
-}
-
-LineChanges::Parts VeltoChat::changesParts() {
-    return LineChanges::Parts{editsEngine(), reactionsEngine(), threadsEngine(), transcriptsEngine()};
-}
-
-HistoryPages::Engine VeltoChat::historyEngine() {
-    HistoryPages::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.changed = [this] { emit changed(); };
-    engine.keep = [this] { keep(); };
-    engine.joinTranscriptPieces = [this](const QString& key, qint64 serverId) { transcripts().startJoinPieces(key, serverId); };
-    return engine;
-}
-
-SeenMarks::Engine VeltoChat::seenEngine() {
-    SeenMarks::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.hidesFrom = [](qint64 userId) { return hooks.hidesFrom && hooks.hidesFrom(userId); };
-    engine.hiddenFromEveryone = [] { return hooks.hiddenFromEveryone && hooks.hiddenFromEveryone(); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-VoiceAndLocations::Engine VeltoChat::voiceEngine() {
-    VoiceAndLocations::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.localId = [this] { return localId(); };
-    engine.localServerId = [this] { return localServerId(); };
-    engine.keepHere = [this](const Conversation& conversation, const ChatLine& line) { return keepHere(conversation, line); };
-    engine.tellSent = [this](const SentFile& file) { tellSent(file); };
-    engine.selfThreadRef = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
-    engine.updateLine = [this](const QString& key, const QString& lineId,
-                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
-    engine.claimOwn = [this](qint64 serverId) { receiver_->claimOwn(serverId); };
-    engine.poll = [this] { return sync_->poll(); };
-    engine.followScheduled = [this] { return followScheduled(); };
-    engine.freshLocationHook = [](qint64 serverId) { return hooks.freshLocationHook && hooks.freshLocationHook(serverId); };
-    return engine;
-}
-
-MemberGroups::Engine VeltoChat::groupsEngine() {
-    MemberGroups::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.loadEarlier = [this](QString key) -> QCoro::Task<> { co_await history().loadEarlier(std::move(key)); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-LineEdits::Engine VeltoChat::editsEngine() {
-    LineEdits::Engine engine;
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.updateLine = [this](const QString& key, const QString& lineId,
-                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
-    engine.cancelRetry = [this](const QString& lineId) { sender_->cancelRetry(lineId); };
-    engine.forget = [this](const QString& key) { forget(key); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-LineReactions::Engine VeltoChat::reactionsEngine() {
-    LineReactions::Engine engine;
-    engine.me = [this] { return me(); };
-    engine.token = [this] { return token(); };
-    engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
-    engine.openKey = [this] { return seenMarks().openKey(); };
-    engine.markSeen = [this](QString key) { return seenMarks().markSeen(std::move(key)); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-ChatThreads::Engine VeltoChat::threadsEngine() {
-    ChatThreads::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.isAppearOfflineRefusal = [](const ApiException& error) {
-        return hooks.isAppearOfflineRefusal && hooks.isAppearOfflineRefusal(error);
-    };
-    engine.appearOfflineRefusedBy = [](qint64 userId) -> QCoro::Task<> {
-        if (hooks.appearOfflineRefusedBy) co_await hooks.appearOfflineRefusedBy(userId);
-    };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-SystemMessages::Engine VeltoChat::systemEngine() {
-    SystemMessages::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.me = [this] { return me(); };
-    engine.deviceId = [this] { return deviceId(); };
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.yourself = [this]() -> const Conversation& { return yourself(); };
-    engine.announceLocate = [this] { return hooks.announceLocateEvents && setup_.showNotice; };
-    engine.showNotice = [this](const QString& title, const QString& body) {
-        startTask(QStringLiteral("locate notice"), setup_.showNotice(title, body));
-    };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-LiveLocationWatch::Engine VeltoChat::liveEngine() {
-    LiveLocationWatch::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.token = [this] { return token(); };
-    engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
-    engine.updateLine = [this](const QString& key, const QString& lineId,
-                               const std::function<std::optional<ChatLine>(const ChatLine&)>& change) { updateLine(key, lineId, change); };
-    return engine;
-}
-
-ChatSettings::Engine VeltoChat::settingsEngine() {
-    ChatSettings::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
-    engine.markChanged = [](const QString& kind, const QString& key) {
-        if (hooks.markChanged) hooks.markChanged(kind, key);
-    };
-    engine.refreshFriends = [] {
-        if (hooks.refreshFriends) startTask(QStringLiteral("friends"), hooks.refreshFriends());
-    };
-    engine.rememberAppearOffline = [](qint64 userId, bool hidden) {
-        if (hooks.rememberAppearOffline) hooks.rememberAppearOffline(userId, hidden);
-    };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-MessageSync::Engine VeltoChat::syncEngine() {
-    MessageSync::Engine engine;
-    engine.signedIn = [this] { return signedIn(); };
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    if (setup_.prepare) engine.prepare = [this](const Json& value) { return setup_.prepare(value); };
-    engine.read = [this](const Json& messages) { return receiver_->parsed(messages); };
-    engine.noteSealed = [this](const QList<ServerMessage>& messages) { receiver_->noteSealed(messages); };
-    engine.take = [this](QList<ServerMessage> messages, qint64 pageCursor, bool backlog) {
-        receiver_->take(std::move(messages), pageCursor, backlog);
-    };
-    engine.receive = [this](const QList<ServerMessage>& messages) { receiver_->receive(messages); };
-    engine.probes = [](const std::vector<Json>& probes) {
-        if (hooks.probes) hooks.probes(probes);
-    };
-    engine.pollEvery = [this] { return pollEvery; };
-    engine.holding = [this] { return receiver_->holding(); };
-    engine.notify = [this] { notifyListeners(); };
-    return engine;
-}
-
-LineReceiver::Engine VeltoChat::receiverEngine() {
-    LineReceiver::Engine engine;
-    engine.me = [this] { return me(); };
-    engine.signedIn = [this] { return signedIn(); };
-    engine.token = [this] { return token(); };
-    engine.inFront = [this] { return setup_.inFront ? setup_.inFront() : std::nullopt; };
-    engine.noticesOn = [this] { return VeltoNotifications::hooks.available && setup_.notifications; };
-    engine.showNotice = [this](qint64 userId, qint64 messageId, const QString& words) {
-        startTask(QStringLiteral("chat notice"), setup_.notifications->showLine(userId, messageId, words));
-    };
-    engine.clearNotices = [this](qint64 userId) {
-        if (setup_.notifications) startTask(QStringLiteral("chat notice"), setup_.notifications->clearFor(userId));
-    };
-    engine.changed = [this] { emit changed(); };
-    engine.caughtUp = [this] { sync_->markSynced(); };
-    engine.cursor = [this] { return sync_->cursor(); };
-    engine.reach = [this](qint64 cursor) { sync_->reach(cursor); };
-    engine.conversationWith = [this](qint64 userId) -> const Conversation& { return conversationWith(userId); };
-    engine.yourself = [this]() -> const Conversation& { return yourself(); };
-    engine.group = [this](qint64 groupId) -> const Conversation& { return memberGroups_->conversationOf(groupId); };
-    engine.nameOf = [this](const Conversation& conversation) { return nameOf(conversation); };
-    engine.wordsFor = [](const ChatLine& line) { return wordsFor(line); };
-    engine.forget = [this](const QString& key) { forget(key); };
-    engine.cancelRetry = [this](const QString& lineId) { cancelRetry(lineId); };
-    engine.syncScheduled = [this] {
-        if (syncScheduled) startTask(QStringLiteral("scheduled lines"), syncScheduled());
-    };
-    engine.joinTranscriptPieces = [this](const QString& key, qint64 serverId) { transcripts().startJoinPieces(key, serverId); };
-    engine.transcriptCleared = [this](qint64 serverId) { emit transcriptCleared(serverId); };
-    engine.newsSound = [](const QStringList& keys) {
-        if (hooks.newsSound) hooks.newsSound(keys);
-    };
-    engine.pictureChanged = [](qint64 userId) {
-        if (hooks.pictureChanged) hooks.pictureChanged(userId);
-    };
-    engine.friendRequestCame = [](qint64 userId) {
-        if (hooks.friendRequestCame) hooks.friendRequestCame(userId);
-    };
-    engine.groupChanged = [](qint64 groupId) {
-        if (hooks.groupChanged) hooks.groupChanged(groupId);
-    };
-    engine.friendLabel = [](qint64 userId) { return hooks.friendLabel ? hooks.friendLabel(userId) : std::nullopt; };
-    engine.labelOf = [](qint64 userId) { return hooks.labelOf ? hooks.labelOf(userId) : QString(); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-FileSender::Engine VeltoChat::fileSenderEngine() {
-    FileSender::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.me = [this] { return me(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.selfieMode = [this](const QString& key) { return selfieChats.contains(key); };
-    engine.locks = [this](QString kind, qint64 size) { return fileLocks(std::move(kind), size); };
-    engine.selfThread = [this](const Conversation& conversation) { return selfThreadRef(conversation); };
-    engine.keepHere = [this](const Conversation& conversation, const ChatLine& line) { return keepHere(conversation, line); };
-    engine.claimOwn = [this](qint64 serverId) { receiver_->claimOwn(serverId); };
-    engine.sent = [this](const SentFile& file) { tellSent(file); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-ChatDownloads::Engine VeltoChat::downloadsEngine() {
-    ChatDownloads::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-ChatTranscripts::Engine VeltoChat::transcriptsEngine() {
-    ChatTranscripts::Engine engine;
-    engine.token = [this] { return token(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.lockTo = [this](const QString& key) { return lockTo(key); };
-    engine.cleared = [this](qint64 serverId) { emit transcriptCleared(serverId); };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
-}
-
-ScheduledLines::Engine VeltoChat::scheduledEngine() {
-    ScheduledLines::Engine engine;
-    engine.syncing = [this] { return syncing(); };
-    engine.signedIn = [this] { return signedIn(); };
-    engine.token = [this] { return token(); };
-    engine.me = [this] { return me(); };
-    engine.accountScope = [this]() -> const QObject* { return session_.scope(); };
-    engine.chatWith = [this](qint64 userId) { return conversationWith(userId).key(); };
-    engine.lockTo = [this](const QString& key) { return lockTo(key); };
-    engine.send = [this](QString key, QString text, ChatSendOptions options) {
-        return send(std::move(key), std::move(text), std::move(options));
-    };
-    engine.notify = [this] { notifyListeners(); };
-    engine.keep = [this] { keep(); };
-    return engine;
+    downloads_ = std::make_unique<ChatDownloads>(book_, service, session_, events_, QFileInfo(keeper_->path()).absolutePath());
+    settings_ = std::make_unique<ChatSettings>(book_, calls, session_, events_, hooks, setup_.notifications, this);
+    memberGroups_ = std::make_unique<MemberGroups>(book_, calls, *setup_.api, *seals_, session_, events_, history(), this);
 }
 
 VeltoChat::~VeltoChat() {
@@ -396,26 +129,6 @@ VeltoChat& VeltoChat::instance() {
         return made;
     }();
     return *chat;
-}
-
-qint64 VeltoChat::me() const {
-    const auto account = setup_.account ? setup_.account() : std::nullopt;
-    return account ? account->userId : 0;
-}
-
-bool VeltoChat::signedIn() const {
-    const auto account = setup_.account ? setup_.account() : std::nullopt;
-    return account && !account->deviceToken.isEmpty();
-}
-
-QString VeltoChat::token() const {
-    const auto account = setup_.account ? setup_.account() : std::nullopt;
-    return account ? account->deviceToken : QString();
-}
-
-qint64 VeltoChat::deviceId() const {
-    const auto account = setup_.account ? setup_.account() : std::nullopt;
-    return account ? account->deviceId : 0;
 }
 
 void VeltoChat::notifyListeners() {
@@ -465,7 +178,7 @@ QCoro::Task<> VeltoChat::stop() {
     sender_->stop();
     co_await sync_->stop();
     receiver_->release();
-    sync_->renewSynced();
+    syncState_.renewSynced();
     notifyListeners();
 }
 
@@ -478,7 +191,7 @@ QCoro::Task<> VeltoChat::clear() {
     book_.clear();
     receiver_->clear();
     sender_->forget();
-    sync_->setCursor(0);
+    syncState_.set(0);
     systemMessages().forgetDeviceName();
     if (hooks.clearFriends) hooks.clearFriends();
     if (hooks.clearCircles) hooks.clearCircles();

@@ -2,36 +2,42 @@
 // The chat engine: one object for the app that holds every conversation of the signed-in
 // member on this device, keeps them in the chat store, sends and receives their lines through
 // the chat service, and says changed() after every change. Screens read it; other subsystems
-// plug in through its Hooks (filled once at start-up) and its listener lists. The conversations
-// live in one ConversationBook (conversation_book.h), whose primitives every part changes
-// lines through.
+// plug in through its Hooks (chat_hooks.h, filled once at start-up) and its listener lists. The
+// conversations live in one ConversationBook (conversation_book.h), whose primitives every part
+// changes lines through.
 //
-// Classes of their own, each over the book, one for each road a line takes:
-// - the store keeper (store_keeper.h) writes the chat store and reads it back;
-// - the message sync (message_sync.h) keeps the background socket and polling and the cursor, and
-//   hands each page to
+// Classes of their own, each over the book, one for each road a line takes. Each is given the
+// parts it uses by reference, the account session (account_session.h) and the hooks, and tells
+// the engine of its changes through ChatEvents (chat_events.h), which the engine implements:
+// - the store keeper (store_keeper.h) writes the chat store, its head included, and reads it back;
+// - the message sync (message_sync.h) keeps the background socket and polling, and the sync's
+//   state (sync_state.h), and hands each page to
 // - the line receiver (line_receiver.h), which routes and applies the received messages, holds
 //   change notices back while a backlog comes, and owns the rest of the receive road: the seen
-//   marks and the open chat, the open chat's live-location watch, history paging and the system
-//   messages with this device's name;
-// - the line sender (line_sender.h) delivers own lines and tries them again, and owns the rest of
-//   the send road: files and albums, scheduled and delayed lines, voice notes and locations;
+//   marks and the open chat, the open chat's live-location watch and history paging;
+// - the system messages with this device's name (system_messages.h);
+// - the line sender (line_sender.h) makes and delivers own lines and tries them again
+//   (line_retries.h), and owns files and albums and scheduled and delayed lines; voice notes
+//   and locations (voice_and_locations.h) go beside it;
 // - the line changes (line_changes.h): the member's edits, deletes and pins, reactions, reveal and
-//   pokes, threads and voice-note titles, and transcripts;
+//   pokes, threads and voice-note titles; and transcripts (chat_transcripts.h);
 // - the downloads (chat_downloads.h) fetch files, posters and own copies; the chat settings and
 //   mutes (chat_settings.h); the member's groups (member_groups.h);
-// - the account session (account_session.h): the start run and the signed-in account's scope.
+// - the names and preview words (chat_names.h).
 // Screens and other subsystems reach the parts through the accessors below (`chat.files()`,
 // `chat.edits()`, ...). The chats list's order (chats_order.h) is the facade's own.
 //
-// The facade's own work is split by theme: lifecycle and the wiring of the parts in
-// velto_chat.cpp beside this header, the rest in facade/: the store's head (velto_chat_store.cpp),
-// views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp), sending
-// (velto_chat_send.cpp) and preview words (velto_chat_words.cpp).
+// The facade's own work is split by theme: lifecycle and the making of the parts in
+// velto_chat.cpp beside this header, the rest in facade/: the store (velto_chat_store.cpp),
+// views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp) and sending
+// (velto_chat_send.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_downloads.h"
+#include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/chat_files.h"
+#include "chat_simple/src/engine/chat_hooks.h"
+#include "chat_simple/src/engine/chat_names.h"
 #include "chat_simple/src/engine/file_sender.h"
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/engine/chat_send_options.h"
@@ -44,6 +50,7 @@
 #include "chat_simple/src/engine/line_changes.h"
 #include "chat_simple/src/engine/line_edits.h"
 #include "chat_simple/src/engine/line_reactions.h"
+#include "chat_simple/src/engine/line_retries.h"
 #include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/engine/live_location_watch.h"
@@ -56,6 +63,7 @@
 #include "chat_simple/src/engine/seal_watch.h"
 #include "chat_simple/src/engine/seen_marks.h"
 #include "chat_simple/src/engine/store_keeper.h"
+#include "chat_simple/src/engine/sync_state.h"
 #include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/engine/voice_and_locations.h"
 #include "chat_simple/src/models/user_device_info.h"
@@ -139,55 +147,8 @@ public:
     ~VeltoChat() override;
     static VeltoChat& instance();
 
-    // Slots of neighbouring subsystems, empty until start-up fills them (empty: that part is off).
-    struct Hooks {
-        // The friends list: a friend's label, or none for one who is no friend; any member's label.
-        std::function<std::optional<QString>(qint64 userId)> friendLabel;
-        std::function<QString(qint64 userId)> labelOf;
-        // The name of a circle, or none when it is unknown.
-        std::function<std::optional<QString>(qint64 circleId)> circleName;
-        // Emoji shown in colour.
-        std::function<QString(const QString& text)> emojiColour;
-        // Whether the self chat stays first in the chats list (true when unset).
-        std::function<bool()> keepYourselfAtTop;
-        // Work of other subsystems that a start run and a refresh pull; each may fail.
-        std::function<QCoro::Task<>()> syncStyle;
-        std::function<QCoro::Task<>()> syncMarks;
-        std::function<QCoro::Task<>()> refreshFriends;
-        std::function<QCoro::Task<>()> loadCircles;
-        // Sign-out of the friends list and circles.
-        std::function<void()> clearFriends;
-        std::function<void()> clearCircles;
-        // Fresh locate events raise a local notice while on.
-        bool announceLocateEvents;
-        // The chat add-ons: a chat's automatic delay, and the sound of new lines in these chats.
-        std::function<std::optional<std::chrono::milliseconds>(const Conversation&)> autoDelayFor;
-        std::function<void(const QStringList& chatKeys)> newsSound;
-        // The call engine's direct signals carried by "probes" frames.
-        std::function<void(const std::vector<Json>& probes)> probes;
-        // The device keys check a group's member devices again on its next send.
-        std::function<void(qint64 groupId)> groupChanged;
-        // A member changed their profile picture.
-        std::function<void(qint64 userId)> pictureChanged;
-        // The service told of a friend request from this member as it came (not from the backlog).
-        std::function<void(qint64 userId)> friendRequestCame;
-        // Appear-offline: to that member and to everyone; whether a failure is the service's
-        // refusal for it; remembering a refusal, and what the service reported for one member.
-        std::function<bool(qint64 userId)> hidesFrom;
-        std::function<bool()> hiddenFromEveryone;
-        std::function<bool(const ApiException&)> isAppearOfflineRefusal;
-        std::function<QCoro::Task<>(qint64 userId)> appearOfflineRefusedBy;
-        std::function<void(qint64 userId, bool hidden)> rememberAppearOffline;
-        // The chat marks sync: queues a "pin" or "mute" mark of a chat key for the service.
-        std::function<void(const QString& kind, const QString& key)> markChanged;
-        // Whether a direct peer link carries the live location of this message now; the call engine sets it.
-        std::function<bool(qint64 serverId)> freshLocationHook;
-        VELTO_HOOK_FIELDS(friendLabel, labelOf, circleName, emojiColour, keepYourselfAtTop, syncStyle, syncMarks,
-                          refreshFriends, loadCircles, clearFriends, clearCircles, announceLocateEvents, autoDelayFor,
-                          newsSound, probes, groupChanged, pictureChanged, friendRequestCame, hidesFrom,
-                          hiddenFromEveryone, isAppearOfflineRefusal, appearOfflineRefusedBy, rememberAppearOffline,
-                          markChanged, freshLocationHook)
-    };
+    // Slots of neighbouring subsystems (chat_hooks.h), empty until start-up fills them.
+    using Hooks = ChatHooks;
     static inline Hooks hooks;
 
     // State other subsystems read or set.
@@ -195,7 +156,7 @@ public:
     bool holding() const { return receiver_->holding(); }
     std::optional<std::chrono::milliseconds> pollEvery;
     std::function<bool()> keepRunningWhilePaused;
-    qint64 cursor() const { return sync_->cursor(); }
+    qint64 cursor() const { return syncState_.value(); }
     bool dedupes() const { return sender_->dedupes(); }
 
     // Lifecycle.
@@ -206,9 +167,9 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
     void notifyListeners();
     // Completes when the first catch-up of this sync has ended.
-    QCoro::Task<> synced() const { return sync_->synced(); }
+    QCoro::Task<> synced() const { return syncState_.synced(); }
 
-    qint64 me() const;
+    qint64 me() const { return session_.me(); }
     MessageService& messageService() { return *setup_.messageService; }
     const std::optional<QString>& connectError() const { return sync_->connectError(); }
     bool socketOpen() const { return sync_->socketOpen(); }
@@ -266,7 +227,7 @@ public:
     static std::optional<QString> sessionInvite(const QString& text);
 
     // System messages and this device's name.
-    SystemMessages& systemMessages() { return receiver_->systemMessages(); }
+    SystemMessages& systemMessages() { return *system_; }
 
     // The file the store is kept in.
     const QString& storePath() const;
@@ -305,7 +266,7 @@ public:
     ChatDownloads& downloads() { return *downloads_; }
 
     // Voice notes and locations
-    VoiceAndLocations& voiceAndLocations() { return sender_->voiceAndLocations(); }
+    VoiceAndLocations& voiceAndLocations() { return *voice_; }
 
     // Scheduled and delayed lines, pulled by a start run and a refresh and followed every 30 s.
     ScheduledLines& scheduled() { return sender_->scheduled(); }
@@ -319,7 +280,7 @@ public:
     GroupService& groups() { return memberGroups_->service(); }
 
     // Threads, transcripts and voice-note titles
-    ChatTranscripts& transcripts() { return changes_->transcripts(); }
+    ChatTranscripts& transcripts() { return *transcripts_; }
     ChatThreads& threads() { return changes_->threads(); }
 
 signals:
@@ -328,62 +289,19 @@ signals:
     void transcriptCleared(qint64 serverId);
 
 private:
-    bool signedIn() const;
-    QString token() const;
-    qint64 deviceId() const;
+    bool signedIn() const { return session_.signedIn(); }
+    QString token() const { return session_.token(); }
 
     // Lifecycle.
     QCoro::Task<> runStart();
 
-    // Store: the head's fields; the store keeper does the rest.
+    // Schedules the store write; the store keeper does the rest.
     void keep();
-    StoreKeeper::Engine keeperEngine();
-    Json storeHead() const;
-    void takeStoreHead(const Json& head);
-
-    // Views.
-    QString otherDevicesName() const;
-    std::optional<ChatThread> selfThread(const Conversation& conversation) const;
-    std::optional<MessageThreadRef> selfThreadRef(const Conversation& conversation) const;
-    static Conversation madeConversation(const QString& key, const QString& name, qint64 userId, bool historyDone);
-
-    // Sending: the local line; the line sender delivers it. The parts of the send road.
-    QString localId();
-    LineSender::Engine senderEngine();
-    LineSender::Parts senderParts();
-    ChatLine keepHere(const Conversation& conversation, const ChatLine& line);
-    FileSender::Engine fileSenderEngine();
-    ScheduledLines::Engine scheduledEngine();
-    VoiceAndLocations::Engine voiceEngine();
-
-    // The sync: the socket and polling, over the transport; it hands its pages to the receiver.
-    MessageSync::Engine syncEngine();
-    // The receive road and its parts.
-    LineReceiver::Engine receiverEngine();
-    LineReceiver::Parts receiverParts();
-    LiveLocationWatch::Engine liveEngine();
-    SeenMarks::Engine seenEngine();
-    HistoryPages::Engine historyEngine();
-    SystemMessages::Engine systemEngine();
-
-    // The member's changes to lines.
-    LineChanges::Parts changesParts();
-    LineEdits::Engine editsEngine();
-    LineReactions::Engine reactionsEngine();
-    ChatThreads::Engine threadsEngine();
-    ChatTranscripts::Engine transcriptsEngine();
-    MessageTarget lockTo(const QString& key) const;
-
-    ChatSettings::Engine settingsEngine();
-    ChatDownloads::Engine downloadsEngine();
-    MemberGroups::Engine groupsEngine();
 
     // Bookkeeping of the engine's own: none tells listeners or schedules a write.
-    void cancelRetry(const QString& lineId) { sender_->cancelRetry(lineId); }
+    void cancelRetry(const QString& lineId) { retries_.cancel(lineId); }
     // Tells every gone listener; one that fails is a debug line.
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
-    // Tells every sent-file listener; one that fails is a debug line.
-    void tellSent(const SentFile& file) const;
 
     Setup setup_;
     std::unique_ptr<SealWatch> seals_;
@@ -391,11 +309,31 @@ private:
     ConversationBook book_{[this](const QString& key, const std::optional<std::set<qint64>>& serverIds) {
         tellGoneListeners(key, serverIds);
     }};
-    std::unique_ptr<StoreKeeper> keeper_;
+    // How the parts tell the engine of their changes.
+    class Events final : public ChatEvents {
+    public:
+        explicit Events(VeltoChat& chat) : chat_(chat) {}
+        void changed() override { emit chat_.changed(); }
+        void keep() override { chat_.keep(); }
+        void notice() override { chat_.notifyListeners(); }
+        void transcriptCleared(qint64 serverId) override { emit chat_.transcriptCleared(serverId); }
+
+    private:
+        VeltoChat& chat_;
+    };
+    Events events_{*this};
+    AccountSession session_{setup_.account, [this] { return runStart(); }};
+    SyncState syncState_;
+    LineRetries retries_{this};
+    ChatNames names_{hooks};
+    // Made in the order they need each other.
+    std::unique_ptr<SystemMessages> system_;
+    std::unique_ptr<ChatTranscripts> transcripts_;
     std::unique_ptr<LineSender> sender_;
     std::unique_ptr<LineReceiver> receiver_;
     std::unique_ptr<MessageSync> sync_;
-    AccountSession session_{[this] { return runStart(); }};
+    std::unique_ptr<VoiceAndLocations> voice_;
+    std::unique_ptr<StoreKeeper> keeper_;
     std::unique_ptr<LineChanges> changes_;
     std::unique_ptr<ChatSettings> settings_;
     std::unique_ptr<MemberGroups> memberGroups_;

@@ -3,7 +3,9 @@
 #include "chat_simple/src/engine/voice_and_locations.h"
 
 #include "api_client/src/device_id.h"
+#include "chat_simple/src/engine/line_sender.h"
 #include "chat_simple/src/engine/lock_target.h"
+#include "chat_simple/src/engine/message_sync.h"
 #include "chat_simple/src/models/locked_media.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
@@ -59,19 +61,19 @@ QCoro::Task<qint64> VoiceAndLocations::sendVoiceNote(QString key, QByteArray byt
 
     if (conversation.isHere()) {
         ChatLine line;
-        line.id = engine_.localId();
+        line.id = lines_.localId();
         line.text = text.trimmed();
         line.at = Clock::nowUtc();
         line.fromMe = true;
-        line.serverId = engine_.localServerId();
+        line.serverId = lines_.localServerId();
         line.audio = audioOf(mime, bytes.size(), seconds, fittedTitle.value_or(QString()));
         if (replyTo) line.replyTo = ChatReply::of(*replyTo);
-        engine_.keepHere(conversation, line);
-        engine_.tellSent(SentFile{key, line.serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
+        lines_.keepHere(conversation, line);
+        files_.tellSent(SentFile{key, line.serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
         co_return line.serverId;
     }
 
-    const MessageTarget to = lockTargetOf(conversation, engine_.me());
+    const MessageTarget to = lockTargetOf(conversation, account_.me());
     QByteArray upload = bytes;
     QString uploadName = fileName;
     QString body = text;
@@ -92,18 +94,18 @@ QCoro::Task<qint64> VoiceAndLocations::sendVoiceNote(QString key, QByteArray byt
     options.seconds = seconds;
     options.title = fittedTitle.value_or(QString());
     if (replyTo && replyTo->serverId != 0) options.replyTo = replyTo->serverId;
-    options.thread = engine_.selfThreadRef(conversation);
+    options.thread = system_.selfThreadRef(conversation);
     auto sending = service_.sendVoiceNote(to, body, upload, uploadName, clientId.value_or(DeviceId::generate()),
-                                          engine_.token(), options);
+                                          account_.token(), options);
     const Json answer = co_await sending;
 
     const std::optional<qint64> id = json::integer(answer, "id");
-    if (!id && json::integer(answer, "scheduledId")) startTask(QStringLiteral("scheduled lines"), engine_.followScheduled());
+    if (!id && json::integer(answer, "scheduledId")) startTask(QStringLiteral("scheduled lines"), lines_.scheduled().followDue());
     const qint64 serverId = id.value_or(0);
-    if (serverId > 0 && conversation.isSelf()) engine_.claimOwn(serverId);
-    if (serverId > 0) engine_.tellSent(SentFile{key, serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
+    if (serverId > 0 && conversation.isSelf()) book_.claimOwn(serverId);
+    if (serverId > 0) files_.tellSent(SentFile{key, serverId, bytes, fileName, mime, QStringLiteral("audio"), true, false});
     // The note's line comes in through the receiving side.
-    startTask(QStringLiteral("chat poll"), engine_.poll());
+    startTask(QStringLiteral("chat poll"), sync_.poll());
     co_return serverId;
 }
 
@@ -116,26 +118,26 @@ QCoro::Task<std::optional<ChatLine>> VoiceAndLocations::sendLocation(QString key
 
     if (conversation.isHere()) {
         ChatLine line;
-        line.id = engine_.localId();
+        line.id = lines_.localId();
         line.text = caption.trimmed();
         line.at = Clock::nowUtc();
         line.fromMe = true;
-        line.serverId = engine_.localServerId();
+        line.serverId = lines_.localServerId();
         ChatLocation place;
         place.latitude = latitude;
         place.longitude = longitude;
         if (accuracy) place.accuracy = qint64(std::llround(*accuracy));
         place.updatedAt = line.at;
         line.location = place;
-        co_return engine_.keepHere(conversation, line);
+        co_return lines_.keepHere(conversation, line);
     }
 
     LocationSendOptions options;
     options.accuracy = accuracy;
     options.liveMinutes = liveMinutes;
-    options.thread = engine_.selfThreadRef(conversation);
-    auto sending = calls_.sendLocation(lockTargetOf(conversation, engine_.me()), caption, latitude, longitude,
-                                        DeviceId::generate(), engine_.token(), options);
+    options.thread = system_.selfThreadRef(conversation);
+    auto sending = calls_.sendLocation(lockTargetOf(conversation, account_.me()), caption, latitude, longitude,
+                                        DeviceId::generate(), account_.token(), options);
     const SentMessage answer = co_await sending;
     std::optional<ChatLine> line = files_.fileSent(key, answer, caption, 0, false, {}, std::nullopt);
     if (liveMinutes != 0) {
@@ -149,17 +151,19 @@ QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::freshLocation(QStrin
                                                                   std::function<void(std::exception_ptr)> failed) {
     if (!line.location) co_return std::nullopt;
     const ChatLocation location = *line.location;
-    if (line.serverId <= 0 || !liveKind(location) || !engine_.signedIn()) co_return location;
+    if (line.serverId <= 0 || !liveKind(location) || !account_.signedIn()) co_return location;
     try {
-        auto asking = calls_.location(line.serverId, engine_.token());
+        auto asking = calls_.location(line.serverId, account_.token());
         const MessageLocation part = co_await asking;
-        const bool keepPlace = engine_.freshLocationHook(line.serverId);
-        engine_.updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+        const bool keepPlace = hooks_.freshLocationHook && hooks_.freshLocationHook(line.serverId);
+        book_.putLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;
             ChatLine merged = held;
             merged.location = held.location->withServer(part, keepPlace);
             return merged;
         });
+        events_.notice();
+        events_.keep();
         co_return location.withServer(part, keepPlace);
     } catch (const OwnerGone&) {
         throw;
@@ -173,16 +177,18 @@ QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::freshLocation(QStrin
 QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::locationUnable(QString key, ChatLine line, qint64 tries) {
     if (!line.location) co_return std::nullopt;
     const ChatLocation location = *line.location;
-    if (line.serverId <= 0 || !engine_.signedIn()) co_return location;
+    if (line.serverId <= 0 || !account_.signedIn()) co_return location;
     try {
-        auto telling = calls_.locationUnable(line.serverId, tries, engine_.token());
+        auto telling = calls_.locationUnable(line.serverId, tries, account_.token());
         const MessageLocation part = co_await telling;
-        engine_.updateLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
+        book_.putLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;
             ChatLine merged = held;
             merged.location = held.location->withServer(part);
             return merged;
         });
+        events_.notice();
+        events_.keep();
         co_return location.withServer(part);
     } catch (const OwnerGone&) {
         throw;

@@ -1,10 +1,14 @@
 #pragma once
 // Voice notes and locations of a conversation: sending them, re-reading a live location from
 // the service, telling that a location could not be given, and re-reading the locations a friend
-// withheld. The line sender (line_sender.h) owns it; the composer, the location sheets and the
+// withheld. The chat engine (velto_chat.h) owns it; the composer, the location sheets and the
 // live-location flows call it through `chat.voiceAndLocations()`.
+#include "chat_simple/src/engine/account_session.h"
+#include "chat_simple/src/engine/chat_events.h"
+#include "chat_simple/src/engine/chat_hooks.h"
 #include "chat_simple/src/engine/conversation_book.h"
 #include "chat_simple/src/engine/file_sender.h"
+#include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/server/message_service.h"
 #include "chat_simple/src/server/message_transport.h"
 
@@ -17,36 +21,27 @@
 
 namespace velto {
 
+class LineSender;
+class MessageSync;
+
 class VoiceAndLocations {
 public:
-    struct Engine {
-        std::function<bool()> signedIn;
-        std::function<qint64()> me;
-        std::function<QString()> token;
-        // The ids of a line kept on this device only, and keeping it there (the store write and
-        // the screens' news included).
-        std::function<QString()> localId;
-        std::function<qint64()> localServerId;
-        std::function<ChatLine(const Conversation& conversation, const ChatLine& line)> keepHere;
-        // Tells the sent-file listeners.
-        std::function<void(const SentFile& file)> tellSent;
-        // The thread a line of the self chat is filed under, if any.
-        std::function<std::optional<MessageThreadRef>(const Conversation& conversation)> selfThreadRef;
-        std::function<void(const QString& key, const QString& lineId,
-                           const std::function<std::optional<ChatLine>(const ChatLine&)>& change)>
-            updateLine;
-        // The receiver keeps an own line of the self chat it would otherwise take twice.
-        std::function<void(qint64 serverId)> claimOwn;
-        // A poll of the sync, and a follow of the scheduled lines.
-        std::function<QCoro::Task<>()> poll;
-        std::function<QCoro::Task<>()> followScheduled;
-        // Whether a direct peer link carries the live location of this message now.
-        std::function<bool(qint64 serverId)> freshLocationHook;
-    };
-
-    VoiceAndLocations(ConversationBook& book, MessageService& service, ChatCalls& calls, FileSender& files,
-                      Engine engine)
-        : book_(book), service_(service), calls_(calls), files_(files), engine_(std::move(engine)) {}
+    // Lines kept here only get their ids from `lines`; a sent note asks `sync` for a poll and a
+    // scheduled one has `lines`' scheduled lines follow it; the self chat's thread is named by
+    // `system`; whether a direct peer link carries a live location now is the neighbours' `hooks`.
+    VoiceAndLocations(ConversationBook& book, MessageService& service, ChatCalls& calls, FileSender& files, AccountSession& account,
+                      ChatEvents& events, const ChatHooks& hooks, LineSender& lines, const SystemMessages& system,
+                      MessageSync& sync)
+        : book_(book),
+          service_(service),
+          calls_(calls),
+          files_(files),
+          account_(account),
+          events_(events),
+          hooks_(hooks),
+          lines_(lines),
+          system_(system),
+          sync_(sync) {}
 
     // The new message's server id: 0 when none, negative for a line kept here only. A caller
     // that tries one note again passes the same `clientId` each time, so the service keeps one
@@ -68,7 +63,12 @@ private:
     MessageService& service_;
     ChatCalls& calls_;
     FileSender& files_;
-    Engine engine_;
+    AccountSession& account_;
+    ChatEvents& events_;
+    const ChatHooks& hooks_;
+    LineSender& lines_;
+    const SystemMessages& system_;
+    MessageSync& sync_;
 };
 
 }  // namespace velto

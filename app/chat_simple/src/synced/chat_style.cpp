@@ -7,7 +7,7 @@ namespace velto {
 
 namespace {
 const QString interfaceKey = QStringLiteral("velto_chat.interface");
-const QString unsentKey = QStringLiteral("velto_chat.interface.unsent");
+const QString unsentStyleKey = QStringLiteral("velto_chat.interface.unsent");
 const QString atTopKey = QStringLiteral("velto_chat.keep_yourself_at_top");
 const QString settingsPath = QStringLiteral("/api/user/app-settings");
 }  // namespace
@@ -36,7 +36,7 @@ QCoro::Task<> ChatStyle::sync() {
     try {
         auto loading = load();
         co_await loading;
-        if (prefs_.getBool(unsentKey) == true) {
+        if (prefs_.getBool(unsentStyleKey) == true) {
             auto uploading = upload(account);
             co_await uploading;
             co_return;
@@ -57,7 +57,7 @@ QCoro::Task<> ChatStyle::sync() {
             stored_ = *there;
             emit changed();
             prefs_.setText(interfaceKey, nameOf(stored_));
-            prefs_.setBool(unsentKey, false);
+            prefs_.setBool(unsentStyleKey, false);
         }
     } catch (...) {
         debugLine(QStringLiteral("chat style: ") + errorText(std::current_exception()));
@@ -70,7 +70,7 @@ QCoro::Task<> ChatStyle::upload(StyleAccount account) {
         const Json body{{"chatInterface", nameOf(stored_).toStdString()}};
         auto sending = api_.send(QStringLiteral("PUT"), settingsPath, body, account.token);
         co_await sending;
-        prefs_.setBool(unsentKey, false);
+        prefs_.setBool(unsentStyleKey, false);
     } catch (...) {
         debugLine(QStringLiteral("chat style: not saved on the server: ") + errorText(std::current_exception()));
     }

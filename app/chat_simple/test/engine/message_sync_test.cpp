@@ -19,30 +19,43 @@ namespace {
 // its owner afterwards is counted, so a test sees that nothing is.
 class MessageSyncTest : public ::testing::Test {
 protected:
+    // What the sync hands its messages to: every touch is counted.
+    struct CountedPages final : ReceivedPages {
+        explicit CountedPages(int& touched) : touched(touched) {}
+        QList<ServerMessage> parsed(const Json&) override {
+            ++touched;
+            return {};
+        }
+        void noteSealed(const QList<ServerMessage>&) override { ++touched; }
+        void take(QList<ServerMessage>, qint64, bool) override { ++touched; }
+        std::vector<qint64> receive(const QList<ServerMessage>&) override {
+            ++touched;
+            return {};
+        }
+        bool holding() const override { return false; }
+        int& touched;
+    };
+
+    struct CountedEvents final : ChatEvents {
+        explicit CountedEvents(int& notices) : notices(notices) {}
+        void changed() override {}
+        void keep() override {}
+        void notice() override { ++notices; }
+        void transcriptCleared(qint64) override {}
+        int& notices;
+    };
+
     void SetUp() override {
-        MessageSync::Engine engine;
-        engine.signedIn = [] { return true; };
-        engine.token = [] { return QStringLiteral("token-7"); };
-        engine.accountScope = [this]() -> const QObject* { return owner.get(); };
-        engine.prepare = [this](Json) -> QCoro::Task<> {
+        prepare = [this](Json) -> QCoro::Task<> {
             ++prepared;
             auto gate = opening;
             co_await gate->wait();
         };
-        engine.read = [this](const Json&) {
-            ++touched;
-            return QList<ServerMessage>();
-        };
-        engine.noteSealed = [this](const QList<ServerMessage>&) { ++touched; };
-        engine.take = [this](QList<ServerMessage>, qint64, bool) { ++touched; };
-        engine.receive = [this](const QList<ServerMessage>&) { ++touched; };
-        engine.holding = [] { return false; };
-        engine.pollEvery = [] { return std::optional<std::chrono::milliseconds>(); };
-        engine.notify = [this] { ++notices; };
-        sync = std::make_unique<MessageSync>(fake, std::move(engine), owner.get());
+        sync = std::make_unique<MessageSync>(fake, session, cursor, pages, events, hooks, pollEvery, prepare, owner.get());
     }
 
     void ownerGoes() {
+        session.end();
         sync->close();
         sync.reset();
         owner.reset();
@@ -51,11 +64,24 @@ protected:
     VirtualTime time;
     FakeMessageTransport fake;
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
-    std::unique_ptr<MessageSync> sync;
-    std::shared_ptr<Completion<>> opening = std::make_shared<Completion<>>();
+    AccountSession session{[] {
+                               DeviceAccount account;
+                               account.userId = 7;
+                               account.deviceToken = QStringLiteral("token-7");
+                               return std::optional<DeviceAccount>(account);
+                           },
+                           {}};
+    SyncState cursor;
     int prepared = 0;
     int touched = 0;
     int notices = 0;
+    CountedPages pages{touched};
+    CountedEvents events{notices};
+    ChatHooks hooks{};
+    std::optional<std::chrono::milliseconds> pollEvery;
+    MessageSync::Prepare prepare;
+    std::unique_ptr<MessageSync> sync;
+    std::shared_ptr<Completion<>> opening = std::make_shared<Completion<>>();
 };
 
 }  // namespace

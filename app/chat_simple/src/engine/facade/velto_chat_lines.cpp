@@ -20,16 +20,6 @@ void VeltoChat::tellGoneListeners(const QString& key, const std::optional<std::s
     }
 }
 
-void VeltoChat::tellSent(const SentFile& file) const {
-    for (const auto& listener : sentFileListeners) {
-        try {
-            listener(file);
-        } catch (...) {
-            debugLine(QStringLiteral("sent hook: ") + errorText(std::current_exception()));
-        }
-    }
-}
-
 void VeltoChat::addLine(const QString& key, const ChatLine& line) {
     const Conversation* conversation = book_.find(key);
     if (!conversation) return;
@@ -81,20 +71,7 @@ QCoro::Task<> VeltoChat::clearChat(QString key, bool deleteChat) {
     }
 }
 
-void VeltoChat::forget(const QString& key) {
-    std::optional<Conversation> taken = book_.take(key);
-    if (!taken) return;
-    for (const ChatLine& line : taken->lines()) cancelRetry(line.id);
-    if (taken->groupId() > 0) {
-        ConversationChanges emptied;
-        emptied.lines = ChatLines();
-        emptied.historyBefore = 0;
-        book_.put(taken->copyWith(emptied));
-    }
-    book_.tellGone(key, std::nullopt);
-    notifyListeners();
-    keep();
-}
+void VeltoChat::forget(const QString& key) { receiver_->forget(key); }
 
 QCoro::Task<> VeltoChat::openLockedLines() {
     QStringList bodies;

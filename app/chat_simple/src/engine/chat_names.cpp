@@ -1,5 +1,4 @@
-// The preview words of a line, for notices, quotes, searches and the chats list.
-#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/engine/chat_names.h"
 
 #include "toolkit_core/src/clock.h"
 
@@ -22,14 +21,40 @@ QString locationWords(const ChatLocation& location) {
 
 }  // namespace
 
-std::optional<QString> VeltoChat::sessionInvite(const QString& text) {
+QString ChatNames::nameOf(const Conversation& conversation) const {
+    if (conversation.isSelf()) return QStringLiteral("Yourself");
+    if (conversation.isCircle()) {
+        const auto name = hooks_.circleName ? hooks_.circleName(conversation.circleId()) : std::nullopt;
+        return name.value_or(QStringLiteral("Circle"));
+    }
+    if (conversation.isHere()) return QStringLiteral("On This Device");
+    if (conversation.groupId() > 0) return hooks_.emojiColour ? hooks_.emojiColour(conversation.name()) : conversation.name();
+    return labelOf(conversation.userId());
+}
+
+QString ChatNames::authorOf(const Conversation& conversation, const ChatLine& line) const {
+    if (line.fromMe) return QStringLiteral("You");
+    if (auto label = friendLabel(line.fromUserId)) return *label;
+    if (!line.fromName.isEmpty()) return line.fromName;
+    const auto named = conversation.fields().memberNames.constFind(line.fromUserId);
+    if (named != conversation.fields().memberNames.cend()) return *named;
+    return labelOf(line.fromUserId);
+}
+
+std::optional<QString> ChatNames::friendLabel(qint64 userId) const {
+    return hooks_.friendLabel ? hooks_.friendLabel(userId) : std::nullopt;
+}
+
+QString ChatNames::labelOf(qint64 userId) const { return hooks_.labelOf ? hooks_.labelOf(userId) : QString(); }
+
+std::optional<QString> ChatNames::sessionInvite(const QString& text) {
     if (sessionCode().match(text).hasMatch()) return QStringLiteral("Sharing session invite");
     return std::nullopt;
 }
 
-QString VeltoChat::wordsFor(const ChatLine& line) {
+QString ChatNames::wordsFor(const ChatLine& line) const {
     if (auto invite = sessionInvite(line.text)) return *invite;
-    if (!line.text.trimmed().isEmpty()) return hooks.emojiColour ? hooks.emojiColour(line.text) : line.text;
+    if (!line.text.trimmed().isEmpty()) return hooks_.emojiColour ? hooks_.emojiColour(line.text) : line.text;
     if (line.hidden && !line.fromMe && !line.extras().revealedAt) return QStringLiteral("Guarantee read · tap to read");
     if (line.extras().groupInvite > 0) return QStringLiteral("Invitation to a group");
     if (line.extras().friendRequestId > 0) return QStringLiteral("They asked to be your Velto One friend.");
