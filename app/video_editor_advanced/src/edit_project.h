@@ -37,6 +37,7 @@ struct EditTrack {
     // extendedTo, else trimmedTo, else length.
     double playLength() const;
     double end() const { return start + playLength(); }
+    bool isPhotoLayer() const { return kind == TrackKind::video && isStill && layer > 0; }
     // At least 0.2 s; a still changes its own length, other media trim or extend.
     void setPlayLength(double seconds);
 

@@ -1,11 +1,16 @@
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 
+#include "video_editor_advanced/src/edit_clock.h"
 #include "video_editor_advanced/src/media_download.h"
 #include "video_editor_advanced/src/ui/crop_overlay.h"
+#include "video_editor_advanced/src/ui/edit_busy_layer.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
+#include "video_editor_advanced/src/ui/edit_transport.h"
+#include "video_editor_advanced/src/ui/edit_zoom_row.h"
 #include "video_editor_advanced/src/ui/media_edit_colours.h"
 #include "video_editor_advanced/src/ui/media_edit_preview.h"
 #include "video_editor_advanced/src/ui/photo_length_dialog.h"
+#include "video_editor_advanced/src/ui/selection_bar.h"
 #include "video_editor_advanced/src/ui/track_edit_sheet.h"
 #include "media/src/camera_media_exception.h"
 #include "media/src/media_drafts.h"
@@ -16,7 +21,6 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -29,7 +33,6 @@
 #include "ui/src/velto_text_dialog.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -39,8 +42,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSlider>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -91,26 +92,9 @@ QString trackLabel(const EditTrack& track) {
     return track.kind == TrackKind::video ? QStringLiteral("The video") : QLatin1Char('"') + track.name + QLatin1Char('"');
 }
 
-bool isLayer(const EditTrack& track) { return track.kind == TrackKind::video && track.isStill && track.layer > 0; }
-
-QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(VeltoIcons::pixmap(icon, 22, Theme::of(parent).scheme.onSurface));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
-
 }  // namespace
 
-QString MediaEditPage::time(double seconds) {
-    const double value = std::max(0.0, seconds);
-    const qint64 tenths = std::llround(value * 10);
-    const QString rest = QString::number(double(tenths % 600) / 10, 'f', 1);
-    return QString::number(tenths / 600) + QLatin1Char(':') + rest.rightJustified(4, QLatin1Char('0'));
-}
+QString MediaEditPage::time(double seconds) { return editClock(seconds); }
 
 bool MediaEditPage::isImage(const QString& name) {
     static const QRegularExpression images(QStringLiteral("\\.(jpe?g|png|webp|bmp|gif|heic)$"),
@@ -144,8 +128,9 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
         column);
     preview_->setFixedHeight(MediaEditPreview::shortHeight);
     layout->addWidget(preview_);
-    layout->addWidget(buildTransport(column));
-    zoomRow_ = buildZoomRow(column);
+    transport_ = new EditTransport(playback_, project_, column);
+    connect(transport_, &EditTransport::toggled, this, &MediaEditPage::redraw);
+    layout->addWidget(transport_);
 
     timeline_ = new EditTimeline(
         project_,
@@ -168,8 +153,10 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
              },
          .seek = [this](double time) { playback_.seek(time); },
          // Delete does what the selection bar's remove button does, and only when it may.
-         .remove = [this] { (selectedCut_ ? removeCut_ : removeTrack_)->click(); }},
+         .remove = [this] { selectionBar_->remove(selectedCut_.has_value()); }},
         nullptr);
+    zoomRow_ = new EditZoomRow(*timeline_, project_, column);
+    connect(zoomRow_, &EditZoomRow::zoomed, this, &MediaEditPage::redraw);
     scroller_ = new QScrollArea(column);
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setWidget(timeline_);
@@ -200,7 +187,10 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
     layout->addWidget(buildSelection(column));
     layout->addWidget(buildTools(column));
     bodyLayout()->addWidget(column, 1);
-    busyLayer_ = buildBusy(body());
+    busyLayer_ = new EditBusyLayer(body());
+    connect(busyLayer_, &EditBusyLayer::stopPressed, this, [this] {
+        if (export_) export_->cancel();
+    });
 
     connect(&playback_, &EditPlayback::changed, this, [this] {
         timeline_->setPlayhead(playback_.playhead());
@@ -225,131 +215,36 @@ void MediaEditPage::run(const QString& area, std::function<QCoro::Task<>()> work
     startOwnedTask(this, area, std::move(work));
 }
 
-QWidget* MediaEditPage::buildTransport(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    const Spacing& space = theme.metrics.spacing;
-    line->setContentsMargins(space.xs, space.xs, space.xs, 0);
-    line->setSpacing(0);
-    back5_ = iconButton(QStringLiteral("replay_5"), QStringLiteral("−5 s"), row);
-    connect(back5_, &QToolButton::clicked, this, [this] { playback_.seek(playback_.playhead() - 5); });
-    play_ = iconButton(QStringLiteral("play_arrow"), QStringLiteral("Play"), row);
-    connect(play_, &QToolButton::clicked, this, [this] {
-        if (playback_.playing()) {
-            playback_.stop();
-        } else {
-            playback_.play();
-        }
-        redraw();
-    });
-    forward5_ = iconButton(QStringLiteral("forward_5"), QStringLiteral("+5 s"), row);
-    connect(forward5_, &QToolButton::clicked, this, [this] { playback_.seek(playback_.playhead() + 5); });
-    readout_ = new QLabel(row);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(readout_);
-    for (QToolButton* button : {back5_, play_, forward5_}) line->addWidget(button);
-    line->addSpacing(space.xs);
-    line->addWidget(readout_, 1);
-    return row;
-}
-
-QWidget* MediaEditPage::buildZoomRow(QWidget* parent) {
-    const Spacing& space = Theme::of(parent).metrics.spacing;
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(space.xs, 0, space.xs, 0);
-    auto* fit = iconButton(QStringLiteral("fullscreen"), QStringLiteral("Zoom to fit"), row);
-    connect(fit, &QToolButton::clicked, this, [this] {
-        timeline_->setPps(timeline::fitPps(project_, timeline_->viewWidth()));
-        redraw();
-    });
-    auto* out = iconButton(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), row);
-    connect(out, &QToolButton::clicked, this, [this] {
-        timeline_->setPps(std::clamp(timeline_->pps() / 1.5, timeline::minPps, timeline::maxPps));
-        redraw();
-    });
-    zoom_ = new QSlider(Qt::Horizontal, row);
-    zoom_->setRange(int(timeline::minPps), int(timeline::maxPps));
-    zoom_->setAccessibleName(QStringLiteral("Zoom"));
-    connect(zoom_, &QSlider::valueChanged, this, [this](int value) {
-        timeline_->setPps(value);
-        redraw();
-    });
-    auto* in = iconButton(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), row);
-    connect(in, &QToolButton::clicked, this, [this] {
-        timeline_->setPps(std::clamp(timeline_->pps() * 1.5, timeline::minPps, timeline::maxPps));
-        redraw();
-    });
-    line->addWidget(fit);
-    line->addWidget(out);
-    line->addWidget(zoom_, 1);
-    line->addWidget(in);
-    return row;
-}
-
 QWidget* MediaEditPage::buildSelection(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    selection_ = new QWidget(parent);
-    selection_->setAutoFillBackground(true);
-    QPalette strip = selection_->palette();
-    strip.setColor(QPalette::Window, theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface));
-    selection_->setPalette(strip);
-    auto* line = new QHBoxLayout(selection_);
-    const Spacing& space = theme.metrics.spacing;
-    line->setContentsMargins(space.m, space.xs, space.xs, space.xs);
-    selectionText_ = new QLabel(selection_);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(selectionText_);
-    selectionText_->setMinimumWidth(1);
-    line->addWidget(selectionText_, 3);
-    soundLevel_ = new QWidget(selection_);
-    auto* level = new QHBoxLayout(soundLevel_);
-    level->setContentsMargins(0, 0, 0, 0);
-    volumeIcon_ = new QLabel(soundLevel_);
-    volume_ = new QSlider(Qt::Horizontal, soundLevel_);
-    volume_->setRange(0, 200);
-    volume_->setMinimumWidth(1);
-    connect(volume_, &QSlider::sliderPressed, this, [this] { hold(); });
-    connect(volume_, &QSlider::sliderReleased, this, [this] { release(); });
-    connect(volume_, &QSlider::valueChanged, this, [this](int value) {
+    selectionBar_ = new SelectionBar(parent);
+    connect(selectionBar_, &SelectionBar::volumeHeld, this, &MediaEditPage::hold);
+    connect(selectionBar_, &SelectionBar::volumeReleased, this, &MediaEditPage::release);
+    connect(selectionBar_, &SelectionBar::volumeMoved, this, [this](double volume) {
         EditTrack* sound = selected_ ? trackWithId(*selected_) : nullptr;
         if (!sound || sound->kind != TrackKind::audio) return;
         change([&] {
-            sound->volume = value / 100.0;
+            sound->volume = volume;
             if (MediaPlayer* player = playback_.playerOf(sound->id)) player->setVolume(std::clamp(sound->volume, 0.0, 1.0));
         });
     });
-    level->addWidget(volumeIcon_);
-    level->addWidget(volume_, 1);
-    line->addWidget(soundLevel_, 3);
-    separate_ = new QPushButton(QStringLiteral("Separate"), selection_);
-    separate_->setFlat(true);
-    separate_->setIcon(VeltoIcons::pixmap(QStringLiteral("call_split"), 18, theme.scheme.primary));
-    separate_->setAccessibleName(QStringLiteral("Separate"));
-    connect(separate_, &QPushButton::clicked, this, [this] {
+    connect(selectionBar_, &SelectionBar::separatePressed, this, [this] {
         EditTrack* sound = selected_ ? trackWithId(*selected_) : nullptr;
         if (sound) change([&] { sound->linked = false; });
     });
-    line->addWidget(separate_);
-    editTrack_ = iconButton(QStringLiteral("edit"), QStringLiteral("Edit this layer"), selection_);
-    connect(editTrack_, &QToolButton::clicked, this, [this] {
+    connect(selectionBar_, &SelectionBar::editPressed, this, [this] {
         if (!selected_ || busy_) return;
         const int id = *selected_;
         run(QStringLiteral("media edit: track"), [this, id] { return editTrack(id); });
     });
-    line->addWidget(editTrack_);
-    removeCut_ = iconButton(QStringLiteral("delete"), QStringLiteral("Remove this trim section"), selection_);
-    connect(removeCut_, &QToolButton::clicked, this, [this] {
+    connect(selectionBar_, &SelectionBar::removeCutPressed, this, [this] {
         if (!selectedCut_ || *selectedCut_ >= project_.cuts.size()) return;
         change([&] {
             project_.cuts.erase(project_.cuts.begin() + std::ptrdiff_t(*selectedCut_));
             selectedCut_.reset();
         });
     });
-    line->addWidget(removeCut_);
-    removeTrack_ = iconButton(QStringLiteral("delete"), QStringLiteral("Remove this track"), selection_);
-    connect(removeTrack_, &QToolButton::clicked, this, &MediaEditPage::removeSelected);
-    line->addWidget(removeTrack_);
-    return selection_;
+    connect(selectionBar_, &SelectionBar::removeTrackPressed, this, &MediaEditPage::removeSelected);
+    return selectionBar_;
 }
 
 QWidget* MediaEditPage::buildTools(QWidget* parent) {
@@ -371,7 +266,6 @@ QWidget* MediaEditPage::buildTools(QWidget* parent) {
             if (!busy_) action();
         });
         line->addWidget(button, 1);
-        tools_.push_back(button);
         return button;
     };
     tool(QStringLiteral("movie"), QStringLiteral("Video"),
@@ -385,43 +279,6 @@ QWidget* MediaEditPage::buildTools(QWidget* parent) {
     cropTool_ = tool(QStringLiteral("crop"), QStringLiteral("Crop"), [this] { toggleCrop(); });
     trimTool_ = tool(QStringLiteral("content_cut"), QStringLiteral("Trim"), [this] { addTrim(); });
     return row;
-}
-
-QWidget* MediaEditPage::buildBusy(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* layer = new QWidget(parent);
-    layer->setAttribute(Qt::WA_StyledBackground);
-    const QColor dim = mediaEditColours::dimmed();
-    layer->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4);").arg(dim.red()).arg(dim.green()).arg(dim.blue()).arg(dim.alpha()));
-    auto* centre = new QVBoxLayout(layer);
-    auto* card = new QWidget(layer);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setObjectName(QStringLiteral("busyCard"));
-    card->setStyleSheet(QStringLiteral("#busyCard { background: %1; border-radius: 16px; }")
-                            .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name()));
-    auto* inner = new QVBoxLayout(card);
-    const Spacing& space = theme.metrics.spacing;
-    inner->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
-    inner->setSpacing(space.l);
-    busyText_ = new QLabel(card);
-    busyText_->setStyleSheet(QStringLiteral("background: transparent;"));
-    theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(busyText_);
-    busyText_->setAlignment(Qt::AlignCenter);
-    busyProgress_ = new LinearProgress(std::nullopt, card);
-    busyProgress_->setFixedWidth(240);
-    busyProgress_->setAccessibleName(QStringLiteral("Progress"));
-    stop_ = new QPushButton(QStringLiteral("Stop"), card);
-    stop_->setFlat(true);
-    stop_->setAccessibleName(QStringLiteral("Stop"));
-    connect(stop_, &QPushButton::clicked, this, [this] {
-        if (export_) export_->cancel();
-    });
-    inner->addWidget(busyText_);
-    inner->addWidget(busyProgress_, 0, Qt::AlignHCenter);
-    inner->addWidget(stop_, 0, Qt::AlignHCenter);
-    centre->addWidget(card, 0, Qt::AlignCenter);
-    layer->hide();
-    return layer;
 }
 
 void MediaEditPage::rebuildBar() {
@@ -1013,7 +870,7 @@ QCoro::Task<bool> MediaEditPage::save() {
     auto handle = std::make_shared<MediaExport>();
     export_ = handle;
     setBusy(QStringLiteral("Making the video…"), 0.0);
-    stop_->setFocus();
+    busyLayer_->stopButton()->setFocus();
     ExportOptions options;
     options.name = answer->isEmpty() ? QStringLiteral("video") : *answer;
     options.progress = guardedCallback(this, [this](double share) {
@@ -1168,7 +1025,7 @@ void MediaEditPage::removeSelected() {
     change([&] {
         if (project_.video && project_.video->id == id) {
             dropVideo();
-        } else if (isLayer(*track)) {
+        } else if (track->isPhotoLayer()) {
             std::erase_if(project_.overlays, [&](const EditTrack& layer) { return layer.id == id; });
             project_.tidyLayers();
         } else {
@@ -1180,22 +1037,11 @@ void MediaEditPage::removeSelected() {
 }
 
 void MediaEditPage::redraw() {
-    const Theme& theme = Theme::of(this);
     const bool empty = project_.isEmpty();
     if (barOffersNew_ == empty) rebuildBar();
-    const double origin = project_.origin();
-    readout_->setText(time(playback_.playhead() - origin) + QStringLiteral(" / ") + time(project_.endTime() - origin));
-    for (QToolButton* button : {back5_, play_, forward5_}) button->setEnabled(!empty);
-    const bool playing = playback_.playing();
-    play_->setIcon(VeltoIcons::pixmap(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 22,
-                                      theme.scheme.onSurface));
-    play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    play_->setAccessibleName(play_->toolTip());
+    transport_->redraw();
     zoomRow_->setVisible(!empty);
-    {
-        const QSignalBlocker quiet(zoom_);
-        zoom_->setValue(int(std::lround(std::clamp(timeline_->pps(), timeline::minPps, timeline::maxPps))));
-    }
+    zoomRow_->redraw();
     empty_->setVisible(empty);
     scroller_->setVisible(!empty);
     if (selectedCut_ && *selectedCut_ >= project_.cuts.size()) selectedCut_.reset();
@@ -1208,44 +1054,8 @@ void MediaEditPage::redraw() {
     preview_->update();
     cropTool_->setEnabled(project_.video.has_value());
     trimTool_->setEnabled(!empty);
-
-    const EditTrack* track = selected_ ? trackWithId(*selected_) : nullptr;
-    const bool cut = selectedCut_.has_value();
-    selection_->setAutoFillBackground(cut || track);
-    selectionText_->setVisible(cut || track);
-    if (cut) {
-        const TrimSection& section = project_.cuts[*selectedCut_];
-        selectionText_->setText(QStringLiteral("Trim section ") + time(section.start - origin) + QStringLiteral(" to ") +
-                                time(section.end - origin) + QStringLiteral(" is cut out"));
-    } else if (track) {
-        const QString badge = isLayer(*track) ? QStringLiteral("#%1  ").arg(track->layer) : QString();
-        selectionText_->setText(badge + track->name + QStringLiteral("  ·  ") + time(track->playLength()));
-    }
-    selectionText_->setAccessibleName(selectionText_->text());
-    const bool sound = !cut && track && track->kind == TrackKind::audio;
-    soundLevel_->setVisible(sound);
-    if (sound) {
-        volumeIcon_->setPixmap(VeltoIcons::pixmap(track->volume == 0 ? QStringLiteral("volume_off") : QStringLiteral("volume_up"),
-                                                  18, theme.scheme.onSurface));
-        const QSignalBlocker quiet(volume_);
-        volume_->setValue(int(std::lround(track->volume * 100)));
-        volume_->setAccessibleName(QStringLiteral("Volume %1%").arg(std::lround(track->volume * 100)));
-    }
-    separate_->setVisible(sound && track->linked);
-    removeCut_->setVisible(cut);
-    editTrack_->setVisible(!cut && track);
-    removeTrack_->setVisible(!cut && track);
-    selection_->setMinimumHeight(cut || track ? 0 : 4);
-
-    busyLayer_->setVisible(busy_.has_value());
-    if (busy_) {
-        busyLayer_->raise();
-        busyText_->setText(*busy_);
-        busyProgress_->setValue(progress_);
-        stop_->setVisible(export_ != nullptr);
-        QAccessibleValueChangeEvent announce(busyProgress_, int(std::lround(progress_.value_or(0) * 100)));
-        QAccessible::updateAccessibility(&announce);
-    }
+    selectionBar_->showSelection(project_, selected_ ? trackWithId(*selected_) : nullptr, selectedCut_);
+    busyLayer_->showBusy(busy_, progress_, export_ != nullptr);
 }
 
 QCoro::Task<std::optional<QString>> editVideoAdvanced(QWidget* context, QString path) {

@@ -22,18 +22,18 @@
 #include <utility>
 #include <vector>
 
-class QLabel;
-class QPushButton;
 class QScrollArea;
-class QSlider;
 class QToolButton;
 
 namespace velto {
 
+class EditBusyLayer;
 class EditTimeline;
-class LinearProgress;
+class EditTransport;
+class EditZoomRow;
 class MediaPlayer;
 class MediaEditPreview;
+class SelectionBar;
 
 class MediaEditPage : public PageFrame {
     Q_OBJECT
@@ -115,10 +115,7 @@ private:
     EditTrack* trackWithId(int id);
 
     QWidget* buildTools(QWidget* parent);
-    QWidget* buildTransport(QWidget* parent);
-    QWidget* buildZoomRow(QWidget* parent);
     QWidget* buildSelection(QWidget* parent);
-    QWidget* buildBusy(QWidget* parent);
     void rebuildBar();
     void redraw();
 
@@ -137,33 +134,17 @@ private:
     bool barOffersNew_ = false;  // the app bar was built with "New project"
 
     MediaEditPreview* preview_ = nullptr;
-    QToolButton* back5_ = nullptr;
-    QToolButton* play_ = nullptr;
-    QToolButton* forward5_ = nullptr;
-    QLabel* readout_ = nullptr;
-    QWidget* zoomRow_ = nullptr;
-    QSlider* zoom_ = nullptr;
+    EditTransport* transport_ = nullptr;
+    EditZoomRow* zoomRow_ = nullptr;
     QWidget* empty_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     EditTimeline* timeline_ = nullptr;
-    QWidget* selection_ = nullptr;
-    QLabel* selectionText_ = nullptr;
-    QWidget* soundLevel_ = nullptr;
-    QLabel* volumeIcon_ = nullptr;
-    QSlider* volume_ = nullptr;
-    QPushButton* separate_ = nullptr;
-    QToolButton* removeCut_ = nullptr;
-    QToolButton* editTrack_ = nullptr;
-    QToolButton* removeTrack_ = nullptr;
-    std::vector<QToolButton*> tools_;
+    SelectionBar* selectionBar_ = nullptr;
     QToolButton* cropTool_ = nullptr;
     QToolButton* trimTool_ = nullptr;
     bool cropping_ = false;
     EditCrop cropEdit_;
-    QWidget* busyLayer_ = nullptr;
-    QLabel* busyText_ = nullptr;
-    LinearProgress* busyProgress_ = nullptr;
-    QPushButton* stop_ = nullptr;
+    EditBusyLayer* busyLayer_ = nullptr;
 };
 
 // Opens the media editor on the file; the saved video's path, or none when it was left.
