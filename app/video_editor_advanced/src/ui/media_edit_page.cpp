@@ -371,12 +371,6 @@ void MediaEditPage::setBusy(std::optional<QString> text, std::optional<double> p
     redraw();
 }
 
-void MediaEditPage::close(std::optional<QString> result) {
-    Navigator* navigator = Navigator::of(this);
-    Route* route = navigator ? navigator->routeOf(this) : nullptr;
-    if (route) navigator->popRoute(route, result ? std::optional<QVariant>(*result) : std::nullopt);
-}
-
 QCoro::Task<> MediaEditPage::open(QString path) {
     StillShown shown(this);
     lastDraft_ = QString::fromUtf8(json::dump(project_.toJson()));
@@ -897,14 +891,14 @@ QCoro::Task<bool> MediaEditPage::save() {
     draftsOn_ = false;
     auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, draftKey));
     co_await clearing;
-    if (shown) close(file);
+    if (shown) Navigator::close(this, file);
     co_return true;
 }
 
 void MediaEditPage::leave() {
     if (busy_) return;
     if (!unsaved_) {
-        close(std::nullopt);
+        Navigator::close(this);
         return;
     }
     run(QStringLiteral("media edit: leave"), [this] { return confirmLeave(); });
@@ -932,7 +926,7 @@ QCoro::Task<> MediaEditPage::confirmLeave() {
         draftsOn_ = false;
         auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, draftKey));
         co_await clearing;
-        if (shown) close(std::nullopt);
+        if (shown) Navigator::close(this);
     } else if (answer->toString() == QLatin1String("save")) {
         auto saving = save();
         co_await saving;

@@ -109,7 +109,6 @@ private:
     void release();
     void say(const QString& text);
     void setBusy(std::optional<QString> text, std::optional<double> progress = std::nullopt);
-    void close(std::optional<QString> result);
     void addTrim();
     void removeSelected();
     EditTrack* trackWithId(int id);

@@ -567,7 +567,7 @@ QCoro::Task<> VideoEditPage::save() {
     if (!edit_.range || busy_ || transcribing_) co_return;
     if (!edit_.changed()) {
         startTask(QStringLiteral("video edit: clear draft"), MediaDrafts::instance().clear(VideoEdit::draftKind, path_));
-        close(path_);
+        Navigator::close(this, path_);
         co_return;
     }
     pauseAll();
@@ -593,13 +593,7 @@ QCoro::Task<> VideoEditPage::save() {
     }
     auto clearing = guarded(this, MediaDrafts::instance().clear(VideoEdit::draftKind, path_));
     co_await clearing;
-    if (shown) close(result);
-}
-
-void VideoEditPage::close(std::optional<QString> result) {
-    Navigator* navigator = Navigator::of(this);
-    Route* route = navigator ? navigator->routeOf(this) : nullptr;
-    if (route) navigator->popRoute(route, result ? std::optional<QVariant>(*result) : std::nullopt);
+    if (shown) Navigator::close(this, result);
 }
 
 bool VideoEditPage::eventFilter(QObject* watched, QEvent* event) {

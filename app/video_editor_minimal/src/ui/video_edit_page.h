@@ -104,7 +104,6 @@ private:
     void pauseAll();
     void stopSong();
     std::optional<QByteArray> wordsPicture() const;
-    void close(std::optional<QString> result);
     void rebuildBar();
     void redraw();
 
