@@ -84,6 +84,8 @@ public:
     double savedLength() const;
 
     int nextId() { return ++ids; }
+    // The track with this id, or none.
+    EditTrack* trackWithId(int id);
     const EditTrack& addVideoSound(const EditTrack& video);
     // The (longer, shorter) pair when `track` is a sound whose play length differs from the
     // video's by 0.75 s or more.
@@ -99,9 +101,6 @@ public:
     Json toJson() const;
     // The FFmpeg argument list that writes the project to `output` with one encoder option set.
     QStringList ffmpegArgs(const QString& output, const QStringList& encoder) const;
-
-private:
-    EditTrack* trackWithId(int id);
 };
 
 }  // namespace velto

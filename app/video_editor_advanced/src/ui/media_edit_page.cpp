@@ -1,21 +1,17 @@
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 
 #include "video_editor_advanced/src/edit_clock.h"
-#include "video_editor_advanced/src/media_download.h"
-#include "video_editor_advanced/src/ui/crop_overlay.h"
 #include "video_editor_advanced/src/ui/edit_busy_layer.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 #include "video_editor_advanced/src/ui/edit_transport.h"
 #include "video_editor_advanced/src/ui/edit_zoom_row.h"
-#include "video_editor_advanced/src/ui/media_edit_colours.h"
+#include "video_editor_advanced/src/ui/media_intake.h"
 #include "video_editor_advanced/src/ui/media_edit_preview.h"
-#include "video_editor_advanced/src/ui/photo_length_dialog.h"
 #include "video_editor_advanced/src/ui/selection_bar.h"
 #include "video_editor_advanced/src/ui/track_edit_sheet.h"
 #include "media/src/camera_media_exception.h"
 #include "media/src/media_drafts.h"
 #include "media/src/media_player.h"
-#include "media/src/ui/open_file_dialog.h"
 #include "platform/src/json.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
@@ -29,21 +25,15 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_text_dialog.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -51,56 +41,9 @@
 
 namespace velto {
 
-namespace {
-
-const FileTypeGroup& videoFiles() {
-    static const FileTypeGroup group{QStringLiteral("Videos"),
-                                     {QStringLiteral("video/*")},
-                                     {QStringLiteral("public.movie")},
-                                     {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
-                                      QStringLiteral("mkv"), QStringLiteral("webm"), QStringLiteral("3gp"),
-                                      QStringLiteral("avi")}};
-    return group;
-}
-
-const FileTypeGroup& soundFiles() {
-    static const FileTypeGroup group{QStringLiteral("Sounds"),
-                                     {QStringLiteral("audio/*")},
-                                     {QStringLiteral("public.audio")},
-                                     {QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
-                                      QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("flac"),
-                                      QStringLiteral("opus"), QStringLiteral("wma")}};
-    return group;
-}
-
-const FileTypeGroup& photoFiles() {
-    static const FileTypeGroup group{QStringLiteral("Photos"),
-                                     {QStringLiteral("image/*")},
-                                     {QStringLiteral("public.image")},
-                                     {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                      QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("gif"),
-                                      QStringLiteral("heic")}};
-    return group;
-}
-
-QString nameOf(const QString& path) {
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
-}
-
-QString trackLabel(const EditTrack& track) {
-    return track.kind == TrackKind::video ? QStringLiteral("The video") : QLatin1Char('"') + track.name + QLatin1Char('"');
-}
-
-}  // namespace
-
 QString MediaEditPage::time(double seconds) { return editClock(seconds); }
 
-bool MediaEditPage::isImage(const QString& name) {
-    static const QRegularExpression images(QStringLiteral("\\.(jpe?g|png|webp|bmp|gif|heic)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return images.match(name).hasMatch();
-}
+bool MediaEditPage::isImage(const QString& name) { return MediaIntake::isImage(name); }
 
 MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, parent) {
     setFillsHeight(true);
@@ -220,7 +163,7 @@ QWidget* MediaEditPage::buildSelection(QWidget* parent) {
     connect(selectionBar_, &SelectionBar::volumeHeld, this, &MediaEditPage::hold);
     connect(selectionBar_, &SelectionBar::volumeReleased, this, &MediaEditPage::release);
     connect(selectionBar_, &SelectionBar::volumeMoved, this, [this](double volume) {
-        EditTrack* sound = selected_ ? trackWithId(*selected_) : nullptr;
+        EditTrack* sound = selected_ ? project_.trackWithId(*selected_) : nullptr;
         if (!sound || sound->kind != TrackKind::audio) return;
         change([&] {
             sound->volume = volume;
@@ -228,7 +171,7 @@ QWidget* MediaEditPage::buildSelection(QWidget* parent) {
         });
     });
     connect(selectionBar_, &SelectionBar::separatePressed, this, [this] {
-        EditTrack* sound = selected_ ? trackWithId(*selected_) : nullptr;
+        EditTrack* sound = selected_ ? project_.trackWithId(*selected_) : nullptr;
         if (sound) change([&] { sound->linked = false; });
     });
     connect(selectionBar_, &SelectionBar::editPressed, this, [this] {
@@ -269,13 +212,13 @@ QWidget* MediaEditPage::buildTools(QWidget* parent) {
         return button;
     };
     tool(QStringLiteral("movie"), QStringLiteral("Video"),
-         [this] { run(QStringLiteral("media edit: video"), [this] { return pick(videoFiles()); }); });
+         [this] { run(QStringLiteral("media edit: video"), [this] { return intake_.pickVideo(); }); });
     tool(QStringLiteral("library_music"), QStringLiteral("Add sound"),
-         [this] { run(QStringLiteral("media edit: sound"), [this] { return pick(soundFiles()); }); });
+         [this] { run(QStringLiteral("media edit: sound"), [this] { return intake_.pickSound(); }); });
     tool(QStringLiteral("attach_file"), QStringLiteral("Link"),
-         [this] { run(QStringLiteral("media edit: link"), [this] { return askLink(); }); });
+         [this] { run(QStringLiteral("media edit: link"), [this] { return intake_.askLink(); }); });
     tool(QStringLiteral("add_photo_alternate"), QStringLiteral("Add photo"),
-         [this] { run(QStringLiteral("media edit: photos"), [this] { return pickPhotos(); }); });
+         [this] { run(QStringLiteral("media edit: photos"), [this] { return intake_.pickPhotos(); }); });
     cropTool_ = tool(QStringLiteral("crop"), QStringLiteral("Crop"), [this] { toggleCrop(); });
     trimTool_ = tool(QStringLiteral("content_cut"), QStringLiteral("Trim"), [this] { addTrim(); });
     return row;
@@ -321,21 +264,18 @@ bool MediaEditPage::eventFilter(QObject* watched, QEvent* event) {
     return PageFrame::eventFilter(watched, event);
 }
 
-EditTrack* MediaEditPage::trackWithId(int id) {
-    if (project_.video && project_.video->id == id) return &*project_.video;
-    for (auto* list : {&project_.overlays, &project_.audio}) {
-        for (EditTrack& track : *list) {
-            if (track.id == id) return &track;
-        }
-    }
-    return nullptr;
-}
-
 void MediaEditPage::change(const std::function<void()>& apply) {
     apply();
     redraw();
     keepDraft();
 }
+
+void MediaEditPage::select(int trackId) {
+    selected_ = trackId;
+    selectedCut_.reset();
+}
+
+void MediaEditPage::markUnsaved() { unsaved_ = true; }
 
 void MediaEditPage::keepDraft() {
     if (!draftsOn_ || holding_) return;
@@ -377,284 +317,7 @@ QCoro::Task<> MediaEditPage::open(QString path) {
     draftsOn_ = true;
     redraw();
     if (!shown) co_return;
-    auto adding = addPath(path, nameOf(path));
-    co_await adding;
-}
-
-QCoro::Task<> MediaEditPage::addPath(QString path, QString name) {
-    if (isImage(name)) {
-        auto adding = addPhotos({{name, path}});
-        co_await adding;
-        co_return;
-    }
-    StillShown shown(this);
-    setBusy(QStringLiteral("Reading ") + name + QStringLiteral("…"));
-    auto probing = guarded(this, probeMedia(path));
-    const std::optional<MediaProbe> probe = co_await probing;
-    if (!shown) co_return;
-    setBusy(std::nullopt);
-    if (!probe) {
-        say(QStringLiteral("That is not a video or sound this editor can read."));
-        co_return;
-    }
-    auto placing = place(path, name, *probe);
-    co_await placing;
-}
-
-QCoro::Task<> MediaEditPage::place(QString path, QString name, MediaProbe probe) {
-    StillShown shown(this);
-    const double start = project_.isEmpty() ? 0 : project_.origin();
-    if (probe.hasVideo) {
-        if (project_.video) {
-            auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Replace the video?"),
-                                                     {.words = QStringLiteral("This editor holds one video. The new one "
-                                                                              "takes its place, and its sound.")}));
-            const bool replace = co_await asking;
-            if (!shown || !replace) co_return;
-        }
-        dropVideo();
-        EditTrack video;
-        video.id = project_.nextId();
-        video.kind = TrackKind::video;
-        video.path = path;
-        video.name = name;
-        video.length = probe.duration;
-        video.start = start;
-        project_.video = video;
-        unsaved_ = true;
-        if (probe.hasAudio) project_.addVideoSound(*project_.video);
-        redraw();
-        auto loading = loadVideo(video);
-        co_await loading;
-        if (!shown) co_return;
-        change([&] {
-            selected_ = video.id;
-            selectedCut_.reset();
-        });
-        playback_.seek(project_.origin());
-        for (const EditTrack& sound : project_.audio) {
-            if (sound.linked || !project_.lengthMismatch(sound)) continue;
-            auto askingLength = askLength(sound.id);
-            co_await askingLength;
-            break;
-        }
-    } else {
-        EditTrack sound;
-        sound.id = project_.nextId();
-        sound.kind = TrackKind::audio;
-        sound.path = path;
-        sound.name = name;
-        sound.length = probe.duration;
-        sound.start = start;
-        project_.audio.push_back(sound);
-        unsaved_ = true;
-        change([&] {
-            selected_ = sound.id;
-            selectedCut_.reset();
-        });
-        if (project_.lengthMismatch(project_.audio.back())) {
-            auto asking = askLength(sound.id);
-            co_await asking;
-        }
-    }
-    if (shown) redraw();
-}
-
-QCoro::Task<> MediaEditPage::askLength(int soundId) {
-    StillShown shown(this);
-    EditTrack* sound = trackWithId(soundId);
-    const auto pair = sound ? project_.lengthMismatch(*sound) : std::nullopt;
-    if (!pair) co_return;
-    const EditTrack longer = *pair->first;
-    const EditTrack shorter = *pair->second;
-    const QString words = trackLabel(longer) + QStringLiteral(" runs ") + time(longer.playLength()) + QStringLiteral(", ") +
-                          trackLabel(shorter).toLower() + QStringLiteral(" runs ") + time(shorter.playLength()) +
-                          QLatin1Char('.');
-    const QString extend = shorter.kind == TrackKind::video ? QStringLiteral("Extend the video (hold the last frame)")
-                                                            : QStringLiteral("Extend the sound (repeat it)");
-    VeltoDialogParts parts;
-    parts.icon = DialogIcon{.glyph = QStringLiteral("straighten")};
-    parts.title = QStringLiteral("The lengths differ");
-    parts.content = [words](QWidget* parent) {
-        auto* label = new QLabel(words, parent);
-        label->setWordWrap(true);
-        return label;
-    };
-    parts.actions = {DialogAction::closing(QStringLiteral("Leave them"), DialogButtonKind::text, QVariant()),
-                     DialogAction::closing(QStringLiteral("Trim ") + trackLabel(longer).toLower(), DialogButtonKind::text,
-                                           int(LengthFix::trimLonger)),
-                     DialogAction::closing(extend, DialogButtonKind::filled, int(LengthFix::extendShorter))};
-    auto asking = guarded(this, veltoDialog(this, std::move(parts)));
-    const std::optional<QVariant> answer = co_await asking;
-    if (!shown || !answer || !answer->isValid()) co_return;
-    sound = trackWithId(soundId);
-    const auto now = sound ? project_.lengthMismatch(*sound) : std::nullopt;
-    if (!now) co_return;
-    change([&] { EditProject::fixLength(*now, LengthFix(answer->toInt())); });
-}
-
-QCoro::Task<> MediaEditPage::addPhotos(std::vector<std::pair<QString, QString>> photos) {
-    if (photos.empty()) co_return;
-    StillShown shown(this);
-    const int count = int(photos.size());
-    std::optional<double> length;
-    if (project_.video || !project_.audio.empty()) {
-        auto asking = guarded(this, askPhotoLength(this, count, project_.video ? QStringLiteral("the video")
-                                                                               : QStringLiteral("the sound")));
-        length = co_await asking;
-    } else {
-        auto asking = guarded(this, askNumber(this, photoLength::shortest,
-                                              count == 1 ? QStringLiteral("How long does the photo show?")
-                                                         : QStringLiteral("How long does each photo show?"),
-                                              QStringLiteral("seconds"),
-                                              {.decimals = true, .initial = 5, .max = photoLength::longest,
-                                               .okLabel = QStringLiteral("Next")}));
-        length = co_await asking;
-    }
-    if (!shown || !length) co_return;
-
-    if (project_.video) {
-        auto choosing = askPhotoLayer();
-        const std::optional<int> chosen = co_await choosing;
-        if (!shown || !chosen) co_return;
-        const int layer = *chosen == 0 ? project_.newLayer() : *chosen;
-        // A new layer starts at the playhead; a chosen one goes on after its last photo.
-        double at = playback_.playhead();
-        if (*chosen != 0) {
-            const std::vector<EditTrack> there = project_.onLayer(*chosen);
-            if (!there.empty()) at = there.front().end();
-            for (const EditTrack& photo : there) at = std::max(at, photo.end());
-        }
-        const double each = *length > 0 ? *length : std::max((project_.video->end() - at) / count, 0.5);
-        int last = 0;
-        for (const auto& [name, path] : photos) {
-            EditTrack photo;
-            photo.id = project_.nextId();
-            photo.kind = TrackKind::video;
-            photo.isStill = true;
-            photo.path = path;
-            photo.name = name;
-            photo.length = each;
-            photo.layer = layer;
-            photo.start = at;
-            at += each;
-            project_.overlays.push_back(photo);
-            last = photo.id;
-        }
-        unsaved_ = true;
-        change([&] {
-            selected_ = last;
-            selectedCut_.reset();
-        });
-        co_return;
-    }
-
-    const double span = project_.span();
-    const double each = *length > 0 ? *length : (!project_.audio.empty() && span > 0.5 ? span / count : 5.0);
-    if (count == 1) {
-        EditTrack still;
-        still.id = project_.nextId();
-        still.kind = TrackKind::video;
-        still.isStill = true;
-        still.path = photos.front().second;
-        still.name = photos.front().first;
-        still.length = each;
-        still.start = project_.isEmpty() ? 0 : project_.origin();
-        project_.video = still;
-        unsaved_ = true;
-        change([&] {
-            selected_ = still.id;
-            selectedCut_.reset();
-        });
-        playback_.seek(project_.origin());
-        co_return;
-    }
-    setBusy(QStringLiteral("Creating slideshow…"));
-    std::vector<std::pair<QString, double>> slides;
-    for (const auto& [name, path] : photos) slides.emplace_back(path, each);
-    QString slideshow;
-    std::exception_ptr failure;
-    try {
-        auto making = guarded(this, makeSlideshow(slides));
-        slideshow = co_await making;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown) co_return;
-    setBusy(std::nullopt);
-    if (failure) {
-        say(errorText(failure));
-        co_return;
-    }
-    auto probing = guarded(this, probeMedia(slideshow));
-    const std::optional<MediaProbe> probe = co_await probing;
-    if (!shown) co_return;
-    if (!probe) {
-        say(QStringLiteral("Could not read the slideshow."));
-        co_return;
-    }
-    auto placing = place(slideshow, QStringLiteral("%1 photos").arg(count), *probe);
-    co_await placing;
-}
-
-QCoro::Task<std::optional<int>> MediaEditPage::askPhotoLayer() {
-    const std::vector<int> used = project_.layers();
-    if (used.empty()) co_return 0;
-    const double origin = project_.origin();
-    const Theme& theme = Theme::of(this);
-    std::vector<VeltoMenuItem> rows;
-    for (auto layer = used.rbegin(); layer != used.rend(); ++layer) {
-        const std::vector<EditTrack> photos = project_.onLayer(*layer);
-        double end = origin;
-        for (const EditTrack& photo : photos) end = std::max(end, photo.end());
-        const QString badge = QStringLiteral("#%1").arg(*layer);
-        rows.push_back({.leading =
-                            [badge](QWidget* parent) -> QWidget* {
-                                const Theme& look = Theme::of(parent);
-                                auto* round = new QLabel(badge, parent);
-                                const int across = look.metrics.spacing.xl + look.metrics.spacing.s;
-                                round->setFixedSize(across, across);
-                                round->setAlignment(Qt::AlignCenter);
-                                round->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
-                                                         .arg(look.scheme.primaryContainer.value_or(look.scheme.primary).name(),
-                                                              look.scheme.onPrimaryContainer.value_or(look.scheme.onPrimary).name())
-                                                         .arg(across / 2));
-                                return round;
-                            },
-                        .title = QStringLiteral("After the photos on layer #%1").arg(*layer),
-                        .subtitle = QStringLiteral("%1 there, ending at %2").arg(photos.size()).arg(time(end - origin)),
-                        .value = *layer});
-    }
-    rows.push_back({.icon = QStringLiteral("photo_library"),
-                    .colour = theme.scheme.primary,
-                    .title = QStringLiteral("A new photo layer"),
-                    .subtitle = QStringLiteral("#%1, on top, from the playhead").arg(project_.newLayer()),
-                    .value = 0});
-    auto asking = guarded(this, showVeltoMenuSheet<int>(this, {.items = rows, .title = QStringLiteral("Where do they go?")}));
-    co_return co_await asking;
-}
-
-QCoro::Task<> MediaEditPage::pick(FileTypeGroup types) {
-    StillShown shown(this);
-    auto choosing = guarded(this, OpenFileDialog::chooseOne(types, QStringLiteral("Add")));
-    const std::optional<QString> chosen = co_await choosing;
-    if (!shown || !chosen || chosen->isEmpty()) co_return;
-    auto adding = addPath(*chosen, nameOf(*chosen));
-    co_await adding;
-}
-
-QCoro::Task<> MediaEditPage::pickPhotos() {
-    StillShown shown(this);
-    auto choosing = guarded(this, OpenFileDialog::chooseSeveral(photoFiles(), QStringLiteral("Add")));
-    const std::optional<QStringList> chosen = co_await choosing;
-    if (!shown || !chosen) co_return;
-    std::vector<std::pair<QString, QString>> photos;
-    for (const QString& path : *chosen) {
-        if (!path.isEmpty()) photos.emplace_back(nameOf(path), path);
-    }
-    auto adding = addPhotos(std::move(photos));
+    auto adding = intake_.addFile(path);
     co_await adding;
 }
 
@@ -676,7 +339,7 @@ QCoro::Task<> MediaEditPage::editTrack(int id) {
     StillShown shown(this);
     playback_.stop();
     redraw();
-    const EditTrack* track = trackWithId(id);
+    const EditTrack* track = project_.trackWithId(id);
     if (!track) co_return;
     const double origin = project_.origin();
     const bool sound = track->kind == TrackKind::audio;
@@ -687,7 +350,7 @@ QCoro::Task<> MediaEditPage::editTrack(int id) {
     auto asking = guarded(this, editTrackSheet(this, *track, origin, project_.layers(), std::move(host)));
     const std::optional<TrackSheetAnswer> answer = co_await asking;
     if (!shown || !answer) co_return;
-    EditTrack* edited = trackWithId(id);
+    EditTrack* edited = project_.trackWithId(id);
     if (!edited) co_return;
     change([&] {
         if (answer->start) {
@@ -715,7 +378,7 @@ QCoro::Task<> MediaEditPage::editTrack(int id) {
 
 QCoro::Task<> MediaEditPage::openOwnEditor(int id) {
     StillShown shown(this);
-    const EditTrack* found = trackWithId(id);
+    const EditTrack* found = project_.trackWithId(id);
     if (!found) co_return;
     const EditTrack track = *found;
     std::optional<QString> path;
@@ -758,7 +421,7 @@ QCoro::Task<> MediaEditPage::openOwnEditor(int id) {
     if (!path || *path == track.path) co_return;
     if (track.isStill) {
         change([&] {
-            if (EditTrack* still = trackWithId(id)) still->path = *path;
+            if (EditTrack* still = project_.trackWithId(id)) still->path = *path;
             unsaved_ = true;
         });
         co_return;
@@ -770,7 +433,7 @@ QCoro::Task<> MediaEditPage::openOwnEditor(int id) {
         say(QStringLiteral("The edited file could not be read."));
         co_return;
     }
-    EditTrack* edited = trackWithId(id);
+    EditTrack* edited = project_.trackWithId(id);
     if (!edited) co_return;
     const bool isVideo = project_.video && project_.video->id == id;
     change([&] {
@@ -796,49 +459,6 @@ QCoro::Task<> MediaEditPage::openOwnEditor(int id) {
         auto loading = loadVideo(*project_.video);
         co_await loading;
     }
-}
-
-QCoro::Task<> MediaEditPage::askLink() {
-    StillShown shown(this);
-    auto asking = guarded(this, askText(this, QStringLiteral("Paste a link"),
-                                        {.hint = QStringLiteral("https://…/clip.mp4"),
-                                         .okLabel = QStringLiteral("Add"),
-                                         .kind = VeltoTextKind::url,
-                                         .below = [](QWidget* parent) {
-                                             auto* note = new QLabel(QStringLiteral(
-                                                                         "A direct link to a video or sound file. Pages on "
-                                                                         "YouTube and other video sites are not files and "
-                                                                         "cannot be downloaded here."),
-                                                                     parent);
-                                             note->setWordWrap(true);
-                                             Theme::of(parent).text.bodySmall.withColour(Theme::of(parent).mutedText()).applyTo(note);
-                                             return note;
-                                         }}));
-    const std::optional<QString> answer = co_await asking;
-    if (!shown || !answer || answer->trimmed().isEmpty()) co_return;
-    setBusy(QStringLiteral("Downloading…"));
-    const QUrl link(answer->trimmed());
-    QString file;
-    std::exception_ptr failure;
-    try {
-        auto downloading = guarded(this, downloadMedia(link, guardedCallback(this, [this](std::optional<double> share) {
-                                                           if (busy_) setBusy(busy_, share);
-                                                       })));
-        file = co_await downloading;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown) co_return;
-    setBusy(std::nullopt);
-    if (failure) {
-        say(errorText(failure));
-        co_return;
-    }
-    const QString last = link.path().section(QLatin1Char('/'), -1);
-    auto adding = addPath(file, last.isEmpty() ? QStringLiteral("Link") : last);
-    co_await adding;
 }
 
 QCoro::Task<bool> MediaEditPage::save() {
@@ -1013,7 +633,7 @@ void MediaEditPage::addTrim() {
 }
 
 void MediaEditPage::removeSelected() {
-    EditTrack* track = selected_ ? trackWithId(*selected_) : nullptr;
+    EditTrack* track = selected_ ? project_.trackWithId(*selected_) : nullptr;
     if (!track) return;
     const int id = track->id;
     change([&] {
@@ -1039,7 +659,7 @@ void MediaEditPage::redraw() {
     empty_->setVisible(empty);
     scroller_->setVisible(!empty);
     if (selectedCut_ && *selectedCut_ >= project_.cuts.size()) selectedCut_.reset();
-    if (selected_ && !trackWithId(*selected_)) selected_.reset();
+    if (selected_ && !project_.trackWithId(*selected_)) selected_.reset();
     timeline_->setSelection(selected_, selectedCut_);
     timeline_->setPlayhead(playback_.playhead());
     timeline_->refresh();
@@ -1048,7 +668,7 @@ void MediaEditPage::redraw() {
     preview_->update();
     cropTool_->setEnabled(project_.video.has_value());
     trimTool_->setEnabled(!empty);
-    selectionBar_->showSelection(project_, selected_ ? trackWithId(*selected_) : nullptr, selectedCut_);
+    selectionBar_->showSelection(project_, selected_ ? project_.trackWithId(*selected_) : nullptr, selectedCut_);
     busyLayer_->showBusy(busy_, progress_, export_ != nullptr);
 }
 

@@ -7,8 +7,8 @@
 #include "video_editor_advanced/src/edit_playback.h"
 #include "video_editor_advanced/src/edit_project.h"
 #include "video_editor_advanced/src/media_export.h"
-#include "video_editor_advanced/src/media_imports.h"
-#include "platform/src/file_type_group.h"
+#include "video_editor_advanced/src/ui/media_edit_session.h"
+#include "video_editor_advanced/src/ui/media_intake.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
 
@@ -35,7 +35,7 @@ class MediaPlayer;
 class MediaEditPreview;
 class SelectionBar;
 
-class MediaEditPage : public PageFrame {
+class MediaEditPage : public PageFrame, private MediaEditSession {
     Q_OBJECT
 public:
     static inline const QString draftKind = QStringLiteral("media_editor");
@@ -57,7 +57,7 @@ public:
     ~MediaEditPage() override;
 
     const EditProject& project() const { return project_; }
-    std::optional<QString> busyText() const { return busy_; }
+    std::optional<QString> busyText() const override { return busy_; }
     std::optional<double> progress() const { return progress_; }
     bool hasUnsavedWork() const { return unsaved_; }
     double playhead() const { return playback_.playhead(); }
@@ -82,44 +82,37 @@ protected:
 
 private:
     QCoro::Task<> open(QString path);
-    QCoro::Task<> addPath(QString path, QString name);
-    QCoro::Task<> place(QString path, QString name, MediaProbe probe);
-    QCoro::Task<> askLength(int soundId);
-    QCoro::Task<> addPhotos(std::vector<std::pair<QString, QString>> photos);
-    QCoro::Task<std::optional<int>> askPhotoLayer();
-    QCoro::Task<> pick(FileTypeGroup types);
-    QCoro::Task<> pickPhotos();
     QCoro::Task<> editTrack(int id);
     QCoro::Task<> openOwnEditor(int id);
     bool offersEditor(const EditTrack& track) const;
     void toggleCrop();
-    QCoro::Task<> askLink();
     QCoro::Task<bool> save();
     QCoro::Task<> confirmLeave();
     QCoro::Task<> newProject();
-    QCoro::Task<> loadVideo(EditTrack track);
-    void dropVideo();
+    QCoro::Task<> loadVideo(EditTrack track) override;
+    void dropVideo() override;
     void run(const QString& area, std::function<QCoro::Task<>()> work);
 
-    // One state change: the change, the redraw, then the draft.
-    void change(const std::function<void()>& apply);
+    void change(const std::function<void()>& apply) override;
+    void select(int trackId) override;
+    void markUnsaved() override;
     void keepDraft();
     void clearDraft();
     void hold();
     void release();
-    void say(const QString& text);
-    void setBusy(std::optional<QString> text, std::optional<double> progress = std::nullopt);
+    void say(const QString& text) override;
+    void setBusy(std::optional<QString> text, std::optional<double> progress = std::nullopt) override;
     void addTrim();
     void removeSelected();
-    EditTrack* trackWithId(int id);
 
     QWidget* buildTools(QWidget* parent);
     QWidget* buildSelection(QWidget* parent);
     void rebuildBar();
-    void redraw();
+    void redraw() override;
 
     EditProject project_;
     EditPlayback playback_{project_};
+    MediaIntake intake_{this, *this, project_, playback_};
     bool draftsOn_ = false;
     QString lastDraft_;
     bool holding_ = false;
