@@ -50,54 +50,14 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
     const Theme& theme = Theme::of(parent);
     auto* column = new QWidget(body());
     QVBoxLayout* layout = flushColumn(column);
-    preview_ = new MediaEditPreview(
-        project_, [this] { return playback_.playhead(); },
-        {.changed = [this](EditCrop edit) { change([&] { cropEdit_ = edit; }); },
-         .reset =
-             [this] {
-                 change([&] {
-                     cropEdit_ = EditCrop{};
-                     project_.crop.reset();
-                 });
-             },
-         .done =
-             [this] {
-                 change([&] {
-                     project_.crop = crop::isWhole(cropEdit_) ? std::nullopt : std::optional<EditCrop>(cropEdit_);
-                     unsaved_ = true;
-                     cropping_ = false;
-                 });
-             }},
-        column);
+    buildPreview(column);
     preview_->setFixedHeight(MediaEditPreview::shortHeight);
     layout->addWidget(preview_);
     transport_ = new EditTransport(playback_, project_, column);
     connect(transport_, &EditTransport::toggled, this, &MediaEditPage::redraw);
     layout->addWidget(transport_);
 
-    timeline_ = new EditTimeline(
-        project_,
-        {.hold = [this] { hold(); },
-         .release = [this] { release(); },
-         .moved = [this] { redraw(); },
-         .selectTrack =
-             [this](int id) {
-                 change([&] {
-                     selected_ = id;
-                     selectedCut_.reset();
-                 });
-             },
-         .selectCut =
-             [this](size_t cut, bool keepTrack) {
-                 change([&] {
-                     selectedCut_ = cut;
-                     if (!keepTrack) selected_.reset();
-                 });
-             },
-         .seek = [this](double time) { playback_.seek(time); },
-         // Delete does what the selection bar's remove button does, and only when it may.
-         .remove = [this] { selectionBar_->remove(selectedCut_.has_value()); }},
-        nullptr);
+    buildTimeline();
     zoomRow_ = new EditZoomRow(*timeline_, project_, column);
     connect(zoomRow_, &EditZoomRow::zoomed, this, &MediaEditPage::redraw);
     scroller_ = new QScrollArea(column);
@@ -107,24 +67,7 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
     scroller_->setFocusPolicy(Qt::NoFocus);  // Tab goes straight to the timeline's items
     scroller_->viewport()->installEventFilter(this);
     layout->addWidget(zoomRow_);
-    empty_ = new QWidget(column);
-    auto* emptyColumn = new QVBoxLayout(empty_);
-    const Spacing& space = theme.metrics.spacing;
-    emptyColumn->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
-    emptyColumn->setSpacing(space.s);
-    emptyColumn->addStretch();
-    auto* emptyTitle = new QLabel(QStringLiteral("Add a video or a sound to start"), empty_);
-    theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(emptyTitle);
-    auto* emptyWords = new QLabel(QStringLiteral("A video's sound becomes a track you can move, mute or save on its own. "
-                                                 "Add as many more sounds as you like."),
-                                  empty_);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(emptyWords);
-    for (QLabel* label : {emptyTitle, emptyWords}) {
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        emptyColumn->addWidget(label);
-    }
-    emptyColumn->addStretch();
+    buildEmpty(theme, column);
     layout->addWidget(empty_, 1);
     layout->addWidget(scroller_, 1);
     layout->addWidget(buildSelection(column));
@@ -145,6 +88,69 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
     QMetaObject::invokeMethod(
         this, [this, path] { run(QStringLiteral("media edit: open"), [this, path] { return open(path); }); },
         Qt::QueuedConnection);
+}
+
+void MediaEditPage::buildPreview(QWidget* parent) {
+    preview_ = new MediaEditPreview(
+        project_, [this] { return playback_.playhead(); },
+        {.changed = [this](EditCrop edit) { change([&] { cropEdit_ = edit; }); },
+         .reset =
+             [this] {
+                 change([&] {
+                     cropEdit_ = EditCrop{};
+                     project_.crop.reset();
+                 });
+             },
+         .done =
+             [this] {
+                 change([&] {
+                     project_.crop = crop::isWhole(cropEdit_) ? std::nullopt : std::optional<EditCrop>(cropEdit_);
+                     unsaved_ = true;
+                     cropping_ = false;
+                 });
+             }},
+        parent);
+}
+
+void MediaEditPage::buildTimeline() {
+    timeline_ = new EditTimeline(
+        project_,
+        {.hold = [this] { hold(); },
+         .release = [this] { release(); },
+         .moved = [this] { redraw(); },
+         .selectTrack = [this](int id) { change([&] { select(id); }); },
+         .selectCut =
+             [this](size_t cut, bool keepTrack) {
+                 change([&] {
+                     selectedCut_ = cut;
+                     if (!keepTrack) selected_.reset();
+                 });
+             },
+         .seek = [this](double time) { playback_.seek(time); },
+         // Delete does what the selection bar's remove button does, and only when it may.
+         .remove = [this] { selectionBar_->remove(selectedCut_.has_value()); }},
+        nullptr);
+}
+
+void MediaEditPage::buildEmpty(const Theme& theme, QWidget* parent) {
+    empty_ = new QWidget(parent);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    const Spacing& space = theme.metrics.spacing;
+    emptyColumn->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
+    emptyColumn->setSpacing(space.s);
+    emptyColumn->addStretch();
+    auto* emptyTitle = new QLabel(QStringLiteral("Add a video or a sound to start"), empty_);
+    theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(emptyTitle);
+    auto* emptyWords = new QLabel(QStringLiteral("A video's sound becomes a track you can move, mute or save on its own. "
+                                                 "Add as many more sounds as you like."),
+                                  empty_);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(emptyWords);
+    for (QLabel* label : {emptyTitle, emptyWords}) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(label);
+    }
+    emptyColumn->addStretch();
 }
 
 MediaEditPage::~MediaEditPage() {
@@ -177,7 +183,7 @@ QWidget* MediaEditPage::buildSelection(QWidget* parent) {
     connect(selectionBar_, &SelectionBar::editPressed, this, [this] {
         if (!selected_ || busy_) return;
         const int id = *selected_;
-        run(QStringLiteral("media edit: track"), [this, id] { return editTrack(id); });
+        run(QStringLiteral("media edit: track"), [this, id] { return tracks_.edit(id); });
     });
     connect(selectionBar_, &SelectionBar::removeCutPressed, this, [this] {
         if (!selectedCut_ || *selectedCut_ >= project_.cuts.size()) return;
@@ -327,138 +333,6 @@ void MediaEditPage::toggleCrop() {
         cropping_ = !cropping_;
         if (cropping_) cropEdit_ = project_.crop.value_or(EditCrop{});
     });
-}
-
-bool MediaEditPage::offersEditor(const EditTrack& track) const {
-    if (track.isStill) return bool(hooks.editPhoto);
-    if (track.kind == TrackKind::audio) return bool(hooks.editAudioRecording);
-    return bool(hooks.editVideo);
-}
-
-QCoro::Task<> MediaEditPage::editTrack(int id) {
-    StillShown shown(this);
-    playback_.stop();
-    redraw();
-    const EditTrack* track = project_.trackWithId(id);
-    if (!track) co_return;
-    const double origin = project_.origin();
-    const bool sound = track->kind == TrackKind::audio;
-    TrackSheetHost host{.moveLayer = guardedCallback(this, [this](int layer, bool up) {
-                            change([&] { project_.moveLayer(layer, up); });
-                        }),
-                        .offersEditor = offersEditor(*track)};
-    auto asking = guarded(this, editTrackSheet(this, *track, origin, project_.layers(), std::move(host)));
-    const std::optional<TrackSheetAnswer> answer = co_await asking;
-    if (!shown || !answer) co_return;
-    EditTrack* edited = project_.trackWithId(id);
-    if (!edited) co_return;
-    change([&] {
-        if (answer->start) {
-            const double start = origin + std::clamp(*answer->start, -3600.0, 86400.0);
-            if (project_.video && project_.video->id == id) {
-                project_.moveVideo(start);
-            } else {
-                edited->start = start;
-            }
-        }
-        if (answer->length) edited->setPlayLength(std::clamp(*answer->length, 0.2, 86400.0));
-        if (sound) {
-            edited->volume = answer->level;
-            if (MediaPlayer* player = playback_.playerOf(id)) player->setVolume(std::clamp(answer->level, 0.0, 1.0));
-        } else {
-            edited->opacity = answer->level;
-        }
-        unsaved_ = true;
-    });
-    if (answer->result == QLatin1String("editor")) {
-        auto opening = openOwnEditor(id);
-        co_await opening;
-    }
-}
-
-QCoro::Task<> MediaEditPage::openOwnEditor(int id) {
-    StillShown shown(this);
-    const EditTrack* found = project_.trackWithId(id);
-    if (!found) co_return;
-    const EditTrack track = *found;
-    std::optional<QString> path;
-    std::exception_ptr failure;
-    try {
-        if (track.isStill) {
-            QFile file(track.path);
-            if (!file.open(QIODevice::ReadOnly)) throw CameraMediaException(QStringLiteral("Could not read the photo."));
-            auto editing = guarded(this, hooks.editPhoto(this, file.readAll()));
-            const std::optional<QByteArray> bytes = co_await editing;
-            if (bytes && shown) {
-                const QString named = QStringLiteral("layer_%1.png")
-                                          .arg(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                   std::chrono::system_clock::now().time_since_epoch())
-                                                   .count());
-                const QString written = QDir(QDir::tempPath()).filePath(named);
-                QFile out(written);
-                if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush()) {
-                    throw CameraMediaException(QStringLiteral("Could not keep the edited photo."));
-                }
-                path = written;
-            }
-        } else if (track.kind == TrackKind::audio) {
-            auto editing = guarded(this, hooks.editAudioRecording(this, track.path));
-            path = co_await editing;
-        } else {
-            auto editing = guarded(this, hooks.editVideo(this, track.path));
-            path = co_await editing;
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown) co_return;
-    if (failure) {
-        say(errorText(failure));
-        co_return;
-    }
-    if (!path || *path == track.path) co_return;
-    if (track.isStill) {
-        change([&] {
-            if (EditTrack* still = project_.trackWithId(id)) still->path = *path;
-            unsaved_ = true;
-        });
-        co_return;
-    }
-    auto probing = guarded(this, probeMedia(*path));
-    const std::optional<MediaProbe> probe = co_await probing;
-    if (!shown) co_return;
-    if (!probe) {
-        say(QStringLiteral("The edited file could not be read."));
-        co_return;
-    }
-    EditTrack* edited = project_.trackWithId(id);
-    if (!edited) co_return;
-    const bool isVideo = project_.video && project_.video->id == id;
-    change([&] {
-        edited->path = *path;
-        edited->length = probe->duration;
-        edited->trimmedTo.reset();
-        edited->extendedTo.reset();
-        if (edited->kind == TrackKind::audio) edited->linked = false;
-        if (isVideo) {
-            for (EditTrack& sound : project_.audio) {
-                if (!sound.linked || sound.path != track.path) continue;
-                sound.path = *path;
-                sound.length = probe->duration;
-                sound.trimmedTo.reset();
-                sound.extendedTo.reset();
-                playback_.dropPlayer(sound.id);
-            }
-        }
-        unsaved_ = true;
-    });
-    playback_.dropPlayer(id);
-    if (isVideo) {
-        auto loading = loadVideo(*project_.video);
-        co_await loading;
-    }
 }
 
 QCoro::Task<bool> MediaEditPage::save() {

@@ -9,6 +9,7 @@
 #include "video_editor_advanced/src/media_export.h"
 #include "video_editor_advanced/src/ui/media_edit_session.h"
 #include "video_editor_advanced/src/ui/media_intake.h"
+#include "video_editor_advanced/src/ui/track_editing.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
 
@@ -34,6 +35,7 @@ class EditZoomRow;
 class MediaPlayer;
 class MediaEditPreview;
 class SelectionBar;
+struct Theme;
 
 class MediaEditPage : public PageFrame, private MediaEditSession {
     Q_OBJECT
@@ -82,9 +84,6 @@ protected:
 
 private:
     QCoro::Task<> open(QString path);
-    QCoro::Task<> editTrack(int id);
-    QCoro::Task<> openOwnEditor(int id);
-    bool offersEditor(const EditTrack& track) const;
     void toggleCrop();
     QCoro::Task<bool> save();
     QCoro::Task<> confirmLeave();
@@ -105,6 +104,10 @@ private:
     void addTrim();
     void removeSelected();
 
+    void buildPreview(QWidget* parent);
+    // Without a parent: the scroll area takes it.
+    void buildTimeline();
+    void buildEmpty(const Theme& theme, QWidget* parent);
     QWidget* buildTools(QWidget* parent);
     QWidget* buildSelection(QWidget* parent);
     void rebuildBar();
@@ -113,6 +116,7 @@ private:
     EditProject project_;
     EditPlayback playback_{project_};
     MediaIntake intake_{this, *this, project_, playback_};
+    TrackEditing tracks_{this, *this, project_, playback_};
     bool draftsOn_ = false;
     QString lastDraft_;
     bool holding_ = false;
