@@ -46,7 +46,6 @@ namespace {
 
 const QString draftKind = QStringLiteral("audio_edit");
 const QString cancelled = QStringLiteral("Cancelled. Nothing was changed.");
-constexpr int historyLimit = 30;
 constexpr std::chrono::milliseconds tickPeriod{50};
 
 QString failureText(std::exception_ptr error) {
@@ -166,8 +165,8 @@ AudioEditPage::~AudioEditPage() {
     ticker_.cancel();
     if (voice_) engine_.stop(*voice_);
     if (source_) engine_.free(*source_);
-    if (current_ >= 0 && !changed() && !clip_ && output_ == OutputSettings{}) {
-        QDir(workFolder_).removeRecursively();
+    if (work_.current() >= 0 && !changed() && !work_.clip() && output_ == OutputSettings{}) {
+        work_.remove();
         startTask(QStringLiteral("audio edit draft"), MediaDrafts::instance().clear(draftKind, setup_.path));
     }
 }
@@ -266,16 +265,6 @@ void AudioEditPage::showEvent(QShowEvent* event) {
     redraw();
 }
 
-QString AudioEditPage::fresh(const QString& prefix) {
-    // A name an earlier opening left in the same millisecond is passed over, never written over.
-    QString path;
-    do {
-        path = QDir(workFolder_).filePath(prefix + QLatin1Char('-') + QString::number(Clock::nowUtc().millis()) +
-                                          QLatin1Char('-') + QString::number(freshCounter_++) + QStringLiteral(".wav"));
-    } while (QFileInfo::exists(path));
-    return path;
-}
-
 QCoro::Task<> AudioEditPage::open() {
     try {
         if (!engine_.isInitialised()) {
@@ -284,34 +273,28 @@ QCoro::Task<> AudioEditPage::open() {
         }
         const QString support = AppFolders::support();
         if (support.isEmpty()) throw std::runtime_error("there is no folder for the work");
-        workFolder_ = QDir(QDir(support).filePath(QStringLiteral("audio_edit"))).filePath(workFingerprint(setup_.path));
-        if (!QDir().mkpath(workFolder_)) throw std::runtime_error("the work folder cannot be made");
+        work_.setFolder(QDir(QDir(support).filePath(QStringLiteral("audio_edit"))).filePath(workFingerprint(setup_.path)));
+        if (!QDir().mkpath(work_.folder())) throw std::runtime_error("the work folder cannot be made");
         auto loading = guarded(this, MediaDrafts::instance().load(draftKind, setup_.path));
         const std::optional<Json> draft = co_await loading;
 
         QString start;
         const std::optional<QString> work = draft ? json::optionalText(*draft, "work") : std::nullopt;
-        if (work && QFileInfo(*work).isFile()) {
+        const bool resumed = work && QFileInfo(*work).isFile();
+        if (resumed) {
             start = *work;
         } else {
-            start = fresh(QStringLiteral("step"));
+            start = work_.fresh(QStringLiteral("step"));
             auto copying = guarded(this, audioPreviewWav(setup_.path));
             const QString copy = co_await copying;
             if (!QFile::rename(copy, start)) {
                 if (!QFile::copy(copy, start)) throw std::runtime_error("the sound could not be put in the work folder");
                 QFile::remove(copy);
             }
-            firstWork_ = start;
         }
         const std::optional<QString> clip = draft ? json::optionalText(*draft, "clip") : std::nullopt;
-        if (clip && QFileInfo(*clip).isFile()) clip_ = *clip;
-        for (const QFileInfo& file : QDir(workFolder_).entryInfoList(QDir::Files | QDir::Hidden)) {
-            const QString path = file.absoluteFilePath();
-            if (path != QFileInfo(start).absoluteFilePath() && (!clip_ || path != QFileInfo(*clip_).absoluteFilePath()))
-                QFile::remove(path);
-        }
-        history_ = {start};
-        current_ = 0;
+        work_.begin(start, !resumed, clip && QFileInfo(*clip).isFile() ? clip : std::nullopt);
+        work_.sweep();
         if (draft) output_ = OutputSettings::fromDraft(*draft);
         auto showing = guarded(this, show(start));
         co_await showing;
@@ -388,26 +371,20 @@ void AudioEditPage::step(const QString& label, SoundPieces pieces, StepOptions o
 }
 
 void AudioEditPage::ensureRoom() const {
-    const qint64 free = freeBytes ? freeBytes(workFolder_) : QStorageInfo(workFolder_).bytesAvailable();
+    const qint64 free = freeBytes ? freeBytes(work_.folder()) : QStorageInfo(work_.folder()).bytesAvailable();
     if (free < 2 * QFileInfo(currentWav()).size())
         throw CameraMediaException(QStringLiteral("There is not enough free space on this computer for this edit."));
 }
 
 QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options) {
     ensureRoom();
-    const QString out = fresh(QStringLiteral("step"));
+    const QString out = work_.fresh(QStringLiteral("step"));
     QStringList inputs{currentWav()};
     if (options.other) inputs << *options.other;
     const QString layout = options.layout.value_or(channels() == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"));
     auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out, runCancel()));
     co_await rendering;
-    while (history_.size() > current_ + 1) forget(history_.takeLast());
-    history_.append(out);
-    ++current_;
-    while (history_.size() > historyLimit) {
-        forget(history_.takeFirst());
-        --current_;
-    }
+    work_.push(out);
     selection_ = options.select;
     if (options.moveTo) playLine_ = *options.moveTo;
     auto showing = guarded(this, show(out));
@@ -415,24 +392,10 @@ QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options)
     keepDraft();
 }
 
-void AudioEditPage::setClip(const QString& path) {
-    if (clip_ && !history_.contains(*clip_)) {
-        const QString old = *clip_;
-        clip_.reset();
-        forget(old);
-    }
-    clip_ = path;
-}
-
-void AudioEditPage::forget(const QString& path) {
-    if (path == firstWork_ || path == clip_) return;
-    QFile::remove(path);
-}
-
 void AudioEditPage::keepDraft() {
-    if (current_ < 0) return;
+    if (work_.current() < 0) return;
     Json draft{{"work", currentWav().toStdString()}};
-    if (clip_) draft["clip"] = clip_->toStdString();
+    if (work_.clip()) draft["clip"] = work_.clip()->toStdString();
     draft["volume"] = output_.volume;
     draft["speed"] = output_.speed;
     draft["keepPitch"] = output_.keepPitch;
@@ -469,29 +432,29 @@ void AudioEditPage::zoom(double factor) {
 }
 
 void AudioEditPage::undo() {
-    if (busy_ || current_ < 1) return;
+    if (busy_ || !work_.canUndo()) return;
     run(QStringLiteral("Undoing…"), [this]() -> QCoro::Task<> {
-        const int target = current_ - 1;
-        auto showing = guarded(this, show(history_[target]));
+        const int target = work_.current() - 1;
+        auto showing = guarded(this, show(work_.states()[target]));
         co_await showing;
-        current_ = target;
+        work_.moveTo(target);
         keepDraft();
     });
 }
 
 void AudioEditPage::redo() {
-    if (busy_ || current_ >= history_.size() - 1) return;
+    if (busy_ || !work_.canRedo()) return;
     run(QStringLiteral("Redoing…"), [this]() -> QCoro::Task<> {
-        const int target = current_ + 1;
-        auto showing = guarded(this, show(history_[target]));
+        const int target = work_.current() + 1;
+        auto showing = guarded(this, show(work_.states()[target]));
         co_await showing;
-        current_ = target;
+        work_.moveTo(target);
         keepDraft();
     });
 }
 
 bool AudioEditPage::changed() const {
-    if (current_ >= 0 && currentWav() != firstWork_) return true;
+    if (work_.moved()) return true;
     return output_.volume != 1 || output_.speed != 1 || output_.semitones != 0;
 }
 
@@ -533,7 +496,7 @@ QCoro::Task<> AudioEditPage::finish() {
     if (voice_) engine_.stop(*std::exchange(voice_, std::nullopt));
     if (source_) engine_.free(*std::exchange(source_, std::nullopt));
     playing_ = false;
-    QDir(workFolder_).removeRecursively();
+    work_.remove();
 }
 
 void AudioEditPage::cancel() {
@@ -633,8 +596,8 @@ void AudioEditPage::redraw() {
     const ColorScheme& s = theme.scheme;
     const bool ready = wav_.has_value();
     const bool busy = busy_.has_value();
-    undo_->setEnabled(ready && !busy && current_ >= 1);
-    redo_->setEnabled(ready && !busy && current_ < history_.size() - 1);
+    undo_->setEnabled(ready && !busy && work_.canUndo());
+    redo_->setEnabled(ready && !busy && work_.canRedo());
     done_->button()->setEnabled(ready && !busy);
     if (!ready) {
         states_->setCurrentIndex(opened_ && error_ ? 1 : 0);

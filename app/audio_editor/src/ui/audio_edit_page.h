@@ -5,6 +5,7 @@
 // work folder of the recording's own; the page walks those files for undo and redo and keeps a
 // draft, so leaving and opening the same recording again resumes the work. Done writes AAC.
 #include "audio_editor/src/audio_edit_rules.h"
+#include "audio_editor/src/sound_history.h"
 #include "audio_editor/src/sound_steps.h"
 #include "audio_editor/src/sound_wav.h"
 #include "platform/src/sound_engine.h"
@@ -83,12 +84,14 @@ public:
     MsRange view() const { return view_; }
     std::optional<MsRange> selection() const { return selection_; }
     qint64 playLine() const { return playLine_; }
-    const QStringList& history() const { return history_; }
-    int currentIndex() const { return current_; }
-    QString currentWav() const { return current_ >= 0 ? history_[current_] : QString(); }
-    std::optional<QString> clip() const { return clip_; }
+    const QStringList& history() const { return work_.states(); }
+    int currentIndex() const { return work_.current(); }
+    QString currentWav() const { return work_.currentWav(); }
+    std::optional<QString> clip() const { return work_.clip(); }
     std::optional<QString> errorText() const { return error_; }
-    QString workFolder() const { return workFolder_; }
+    QString workFolder() const { return work_.folder(); }
+    // The states' files, for the tools that write a clip.
+    SoundHistory& work() { return work_; }
     const OutputSettings& output() const { return output_; }
     SoundEngine& engine() const { return engine_; }
     std::optional<SoundEngine::Handle> voice() const { return voice_; }
@@ -104,14 +107,11 @@ public:
     void step(const QString& label, SoundPieces pieces, StepOptions options = {});
     // The same inside an action already running.
     QCoro::Task<> renderStep(SoundPieces pieces, StepOptions options);
-    QString fresh(const QString& prefix);
     // Throws the free-space sentence when the work folder's disk has less room than two copies
     // of the current sound, before a step writes its new state.
     void ensureRoom() const;
     // The bytes free on the disk of `folder`; tests replace it.
     static inline std::function<qint64(const QString& folder)> freeBytes;
-    void setClip(const QString& path);
-    void forget(const QString& path);
     void keepDraft();
     void setSelection(std::optional<MsRange> selection);
     void setView(MsRange view);
@@ -149,20 +149,15 @@ private:
     std::optional<SoundEngine::Handle> source_;
     std::optional<SoundEngine::Handle> voice_;
     Timer ticker_;
-    QString workFolder_;
-    QStringList history_;
-    int current_ = -1;
-    std::optional<QString> firstWork_;
+    SoundHistory work_;
     std::optional<SoundWav> wav_;
     MsRange view_{0, 1};
     std::optional<MsRange> selection_;
     qint64 playLine_ = 0;
     bool playing_ = false;
-    std::optional<QString> clip_;
     OutputSettings output_;
     std::optional<QString> busy_;
     std::optional<QString> error_;
-    int freshCounter_ = 0;
     bool cancelling_ = false;
     std::shared_ptr<FFmpegCancel> runCancel_;
     bool opened_ = false;  // opening finished, well or not
