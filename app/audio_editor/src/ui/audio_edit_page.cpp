@@ -46,7 +46,6 @@ namespace {
 
 const QString draftKind = QStringLiteral("audio_edit");
 const QString cancelled = QStringLiteral("Cancelled. Nothing was changed.");
-constexpr std::chrono::milliseconds tickPeriod{50};
 
 QString failureText(std::exception_ptr error) {
     try {
@@ -114,7 +113,7 @@ QCoro::Task<std::optional<QString>> editAudioRecording(const QWidget* context, Q
 }
 
 AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget* parent)
-    : QWidget(parent), setup_(std::move(setup)), engine_(engine) {
+    : QWidget(parent), setup_(std::move(setup)), preview_(engine) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     const QString title = setup_.name.value_or(QStringLiteral("Edit sound"));
@@ -162,9 +161,7 @@ AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget*
 AudioEditPage::~AudioEditPage() {
     // Leaving without Done keeps the draft and the work folder for the next opening, unless they
     // hold nothing to resume: the first copy alone, no clip and the output as it starts.
-    ticker_.cancel();
-    if (voice_) engine_.stop(*voice_);
-    if (source_) engine_.free(*source_);
+    preview_.release();
     if (work_.current() >= 0 && !changed() && !work_.clip() && output_ == OutputSettings{}) {
         work_.remove();
         startTask(QStringLiteral("audio edit draft"), MediaDrafts::instance().clear(draftKind, setup_.path));
@@ -267,8 +264,8 @@ void AudioEditPage::showEvent(QShowEvent* event) {
 
 QCoro::Task<> AudioEditPage::open() {
     try {
-        if (!engine_.isInitialised()) {
-            auto starting = guarded(this, engine_.init());
+        if (!preview_.engine().isInitialised()) {
+            auto starting = guarded(this, preview_.engine().init());
             co_await starting;
         }
         const QString support = AppFolders::support();
@@ -315,9 +312,8 @@ QCoro::Task<> AudioEditPage::open() {
 
 QCoro::Task<> AudioEditPage::show(QString path) {
     pausePreview();
-    SoundEngine& engine = engine_;
-    if (voice_) engine.stop(*std::exchange(voice_, std::nullopt));
-    if (source_) engine.free(*std::exchange(source_, std::nullopt));
+    SoundEngine& engine = preview_.engine();
+    preview_.release();
     auto reading = guarded(this, SoundWav::read(path));
     auto loading = engine.load(path);
     const SoundEngine::Handle source = co_await loading;
@@ -331,7 +327,7 @@ QCoro::Task<> AudioEditPage::show(QString path) {
         throw;
     }
     const qint64 l = std::max<qint64>(wav.lengthMs, 1);
-    source_ = source;
+    preview_.take(source);
     const bool whole = !wav_ || (view_.start == 0 && view_.end >= wav_->lengthMs);
     wav_ = std::move(wav);
     if (whole || view_.end > l) view_ = {0, l};
@@ -415,13 +411,7 @@ void AudioEditPage::setView(MsRange view) {
 
 void AudioEditPage::moveTo(qint64 ms) {
     playLine_ = ms;
-    if (voice_ && engine_.isValid(*voice_)) {
-        try {
-            engine_.seek(*voice_, double(ms));
-        } catch (const std::exception& error) {
-            debugLine(QStringLiteral("preview seek: ") + QString::fromUtf8(error.what()));
-        }
-    }
+    preview_.seek(ms);
     redraw();
 }
 
@@ -460,7 +450,7 @@ bool AudioEditPage::changed() const {
 
 void AudioEditPage::done() {
     if (!wav_ || busy_) return;
-    if (playing_) {
+    if (preview_.playing()) {
         error_ = QStringLiteral("Stop the sound you are playing first, then tap Done.");
         redraw();
         return;
@@ -492,10 +482,7 @@ void AudioEditPage::done() {
 QCoro::Task<> AudioEditPage::finish() {
     auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, setup_.path));
     co_await clearing;
-    ticker_.cancel();
-    if (voice_) engine_.stop(*std::exchange(voice_, std::nullopt));
-    if (source_) engine_.free(*std::exchange(source_, std::nullopt));
-    playing_ = false;
+    preview_.release();
     work_.remove();
 }
 
@@ -509,82 +496,46 @@ void AudioEditPage::cancel() {
 qint64 AudioEditPage::playEnd() const { return selection_ ? selection_->end : length(); }
 
 void AudioEditPage::playPause() {
-    if (!source_ || busy_) return;
-    if (playing_ && voice_) {
+    if (!preview_.loaded() || busy_) return;
+    if (preview_.playing() && preview_.voice()) {
         pausePreview();
         return;
     }
     qint64 from = playLine_;
     if (selection_ && (playLine_ < selection_->start || playLine_ >= selection_->end)) from = selection_->start;
     if (from >= length() - 10) from = 0;
-    try {
-        if (!voice_ || !engine_.isValid(*voice_)) {
-            if (voice_) engine_.stop(*voice_);
-            voice_ = engine_.play(*source_, output_.volume, true);
-        }
-        engine_.seek(*voice_, double(from));
-        applyAll();
-        engine_.setPaused(*voice_, false);
-    } catch (const std::exception& error) {
-        // The preview stays off; nothing is shown for it.
-        debugLine(QStringLiteral("preview: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    ticker_ = Timer::periodic(tickPeriod, [this] { tick(); }, this);
-    playing_ = true;
+    if (!preview_.play(from, output_, [this] { tick(); }, this)) return;
     playLine_ = from;
     redraw();
 }
 
 void AudioEditPage::pausePreview() {
-    if (voice_ && engine_.isValid(*voice_)) engine_.setPaused(*voice_, true);
-    ticker_.cancel();
-    if (playing_) {
-        playing_ = false;
-        redraw();
-    }
+    if (preview_.pause()) redraw();
 }
 
 void AudioEditPage::tick() {
-    if (!voice_) return;
-    if (engine_.isValid(*voice_)) {
-        const auto position = qint64(std::floor(engine_.position(*voice_)));
-        if (position < playEnd()) {
-            playLine_ = position;
+    if (!preview_.voice()) return;
+    if (const std::optional<qint64> position = preview_.position()) {
+        if (*position < playEnd()) {
+            playLine_ = *position;
             if (playLine_ < view_.start || playLine_ > view_.end) {
                 const qint64 span = view_.length();
-                const qint64 start = std::clamp<qint64>(position, 0, std::max<qint64>(length() - span, 0));
+                const qint64 start = std::clamp<qint64>(*position, 0, std::max<qint64>(length() - span, 0));
                 view_ = {start, start + span};
             }
         } else {
-            engine_.setPaused(*voice_, true);
-            ticker_.cancel();
-            playing_ = false;
+            preview_.pause();
             playLine_ = selection_ ? selection_->start : 0;
         }
     } else {
-        ticker_.cancel();
-        playing_ = false;
+        preview_.pause();
     }
     redraw();
 }
 
-void AudioEditPage::applyAll() {
-    if (!voice_ || !engine_.isValid(*voice_)) return;
-    engine_.setSpeed(*voice_, output_.speed);
-    engine_.setVolume(*voice_, output_.volume);
-    applyPitch();
-}
+void AudioEditPage::applyAll() { preview_.apply(output_); }
 
-void AudioEditPage::applyPitch() {
-    if (!source_ || !voice_) return;
-    const double factor = audioPitchFactor(output_.keepPitch, output_.semitones, output_.speed);
-    try {
-        engine_.setPitchShift(*source_, *voice_, std::clamp(factor / output_.speed, 0.05, 3.0));
-    } catch (const std::exception& error) {
-        debugLine(QStringLiteral("preview pitch: ") + QString::fromUtf8(error.what()));
-    }
-}
+void AudioEditPage::applyPitch() { preview_.applyPitch(output_); }
 
 void AudioEditPage::setOutput(OutputSettings output) {
     output_ = output;
@@ -609,9 +560,9 @@ void AudioEditPage::redraw() {
     waveform_->setShown(shown);
     overview_->setShown(shown);
 
-    const QString playLabel = playing_ ? QStringLiteral("Pause")
+    const QString playLabel = preview_.playing() ? QStringLiteral("Pause")
                                        : (selection_ ? QStringLiteral("Play the selection") : QStringLiteral("Play"));
-    setIconLabel(play_, playing_ ? QStringLiteral("pause") : QStringLiteral("play_arrow"), playLabel, s.onPrimary, 32);
+    setIconLabel(play_, preview_.playing() ? QStringLiteral("pause") : QStringLiteral("play_arrow"), playLabel, s.onPrimary, 32);
     play_->setEnabled(!busy);
     timeLine_->setText(editTime(double(playLine_)) + QStringLiteral(" of ") + editTime(double(length())));
     selectionLine_->setText(selection_ ? QStringLiteral("Selected ") + editTime(double(selection_->start)) +

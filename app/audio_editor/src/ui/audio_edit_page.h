@@ -6,10 +6,10 @@
 // draft, so leaving and opening the same recording again resumes the work. Done writes AAC.
 #include "audio_editor/src/audio_edit_rules.h"
 #include "audio_editor/src/sound_history.h"
+#include "audio_editor/src/sound_preview.h"
 #include "audio_editor/src/sound_steps.h"
 #include "audio_editor/src/sound_wav.h"
 #include "platform/src/sound_engine.h"
-#include "toolkit_core/src/timers.h"
 
 #include <QMetaType>
 #include <QStringList>
@@ -78,7 +78,7 @@ public:
     const AudioEditSetup& setup() const { return setup_; }
     bool isReady() const { return wav_.has_value(); }
     bool isBusy() const { return busy_.has_value(); }
-    bool isPlaying() const { return playing_; }
+    bool isPlaying() const { return preview_.playing(); }
     qint64 length() const { return wav_ ? wav_->lengthMs : 0; }
     int channels() const { return wav_ ? wav_->channels : 0; }
     MsRange view() const { return view_; }
@@ -93,8 +93,8 @@ public:
     // The states' files, for the tools that write a clip.
     SoundHistory& work() { return work_; }
     const OutputSettings& output() const { return output_; }
-    SoundEngine& engine() const { return engine_; }
-    std::optional<SoundEngine::Handle> voice() const { return voice_; }
+    SoundEngine& engine() const { return preview_.engine(); }
+    std::optional<SoundEngine::Handle> voice() const { return preview_.voice(); }
     SoundWaveform* waveform() const { return waveform_; }
     SoundOverview* overview() const { return overview_; }
 
@@ -145,16 +145,12 @@ private:
     void buildContent();
 
     AudioEditSetup setup_;
-    SoundEngine& engine_;
-    std::optional<SoundEngine::Handle> source_;
-    std::optional<SoundEngine::Handle> voice_;
-    Timer ticker_;
+    SoundPreview preview_;
     SoundHistory work_;
     std::optional<SoundWav> wav_;
     MsRange view_{0, 1};
     std::optional<MsRange> selection_;
     qint64 playLine_ = 0;
-    bool playing_ = false;
     OutputSettings output_;
     std::optional<QString> busy_;
     std::optional<QString> error_;
