@@ -10,16 +10,13 @@
 #include "video_editor_advanced/src/ui/selection_bar.h"
 #include "video_editor_advanced/src/ui/track_edit_sheet.h"
 #include "media/src/camera_media_exception.h"
-#include "media/src/media_drafts.h"
 #include "media/src/media_player.h"
-#include "platform/src/json.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-#include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_dialog.h"
@@ -283,26 +280,12 @@ void MediaEditPage::select(int trackId) {
 
 void MediaEditPage::markUnsaved() { unsaved_ = true; }
 
-void MediaEditPage::keepDraft() {
-    if (!draftsOn_ || holding_) return;
-    const QString text = QString::fromUtf8(json::dump(project_.toJson()));
-    if (text == lastDraft_) return;
-    lastDraft_ = text;
-    if (project_.isEmpty()) {
-        clearDraft();
-    } else {
-        MediaDrafts::instance().save(draftKind, draftKey, project_.toJson());
-    }
-}
+void MediaEditPage::keepDraft() { draft_.keep(project_); }
 
-void MediaEditPage::clearDraft() {
-    startTask(QStringLiteral("media edit: clear draft"), MediaDrafts::instance().clear(draftKind, draftKey));
-}
-
-void MediaEditPage::hold() { holding_ = true; }
+void MediaEditPage::hold() { draft_.hold(); }
 
 void MediaEditPage::release() {
-    change([&] { holding_ = false; });
+    change([&] { draft_.release(); });
 }
 
 void MediaEditPage::say(const QString& text) {
@@ -319,8 +302,7 @@ void MediaEditPage::setBusy(std::optional<QString> text, std::optional<double> p
 
 QCoro::Task<> MediaEditPage::open(QString path) {
     StillShown shown(this);
-    lastDraft_ = QString::fromUtf8(json::dump(project_.toJson()));
-    draftsOn_ = true;
+    draft_.start(project_);
     redraw();
     if (!shown) co_return;
     auto adding = intake_.addFile(path);
@@ -382,8 +364,8 @@ QCoro::Task<bool> MediaEditPage::save() {
         co_return false;
     }
     unsaved_ = false;
-    draftsOn_ = false;
-    auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, draftKey));
+    draft_.stop();
+    auto clearing = guarded(this, MediaEditDraft::clear());
     co_await clearing;
     if (shown) Navigator::close(this, file);
     co_return true;
@@ -417,8 +399,8 @@ QCoro::Task<> MediaEditPage::confirmLeave() {
     if (!shown || !answer || busy_) co_return;
     if (answer->toString() == QLatin1String("discard")) {
         unsaved_ = false;
-        draftsOn_ = false;
-        auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, draftKey));
+        draft_.stop();
+        auto clearing = guarded(this, MediaEditDraft::clear());
         co_await clearing;
         if (shown) Navigator::close(this);
     } else if (answer->toString() == QLatin1String("save")) {

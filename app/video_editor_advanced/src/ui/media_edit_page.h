@@ -6,6 +6,7 @@
 // with Stop, and closes the page with the written file.
 #include "video_editor_advanced/src/edit_playback.h"
 #include "video_editor_advanced/src/edit_project.h"
+#include "video_editor_advanced/src/media_edit_draft.h"
 #include "video_editor_advanced/src/media_export.h"
 #include "video_editor_advanced/src/ui/media_edit_session.h"
 #include "video_editor_advanced/src/ui/media_intake.h"
@@ -40,8 +41,8 @@ struct Theme;
 class MediaEditPage : public PageFrame, private MediaEditSession {
     Q_OBJECT
 public:
-    static inline const QString draftKind = QStringLiteral("media_editor");
-    static inline const QString draftKey = QStringLiteral("project");
+    static inline const QString draftKind = MediaEditDraft::kind;
+    static inline const QString draftKey = MediaEditDraft::key;
 
     // The suite's own editors, filled at start-up; a track whose editor is missing offers none.
     struct Hooks {
@@ -96,7 +97,6 @@ private:
     void select(int trackId) override;
     void markUnsaved() override;
     void keepDraft();
-    void clearDraft();
     void hold();
     void release();
     void say(const QString& text) override;
@@ -117,9 +117,7 @@ private:
     EditPlayback playback_{project_};
     MediaIntake intake_{this, *this, project_, playback_};
     TrackEditing tracks_{this, *this, project_, playback_};
-    bool draftsOn_ = false;
-    QString lastDraft_;
-    bool holding_ = false;
+    MediaEditDraft draft_;
     std::optional<int> selected_;
     std::optional<size_t> selectedCut_;
     std::optional<QString> busy_;
