@@ -115,8 +115,8 @@ QCoro::Task<> MediaIntake::place(QString path, QString name, MediaProbe probe) {
     if (probe.hasVideo) {
         if (project_.video) {
             auto asking = guarded(page_, veltoConfirm(page_, QStringLiteral("Replace the video?"),
-                                                     {.words = QStringLiteral("This editor holds one video. The new one "
-                                                                              "takes its place, and its sound.")}));
+                                                      {.words = QStringLiteral("This editor holds one video. The new one "
+                                                                               "takes its place, and its sound.")}));
             const bool replace = co_await asking;
             if (!shown || !replace) co_return;
         }
@@ -135,9 +135,7 @@ QCoro::Task<> MediaIntake::place(QString path, QString name, MediaProbe probe) {
         auto loading = session_.loadVideo(video);
         co_await loading;
         if (!shown) co_return;
-        session_.change([&] {
-            session_.select(video.id);
-        });
+        session_.change([&] { session_.select(video.id); });
         playback_.seek(project_.origin());
         for (const EditTrack& sound : project_.audio) {
             if (sound.linked || !project_.lengthMismatch(sound)) continue;
@@ -155,9 +153,7 @@ QCoro::Task<> MediaIntake::place(QString path, QString name, MediaProbe probe) {
         sound.start = start;
         project_.audio.push_back(sound);
         session_.markUnsaved();
-        session_.change([&] {
-            session_.select(sound.id);
-        });
+        session_.change([&] { session_.select(sound.id); });
         if (project_.lengthMismatch(project_.audio.back())) {
             auto asking = askLength(sound.id);
             co_await asking;
@@ -202,60 +198,72 @@ QCoro::Task<> MediaIntake::askLength(int soundId) {
 QCoro::Task<> MediaIntake::addPhotos(std::vector<std::pair<QString, QString>> photos) {
     if (photos.empty()) co_return;
     StillShown shown(page_);
-    const int count = int(photos.size());
-    std::optional<double> length;
-    if (project_.video || !project_.audio.empty()) {
-        auto asking = guarded(page_, askPhotoLength(page_, count, project_.video ? QStringLiteral("the video")
-                                                                               : QStringLiteral("the sound")));
-        length = co_await asking;
-    } else {
-        auto asking = guarded(page_, askNumber(page_, photoLength::shortest,
-                                              count == 1 ? QStringLiteral("How long does the photo show?")
-                                                         : QStringLiteral("How long does each photo show?"),
-                                              QStringLiteral("seconds"),
-                                              {.decimals = true, .initial = 5, .max = photoLength::longest,
-                                               .okLabel = QStringLiteral("Next")}));
-        length = co_await asking;
-    }
+    auto asking = askPhotoLength(int(photos.size()));
+    const std::optional<double> length = co_await asking;
     if (!shown || !length) co_return;
-
     if (project_.video) {
-        auto choosing = askPhotoLayer();
-        const std::optional<int> chosen = co_await choosing;
-        if (!shown || !chosen) co_return;
-        const int layer = *chosen == 0 ? project_.newLayer() : *chosen;
-        // A new layer starts at the playhead; a chosen one goes on after its last photo.
-        double at = playback_.playhead();
-        if (*chosen != 0) {
-            const std::vector<EditTrack> there = project_.onLayer(*chosen);
-            if (!there.empty()) at = there.front().end();
-            for (const EditTrack& photo : there) at = std::max(at, photo.end());
-        }
-        const double each = *length > 0 ? *length : std::max((project_.video->end() - at) / count, 0.5);
-        int last = 0;
-        for (const auto& [name, path] : photos) {
-            EditTrack photo;
-            photo.id = project_.nextId();
-            photo.kind = TrackKind::video;
-            photo.isStill = true;
-            photo.path = path;
-            photo.name = name;
-            photo.length = each;
-            photo.layer = layer;
-            photo.start = at;
-            at += each;
-            project_.overlays.push_back(photo);
-            last = photo.id;
-        }
-        session_.markUnsaved();
-        session_.change([&] {
-            session_.select(last);
-        });
-        co_return;
+        auto laying = layPhotos(std::move(photos), *length);
+        co_await laying;
+    } else {
+        auto adding = addStills(std::move(photos), *length);
+        co_await adding;
     }
+}
 
+QCoro::Task<std::optional<double>> MediaIntake::askPhotoLength(int count) {
+    if (project_.video || !project_.audio.empty()) {
+        auto asking = guarded(page_, velto::askPhotoLength(page_, count, project_.video ? QStringLiteral("the video")
+                                                                                        : QStringLiteral("the sound")));
+        co_return co_await asking;
+    }
+    auto asking = guarded(page_, askNumber(page_, photoLength::shortest,
+                                            count == 1 ? QStringLiteral("How long does the photo show?")
+                                                       : QStringLiteral("How long does each photo show?"),
+                                            QStringLiteral("seconds"),
+                                            {.decimals = true, .initial = 5, .max = photoLength::longest,
+                                             .okLabel = QStringLiteral("Next")}));
+    co_return co_await asking;
+}
+
+QCoro::Task<> MediaIntake::layPhotos(std::vector<std::pair<QString, QString>> photos, double length) {
+    StillShown shown(page_);
+    auto choosing = askPhotoLayer();
+    const std::optional<int> chosen = co_await choosing;
+    if (!shown || !chosen) co_return;
+    const int layer = *chosen == 0 ? project_.newLayer() : *chosen;
+    // A new layer starts at the playhead; a chosen one goes on after its last photo.
+    double at = playback_.playhead();
+    if (*chosen != 0) {
+        const std::vector<EditTrack> there = project_.onLayer(*chosen);
+        if (!there.empty()) at = there.front().end();
+        for (const EditTrack& photo : there) at = std::max(at, photo.end());
+    }
+    const int count = int(photos.size());
+    const double each = length > 0 ? length : std::max((project_.video->end() - at) / count, 0.5);
+    int last = 0;
+    for (const auto& [name, path] : photos) {
+        EditTrack photo;
+        photo.id = project_.nextId();
+        photo.kind = TrackKind::video;
+        photo.isStill = true;
+        photo.path = path;
+        photo.name = name;
+        photo.length = each;
+        photo.layer = layer;
+        photo.start = at;
+        at += each;
+        project_.overlays.push_back(photo);
+        last = photo.id;
+    }
+    session_.markUnsaved();
+    session_.change([&] { session_.select(last); });
+}
+
+QCoro::Task<> MediaIntake::addStills(std::vector<std::pair<QString, QString>> photos, double length) {
+    StillShown shown(page_);
+    const int count = int(photos.size());
     const double span = project_.span();
-    const double each = *length > 0 ? *length : (!project_.audio.empty() && span > 0.5 ? span / count : 5.0);
+    const double each = length > 0 ? length : (!project_.audio.empty() && span > 0.5 ? span / count : 5.0);
     if (count == 1) {
         EditTrack still;
         still.id = project_.nextId();
@@ -267,9 +275,7 @@ QCoro::Task<> MediaIntake::addPhotos(std::vector<std::pair<QString, QString>> ph
         still.start = project_.isEmpty() ? 0 : project_.origin();
         project_.video = still;
         session_.markUnsaved();
-        session_.change([&] {
-            session_.select(still.id);
-        });
+        session_.change([&] { session_.select(still.id); });
         playback_.seek(project_.origin());
         co_return;
     }
@@ -365,19 +371,19 @@ QCoro::Task<> MediaIntake::pickPhotos() {
 QCoro::Task<> MediaIntake::askLink() {
     StillShown shown(page_);
     auto asking = guarded(page_, askText(page_, QStringLiteral("Paste a link"),
-                                        {.hint = QStringLiteral("https://…/clip.mp4"),
-                                         .okLabel = QStringLiteral("Add"),
-                                         .kind = VeltoTextKind::url,
-                                         .below = [](QWidget* parent) {
-                                             auto* note = new QLabel(QStringLiteral(
-                                                                         "A direct link to a video or sound file. Pages on "
-                                                                         "YouTube and other video sites are not files and "
-                                                                         "cannot be downloaded here."),
-                                                                     parent);
-                                             note->setWordWrap(true);
-                                             Theme::of(parent).text.bodySmall.withColour(Theme::of(parent).mutedText()).applyTo(note);
-                                             return note;
-                                         }}));
+                                         {.hint = QStringLiteral("https://…/clip.mp4"),
+                                          .okLabel = QStringLiteral("Add"),
+                                          .kind = VeltoTextKind::url,
+                                          .below = [](QWidget* parent) {
+                                              auto* note = new QLabel(QStringLiteral(
+                                                                          "A direct link to a video or sound file. Pages on "
+                                                                          "YouTube and other video sites are not files and "
+                                                                          "cannot be downloaded here."),
+                                                                      parent);
+                                              note->setWordWrap(true);
+                                              Theme::of(parent).text.bodySmall.withColour(Theme::of(parent).mutedText()).applyTo(note);
+                                              return note;
+                                          }}));
     const std::optional<QString> answer = co_await asking;
     if (!shown || !answer || answer->trimmed().isEmpty()) co_return;
     session_.setBusy(QStringLiteral("Downloading…"));
@@ -386,8 +392,8 @@ QCoro::Task<> MediaIntake::askLink() {
     std::exception_ptr failure;
     try {
         auto downloading = guarded(page_, downloadMedia(link, guardedCallback(page_, [this](std::optional<double> share) {
-                                                           if (session_.busyText()) session_.setBusy(session_.busyText(), share);
-                                                       })));
+                                                             if (session_.busyText()) session_.setBusy(session_.busyText(), share);
+                                                         })));
         file = co_await downloading;
     } catch (const OwnerGone&) {
         throw;

@@ -39,6 +39,12 @@ private:
     QCoro::Task<> place(QString path, QString name, MediaProbe probe);
     QCoro::Task<> askLength(int soundId);
     QCoro::Task<> addPhotos(std::vector<std::pair<QString, QString>> photos);
+    // How long each photo shows; 0 or less: until the end of what is there.
+    QCoro::Task<std::optional<double>> askPhotoLength(int count);
+    // Over the video, on a new layer from the playhead or after a chosen layer's last photo.
+    QCoro::Task<> layPhotos(std::vector<std::pair<QString, QString>> photos, double length);
+    // Without a video: one photo is the still, more become a slideshow video.
+    QCoro::Task<> addStills(std::vector<std::pair<QString, QString>> photos, double length);
     QCoro::Task<std::optional<int>> askPhotoLayer();
     QCoro::Task<> pick(FileTypeGroup types);
 

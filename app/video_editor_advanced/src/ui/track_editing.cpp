@@ -68,6 +68,25 @@ QCoro::Task<> TrackEditing::edit(int id) {
     }
 }
 
+QCoro::Task<std::optional<QString>> TrackEditing::editPhotoFile(QString path) {
+    StillShown shown(page_);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw CameraMediaException(QStringLiteral("Could not read the photo."));
+    auto editing = guarded(page_, MediaEditPage::hooks.editPhoto(page_, file.readAll()));
+    const std::optional<QByteArray> bytes = co_await editing;
+    if (!bytes || !shown) co_return std::nullopt;
+    const QString named = QStringLiteral("layer_%1.png")
+                              .arg(std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
+    const QString written = QDir(QDir::tempPath()).filePath(named);
+    QFile out(written);
+    if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush()) {
+        throw CameraMediaException(QStringLiteral("Could not keep the edited photo."));
+    }
+    co_return written;
+}
+
 QCoro::Task<> TrackEditing::openOwnEditor(int id) {
     StillShown shown(page_);
     const EditTrack* found = project_.trackWithId(id);
@@ -77,22 +96,8 @@ QCoro::Task<> TrackEditing::openOwnEditor(int id) {
     std::exception_ptr failure;
     try {
         if (track.isStill) {
-            QFile file(track.path);
-            if (!file.open(QIODevice::ReadOnly)) throw CameraMediaException(QStringLiteral("Could not read the photo."));
-            auto editing = guarded(page_, MediaEditPage::hooks.editPhoto(page_, file.readAll()));
-            const std::optional<QByteArray> bytes = co_await editing;
-            if (bytes && shown) {
-                const QString named = QStringLiteral("layer_%1.png")
-                                          .arg(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                   std::chrono::system_clock::now().time_since_epoch())
-                                                   .count());
-                const QString written = QDir(QDir::tempPath()).filePath(named);
-                QFile out(written);
-                if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush()) {
-                    throw CameraMediaException(QStringLiteral("Could not keep the edited photo."));
-                }
-                path = written;
-            }
+            auto editing = editPhotoFile(track.path);
+            path = co_await editing;
         } else if (track.kind == TrackKind::audio) {
             auto editing = guarded(page_, MediaEditPage::hooks.editAudioRecording(page_, track.path));
             path = co_await editing;

@@ -3,6 +3,8 @@
 // order) and, from there, to the suite's own editor of its kind: the photo editor for a photo,
 // the audio editor for a sound, the simple video editor for the video. An edited file takes the
 // track's place (the video's own sounds with it). The page starts these flows as its own tasks.
+#include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QWidget;
@@ -25,6 +27,8 @@ public:
 
 private:
     QCoro::Task<> openOwnEditor(int id);
+    // The photo editor on the photo's bytes; the edited picture as a new PNG, or none.
+    QCoro::Task<std::optional<QString>> editPhotoFile(QString path);
 
     QWidget* page_;
     MediaEditSession& session_;
