@@ -186,6 +186,25 @@ void AudioEditPage::buildContent() {
     overview_ = new SoundOverview([this](MsRange view) { setView(view); }, content_);
     column->addWidget(overview_);
 
+    column->addLayout(buildTransport(theme));
+
+    column->addWidget(buildBusyRow(theme));
+
+    errorLabel_ = new QLabel(content_);
+    errorLabel_->setWordWrap(true);
+    theme.text.bodyMedium.withColour(s.error).applyTo(errorLabel_);
+    column->addWidget(errorLabel_);
+
+    tools_ = new AudioEditTools(*this, content_);
+    column->addWidget(tools_->editCard());
+    column->addWidget(tools_->effectsCard());
+    outputCard_ = new AudioOutputCard(*this, content_);
+    column->addWidget(outputCard_);
+    column->addStretch();
+}
+
+QHBoxLayout* AudioEditPage::buildTransport(const Theme& theme) {
+    const ColorScheme& s = theme.scheme;
     auto* transport = new QHBoxLayout;
     transport->setSpacing(theme.metrics.spacing.s);
     play_ = new QToolButton(content_);
@@ -216,8 +235,11 @@ void AudioEditPage::buildContent() {
         else if (wav_) setSelection(MsRange{0, length()});
     });
     for (QToolButton* button : {zoomOut, zoomIn, selectButton_}) transport->addWidget(button);
-    column->addLayout(transport);
+    return transport;
+}
 
+QWidget* AudioEditPage::buildBusyRow(const Theme& theme) {
+    const ColorScheme& s = theme.scheme;
     busyRow_ = new QWidget(content_);
     auto* busyColumn = new QVBoxLayout(busyRow_);
     busyColumn->setContentsMargins(0, 0, 0, 0);
@@ -233,19 +255,7 @@ void AudioEditPage::buildContent() {
     connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
     busyLine->addWidget(cancel_);
     busyColumn->addLayout(busyLine);
-    column->addWidget(busyRow_);
-
-    errorLabel_ = new QLabel(content_);
-    errorLabel_->setWordWrap(true);
-    theme.text.bodyMedium.withColour(s.error).applyTo(errorLabel_);
-    column->addWidget(errorLabel_);
-
-    tools_ = new AudioEditTools(*this, content_);
-    column->addWidget(tools_->editCard());
-    column->addWidget(tools_->effectsCard());
-    outputCard_ = new AudioOutputCard(*this, content_);
-    column->addWidget(outputCard_);
-    column->addStretch();
+    return busyRow_;
 }
 
 void AudioEditPage::keyPressEvent(QKeyEvent* event) {

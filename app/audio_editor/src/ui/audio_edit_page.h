@@ -19,6 +19,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -35,6 +36,7 @@ class LinearProgress;
 class PageFrame;
 class SoundOverview;
 class SoundWaveform;
+struct Theme;
 class VeltoBarConfirm;
 
 // Receives the path of a new sound made from a part of the one edited.
@@ -143,6 +145,9 @@ private:
     QCoro::Task<> finish();
     void tick();
     void buildContent();
+    // Play, the times and the zoom and select buttons under the overview.
+    QHBoxLayout* buildTransport(const Theme& theme);
+    QWidget* buildBusyRow(const Theme& theme);
 
     AudioEditSetup setup_;
     SoundPreview preview_;
