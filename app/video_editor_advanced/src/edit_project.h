@@ -37,6 +37,7 @@ struct EditTrack {
     // extendedTo, else trimmedTo, else length.
     double playLength() const;
     double end() const { return start + playLength(); }
+    bool isPhotoLayer() const { return kind == TrackKind::video && isStill && layer > 0; }
     // At least 0.2 s; a still changes its own length, other media trim or extend.
     void setPlayLength(double seconds);
 
@@ -83,6 +84,8 @@ public:
     double savedLength() const;
 
     int nextId() { return ++ids; }
+    // The track with this id, or none.
+    EditTrack* trackWithId(int id);
     const EditTrack& addVideoSound(const EditTrack& video);
     // The (longer, shorter) pair when `track` is a sound whose play length differs from the
     // video's by 0.75 s or more.
@@ -98,9 +101,6 @@ public:
     Json toJson() const;
     // The FFmpeg argument list that writes the project to `output` with one encoder option set.
     QStringList ffmpegArgs(const QString& output, const QStringList& encoder) const;
-
-private:
-    EditTrack* trackWithId(int id);
 };
 
 }  // namespace velto

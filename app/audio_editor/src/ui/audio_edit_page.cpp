@@ -46,8 +46,6 @@ namespace {
 
 const QString draftKind = QStringLiteral("audio_edit");
 const QString cancelled = QStringLiteral("Cancelled. Nothing was changed.");
-constexpr int historyLimit = 30;
-constexpr std::chrono::milliseconds tickPeriod{50};
 
 QString failureText(std::exception_ptr error) {
     try {
@@ -115,7 +113,7 @@ QCoro::Task<std::optional<QString>> editAudioRecording(const QWidget* context, Q
 }
 
 AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget* parent)
-    : QWidget(parent), setup_(std::move(setup)), engine_(engine) {
+    : QWidget(parent), setup_(std::move(setup)), preview_(engine) {
     const Theme& theme = Theme::of(parent);
     const ColorScheme& s = theme.scheme;
     const QString title = setup_.name.value_or(QStringLiteral("Edit sound"));
@@ -163,11 +161,9 @@ AudioEditPage::AudioEditPage(AudioEditSetup setup, SoundEngine& engine, QWidget*
 AudioEditPage::~AudioEditPage() {
     // Leaving without Done keeps the draft and the work folder for the next opening, unless they
     // hold nothing to resume: the first copy alone, no clip and the output as it starts.
-    ticker_.cancel();
-    if (voice_) engine_.stop(*voice_);
-    if (source_) engine_.free(*source_);
-    if (current_ >= 0 && !changed() && !clip_ && output_ == OutputSettings{}) {
-        QDir(workFolder_).removeRecursively();
+    preview_.release();
+    if (work_.current() >= 0 && !changed() && !work_.clip() && output_ == OutputSettings{}) {
+        work_.remove();
         startTask(QStringLiteral("audio edit draft"), MediaDrafts::instance().clear(draftKind, setup_.path));
     }
 }
@@ -190,6 +186,25 @@ void AudioEditPage::buildContent() {
     overview_ = new SoundOverview([this](MsRange view) { setView(view); }, content_);
     column->addWidget(overview_);
 
+    column->addLayout(buildTransport(theme));
+
+    column->addWidget(buildBusyRow(theme));
+
+    errorLabel_ = new QLabel(content_);
+    errorLabel_->setWordWrap(true);
+    theme.text.bodyMedium.withColour(s.error).applyTo(errorLabel_);
+    column->addWidget(errorLabel_);
+
+    tools_ = new AudioEditTools(*this, content_);
+    column->addWidget(tools_->editCard());
+    column->addWidget(tools_->effectsCard());
+    outputCard_ = new AudioOutputCard(*this, content_);
+    column->addWidget(outputCard_);
+    column->addStretch();
+}
+
+QHBoxLayout* AudioEditPage::buildTransport(const Theme& theme) {
+    const ColorScheme& s = theme.scheme;
     auto* transport = new QHBoxLayout;
     transport->setSpacing(theme.metrics.spacing.s);
     play_ = new QToolButton(content_);
@@ -220,8 +235,11 @@ void AudioEditPage::buildContent() {
         else if (wav_) setSelection(MsRange{0, length()});
     });
     for (QToolButton* button : {zoomOut, zoomIn, selectButton_}) transport->addWidget(button);
-    column->addLayout(transport);
+    return transport;
+}
 
+QWidget* AudioEditPage::buildBusyRow(const Theme& theme) {
+    const ColorScheme& s = theme.scheme;
     busyRow_ = new QWidget(content_);
     auto* busyColumn = new QVBoxLayout(busyRow_);
     busyColumn->setContentsMargins(0, 0, 0, 0);
@@ -237,19 +255,7 @@ void AudioEditPage::buildContent() {
     connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
     busyLine->addWidget(cancel_);
     busyColumn->addLayout(busyLine);
-    column->addWidget(busyRow_);
-
-    errorLabel_ = new QLabel(content_);
-    errorLabel_->setWordWrap(true);
-    theme.text.bodyMedium.withColour(s.error).applyTo(errorLabel_);
-    column->addWidget(errorLabel_);
-
-    tools_ = new AudioEditTools(*this, content_);
-    column->addWidget(tools_->editCard());
-    column->addWidget(tools_->effectsCard());
-    outputCard_ = new AudioOutputCard(*this, content_);
-    column->addWidget(outputCard_);
-    column->addStretch();
+    return busyRow_;
 }
 
 void AudioEditPage::keyPressEvent(QKeyEvent* event) {
@@ -266,52 +272,36 @@ void AudioEditPage::showEvent(QShowEvent* event) {
     redraw();
 }
 
-QString AudioEditPage::fresh(const QString& prefix) {
-    // A name an earlier opening left in the same millisecond is passed over, never written over.
-    QString path;
-    do {
-        path = QDir(workFolder_).filePath(prefix + QLatin1Char('-') + QString::number(Clock::nowUtc().millis()) +
-                                          QLatin1Char('-') + QString::number(freshCounter_++) + QStringLiteral(".wav"));
-    } while (QFileInfo::exists(path));
-    return path;
-}
-
 QCoro::Task<> AudioEditPage::open() {
     try {
-        if (!engine_.isInitialised()) {
-            auto starting = guarded(this, engine_.init());
+        if (!preview_.engine().isInitialised()) {
+            auto starting = guarded(this, preview_.engine().init());
             co_await starting;
         }
         const QString support = AppFolders::support();
         if (support.isEmpty()) throw std::runtime_error("there is no folder for the work");
-        workFolder_ = QDir(QDir(support).filePath(QStringLiteral("audio_edit"))).filePath(workFingerprint(setup_.path));
-        if (!QDir().mkpath(workFolder_)) throw std::runtime_error("the work folder cannot be made");
+        work_.setFolder(QDir(QDir(support).filePath(QStringLiteral("audio_edit"))).filePath(workFingerprint(setup_.path)));
+        if (!QDir().mkpath(work_.folder())) throw std::runtime_error("the work folder cannot be made");
         auto loading = guarded(this, MediaDrafts::instance().load(draftKind, setup_.path));
         const std::optional<Json> draft = co_await loading;
 
         QString start;
         const std::optional<QString> work = draft ? json::optionalText(*draft, "work") : std::nullopt;
-        if (work && QFileInfo(*work).isFile()) {
+        const bool resumed = work && QFileInfo(*work).isFile();
+        if (resumed) {
             start = *work;
         } else {
-            start = fresh(QStringLiteral("step"));
+            start = work_.fresh(QStringLiteral("step"));
             auto copying = guarded(this, audioPreviewWav(setup_.path));
             const QString copy = co_await copying;
             if (!QFile::rename(copy, start)) {
                 if (!QFile::copy(copy, start)) throw std::runtime_error("the sound could not be put in the work folder");
                 QFile::remove(copy);
             }
-            firstWork_ = start;
         }
         const std::optional<QString> clip = draft ? json::optionalText(*draft, "clip") : std::nullopt;
-        if (clip && QFileInfo(*clip).isFile()) clip_ = *clip;
-        for (const QFileInfo& file : QDir(workFolder_).entryInfoList(QDir::Files | QDir::Hidden)) {
-            const QString path = file.absoluteFilePath();
-            if (path != QFileInfo(start).absoluteFilePath() && (!clip_ || path != QFileInfo(*clip_).absoluteFilePath()))
-                QFile::remove(path);
-        }
-        history_ = {start};
-        current_ = 0;
+        work_.begin(start, !resumed, clip && QFileInfo(*clip).isFile() ? clip : std::nullopt);
+        work_.sweep();
         if (draft) output_ = OutputSettings::fromDraft(*draft);
         auto showing = guarded(this, show(start));
         co_await showing;
@@ -332,9 +322,8 @@ QCoro::Task<> AudioEditPage::open() {
 
 QCoro::Task<> AudioEditPage::show(QString path) {
     pausePreview();
-    SoundEngine& engine = engine_;
-    if (voice_) engine.stop(*std::exchange(voice_, std::nullopt));
-    if (source_) engine.free(*std::exchange(source_, std::nullopt));
+    SoundEngine& engine = preview_.engine();
+    preview_.release();
     auto reading = guarded(this, SoundWav::read(path));
     auto loading = engine.load(path);
     const SoundEngine::Handle source = co_await loading;
@@ -348,7 +337,7 @@ QCoro::Task<> AudioEditPage::show(QString path) {
         throw;
     }
     const qint64 l = std::max<qint64>(wav.lengthMs, 1);
-    source_ = source;
+    preview_.take(source);
     const bool whole = !wav_ || (view_.start == 0 && view_.end >= wav_->lengthMs);
     wav_ = std::move(wav);
     if (whole || view_.end > l) view_ = {0, l};
@@ -388,26 +377,20 @@ void AudioEditPage::step(const QString& label, SoundPieces pieces, StepOptions o
 }
 
 void AudioEditPage::ensureRoom() const {
-    const qint64 free = freeBytes ? freeBytes(workFolder_) : QStorageInfo(workFolder_).bytesAvailable();
+    const qint64 free = freeBytes ? freeBytes(work_.folder()) : QStorageInfo(work_.folder()).bytesAvailable();
     if (free < 2 * QFileInfo(currentWav()).size())
         throw CameraMediaException(QStringLiteral("There is not enough free space on this computer for this edit."));
 }
 
 QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options) {
     ensureRoom();
-    const QString out = fresh(QStringLiteral("step"));
+    const QString out = work_.fresh(QStringLiteral("step"));
     QStringList inputs{currentWav()};
     if (options.other) inputs << *options.other;
     const QString layout = options.layout.value_or(channels() == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"));
     auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out, runCancel()));
     co_await rendering;
-    while (history_.size() > current_ + 1) forget(history_.takeLast());
-    history_.append(out);
-    ++current_;
-    while (history_.size() > historyLimit) {
-        forget(history_.takeFirst());
-        --current_;
-    }
+    work_.push(out);
     selection_ = options.select;
     if (options.moveTo) playLine_ = *options.moveTo;
     auto showing = guarded(this, show(out));
@@ -415,24 +398,10 @@ QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options)
     keepDraft();
 }
 
-void AudioEditPage::setClip(const QString& path) {
-    if (clip_ && !history_.contains(*clip_)) {
-        const QString old = *clip_;
-        clip_.reset();
-        forget(old);
-    }
-    clip_ = path;
-}
-
-void AudioEditPage::forget(const QString& path) {
-    if (path == firstWork_ || path == clip_) return;
-    QFile::remove(path);
-}
-
 void AudioEditPage::keepDraft() {
-    if (current_ < 0) return;
+    if (work_.current() < 0) return;
     Json draft{{"work", currentWav().toStdString()}};
-    if (clip_) draft["clip"] = clip_->toStdString();
+    if (work_.clip()) draft["clip"] = work_.clip()->toStdString();
     draft["volume"] = output_.volume;
     draft["speed"] = output_.speed;
     draft["keepPitch"] = output_.keepPitch;
@@ -452,13 +421,7 @@ void AudioEditPage::setView(MsRange view) {
 
 void AudioEditPage::moveTo(qint64 ms) {
     playLine_ = ms;
-    if (voice_ && engine_.isValid(*voice_)) {
-        try {
-            engine_.seek(*voice_, double(ms));
-        } catch (const std::exception& error) {
-            debugLine(QStringLiteral("preview seek: ") + QString::fromUtf8(error.what()));
-        }
-    }
+    preview_.seek(ms);
     redraw();
 }
 
@@ -469,35 +432,35 @@ void AudioEditPage::zoom(double factor) {
 }
 
 void AudioEditPage::undo() {
-    if (busy_ || current_ < 1) return;
+    if (busy_ || !work_.canUndo()) return;
     run(QStringLiteral("Undoing…"), [this]() -> QCoro::Task<> {
-        const int target = current_ - 1;
-        auto showing = guarded(this, show(history_[target]));
+        const int target = work_.current() - 1;
+        auto showing = guarded(this, show(work_.states()[target]));
         co_await showing;
-        current_ = target;
+        work_.moveTo(target);
         keepDraft();
     });
 }
 
 void AudioEditPage::redo() {
-    if (busy_ || current_ >= history_.size() - 1) return;
+    if (busy_ || !work_.canRedo()) return;
     run(QStringLiteral("Redoing…"), [this]() -> QCoro::Task<> {
-        const int target = current_ + 1;
-        auto showing = guarded(this, show(history_[target]));
+        const int target = work_.current() + 1;
+        auto showing = guarded(this, show(work_.states()[target]));
         co_await showing;
-        current_ = target;
+        work_.moveTo(target);
         keepDraft();
     });
 }
 
 bool AudioEditPage::changed() const {
-    if (current_ >= 0 && currentWav() != firstWork_) return true;
+    if (work_.moved()) return true;
     return output_.volume != 1 || output_.speed != 1 || output_.semitones != 0;
 }
 
 void AudioEditPage::done() {
     if (!wav_ || busy_) return;
-    if (playing_) {
+    if (preview_.playing()) {
         error_ = QStringLiteral("Stop the sound you are playing first, then tap Done.");
         redraw();
         return;
@@ -529,11 +492,8 @@ void AudioEditPage::done() {
 QCoro::Task<> AudioEditPage::finish() {
     auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, setup_.path));
     co_await clearing;
-    ticker_.cancel();
-    if (voice_) engine_.stop(*std::exchange(voice_, std::nullopt));
-    if (source_) engine_.free(*std::exchange(source_, std::nullopt));
-    playing_ = false;
-    QDir(workFolder_).removeRecursively();
+    preview_.release();
+    work_.remove();
 }
 
 void AudioEditPage::cancel() {
@@ -546,82 +506,46 @@ void AudioEditPage::cancel() {
 qint64 AudioEditPage::playEnd() const { return selection_ ? selection_->end : length(); }
 
 void AudioEditPage::playPause() {
-    if (!source_ || busy_) return;
-    if (playing_ && voice_) {
+    if (!preview_.loaded() || busy_) return;
+    if (preview_.playing() && preview_.voice()) {
         pausePreview();
         return;
     }
     qint64 from = playLine_;
     if (selection_ && (playLine_ < selection_->start || playLine_ >= selection_->end)) from = selection_->start;
     if (from >= length() - 10) from = 0;
-    try {
-        if (!voice_ || !engine_.isValid(*voice_)) {
-            if (voice_) engine_.stop(*voice_);
-            voice_ = engine_.play(*source_, output_.volume, true);
-        }
-        engine_.seek(*voice_, double(from));
-        applyAll();
-        engine_.setPaused(*voice_, false);
-    } catch (const std::exception& error) {
-        // The preview stays off; nothing is shown for it.
-        debugLine(QStringLiteral("preview: ") + QString::fromUtf8(error.what()));
-        return;
-    }
-    ticker_ = Timer::periodic(tickPeriod, [this] { tick(); }, this);
-    playing_ = true;
+    if (!preview_.play(from, output_, [this] { tick(); }, this)) return;
     playLine_ = from;
     redraw();
 }
 
 void AudioEditPage::pausePreview() {
-    if (voice_ && engine_.isValid(*voice_)) engine_.setPaused(*voice_, true);
-    ticker_.cancel();
-    if (playing_) {
-        playing_ = false;
-        redraw();
-    }
+    if (preview_.pause()) redraw();
 }
 
 void AudioEditPage::tick() {
-    if (!voice_) return;
-    if (engine_.isValid(*voice_)) {
-        const auto position = qint64(std::floor(engine_.position(*voice_)));
-        if (position < playEnd()) {
-            playLine_ = position;
+    if (!preview_.voice()) return;
+    if (const std::optional<qint64> position = preview_.position()) {
+        if (*position < playEnd()) {
+            playLine_ = *position;
             if (playLine_ < view_.start || playLine_ > view_.end) {
                 const qint64 span = view_.length();
-                const qint64 start = std::clamp<qint64>(position, 0, std::max<qint64>(length() - span, 0));
+                const qint64 start = std::clamp<qint64>(*position, 0, std::max<qint64>(length() - span, 0));
                 view_ = {start, start + span};
             }
         } else {
-            engine_.setPaused(*voice_, true);
-            ticker_.cancel();
-            playing_ = false;
+            preview_.pause();
             playLine_ = selection_ ? selection_->start : 0;
         }
     } else {
-        ticker_.cancel();
-        playing_ = false;
+        preview_.pause();
     }
     redraw();
 }
 
-void AudioEditPage::applyAll() {
-    if (!voice_ || !engine_.isValid(*voice_)) return;
-    engine_.setSpeed(*voice_, output_.speed);
-    engine_.setVolume(*voice_, output_.volume);
-    applyPitch();
-}
+void AudioEditPage::applyAll() { preview_.apply(output_); }
 
-void AudioEditPage::applyPitch() {
-    if (!source_ || !voice_) return;
-    const double factor = audioPitchFactor(output_.keepPitch, output_.semitones, output_.speed);
-    try {
-        engine_.setPitchShift(*source_, *voice_, std::clamp(factor / output_.speed, 0.05, 3.0));
-    } catch (const std::exception& error) {
-        debugLine(QStringLiteral("preview pitch: ") + QString::fromUtf8(error.what()));
-    }
-}
+void AudioEditPage::applyPitch() { preview_.applyPitch(output_); }
 
 void AudioEditPage::setOutput(OutputSettings output) {
     output_ = output;
@@ -633,8 +557,8 @@ void AudioEditPage::redraw() {
     const ColorScheme& s = theme.scheme;
     const bool ready = wav_.has_value();
     const bool busy = busy_.has_value();
-    undo_->setEnabled(ready && !busy && current_ >= 1);
-    redo_->setEnabled(ready && !busy && current_ < history_.size() - 1);
+    undo_->setEnabled(ready && !busy && work_.canUndo());
+    redo_->setEnabled(ready && !busy && work_.canRedo());
     done_->button()->setEnabled(ready && !busy);
     if (!ready) {
         states_->setCurrentIndex(opened_ && error_ ? 1 : 0);
@@ -646,9 +570,9 @@ void AudioEditPage::redraw() {
     waveform_->setShown(shown);
     overview_->setShown(shown);
 
-    const QString playLabel = playing_ ? QStringLiteral("Pause")
+    const QString playLabel = preview_.playing() ? QStringLiteral("Pause")
                                        : (selection_ ? QStringLiteral("Play the selection") : QStringLiteral("Play"));
-    setIconLabel(play_, playing_ ? QStringLiteral("pause") : QStringLiteral("play_arrow"), playLabel, s.onPrimary, 32);
+    setIconLabel(play_, preview_.playing() ? QStringLiteral("pause") : QStringLiteral("play_arrow"), playLabel, s.onPrimary, 32);
     play_->setEnabled(!busy);
     timeLine_->setText(editTime(double(playLine_)) + QStringLiteral(" of ") + editTime(double(length())));
     selectionLine_->setText(selection_ ? QStringLiteral("Selected ") + editTime(double(selection_->start)) +

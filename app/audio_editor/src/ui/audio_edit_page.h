@@ -5,10 +5,11 @@
 // work folder of the recording's own; the page walks those files for undo and redo and keeps a
 // draft, so leaving and opening the same recording again resumes the work. Done writes AAC.
 #include "audio_editor/src/audio_edit_rules.h"
+#include "audio_editor/src/sound_history.h"
+#include "audio_editor/src/sound_preview.h"
 #include "audio_editor/src/sound_steps.h"
 #include "audio_editor/src/sound_wav.h"
 #include "platform/src/sound_engine.h"
-#include "toolkit_core/src/timers.h"
 
 #include <QMetaType>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -34,6 +36,7 @@ class LinearProgress;
 class PageFrame;
 class SoundOverview;
 class SoundWaveform;
+struct Theme;
 class VeltoBarConfirm;
 
 // Receives the path of a new sound made from a part of the one edited.
@@ -77,21 +80,23 @@ public:
     const AudioEditSetup& setup() const { return setup_; }
     bool isReady() const { return wav_.has_value(); }
     bool isBusy() const { return busy_.has_value(); }
-    bool isPlaying() const { return playing_; }
+    bool isPlaying() const { return preview_.playing(); }
     qint64 length() const { return wav_ ? wav_->lengthMs : 0; }
     int channels() const { return wav_ ? wav_->channels : 0; }
     MsRange view() const { return view_; }
     std::optional<MsRange> selection() const { return selection_; }
     qint64 playLine() const { return playLine_; }
-    const QStringList& history() const { return history_; }
-    int currentIndex() const { return current_; }
-    QString currentWav() const { return current_ >= 0 ? history_[current_] : QString(); }
-    std::optional<QString> clip() const { return clip_; }
+    const QStringList& history() const { return work_.states(); }
+    int currentIndex() const { return work_.current(); }
+    QString currentWav() const { return work_.currentWav(); }
+    std::optional<QString> clip() const { return work_.clip(); }
     std::optional<QString> errorText() const { return error_; }
-    QString workFolder() const { return workFolder_; }
+    QString workFolder() const { return work_.folder(); }
+    // The states' files, for the tools that write a clip.
+    SoundHistory& work() { return work_; }
     const OutputSettings& output() const { return output_; }
-    SoundEngine& engine() const { return engine_; }
-    std::optional<SoundEngine::Handle> voice() const { return voice_; }
+    SoundEngine& engine() const { return preview_.engine(); }
+    std::optional<SoundEngine::Handle> voice() const { return preview_.voice(); }
     SoundWaveform* waveform() const { return waveform_; }
     SoundOverview* overview() const { return overview_; }
 
@@ -104,14 +109,11 @@ public:
     void step(const QString& label, SoundPieces pieces, StepOptions options = {});
     // The same inside an action already running.
     QCoro::Task<> renderStep(SoundPieces pieces, StepOptions options);
-    QString fresh(const QString& prefix);
     // Throws the free-space sentence when the work folder's disk has less room than two copies
     // of the current sound, before a step writes its new state.
     void ensureRoom() const;
     // The bytes free on the disk of `folder`; tests replace it.
     static inline std::function<qint64(const QString& folder)> freeBytes;
-    void setClip(const QString& path);
-    void forget(const QString& path);
     void keepDraft();
     void setSelection(std::optional<MsRange> selection);
     void setView(MsRange view);
@@ -143,26 +145,20 @@ private:
     QCoro::Task<> finish();
     void tick();
     void buildContent();
+    // Play, the times and the zoom and select buttons under the overview.
+    QHBoxLayout* buildTransport(const Theme& theme);
+    QWidget* buildBusyRow(const Theme& theme);
 
     AudioEditSetup setup_;
-    SoundEngine& engine_;
-    std::optional<SoundEngine::Handle> source_;
-    std::optional<SoundEngine::Handle> voice_;
-    Timer ticker_;
-    QString workFolder_;
-    QStringList history_;
-    int current_ = -1;
-    std::optional<QString> firstWork_;
+    SoundPreview preview_;
+    SoundHistory work_;
     std::optional<SoundWav> wav_;
     MsRange view_{0, 1};
     std::optional<MsRange> selection_;
     qint64 playLine_ = 0;
-    bool playing_ = false;
-    std::optional<QString> clip_;
     OutputSettings output_;
     std::optional<QString> busy_;
     std::optional<QString> error_;
-    int freshCounter_ = 0;
     bool cancelling_ = false;
     std::shared_ptr<FFmpegCancel> runCancel_;
     bool opened_ = false;  // opening finished, well or not

@@ -140,13 +140,13 @@ void AudioEditTools::copy(bool thenDelete) {
     const MsRange range = *chosen;
     page_.run(thenDelete ? QStringLiteral("Cutting…") : QStringLiteral("Copying…"), [this, range, thenDelete]() -> QCoro::Task<> {
         page_.ensureRoom();
-        const QString out = page_.fresh(QStringLiteral("clip"));
+        const QString out = page_.work().fresh(QStringLiteral("clip"));
         auto rendering = guarded(&page_, runAudioGraph({page_.currentWav()},
                                                        soundGraph(SoundSteps::keep(range.start, range.end), layoutOf(page_),
                                                                   page_.length()),
                                                        out, page_.runCancel()));
         co_await rendering;
-        page_.setClip(out);
+        page_.work().setClip(out);
         page_.keepDraft();
         if (thenDelete) {
             auto stepping = guarded(&page_, page_.renderStep(SoundSteps::remove(range.start, range.end), {.moveTo = range.start}));

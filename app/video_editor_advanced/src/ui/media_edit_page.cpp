@@ -1,48 +1,36 @@
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 
-#include "video_editor_advanced/src/media_download.h"
-#include "video_editor_advanced/src/ui/crop_overlay.h"
+#include "video_editor_advanced/src/edit_clock.h"
+#include "video_editor_advanced/src/ui/edit_busy_layer.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
-#include "video_editor_advanced/src/ui/media_edit_colours.h"
+#include "video_editor_advanced/src/ui/edit_transport.h"
+#include "video_editor_advanced/src/ui/edit_zoom_row.h"
+#include "video_editor_advanced/src/ui/media_intake.h"
 #include "video_editor_advanced/src/ui/media_edit_preview.h"
-#include "video_editor_advanced/src/ui/photo_length_dialog.h"
+#include "video_editor_advanced/src/ui/selection_bar.h"
 #include "video_editor_advanced/src/ui/track_edit_sheet.h"
 #include "media/src/camera_media_exception.h"
-#include "media/src/media_drafts.h"
 #include "media/src/media_player.h"
-#include "media/src/ui/open_file_dialog.h"
-#include "platform/src/json.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-#include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_text_dialog.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSlider>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -50,79 +38,56 @@
 
 namespace velto {
 
-namespace {
+QString MediaEditPage::time(double seconds) { return editClock(seconds); }
 
-const FileTypeGroup& videoFiles() {
-    static const FileTypeGroup group{QStringLiteral("Videos"),
-                                     {QStringLiteral("video/*")},
-                                     {QStringLiteral("public.movie")},
-                                     {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
-                                      QStringLiteral("mkv"), QStringLiteral("webm"), QStringLiteral("3gp"),
-                                      QStringLiteral("avi")}};
-    return group;
-}
-
-const FileTypeGroup& soundFiles() {
-    static const FileTypeGroup group{QStringLiteral("Sounds"),
-                                     {QStringLiteral("audio/*")},
-                                     {QStringLiteral("public.audio")},
-                                     {QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
-                                      QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("flac"),
-                                      QStringLiteral("opus"), QStringLiteral("wma")}};
-    return group;
-}
-
-const FileTypeGroup& photoFiles() {
-    static const FileTypeGroup group{QStringLiteral("Photos"),
-                                     {QStringLiteral("image/*")},
-                                     {QStringLiteral("public.image")},
-                                     {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                      QStringLiteral("webp"), QStringLiteral("bmp"), QStringLiteral("gif"),
-                                      QStringLiteral("heic")}};
-    return group;
-}
-
-QString nameOf(const QString& path) {
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
-}
-
-QString trackLabel(const EditTrack& track) {
-    return track.kind == TrackKind::video ? QStringLiteral("The video") : QLatin1Char('"') + track.name + QLatin1Char('"');
-}
-
-bool isLayer(const EditTrack& track) { return track.kind == TrackKind::video && track.isStill && track.layer > 0; }
-
-QToolButton* iconButton(const QString& icon, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(VeltoIcons::pixmap(icon, 22, Theme::of(parent).scheme.onSurface));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
-
-}  // namespace
-
-QString MediaEditPage::time(double seconds) {
-    const double value = std::max(0.0, seconds);
-    const qint64 tenths = std::llround(value * 10);
-    const QString rest = QString::number(double(tenths % 600) / 10, 'f', 1);
-    return QString::number(tenths / 600) + QLatin1Char(':') + rest.rightJustified(4, QLatin1Char('0'));
-}
-
-bool MediaEditPage::isImage(const QString& name) {
-    static const QRegularExpression images(QStringLiteral("\\.(jpe?g|png|webp|bmp|gif|heic)$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return images.match(name).hasMatch();
-}
+bool MediaEditPage::isImage(const QString& name) { return MediaIntake::isImage(name); }
 
 MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, parent) {
     setFillsHeight(true);
     const Theme& theme = Theme::of(parent);
     auto* column = new QWidget(body());
     QVBoxLayout* layout = flushColumn(column);
+    buildPreview(column);
+    preview_->setFixedHeight(MediaEditPreview::shortHeight);
+    layout->addWidget(preview_);
+    transport_ = new EditTransport(playback_, project_, column);
+    connect(transport_, &EditTransport::toggled, this, &MediaEditPage::redraw);
+    layout->addWidget(transport_);
+
+    buildTimeline();
+    zoomRow_ = new EditZoomRow(*timeline_, project_, column);
+    connect(zoomRow_, &EditZoomRow::zoomed, this, &MediaEditPage::redraw);
+    scroller_ = new QScrollArea(column);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidget(timeline_);
+    scroller_->setWidgetResizable(false);
+    scroller_->setFocusPolicy(Qt::NoFocus);  // Tab goes straight to the timeline's items
+    scroller_->viewport()->installEventFilter(this);
+    layout->addWidget(zoomRow_);
+    buildEmpty(theme, column);
+    layout->addWidget(empty_, 1);
+    layout->addWidget(scroller_, 1);
+    layout->addWidget(buildSelection(column));
+    layout->addWidget(buildTools(column));
+    bodyLayout()->addWidget(column, 1);
+    busyLayer_ = new EditBusyLayer(body());
+    connect(busyLayer_, &EditBusyLayer::stopPressed, this, [this] {
+        if (export_) export_->cancel();
+    });
+
+    connect(&playback_, &EditPlayback::changed, this, [this] {
+        timeline_->setPlayhead(playback_.playhead());
+        redraw();
+    });
+    rebuildBar();
+    redraw();
+    // The baseline and the opening file come once the page has been drawn.
+    QMetaObject::invokeMethod(
+        this, [this, path] { run(QStringLiteral("media edit: open"), [this, path] { return open(path); }); },
+        Qt::QueuedConnection);
+}
+
+void MediaEditPage::buildPreview(QWidget* parent) {
     preview_ = new MediaEditPreview(
         project_, [this] { return playback_.playhead(); },
         {.changed = [this](EditCrop edit) { change([&] { cropEdit_ = edit; }); },
@@ -141,24 +106,16 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
                      cropping_ = false;
                  });
              }},
-        column);
-    preview_->setFixedHeight(MediaEditPreview::shortHeight);
-    layout->addWidget(preview_);
-    layout->addWidget(buildTransport(column));
-    zoomRow_ = buildZoomRow(column);
+        parent);
+}
 
+void MediaEditPage::buildTimeline() {
     timeline_ = new EditTimeline(
         project_,
         {.hold = [this] { hold(); },
          .release = [this] { release(); },
          .moved = [this] { redraw(); },
-         .selectTrack =
-             [this](int id) {
-                 change([&] {
-                     selected_ = id;
-                     selectedCut_.reset();
-                 });
-             },
+         .selectTrack = [this](int id) { change([&] { select(id); }); },
          .selectCut =
              [this](size_t cut, bool keepTrack) {
                  change([&] {
@@ -168,16 +125,12 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
              },
          .seek = [this](double time) { playback_.seek(time); },
          // Delete does what the selection bar's remove button does, and only when it may.
-         .remove = [this] { (selectedCut_ ? removeCut_ : removeTrack_)->click(); }},
+         .remove = [this] { selectionBar_->remove(selectedCut_.has_value()); }},
         nullptr);
-    scroller_ = new QScrollArea(column);
-    scroller_->setFrameShape(QFrame::NoFrame);
-    scroller_->setWidget(timeline_);
-    scroller_->setWidgetResizable(false);
-    scroller_->setFocusPolicy(Qt::NoFocus);  // Tab goes straight to the timeline's items
-    scroller_->viewport()->installEventFilter(this);
-    layout->addWidget(zoomRow_);
-    empty_ = new QWidget(column);
+}
+
+void MediaEditPage::buildEmpty(const Theme& theme, QWidget* parent) {
+    empty_ = new QWidget(parent);
     auto* emptyColumn = new QVBoxLayout(empty_);
     const Spacing& space = theme.metrics.spacing;
     emptyColumn->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
@@ -195,23 +148,6 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
         emptyColumn->addWidget(label);
     }
     emptyColumn->addStretch();
-    layout->addWidget(empty_, 1);
-    layout->addWidget(scroller_, 1);
-    layout->addWidget(buildSelection(column));
-    layout->addWidget(buildTools(column));
-    bodyLayout()->addWidget(column, 1);
-    busyLayer_ = buildBusy(body());
-
-    connect(&playback_, &EditPlayback::changed, this, [this] {
-        timeline_->setPlayhead(playback_.playhead());
-        redraw();
-    });
-    rebuildBar();
-    redraw();
-    // The baseline and the opening file come once the page has been drawn.
-    QMetaObject::invokeMethod(
-        this, [this, path] { run(QStringLiteral("media edit: open"), [this, path] { return open(path); }); },
-        Qt::QueuedConnection);
 }
 
 MediaEditPage::~MediaEditPage() {
@@ -225,131 +161,36 @@ void MediaEditPage::run(const QString& area, std::function<QCoro::Task<>()> work
     startOwnedTask(this, area, std::move(work));
 }
 
-QWidget* MediaEditPage::buildTransport(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    const Spacing& space = theme.metrics.spacing;
-    line->setContentsMargins(space.xs, space.xs, space.xs, 0);
-    line->setSpacing(0);
-    back5_ = iconButton(QStringLiteral("replay_5"), QStringLiteral("−5 s"), row);
-    connect(back5_, &QToolButton::clicked, this, [this] { playback_.seek(playback_.playhead() - 5); });
-    play_ = iconButton(QStringLiteral("play_arrow"), QStringLiteral("Play"), row);
-    connect(play_, &QToolButton::clicked, this, [this] {
-        if (playback_.playing()) {
-            playback_.stop();
-        } else {
-            playback_.play();
-        }
-        redraw();
-    });
-    forward5_ = iconButton(QStringLiteral("forward_5"), QStringLiteral("+5 s"), row);
-    connect(forward5_, &QToolButton::clicked, this, [this] { playback_.seek(playback_.playhead() + 5); });
-    readout_ = new QLabel(row);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(readout_);
-    for (QToolButton* button : {back5_, play_, forward5_}) line->addWidget(button);
-    line->addSpacing(space.xs);
-    line->addWidget(readout_, 1);
-    return row;
-}
-
-QWidget* MediaEditPage::buildZoomRow(QWidget* parent) {
-    const Spacing& space = Theme::of(parent).metrics.spacing;
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(space.xs, 0, space.xs, 0);
-    auto* fit = iconButton(QStringLiteral("fullscreen"), QStringLiteral("Zoom to fit"), row);
-    connect(fit, &QToolButton::clicked, this, [this] {
-        timeline_->setPps(timeline::fitPps(project_, timeline_->viewWidth()));
-        redraw();
-    });
-    auto* out = iconButton(QStringLiteral("zoom_out"), QStringLiteral("Zoom out"), row);
-    connect(out, &QToolButton::clicked, this, [this] {
-        timeline_->setPps(std::clamp(timeline_->pps() / 1.5, timeline::minPps, timeline::maxPps));
-        redraw();
-    });
-    zoom_ = new QSlider(Qt::Horizontal, row);
-    zoom_->setRange(int(timeline::minPps), int(timeline::maxPps));
-    zoom_->setAccessibleName(QStringLiteral("Zoom"));
-    connect(zoom_, &QSlider::valueChanged, this, [this](int value) {
-        timeline_->setPps(value);
-        redraw();
-    });
-    auto* in = iconButton(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), row);
-    connect(in, &QToolButton::clicked, this, [this] {
-        timeline_->setPps(std::clamp(timeline_->pps() * 1.5, timeline::minPps, timeline::maxPps));
-        redraw();
-    });
-    line->addWidget(fit);
-    line->addWidget(out);
-    line->addWidget(zoom_, 1);
-    line->addWidget(in);
-    return row;
-}
-
 QWidget* MediaEditPage::buildSelection(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    selection_ = new QWidget(parent);
-    selection_->setAutoFillBackground(true);
-    QPalette strip = selection_->palette();
-    strip.setColor(QPalette::Window, theme.scheme.surfaceContainerLow.value_or(theme.scheme.surface));
-    selection_->setPalette(strip);
-    auto* line = new QHBoxLayout(selection_);
-    const Spacing& space = theme.metrics.spacing;
-    line->setContentsMargins(space.m, space.xs, space.xs, space.xs);
-    selectionText_ = new QLabel(selection_);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(selectionText_);
-    selectionText_->setMinimumWidth(1);
-    line->addWidget(selectionText_, 3);
-    soundLevel_ = new QWidget(selection_);
-    auto* level = new QHBoxLayout(soundLevel_);
-    level->setContentsMargins(0, 0, 0, 0);
-    volumeIcon_ = new QLabel(soundLevel_);
-    volume_ = new QSlider(Qt::Horizontal, soundLevel_);
-    volume_->setRange(0, 200);
-    volume_->setMinimumWidth(1);
-    connect(volume_, &QSlider::sliderPressed, this, [this] { hold(); });
-    connect(volume_, &QSlider::sliderReleased, this, [this] { release(); });
-    connect(volume_, &QSlider::valueChanged, this, [this](int value) {
-        EditTrack* sound = selected_ ? trackWithId(*selected_) : nullptr;
+    selectionBar_ = new SelectionBar(parent);
+    connect(selectionBar_, &SelectionBar::volumeHeld, this, &MediaEditPage::hold);
+    connect(selectionBar_, &SelectionBar::volumeReleased, this, &MediaEditPage::release);
+    connect(selectionBar_, &SelectionBar::volumeMoved, this, [this](double volume) {
+        EditTrack* sound = selected_ ? project_.trackWithId(*selected_) : nullptr;
         if (!sound || sound->kind != TrackKind::audio) return;
         change([&] {
-            sound->volume = value / 100.0;
+            sound->volume = volume;
             if (MediaPlayer* player = playback_.playerOf(sound->id)) player->setVolume(std::clamp(sound->volume, 0.0, 1.0));
         });
     });
-    level->addWidget(volumeIcon_);
-    level->addWidget(volume_, 1);
-    line->addWidget(soundLevel_, 3);
-    separate_ = new QPushButton(QStringLiteral("Separate"), selection_);
-    separate_->setFlat(true);
-    separate_->setIcon(VeltoIcons::pixmap(QStringLiteral("call_split"), 18, theme.scheme.primary));
-    separate_->setAccessibleName(QStringLiteral("Separate"));
-    connect(separate_, &QPushButton::clicked, this, [this] {
-        EditTrack* sound = selected_ ? trackWithId(*selected_) : nullptr;
+    connect(selectionBar_, &SelectionBar::separatePressed, this, [this] {
+        EditTrack* sound = selected_ ? project_.trackWithId(*selected_) : nullptr;
         if (sound) change([&] { sound->linked = false; });
     });
-    line->addWidget(separate_);
-    editTrack_ = iconButton(QStringLiteral("edit"), QStringLiteral("Edit this layer"), selection_);
-    connect(editTrack_, &QToolButton::clicked, this, [this] {
+    connect(selectionBar_, &SelectionBar::editPressed, this, [this] {
         if (!selected_ || busy_) return;
         const int id = *selected_;
-        run(QStringLiteral("media edit: track"), [this, id] { return editTrack(id); });
+        run(QStringLiteral("media edit: track"), [this, id] { return tracks_.edit(id); });
     });
-    line->addWidget(editTrack_);
-    removeCut_ = iconButton(QStringLiteral("delete"), QStringLiteral("Remove this trim section"), selection_);
-    connect(removeCut_, &QToolButton::clicked, this, [this] {
+    connect(selectionBar_, &SelectionBar::removeCutPressed, this, [this] {
         if (!selectedCut_ || *selectedCut_ >= project_.cuts.size()) return;
         change([&] {
             project_.cuts.erase(project_.cuts.begin() + std::ptrdiff_t(*selectedCut_));
             selectedCut_.reset();
         });
     });
-    line->addWidget(removeCut_);
-    removeTrack_ = iconButton(QStringLiteral("delete"), QStringLiteral("Remove this track"), selection_);
-    connect(removeTrack_, &QToolButton::clicked, this, &MediaEditPage::removeSelected);
-    line->addWidget(removeTrack_);
-    return selection_;
+    connect(selectionBar_, &SelectionBar::removeTrackPressed, this, &MediaEditPage::removeSelected);
+    return selectionBar_;
 }
 
 QWidget* MediaEditPage::buildTools(QWidget* parent) {
@@ -371,57 +212,19 @@ QWidget* MediaEditPage::buildTools(QWidget* parent) {
             if (!busy_) action();
         });
         line->addWidget(button, 1);
-        tools_.push_back(button);
         return button;
     };
     tool(QStringLiteral("movie"), QStringLiteral("Video"),
-         [this] { run(QStringLiteral("media edit: video"), [this] { return pick(videoFiles()); }); });
+         [this] { run(QStringLiteral("media edit: video"), [this] { return intake_.pickVideo(); }); });
     tool(QStringLiteral("library_music"), QStringLiteral("Add sound"),
-         [this] { run(QStringLiteral("media edit: sound"), [this] { return pick(soundFiles()); }); });
+         [this] { run(QStringLiteral("media edit: sound"), [this] { return intake_.pickSound(); }); });
     tool(QStringLiteral("attach_file"), QStringLiteral("Link"),
-         [this] { run(QStringLiteral("media edit: link"), [this] { return askLink(); }); });
+         [this] { run(QStringLiteral("media edit: link"), [this] { return intake_.askLink(); }); });
     tool(QStringLiteral("add_photo_alternate"), QStringLiteral("Add photo"),
-         [this] { run(QStringLiteral("media edit: photos"), [this] { return pickPhotos(); }); });
+         [this] { run(QStringLiteral("media edit: photos"), [this] { return intake_.pickPhotos(); }); });
     cropTool_ = tool(QStringLiteral("crop"), QStringLiteral("Crop"), [this] { toggleCrop(); });
     trimTool_ = tool(QStringLiteral("content_cut"), QStringLiteral("Trim"), [this] { addTrim(); });
     return row;
-}
-
-QWidget* MediaEditPage::buildBusy(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* layer = new QWidget(parent);
-    layer->setAttribute(Qt::WA_StyledBackground);
-    const QColor dim = mediaEditColours::dimmed();
-    layer->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4);").arg(dim.red()).arg(dim.green()).arg(dim.blue()).arg(dim.alpha()));
-    auto* centre = new QVBoxLayout(layer);
-    auto* card = new QWidget(layer);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setObjectName(QStringLiteral("busyCard"));
-    card->setStyleSheet(QStringLiteral("#busyCard { background: %1; border-radius: 16px; }")
-                            .arg(theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface).name()));
-    auto* inner = new QVBoxLayout(card);
-    const Spacing& space = theme.metrics.spacing;
-    inner->setContentsMargins(space.xl, space.xl, space.xl, space.xl);
-    inner->setSpacing(space.l);
-    busyText_ = new QLabel(card);
-    busyText_->setStyleSheet(QStringLiteral("background: transparent;"));
-    theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(busyText_);
-    busyText_->setAlignment(Qt::AlignCenter);
-    busyProgress_ = new LinearProgress(std::nullopt, card);
-    busyProgress_->setFixedWidth(240);
-    busyProgress_->setAccessibleName(QStringLiteral("Progress"));
-    stop_ = new QPushButton(QStringLiteral("Stop"), card);
-    stop_->setFlat(true);
-    stop_->setAccessibleName(QStringLiteral("Stop"));
-    connect(stop_, &QPushButton::clicked, this, [this] {
-        if (export_) export_->cancel();
-    });
-    inner->addWidget(busyText_);
-    inner->addWidget(busyProgress_, 0, Qt::AlignHCenter);
-    inner->addWidget(stop_, 0, Qt::AlignHCenter);
-    centre->addWidget(card, 0, Qt::AlignCenter);
-    layer->hide();
-    return layer;
 }
 
 void MediaEditPage::rebuildBar() {
@@ -464,42 +267,25 @@ bool MediaEditPage::eventFilter(QObject* watched, QEvent* event) {
     return PageFrame::eventFilter(watched, event);
 }
 
-EditTrack* MediaEditPage::trackWithId(int id) {
-    if (project_.video && project_.video->id == id) return &*project_.video;
-    for (auto* list : {&project_.overlays, &project_.audio}) {
-        for (EditTrack& track : *list) {
-            if (track.id == id) return &track;
-        }
-    }
-    return nullptr;
-}
-
 void MediaEditPage::change(const std::function<void()>& apply) {
     apply();
     redraw();
     keepDraft();
 }
 
-void MediaEditPage::keepDraft() {
-    if (!draftsOn_ || holding_) return;
-    const QString text = QString::fromUtf8(json::dump(project_.toJson()));
-    if (text == lastDraft_) return;
-    lastDraft_ = text;
-    if (project_.isEmpty()) {
-        clearDraft();
-    } else {
-        MediaDrafts::instance().save(draftKind, draftKey, project_.toJson());
-    }
+void MediaEditPage::select(int trackId) {
+    selected_ = trackId;
+    selectedCut_.reset();
 }
 
-void MediaEditPage::clearDraft() {
-    startTask(QStringLiteral("media edit: clear draft"), MediaDrafts::instance().clear(draftKind, draftKey));
-}
+void MediaEditPage::markUnsaved() { unsaved_ = true; }
 
-void MediaEditPage::hold() { holding_ = true; }
+void MediaEditPage::keepDraft() { draft_.keep(project_); }
+
+void MediaEditPage::hold() { draft_.hold(); }
 
 void MediaEditPage::release() {
-    change([&] { holding_ = false; });
+    change([&] { draft_.release(); });
 }
 
 void MediaEditPage::say(const QString& text) {
@@ -514,296 +300,12 @@ void MediaEditPage::setBusy(std::optional<QString> text, std::optional<double> p
     redraw();
 }
 
-void MediaEditPage::close(std::optional<QString> result) {
-    Navigator* navigator = Navigator::of(this);
-    Route* route = navigator ? navigator->routeOf(this) : nullptr;
-    if (route) navigator->popRoute(route, result ? std::optional<QVariant>(*result) : std::nullopt);
-}
-
 QCoro::Task<> MediaEditPage::open(QString path) {
     StillShown shown(this);
-    lastDraft_ = QString::fromUtf8(json::dump(project_.toJson()));
-    draftsOn_ = true;
+    draft_.start(project_);
     redraw();
     if (!shown) co_return;
-    auto adding = addPath(path, nameOf(path));
-    co_await adding;
-}
-
-QCoro::Task<> MediaEditPage::addPath(QString path, QString name) {
-    if (isImage(name)) {
-        auto adding = addPhotos({{name, path}});
-        co_await adding;
-        co_return;
-    }
-    StillShown shown(this);
-    setBusy(QStringLiteral("Reading ") + name + QStringLiteral("…"));
-    auto probing = guarded(this, probeMedia(path));
-    const std::optional<MediaProbe> probe = co_await probing;
-    if (!shown) co_return;
-    setBusy(std::nullopt);
-    if (!probe) {
-        say(QStringLiteral("That is not a video or sound this editor can read."));
-        co_return;
-    }
-    auto placing = place(path, name, *probe);
-    co_await placing;
-}
-
-QCoro::Task<> MediaEditPage::place(QString path, QString name, MediaProbe probe) {
-    StillShown shown(this);
-    const double start = project_.isEmpty() ? 0 : project_.origin();
-    if (probe.hasVideo) {
-        if (project_.video) {
-            auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Replace the video?"),
-                                                     {.words = QStringLiteral("This editor holds one video. The new one "
-                                                                              "takes its place, and its sound.")}));
-            const bool replace = co_await asking;
-            if (!shown || !replace) co_return;
-        }
-        dropVideo();
-        EditTrack video;
-        video.id = project_.nextId();
-        video.kind = TrackKind::video;
-        video.path = path;
-        video.name = name;
-        video.length = probe.duration;
-        video.start = start;
-        project_.video = video;
-        unsaved_ = true;
-        if (probe.hasAudio) project_.addVideoSound(*project_.video);
-        redraw();
-        auto loading = loadVideo(video);
-        co_await loading;
-        if (!shown) co_return;
-        change([&] {
-            selected_ = video.id;
-            selectedCut_.reset();
-        });
-        playback_.seek(project_.origin());
-        for (const EditTrack& sound : project_.audio) {
-            if (sound.linked || !project_.lengthMismatch(sound)) continue;
-            auto askingLength = askLength(sound.id);
-            co_await askingLength;
-            break;
-        }
-    } else {
-        EditTrack sound;
-        sound.id = project_.nextId();
-        sound.kind = TrackKind::audio;
-        sound.path = path;
-        sound.name = name;
-        sound.length = probe.duration;
-        sound.start = start;
-        project_.audio.push_back(sound);
-        unsaved_ = true;
-        change([&] {
-            selected_ = sound.id;
-            selectedCut_.reset();
-        });
-        if (project_.lengthMismatch(project_.audio.back())) {
-            auto asking = askLength(sound.id);
-            co_await asking;
-        }
-    }
-    if (shown) redraw();
-}
-
-QCoro::Task<> MediaEditPage::askLength(int soundId) {
-    StillShown shown(this);
-    EditTrack* sound = trackWithId(soundId);
-    const auto pair = sound ? project_.lengthMismatch(*sound) : std::nullopt;
-    if (!pair) co_return;
-    const EditTrack longer = *pair->first;
-    const EditTrack shorter = *pair->second;
-    const QString words = trackLabel(longer) + QStringLiteral(" runs ") + time(longer.playLength()) + QStringLiteral(", ") +
-                          trackLabel(shorter).toLower() + QStringLiteral(" runs ") + time(shorter.playLength()) +
-                          QLatin1Char('.');
-    const QString extend = shorter.kind == TrackKind::video ? QStringLiteral("Extend the video (hold the last frame)")
-                                                            : QStringLiteral("Extend the sound (repeat it)");
-    VeltoDialogParts parts;
-    parts.icon = DialogIcon{.glyph = QStringLiteral("straighten")};
-    parts.title = QStringLiteral("The lengths differ");
-    parts.content = [words](QWidget* parent) {
-        auto* label = new QLabel(words, parent);
-        label->setWordWrap(true);
-        return label;
-    };
-    parts.actions = {DialogAction::closing(QStringLiteral("Leave them"), DialogButtonKind::text, QVariant()),
-                     DialogAction::closing(QStringLiteral("Trim ") + trackLabel(longer).toLower(), DialogButtonKind::text,
-                                           int(LengthFix::trimLonger)),
-                     DialogAction::closing(extend, DialogButtonKind::filled, int(LengthFix::extendShorter))};
-    auto asking = guarded(this, veltoDialog(this, std::move(parts)));
-    const std::optional<QVariant> answer = co_await asking;
-    if (!shown || !answer || !answer->isValid()) co_return;
-    sound = trackWithId(soundId);
-    const auto now = sound ? project_.lengthMismatch(*sound) : std::nullopt;
-    if (!now) co_return;
-    change([&] { EditProject::fixLength(*now, LengthFix(answer->toInt())); });
-}
-
-QCoro::Task<> MediaEditPage::addPhotos(std::vector<std::pair<QString, QString>> photos) {
-    if (photos.empty()) co_return;
-    StillShown shown(this);
-    const int count = int(photos.size());
-    std::optional<double> length;
-    if (project_.video || !project_.audio.empty()) {
-        auto asking = guarded(this, askPhotoLength(this, count, project_.video ? QStringLiteral("the video")
-                                                                               : QStringLiteral("the sound")));
-        length = co_await asking;
-    } else {
-        auto asking = guarded(this, askNumber(this, photoLength::shortest,
-                                              count == 1 ? QStringLiteral("How long does the photo show?")
-                                                         : QStringLiteral("How long does each photo show?"),
-                                              QStringLiteral("seconds"),
-                                              {.decimals = true, .initial = 5, .max = photoLength::longest,
-                                               .okLabel = QStringLiteral("Next")}));
-        length = co_await asking;
-    }
-    if (!shown || !length) co_return;
-
-    if (project_.video) {
-        auto choosing = askPhotoLayer();
-        const std::optional<int> chosen = co_await choosing;
-        if (!shown || !chosen) co_return;
-        const int layer = *chosen == 0 ? project_.newLayer() : *chosen;
-        // A new layer starts at the playhead; a chosen one goes on after its last photo.
-        double at = playback_.playhead();
-        if (*chosen != 0) {
-            const std::vector<EditTrack> there = project_.onLayer(*chosen);
-            if (!there.empty()) at = there.front().end();
-            for (const EditTrack& photo : there) at = std::max(at, photo.end());
-        }
-        const double each = *length > 0 ? *length : std::max((project_.video->end() - at) / count, 0.5);
-        int last = 0;
-        for (const auto& [name, path] : photos) {
-            EditTrack photo;
-            photo.id = project_.nextId();
-            photo.kind = TrackKind::video;
-            photo.isStill = true;
-            photo.path = path;
-            photo.name = name;
-            photo.length = each;
-            photo.layer = layer;
-            photo.start = at;
-            at += each;
-            project_.overlays.push_back(photo);
-            last = photo.id;
-        }
-        unsaved_ = true;
-        change([&] {
-            selected_ = last;
-            selectedCut_.reset();
-        });
-        co_return;
-    }
-
-    const double span = project_.span();
-    const double each = *length > 0 ? *length : (!project_.audio.empty() && span > 0.5 ? span / count : 5.0);
-    if (count == 1) {
-        EditTrack still;
-        still.id = project_.nextId();
-        still.kind = TrackKind::video;
-        still.isStill = true;
-        still.path = photos.front().second;
-        still.name = photos.front().first;
-        still.length = each;
-        still.start = project_.isEmpty() ? 0 : project_.origin();
-        project_.video = still;
-        unsaved_ = true;
-        change([&] {
-            selected_ = still.id;
-            selectedCut_.reset();
-        });
-        playback_.seek(project_.origin());
-        co_return;
-    }
-    setBusy(QStringLiteral("Creating slideshow…"));
-    std::vector<std::pair<QString, double>> slides;
-    for (const auto& [name, path] : photos) slides.emplace_back(path, each);
-    QString slideshow;
-    std::exception_ptr failure;
-    try {
-        auto making = guarded(this, makeSlideshow(slides));
-        slideshow = co_await making;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown) co_return;
-    setBusy(std::nullopt);
-    if (failure) {
-        say(errorText(failure));
-        co_return;
-    }
-    auto probing = guarded(this, probeMedia(slideshow));
-    const std::optional<MediaProbe> probe = co_await probing;
-    if (!shown) co_return;
-    if (!probe) {
-        say(QStringLiteral("Could not read the slideshow."));
-        co_return;
-    }
-    auto placing = place(slideshow, QStringLiteral("%1 photos").arg(count), *probe);
-    co_await placing;
-}
-
-QCoro::Task<std::optional<int>> MediaEditPage::askPhotoLayer() {
-    const std::vector<int> used = project_.layers();
-    if (used.empty()) co_return 0;
-    const double origin = project_.origin();
-    const Theme& theme = Theme::of(this);
-    std::vector<VeltoMenuItem> rows;
-    for (auto layer = used.rbegin(); layer != used.rend(); ++layer) {
-        const std::vector<EditTrack> photos = project_.onLayer(*layer);
-        double end = origin;
-        for (const EditTrack& photo : photos) end = std::max(end, photo.end());
-        const QString badge = QStringLiteral("#%1").arg(*layer);
-        rows.push_back({.leading =
-                            [badge](QWidget* parent) -> QWidget* {
-                                const Theme& look = Theme::of(parent);
-                                auto* round = new QLabel(badge, parent);
-                                const int across = look.metrics.spacing.xl + look.metrics.spacing.s;
-                                round->setFixedSize(across, across);
-                                round->setAlignment(Qt::AlignCenter);
-                                round->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
-                                                         .arg(look.scheme.primaryContainer.value_or(look.scheme.primary).name(),
-                                                              look.scheme.onPrimaryContainer.value_or(look.scheme.onPrimary).name())
-                                                         .arg(across / 2));
-                                return round;
-                            },
-                        .title = QStringLiteral("After the photos on layer #%1").arg(*layer),
-                        .subtitle = QStringLiteral("%1 there, ending at %2").arg(photos.size()).arg(time(end - origin)),
-                        .value = *layer});
-    }
-    rows.push_back({.icon = QStringLiteral("photo_library"),
-                    .colour = theme.scheme.primary,
-                    .title = QStringLiteral("A new photo layer"),
-                    .subtitle = QStringLiteral("#%1, on top, from the playhead").arg(project_.newLayer()),
-                    .value = 0});
-    auto asking = guarded(this, showVeltoMenuSheet<int>(this, {.items = rows, .title = QStringLiteral("Where do they go?")}));
-    co_return co_await asking;
-}
-
-QCoro::Task<> MediaEditPage::pick(FileTypeGroup types) {
-    StillShown shown(this);
-    auto choosing = guarded(this, OpenFileDialog::chooseOne(types, QStringLiteral("Add")));
-    const std::optional<QString> chosen = co_await choosing;
-    if (!shown || !chosen || chosen->isEmpty()) co_return;
-    auto adding = addPath(*chosen, nameOf(*chosen));
-    co_await adding;
-}
-
-QCoro::Task<> MediaEditPage::pickPhotos() {
-    StillShown shown(this);
-    auto choosing = guarded(this, OpenFileDialog::chooseSeveral(photoFiles(), QStringLiteral("Add")));
-    const std::optional<QStringList> chosen = co_await choosing;
-    if (!shown || !chosen) co_return;
-    std::vector<std::pair<QString, QString>> photos;
-    for (const QString& path : *chosen) {
-        if (!path.isEmpty()) photos.emplace_back(nameOf(path), path);
-    }
-    auto adding = addPhotos(std::move(photos));
+    auto adding = intake_.addFile(path);
     co_await adding;
 }
 
@@ -813,181 +315,6 @@ void MediaEditPage::toggleCrop() {
         cropping_ = !cropping_;
         if (cropping_) cropEdit_ = project_.crop.value_or(EditCrop{});
     });
-}
-
-bool MediaEditPage::offersEditor(const EditTrack& track) const {
-    if (track.isStill) return bool(hooks.editPhoto);
-    if (track.kind == TrackKind::audio) return bool(hooks.editAudioRecording);
-    return bool(hooks.editVideo);
-}
-
-QCoro::Task<> MediaEditPage::editTrack(int id) {
-    StillShown shown(this);
-    playback_.stop();
-    redraw();
-    const EditTrack* track = trackWithId(id);
-    if (!track) co_return;
-    const double origin = project_.origin();
-    const bool sound = track->kind == TrackKind::audio;
-    TrackSheetHost host{.moveLayer = guardedCallback(this, [this](int layer, bool up) {
-                            change([&] { project_.moveLayer(layer, up); });
-                        }),
-                        .offersEditor = offersEditor(*track)};
-    auto asking = guarded(this, editTrackSheet(this, *track, origin, project_.layers(), std::move(host)));
-    const std::optional<TrackSheetAnswer> answer = co_await asking;
-    if (!shown || !answer) co_return;
-    EditTrack* edited = trackWithId(id);
-    if (!edited) co_return;
-    change([&] {
-        if (answer->start) {
-            const double start = origin + std::clamp(*answer->start, -3600.0, 86400.0);
-            if (project_.video && project_.video->id == id) {
-                project_.moveVideo(start);
-            } else {
-                edited->start = start;
-            }
-        }
-        if (answer->length) edited->setPlayLength(std::clamp(*answer->length, 0.2, 86400.0));
-        if (sound) {
-            edited->volume = answer->level;
-            if (MediaPlayer* player = playback_.playerOf(id)) player->setVolume(std::clamp(answer->level, 0.0, 1.0));
-        } else {
-            edited->opacity = answer->level;
-        }
-        unsaved_ = true;
-    });
-    if (answer->result == QLatin1String("editor")) {
-        auto opening = openOwnEditor(id);
-        co_await opening;
-    }
-}
-
-QCoro::Task<> MediaEditPage::openOwnEditor(int id) {
-    StillShown shown(this);
-    const EditTrack* found = trackWithId(id);
-    if (!found) co_return;
-    const EditTrack track = *found;
-    std::optional<QString> path;
-    std::exception_ptr failure;
-    try {
-        if (track.isStill) {
-            QFile file(track.path);
-            if (!file.open(QIODevice::ReadOnly)) throw CameraMediaException(QStringLiteral("Could not read the photo."));
-            auto editing = guarded(this, hooks.editPhoto(this, file.readAll()));
-            const std::optional<QByteArray> bytes = co_await editing;
-            if (bytes && shown) {
-                const QString named = QStringLiteral("layer_%1.png")
-                                          .arg(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                   std::chrono::system_clock::now().time_since_epoch())
-                                                   .count());
-                const QString written = QDir(QDir::tempPath()).filePath(named);
-                QFile out(written);
-                if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.flush()) {
-                    throw CameraMediaException(QStringLiteral("Could not keep the edited photo."));
-                }
-                path = written;
-            }
-        } else if (track.kind == TrackKind::audio) {
-            auto editing = guarded(this, hooks.editAudioRecording(this, track.path));
-            path = co_await editing;
-        } else {
-            auto editing = guarded(this, hooks.editVideo(this, track.path));
-            path = co_await editing;
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown) co_return;
-    if (failure) {
-        say(errorText(failure));
-        co_return;
-    }
-    if (!path || *path == track.path) co_return;
-    if (track.isStill) {
-        change([&] {
-            if (EditTrack* still = trackWithId(id)) still->path = *path;
-            unsaved_ = true;
-        });
-        co_return;
-    }
-    auto probing = guarded(this, probeMedia(*path));
-    const std::optional<MediaProbe> probe = co_await probing;
-    if (!shown) co_return;
-    if (!probe) {
-        say(QStringLiteral("The edited file could not be read."));
-        co_return;
-    }
-    EditTrack* edited = trackWithId(id);
-    if (!edited) co_return;
-    const bool isVideo = project_.video && project_.video->id == id;
-    change([&] {
-        edited->path = *path;
-        edited->length = probe->duration;
-        edited->trimmedTo.reset();
-        edited->extendedTo.reset();
-        if (edited->kind == TrackKind::audio) edited->linked = false;
-        if (isVideo) {
-            for (EditTrack& sound : project_.audio) {
-                if (!sound.linked || sound.path != track.path) continue;
-                sound.path = *path;
-                sound.length = probe->duration;
-                sound.trimmedTo.reset();
-                sound.extendedTo.reset();
-                playback_.dropPlayer(sound.id);
-            }
-        }
-        unsaved_ = true;
-    });
-    playback_.dropPlayer(id);
-    if (isVideo) {
-        auto loading = loadVideo(*project_.video);
-        co_await loading;
-    }
-}
-
-QCoro::Task<> MediaEditPage::askLink() {
-    StillShown shown(this);
-    auto asking = guarded(this, askText(this, QStringLiteral("Paste a link"),
-                                        {.hint = QStringLiteral("https://…/clip.mp4"),
-                                         .okLabel = QStringLiteral("Add"),
-                                         .kind = VeltoTextKind::url,
-                                         .below = [](QWidget* parent) {
-                                             auto* note = new QLabel(QStringLiteral(
-                                                                         "A direct link to a video or sound file. Pages on "
-                                                                         "YouTube and other video sites are not files and "
-                                                                         "cannot be downloaded here."),
-                                                                     parent);
-                                             note->setWordWrap(true);
-                                             Theme::of(parent).text.bodySmall.withColour(Theme::of(parent).mutedText()).applyTo(note);
-                                             return note;
-                                         }}));
-    const std::optional<QString> answer = co_await asking;
-    if (!shown || !answer || answer->trimmed().isEmpty()) co_return;
-    setBusy(QStringLiteral("Downloading…"));
-    const QUrl link(answer->trimmed());
-    QString file;
-    std::exception_ptr failure;
-    try {
-        auto downloading = guarded(this, downloadMedia(link, guardedCallback(this, [this](std::optional<double> share) {
-                                                           if (busy_) setBusy(busy_, share);
-                                                       })));
-        file = co_await downloading;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!shown) co_return;
-    setBusy(std::nullopt);
-    if (failure) {
-        say(errorText(failure));
-        co_return;
-    }
-    const QString last = link.path().section(QLatin1Char('/'), -1);
-    auto adding = addPath(file, last.isEmpty() ? QStringLiteral("Link") : last);
-    co_await adding;
 }
 
 QCoro::Task<bool> MediaEditPage::save() {
@@ -1013,7 +340,7 @@ QCoro::Task<bool> MediaEditPage::save() {
     auto handle = std::make_shared<MediaExport>();
     export_ = handle;
     setBusy(QStringLiteral("Making the video…"), 0.0);
-    stop_->setFocus();
+    busyLayer_->stopButton()->setFocus();
     ExportOptions options;
     options.name = answer->isEmpty() ? QStringLiteral("video") : *answer;
     options.progress = guardedCallback(this, [this](double share) {
@@ -1037,17 +364,17 @@ QCoro::Task<bool> MediaEditPage::save() {
         co_return false;
     }
     unsaved_ = false;
-    draftsOn_ = false;
-    auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, draftKey));
+    draft_.stop();
+    auto clearing = guarded(this, MediaEditDraft::clear());
     co_await clearing;
-    if (shown) close(file);
+    if (shown) Navigator::close(this, file);
     co_return true;
 }
 
 void MediaEditPage::leave() {
     if (busy_) return;
     if (!unsaved_) {
-        close(std::nullopt);
+        Navigator::close(this);
         return;
     }
     run(QStringLiteral("media edit: leave"), [this] { return confirmLeave(); });
@@ -1072,10 +399,10 @@ QCoro::Task<> MediaEditPage::confirmLeave() {
     if (!shown || !answer || busy_) co_return;
     if (answer->toString() == QLatin1String("discard")) {
         unsaved_ = false;
-        draftsOn_ = false;
-        auto clearing = guarded(this, MediaDrafts::instance().clear(draftKind, draftKey));
+        draft_.stop();
+        auto clearing = guarded(this, MediaEditDraft::clear());
         co_await clearing;
-        if (shown) close(std::nullopt);
+        if (shown) Navigator::close(this);
     } else if (answer->toString() == QLatin1String("save")) {
         auto saving = save();
         co_await saving;
@@ -1162,13 +489,13 @@ void MediaEditPage::addTrim() {
 }
 
 void MediaEditPage::removeSelected() {
-    EditTrack* track = selected_ ? trackWithId(*selected_) : nullptr;
+    EditTrack* track = selected_ ? project_.trackWithId(*selected_) : nullptr;
     if (!track) return;
     const int id = track->id;
     change([&] {
         if (project_.video && project_.video->id == id) {
             dropVideo();
-        } else if (isLayer(*track)) {
+        } else if (track->isPhotoLayer()) {
             std::erase_if(project_.overlays, [&](const EditTrack& layer) { return layer.id == id; });
             project_.tidyLayers();
         } else {
@@ -1180,26 +507,15 @@ void MediaEditPage::removeSelected() {
 }
 
 void MediaEditPage::redraw() {
-    const Theme& theme = Theme::of(this);
     const bool empty = project_.isEmpty();
     if (barOffersNew_ == empty) rebuildBar();
-    const double origin = project_.origin();
-    readout_->setText(time(playback_.playhead() - origin) + QStringLiteral(" / ") + time(project_.endTime() - origin));
-    for (QToolButton* button : {back5_, play_, forward5_}) button->setEnabled(!empty);
-    const bool playing = playback_.playing();
-    play_->setIcon(VeltoIcons::pixmap(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), 22,
-                                      theme.scheme.onSurface));
-    play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    play_->setAccessibleName(play_->toolTip());
+    transport_->redraw();
     zoomRow_->setVisible(!empty);
-    {
-        const QSignalBlocker quiet(zoom_);
-        zoom_->setValue(int(std::lround(std::clamp(timeline_->pps(), timeline::minPps, timeline::maxPps))));
-    }
+    zoomRow_->redraw();
     empty_->setVisible(empty);
     scroller_->setVisible(!empty);
     if (selectedCut_ && *selectedCut_ >= project_.cuts.size()) selectedCut_.reset();
-    if (selected_ && !trackWithId(*selected_)) selected_.reset();
+    if (selected_ && !project_.trackWithId(*selected_)) selected_.reset();
     timeline_->setSelection(selected_, selectedCut_);
     timeline_->setPlayhead(playback_.playhead());
     timeline_->refresh();
@@ -1208,44 +524,8 @@ void MediaEditPage::redraw() {
     preview_->update();
     cropTool_->setEnabled(project_.video.has_value());
     trimTool_->setEnabled(!empty);
-
-    const EditTrack* track = selected_ ? trackWithId(*selected_) : nullptr;
-    const bool cut = selectedCut_.has_value();
-    selection_->setAutoFillBackground(cut || track);
-    selectionText_->setVisible(cut || track);
-    if (cut) {
-        const TrimSection& section = project_.cuts[*selectedCut_];
-        selectionText_->setText(QStringLiteral("Trim section ") + time(section.start - origin) + QStringLiteral(" to ") +
-                                time(section.end - origin) + QStringLiteral(" is cut out"));
-    } else if (track) {
-        const QString badge = isLayer(*track) ? QStringLiteral("#%1  ").arg(track->layer) : QString();
-        selectionText_->setText(badge + track->name + QStringLiteral("  ·  ") + time(track->playLength()));
-    }
-    selectionText_->setAccessibleName(selectionText_->text());
-    const bool sound = !cut && track && track->kind == TrackKind::audio;
-    soundLevel_->setVisible(sound);
-    if (sound) {
-        volumeIcon_->setPixmap(VeltoIcons::pixmap(track->volume == 0 ? QStringLiteral("volume_off") : QStringLiteral("volume_up"),
-                                                  18, theme.scheme.onSurface));
-        const QSignalBlocker quiet(volume_);
-        volume_->setValue(int(std::lround(track->volume * 100)));
-        volume_->setAccessibleName(QStringLiteral("Volume %1%").arg(std::lround(track->volume * 100)));
-    }
-    separate_->setVisible(sound && track->linked);
-    removeCut_->setVisible(cut);
-    editTrack_->setVisible(!cut && track);
-    removeTrack_->setVisible(!cut && track);
-    selection_->setMinimumHeight(cut || track ? 0 : 4);
-
-    busyLayer_->setVisible(busy_.has_value());
-    if (busy_) {
-        busyLayer_->raise();
-        busyText_->setText(*busy_);
-        busyProgress_->setValue(progress_);
-        stop_->setVisible(export_ != nullptr);
-        QAccessibleValueChangeEvent announce(busyProgress_, int(std::lround(progress_.value_or(0) * 100)));
-        QAccessible::updateAccessibility(&announce);
-    }
+    selectionBar_->showSelection(project_, selected_ ? project_.trackWithId(*selected_) : nullptr, selectedCut_);
+    busyLayer_->showBusy(busy_, progress_, export_ != nullptr);
 }
 
 QCoro::Task<std::optional<QString>> editVideoAdvanced(QWidget* context, QString path) {

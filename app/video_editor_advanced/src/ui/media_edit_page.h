@@ -6,9 +6,11 @@
 // with Stop, and closes the page with the written file.
 #include "video_editor_advanced/src/edit_playback.h"
 #include "video_editor_advanced/src/edit_project.h"
+#include "video_editor_advanced/src/media_edit_draft.h"
 #include "video_editor_advanced/src/media_export.h"
-#include "video_editor_advanced/src/media_imports.h"
-#include "platform/src/file_type_group.h"
+#include "video_editor_advanced/src/ui/media_edit_session.h"
+#include "video_editor_advanced/src/ui/media_intake.h"
+#include "video_editor_advanced/src/ui/track_editing.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
 
@@ -22,24 +24,25 @@
 #include <utility>
 #include <vector>
 
-class QLabel;
-class QPushButton;
 class QScrollArea;
-class QSlider;
 class QToolButton;
 
 namespace velto {
 
+class EditBusyLayer;
 class EditTimeline;
-class LinearProgress;
+class EditTransport;
+class EditZoomRow;
 class MediaPlayer;
 class MediaEditPreview;
+class SelectionBar;
+struct Theme;
 
-class MediaEditPage : public PageFrame {
+class MediaEditPage : public PageFrame, private MediaEditSession {
     Q_OBJECT
 public:
-    static inline const QString draftKind = QStringLiteral("media_editor");
-    static inline const QString draftKey = QStringLiteral("project");
+    static inline const QString draftKind = MediaEditDraft::kind;
+    static inline const QString draftKey = MediaEditDraft::key;
 
     // The suite's own editors, filled at start-up; a track whose editor is missing offers none.
     struct Hooks {
@@ -57,7 +60,7 @@ public:
     ~MediaEditPage() override;
 
     const EditProject& project() const { return project_; }
-    std::optional<QString> busyText() const { return busy_; }
+    std::optional<QString> busyText() const override { return busy_; }
     std::optional<double> progress() const { return progress_; }
     bool hasUnsavedWork() const { return unsaved_; }
     double playhead() const { return playback_.playhead(); }
@@ -82,51 +85,39 @@ protected:
 
 private:
     QCoro::Task<> open(QString path);
-    QCoro::Task<> addPath(QString path, QString name);
-    QCoro::Task<> place(QString path, QString name, MediaProbe probe);
-    QCoro::Task<> askLength(int soundId);
-    QCoro::Task<> addPhotos(std::vector<std::pair<QString, QString>> photos);
-    QCoro::Task<std::optional<int>> askPhotoLayer();
-    QCoro::Task<> pick(FileTypeGroup types);
-    QCoro::Task<> pickPhotos();
-    QCoro::Task<> editTrack(int id);
-    QCoro::Task<> openOwnEditor(int id);
-    bool offersEditor(const EditTrack& track) const;
     void toggleCrop();
-    QCoro::Task<> askLink();
     QCoro::Task<bool> save();
     QCoro::Task<> confirmLeave();
     QCoro::Task<> newProject();
-    QCoro::Task<> loadVideo(EditTrack track);
-    void dropVideo();
+    QCoro::Task<> loadVideo(EditTrack track) override;
+    void dropVideo() override;
     void run(const QString& area, std::function<QCoro::Task<>()> work);
 
-    // One state change: the change, the redraw, then the draft.
-    void change(const std::function<void()>& apply);
+    void change(const std::function<void()>& apply) override;
+    void select(int trackId) override;
+    void markUnsaved() override;
     void keepDraft();
-    void clearDraft();
     void hold();
     void release();
-    void say(const QString& text);
-    void setBusy(std::optional<QString> text, std::optional<double> progress = std::nullopt);
-    void close(std::optional<QString> result);
+    void say(const QString& text) override;
+    void setBusy(std::optional<QString> text, std::optional<double> progress = std::nullopt) override;
     void addTrim();
     void removeSelected();
-    EditTrack* trackWithId(int id);
 
+    void buildPreview(QWidget* parent);
+    // Without a parent: the scroll area takes it.
+    void buildTimeline();
+    void buildEmpty(const Theme& theme, QWidget* parent);
     QWidget* buildTools(QWidget* parent);
-    QWidget* buildTransport(QWidget* parent);
-    QWidget* buildZoomRow(QWidget* parent);
     QWidget* buildSelection(QWidget* parent);
-    QWidget* buildBusy(QWidget* parent);
     void rebuildBar();
-    void redraw();
+    void redraw() override;
 
     EditProject project_;
     EditPlayback playback_{project_};
-    bool draftsOn_ = false;
-    QString lastDraft_;
-    bool holding_ = false;
+    MediaIntake intake_{this, *this, project_, playback_};
+    TrackEditing tracks_{this, *this, project_, playback_};
+    MediaEditDraft draft_;
     std::optional<int> selected_;
     std::optional<size_t> selectedCut_;
     std::optional<QString> busy_;
@@ -137,33 +128,17 @@ private:
     bool barOffersNew_ = false;  // the app bar was built with "New project"
 
     MediaEditPreview* preview_ = nullptr;
-    QToolButton* back5_ = nullptr;
-    QToolButton* play_ = nullptr;
-    QToolButton* forward5_ = nullptr;
-    QLabel* readout_ = nullptr;
-    QWidget* zoomRow_ = nullptr;
-    QSlider* zoom_ = nullptr;
+    EditTransport* transport_ = nullptr;
+    EditZoomRow* zoomRow_ = nullptr;
     QWidget* empty_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     EditTimeline* timeline_ = nullptr;
-    QWidget* selection_ = nullptr;
-    QLabel* selectionText_ = nullptr;
-    QWidget* soundLevel_ = nullptr;
-    QLabel* volumeIcon_ = nullptr;
-    QSlider* volume_ = nullptr;
-    QPushButton* separate_ = nullptr;
-    QToolButton* removeCut_ = nullptr;
-    QToolButton* editTrack_ = nullptr;
-    QToolButton* removeTrack_ = nullptr;
-    std::vector<QToolButton*> tools_;
+    SelectionBar* selectionBar_ = nullptr;
     QToolButton* cropTool_ = nullptr;
     QToolButton* trimTool_ = nullptr;
     bool cropping_ = false;
     EditCrop cropEdit_;
-    QWidget* busyLayer_ = nullptr;
-    QLabel* busyText_ = nullptr;
-    LinearProgress* busyProgress_ = nullptr;
-    QPushButton* stop_ = nullptr;
+    EditBusyLayer* busyLayer_ = nullptr;
 };
 
 // Opens the media editor on the file; the saved video's path, or none when it was left.

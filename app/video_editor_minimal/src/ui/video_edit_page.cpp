@@ -3,6 +3,8 @@
 #include "video_editor_minimal/src/ui/crop_page.h"
 #include "video_editor_minimal/src/ui/edit_preview.h"
 #include "video_editor_minimal/src/ui/shape_dialog.h"
+#include "video_editor_minimal/src/ui/video_edit_panel.h"
+#include "video_editor_minimal/src/ui/wrapped_label.h"
 #include "video_editor_minimal/src/video_edit_passes.h"
 #include "media/src/media_drafts.h"
 #include "media/src/media_player.h"
@@ -14,25 +16,18 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/linear_progress.h"
-#include "toolkit/src/ui/range_slider.h"
-#include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/overlays/overlay_text_sheet.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_form_controls.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
@@ -44,10 +39,7 @@ namespace {
 
 using std::chrono::microseconds;
 
-constexpr int toolHeight = 64;
-constexpr int gap = 8;
 constexpr double panelShare = 0.45;
-constexpr double trimStep = 100;  // the arrows move a trim handle by a tenth of a second
 
 qint64 msOf(microseconds time) { return time.count() / 1000; }
 microseconds atMs(qint64 ms) { return microseconds(ms * 1000); }
@@ -66,41 +58,7 @@ TextChoice choiceOf(const VideoEdit::Caption& caption) {
     return TextChoice{caption.text, QColor::fromRgba(caption.colour), caption.boxed, caption.size};
 }
 
-QLabel* wrapped(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
-
-QToolButton* closeButton(const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), 20, Theme::of(parent).mutedText()));
-    button->setAccessibleName(name);
-    button->setToolTip(name);
-    return button;
-}
-
 }  // namespace
-
-QString mirrorToolLabel(VideoEdit::Mirror mirror) {
-    switch (mirror) {
-    case VideoEdit::Mirror::selfie: return QStringLiteral("Mirror: Selfie");
-    case VideoEdit::Mirror::vertical: return QStringLiteral("Mirror: Vertical");
-    case VideoEdit::Mirror::none: break;
-    }
-    return QStringLiteral("Mirror");
-}
-
-QString rotateToolLabel(int turns) {
-    switch (turns & 3) {
-    case 1: return QStringLiteral("Rotate: Right");
-    case 2: return QStringLiteral("Rotate: 180°");
-    case 3: return QStringLiteral("Rotate: Left");
-    default: return QStringLiteral("Rotate");
-    }
-}
 
 VideoEditPage::VideoEditPage(QString path, QWidget* parent)
     : PageFrame({}, parent), path_(std::move(path)), player_(MediaPlayer::create()) {
@@ -111,7 +69,7 @@ VideoEditPage::VideoEditPage(QString path, QWidget* parent)
     auto* centre = new QVBoxLayout(loading);
     centre->addWidget(new BusySpinner(40, 4, Theme::of(parent).scheme.primary, loading), 0, Qt::AlignCenter);
     states_->addWidget(loading);
-    openingError_ = wrapped({}, Theme::of(parent).text.bodyLarge.withColour(Theme::of(parent).scheme.error), states_);
+    openingError_ = wrappedLabel({}, Theme::of(parent).text.bodyLarge.withColour(Theme::of(parent).scheme.error), states_);
     openingError_->setAlignment(Qt::AlignCenter);
     const int wide = Theme::of(parent).metrics.spacing.xl;
     openingError_->setContentsMargins(wide, wide, wide, wide);
@@ -143,6 +101,54 @@ void VideoEditPage::rebuildBar() {
     if (had) redraw();
 }
 
+QWidget* VideoEditPage::buildPanel(QWidget* parent) {
+    panelContent_ = new VideoEditPanel(parent);
+    connect(panelContent_, &VideoEditPanel::trimMoved, this, &VideoEditPage::trimMoved);
+    connect(panelContent_, &VideoEditPanel::trimReleased, this, &VideoEditPage::keepDraft);
+    connect(panelContent_, &VideoEditPanel::addWordsPressed, this,
+            [this] { run(QStringLiteral("video edit: words"), [this] { return addWords(); }); });
+    connect(panelContent_, &VideoEditPanel::songPressed, this,
+            [this] { run(QStringLiteral("video edit: song"), [this] { return pickSong(); }); });
+    connect(panelContent_, &VideoEditPanel::captionsPressed, this,
+            [this] { run(QStringLiteral("video edit: captions"), [this] { return transcribe(); }); });
+    connect(panelContent_, &VideoEditPanel::mirrorPressed, this, [this] {
+        run(QStringLiteral("video edit: mirror"), [this] { return askShapeChange(ShapeQuestion::mirror); });
+    });
+    connect(panelContent_, &VideoEditPanel::rotatePressed, this, [this] {
+        run(QStringLiteral("video edit: rotate"), [this] { return askShapeChange(ShapeQuestion::turn); });
+    });
+    connect(panelContent_, &VideoEditPanel::cropPressed, this,
+            [this] { run(QStringLiteral("video edit: crop"), [this] { return askCrop(); }); });
+    connect(panelContent_, &VideoEditPanel::noCaptionsPressed, this, [this] {
+        edit_.spoken.reset();
+        keepDraft();
+        redraw();
+    });
+    connect(panelContent_, &VideoEditPanel::removeSongPressed, this, [this] {
+        stopSong();
+        edit_.song.reset();
+        edit_.songName.clear();
+        keepDraft();
+        redraw();
+    });
+    connect(panelContent_, &VideoEditPanel::songVolumeMoved, this, [this](double volume) {
+        edit_.songVolume = volume;
+        if (songPlayer_) songPlayer_->setVolume(edit_.songVolume);
+    });
+    connect(panelContent_, &VideoEditPanel::songVolumeReleased, this, &VideoEditPage::keepDraft);
+    connect(panelContent_, &VideoEditPanel::keepSoundToggled, this, [this](bool on) {
+        edit_.keepSound = on;
+        keepDraft();
+        redraw();
+    });
+    connect(panelContent_, &VideoEditPanel::muteToggled, this, [this](bool on) {
+        edit_.mute = on;
+        keepDraft();
+        redraw();
+    });
+    return panelContent_;
+}
+
 QWidget* VideoEditPage::buildEditor(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* editor = new QWidget(parent);
@@ -164,7 +170,7 @@ QWidget* VideoEditPage::buildEditor(QWidget* parent) {
     saving_ = new LinearProgress(std::nullopt, editor);
     saving_->setBarHeight(2);
     column->addWidget(saving_);
-    errorLabel_ = wrapped({}, theme.text.bodyMedium.withColour(theme.scheme.error), editor);
+    errorLabel_ = wrappedLabel({}, theme.text.bodyMedium.withColour(theme.scheme.error), editor);
     errorLabel_->setObjectName(QStringLiteral("videoEditError"));
     errorLabel_->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.xs, theme.metrics.spacing.l,
                                     theme.metrics.spacing.xs);
@@ -176,169 +182,6 @@ QWidget* VideoEditPage::buildEditor(QWidget* parent) {
     panel_->setWidget(buildPanel(panel_));
     column->addWidget(panel_);
     return editor;
-}
-
-QToolButton* VideoEditPage::tool(const QString& icon, std::function<void()> onTap, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* button = new QToolButton(parent);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIcon(VeltoIcons::pixmap(icon, 24, theme.scheme.primary));
-    button->setIconSize(QSize(24, 24));
-    button->setMinimumHeight(toolHeight);
-    // Three share a narrow row: the labels give way before the row does.
-    button->setMinimumWidth(1);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    button->setCursor(Qt::PointingHandCursor);
-    QColor line = theme.scheme.outline;
-    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; padding: %4px; color: %2; }"
-                                         "QToolButton:disabled { color: %3; border-color: %3; }")
-                              .arg(line.name(), theme.scheme.onSurface.name(), theme.mutedText().name())
-                              .arg(theme.metrics.spacing.s));
-    theme.text.labelMedium.applyTo(button);
-    connect(button, &QToolButton::clicked, this, std::move(onTap));
-    return button;
-}
-
-QWidget* VideoEditPage::switchRow(ToggleSwitch*& toggle, std::function<void(bool)> onToggle, QLabel*& label,
-                                  QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    label = wrapped({}, theme.text.bodyMedium.withColour(theme.scheme.onSurface), row);
-    toggle = new ToggleSwitch(false, row);
-    connect(toggle, &ToggleSwitch::toggled, this, std::move(onToggle));
-    // The words switch it too, as a member expects of a switch's label.
-    label->installEventFilter(this);
-    switchLabels_[label] = toggle;
-    line->addWidget(label, 1);
-    line->addWidget(toggle);
-    return row;
-}
-
-QWidget* VideoEditPage::buildPanel(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    const TextStyle body = theme.text.bodyMedium.withColour(theme.scheme.onSurface);
-    const TextStyle small = theme.text.bodySmall.withColour(theme.mutedText());
-    auto* panel = new QWidget(parent);
-    auto* column = new QVBoxLayout(panel);
-    const Spacing& space = theme.metrics.spacing;
-    column->setContentsMargins(space.l, space.s, space.l, space.l);
-    column->setSpacing(gap);
-
-    auto* trimRow = new QHBoxLayout;
-    trimRow->addWidget(wrapped(QStringLiteral("Trim"), theme.text.titleSmall.withColour(theme.scheme.onSurface), panel));
-    trimTimes_ = wrapped({}, body, panel);
-    trimTimes_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    trimRow->addWidget(trimTimes_, 1);
-    column->addLayout(trimRow);
-    trim_ = new RangeSlider({.step = trimStep, .label = [](double ms) { return editTime(ms); }}, panel);
-    connect(trim_, &RangeSlider::moved, this, &VideoEditPage::trimMoved);
-    connect(trim_, &RangeSlider::released, this, [this] { keepDraft(); });
-    column->addWidget(trim_);
-
-    auto* first = new QHBoxLayout;
-    first->setSpacing(gap);
-    addText_ = tool(QStringLiteral("text_fields"),
-                    [this] { run(QStringLiteral("video edit: words"), [this] { return addWords(); }); }, panel);
-    songTool_ = tool(QStringLiteral("music_note"),
-                     [this] { run(QStringLiteral("video edit: song"), [this] { return pickSong(); }); }, panel);
-    captionsTool_ = tool(QStringLiteral("closed_caption"),
-                         [this] { run(QStringLiteral("video edit: captions"), [this] { return transcribe(); }); }, panel);
-    for (QToolButton* button : {addText_, songTool_, captionsTool_}) first->addWidget(button, 1);
-    column->addLayout(first);
-    auto* second = new QHBoxLayout;
-    second->setSpacing(gap);
-    mirrorTool_ = tool(QStringLiteral("flip"),
-                       [this] { run(QStringLiteral("video edit: mirror"), [this] { return askShapeChange(ShapeQuestion::mirror); }); }, panel);
-    rotateTool_ = tool(QStringLiteral("rotate_right"),
-                       [this] { run(QStringLiteral("video edit: rotate"), [this] { return askShapeChange(ShapeQuestion::turn); }); }, panel);
-    cropTool_ = tool(QStringLiteral("crop"),
-                     [this] { run(QStringLiteral("video edit: crop"), [this] { return askCrop(); }); }, panel);
-    for (QToolButton* button : {mirrorTool_, rotateTool_, cropTool_}) second->addWidget(button, 1);
-    column->addLayout(second);
-
-    spokenRow_ = new QWidget(panel);
-    auto* spoken = new QHBoxLayout(spokenRow_);
-    spoken->setContentsMargins(0, 0, 0, 0);
-    spokenText_ = wrapped({}, body, spokenRow_);
-    noCaptions_ = closeButton(QStringLiteral("No captions"), spokenRow_);
-    connect(noCaptions_, &QToolButton::clicked, this, [this] {
-        edit_.spoken.reset();
-        keepDraft();
-        redraw();
-    });
-    spoken->addWidget(spokenText_, 1);
-    spoken->addWidget(noCaptions_);
-    column->addWidget(spokenRow_);
-
-    transcribingRow_ = new QWidget(panel);
-    auto* writing = new QVBoxLayout(transcribingRow_);
-    writing->setContentsMargins(0, 0, 0, 0);
-    transcribingText_ = wrapped({}, body, transcribingRow_);
-    transcribingBar_ = new LinearProgress(std::nullopt, transcribingRow_);
-    writing->addWidget(transcribingText_);
-    writing->addWidget(transcribingBar_);
-    column->addWidget(transcribingRow_);
-
-    wordsHint_ = wrapped(QStringLiteral("Drag the words to move them; tap them to change or remove them."), small, panel);
-    column->addWidget(wordsHint_);
-
-    songRows_ = new QWidget(panel);
-    auto* song = new QVBoxLayout(songRows_);
-    song->setContentsMargins(0, 0, 0, 0);
-    auto* nameRow = new QHBoxLayout;
-    auto* names = new QVBoxLayout;
-    songName_ = new QLabel(songRows_);
-    body.applyTo(songName_);
-    songName_->setMinimumWidth(40);
-    names->addWidget(songName_);
-    names->addWidget(wrapped(QStringLiteral("Plays from its start, cut where the video ends"), small, songRows_));
-    nameRow->addLayout(names, 1);
-    removeSong_ = closeButton(QStringLiteral("Remove the song"), songRows_);
-    connect(removeSong_, &QToolButton::clicked, this, [this] {
-        stopSong();
-        edit_.song.reset();
-        edit_.songName.clear();
-        keepDraft();
-        redraw();
-    });
-    nameRow->addWidget(removeSong_);
-    song->addLayout(nameRow);
-    auto* volumeRow = new QHBoxLayout;
-    volumeRow->addWidget(wrapped(QStringLiteral("Song volume"), body, songRows_));
-    volume_ = new QSlider(Qt::Horizontal, songRows_);
-    volume_->setRange(10, 100);
-    volume_->setAccessibleName(QStringLiteral("Song volume"));
-    connect(volume_, &QSlider::valueChanged, this, [this](int value) {
-        edit_.songVolume = value / 100.0;
-        if (songPlayer_) songPlayer_->setVolume(edit_.songVolume);
-    });
-    connect(volume_, &QSlider::sliderReleased, this, [this] { keepDraft(); });
-    volumeRow->addWidget(volume_, 1);
-    song->addLayout(volumeRow);
-    keepSoundRow_ = switchRow(
-        keepSound_,
-        [this](bool on) {
-            edit_.keepSound = on;
-            keepDraft();
-            redraw();
-        },
-        keepSoundLabel_, songRows_);
-    keepSoundLabel_->setText(QStringLiteral("Keep the video's own sound under the song"));
-    song->addWidget(keepSoundRow_);
-    column->addWidget(songRows_);
-
-    column->addWidget(switchRow(
-        mute_,
-        [this](bool on) {
-            edit_.mute = on;
-            keepDraft();
-            redraw();
-        },
-        muteLabel_, panel));
-    column->addStretch();
-    return panel;
 }
 
 QCoro::Task<> VideoEditPage::openVideo() {
@@ -530,7 +373,7 @@ QCoro::Task<> VideoEditPage::transcribe() {
         progress_ = percent;
         emit progressChanged(percent);
         redraw();
-        QAccessibleEvent changed(transcribingText_, QAccessible::NameChanged);
+        QAccessibleEvent changed(panelContent_->transcribingText(), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     });
     std::vector<TimedWords> cues;
@@ -567,7 +410,7 @@ QCoro::Task<> VideoEditPage::save() {
     if (!edit_.range || busy_ || transcribing_) co_return;
     if (!edit_.changed()) {
         startTask(QStringLiteral("video edit: clear draft"), MediaDrafts::instance().clear(VideoEdit::draftKind, path_));
-        close(path_);
+        Navigator::close(this, path_);
         co_return;
     }
     pauseAll();
@@ -593,24 +436,7 @@ QCoro::Task<> VideoEditPage::save() {
     }
     auto clearing = guarded(this, MediaDrafts::instance().clear(VideoEdit::draftKind, path_));
     co_await clearing;
-    if (shown) close(result);
-}
-
-void VideoEditPage::close(std::optional<QString> result) {
-    Navigator* navigator = Navigator::of(this);
-    Route* route = navigator ? navigator->routeOf(this) : nullptr;
-    if (route) navigator->popRoute(route, result ? std::optional<QVariant>(*result) : std::nullopt);
-}
-
-bool VideoEditPage::eventFilter(QObject* watched, QEvent* event) {
-    const auto found = switchLabels_.find(watched);
-    if (found != switchLabels_.end() && event->type() == QEvent::MouseButtonRelease && found->second->isEnabled()) {
-        ToggleSwitch* toggle = found->second;
-        toggle->setOn(!toggle->isOn());
-        emit toggle->toggled(toggle->isOn());
-        return true;
-    }
-    return PageFrame::eventFilter(watched, event);
+    if (shown) Navigator::close(this, result);
 }
 
 void VideoEditPage::resizeEvent(QResizeEvent* event) {
@@ -640,63 +466,11 @@ void VideoEditPage::redraw() {
     errorLabel_->setText(error_);
     errorLabel_->setVisible(!error_.isEmpty());
 
-    const VideoEdit::Range range = edit_.range.value_or(VideoEdit::Range{});
-    trimTimes_->setText(editTime(range.start) + QStringLiteral(" – ") + editTime(range.end));
-    trim_->setScale(0, double(open ? edit_.length : 0));
-    trim_->setValues(range.start, range.end);
-    trim_->setEnabled(!busy_);
-
-    addText_->setText(QStringLiteral("Add text"));
-    songTool_->setText(edit_.song ? QStringLiteral("Change song") : QStringLiteral("Add a song"));
-    captionsTool_->setVisible(hooks.transcriber.has_value());
-    captionsTool_->setText(edit_.spoken ? QStringLiteral("Captions added") : QStringLiteral("Add captions"));
-    mirrorTool_->setText(mirrorToolLabel(edit_.mirror));
-    rotateTool_->setText(rotateToolLabel(edit_.turns));
-    cropTool_->setText(edit_.crop ? QStringLiteral("Crop: change") : QStringLiteral("Crop"));
-    for (QToolButton* button : {addText_, songTool_, captionsTool_, mirrorTool_, rotateTool_, cropTool_}) {
-        button->setAccessibleName(button->text());
-        button->setEnabled(!busy_ && open);
-    }
-    captionsTool_->setEnabled(!busy_ && open && !edit_.spoken && !transcribing_);
-
-    spokenRow_->setVisible(edit_.spoken.has_value());
-    if (edit_.spoken) {
-        const size_t lines = edit_.spoken->size();
-        spokenText_->setText(QStringLiteral("Captions go on when you tap Done (%1 %2).")
-                                 .arg(lines)
-                                 .arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines")));
-    }
-    noCaptions_->setEnabled(!busy_);
-    transcribingRow_->setVisible(transcribing_);
-    if (progress_ < 1) {
-        transcribingText_->setText(QStringLiteral("Writing down what is said…"));
-        transcribingBar_->setValue(std::nullopt);
-    } else {
-        transcribingText_->setText(QStringLiteral("Writing down what is said… %1%").arg(progress_));
-        transcribingBar_->setValue(progress_ / 100.0);
-    }
-    wordsHint_->setVisible(!edit_.captions.empty());
-
-    songRows_->setVisible(edit_.song.has_value());
-    songName_->setText(songName_->fontMetrics().elidedText(edit_.songName, Qt::ElideRight,
-                                                           std::max(40, panel_->viewport()->width() - 80)));
-    songName_->setToolTip(edit_.songName);
-    removeSong_->setEnabled(!busy_);
-    {
-        const QSignalBlocker quiet(volume_);
-        volume_->setValue(int(std::lround(std::clamp(edit_.songVolume, 0.1, 1.0) * 100)));
-    }
-    volume_->setEnabled(!busy_);
-    keepSoundRow_->setVisible(!edit_.mute);
-    keepSound_->setOn(edit_.keepSound);
-    keepSound_->setEnabled(!busy_);
-    muteLabel_->setText(edit_.song ? QStringLiteral("Remove the video's own sound") : QStringLiteral("Remove the sound"));
-    mute_->setOn(edit_.mute);
-    mute_->setEnabled(!busy_);
-    for (auto [toggle, label] : {std::pair{keepSound_, keepSoundLabel_}, std::pair{mute_, muteLabel_}}) {
-        toggle->setAccessibleName(label->text());
-        toggle->setAccessibleDescription(toggle->isOn() ? QStringLiteral("On") : QStringLiteral("Off"));
-    }
+    panelContent_->showEdit(edit_, {.busy = busy_,
+                                    .transcribing = transcribing_,
+                                    .progress = progress_,
+                                    .captions = hooks.transcriber.has_value(),
+                                    .nameRoom = std::max(40, panel_->viewport()->width() - 80)});
 }
 
 QCoro::Task<std::optional<QString>> editVideo(QWidget* context, QString path) {

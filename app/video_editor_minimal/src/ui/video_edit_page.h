@@ -5,6 +5,7 @@
 // copy through the passes and answers its path (the same path when nothing changed), leaving
 // answers none. Start-up gives it the transcriber; without one it offers no captions.
 #include "video_editor_minimal/src/video_edit.h"
+#include "video_editor_minimal/src/ui/video_edit_panel.h"
 #include "media/src/timed_words.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -20,9 +20,7 @@
 
 class QLabel;
 class QScrollArea;
-class QSlider;
 class QStackedWidget;
-class QToolButton;
 
 namespace velto {
 
@@ -31,7 +29,6 @@ enum class ShapeQuestion;
 class LinearProgress;
 class MediaPlayer;
 class RangeSlider;
-class ToggleSwitch;
 class VeltoBarConfirm;
 class VideoScrubber;
 
@@ -64,7 +61,7 @@ public:
     MediaPlayer* player() const { return player_.get(); }
     MediaPlayer* songPlayer() const { return songPlayer_.get(); }
     EditPreview* preview() const { return preview_; }
-    RangeSlider* trimSlider() const { return trim_; }
+    RangeSlider* trimSlider() const { return panelContent_->trimSlider(); }
     VideoScrubber* scrubber() const { return scrubber_; }
 
     // Play or pause, as a tap on the picture does.
@@ -76,7 +73,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<> openVideo();
@@ -92,8 +88,6 @@ private:
 
     QWidget* buildEditor(QWidget* parent);
     QWidget* buildPanel(QWidget* parent);
-    QToolButton* tool(const QString& icon, std::function<void()> onTap, QWidget* parent);
-    QWidget* switchRow(ToggleSwitch*& toggle, std::function<void(bool)> onToggle, QLabel*& label, QWidget* parent);
     void run(const QString& area, std::function<QCoro::Task<>()> work);
 
     void tick();
@@ -104,7 +98,6 @@ private:
     void pauseAll();
     void stopSong();
     std::optional<QByteArray> wordsPicture() const;
-    void close(std::optional<QString> result);
     void rebuildBar();
     void redraw();
 
@@ -126,39 +119,11 @@ private:
     LinearProgress* saving_ = nullptr;
     QLabel* errorLabel_ = nullptr;
     QScrollArea* panel_ = nullptr;
-    QLabel* trimTimes_ = nullptr;
-    RangeSlider* trim_ = nullptr;
-    QToolButton* addText_ = nullptr;
-    QToolButton* songTool_ = nullptr;
-    QToolButton* captionsTool_ = nullptr;
-    QToolButton* mirrorTool_ = nullptr;
-    QToolButton* rotateTool_ = nullptr;
-    QToolButton* cropTool_ = nullptr;
-    QWidget* spokenRow_ = nullptr;
-    QLabel* spokenText_ = nullptr;
-    QToolButton* noCaptions_ = nullptr;
-    QWidget* transcribingRow_ = nullptr;
-    QLabel* transcribingText_ = nullptr;
-    LinearProgress* transcribingBar_ = nullptr;
-    QLabel* wordsHint_ = nullptr;
-    QWidget* songRows_ = nullptr;
-    QLabel* songName_ = nullptr;
-    QToolButton* removeSong_ = nullptr;
-    QSlider* volume_ = nullptr;
-    QWidget* keepSoundRow_ = nullptr;
-    ToggleSwitch* keepSound_ = nullptr;
-    QLabel* keepSoundLabel_ = nullptr;
-    ToggleSwitch* mute_ = nullptr;
-    QLabel* muteLabel_ = nullptr;
-    std::map<QObject*, ToggleSwitch*> switchLabels_;
+    VideoEditPanel* panelContent_ = nullptr;
 };
 
 // Opens the editor on the video file; the edited copy's path, the same path when "Done" found
 // nothing changed, or none when the page was left.
 QCoro::Task<std::optional<QString>> editVideo(QWidget* context, QString path);
-
-// The labels of the mirror and rotate tools for the current values.
-QString mirrorToolLabel(VideoEdit::Mirror mirror);
-QString rotateToolLabel(int turns);
 
 }  // namespace velto
