@@ -79,11 +79,10 @@ QCoro::Task<> readTrusted(QPointer<TrustedContacts> trusted) {
     co_await loading;
 }
 
-QString byeReason(const WireMessage& frame) {
-    auto it = frame.body.find("reason");
-    if (it == frame.body.end() || !it->is_string()) return {};
-    return QString::fromStdString(it->get<std::string>());
-}
+template <class... Lambdas>
+struct Cases : Lambdas... {
+    using Lambdas::operator()...;
+};
 
 }  // namespace
 
@@ -91,7 +90,7 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
     : Listenable(parent),
       setup_(std::move(setup)),
       pinger_({.seats = [this] { return links_.keys(); },
-               .ping = [this](const QString& seat) { tell(seat, WireMessage::ping()); },
+               .ping = [this](const QString& seat) { tell(seat, SessionFrame::Ping{}); },
                .silent =
                    [this](const QString& seat) {
                        if (role_ == SessionRole::hub)
@@ -347,23 +346,24 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
                                       ids.userId, ids.accountDevice));
         auto welcoming = guarded(this, withTimeLimit(queue->expect(WireType::welcome),
                                                      std::chrono::milliseconds(welcomeWait)));
-        WireMessage welcome = co_await welcoming;
-        ownSeat_ = welcome.id().isEmpty() ? QStringLiteral("me") : welcome.id();
-        for (const MemberInfo& entry : welcome.members()) {
+        const auto welcome = std::get<SessionFrame::Welcome>(SessionFrame::decode(co_await welcoming).kind);
+        ownSeat_ = welcome.id.isEmpty() ? QStringLiteral("me") : welcome.id;
+        for (const MemberInfo& entry : welcome.members) {
             if (entry.id == ownSeat_ || seating_.find(entry.id)) continue;
             seating_.put(participantFrom(entry));
         }
-        for (const MemberInfo& entry : welcome.members())
+        for (const MemberInfo& entry : welcome.members)
             if (entry.id != ownSeat_) offerFriendship(entry.id);
         set(SessionPhase::exchanging,
-            QStringLiteral("Comparing with ") + welcome.name() + QStringLiteral(" — nothing readable is sent"));
+            QStringLiteral("Comparing with ") + welcome.name + QStringLiteral(" — nothing readable is sent"));
         pinger_.answered(Seating::hubSeat);
         pinger_.start();
         link->send(WireMessage::digest(ownDigestList(), ownSeat_));
         for (;;) {
             auto taking = guarded(this, queue->next());
             WireMessage frame = co_await taking;
-            handleFromPeer(frame, false, frame.has("from") ? frame.from() : QString());
+            const QString sender = frame.has("from") ? frame.from() : QString();
+            handleFromPeer(SessionFrame::decode(frame), false, sender);
         }
     } catch (const OwnerGone&) {
         throw;
@@ -411,9 +411,9 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
     try {
         auto greeting =
             guarded(this, withTimeLimit(queue.expect(WireType::hello), std::chrono::milliseconds(helloWait)));
-        WireMessage hello = co_await greeting;
-        const QString token = hello.token();
-        const QString name = hello.name().left(nameLimit);
+        const auto hello = std::get<SessionFrame::Hello>(SessionFrame::decode(co_await greeting).kind);
+        const QString token = hello.token;
+        const QString name = hello.name.left(nameLimit);
         if (!code_ || (token != code_->token && !retiredTokens_.contains(token))) {
             link->send(WireMessage::bye(tokenMismatch));
         } else if (seating_.isFull()) {
@@ -421,25 +421,25 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
             const QString text = name + QStringLiteral(" could not join — session is full");
             showEvent(text);
             notice(text);
-        } else if (const Participant* same = seating_.findDevice(hello.device()); same && same->present) {
+        } else if (const Participant* same = seating_.findDevice(hello.device); same && same->present) {
             link->send(WireMessage::bye(alreadyPresent));
         } else {
             const bool returning = same != nullptr;
             seat = returning ? same->id : seating_.takeNewSeat();
             Participant guest{.id = seat,
-                              .remember = hello.remember(),
-                              .userId = hello.userId(),
-                              .accountDevice = hello.accountDevice(),
-                              .device = hello.device(),
+                              .remember = hello.remember,
+                              .userId = hello.userId,
+                              .accountDevice = hello.accountDevice,
+                              .device = hello.device,
                               .name = name,
-                              .shareNames = hello.shareNames()};
+                              .shareNames = hello.shareNames};
             link->send(WireMessage::welcome(seat, setup_.name, shareNames_, remember_, welcomeMembers(seat)));
-            broadcast(WireMessage::member(MemberInfo{.id = seat,
-                                                     .name = name,
-                                                     .shareNames = guest.shareNames,
-                                                     .remember = guest.remember,
-                                                     .userId = guest.userId,
-                                                     .accountDevice = guest.accountDevice}),
+            broadcast(SessionFrame::Member{MemberInfo{.id = seat,
+                                                      .name = name,
+                                                      .shareNames = guest.shareNames,
+                                                      .remember = guest.remember,
+                                                      .userId = guest.userId,
+                                                      .accountDevice = guest.accountDevice}},
                       seat);
             seating_.put(guest);
             links_.insert(seat, link);
@@ -461,7 +461,7 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
             for (;;) {
                 auto taking = guarded(this, queue.next());
                 WireMessage frame = co_await taking;
-                handleFromPeer(frame, true, seat);
+                handleFromPeer(SessionFrame::decode(frame), true, seat);
             }
         }
     } catch (const OwnerGone&) {
@@ -489,114 +489,94 @@ void SessionController::endHubRun(const QString& seat, const std::shared_ptr<Sec
     Participant* guest = seating_.find(seat);
     if (!guest || !guest->present) return;
     guest->present = false;
-    broadcast(WireMessage::leave(seat), seat);
+    broadcast(SessionFrame::Leave{seat}, seat);
     recompute();
     const QString text = (guest->name.isEmpty() ? Participant::unknownName : guest->name) + QStringLiteral(" left");
     showEvent(text);
     notice(text);
 }
 
-void SessionController::handleFromPeer(const WireMessage& frame, bool atHub, const QString& sender) {
+void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, const QString& sender) {
+    using F = SessionFrame;
     const QString seat = atHub ? sender : Seating::hubSeat;
-    switch (frame.type) {
-    case WireType::keyx:
-    case WireType::sealed:
-    case WireType::hello:
-    case WireType::welcome:
-        break;
-    case WireType::member:
-        // Only the host tells who is in the session: a guest cannot speak for another seat.
-        if (!atHub) handleMember(frame);
-        break;
-    case WireType::digest:
-        takeDigest(frame, atHub, sender);
-        break;
-    case WireType::labels:
-        takeLabels(frame, atHub, sender);
-        break;
-    case WireType::card:
-        takeCard(frame, atHub, sender);
-        break;
-    case WireType::friendRequest: {
-        const WireMessage request = boundedRequest(frame);
-        if (atHub && passAddressed(request, sender)) break;
-        takeFriendRequest(request, sender);
-        break;
-    }
-    case WireType::friendReply:
-        if (atHub && passAddressed(frame, sender)) break;
-        takeFriendReply(frame, sender);
-        break;
-    case WireType::friendOffer:
-    case WireType::friendAccept:
-        if (atHub && passAddressed(frame, sender)) break;
-        takeFriendOffer(frame, sender);
-        break;
-    case WireType::messageQueued:
-        if (atHub && passAddressed(frame, sender)) break;
-        takeMessageQueued(frame, sender);
-        break;
-    case WireType::messageDrop:
-        if (atHub && passAddressed(frame, sender)) break;
-        takeMessageDrop(sender);
-        break;
-    case WireType::sharedContact:
-        if (atHub && passAddressed(frame, sender)) break;
-        takeSharedContact(frame, sender);
-        break;
-    case WireType::message: {
-        // A poke longer than any this app sends is cut before it is shown or passed on.
-        WireMessage poke = frame;
-        if (const QString text = frame.text(); text.size() > pokeLimit) poke.body["text"] = text.left(pokeLimit).toStdString();
-        if (atHub) {
-            if (passAddressed(poke, sender)) break;
-            if (poke.to().isEmpty()) broadcast(poke.taggedFrom(sender), sender);
-        }
-        takeMessage(poke, sender);
-        break;
-    }
-    // The host asks and announces; only guests answer.
-    case WireType::ask:
-        if (!atHub) takeAsk(frame, sender);
-        break;
-    case WireType::askReply:
-        if (atHub) takeAskReply(frame, sender);
-        break;
-    case WireType::announce:
-        if (!atHub) showAnnouncement(frame);
-        break;
-    case WireType::ping:
-        tell(seat, WireMessage::pong());
-        break;
-    case WireType::pong:
-        pinger_.answered(seat);
-        break;
-    case WireType::rename:
-        handleRename(frame, atHub, sender);
-        break;
-    case WireType::leave:
-        if (!atHub) handleLeave(frame);
-        break;
-    case WireType::bye: {
-        const QString reason = byeReason(frame);
-        if (!atHub && endText_.isEmpty())
-            endText_ = reason.isEmpty() ? QStringLiteral("The host ended the session.")
-                                        : QStringLiteral("The host ended the session: ") + reason;
-        throw PairingException(reason.isEmpty() ? StreamQueue::endedText
-                                                : StreamQueue::endedText.chopped(1) + QStringLiteral(": ") + reason);
-    }
-    }
+    // The host passes on what is addressed to another guest, stamped with its sender's seat.
+    auto passed = [&](auto record) {
+        if (!atHub || record.to.isEmpty() || record.to == Seating::hubSeat) return false;
+        record.from = sender;
+        tell(record.to, record);
+        return true;
+    };
+    std::visit(
+        Cases{
+            // The link's own frames, and the ones that open it, are read before this.
+            [](const F::Keyx&) {}, [](const F::Sealed&) {}, [](const F::Hello&) {}, [](const F::Welcome&) {},
+            // Only the host tells who is in the session: a guest cannot speak for another seat.
+            [&](const F::Member& f) {
+                if (!atHub) handleMember(f.info);
+            },
+            [&](const F::Digest& f) { takeDigest(f.hashes, atHub, sender); },
+            [&](const F::Labels& f) { takeLabels(f.labels, atHub, sender); },
+            [&](const F::Card& f) { takeCard(f, atHub, sender); },
+            [&](const F::FriendRequest& f) {
+                const F::FriendRequest request = boundedRequest(f);
+                if (!passed(request)) takeFriendRequest(request, sender);
+            },
+            [&](const F::FriendReply& f) {
+                if (!passed(f)) takeFriendReply(f, sender);
+            },
+            [&](const F::FriendOffer& f) {
+                if (!passed(f)) takeFriendOffer(f, sender);
+            },
+            [&](const F::MessageQueued& f) {
+                if (!passed(f)) takeMessageQueued(f, sender);
+            },
+            [&](const F::MessageDrop& f) {
+                if (!passed(f)) takeMessageDrop(sender);
+            },
+            [&](const F::SharedContact& f) {
+                if (!passed(f)) takeSharedContact(f, sender);
+            },
+            [&](const F::Message& f) {
+                // A poke longer than any this app sends is cut before it is shown or passed on.
+                F::Message poke = f;
+                poke.text = poke.text.left(pokeLimit);
+                if (passed(poke)) return;
+                if (atHub && poke.to.isEmpty()) {
+                    F::Message tagged = poke;
+                    tagged.from = sender;
+                    broadcast(tagged, sender);
+                }
+                takeMessage(poke, sender);
+            },
+            // The host asks and announces; only guests answer.
+            [&](const F::Ask& f) {
+                if (!atHub) takeAsk(f, sender);
+            },
+            [&](const F::AskReply& f) {
+                if (atHub) takeAskReply(f, sender);
+            },
+            [&](const F::Announce& f) {
+                if (!atHub) showAnnouncement(f);
+            },
+            [&](const F::Ping&) { tell(seat, F::Pong{}); },
+            [&](const F::Pong&) { pinger_.answered(seat); },
+            [&](const F::Rename& f) { handleRename(f, atHub, sender); },
+            [&](const F::Leave& f) {
+                if (!atHub) handleLeave(f.id);
+            },
+            [&](const F::Bye& f) {
+                const QString reason = f.reason.value_or(QString());
+                if (!atHub && endText_.isEmpty())
+                    endText_ = reason.isEmpty() ? QStringLiteral("The host ended the session.")
+                                                : QStringLiteral("The host ended the session: ") + reason;
+                throw PairingException(reason.isEmpty() ? StreamQueue::endedText
+                                                        : StreamQueue::endedText.chopped(1) + QStringLiteral(": ") + reason);
+            },
+        },
+        frame.kind);
 }
 
-bool SessionController::passAddressed(const WireMessage& frame, const QString& sender) {
-    const QString to = frame.to();
-    if (to.isEmpty() || to == Seating::hubSeat) return false;
-    tell(to, frame.taggedFrom(sender));
-    return true;
-}
-
-void SessionController::handleMember(const WireMessage& frame) {
-    MemberInfo entry = frame.memberInfo();
+void SessionController::handleMember(MemberInfo entry) {
     if (entry.id == ownSeat_) return;
     entry.name = entry.name.left(nameLimit);
     QString text;
@@ -619,8 +599,8 @@ void SessionController::handleMember(const WireMessage& frame) {
     notice(text);
 }
 
-void SessionController::handleLeave(const WireMessage& frame) {
-    Participant* gone = seating_.find(frame.id());
+void SessionController::handleLeave(const QString& seat) {
+    Participant* gone = seating_.find(seat);
     if (!gone) return;
     gone->present = false;
     const QString text = gone->name + QStringLiteral(" left");
@@ -629,22 +609,17 @@ void SessionController::handleLeave(const WireMessage& frame) {
     notice(text);
 }
 
-void SessionController::handleRename(const WireMessage& frame, bool atHub, const QString& sender) {
+void SessionController::handleRename(const SessionFrame::Rename& frame, bool atHub, const QString& sender) {
     Participant* peer = seating_.find(sender);
-    const QString name = frame.name().trimmed().left(nameLimit);
+    const QString name = frame.name.trimmed().left(nameLimit);
     if (!peer || name.isEmpty()) return;
     peer->name = name;
-    if (atHub) {
-        WireMessage kept = frame.taggedFrom(sender);
-        kept.body["name"] = name.toStdString();
-        broadcast(kept, sender);
-    }
+    if (atHub) broadcast(SessionFrame::Rename{.name = name, .from = sender}, sender);
     recompute();
     emit changed();
 }
 
-void SessionController::takeDigest(const WireMessage& frame, bool atHub, const QString& sender) {
-    const QStringList hashes = frame.hashes();
+void SessionController::takeDigest(const QStringList& hashes, bool atHub, const QString& sender) {
     QStringList kept;
     kept.reserve(std::min(hashes.size(), digestLimit));
     QSet<QString> set;
@@ -662,12 +637,11 @@ void SessionController::takeDigest(const WireMessage& frame, bool atHub, const Q
     peer.hashes = std::move(set);
     peerPresence_.remove(sender);
     presenceOf(peer);
-    if (atHub) broadcast(WireMessage::digest(kept, sender), sender);
+    if (atHub) broadcast(SessionFrame::Digest{.from = sender, .hashes = kept}, sender);
     recomputeSoon();
 }
 
-void SessionController::takeLabels(const WireMessage& frame, bool atHub, const QString& sender) {
-    const QMap<QString, QString> labels = frame.labels();
+void SessionController::takeLabels(const QMap<QString, QString>& labels, bool atHub, const QString& sender) {
     Participant& peer = participantFor(sender);
     QMap<QString, QString> kept;
     if (peer.hashes)
@@ -677,15 +651,19 @@ void SessionController::takeLabels(const WireMessage& frame, bool atHub, const Q
         debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
                   QString::number(labels.size()) + QStringLiteral(" labels from ") + sender);
     peer.labels = kept;
-    if (atHub) broadcast(WireMessage::labels(kept, sender), sender);
+    if (atHub) broadcast(SessionFrame::Labels{.from = sender, .labels = kept}, sender);
     recomputeSoon();
 }
 
-void SessionController::takeCard(const WireMessage& frame, bool atHub, const QString& sender) {
-    ContactCard card = frame.card();
+void SessionController::takeCard(const SessionFrame::Card& frame, bool atHub, const QString& sender) {
+    ContactCard card = frame.contact();
     Participant& peer = participantFor(sender);
     peer.card = card.isEmpty() ? std::nullopt : std::optional<ContactCard>(card);
-    if (atHub) broadcast(frame.taggedFrom(sender), sender);
+    if (atHub) {
+        SessionFrame::Card tagged = frame;
+        tagged.from = sender;
+        broadcast(tagged, sender);
+    }
     if (peer.card)
         rememberMutual(card.phone, card.name.trimmed().isEmpty() ? peer.name : card.name.trimmed().left(nameLimit));
     set(result_ ? SessionPhase::live : phase_);
@@ -694,20 +672,14 @@ void SessionController::takeCard(const WireMessage& frame, bool atHub, const QSt
 void SessionController::shareContact(const QString& name, const QString& number,
                                      const QList<Participant>& participants) {
     if (closed_ || (name.trimmed().isEmpty() && number.trimmed().isEmpty())) return;
-    for (const Participant& participant : participants) {
-        WireMessage frame;
-        frame.type = WireType::sharedContact;
-        frame.body["from"] = ownSeat_.toStdString();
-        frame.body["to"] = participant.id.toStdString();
-        frame.body["name"] = name.toStdString();
-        frame.body["number"] = number.toStdString();
-        tell(participant.id, frame);
-    }
+    for (const Participant& participant : participants)
+        tell(participant.id,
+             SessionFrame::SharedContact{.from = ownSeat_, .to = participant.id, .name = name, .number = number});
 }
 
-void SessionController::takeSharedContact(const WireMessage& frame, const QString& sender) {
-    const QString name = frame.name().trimmed().left(nameLimit);
-    const QString number = frame.number().trimmed();
+void SessionController::takeSharedContact(const SessionFrame::SharedContact& frame, const QString& sender) {
+    const QString name = frame.name.trimmed().left(nameLimit);
+    const QString number = frame.number.trimmed();
     // A contact revealed by name only comes without a number; one without a name is dropped.
     if (name.isEmpty()) return;
     const Participant* peer = seating_.find(sender);
@@ -735,18 +707,18 @@ void SessionController::sendMessage(const QString& text, const Participant* to) 
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || closed_) return;
     const QString target = to ? to->id : QString();
-    const WireMessage frame = WireMessage::message(ownSeat_, trimmed, target);
+    const SessionFrame frame = SessionFrame::Message{.from = ownSeat_, .to = target, .text = trimmed};
     if (role_ == SessionRole::hub && target.isEmpty())
         broadcast(frame, QString());
     else
         tell(target, frame);
 }
 
-void SessionController::takeMessage(const WireMessage& frame, const QString& sender) {
+void SessionController::takeMessage(const SessionFrame::Message& frame, const QString& sender) {
     ChatMessage poke{.from = sender,
                      .name = nameOf(sender, Participant::unknownName),
-                     .text = frame.text(),
-                     .toEveryone = frame.to().isEmpty()};
+                     .text = frame.text,
+                     .toEveryone = frame.to.isEmpty()};
     if (!message_) {
         message_ = std::move(poke);
     } else {
@@ -755,7 +727,7 @@ void SessionController::takeMessage(const WireMessage& frame, const QString& sen
             std::count_if(messageQueue_.cbegin(), messageQueue_.cend(),
                           [&](const ChatMessage& queued) { return queued.from == sender; }) +
             (message_->from == sender ? 1 : 0);
-        tell(sender, WireMessage::messageQueued(ownSeat_, sender, waiting));
+        tell(sender, SessionFrame::MessageQueued{.from = ownSeat_, .to = sender, .waiting = waiting});
     }
     emit changed();
 }
@@ -769,16 +741,16 @@ void SessionController::clearMessage() {
     emit changed();
 }
 
-void SessionController::takeMessageQueued(const WireMessage& frame, const QString& sender) {
+void SessionController::takeMessageQueued(const SessionFrame::MessageQueued& frame, const QString& sender) {
     queuedNotice_ =
-        QueuedNotice{.from = sender, .name = nameOf(sender, QStringLiteral("They")), .waiting = frame.waiting()};
+        QueuedNotice{.from = sender, .name = nameOf(sender, QStringLiteral("They")), .waiting = frame.waiting};
     emit changed();
 }
 
 void SessionController::dropQueuedMessage() {
     std::optional<QueuedNotice> notice = std::exchange(queuedNotice_, std::nullopt);
     if (!notice || closed_) return;
-    tell(notice->from, WireMessage::messageDrop(ownSeat_, notice->from));
+    tell(notice->from, SessionFrame::MessageDrop{.from = ownSeat_, .to = notice->from});
     emit changed();
 }
 
@@ -799,7 +771,8 @@ void SessionController::takeMessageDrop(const QString& sender) {
 
 void SessionController::askToTell(const QString& digest, const Participant& participant, StoryPrompt prompt) {
     if (role_ != SessionRole::hub || closed_) return;
-    tell(participant.id, WireMessage::ask(digest, prompt, participant.id).taggedFrom(Seating::hubSeat));
+    tell(participant.id,
+         SessionFrame::Ask{.to = participant.id, .digest = digest, .prompt = prompt, .from = Seating::hubSeat});
 }
 
 void SessionController::askEveryone(const QString& digest, const QList<Participant>& participants,
@@ -811,26 +784,27 @@ void SessionController::askEveryone(const QString& digest, const QList<Participa
     for (const Participant& participant : participants) askToTell(digest, participant, prompt);
 }
 
-void SessionController::takeAsk(const WireMessage& frame, const QString& sender) {
-    const QString digest = frame.digest();
+void SessionController::takeAsk(const SessionFrame::Ask& frame, const QString& sender) {
+    const QString digest = frame.digest;
     storyRequest_ = StoryRequest{.asker = nameOf(sender, QStringLiteral("The host")),
                                  .subject = nameForDigest(digest).value_or(QStringLiteral("a contact you share")),
                                  .digest = digest,
-                                 .prompt = frame.prompt()};
+                                 .prompt = frame.prompt};
     emit changed();
 }
 
 void SessionController::respondToRequest(bool accepted) {
     if (!storyRequest_) return;
     const StoryRequest request = *std::exchange(storyRequest_, std::nullopt);
-    tell(Seating::hubSeat, WireMessage::askReply(accepted, request.digest, request.prompt));
+    tell(Seating::hubSeat,
+         SessionFrame::AskReply{.digest = request.digest, .prompt = request.prompt, .accepted = accepted});
     emit changed();
 }
 
-void SessionController::takeAskReply(const WireMessage& frame, const QString& sender) {
+void SessionController::takeAskReply(const SessionFrame::AskReply& frame, const QString& sender) {
     const Participant* peer = seating_.find(sender);
     if (!peer) return;
-    const bool accepted = frame.accepted();
+    const bool accepted = frame.accepted;
     if (askRound_ && askRound_->waiting.remove(sender)) {
         if (accepted) {
             askRound_->acceptedIds.append(sender);
@@ -845,26 +819,26 @@ void SessionController::takeAskReply(const WireMessage& frame, const QString& se
         return;
     }
     if (accepted)
-        announce({sender}, {peer->name}, frame.digest(), frame.prompt());
+        announce({sender}, {peer->name}, frame.digest, frame.prompt);
     else
         set(phase_, peer->name + QStringLiteral(" passed on that one"));
 }
 
 void SessionController::announce(const QStringList& ids, const QStringList& names, const QString& digest,
                                  StoryPrompt prompt) {
-    const WireMessage frame = WireMessage::announce(digest, prompt, ids, names);
+    const SessionFrame::Announce frame{.tellers = names, .tellerIds = ids, .digest = digest, .prompt = prompt};
     broadcast(frame, QString());
     showAnnouncement(frame);
 }
 
-void SessionController::showAnnouncement(const WireMessage& frame) {
+void SessionController::showAnnouncement(const SessionFrame::Announce& frame) {
     QStringList tellers;
-    for (const QString& name : frame.tellers()) tellers.append(name.left(nameLimit));
+    for (const QString& name : frame.tellers) tellers.append(name.left(nameLimit));
     announcement_ = StoryAnnouncement{
         .tellers = std::move(tellers),
-        .mine = frame.tellerIds().contains(ownSeat_),
-        .subject = nameForDigest(frame.digest()).value_or(QStringLiteral("someone you both know")),
-        .prompt = frame.prompt()};
+        .mine = frame.tellerIds.contains(ownSeat_),
+        .subject = nameForDigest(frame.digest).value_or(QStringLiteral("someone you both know")),
+        .prompt = frame.prompt};
     emit changed();
 }
 
@@ -998,7 +972,7 @@ void SessionController::maybeSendLabels(const std::vector<std::vector<char>>& pr
     const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownIndex_, presence);
     if (labels.keys() == lastLabels_.keys()) return;
     lastLabels_ = labels;
-    broadcast(WireMessage::labels(labels, ownSeat_), QString());
+    broadcast(SessionFrame::Labels{.from = ownSeat_, .labels = labels}, QString());
 }
 
 QStringList SessionController::ownDigestList() const {
@@ -1032,8 +1006,16 @@ void SessionController::toggleHiddenSeat(int seat) {
 }
 
 WireMessage SessionController::friendWire(const QString& to, bool accept) const {
-    return WireMessage::friendOffer(accept, ownSeat_, to, setup_.name, QString(),
-                                    QStringLiteral("device:") + setup_.deviceId, setup_.accountIds().userId);
+    return SessionFrame(friendOfferTo(to, accept)).wire();
+}
+
+SessionFrame::FriendOffer SessionController::friendOfferTo(const QString& to, bool accept) const {
+    return {.accept = accept,
+            .from = ownSeat_,
+            .to = to,
+            .name = setup_.name,
+            .deviceKey = QStringLiteral("device:") + setup_.deviceId,
+            .userId = setup_.accountIds().userId};
 }
 
 QCoro::Task<> SessionController::loadContacts() {
@@ -1127,20 +1109,21 @@ QCoro::Task<std::optional<int>> SessionController::useVcfFile() {
     ownEntries_ = merged(ownEntries_, entries, QStringLiteral("file") + QString::number(fileCounter_) + u'-');
     prepareDigests(code_->salt);
     lastLabels_.clear();
-    broadcast(WireMessage::digest(ownDigestList(), ownSeat_), QString());
+    broadcast(SessionFrame::Digest{.from = ownSeat_, .hashes = ownDigestList()}, QString());
     recompute();
     emit changed();
     co_return int(entries.size());
 }
 
-void SessionController::tell(const QString& seat, const WireMessage& frame) {
+void SessionController::tell(const QString& seat, const SessionFrame& frame) {
     const QString target = role_ == SessionRole::hub ? seat : Seating::hubSeat;
-    if (auto link = links_.value(target)) link->send(frame);
+    if (auto link = links_.value(target)) link->send(frame.wire());
 }
 
-void SessionController::broadcast(const WireMessage& frame, const QString& except) {
+void SessionController::broadcast(const SessionFrame& frame, const QString& except) {
+    const WireMessage wire = frame.wire();
     for (auto it = links_.cbegin(); it != links_.cend(); ++it)
-        if (it.key() != except) it.value()->send(frame);
+        if (it.key() != except) it.value()->send(wire);
 }
 
 MemberInfo SessionController::ownEntry() const {
@@ -1172,7 +1155,7 @@ void SessionController::dropSilentParticipant(const QString& seat) {
     if (guest) guest->present = false;
     pinger_.forget(seat);
     if (auto link = links_.take(seat)) startTask(QStringLiteral("session"), link->close());
-    broadcast(WireMessage::leave(seat), seat);
+    broadcast(SessionFrame::Leave{seat}, seat);
     recompute();
     const QString name = guest && !guest->name.isEmpty() ? guest->name : Participant::unknownName;
     showEvent(name + QStringLiteral(" stopped responding"));

@@ -14,6 +14,7 @@
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
 #include "session_share/src/models/session_friend_request.h"
+#include "session_share/src/models/session_frame.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/models/story.h"
 #include "session_share/src/services/connect_history.h"
@@ -257,37 +258,36 @@ private:
     QCoro::Task<> runHubLink(std::unique_ptr<PeerLink> raw);
     QCoro::Task<> runMemberLink(std::unique_ptr<PeerLink> raw, SessionPayload code);
     // Every frame after the welcome or the hello; the host also passes frames between guests.
-    void handleFromPeer(const WireMessage& frame, bool atHub, const QString& sender);
-    void handleMember(const WireMessage& frame);
-    void handleLeave(const WireMessage& frame);
-    void handleRename(const WireMessage& frame, bool atHub, const QString& sender);
-    void takeDigest(const WireMessage& frame, bool atHub, const QString& sender);
-    void takeLabels(const WireMessage& frame, bool atHub, const QString& sender);
-    // Passes an addressed frame on from the host; true when it was for another guest.
-    bool passAddressed(const WireMessage& frame, const QString& sender);
+    void handleFromPeer(const SessionFrame& frame, bool atHub, const QString& sender);
+    void handleMember(MemberInfo entry);
+    void handleLeave(const QString& seat);
+    void handleRename(const SessionFrame::Rename& frame, bool atHub, const QString& sender);
+    void takeDigest(const QStringList& hashes, bool atHub, const QString& sender);
+    void takeLabels(const QMap<QString, QString>& labels, bool atHub, const QString& sender);
     Participant& participantFor(const QString& id);
-    void takeCard(const WireMessage& frame, bool atHub, const QString& sender);
-    void takeSharedContact(const WireMessage& frame, const QString& sender);
-    void takeMessage(const WireMessage& frame, const QString& sender);
-    void takeMessageQueued(const WireMessage& frame, const QString& sender);
+    void takeCard(const SessionFrame::Card& frame, bool atHub, const QString& sender);
+    void takeSharedContact(const SessionFrame::SharedContact& frame, const QString& sender);
+    void takeMessage(const SessionFrame::Message& frame, const QString& sender);
+    void takeMessageQueued(const SessionFrame::MessageQueued& frame, const QString& sender);
     void takeMessageDrop(const QString& sender);
-    void takeAsk(const WireMessage& frame, const QString& sender);
-    void takeAskReply(const WireMessage& frame, const QString& sender);
+    void takeAsk(const SessionFrame::Ask& frame, const QString& sender);
+    void takeAskReply(const SessionFrame::AskReply& frame, const QString& sender);
     void announce(const QStringList& ids, const QStringList& names, const QString& digest, StoryPrompt prompt);
-    void showAnnouncement(const WireMessage& frame);
+    void showAnnouncement(const SessionFrame::Announce& frame);
     // The sender's participant name, or the fallback for an unknown host or guest.
     QString nameOf(const QString& sender, const QString& unknownGuest) const;
 
     // Once per seat and session, while signed in.
     void offerFriendship(const QString& seat);
-    void takeFriendOffer(const WireMessage& frame, const QString& sender);
-    void takeFriendRequest(const WireMessage& frame, const QString& sender);
-    void takeFriendReply(const WireMessage& frame, const QString& sender);
+    SessionFrame::FriendOffer friendOfferTo(const QString& to, bool accept) const;
+    void takeFriendOffer(const SessionFrame::FriendOffer& frame, const QString& sender);
+    void takeFriendRequest(const SessionFrame::FriendRequest& frame, const QString& sender);
+    void takeFriendReply(const SessionFrame::FriendReply& frame, const QString& sender);
     // A friend frame's sender name: its own, else the participant's, else the fallback.
-    QString friendName(const WireMessage& frame, const QString& sender, const QString& unknown) const;
+    QString friendName(const QString& name, const QString& sender, const QString& unknown) const;
     void befriend(const QString& key, const QString& name, qint64 userId);
     // A request frame as the host passes it on: the text cut, an oversized picture left out.
-    static WireMessage boundedRequest(const WireMessage& frame);
+    static SessionFrame::FriendRequest boundedRequest(SessionFrame::FriendRequest frame);
 
     // The connection history: the user id a participant may be recorded under (0: never),
     // the rows of the latest comparison, and rows not yet written by this controller.
@@ -312,8 +312,8 @@ private:
     void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
     void endMemberRun(std::exception_ptr error);
 
-    void tell(const QString& seat, const WireMessage& frame);
-    void broadcast(const WireMessage& frame, const QString& except);
+    void tell(const QString& seat, const SessionFrame& frame);
+    void broadcast(const SessionFrame& frame, const QString& except);
     QList<MemberInfo> welcomeMembers(const QString& except) const;
     MemberInfo ownEntry() const;
     void dropSilentParticipant(const QString& seat);

@@ -19,9 +19,9 @@ const QString deviceKeyPrefix = QStringLiteral("device:");
 constexpr qsizetype photoTextLimit = (SessionController::friendPhotoLimit + 2) / 3 * 4;
 
 // A friend frame's key: the number it gives, else its device key.
-QString keyOf(const WireMessage& frame) {
-    const QString number = frame.number();
-    return number.isEmpty() ? frame.deviceKey() : number;
+template <class Frame>
+QString keyOf(const Frame& frame) {
+    return frame.number.isEmpty() ? frame.deviceKey : frame.number;
 }
 
 std::optional<QByteArray> photoOf(const QString& text) {
@@ -56,29 +56,29 @@ QCoro::Task<> keepFriend(QPointer<TrustedContacts> trusted, TrustedContact recor
 void SessionController::offerFriendship(const QString& seat) {
     if (closed_ || ownUserId() < 1 || seat.isEmpty() || offered_.contains(seat)) return;
     offered_.insert(seat);
-    tell(seat, friendWire(seat, false));
+    tell(seat, friendOfferTo(seat, false));
 }
 
-QString SessionController::friendName(const WireMessage& frame, const QString& sender, const QString& unknown) const {
-    const QString own = frame.name().trimmed().left(nameLimit);
+QString SessionController::friendName(const QString& name, const QString& sender, const QString& unknown) const {
+    const QString own = name.trimmed().left(nameLimit);
     if (!own.isEmpty()) return own;
     if (const Participant* peer = seating_.find(sender); peer && !peer->name.isEmpty()) return peer->name;
     return unknown;
 }
 
-void SessionController::takeFriendOffer(const WireMessage& frame, const QString& sender) {
+void SessionController::takeFriendOffer(const SessionFrame::FriendOffer& frame, const QString& sender) {
     const QString key = keyOf(frame);
     if (key.isEmpty()) return;
-    const qint64 userId = frame.userId();
+    const qint64 userId = frame.userId;
     learnedKeys_.insert(sender, LearnedKey{key, userId});
     const bool unfriended = setup_.trusted && setup_.trusted->wasUnfriended(userId, key);
     if (ownUserId() > 0 && !unfriended) {
-        if (frame.type == WireType::friendOffer) {
-            tell(sender, friendWire(sender, true));
+        if (!frame.accept) {
+            tell(sender, friendOfferTo(sender, true));
             offerFriendship(sender);
         } else if (offered_.contains(sender)) {
             // An acceptance counts only as the answer to this device's own offer.
-            befriend(key, friendName(frame, sender, QStringLiteral("Someone")), userId);
+            befriend(key, friendName(frame.name, sender, QStringLiteral("Someone")), userId);
         }
     }
     emit changed();
@@ -115,29 +115,32 @@ bool SessionController::sendFriendRequest(const QString& text, const std::option
     if (trimmed.isEmpty() || closed_ || own < 1) return false;
     const QString picture = photo && !photo->isEmpty() ? QString::fromLatin1(photo->toBase64()) : QString();
     requested_.insert(participant.id);
-    tell(participant.id, WireMessage::friendRequest(ownSeat_, participant.id, setup_.name, trimmed, picture, QString(),
-                                                    deviceKeyPrefix + setup_.deviceId, own));
+    tell(participant.id, SessionFrame::FriendRequest{.from = ownSeat_,
+                                                     .to = participant.id,
+                                                     .name = setup_.name,
+                                                     .text = trimmed,
+                                                     .photo = picture,
+                                                     .deviceKey = deviceKeyPrefix + setup_.deviceId,
+                                                     .userId = own});
     return true;
 }
 
-WireMessage SessionController::boundedRequest(const WireMessage& frame) {
-    WireMessage bounded = frame;
-    if (const QString text = frame.text(); text.size() > friendTextLimit)
-        bounded.body["text"] = text.left(friendTextLimit).toStdString();
-    if (const QString name = frame.name(); name.size() > nameLimit) bounded.body["name"] = name.left(nameLimit).toStdString();
-    if (frame.photo().size() > photoTextLimit) bounded.body.erase("photo");
-    return bounded;
+SessionFrame::FriendRequest SessionController::boundedRequest(SessionFrame::FriendRequest frame) {
+    frame.text = frame.text.left(friendTextLimit);
+    frame.name = frame.name.left(nameLimit);
+    if (frame.photo.size() > photoTextLimit) frame.photo.clear();
+    return frame;
 }
 
-void SessionController::takeFriendRequest(const WireMessage& frame, const QString& sender) {
+void SessionController::takeFriendRequest(const SessionFrame::FriendRequest& frame, const QString& sender) {
     friendRequest_ = SessionFriendRequest{
         .from = sender,
-        .name = friendName(frame, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
-        .text = frame.text().left(friendTextLimit),
-        .photo = photoOf(frame.photo()),
-        .number = frame.number(),
-        .deviceKey = frame.deviceKey(),
-        .userId = frame.userId()};
+        .name = friendName(frame.name, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
+        .text = frame.text.left(friendTextLimit),
+        .photo = photoOf(frame.photo),
+        .number = frame.number,
+        .deviceKey = frame.deviceKey,
+        .userId = frame.userId};
     emit changed();
 }
 
@@ -147,12 +150,16 @@ void SessionController::answerFriendRequest(bool accepted) {
     // A friend made by request is known by the key it gave, as one made by an offer is.
     if (accepted && !request.key().isEmpty()) learnedKeys_.insert(request.from, LearnedKey{request.key(), request.userId});
     if (accepted) befriend(request.key(), request.name, request.userId);
-    tell(request.from, WireMessage::friendReply(accepted, ownSeat_, request.from, setup_.name, QString(),
-                                                deviceKeyPrefix + setup_.deviceId, ownUserId()));
+    tell(request.from, SessionFrame::FriendReply{.from = ownSeat_,
+                                                 .to = request.from,
+                                                 .name = setup_.name,
+                                                 .accepted = accepted,
+                                                 .deviceKey = deviceKeyPrefix + setup_.deviceId,
+                                                 .userId = ownUserId()});
     emit changed();
 }
 
-void SessionController::takeFriendReply(const WireMessage& frame, const QString& sender) {
+void SessionController::takeFriendReply(const SessionFrame::FriendReply& frame, const QString& sender) {
     // Only the seat this device asked answers, and only once: anything else would let any
     // participant make this device record, and confirm, a friend it never asked.
     if (!requested_.remove(sender)) {
@@ -160,11 +167,11 @@ void SessionController::takeFriendReply(const WireMessage& frame, const QString&
         return;
     }
     SessionFriendReply reply{
-        .name = friendName(frame, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
-        .accepted = frame.accepted(),
-        .number = frame.number(),
-        .deviceKey = frame.deviceKey(),
-        .userId = frame.userId()};
+        .name = friendName(frame.name, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
+        .accepted = frame.accepted,
+        .number = frame.number,
+        .deviceKey = frame.deviceKey,
+        .userId = frame.userId};
     if (reply.accepted && !reply.key().isEmpty()) learnedKeys_.insert(sender, LearnedKey{reply.key(), reply.userId});
     if (reply.accepted) befriend(reply.key(), reply.name, reply.userId);
     friendReply_ = std::move(reply);
