@@ -21,7 +21,7 @@ TEST_F(SessionAlertsTest, PokesThenTheUnreadNoticeShowOneAfterAnother) {
     poke(ana, "second", "Hosty");
     poke(host(), "are you there", "Ana");
     poke(host(), "hello?", "Ana");
-    ASSERT_TRUE(host().queuedNotice());
+    ASSERT_TRUE(host().pokes().queuedNotice());
 
     alerts.watch(&host());
     ASSERT_TRUE(showsSoon("first"));
@@ -32,12 +32,12 @@ TEST_F(SessionAlertsTest, PokesThenTheUnreadNoticeShowOneAfterAnother) {
     EXPECT_FALSE(probe.shows("Not read yet"));
     press("Close");
     ASSERT_TRUE(showsSoon("Not read yet"));
-    EXPECT_FALSE(host().message());
+    EXPECT_FALSE(host().pokes().message());
     probe.press(Qt::Key_Escape);
     session.settle();
     ASSERT_TRUE(goneSoon("Not read yet"));
-    EXPECT_FALSE(host().queuedNotice());
-    EXPECT_EQ(ana.messageQueue().size(), 1);  // left queued
+    EXPECT_FALSE(host().pokes().queuedNotice());
+    EXPECT_EQ(ana.pokes().messageQueue().size(), 1);  // left queued
 }
 
 TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) {
@@ -47,7 +47,7 @@ TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) 
     poke(host(), "hello?", "Ana");
     ASSERT_TRUE(bo.sendFriendRequest("Bo from the pub", std::nullopt, seatOf(bo, "Hosty")));
     poke(ana, "first", "Hosty");
-    ASSERT_TRUE(host().message() && host().friendRequest() && host().queuedNotice());
+    ASSERT_TRUE(host().pokes().message() && host().friendRequest() && host().pokes().queuedNotice());
 
     alerts.watch(&host());
     ASSERT_TRUE(showsSoon("first"));
@@ -122,7 +122,7 @@ TEST_F(SessionAlertsTest, TakingTheQueuedPokeBackRemovesItAtTheOtherEnd) {
     alerts.watch(&host());
     press("Take it back");
     ASSERT_TRUE(goneSoon("Not read yet"));
-    EXPECT_TRUE(ana.messageQueue().isEmpty());
+    EXPECT_TRUE(ana.pokes().messageQueue().isEmpty());
 }
 
 TEST_F(SessionAlertsTest, WithoutAContextAPokeWaitsForTheNextChange) {
@@ -154,9 +154,9 @@ TEST_F(SessionAlertsTest, TheHostHearsAPassAsOneBanner) {
     const QString digest = host().result()->mutual.value(0).digests.value(0);
     alerts.watch(&host());
     alerts.watch(&host());
-    host().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::tellStory);
+    host().story().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::tellStory);
     session.settle();
-    ana.respondToRequest(false);
+    ana.story().respondToRequest(false);
     session.settle();
     ASSERT_TRUE(bannerSoon("Ana passed on that one."));
     NotificationBar::hide("Ana passed on that one.");
@@ -171,7 +171,7 @@ TEST_F(SessionAlertsTest, AGameDialogOpensBesideATalkDialog) {
     poke(host(), "story time", "Ana");
     alerts.watch(&ana);
     ASSERT_TRUE(showsSoon("story time"));
-    host().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::howYouMet);
+    host().story().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::howYouMet);
     session.settle();
     ASSERT_TRUE(showsSoon("Your turn?"));
     EXPECT_TRUE(probe.shows("Hosty would like you to tell the group how you met Zed."));
@@ -179,7 +179,7 @@ TEST_F(SessionAlertsTest, AGameDialogOpensBesideATalkDialog) {
     session.settle();
     // The teller's own announcement follows once the question is answered.
     ASSERT_TRUE(showsSoon("Over to you"));
-    EXPECT_FALSE(ana.announcement());
+    EXPECT_FALSE(ana.story().announcement());
 }
 
 TEST_F(SessionAlertsTest, ReplyingPokesTheSenderBackUnlessTheyLeft) {
@@ -192,8 +192,8 @@ TEST_F(SessionAlertsTest, ReplyingPokesTheSenderBackUnlessTheyLeft) {
     press("Send");
     EXPECT_TRUE(bannerSoon("Sent to Ana."));
     session.settle();
-    ASSERT_TRUE(ana.message());
-    EXPECT_EQ(ana.message()->text, QStringLiteral("pong"));
+    ASSERT_TRUE(ana.pokes().message());
+    EXPECT_EQ(ana.pokes().message()->text, QStringLiteral("pong"));
 
     poke(ana, "bye now", "Hosty");
     ASSERT_TRUE(showsSoon("bye now"));

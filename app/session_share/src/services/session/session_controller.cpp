@@ -189,12 +189,8 @@ void SessionController::resetForNewSession() {
     recomputeDue_ = false;
     owners_.clear();
     lastLabels_.clear();
-    message_.reset();
-    messageQueue_.clear();
-    queuedNotice_.reset();
-    askRound_.reset();
-    storyRequest_.reset();
-    announcement_.reset();
+    pokes_.reset();
+    story_.reset();
     learnedKeys_.clear();
     offered_.clear();
     requested_.clear();
@@ -528,35 +524,33 @@ void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, co
                 if (!passed(f)) takeFriendOffer(f, sender);
             },
             [&](const F::MessageQueued& f) {
-                if (!passed(f)) takeMessageQueued(f, sender);
+                if (!passed(f)) pokes_.take(f, sender);
             },
             [&](const F::MessageDrop& f) {
-                if (!passed(f)) takeMessageDrop(sender);
+                if (!passed(f)) pokes_.take(f, sender);
             },
             [&](const F::SharedContact& f) {
                 if (!passed(f)) takeSharedContact(f, sender);
             },
             [&](const F::Message& f) {
-                // A poke longer than any this app sends is cut before it is shown or passed on.
-                F::Message poke = f;
-                poke.text = poke.text.left(pokeLimit);
+                const F::Message poke = SessionPokes::bounded(f);
                 if (passed(poke)) return;
                 if (atHub && poke.to.isEmpty()) {
                     F::Message tagged = poke;
                     tagged.from = sender;
                     broadcast(tagged, sender);
                 }
-                takeMessage(poke, sender);
+                pokes_.take(poke, sender);
             },
             // The host asks and announces; only guests answer.
             [&](const F::Ask& f) {
-                if (!atHub) takeAsk(f, sender);
+                if (!atHub) story_.take(f, sender);
             },
             [&](const F::AskReply& f) {
-                if (atHub) takeAskReply(f, sender);
+                if (atHub) story_.take(f, sender);
             },
             [&](const F::Announce& f) {
-                if (!atHub) showAnnouncement(f);
+                if (!atHub) story_.take(f);
             },
             [&](const F::Ping&) { tell(seat, F::Pong{}); },
             [&](const F::Pong&) { pinger_.answered(seat); },
@@ -695,156 +689,6 @@ void SessionController::takeSharedContact(const SessionFrame::SharedContact& fra
                                     .memberName = peer->name,
                                     .lastSeen = QDateTime::currentDateTime()}});
     }
-    emit changed();
-}
-
-QString SessionController::nameOf(const QString& sender, const QString& unknownGuest) const {
-    if (const Participant* peer = seating_.find(sender)) return peer->name;
-    return sender == Seating::hubSeat ? QStringLiteral("The host") : unknownGuest;
-}
-
-void SessionController::sendMessage(const QString& text, const Participant* to) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || closed_) return;
-    const QString target = to ? to->id : QString();
-    const SessionFrame frame = SessionFrame::Message{.from = ownSeat_, .to = target, .text = trimmed};
-    if (role_ == SessionRole::hub && target.isEmpty())
-        broadcast(frame, QString());
-    else
-        tell(target, frame);
-}
-
-void SessionController::takeMessage(const SessionFrame::Message& frame, const QString& sender) {
-    ChatMessage poke{.from = sender,
-                     .name = nameOf(sender, Participant::unknownName),
-                     .text = frame.text,
-                     .toEveryone = frame.to.isEmpty()};
-    if (!message_) {
-        message_ = std::move(poke);
-    } else {
-        messageQueue_.append(std::move(poke));
-        const qint64 waiting =
-            std::count_if(messageQueue_.cbegin(), messageQueue_.cend(),
-                          [&](const ChatMessage& queued) { return queued.from == sender; }) +
-            (message_->from == sender ? 1 : 0);
-        tell(sender, SessionFrame::MessageQueued{.from = ownSeat_, .to = sender, .waiting = waiting});
-    }
-    emit changed();
-}
-
-void SessionController::clearMessage() {
-    if (closed_ || !message_) return;
-    if (messageQueue_.isEmpty())
-        message_.reset();
-    else
-        message_ = messageQueue_.takeFirst();
-    emit changed();
-}
-
-void SessionController::takeMessageQueued(const SessionFrame::MessageQueued& frame, const QString& sender) {
-    queuedNotice_ =
-        QueuedNotice{.from = sender, .name = nameOf(sender, QStringLiteral("They")), .waiting = frame.waiting};
-    emit changed();
-}
-
-void SessionController::dropQueuedMessage() {
-    std::optional<QueuedNotice> notice = std::exchange(queuedNotice_, std::nullopt);
-    if (!notice || closed_) return;
-    tell(notice->from, SessionFrame::MessageDrop{.from = ownSeat_, .to = notice->from});
-    emit changed();
-}
-
-void SessionController::clearQueuedNotice() {
-    if (closed_ || !queuedNotice_) return;
-    queuedNotice_.reset();
-    emit changed();
-}
-
-void SessionController::takeMessageDrop(const QString& sender) {
-    for (qsizetype i = messageQueue_.size() - 1; i >= 0; --i)
-        if (messageQueue_[i].from == sender) {
-            messageQueue_.removeAt(i);
-            emit changed();
-            return;
-        }
-}
-
-void SessionController::askToTell(const QString& digest, const Participant& participant, StoryPrompt prompt) {
-    if (role_ != SessionRole::hub || closed_) return;
-    tell(participant.id,
-         SessionFrame::Ask{.to = participant.id, .digest = digest, .prompt = prompt, .from = Seating::hubSeat});
-}
-
-void SessionController::askEveryone(const QString& digest, const QList<Participant>& participants,
-                                    StoryPrompt prompt) {
-    if (role_ != SessionRole::hub || closed_ || participants.isEmpty()) return;
-    AskRound round{.digest = digest, .prompt = prompt};
-    for (const Participant& participant : participants) round.waiting.insert(participant.id);
-    askRound_ = std::move(round);
-    for (const Participant& participant : participants) askToTell(digest, participant, prompt);
-}
-
-void SessionController::takeAsk(const SessionFrame::Ask& frame, const QString& sender) {
-    const QString digest = frame.digest;
-    storyRequest_ = StoryRequest{.asker = nameOf(sender, QStringLiteral("The host")),
-                                 .subject = nameForDigest(digest).value_or(QStringLiteral("a contact you share")),
-                                 .digest = digest,
-                                 .prompt = frame.prompt};
-    emit changed();
-}
-
-void SessionController::respondToRequest(bool accepted) {
-    if (!storyRequest_) return;
-    const StoryRequest request = *std::exchange(storyRequest_, std::nullopt);
-    tell(Seating::hubSeat,
-         SessionFrame::AskReply{.digest = request.digest, .prompt = request.prompt, .accepted = accepted});
-    emit changed();
-}
-
-void SessionController::takeAskReply(const SessionFrame::AskReply& frame, const QString& sender) {
-    const Participant* peer = seating_.find(sender);
-    if (!peer) return;
-    const bool accepted = frame.accepted;
-    if (askRound_ && askRound_->waiting.remove(sender)) {
-        if (accepted) {
-            askRound_->acceptedIds.append(sender);
-            askRound_->acceptedNames.append(peer->name);
-        }
-        if (!askRound_->waiting.isEmpty()) return;
-        const AskRound round = *std::exchange(askRound_, std::nullopt);
-        if (round.acceptedIds.isEmpty())
-            set(phase_, QStringLiteral("Nobody took that one"));
-        else
-            announce(round.acceptedIds, round.acceptedNames, round.digest, round.prompt);
-        return;
-    }
-    if (accepted)
-        announce({sender}, {peer->name}, frame.digest, frame.prompt);
-    else
-        set(phase_, peer->name + QStringLiteral(" passed on that one"));
-}
-
-void SessionController::announce(const QStringList& ids, const QStringList& names, const QString& digest,
-                                 StoryPrompt prompt) {
-    const SessionFrame::Announce frame{.tellers = names, .tellerIds = ids, .digest = digest, .prompt = prompt};
-    broadcast(frame, QString());
-    showAnnouncement(frame);
-}
-
-void SessionController::showAnnouncement(const SessionFrame::Announce& frame) {
-    QStringList tellers;
-    for (const QString& name : frame.tellers) tellers.append(name.left(nameLimit));
-    announcement_ = StoryAnnouncement{
-        .tellers = std::move(tellers),
-        .mine = frame.tellerIds.contains(ownSeat_),
-        .subject = nameForDigest(frame.digest).value_or(QStringLiteral("someone you both know")),
-        .prompt = frame.prompt};
-    emit changed();
-}
-
-void SessionController::clearAnnouncement() {
-    if (closed_ || !announcement_) return;
-    announcement_.reset();
     emit changed();
 }
 

@@ -25,6 +25,9 @@
 #include "session_share/src/services/session/relay_hosting.h"
 #include "session_share/src/services/session/relay_joiner.h"
 #include "session_share/src/services/session/seating.h"
+#include "session_share/src/services/session/session_pokes.h"
+#include "session_share/src/services/session/session_room.h"
+#include "session_share/src/services/session/story_game.h"
 #include "session_share/src/services/session/zavevidhips.h"
 #include "session_share/src/services/transport/host_session.h"
 #include "session_share/src/services/transport/local_network.h"
@@ -94,7 +97,7 @@ struct SharedContact {
     bool operator==(const SharedContact&) const = default;
 };
 
-class SessionController : public Listenable {
+class SessionController : public Listenable, public SessionRoom {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds addressWait{3};
@@ -113,11 +116,8 @@ public:
     static inline const QString alreadyPresent = QStringLiteral("this phone is already in the session");
     static inline const QString closedSentence = QStringLiteral("The session was closed.");
     static inline const QString noNumbersSentence = QStringLiteral("No contacts with phone numbers were found.");
-    // Longest name kept from a peer, and most digests kept from one digest frame.
-    static constexpr qsizetype nameLimit = 100;
+    // Most digests kept from one digest frame.
     static constexpr qsizetype digestLimit = 50000;
-    // Longest poke text kept from a peer.
-    static constexpr qsizetype pokeLimit = 280;
     // Longest friend request text kept from a peer, and the largest picture that goes with one.
     static constexpr qsizetype friendTextLimit = 500;
     static constexpr qsizetype friendPhotoLimit = 614400;
@@ -161,11 +161,11 @@ public:
     std::optional<RelayHostingIds> relayHosting() const { return relay_.ids(); }
     // The app came back to the front: a host makes sure it is still reachable through the relay.
     void reconnectRelay();
-    bool isClosed() const { return closed_; }
+    bool isClosed() const override { return closed_; }
     bool isReconnecting() const { return dialer_->isReconnecting(); }
     QList<Participant> participants() const { return seating_.all(); }
     bool isFull() const { return seating_.isFull(); }
-    const QString& ownSeatId() const { return ownSeat_; }
+    const QString& ownSeatId() const override { return ownSeat_; }
     // The member's session name, as the others see it.
     const QString& ownName() const { return setup_.name; }
     int mySeat() const { return seatFor(ownSeat_); }
@@ -185,7 +185,7 @@ public:
     // The own digests, in the order they are sent.
     QStringList ownDigestList() const;
     // The name of the own contact with that digest, or none.
-    std::optional<QString> nameForDigest(const QString& digest) const;
+    std::optional<QString> nameForDigest(const QString& digest) const override;
     // The own contact of a number as typed, or none.
     std::optional<ContactEntry> contactFor(const QString& number) const;
     // Adds a contacts file the member picks during the session; the number of its contacts,
@@ -194,24 +194,10 @@ public:
     // Seats whose contacts the member hid in the view; nothing is sent.
     ValueNotifier<QSet<int>>& hiddenSeats() { return hiddenSeats_; }
     void toggleHiddenSeat(int seat);
-    // Pokes: to one participant, or to everyone without one. The receiver shows one at a time
-    // and queues the rest; the sender hears how many wait and may take the newest back.
-    void sendMessage(const QString& text, const Participant* to = nullptr);
-    void clearMessage();
-    void dropQueuedMessage();
-    void clearQueuedNotice();
-    const std::optional<ChatMessage>& message() const { return message_; }
-    const QList<ChatMessage>& messageQueue() const { return messageQueue_; }
-    const std::optional<QueuedNotice>& queuedNotice() const { return queuedNotice_; }
-
-    // The story game. The host asks one participant, or several in one round whose tellers are
-    // announced once everyone answered; a guest answers the request it was shown.
-    void askToTell(const QString& digest, const Participant& participant, StoryPrompt prompt);
-    void askEveryone(const QString& digest, const QList<Participant>& participants, StoryPrompt prompt);
-    void respondToRequest(bool accepted);
-    void clearAnnouncement();
-    const std::optional<StoryRequest>& storyRequest() const { return storyRequest_; }
-    const std::optional<StoryAnnouncement>& announcement() const { return announcement_; }
+    SessionPokes& pokes() { return pokes_; }
+    const SessionPokes& pokes() const { return pokes_; }
+    StoryGame& story() { return story_; }
+    const StoryGame& story() const { return story_; }
 
     // Gives one contact to each of the participants.
     void shareContact(const QString& name, const QString& number, const QList<Participant>& participants);
@@ -267,15 +253,6 @@ private:
     Participant& participantFor(const QString& id);
     void takeCard(const SessionFrame::Card& frame, bool atHub, const QString& sender);
     void takeSharedContact(const SessionFrame::SharedContact& frame, const QString& sender);
-    void takeMessage(const SessionFrame::Message& frame, const QString& sender);
-    void takeMessageQueued(const SessionFrame::MessageQueued& frame, const QString& sender);
-    void takeMessageDrop(const QString& sender);
-    void takeAsk(const SessionFrame::Ask& frame, const QString& sender);
-    void takeAskReply(const SessionFrame::AskReply& frame, const QString& sender);
-    void announce(const QStringList& ids, const QStringList& names, const QString& digest, StoryPrompt prompt);
-    void showAnnouncement(const SessionFrame::Announce& frame);
-    // The sender's participant name, or the fallback for an unknown host or guest.
-    QString nameOf(const QString& sender, const QString& unknownGuest) const;
 
     // Once per seat and session, while signed in.
     void offerFriendship(const QString& seat);
@@ -312,8 +289,13 @@ private:
     void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
     void endMemberRun(std::exception_ptr error);
 
-    void tell(const QString& seat, const SessionFrame& frame);
-    void broadcast(const SessionFrame& frame, const QString& except);
+    bool isHub() const override { return role_ == SessionRole::hub; }
+    Seating& seats() override { return seating_; }
+    const Seating& seats() const override { return seating_; }
+    void tell(const QString& seat, const SessionFrame& frame) override;
+    void broadcast(const SessionFrame& frame, const QString& except) override;
+    void redraw() override { emit changed(); }
+    void showDetail(const QString& detail) override { set(phase_, detail); }
     QList<MemberInfo> welcomeMembers(const QString& except) const;
     MemberInfo ownEntry() const;
     void dropSilentParticipant(const QString& seat);
@@ -362,19 +344,8 @@ private:
     int fileCounter_ = 0;
     ValueNotifier<QSet<int>> hiddenSeats_;
     QList<SharedContact> receivedContacts_;
-    std::optional<ChatMessage> message_;
-    QList<ChatMessage> messageQueue_;  // oldest first
-    std::optional<QueuedNotice> queuedNotice_;
-    struct AskRound {
-        QString digest;
-        StoryPrompt prompt = StoryPrompt::tellStory;
-        QSet<QString> waiting{};  // seat ids not answered yet
-        QStringList acceptedIds{};
-        QStringList acceptedNames{};  // in the order of the answers
-    };
-    std::optional<AskRound> askRound_;
-    std::optional<StoryRequest> storyRequest_;
-    std::optional<StoryAnnouncement> announcement_;
+    SessionPokes pokes_{*this};
+    StoryGame story_{*this};
 
     struct LearnedKey {
         QString key;
