@@ -87,9 +87,9 @@ void SessionAlerts::check() {
             (*detail == QLatin1String("Nobody took that one") || detail->endsWith(QLatin1String(" passed on that one"))))
             banner(*detail + u'.');
     }
-    if (controller->friendReply()) {
-        const SessionFriendReply reply = *controller->friendReply();
-        controller->clearFriendReply();
+    if (controller->friendships().friendReply()) {
+        const SessionFriendReply reply = *controller->friendships().friendReply();
+        controller->friendships().clearFriendReply();
         replied(*controller, reply);
     }
     if (!dialogsContext()) return;
@@ -98,9 +98,9 @@ void SessionAlerts::check() {
         startTask(alertsArea, readPoke(controller, *controller->pokes().message()));
         return;
     }
-    if (controller->friendRequest() && !talkOpen_) {
+    if (controller->friendships().friendRequest() && !talkOpen_) {
         talkOpen_ = true;
-        startTask(alertsArea, answerRequest(controller, *controller->friendRequest()));
+        startTask(alertsArea, answerRequest(controller, *controller->friendships().friendRequest()));
         return;
     }
     if (controller->pokes().queuedNotice() && !talkOpen_) {
@@ -145,8 +145,8 @@ QCoro::Task<> SessionAlerts::answerRequest(QPointer<SessionController> controlle
     const bool yes = (co_await asking).value_or(false);
     if (!controller || controller != watched_) co_return;
     talkOpen_ = false;
-    const std::optional<QString> why = controller->whyNotOnServer(request);
-    controller->answerFriendRequest(yes);
+    const std::optional<QString> why = controller->friendships().whyNotOnServer(request);
+    controller->friendships().answerFriendRequest(yes);
     // No contact is linked from the request: its number is whatever the other device claims.
     if (yes) nowFriends(*controller, request.name, request.userId, why);
     check();
@@ -219,7 +219,7 @@ QCoro::Task<> SessionAlerts::pingParticipant(QWidget* context, SessionController
 
 QCoro::Task<> SessionAlerts::chatWithParticipant(QWidget* context, SessionController& controller,
                                                  Participant participant) {
-    const qint64 userId = controller.userIdOf(participant);
+    const qint64 userId = controller.friendships().userIdOf(participant);
     const qint64 own = controller.ownUserId();
     if (userId >= 1 && userId != own && hooks.openChat) {
         hooks.openChat(context, userId);

@@ -45,9 +45,9 @@ TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) 
     SessionController& bo = join("Bo");
     poke(host(), "are you there", "Ana");
     poke(host(), "hello?", "Ana");
-    ASSERT_TRUE(bo.sendFriendRequest("Bo from the pub", std::nullopt, seatOf(bo, "Hosty")));
+    ASSERT_TRUE(bo.friendships().sendFriendRequest("Bo from the pub", std::nullopt, seatOf(bo, "Hosty")));
     poke(ana, "first", "Hosty");
-    ASSERT_TRUE(host().pokes().message() && host().friendRequest() && host().pokes().queuedNotice());
+    ASSERT_TRUE(host().pokes().message() && host().friendships().friendRequest() && host().pokes().queuedNotice());
 
     alerts.watch(&host());
     ASSERT_TRUE(showsSoon("first"));
@@ -58,14 +58,14 @@ TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) 
     EXPECT_FALSE(probe.shows("Not read yet"));
     press("No thanks");
     ASSERT_TRUE(showsSoon("Not read yet"));
-    EXPECT_FALSE(host().friendRequest());
+    EXPECT_FALSE(host().friendships().friendRequest());
     press("Leave it");
     EXPECT_TRUE(goneSoon("Not read yet"));
 
     // Bo hears the answer as a banner once his own session is watched.
     alerts.watch(&bo);
     EXPECT_TRUE(bannerSoon("Hosty said no thanks."));
-    EXPECT_FALSE(bo.friendReply());
+    EXPECT_FALSE(bo.friendships().friendReply());
 }
 
 // A written request answered yes: the one who said yes and the one who asked each hear that
@@ -77,24 +77,24 @@ TEST_F(SessionAlertsTest, AYesMakesFriendsOnBothSidesWithTheReasonWhereTheFriend
     SessionAlerts::hooks.openChat = [&](QWidget*, qint64 userId) { chats.append(userId); };
 
     // Ana's app is not logged in: the friendship stays on her device, and the banner says so.
-    ASSERT_TRUE(host().sendFriendRequest("Hi Ana", std::nullopt, seatOf(host(), "Ana")));
+    ASSERT_TRUE(host().friendships().sendFriendRequest("Hi Ana", std::nullopt, seatOf(host(), "Ana")));
     session.settle();
     alerts.watch(&ana);
     press("Yes, be friends");
     const QString kept = QStringLiteral("Hosty is now your Velto One friend. This device isn't logged in, so the "
                                         "friendship is kept on this device only until you log in.");
     ASSERT_TRUE(bannerSoon(kept));
-    EXPECT_FALSE(ana.friendRequest());
+    EXPECT_FALSE(ana.friendships().friendRequest());
     NotificationBar::hide(kept);
 
     // Hosty asked Ana and hears her yes; Ana has no account to chat with.
     alerts.watch(&host());
     ASSERT_TRUE(bannerSoon("Ana is now your Velto One friend."));
-    EXPECT_FALSE(host().friendReply());
+    EXPECT_FALSE(host().friendships().friendReply());
     NotificationBar::hide("Ana is now your Velto One friend.");
 
     // Bo asks Hosty, who says yes: both have accounts, and Bo's banner opens Hosty's chat.
-    ASSERT_TRUE(bo.sendFriendRequest("Bo here", std::nullopt, seatOf(bo, "Hosty")));
+    ASSERT_TRUE(bo.friendships().sendFriendRequest("Bo here", std::nullopt, seatOf(bo, "Hosty")));
     session.settle();
     press("Yes, be friends");
     ASSERT_TRUE(bannerSoon("Bo is now your Velto One friend."));
@@ -111,7 +111,7 @@ TEST_F(SessionAlertsTest, AnAcceptedReplyFromASeatNeverAskedShowsNothing) {
     eve.link->send(WireMessage::friendReply(true, QString(), Seating::hubSeat, QStringLiteral("Eve"),
                                             QStringLiteral("+15550000000"), QStringLiteral("device:eve-device"), 5));
     session.settle();
-    EXPECT_FALSE(host().friendReply());
+    EXPECT_FALSE(host().friendships().friendReply());
     EXPECT_FALSE(NotificationBar::showing("Eve is now your Velto One friend."));
 }
 

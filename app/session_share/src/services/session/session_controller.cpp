@@ -118,6 +118,13 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
     if (!setup_.friendships)
         setup_.friendships = Zavevidhips::forApp(
             [ids = setup_.accountIds] { return ids ? ids().userId : qint64(0); }, setup_.trusted);
+    friendships_ = std::make_unique<SessionFriendships>(
+        *this, this,
+        SessionFriendships::Setup{.name = setup_.name,
+                                  .deviceId = setup_.deviceId,
+                                  .ownUserId = [ids = setup_.accountIds] { return ids ? ids().userId : qint64(0); },
+                                  .trusted = setup_.trusted,
+                                  .friendships = setup_.friendships});
     if (!setup_.lanAddress) setup_.lanAddress = [] { return LocalNetwork::currentAddress(); };
     QPointer<SessionController> self(this);
     dialer_ = std::make_shared<Dialer>(Dialer::Setup{
@@ -191,11 +198,7 @@ void SessionController::resetForNewSession() {
     lastLabels_.clear();
     pokes_.reset();
     story_.reset();
-    learnedKeys_.clear();
-    offered_.clear();
-    requested_.clear();
-    friendRequest_.reset();
-    friendReply_.reset();
+    friendships_->reset();
     ended_ = false;
     endText_.clear();
     errorText_.clear();
@@ -349,7 +352,7 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
             seating_.put(participantFrom(entry));
         }
         for (const MemberInfo& entry : welcome.members)
-            if (entry.id != ownSeat_) offerFriendship(entry.id);
+            if (entry.id != ownSeat_) friendships_->offerFriendship(entry.id);
         set(SessionPhase::exchanging,
             QStringLiteral("Comparing with ") + welcome.name + QStringLiteral(" — nothing readable is sent"));
         pinger_.answered(Seating::hubSeat);
@@ -439,7 +442,7 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
                       seat);
             seating_.put(guest);
             links_.insert(seat, link);
-            offerFriendship(seat);
+            friendships_->offerFriendship(seat);
             pinger_.answered(seat);
             pinger_.start();
             const QString text = name + (returning ? QStringLiteral(" is back") : QStringLiteral(" joined"));
@@ -514,14 +517,14 @@ void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, co
             [&](const F::Labels& f) { takeLabels(f.labels, atHub, sender); },
             [&](const F::Card& f) { takeCard(f, atHub, sender); },
             [&](const F::FriendRequest& f) {
-                const F::FriendRequest request = boundedRequest(f);
-                if (!passed(request)) takeFriendRequest(request, sender);
+                const F::FriendRequest request = SessionFriendships::bounded(f);
+                if (!passed(request)) friendships_->take(request, sender);
             },
             [&](const F::FriendReply& f) {
-                if (!passed(f)) takeFriendReply(f, sender);
+                if (!passed(f)) friendships_->take(f, sender);
             },
             [&](const F::FriendOffer& f) {
-                if (!passed(f)) takeFriendOffer(f, sender);
+                if (!passed(f)) friendships_->take(f, sender);
             },
             [&](const F::MessageQueued& f) {
                 if (!passed(f)) pokes_.take(f, sender);
@@ -847,19 +850,6 @@ void SessionController::toggleHiddenSeat(int seat) {
     QSet<int> seats = hiddenSeats_.value();
     if (!seats.remove(seat)) seats.insert(seat);
     hiddenSeats_.setValue(std::move(seats));
-}
-
-WireMessage SessionController::friendWire(const QString& to, bool accept) const {
-    return SessionFrame(friendOfferTo(to, accept)).wire();
-}
-
-SessionFrame::FriendOffer SessionController::friendOfferTo(const QString& to, bool accept) const {
-    return {.accept = accept,
-            .from = ownSeat_,
-            .to = to,
-            .name = setup_.name,
-            .deviceKey = QStringLiteral("device:") + setup_.deviceId,
-            .userId = setup_.accountIds().userId};
 }
 
 QCoro::Task<> SessionController::loadContacts() {

@@ -25,6 +25,7 @@
 #include "session_share/src/services/session/relay_hosting.h"
 #include "session_share/src/services/session/relay_joiner.h"
 #include "session_share/src/services/session/seating.h"
+#include "session_share/src/services/session/session_friendships.h"
 #include "session_share/src/services/session/session_pokes.h"
 #include "session_share/src/services/session/session_room.h"
 #include "session_share/src/services/session/story_game.h"
@@ -118,11 +119,6 @@ public:
     static inline const QString noNumbersSentence = QStringLiteral("No contacts with phone numbers were found.");
     // Most digests kept from one digest frame.
     static constexpr qsizetype digestLimit = 50000;
-    // Longest friend request text kept from a peer, and the largest picture that goes with one.
-    static constexpr qsizetype friendTextLimit = 500;
-    static constexpr qsizetype friendPhotoLimit = 614400;
-    static inline const QString noFriendRequestsSentence = QStringLiteral(
-        "Log in to ask for Velto One friends. A friendship is kept on the server, so it needs your account.");
 
     explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
     ~SessionController() override;
@@ -169,10 +165,8 @@ public:
     // The member's session name, as the others see it.
     const QString& ownName() const { return setup_.name; }
     int mySeat() const { return seatFor(ownSeat_); }
-    // This member's account user id while signed in, else 0; and the user id a participant goes
-    // by: the one learned in a friend exchange, else the one it announced.
+    // This member's account user id while signed in, else 0.
     qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
-    qint64 userIdOf(const Participant& participant) const;
     // Whether a comparison result exists, and the latest one.
     bool hasResult() const { return result_.has_value(); }
     const std::optional<MatchResult>& result() const { return result_; }
@@ -203,27 +197,33 @@ public:
     void shareContact(const QString& name, const QString& number, const QList<Participant>& participants);
     // Contacts others gave this member, in the order they arrived.
     const QList<SharedContact>& receivedContacts() const { return receivedContacts_; }
-    // The friendOffer (or friendAccept) frame this device sends to a seat.
-    WireMessage friendWire(const QString& to, bool accept) const;
+    SessionFriendships& friendships() { return *friendships_; }
+    const SessionFriendships& friendships() const { return *friendships_; }
 
-    // Friendships. Two signed-in members who meet offer and accept on their own; a member may
-    // also ask one person with a few words and a picture. Friends are kept among the people met
-    // in sessions and confirmed on the service.
-    bool canAskZavevid() const { return ownUserId() > 0; }
-    std::optional<QString> whyNoFriendRequests() const;
-    // False when nothing was sent.
-    bool sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo, const Participant& participant);
-    void answerFriendRequest(bool accepted);
-    void clearFriendReply();
-    // Why a friendship made from this request stays on this device, or none.
-    std::optional<QString> whyNotOnServer(const SessionFriendRequest& request) const;
-    bool isFriend(const Participant& participant) const;
-    // Ends the friendship here and, when signed in, on the service; a service failure is thrown.
-    QCoro::Task<> unfriend(Participant participant);
-    const std::optional<SessionFriendRequest>& friendRequest() const { return friendRequest_; }
-    const std::optional<SessionFriendReply>& friendReply() const { return friendReply_; }
-    // Service confirmations still running.
-    int pendingConfirmations() const { return *pendingConfirmations_; }
+    // The test driver and the gallery still reach these through the controller.
+    void sendMessage(const QString& text, const Participant* to = nullptr) { pokes_.sendMessage(text, to); }
+    void dropQueuedMessage() { pokes_.dropQueuedMessage(); }
+    const std::optional<ChatMessage>& message() const { return pokes_.message(); }
+    const QList<ChatMessage>& messageQueue() const { return pokes_.messageQueue(); }
+    const std::optional<QueuedNotice>& queuedNotice() const { return pokes_.queuedNotice(); }
+    void askEveryone(const QString& digest, const QList<Participant>& participants, StoryPrompt prompt) {
+        story_.askEveryone(digest, participants, prompt);
+    }
+    void respondToRequest(bool accepted) { story_.respondToRequest(accepted); }
+    const std::optional<StoryRequest>& storyRequest() const { return story_.storyRequest(); }
+    const std::optional<StoryAnnouncement>& announcement() const { return story_.announcement(); }
+    bool sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo, const Participant& participant) {
+        return friendships_->sendFriendRequest(text, photo, participant);
+    }
+    void answerFriendRequest(bool accepted) { friendships_->answerFriendRequest(accepted); }
+    std::optional<QString> whyNotOnServer(const SessionFriendRequest& request) const {
+        return friendships_->whyNotOnServer(request);
+    }
+    bool isFriend(const Participant& participant) const { return friendships_->isFriend(participant); }
+    QCoro::Task<> unfriend(Participant participant) { return friendships_->unfriend(std::move(participant)); }
+    const std::optional<SessionFriendRequest>& friendRequest() const { return friendships_->friendRequest(); }
+    const std::optional<SessionFriendReply>& friendReply() const { return friendships_->friendReply(); }
+    int pendingConfirmations() const { return friendships_->pendingConfirmations(); }
 
 signals:
     void noticed(const QString& text);
@@ -254,17 +254,6 @@ private:
     void takeCard(const SessionFrame::Card& frame, bool atHub, const QString& sender);
     void takeSharedContact(const SessionFrame::SharedContact& frame, const QString& sender);
 
-    // Once per seat and session, while signed in.
-    void offerFriendship(const QString& seat);
-    SessionFrame::FriendOffer friendOfferTo(const QString& to, bool accept) const;
-    void takeFriendOffer(const SessionFrame::FriendOffer& frame, const QString& sender);
-    void takeFriendRequest(const SessionFrame::FriendRequest& frame, const QString& sender);
-    void takeFriendReply(const SessionFrame::FriendReply& frame, const QString& sender);
-    // A friend frame's sender name: its own, else the participant's, else the fallback.
-    QString friendName(const QString& name, const QString& sender, const QString& unknown) const;
-    void befriend(const QString& key, const QString& name, qint64 userId);
-    // A request frame as the host passes it on: the text cut, an oversized picture left out.
-    static SessionFrame::FriendRequest boundedRequest(SessionFrame::FriendRequest frame);
 
     // The connection history: the user id a participant may be recorded under (0: never),
     // the rows of the latest comparison, and rows not yet written by this controller.
@@ -347,16 +336,7 @@ private:
     SessionPokes pokes_{*this};
     StoryGame story_{*this};
 
-    struct LearnedKey {
-        QString key;
-        qint64 userId = 0;
-    };
-    QMap<QString, LearnedKey> learnedKeys_;  // seat id to what its last offer or acceptance told
-    QSet<QString> offered_;                  // seats offered friendship in this session
-    QSet<QString> requested_;                // seats asked by a request whose answer is still due
-    std::shared_ptr<int> pendingConfirmations_ = std::make_shared<int>(0);
-    std::optional<SessionFriendRequest> friendRequest_;
-    std::optional<SessionFriendReply> friendReply_;
+    std::unique_ptr<SessionFriendships> friendships_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
     RelayHosting relay_;

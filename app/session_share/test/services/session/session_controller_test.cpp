@@ -267,7 +267,7 @@ TEST(SessionController, GuestTakesWhatTheHostTellsOrPassesOn) {
     EXPECT_EQ(ana.detailText(), QStringLiteral("Someone left"));
     EXPECT_EQ(ana.result()->peerNames(), QStringLiteral("Hosty"));
 
-    const WireMessage offer = ana.friendWire(QStringLiteral("p2"), false);
+    const WireMessage offer = ana.friendships().friendWire(QStringLiteral("p2"), false);
     EXPECT_EQ(offer.type, WireType::friendOffer);
     EXPECT_EQ(offer.from(), QStringLiteral("p1"));
     EXPECT_EQ(offer.to(), QStringLiteral("p2"));
@@ -275,7 +275,7 @@ TEST(SessionController, GuestTakesWhatTheHostTellsOrPassesOn) {
     EXPECT_EQ(offer.deviceKey(), QStringLiteral("device:"));
     EXPECT_FALSE(offer.has("number"));
     EXPECT_FALSE(offer.has("userId"));
-    EXPECT_EQ(ana.friendWire(QStringLiteral("hub"), true).type, WireType::friendAccept);
+    EXPECT_EQ(ana.friendships().friendWire(QStringLiteral("hub"), true).type, WireType::friendAccept);
 }
 
 TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
