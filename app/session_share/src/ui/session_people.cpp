@@ -105,7 +105,7 @@ SessionPerson sessionPerson(const SessionController& controller, const Participa
                                        (person.userId > 0 && VeltoZavevid::instance().isFriend(person.userId)));
     person.canChat = person.userId >= 1 &&
                      (person.mine ? bool(SessionAlerts::hooks.openOwnDevices) : bool(SessionAlerts::hooks.openChat));
-    if (const auto& result = controller.result()) {
+    if (const auto& result = controller.contacts().result()) {
         const int seat = SessionController::seatFor(participant.id);
         for (int position = 0; position < result->peers.size(); ++position)
             if (result->peers[position].seat == seat) {

@@ -151,7 +151,7 @@ TEST_F(SessionAlertsTest, AnotherControllerIsNotHeldUpByTheOldOnesDialog) {
 
 TEST_F(SessionAlertsTest, TheHostHearsAPassAsOneBanner) {
     SessionController& ana = join("Ana");
-    const QString digest = host().result()->mutual.value(0).digests.value(0);
+    const QString digest = host().contacts().result()->mutual.value(0).digests.value(0);
     alerts.watch(&host());
     alerts.watch(&host());
     host().story().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::tellStory);
@@ -167,7 +167,7 @@ TEST_F(SessionAlertsTest, TheHostHearsAPassAsOneBanner) {
 
 TEST_F(SessionAlertsTest, AGameDialogOpensBesideATalkDialog) {
     SessionController& ana = join("Ana");
-    const QString digest = host().result()->mutual.value(0).digests.value(0);
+    const QString digest = host().contacts().result()->mutual.value(0).digests.value(0);
     poke(host(), "story time", "Ana");
     alerts.watch(&ana);
     ASSERT_TRUE(showsSoon("story time"));

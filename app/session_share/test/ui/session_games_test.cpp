@@ -21,8 +21,8 @@ class SessionGamesTest : public SessionScreenTest {
 protected:
     // Zed, whom everyone in these sessions has, as the host found him.
     MutualContact zed() {
-        EXPECT_TRUE(host().result() && !host().result()->mutual.isEmpty());
-        return host().result()->mutual.value(0);
+        EXPECT_TRUE(host().contacts().result() && !host().contacts().result()->mutual.isEmpty());
+        return host().contacts().result()->mutual.value(0);
     }
     std::shared_ptr<Outcome<void>> ask(SessionController& at, MutualContact contact) {
         return watch(askAboutContact(window.home, at, std::move(contact)));
@@ -42,8 +42,8 @@ protected:
 TEST_F(SessionGamesTest, AGuestReachingTheActionIsRefused) {
     SessionController& ana = join("Ana");
     join("Ben");
-    ASSERT_TRUE(ana.result() && !ana.result()->mutual.isEmpty());
-    ask(ana, ana.result()->mutual.value(0));
+    ASSERT_TRUE(ana.contacts().result() && !ana.contacts().result()->mutual.isEmpty());
+    ask(ana, ana.contacts().result()->mutual.value(0));
     EXPECT_TRUE(bannerSoon("Only the host asks the questions."));
     EXPECT_FALSE(probe.shows("Who should talk about Zed?"));
 }

@@ -27,33 +27,6 @@ Participant participantFrom(const MemberInfo& entry) {
 }
 
 const QString sessionEnded = QStringLiteral("Session ended");
-const QString readingContacts = QStringLiteral("Reading your contacts");
-
-// The pick or the hand-over keeps the source alive, whatever becomes of the controller.
-QCoro::Task<bool> fillSource(std::function<QCoro::Task<bool>(VCardContactsRepository&)> hook,
-                             std::shared_ptr<VCardContactsRepository> source) {
-    if (hook) {
-        auto filling = hook(*source);
-        const bool filled = co_await filling;
-        co_return filled;
-    }
-    auto picking = source->pickFile();
-    const bool picked = co_await picking;
-    co_return picked;
-}
-
-QCoro::Task<QList<RawContact>> readRaw(std::shared_ptr<VCardContactsRepository> source) {
-    auto reading = source->loadRaw();
-    QList<RawContact> raw = co_await reading;
-    co_return raw;
-}
-
-QCoro::Task<QList<ContactEntry>> readSource(std::shared_ptr<VCardContactsRepository> source,
-                                            PhoneNormalizer normalizer) {
-    auto reading = source->load(std::move(normalizer));
-    QList<ContactEntry> entries = co_await reading;
-    co_return entries;
-}
 
 QCoro::Task<std::unique_ptr<PeerLink>> connectOnLan(SessionPayload code, std::chrono::milliseconds timeout) {
     auto connecting = GuestSession::connect(std::move(code), timeout);
@@ -118,6 +91,19 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
     if (!setup_.friendships)
         setup_.friendships = Zavevidhips::forApp(
             [ids = setup_.accountIds] { return ids ? ids().userId : qint64(0); }, setup_.trusted);
+    contacts_ = std::make_unique<ContactExchange>(
+        *this, this,
+        ContactExchange::Setup{
+            .contactsCache = setup_.contactsCache,
+            .accountContacts = setup_.accountContacts,
+            .contactsFile = setup_.contactsFile,
+            .trusted = setup_.trusted,
+            .ownUserId = [ids = setup_.accountIds] { return ids ? ids().userId : qint64(0); },
+            .shareNames = [this] { return shareNames_; },
+            .salt = [this] { return code_ ? std::optional<QString>(code_->salt) : std::nullopt; },
+            .showLoading = [this] { set(SessionPhase::loadingContacts, QStringLiteral("Reading your contacts")); },
+            .showPhase = [this] { set(contacts_->hasResult() ? SessionPhase::live : phase_); }});
+    shared_ = std::make_unique<SharedContacts>(*this, *contacts_);
     friendships_ = std::make_unique<SessionFriendships>(
         *this, this,
         SessionFriendships::Setup{.name = setup_.name,
@@ -154,7 +140,7 @@ void SessionController::fail(const QString& text) {
     if (closed_) return;
     errorText_ = text;
     phase_ = SessionPhase::failed;
-    firstResult_->fail(std::make_exception_ptr(PairingException(text)));
+    contacts_->failFirstResult(std::make_exception_ptr(PairingException(text)));
     emit changed();
 }
 
@@ -178,7 +164,7 @@ void SessionController::notice(const QString& text) {
 }
 
 void SessionController::showEvent(const QString& detail) {
-    set(result_ ? SessionPhase::live : phase_, detail);
+    set(contacts_->hasResult() ? SessionPhase::live : phase_, detail);
 }
 
 void SessionController::resetForNewSession() {
@@ -188,14 +174,7 @@ void SessionController::resetForNewSession() {
     seating_.clear();
     relay_.reset();
     retiredTokens_.clear();
-    result_.reset();
-    ownDigests_.clear();
-    ownIndex_ = OwnIndex();
-    peerPresence_.clear();
-    historyBuilt_.clear();
-    recomputeDue_ = false;
-    owners_.clear();
-    lastLabels_.clear();
+    contacts_->reset();
     pokes_.reset();
     story_.reset();
     friendships_->reset();
@@ -203,14 +182,6 @@ void SessionController::resetForNewSession() {
     endText_.clear();
     errorText_.clear();
     detail_.reset();
-    if (firstResult_->isCompleted()) firstResult_ = std::make_shared<Completion<MatchResult>>();
-}
-
-QCoro::Task<MatchResult> SessionController::firstResult() const {
-    // The completion is held here, so a session started again meanwhile does not drop it.
-    std::shared_ptr<Completion<MatchResult>> first = firstResult_;
-    auto waiting = first->wait();
-    co_return co_await waiting;
 }
 
 QCoro::Task<std::optional<QString>> SessionController::lanAddress() {
@@ -241,7 +212,7 @@ QCoro::Task<> SessionController::host() {
 
     auto asking = guarded(this, lanAddress());
     std::optional<QString> address = co_await asking;
-    auto opening = guarded(this, HostSession::start(countryCode_, setup_.name, address.value_or(QString()),
+    auto opening = guarded(this, HostSession::start(contacts_->countryCode(), setup_.name, address.value_or(QString()),
                                                     setup_.bindAddress));
     lanHost_ = co_await opening;
     code_ = lanHost_->payload().copyWith({.relay = true, .locked = false, .hostPin = hostPin_});
@@ -251,7 +222,7 @@ QCoro::Task<> SessionController::host() {
     auto contactsLoaded = std::make_shared<Completion<>>();
     auto relayFirst = guarded(this, relay_.start(contactsLoaded));
     try {
-        auto loading = guarded(this, loadContacts());
+        auto loading = guarded(this, contacts_->loadContacts());
         co_await loading;
     } catch (const OwnerGone&) {
         throw;
@@ -309,9 +280,9 @@ QCoro::Task<> SessionController::joinSession(SessionPayload code) {
         resetForNewSession();
         role_ = SessionRole::member;
         if (code.sessionKey.isEmpty()) throw PairingException(olderCodeSentence);
-        countryCode_ = code.countryCode;
+        contacts_->setCountryCode(code.countryCode);
         code_ = code;
-        auto loading = guarded(this, loadContacts());
+        auto loading = guarded(this, contacts_->loadContacts());
         co_await loading;
         set(SessionPhase::connecting, QStringLiteral("Connecting to ") + code.hostName);
         auto dialing = guarded(this, dialKeeping(dialer_, code));
@@ -357,7 +328,7 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
             QStringLiteral("Comparing with ") + welcome.name + QStringLiteral(" — nothing readable is sent"));
         pinger_.answered(Seating::hubSeat);
         pinger_.start();
-        link->send(WireMessage::digest(ownDigestList(), ownSeat_));
+        link->send(WireMessage::digest(contacts_->ownDigestList(), ownSeat_));
         for (;;) {
             auto taking = guarded(this, queue->next());
             WireMessage frame = co_await taking;
@@ -383,7 +354,7 @@ void SessionController::endMemberRun(std::exception_ptr error) {
     ended_ = true;
     const QString sentence = describe(error);
     if (endText_.isEmpty()) endText_ = sentence;
-    if (result_)
+    if (contacts_->hasResult())
         set(SessionPhase::live, sessionEnded);
     else
         fail(sentence);
@@ -446,17 +417,18 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
             pinger_.answered(seat);
             pinger_.start();
             const QString text = name + (returning ? QStringLiteral(" is back") : QStringLiteral(" joined"));
-            if (returning) recompute();
-            set(result_ ? SessionPhase::live : SessionPhase::exchanging, text);
+            if (returning) contacts_->recompute();
+            set(contacts_->hasResult() ? SessionPhase::live : SessionPhase::exchanging, text);
             notice(text);
-            link->send(WireMessage::digest(ownDigestList(), Seating::hubSeat));
+            link->send(WireMessage::digest(contacts_->ownDigestList(), Seating::hubSeat));
             for (const Participant& other : seating_.present()) {
                 if (other.id == seat) continue;
                 if (other.hashes) link->send(WireMessage::digest(other.hashes->values(), other.id));
                 if (!other.labels.isEmpty()) link->send(WireMessage::labels(other.labels, other.id));
             }
             // A newcomer who adds no mutual contact would otherwise never hear the host's names.
-            if (!lastLabels_.isEmpty()) link->send(WireMessage::labels(lastLabels_, Seating::hubSeat));
+            if (!contacts_->lastLabels().isEmpty())
+                link->send(WireMessage::labels(contacts_->lastLabels(), Seating::hubSeat));
             for (;;) {
                 auto taking = guarded(this, queue.next());
                 WireMessage frame = co_await taking;
@@ -478,7 +450,7 @@ void SessionController::endHubRun(const QString& seat, const std::shared_ptr<Sec
                                   std::exception_ptr error) {
     if (closed_) return;
     if (seat.isEmpty()) {
-        if (!result_ && seating_.isEmpty()) fail(describe(error));
+        if (!contacts_->hasResult() && seating_.isEmpty()) fail(describe(error));
         return;
     }
     // A seat whose link was dropped or taken over by a newer run is no longer this run's.
@@ -489,7 +461,7 @@ void SessionController::endHubRun(const QString& seat, const std::shared_ptr<Sec
     if (!guest || !guest->present) return;
     guest->present = false;
     broadcast(SessionFrame::Leave{seat}, seat);
-    recompute();
+    contacts_->recompute();
     const QString text = (guest->name.isEmpty() ? Participant::unknownName : guest->name) + QStringLiteral(" left");
     showEvent(text);
     notice(text);
@@ -513,9 +485,9 @@ void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, co
             [&](const F::Member& f) {
                 if (!atHub) handleMember(f.info);
             },
-            [&](const F::Digest& f) { takeDigest(f.hashes, atHub, sender); },
-            [&](const F::Labels& f) { takeLabels(f.labels, atHub, sender); },
-            [&](const F::Card& f) { takeCard(f, atHub, sender); },
+            [&](const F::Digest& f) { contacts_->take(f, atHub, sender); },
+            [&](const F::Labels& f) { contacts_->take(f, atHub, sender); },
+            [&](const F::Card& f) { contacts_->take(f, atHub, sender); },
             [&](const F::FriendRequest& f) {
                 const F::FriendRequest request = SessionFriendships::bounded(f);
                 if (!passed(request)) friendships_->take(request, sender);
@@ -533,7 +505,7 @@ void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, co
                 if (!passed(f)) pokes_.take(f, sender);
             },
             [&](const F::SharedContact& f) {
-                if (!passed(f)) takeSharedContact(f, sender);
+                if (!passed(f)) shared_->take(f, sender);
             },
             [&](const F::Message& f) {
                 const F::Message poke = SessionPokes::bounded(f);
@@ -584,9 +556,9 @@ void SessionController::handleMember(MemberInfo entry) {
         known->accountDevice = entry.accountDevice;
         known->present = true;
         known->hashes.reset();
-        peerPresence_.remove(entry.id);
+        contacts_->forget(entry.id);
         known->labels.clear();
-        recompute();
+        contacts_->recompute();
         text = entry.name + QStringLiteral(" is back");
     } else {
         seating_.put(participantFrom(entry));
@@ -601,7 +573,7 @@ void SessionController::handleLeave(const QString& seat) {
     if (!gone) return;
     gone->present = false;
     const QString text = gone->name + QStringLiteral(" left");
-    recompute();
+    contacts_->recompute();
     showEvent(text);
     notice(text);
 }
@@ -612,341 +584,8 @@ void SessionController::handleRename(const SessionFrame::Rename& frame, bool atH
     if (!peer || name.isEmpty()) return;
     peer->name = name;
     if (atHub) broadcast(SessionFrame::Rename{.name = name, .from = sender}, sender);
-    recompute();
+    contacts_->recompute();
     emit changed();
-}
-
-void SessionController::takeDigest(const QStringList& hashes, bool atHub, const QString& sender) {
-    QStringList kept;
-    kept.reserve(std::min(hashes.size(), digestLimit));
-    QSet<QString> set;
-    for (const QString& hash : hashes) {
-        if (kept.size() == digestLimit) break;
-        if (ContactHasher::looksLikeDigest(hash) && !set.contains(hash)) {
-            set.insert(hash);
-            kept.append(hash);
-        }
-    }
-    if (kept.size() < hashes.size())
-        debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
-                  QString::number(hashes.size()) + QStringLiteral(" digests from ") + sender);
-    Participant& peer = participantFor(sender);
-    peer.hashes = std::move(set);
-    peerPresence_.remove(sender);
-    presenceOf(peer);
-    if (atHub) broadcast(SessionFrame::Digest{.from = sender, .hashes = kept}, sender);
-    recomputeSoon();
-}
-
-void SessionController::takeLabels(const QMap<QString, QString>& labels, bool atHub, const QString& sender) {
-    Participant& peer = participantFor(sender);
-    QMap<QString, QString> kept;
-    if (peer.hashes)
-        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-            if (peer.hashes->contains(it.key())) kept.insert(it.key(), it.value().left(nameLimit));
-    if (kept.size() < labels.size())
-        debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
-                  QString::number(labels.size()) + QStringLiteral(" labels from ") + sender);
-    peer.labels = kept;
-    if (atHub) broadcast(SessionFrame::Labels{.from = sender, .labels = kept}, sender);
-    recomputeSoon();
-}
-
-void SessionController::takeCard(const SessionFrame::Card& frame, bool atHub, const QString& sender) {
-    ContactCard card = frame.contact();
-    Participant& peer = participantFor(sender);
-    peer.card = card.isEmpty() ? std::nullopt : std::optional<ContactCard>(card);
-    if (atHub) {
-        SessionFrame::Card tagged = frame;
-        tagged.from = sender;
-        broadcast(tagged, sender);
-    }
-    if (peer.card)
-        rememberMutual(card.phone, card.name.trimmed().isEmpty() ? peer.name : card.name.trimmed().left(nameLimit));
-    set(result_ ? SessionPhase::live : phase_);
-}
-
-void SessionController::shareContact(const QString& name, const QString& number,
-                                     const QList<Participant>& participants) {
-    if (closed_ || (name.trimmed().isEmpty() && number.trimmed().isEmpty())) return;
-    for (const Participant& participant : participants)
-        tell(participant.id,
-             SessionFrame::SharedContact{.from = ownSeat_, .to = participant.id, .name = name, .number = number});
-}
-
-void SessionController::takeSharedContact(const SessionFrame::SharedContact& frame, const QString& sender) {
-    const QString name = frame.name.trimmed().left(nameLimit);
-    const QString number = frame.number.trimmed();
-    // A contact revealed by name only comes without a number; one without a name is dropped.
-    if (name.isEmpty()) return;
-    const Participant* peer = seating_.find(sender);
-    const QString senderName = nameOf(sender, Participant::unknownName);
-    receivedContacts_.append(
-        SharedContact{.senderName = senderName, .senderSeat = seatFor(sender), .name = name, .number = number});
-    if (peer) {
-        const qint64 memberId = rememberable(*peer);
-        const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(number);
-        if (memberId > 0 && normal)
-            keepHistory({ConnectRow{.number = *normal,
-                                    .memberId = memberId,
-                                    .memberName = peer->name,
-                                    .lastSeen = QDateTime::currentDateTime()}});
-    }
-    emit changed();
-}
-
-qint64 SessionController::rememberable(const Participant& participant) const {
-    if (!participant.remember || participant.userId < 1) return 0;
-    if (participant.userId == setup_.accountIds().userId) return 0;
-    return participant.userId;
-}
-
-void SessionController::keepMutualHistory() {
-    if (!history_ || !result_ || result_->mutual.isEmpty()) return;
-    QMap<int, QString> idOfSeat;
-    for (const Participant& peer : seating_.all()) idOfSeat.insert(seatFor(peer.id), peer.id);
-    QList<const Participant*> byPosition;
-    for (const PeerSummary& summary : result_->peers) {
-        auto id = idOfSeat.constFind(summary.seat);
-        byPosition.append(id == idOfSeat.cend() ? nullptr : seating_.find(*id));
-    }
-    QList<qint64> memberIds;
-    // The contacts whose rows were built for each position's member, as it is named now: only
-    // new mutual contacts, or ones with other matched numbers, make rows.
-    QStringList builtKeys;
-    bool anyone = false;
-    for (const Participant* peer : byPosition) {
-        const qint64 memberId = peer ? rememberable(*peer) : 0;
-        memberIds.append(memberId);
-        const QString key = memberId ? peer->id + u'|' + QString::number(memberId) + u'|' + peer->name : QString();
-        if (memberId) historyBuilt_[key];
-        builtKeys.append(key);
-        anyone = anyone || memberId != 0;
-    }
-    if (!anyone) return;
-    // Taken once every key is in, so that no later insertion moves them.
-    QList<QHash<QString, QStringList>*> built;
-    for (const QString& key : builtKeys) built.append(key.isEmpty() ? nullptr : &historyBuilt_[key]);
-    const QDateTime now = QDateTime::currentDateTime();
-    QList<ConnectRow> rows;
-    for (const MutualContact& contact : result_->mutual)
-        for (int position : contact.peers) {
-            if (position < 0 || position >= memberIds.size() || memberIds[position] == 0) continue;
-            QStringList& rowsFor = (*built[position])[contact.entry.id];
-            if (rowsFor == contact.numbers) continue;
-            rowsFor = contact.numbers;
-            for (const QString& number : contact.numbers)
-                rows.append(ConnectRow{.number = number,
-                                       .memberId = memberIds[position],
-                                       .memberName = byPosition[position]->name,
-                                       .lastSeen = now});
-        }
-    keepHistory(rows);
-}
-
-void SessionController::keepHistory(const QList<ConnectRow>& rows) {
-    if (!history_) return;
-    QList<ConnectRow> fresh;
-    for (const ConnectRow& row : rows) {
-        const QString key = row.number + u'|' + QString::number(row.memberId) + u'|' + row.memberName;
-        if (keptRows_.contains(key)) continue;
-        keptRows_.insert(key);
-        fresh.append(row);
-    }
-    if (!fresh.isEmpty()) startTask(QStringLiteral("connect history"), history_->keep(std::move(fresh)));
-}
-
-void SessionController::rememberMutual(const QString& number, const QString& name) {
-    const QString trimmed = number.trimmed();
-    if (trimmed.isEmpty() || !setup_.trusted) return;
-    const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(trimmed);
-    if (!normal) return;
-    TrustedContact record;
-    record.number = *normal;
-    record.name = name;
-    record.lastSeen = QDateTime::currentDateTime();
-    record.appOpen = true;
-    startTask(QStringLiteral("trusted contacts"), setup_.trusted->remember(std::move(record)));
-}
-
-Participant& SessionController::participantFor(const QString& id) {
-    if (Participant* known = seating_.find(id)) return *known;
-    seating_.put(Participant{.id = id});
-    return *seating_.find(id);
-}
-
-const std::vector<char>& SessionController::presenceOf(const Participant& peer) {
-    auto known = peerPresence_.find(peer.id);
-    if (known != peerPresence_.end()) return *known;
-    return *peerPresence_.insert(peer.id, ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>())));
-}
-
-void SessionController::recomputeSoon() {
-    if (recomputeDue_) return;
-    recomputeDue_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (recomputeDue_) recompute();
-        },
-        Qt::QueuedConnection);
-}
-
-void SessionController::recompute() {
-    recomputeDue_ = false;
-    // Each peer's digests are looked up once, when they come: the comparison then only reads
-    // which own digests each peer has.
-    std::vector<std::vector<char>> presence;
-    QList<QMap<QString, QString>> labels;
-    QList<PeerSummary> peers;
-    for (const Participant& peer : seating_.all()) {
-        if (!peer.isReady()) continue;
-        presence.push_back(presenceOf(peer));
-        labels.append(peer.labels);
-        peers.append(PeerSummary{.name = peer.name, .seat = seatFor(peer.id)});
-    }
-    if (peers.isEmpty() && !result_) return;
-    ++comparisons_;
-    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownIndex_, presence, labels), .peers = std::move(peers)};
-    set(SessionPhase::live);
-    maybeSendLabels(presence);
-    keepMutualHistory();
-    if (!closed_ && !firstResult_->isCompleted()) firstResult_->complete(*result_);
-}
-
-void SessionController::maybeSendLabels(const std::vector<std::vector<char>>& presence) {
-    if (!shareNames_) return;
-    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownIndex_, presence);
-    if (labels.keys() == lastLabels_.keys()) return;
-    lastLabels_ = labels;
-    broadcast(SessionFrame::Labels{.from = ownSeat_, .labels = labels}, QString());
-}
-
-QStringList SessionController::ownDigestList() const {
-    QStringList digests;
-    digests.reserve(ownDigests_.size());
-    for (const auto& [digest, number] : ownDigests_) digests.append(digest);
-    return digests;
-}
-
-std::optional<QString> SessionController::nameForDigest(const QString& digest) const {
-    for (const auto& [own, number] : ownDigests_)
-        if (own == digest) {
-            auto owner = owners_.constFind(number);
-            if (owner != owners_.cend()) return owner->name;
-        }
-    return std::nullopt;
-}
-
-std::optional<ContactEntry> SessionController::contactFor(const QString& number) const {
-    const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(number);
-    if (!normal) return std::nullopt;
-    auto owner = owners_.constFind(*normal);
-    if (owner == owners_.cend()) return std::nullopt;
-    return *owner;
-}
-
-void SessionController::toggleHiddenSeat(int seat) {
-    QSet<int> seats = hiddenSeats_.value();
-    if (!seats.remove(seat)) seats.insert(seat);
-    hiddenSeats_.setValue(std::move(seats));
-}
-
-QCoro::Task<> SessionController::loadContacts() {
-    QList<ContactEntry> entries;
-    if (QPointer<ContactsCache> cache = setup_.contactsCache) {
-        if (!cache->index()) set(SessionPhase::loadingContacts, readingContacts);
-        std::optional<QString> unavailable;
-        try {
-            auto loading = guarded(this, cache->load(countryCode_));
-            SharedContactsIndex index = co_await loading;
-            if (index) entries = index->entries();
-        } catch (const ContactsUnavailable& error) {
-            unavailable = error.message();
-        }
-        auto asking = guarded(this, accountEntries());
-        const QList<ContactEntry> extra = co_await asking;
-        if (!extra.isEmpty()) entries = merged(entries, extra, QStringLiteral("account-"));
-        if (entries.isEmpty()) throw PairingException(unavailable.value_or(noNumbersSentence));
-    } else {
-        set(SessionPhase::loadingContacts, readingContacts);
-        auto source = std::make_shared<VCardContactsRepository>();
-        auto picking = guarded(this, fillSource(setup_.contactsFile, source));
-        if (!co_await picking) throw PairingException(ContactsUnavailable::pickAFile);
-        auto reading = guarded(this, readSource(source, PhoneNormalizer(countryCode_)));
-        entries = co_await reading;
-        if (entries.isEmpty())
-            throw PairingException(source->holdsServerList() ? ContactsUnavailable::noNumbersInBackup
-                                                             : ContactsUnavailable::noNumbersInFile);
-    }
-    ownEntries_ = std::move(entries);
-    prepareDigests(code_ ? code_->salt : QString());
-}
-
-QCoro::Task<QList<ContactEntry>> SessionController::accountEntries() {
-    if (!setup_.accountContacts) co_return QList<ContactEntry>();
-    try {
-        auto asking = guarded(this, setup_.accountContacts());
-        QList<ContactEntry> entries = co_await asking;
-        co_return entries;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("account contacts: ") + velto::errorText(std::current_exception()));
-        co_return QList<ContactEntry>();
-    }
-}
-
-QList<ContactEntry> SessionController::merged(const QList<ContactEntry>& entries, const QList<ContactEntry>& extra,
-                                             const QString& idPrefix) {
-    QSet<QString> known;
-    for (const ContactEntry& entry : entries)
-        for (const QString& number : entry.numbers) known.insert(number);
-    QList<ContactEntry> result = entries;
-    for (const ContactEntry& entry : extra) {
-        const bool allKnown = std::all_of(entry.numbers.cbegin(), entry.numbers.cend(),
-                                          [&](const QString& number) { return known.contains(number); });
-        if (allKnown) continue;
-        ContactEntry copy = entry;
-        if (!copy.id.isEmpty()) copy.id = idPrefix + copy.id;
-        result.append(std::move(copy));
-    }
-    return result;
-}
-
-void SessionController::prepareDigests(const QString& salt) {
-    const ContactHasher hasher(ContactHasher::decodeSalt(salt));
-    owners_.clear();
-    QStringList numbers;
-    for (const ContactEntry& entry : ownEntries_)
-        for (const QString& number : entry.numbers)
-            if (!owners_.contains(number)) {
-                owners_.insert(number, entry);
-                numbers.append(number);
-            }
-    ownDigests_ = hasher.digestAll(numbers);
-    ownIndex_ = OwnIndex(ownDigests_, owners_);
-    peerPresence_.clear();
-}
-
-QCoro::Task<std::optional<int>> SessionController::useVcfFile() {
-    if (!code_) co_return std::nullopt;
-    auto source = std::make_shared<VCardContactsRepository>();
-    auto picking = guarded(this, fillSource(nullptr, source));
-    if (!co_await picking) co_return std::nullopt;
-    auto reading = guarded(this, readRaw(source));
-    const QList<RawContact> raw = co_await reading;
-    const QList<ContactEntry> entries = ContactsRepository::normalize(raw, PhoneNormalizer(countryCode_));
-    if (entries.isEmpty()) throw PairingException(ContactsUnavailable::noNumbersInFile);
-    if (setup_.contactsCache) setup_.contactsCache->addContacts(raw);
-    ++fileCounter_;
-    ownEntries_ = merged(ownEntries_, entries, QStringLiteral("file") + QString::number(fileCounter_) + u'-');
-    prepareDigests(code_->salt);
-    lastLabels_.clear();
-    broadcast(SessionFrame::Digest{.from = ownSeat_, .hashes = ownDigestList()}, QString());
-    recompute();
-    emit changed();
-    co_return int(entries.size());
 }
 
 void SessionController::tell(const QString& seat, const SessionFrame& frame) {
@@ -990,7 +629,7 @@ void SessionController::dropSilentParticipant(const QString& seat) {
     pinger_.forget(seat);
     if (auto link = links_.take(seat)) startTask(QStringLiteral("session"), link->close());
     broadcast(SessionFrame::Leave{seat}, seat);
-    recompute();
+    contacts_->recompute();
     const QString name = guest && !guest->name.isEmpty() ? guest->name : Participant::unknownName;
     showEvent(name + QStringLiteral(" stopped responding"));
     notice(name + QStringLiteral(" left"));
@@ -1030,7 +669,7 @@ QCoro::Task<> SessionController::leave() {
 void SessionController::dispose() {
     if (closed_) return;
     closed_ = true;
-    firstResult_->fail(std::make_exception_ptr(PairingException(closedSentence)));
+    contacts_->failFirstResult(std::make_exception_ptr(PairingException(closedSentence)));
     startTask(QStringLiteral("session leave"), leave());
     disconnect(this, nullptr, nullptr, nullptr);
 }

@@ -24,7 +24,9 @@
 #include "session_share/src/services/session/pinger.h"
 #include "session_share/src/services/session/relay_hosting.h"
 #include "session_share/src/services/session/relay_joiner.h"
+#include "session_share/src/services/session/contact_exchange.h"
 #include "session_share/src/services/session/seating.h"
+#include "session_share/src/services/session/shared_contacts.h"
 #include "session_share/src/services/session/session_friendships.h"
 #include "session_share/src/services/session/session_pokes.h"
 #include "session_share/src/services/session/session_room.h"
@@ -88,16 +90,6 @@ struct SessionControllerSetup {
     std::shared_ptr<Zavevidhips> friendships;
 };
 
-// A contact another participant gave this member in the session.
-struct SharedContact {
-    QString senderName;
-    int senderSeat = 0;
-    QString name;
-    QString number;
-
-    bool operator==(const SharedContact&) const = default;
-};
-
 class SessionController : public Listenable, public SessionRoom {
     Q_OBJECT
 public:
@@ -116,9 +108,6 @@ public:
     static inline const QString sessionFull = QStringLiteral("this session is full");
     static inline const QString alreadyPresent = QStringLiteral("this phone is already in the session");
     static inline const QString closedSentence = QStringLiteral("The session was closed.");
-    static inline const QString noNumbersSentence = QStringLiteral("No contacts with phone numbers were found.");
-    // Most digests kept from one digest frame.
-    static constexpr qsizetype digestLimit = 50000;
 
     explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
     ~SessionController() override;
@@ -140,7 +129,7 @@ public:
     void setShareNames(bool share) { shareNames_ = share; }
     void setRemember(bool remember) { remember_ = remember; }
     void setOwnRelayToken(const QString& token) { ownRelayToken_ = token; }
-    void setHistory(ConnectHistory* history) { history_ = history; }
+    void setHistory(ConnectHistory* history) { contacts_->setHistory(history); }
     // A code replaced while links to it may still be in progress.
     void retireToken(const QString& token) { retiredTokens_.insert(token); }
 
@@ -167,40 +156,27 @@ public:
     int mySeat() const { return seatFor(ownSeat_); }
     // This member's account user id while signed in, else 0.
     qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
-    // Whether a comparison result exists, and the latest one.
-    bool hasResult() const { return result_.has_value(); }
-    const std::optional<MatchResult>& result() const { return result_; }
-    // How many times the result was worked out.
-    int comparisons() const { return comparisons_; }
-    // The session's first comparison result; fails with the session's failure sentence, or
-    // with closedSentence when the controller is disposed first.
-    QCoro::Task<MatchResult> firstResult() const;
-    const QList<ContactEntry>& ownEntries() const { return ownEntries_; }
-    // The own digests, in the order they are sent.
-    QStringList ownDigestList() const;
-    // The name of the own contact with that digest, or none.
-    std::optional<QString> nameForDigest(const QString& digest) const override;
-    // The own contact of a number as typed, or none.
-    std::optional<ContactEntry> contactFor(const QString& number) const;
-    // Adds a contacts file the member picks during the session; the number of its contacts,
-    // or none when there is no session or nothing was picked.
-    QCoro::Task<std::optional<int>> useVcfFile();
-    // Seats whose contacts the member hid in the view; nothing is sent.
-    ValueNotifier<QSet<int>>& hiddenSeats() { return hiddenSeats_; }
-    void toggleHiddenSeat(int seat);
     SessionPokes& pokes() { return pokes_; }
     const SessionPokes& pokes() const { return pokes_; }
     StoryGame& story() { return story_; }
     const StoryGame& story() const { return story_; }
 
-    // Gives one contact to each of the participants.
-    void shareContact(const QString& name, const QString& number, const QList<Participant>& participants);
-    // Contacts others gave this member, in the order they arrived.
-    const QList<SharedContact>& receivedContacts() const { return receivedContacts_; }
+    ContactExchange& contacts() { return *contacts_; }
+    const ContactExchange& contacts() const { return *contacts_; }
+    SharedContacts& sharedContacts() { return *shared_; }
+    const SharedContacts& sharedContacts() const { return *shared_; }
     SessionFriendships& friendships() { return *friendships_; }
     const SessionFriendships& friendships() const { return *friendships_; }
 
     // The test driver and the gallery still reach these through the controller.
+    bool hasResult() const { return contacts_->hasResult(); }
+    const std::optional<MatchResult>& result() const { return contacts_->result(); }
+    const QList<ContactEntry>& ownEntries() const { return contacts_->ownEntries(); }
+    void toggleHiddenSeat(int seat) { contacts_->toggleHiddenSeat(seat); }
+    void shareContact(const QString& name, const QString& number, const QList<Participant>& participants) {
+        shared_->shareContact(name, number, participants);
+    }
+    const QList<SharedContact>& receivedContacts() const { return shared_->receivedContacts(); }
     void sendMessage(const QString& text, const Participant* to = nullptr) { pokes_.sendMessage(text, to); }
     void dropQueuedMessage() { pokes_.dropQueuedMessage(); }
     const std::optional<ChatMessage>& message() const { return pokes_.message(); }
@@ -248,33 +224,9 @@ private:
     void handleMember(MemberInfo entry);
     void handleLeave(const QString& seat);
     void handleRename(const SessionFrame::Rename& frame, bool atHub, const QString& sender);
-    void takeDigest(const QStringList& hashes, bool atHub, const QString& sender);
-    void takeLabels(const QMap<QString, QString>& labels, bool atHub, const QString& sender);
-    Participant& participantFor(const QString& id);
-    void takeCard(const SessionFrame::Card& frame, bool atHub, const QString& sender);
-    void takeSharedContact(const SessionFrame::SharedContact& frame, const QString& sender);
-
-
-    // The connection history: the user id a participant may be recorded under (0: never),
-    // the rows of the latest comparison, and rows not yet written by this controller.
-    qint64 rememberable(const Participant& participant) const;
-    void keepMutualHistory();
-    void keepHistory(const QList<ConnectRow>& rows);
-    // Adds a participant's own card number to the people met in sessions.
-    void rememberMutual(const QString& number, const QString& name);
-
-    QCoro::Task<> loadContacts();
-    QCoro::Task<QList<ContactEntry>> accountEntries();
-    static QList<ContactEntry> merged(const QList<ContactEntry>& entries, const QList<ContactEntry>& extra,
-                                      const QString& idPrefix);
-    void prepareDigests(const QString& salt);
-    void recompute();
-    // Peers' frames can come faster than a comparison runs: they ask for one, which runs once
-    // the frames that are already in have been read.
-    void recomputeSoon();
-    // Which own digests this participant also has, one flag each.
-    const std::vector<char>& presenceOf(const Participant& peer);
-    void maybeSendLabels(const std::vector<std::vector<char>>& presence);
+    std::optional<QString> nameForDigest(const QString& digest) const override {
+        return contacts_->nameForDigest(digest);
+    }
     void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
     void endMemberRun(std::exception_ptr error);
 
@@ -300,15 +252,9 @@ private:
     bool shareNames_ = false;
     bool remember_ = false;
     QString ownRelayToken_;
-    QPointer<ConnectHistory> history_;
-    QSet<QString> keptRows_;  // number|member id|name of every row handed to the history
-    // By seat|member id|name: for each contact id, the matched numbers its rows were built with
-    // for that member.
-    QHash<QString, QHash<QString, QStringList>> historyBuilt_;
 
     std::optional<SessionRole> role_;
     QString ownSeat_ = Seating::hubSeat;
-    QString countryCode_ = SessionPayload::defaultCountryCode;
     std::optional<SessionPayload> code_;
     std::unique_ptr<HostSession> lanHost_;
     QSet<QString> retiredTokens_;
@@ -320,22 +266,11 @@ private:
     QString endText_;
     bool closed_ = false;
 
-    QList<ContactEntry> ownEntries_;
-    ContactOwners owners_;
-    OwnDigests ownDigests_;
-    OwnIndex ownIndex_;
-    QHash<QString, std::vector<char>> peerPresence_;  // by participant id, while its digests stand
-    bool recomputeDue_ = false;
-    int comparisons_ = 0;
-    std::optional<MatchResult> result_;
-    std::shared_ptr<Completion<MatchResult>> firstResult_ = std::make_shared<Completion<MatchResult>>();
-    QMap<QString, QString> lastLabels_;  // the last labels frame sent
-    int fileCounter_ = 0;
-    ValueNotifier<QSet<int>> hiddenSeats_;
-    QList<SharedContact> receivedContacts_;
     SessionPokes pokes_{*this};
     StoryGame story_{*this};
 
+    std::unique_ptr<ContactExchange> contacts_;
+    std::unique_ptr<SharedContacts> shared_;
     std::unique_ptr<SessionFriendships> friendships_;
 
     QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
