@@ -3,7 +3,7 @@
 #include "device/src/contacts_unavailable.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/services/session/stream_queue.h"
-#include "session_share/src/services/transport/guest_session.h"
+#include "session_share/src/services/transport/local_network.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -28,25 +28,6 @@ Participant participantFrom(const MemberInfo& entry) {
 
 const QString sessionEnded = QStringLiteral("Session ended");
 
-QCoro::Task<std::unique_ptr<PeerLink>> connectOnLan(SessionPayload code, std::chrono::milliseconds timeout) {
-    auto connecting = GuestSession::connect(std::move(code), timeout);
-    std::unique_ptr<PeerLink> link = co_await connecting;
-    co_return link;
-}
-
-// Keeps the dialer alive while it dials, whatever becomes of the controller meanwhile.
-QCoro::Task<std::unique_ptr<PeerLink>> dialKeeping(std::shared_ptr<Dialer> dialer, SessionPayload code) {
-    auto dialing = dialer->dialPatiently(std::move(code));
-    std::unique_ptr<PeerLink> link = co_await dialing;
-    co_return link;
-}
-
-QCoro::Task<std::unique_ptr<RelayHostSession>> registerOnRelay(QString token) {
-    auto registering = RelayHostSession::start(std::move(token));
-    std::unique_ptr<RelayHostSession> session = co_await registering;
-    co_return session;
-}
-
 QCoro::Task<> readTrusted(QPointer<TrustedContacts> trusted) {
     auto loading = trusted->load();
     co_await loading;
@@ -61,30 +42,34 @@ struct Cases : Lambdas... {
 
 SessionController::SessionController(SessionControllerSetup setup, QObject* parent)
     : Listenable(parent),
-      setup_(std::move(setup)),
-      pinger_({.seats = [this] { return links_.keys(); },
-               .ping = [this](const QString& seat) { tell(seat, SessionFrame::Ping{}); },
-               .silent =
-                   [this](const QString& seat) {
-                       if (role_ == SessionRole::hub)
-                           dropSilentParticipant(seat);
-                       else
-                           hostWentQuiet();
-                   },
-               .isClosed = [this] { return closed_; },
-               .context = this}),
-      relay_({.registerToken = setup_.relayHost ? setup_.relayHost : RelayHosting::Register(registerOnRelay),
-              .isClosed = [this] { return closed_; },
-              .isHub = [this] { return role_ == SessionRole::hub; },
-              .code = [this] { return code_; },
-              .showCode =
-                  [this](SessionPayload code) {
-                      code_ = std::move(code);
-                      set(phase_, detail_);
-                  },
-              .takeNewCode = [this] { takeNewCode(); },
-              .runGuest = [this](std::unique_ptr<PeerLink> link) { acceptGuest(std::move(link)); }}) {
-    if (!setup_.lanConnect) setup_.lanConnect = connectOnLan;
+      setup_(std::move(setup)) {
+    if (!setup_.lanAddress) setup_.lanAddress = [] { return LocalNetwork::currentAddress(); };
+    links_ = std::make_unique<SessionLinks>(
+        this, SessionLinks::Setup{
+                  .lanAddress = setup_.lanAddress,
+                  .lanConnect = setup_.lanConnect,
+                  .relay = setup_.relay,
+                  .relayHost = setup_.relayHost,
+                  .isClosed = [this] { return closed_; },
+                  .isHub = [this] { return isHub(); },
+                  .code = [this] { return code_; },
+                  .showCode =
+                      [this](SessionPayload code) {
+                          code_ = std::move(code);
+                          set(phase_, detail_);
+                      },
+                  .takeNewCode = [this] { takeNewCode(); },
+                  .runGuest = [this](std::unique_ptr<PeerLink> link) { acceptGuest(std::move(link)); },
+                  .guestFailed = [this](std::exception_ptr error) { fail(describe(error)); },
+                  .silent =
+                      [this](const QString& seat) {
+                          if (isHub())
+                              dropSilentParticipant(seat);
+                          else
+                              hostWentQuiet();
+                      },
+                  .showStep = [this](const QString& detail) { set(SessionPhase::connecting, detail); },
+                  .notice = [this](const QString& text) { notice(text); }});
     // Who was unfriended is read from what is loaded, so the list is read before any offer.
     if (setup_.trusted && !setup_.trusted->isLoaded())
         startTask(QStringLiteral("trusted contacts"), readTrusted(setup_.trusted));
@@ -111,17 +96,6 @@ SessionController::SessionController(SessionControllerSetup setup, QObject* pare
                                   .ownUserId = [ids = setup_.accountIds] { return ids ? ids().userId : qint64(0); },
                                   .trusted = setup_.trusted,
                                   .friendships = setup_.friendships});
-    if (!setup_.lanAddress) setup_.lanAddress = [] { return LocalNetwork::currentAddress(); };
-    QPointer<SessionController> self(this);
-    dialer_ = std::make_shared<Dialer>(Dialer::Setup{
-        .lanAddress = setup_.lanAddress,
-        .lanConnect = setup_.lanConnect,
-        .relay = setup_.relay,
-        .ownRelayToken = [self] { return self ? self->ownRelayToken_ : QString(); },
-        .showStep = [self](const QString& detail) { if (self) self->set(SessionPhase::connecting, detail); },
-        .notice = [self](const QString& text) { if (self) self->notice(text); },
-        .isClosed = [self] { return !self || self->closed_; },
-    });
 }
 
 SessionController::~SessionController() {
@@ -168,12 +142,8 @@ void SessionController::showEvent(const QString& detail) {
 }
 
 void SessionController::resetForNewSession() {
-    pinger_.clear();
-    auto links = std::exchange(links_, {});
-    for (const auto& link : links) startTask(QStringLiteral("session"), link->close());
+    links_->reset();
     seating_.clear();
-    relay_.reset();
-    retiredTokens_.clear();
     contacts_->reset();
     pokes_.reset();
     story_.reset();
@@ -212,15 +182,15 @@ QCoro::Task<> SessionController::host() {
 
     auto asking = guarded(this, lanAddress());
     std::optional<QString> address = co_await asking;
-    auto opening = guarded(this, HostSession::start(contacts_->countryCode(), setup_.name, address.value_or(QString()),
-                                                    setup_.bindAddress));
-    lanHost_ = co_await opening;
-    code_ = lanHost_->payload().copyWith({.relay = true, .locked = false, .hostPin = hostPin_});
+    auto opening = guarded(this, links_->openLan(contacts_->countryCode(), setup_.name, address.value_or(QString()),
+                                                 setup_.bindAddress));
+    const SessionPayload lanCode = co_await opening;
+    code_ = lanCode.copyWith({.relay = true, .locked = false, .hostPin = hostPin_});
     emit changed();
 
     // The relay registers while the contacts load; its guests wait for them.
     auto contactsLoaded = std::make_shared<Completion<>>();
-    auto relayFirst = guarded(this, relay_.start(contactsLoaded));
+    auto relayFirst = guarded(this, links_->startRelay(contactsLoaded));
     try {
         auto loading = guarded(this, contacts_->loadContacts());
         co_await loading;
@@ -234,41 +204,26 @@ QCoro::Task<> SessionController::host() {
     co_await relayFirst;
     if (closed_) {
         // Disposal started leaving already; what opened after it is closed here.
-        std::unique_ptr<HostSession> lan = std::move(lanHost_);
-        std::unique_ptr<RelayHostSession> relay = relay_.takeSession();
-        if (lan) {
-            auto closing = lan->dispose();
-            co_await closing;
-        }
-        if (relay) {
-            auto closing = relay->dispose();
-            co_await closing;
-        }
+        auto closing = links_->closeLateServers();
+        co_await closing;
         co_return;
     }
     set(SessionPhase::waitingForPeer, QStringLiteral("Waiting for someone to scan"));
-    connect(lanHost_.get(), &HostSession::guestArrived, this, &SessionController::takeGuests);
-    connect(lanHost_.get(), &HostSession::guestFailed, this,
-            [this](std::exception_ptr error) { fail(describe(error)); });
-    takeGuests();
-    if (!address && !relay_.ids()) fail(noNetworkSentence);
+    links_->listenForGuests();
+    if (!address && !links_->relayHosting()) fail(noNetworkSentence);
 }
 
 void SessionController::takeNewCode() {
     if (!code_ || closed_) return;
-    retiredTokens_.insert(code_->token);
+    links_->retireToken(code_->token);
     code_ = code_->copyWith({.token = HostSession::randomToken()});
     set(phase_, QStringLiteral("This session has a new code: show this one"));
     notice(QStringLiteral("The service lost this session, so it has a new code. Show the new one to anyone joining."));
 }
 
 void SessionController::reconnectRelay() {
-    if (closed_ || role_ != SessionRole::hub || (!lanHost_ && !relay_.hasSession()) || !code_) return;
-    relay_.reconnect();
-}
-
-void SessionController::takeGuests() {
-    while (lanHost_ && lanHost_->hasGuest()) acceptGuest(lanHost_->takeGuest());
+    if (closed_ || !isHub() || !code_) return;
+    links_->reconnectRelay();
 }
 
 void SessionController::acceptGuest(std::unique_ptr<PeerLink> raw) {
@@ -285,7 +240,7 @@ QCoro::Task<> SessionController::joinSession(SessionPayload code) {
         auto loading = guarded(this, contacts_->loadContacts());
         co_await loading;
         set(SessionPhase::connecting, QStringLiteral("Connecting to ") + code.hostName);
-        auto dialing = guarded(this, dialKeeping(dialer_, code));
+        auto dialing = guarded(this, links_->dial(code));
         std::unique_ptr<PeerLink> raw = co_await dialing;
         if (closed_) {
             auto closing = raw->close();
@@ -309,7 +264,7 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
     try {
         auto sealing = guarded(this, SecurePeerLink::asMember(std::move(raw), code.sessionKey));
         link = co_await sealing;
-        links_.insert(Seating::hubSeat, link);
+        links_->add(Seating::hubSeat, link);
         queue = std::make_unique<StreamQueue>(*link);
         const SessionAccountIds ids = setup_.accountIds();
         link->send(WireMessage::hello(code.token, setup_.name, shareNames_, remember_, setup_.deviceId, QString(),
@@ -326,8 +281,8 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
             if (entry.id != ownSeat_) friendships_->offerFriendship(entry.id);
         set(SessionPhase::exchanging,
             QStringLiteral("Comparing with ") + welcome.name + QStringLiteral(" — nothing readable is sent"));
-        pinger_.answered(Seating::hubSeat);
-        pinger_.start();
+        links_->pinger().answered(Seating::hubSeat);
+        links_->pinger().start();
         link->send(WireMessage::digest(contacts_->ownDigestList(), ownSeat_));
         for (;;) {
             auto taking = guarded(this, queue->next());
@@ -343,7 +298,7 @@ QCoro::Task<> SessionController::runMemberLink(std::unique_ptr<PeerLink> raw, Se
     endMemberRun(failure);
     if (queue) queue->cancel();
     if (link) {
-        if (links_.value(Seating::hubSeat) == link) links_.remove(Seating::hubSeat);
+        if (links_->holds(Seating::hubSeat, link)) links_->remove(Seating::hubSeat);
         auto closing = link->close();
         co_await closing;
     }
@@ -384,7 +339,7 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
         const auto hello = std::get<SessionFrame::Hello>(SessionFrame::decode(co_await greeting).kind);
         const QString token = hello.token;
         const QString name = hello.name.left(nameLimit);
-        if (!code_ || (token != code_->token && !retiredTokens_.contains(token))) {
+        if (!code_ || (token != code_->token && !links_->isRetired(token))) {
             link->send(WireMessage::bye(tokenMismatch));
         } else if (seating_.isFull()) {
             link->send(WireMessage::bye(sessionFull));
@@ -412,10 +367,10 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
                                                       .accountDevice = guest.accountDevice}},
                       seat);
             seating_.put(guest);
-            links_.insert(seat, link);
+            links_->add(seat, link);
             friendships_->offerFriendship(seat);
-            pinger_.answered(seat);
-            pinger_.start();
+            links_->pinger().answered(seat);
+            links_->pinger().start();
             const QString text = name + (returning ? QStringLiteral(" is back") : QStringLiteral(" joined"));
             if (returning) contacts_->recompute();
             set(contacts_->hasResult() ? SessionPhase::live : SessionPhase::exchanging, text);
@@ -454,9 +409,9 @@ void SessionController::endHubRun(const QString& seat, const std::shared_ptr<Sec
         return;
     }
     // A seat whose link was dropped or taken over by a newer run is no longer this run's.
-    if (links_.value(seat) != link) return;
-    links_.remove(seat);
-    pinger_.forget(seat);
+    if (!links_->holds(seat, link)) return;
+    links_->remove(seat);
+    links_->pinger().forget(seat);
     Participant* guest = seating_.find(seat);
     if (!guest || !guest->present) return;
     guest->present = false;
@@ -528,7 +483,7 @@ void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, co
                 if (!atHub) story_.take(f);
             },
             [&](const F::Ping&) { tell(seat, F::Pong{}); },
-            [&](const F::Pong&) { pinger_.answered(seat); },
+            [&](const F::Pong&) { links_->pinger().answered(seat); },
             [&](const F::Rename& f) { handleRename(f, atHub, sender); },
             [&](const F::Leave& f) {
                 if (!atHub) handleLeave(f.id);
@@ -588,17 +543,6 @@ void SessionController::handleRename(const SessionFrame::Rename& frame, bool atH
     emit changed();
 }
 
-void SessionController::tell(const QString& seat, const SessionFrame& frame) {
-    const QString target = role_ == SessionRole::hub ? seat : Seating::hubSeat;
-    if (auto link = links_.value(target)) link->send(frame.wire());
-}
-
-void SessionController::broadcast(const SessionFrame& frame, const QString& except) {
-    const WireMessage wire = frame.wire();
-    for (auto it = links_.cbegin(); it != links_.cend(); ++it)
-        if (it.key() != except) it.value()->send(wire);
-}
-
 MemberInfo SessionController::ownEntry() const {
     const SessionAccountIds ids = setup_.accountIds();
     return MemberInfo{.id = Seating::hubSeat,
@@ -626,8 +570,7 @@ QList<MemberInfo> SessionController::welcomeMembers(const QString& except) const
 void SessionController::dropSilentParticipant(const QString& seat) {
     Participant* guest = seating_.find(seat);
     if (guest) guest->present = false;
-    pinger_.forget(seat);
-    if (auto link = links_.take(seat)) startTask(QStringLiteral("session"), link->close());
+    links_->drop(seat);
     broadcast(SessionFrame::Leave{seat}, seat);
     contacts_->recompute();
     const QString name = guest && !guest->name.isEmpty() ? guest->name : Participant::unknownName;
@@ -636,35 +579,14 @@ void SessionController::dropSilentParticipant(const QString& seat) {
 }
 
 void SessionController::hostWentQuiet() {
-    pinger_.stop();
+    links_->pinger().stop();
     ended_ = true;
     if (endText_.isEmpty()) endText_ = QStringLiteral("Lost the connection to the host.");
-    pinger_.forget(Seating::hubSeat);
-    if (auto link = links_.take(Seating::hubSeat)) startTask(QStringLiteral("session"), link->close());
+    links_->drop(Seating::hubSeat);
     showEvent(sessionEnded);
 }
 
-QCoro::Task<> SessionController::leave() {
-    pinger_.stop();
-    // Everything is taken first, so a controller deleted while this runs is not touched again.
-    auto links = std::exchange(links_, {});
-    std::unique_ptr<HostSession> lan = std::move(lanHost_);
-    std::unique_ptr<RelayHostSession> relay = relay_.takeSession();
-    if (lan) disconnect(lan.get(), nullptr, this, nullptr);
-    for (const auto& link : links) {
-        link->send(WireMessage::bye());
-        auto closing = link->close();
-        co_await closing;
-    }
-    if (lan) {
-        auto closing = lan->dispose();
-        co_await closing;
-    }
-    if (relay) {
-        auto closing = relay->dispose();
-        co_await closing;
-    }
-}
+QCoro::Task<> SessionController::leave() { return links_->leave(); }
 
 void SessionController::dispose() {
     if (closed_) return;

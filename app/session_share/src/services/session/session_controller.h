@@ -5,7 +5,9 @@
 // serves one session and is then disposed of.
 //
 // Everything it reads comes in at construction, so several controllers live side by side in
-// one process. Dialing, seating and pinging live in classes of their own.
+// one process. The controller runs the session's own steps (hosting, joining, seating and the
+// routing of frames) and holds its parts: the links, the contact exchange, the contacts shared
+// one by one, the pokes, the story game and the friendships, each with its own state.
 #include "device/src/contact_entry.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/trusted_contacts.h"
@@ -13,44 +15,36 @@
 #include "session_share/src/models/chat_message.h"
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
-#include "session_share/src/models/session_friend_request.h"
 #include "session_share/src/models/session_frame.h"
+#include "session_share/src/models/session_friend_request.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/models/story.h"
 #include "session_share/src/services/connect_history.h"
-#include "session_share/src/services/contact_hasher.h"
-#include "session_share/src/services/contact_matcher.h"
+#include "session_share/src/services/session/contact_exchange.h"
 #include "session_share/src/services/session/dialer.h"
-#include "session_share/src/services/session/pinger.h"
 #include "session_share/src/services/session/relay_hosting.h"
 #include "session_share/src/services/session/relay_joiner.h"
-#include "session_share/src/services/session/contact_exchange.h"
 #include "session_share/src/services/session/seating.h"
-#include "session_share/src/services/session/shared_contacts.h"
 #include "session_share/src/services/session/session_friendships.h"
+#include "session_share/src/services/session/session_links.h"
 #include "session_share/src/services/session/session_pokes.h"
 #include "session_share/src/services/session/session_room.h"
+#include "session_share/src/services/session/shared_contacts.h"
 #include "session_share/src/services/session/story_game.h"
 #include "session_share/src/services/session/zavevidhips.h"
 #include "session_share/src/services/transport/host_session.h"
-#include "session_share/src/services/transport/local_network.h"
-#include "session_share/src/services/transport/secure_peer_link.h"
+#include "session_share/src/services/transport/peer_link.h"
 #include "toolkit_core/src/listenable.h"
-#include "toolkit_core/src/tasks.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
-#include <QMap>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
@@ -128,10 +122,10 @@ public:
     void setHostPin(const QString& pin) { hostPin_ = pin; }
     void setShareNames(bool share) { shareNames_ = share; }
     void setRemember(bool remember) { remember_ = remember; }
-    void setOwnRelayToken(const QString& token) { ownRelayToken_ = token; }
+    void setOwnRelayToken(const QString& token) { links_->setOwnRelayToken(token); }
     void setHistory(ConnectHistory* history) { contacts_->setHistory(history); }
     // A code replaced while links to it may still be in progress.
-    void retireToken(const QString& token) { retiredTokens_.insert(token); }
+    void retireToken(const QString& token) { links_->retireToken(token); }
 
     std::optional<SessionRole> role() const { return role_; }
     SessionPhase phase() const { return phase_; }
@@ -140,14 +134,14 @@ public:
     bool isEnded() const { return ended_; }
     const QString& endText() const { return endText_; }
     const std::optional<SessionPayload>& code() const { return code_; }
-    bool hasLanHost() const { return lanHost_ != nullptr; }
-    bool hasRelayHost() const { return relay_.hasSession(); }
+    bool hasLanHost() const { return links_->hasLanHost(); }
+    bool hasRelayHost() const { return links_->hasRelayHost(); }
     // The relay registration's token and key while it is alive.
-    std::optional<RelayHostingIds> relayHosting() const { return relay_.ids(); }
+    std::optional<RelayHostingIds> relayHosting() const { return links_->relayHosting(); }
     // The app came back to the front: a host makes sure it is still reachable through the relay.
     void reconnectRelay();
     bool isClosed() const override { return closed_; }
-    bool isReconnecting() const { return dialer_->isReconnecting(); }
+    bool isReconnecting() const { return links_->isReconnecting(); }
     QList<Participant> participants() const { return seating_.all(); }
     bool isFull() const { return seating_.isFull(); }
     const QString& ownSeatId() const override { return ownSeat_; }
@@ -214,7 +208,6 @@ private:
     void showEvent(const QString& detail);
 
     QCoro::Task<> host();
-    void takeGuests();
     // The service no longer takes the token: the session gets a new code, the old one retired.
     void takeNewCode();
     QCoro::Task<> runHubLink(std::unique_ptr<PeerLink> raw);
@@ -233,8 +226,8 @@ private:
     bool isHub() const override { return role_ == SessionRole::hub; }
     Seating& seats() override { return seating_; }
     const Seating& seats() const override { return seating_; }
-    void tell(const QString& seat, const SessionFrame& frame) override;
-    void broadcast(const SessionFrame& frame, const QString& except) override;
+    void tell(const QString& seat, const SessionFrame& frame) override { links_->tell(seat, frame); }
+    void broadcast(const SessionFrame& frame, const QString& except) override { links_->broadcast(frame, except); }
     void redraw() override { emit changed(); }
     void showDetail(const QString& detail) override { set(phase_, detail); }
     QList<MemberInfo> welcomeMembers(const QString& except) const;
@@ -244,20 +237,15 @@ private:
     QCoro::Task<std::optional<QString>> lanAddress();
 
     SessionControllerSetup setup_;
-    std::shared_ptr<Dialer> dialer_;
     Seating seating_;
-    Pinger pinger_;
 
     QString hostPin_;
     bool shareNames_ = false;
     bool remember_ = false;
-    QString ownRelayToken_;
 
     std::optional<SessionRole> role_;
     QString ownSeat_ = Seating::hubSeat;
     std::optional<SessionPayload> code_;
-    std::unique_ptr<HostSession> lanHost_;
-    QSet<QString> retiredTokens_;
 
     SessionPhase phase_ = SessionPhase::idle;
     QString errorText_;
@@ -273,8 +261,7 @@ private:
     std::unique_ptr<SharedContacts> shared_;
     std::unique_ptr<SessionFriendships> friendships_;
 
-    QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
-    RelayHosting relay_;
+    std::unique_ptr<SessionLinks> links_;
 };
 
 }  // namespace velto
