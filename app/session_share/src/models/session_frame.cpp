@@ -4,11 +4,6 @@ namespace velto {
 
 namespace {
 
-template <class... Visitors>
-struct FrameCases : Visitors... {
-    using Visitors::operator()...;
-};
-
 std::optional<QString> byeReasonIn(const WireMessage& wire) {
     // A reason that is no text counts as none, as a peer's bye must still end the link.
     auto it = wire.body.find("reason");
@@ -16,90 +11,102 @@ std::optional<QString> byeReasonIn(const WireMessage& wire) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+// The frames that open a link, as the guest asks and the host admits.
+SessionFrame openingFrame(const WireMessage& wire) {
+    if (wire.type == WireType::hello)
+        return SessionFrame::Hello{.token = wire.token(),
+                                   .name = wire.name(),
+                                   .shareNames = wire.shareNames(),
+                                   .remember = wire.remember(),
+                                   .device = wire.device(),
+                                   .proof = wire.proof(),
+                                   .userId = wire.userId(),
+                                   .accountDevice = wire.accountDevice()};
+    return SessionFrame::Welcome{.id = wire.id(),
+                                 .name = wire.name(),
+                                 .shareNames = wire.shareNames(),
+                                 .remember = wire.remember(),
+                                 .members = wire.members()};
+}
+
+SessionFrame friendFrame(const WireMessage& wire) {
+    if (wire.type == WireType::friendRequest)
+        return SessionFrame::FriendRequest{.from = wire.from(),
+                                           .to = wire.to(),
+                                           .name = wire.name(),
+                                           .text = wire.text(),
+                                           .photo = wire.photo(),
+                                           .number = wire.number(),
+                                           .deviceKey = wire.deviceKey(),
+                                           .userId = wire.userId()};
+    if (wire.type == WireType::friendReply)
+        return SessionFrame::FriendReply{.from = wire.from(),
+                                         .to = wire.to(),
+                                         .name = wire.name(),
+                                         .accepted = wire.accepted(),
+                                         .number = wire.number(),
+                                         .deviceKey = wire.deviceKey(),
+                                         .userId = wire.userId()};
+    return SessionFrame::FriendOffer{.accept = wire.type == WireType::friendAccept,
+                                     .from = wire.from(),
+                                     .to = wire.to(),
+                                     .name = wire.name(),
+                                     .number = wire.number(),
+                                     .deviceKey = wire.deviceKey(),
+                                     .userId = wire.userId()};
+}
+
 }  // namespace
 
 SessionFrame SessionFrame::decode(const WireMessage& wire) {
     switch (wire.type) {
     case WireType::keyx:
-        return {Keyx{wire.publicKey()}};
+        return Keyx{wire.publicKey()};
     case WireType::sealed:
-        return {Sealed{wire.locked()}};
+        return Sealed{wire.locked()};
     case WireType::hello:
-        return {Hello{.token = wire.token(),
-                      .name = wire.name(),
-                      .shareNames = wire.shareNames(),
-                      .remember = wire.remember(),
-                      .device = wire.device(),
-                      .proof = wire.proof(),
-                      .userId = wire.userId(),
-                      .accountDevice = wire.accountDevice()}};
     case WireType::welcome:
-        return {Welcome{.id = wire.id(),
-                        .name = wire.name(),
-                        .shareNames = wire.shareNames(),
-                        .remember = wire.remember(),
-                        .members = wire.members()}};
+        return openingFrame(wire);
     case WireType::member:
-        return {Member{wire.memberInfo()}};
+        return Member{wire.memberInfo()};
     case WireType::digest:
-        return {Digest{.from = wire.from(), .hashes = wire.hashes()}};
+        return Digest{.from = wire.from(), .hashes = wire.hashes()};
     case WireType::labels:
-        return {Labels{.from = wire.from(), .labels = wire.labels()}};
+        return Labels{.from = wire.from(), .labels = wire.labels()};
     case WireType::card:
-        return {Card{.from = wire.from(), .card = wire.cardObject()}};
+        return Card{.from = wire.from(), .card = wire.cardObject()};
     case WireType::friendRequest:
-        return {FriendRequest{.from = wire.from(),
-                              .to = wire.to(),
-                              .name = wire.name(),
-                              .text = wire.text(),
-                              .photo = wire.photo(),
-                              .number = wire.number(),
-                              .deviceKey = wire.deviceKey(),
-                              .userId = wire.userId()}};
     case WireType::friendReply:
-        return {FriendReply{.from = wire.from(),
-                            .to = wire.to(),
-                            .name = wire.name(),
-                            .accepted = wire.accepted(),
-                            .number = wire.number(),
-                            .deviceKey = wire.deviceKey(),
-                            .userId = wire.userId()}};
     case WireType::friendOffer:
     case WireType::friendAccept:
-        return {FriendOffer{.accept = wire.type == WireType::friendAccept,
-                            .from = wire.from(),
-                            .to = wire.to(),
-                            .name = wire.name(),
-                            .number = wire.number(),
-                            .deviceKey = wire.deviceKey(),
-                            .userId = wire.userId()}};
+        return friendFrame(wire);
     case WireType::ask:
-        return {Ask{.to = wire.to(), .digest = wire.digest(), .prompt = wire.prompt(), .from = wire.from()}};
+        return Ask{.to = wire.to(), .digest = wire.digest(), .prompt = wire.prompt(), .from = wire.from()};
     case WireType::askReply:
-        return {AskReply{.digest = wire.digest(), .prompt = wire.prompt(), .accepted = wire.accepted()}};
+        return AskReply{.digest = wire.digest(), .prompt = wire.prompt(), .accepted = wire.accepted()};
     case WireType::announce:
-        return {Announce{
-            .tellers = wire.tellers(), .tellerIds = wire.tellerIds(), .digest = wire.digest(), .prompt = wire.prompt()}};
+        return Announce{
+            .tellers = wire.tellers(), .tellerIds = wire.tellerIds(), .digest = wire.digest(), .prompt = wire.prompt()};
     case WireType::ping:
-        return {Ping{}};
+        return Ping{};
     case WireType::pong:
-        return {Pong{}};
+        return Pong{};
     case WireType::message:
-        return {Message{.from = wire.from(), .to = wire.to(), .text = wire.text()}};
+        return Message{.from = wire.from(), .to = wire.to(), .text = wire.text()};
     case WireType::messageQueued:
-        return {MessageQueued{.from = wire.from(), .to = wire.to(), .waiting = wire.waiting()}};
+        return MessageQueued{.from = wire.from(), .to = wire.to(), .waiting = wire.waiting()};
     case WireType::messageDrop:
-        return {MessageDrop{.from = wire.from(), .to = wire.to()}};
+        return MessageDrop{.from = wire.from(), .to = wire.to()};
     case WireType::rename:
-        return {Rename{.name = wire.name(), .from = wire.from()}};
+        return Rename{.name = wire.name(), .from = wire.from()};
     case WireType::sharedContact:
-        return {SharedContact{.from = wire.from(), .to = wire.to(), .name = wire.name(), .number = wire.number()}};
+        return SharedContact{.from = wire.from(), .to = wire.to(), .name = wire.name(), .number = wire.number()};
     case WireType::leave:
-        return {Leave{wire.id()}};
+        return Leave{wire.id()};
     case WireType::bye:
-        return {Bye{byeReasonIn(wire)}};
+        return Bye{byeReasonIn(wire)};
     }
-    return {Ping{}};
+    return Ping{};
 }
 
 WireMessage SessionFrame::wire() const {

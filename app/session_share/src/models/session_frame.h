@@ -18,6 +18,12 @@
 
 namespace velto {
 
+// One lambda per kind of record, for visiting a frame.
+template <class... Lambdas>
+struct FrameCases : Lambdas... {
+    using Lambdas::operator()...;
+};
+
 struct SessionFrame {
     struct Keyx {
         QString publicKey;

@@ -33,11 +33,6 @@ QCoro::Task<> readTrusted(QPointer<TrustedContacts> trusted) {
     co_await loading;
 }
 
-template <class... Lambdas>
-struct Cases : Lambdas... {
-    using Lambdas::operator()...;
-};
-
 }  // namespace
 
 SessionController::SessionController(SessionControllerSetup setup, QObject* parent)
@@ -337,58 +332,11 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
         auto greeting =
             guarded(this, withTimeLimit(queue.expect(WireType::hello), std::chrono::milliseconds(helloWait)));
         const auto hello = std::get<SessionFrame::Hello>(SessionFrame::decode(co_await greeting).kind);
-        const QString token = hello.token;
-        const QString name = hello.name.left(nameLimit);
-        if (!code_ || (token != code_->token && !links_->isRetired(token))) {
-            link->send(WireMessage::bye(tokenMismatch));
-        } else if (seating_.isFull()) {
-            link->send(WireMessage::bye(sessionFull));
-            const QString text = name + QStringLiteral(" could not join — session is full");
-            showEvent(text);
-            notice(text);
-        } else if (const Participant* same = seating_.findDevice(hello.device); same && same->present) {
-            link->send(WireMessage::bye(alreadyPresent));
-        } else {
-            const bool returning = same != nullptr;
-            seat = returning ? same->id : seating_.takeNewSeat();
-            Participant guest{.id = seat,
-                              .remember = hello.remember,
-                              .userId = hello.userId,
-                              .accountDevice = hello.accountDevice,
-                              .device = hello.device,
-                              .name = name,
-                              .shareNames = hello.shareNames};
-            link->send(WireMessage::welcome(seat, setup_.name, shareNames_, remember_, welcomeMembers(seat)));
-            broadcast(SessionFrame::Member{MemberInfo{.id = seat,
-                                                      .name = name,
-                                                      .shareNames = guest.shareNames,
-                                                      .remember = guest.remember,
-                                                      .userId = guest.userId,
-                                                      .accountDevice = guest.accountDevice}},
-                      seat);
-            seating_.put(guest);
-            links_->add(seat, link);
-            friendships_->offerFriendship(seat);
-            links_->pinger().answered(seat);
-            links_->pinger().start();
-            const QString text = name + (returning ? QStringLiteral(" is back") : QStringLiteral(" joined"));
-            if (returning) contacts_->recompute();
-            set(contacts_->hasResult() ? SessionPhase::live : SessionPhase::exchanging, text);
-            notice(text);
-            link->send(WireMessage::digest(contacts_->ownDigestList(), Seating::hubSeat));
-            for (const Participant& other : seating_.present()) {
-                if (other.id == seat) continue;
-                if (other.hashes) link->send(WireMessage::digest(other.hashes->values(), other.id));
-                if (!other.labels.isEmpty()) link->send(WireMessage::labels(other.labels, other.id));
-            }
-            // A newcomer who adds no mutual contact would otherwise never hear the host's names.
-            if (!contacts_->lastLabels().isEmpty())
-                link->send(WireMessage::labels(contacts_->lastLabels(), Seating::hubSeat));
-            for (;;) {
-                auto taking = guarded(this, queue.next());
-                WireMessage frame = co_await taking;
-                handleFromPeer(SessionFrame::decode(frame), true, seat);
-            }
+        admit(hello, link, seat);
+        while (!seat.isEmpty()) {
+            auto taking = guarded(this, queue.next());
+            WireMessage frame = co_await taking;
+            handleFromPeer(SessionFrame::decode(frame), true, seat);
         }
     } catch (const OwnerGone&) {
         throw;
@@ -399,6 +347,58 @@ QCoro::Task<> SessionController::runHubLink(std::unique_ptr<PeerLink> raw) {
     queue.cancel();
     auto closing = link->close();
     co_await closing;
+}
+
+void SessionController::admit(const SessionFrame::Hello& hello, const std::shared_ptr<SecurePeerLink>& link,
+                              QString& seat) {
+    const QString token = hello.token;
+    const QString name = hello.name.left(nameLimit);
+    if (!code_ || (token != code_->token && !links_->isRetired(token))) {
+        link->send(WireMessage::bye(tokenMismatch));
+    } else if (seating_.isFull()) {
+        link->send(WireMessage::bye(sessionFull));
+        const QString text = name + QStringLiteral(" could not join — session is full");
+        showEvent(text);
+        notice(text);
+    } else if (const Participant* same = seating_.findDevice(hello.device); same && same->present) {
+        link->send(WireMessage::bye(alreadyPresent));
+    } else {
+        const bool returning = same != nullptr;
+        seat = returning ? same->id : seating_.takeNewSeat();
+        Participant guest{.id = seat,
+                          .remember = hello.remember,
+                          .userId = hello.userId,
+                          .accountDevice = hello.accountDevice,
+                          .device = hello.device,
+                          .name = name,
+                          .shareNames = hello.shareNames};
+        link->send(WireMessage::welcome(seat, setup_.name, shareNames_, remember_, welcomeMembers(seat)));
+        broadcast(SessionFrame::Member{MemberInfo{.id = seat,
+                                                  .name = name,
+                                                  .shareNames = guest.shareNames,
+                                                  .remember = guest.remember,
+                                                  .userId = guest.userId,
+                                                  .accountDevice = guest.accountDevice}},
+                  seat);
+        seating_.put(guest);
+        links_->add(seat, link);
+        friendships_->offerFriendship(seat);
+        links_->pinger().answered(seat);
+        links_->pinger().start();
+        const QString text = name + (returning ? QStringLiteral(" is back") : QStringLiteral(" joined"));
+        if (returning) contacts_->recompute();
+        set(contacts_->hasResult() ? SessionPhase::live : SessionPhase::exchanging, text);
+        notice(text);
+        link->send(WireMessage::digest(contacts_->ownDigestList(), Seating::hubSeat));
+        for (const Participant& other : seating_.present()) {
+            if (other.id == seat) continue;
+            if (other.hashes) link->send(WireMessage::digest(other.hashes->values(), other.id));
+            if (!other.labels.isEmpty()) link->send(WireMessage::labels(other.labels, other.id));
+        }
+        // A newcomer who adds no mutual contact would otherwise never hear the host's names.
+        if (!contacts_->lastLabels().isEmpty())
+            link->send(WireMessage::labels(contacts_->lastLabels(), Seating::hubSeat));
+    }
 }
 
 void SessionController::endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link,
@@ -422,18 +422,24 @@ void SessionController::endHubRun(const QString& seat, const std::shared_ptr<Sec
     notice(text);
 }
 
-void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, const QString& sender) {
+void SessionController::handleFromPeer(const SessionFrame& incoming, bool atHub, const QString& sender) {
+    // Texts longer than any this app sends are cut before they are shown or passed on.
+    const SessionFrame frame = std::visit(
+        FrameCases{
+            [](const SessionFrame::Message& f) { return SessionFrame(SessionPokes::bounded(f)); },
+            [](const SessionFrame::FriendRequest& f) { return SessionFrame(SessionFriendships::bounded(f)); },
+            [&](const auto&) { return incoming; },
+        },
+        incoming.kind);
+    if (atHub && links_->passOn(frame, sender)) return;
+    take(frame, atHub, sender);
+}
+
+void SessionController::take(const SessionFrame& frame, bool atHub, const QString& sender) {
     using F = SessionFrame;
     const QString seat = atHub ? sender : Seating::hubSeat;
-    // The host passes on what is addressed to another guest, stamped with its sender's seat.
-    auto passed = [&](auto record) {
-        if (!atHub || record.to.isEmpty() || record.to == Seating::hubSeat) return false;
-        record.from = sender;
-        tell(record.to, record);
-        return true;
-    };
     std::visit(
-        Cases{
+        FrameCases{
             // The link's own frames, and the ones that open it, are read before this.
             [](const F::Keyx&) {}, [](const F::Sealed&) {}, [](const F::Hello&) {}, [](const F::Welcome&) {},
             // Only the host tells who is in the session: a guest cannot speak for another seat.
@@ -443,35 +449,13 @@ void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, co
             [&](const F::Digest& f) { contacts_->take(f, atHub, sender); },
             [&](const F::Labels& f) { contacts_->take(f, atHub, sender); },
             [&](const F::Card& f) { contacts_->take(f, atHub, sender); },
-            [&](const F::FriendRequest& f) {
-                const F::FriendRequest request = SessionFriendships::bounded(f);
-                if (!passed(request)) friendships_->take(request, sender);
-            },
-            [&](const F::FriendReply& f) {
-                if (!passed(f)) friendships_->take(f, sender);
-            },
-            [&](const F::FriendOffer& f) {
-                if (!passed(f)) friendships_->take(f, sender);
-            },
-            [&](const F::MessageQueued& f) {
-                if (!passed(f)) pokes_.take(f, sender);
-            },
-            [&](const F::MessageDrop& f) {
-                if (!passed(f)) pokes_.take(f, sender);
-            },
-            [&](const F::SharedContact& f) {
-                if (!passed(f)) shared_->take(f, sender);
-            },
-            [&](const F::Message& f) {
-                const F::Message poke = SessionPokes::bounded(f);
-                if (passed(poke)) return;
-                if (atHub && poke.to.isEmpty()) {
-                    F::Message tagged = poke;
-                    tagged.from = sender;
-                    broadcast(tagged, sender);
-                }
-                pokes_.take(poke, sender);
-            },
+            [&](const F::SharedContact& f) { shared_->take(f, sender); },
+            [&](const F::FriendRequest& f) { friendships_->take(f, sender); },
+            [&](const F::FriendReply& f) { friendships_->take(f, sender); },
+            [&](const F::FriendOffer& f) { friendships_->take(f, sender); },
+            [&](const F::Message& f) { pokes_.take(f, sender); },
+            [&](const F::MessageQueued& f) { pokes_.take(f, sender); },
+            [&](const F::MessageDrop& f) { pokes_.take(f, sender); },
             // The host asks and announces; only guests answer.
             [&](const F::Ask& f) {
                 if (!atHub) story_.take(f, sender);
@@ -488,16 +472,17 @@ void SessionController::handleFromPeer(const SessionFrame& frame, bool atHub, co
             [&](const F::Leave& f) {
                 if (!atHub) handleLeave(f.id);
             },
-            [&](const F::Bye& f) {
-                const QString reason = f.reason.value_or(QString());
-                if (!atHub && endText_.isEmpty())
-                    endText_ = reason.isEmpty() ? QStringLiteral("The host ended the session.")
-                                                : QStringLiteral("The host ended the session: ") + reason;
-                throw PairingException(reason.isEmpty() ? StreamQueue::endedText
-                                                        : StreamQueue::endedText.chopped(1) + QStringLiteral(": ") + reason);
-            },
+            [&](const F::Bye& f) { handleBye(f.reason.value_or(QString()), atHub); },
         },
         frame.kind);
+}
+
+void SessionController::handleBye(const QString& reason, bool atHub) {
+    if (!atHub && endText_.isEmpty())
+        endText_ = reason.isEmpty() ? QStringLiteral("The host ended the session.")
+                                    : QStringLiteral("The host ended the session: ") + reason;
+    throw PairingException(reason.isEmpty() ? StreamQueue::endedText
+                                            : StreamQueue::endedText.chopped(1) + QStringLiteral(": ") + reason);
 }
 
 void SessionController::handleMember(MemberInfo entry) {

@@ -211,9 +211,14 @@ private:
     // The service no longer takes the token: the session gets a new code, the old one retired.
     void takeNewCode();
     QCoro::Task<> runHubLink(std::unique_ptr<PeerLink> raw);
+    // Seats a guest whose hello the session takes, or refuses it with a bye; `seat` is set once
+    // the guest has one.
+    void admit(const SessionFrame::Hello& hello, const std::shared_ptr<SecurePeerLink>& link, QString& seat);
     QCoro::Task<> runMemberLink(std::unique_ptr<PeerLink> raw, SessionPayload code);
     // Every frame after the welcome or the hello; the host also passes frames between guests.
-    void handleFromPeer(const SessionFrame& frame, bool atHub, const QString& sender);
+    void handleFromPeer(const SessionFrame& incoming, bool atHub, const QString& sender);
+    void take(const SessionFrame& frame, bool atHub, const QString& sender);
+    [[noreturn]] void handleBye(const QString& reason, bool atHub);
     void handleMember(MemberInfo entry);
     void handleLeave(const QString& seat);
     void handleRename(const SessionFrame::Rename& frame, bool atHub, const QString& sender);

@@ -121,6 +121,37 @@ void SessionLinks::broadcast(const SessionFrame& frame, const QString& except) {
         if (it.key() != except) it.value()->send(wire);
 }
 
+bool SessionLinks::passOn(const SessionFrame& frame, const QString& sender) {
+    using F = SessionFrame;
+    // What is addressed to another guest goes to it alone, stamped with its sender's seat.
+    auto addressed = [&](auto record) {
+        if (record.to.isEmpty() || record.to == Seating::hubSeat) return false;
+        record.from = sender;
+        tell(record.to, record);
+        return true;
+    };
+    return std::visit(
+        FrameCases{
+            [&](F::Message poke) {
+                if (addressed(poke)) return true;
+                // A poke to everyone reaches the other guests and the host.
+                if (poke.to.isEmpty()) {
+                    poke.from = sender;
+                    broadcast(poke, sender);
+                }
+                return false;
+            },
+            [&](const F::FriendRequest& f) { return addressed(f); },
+            [&](const F::FriendReply& f) { return addressed(f); },
+            [&](const F::FriendOffer& f) { return addressed(f); },
+            [&](const F::MessageQueued& f) { return addressed(f); },
+            [&](const F::MessageDrop& f) { return addressed(f); },
+            [&](const F::SharedContact& f) { return addressed(f); },
+            [](const auto&) { return false; },
+        },
+        frame.kind);
+}
+
 void SessionLinks::reset() {
     pinger_.clear();
     auto links = std::exchange(links_, {});

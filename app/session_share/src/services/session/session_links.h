@@ -82,6 +82,9 @@ public:
     // To one seat; a guest reaches every seat through the host.
     void tell(const QString& seat, const SessionFrame& frame);
     void broadcast(const SessionFrame& frame, const QString& except);
+    // The host passes on what a guest addressed to others, stamped with the guest's seat; true
+    // when it was for another guest alone.
+    bool passOn(const SessionFrame& frame, const QString& sender);
     // Closes every link and forgets the relay, for a new session.
     void reset();
     // Says bye on every link, closes them and the servers; may be called again.
