@@ -27,6 +27,10 @@ Participant participantFrom(const MemberInfo& entry) {
 }
 
 const QString sessionEnded = QStringLiteral("Session ended");
+// How long the host waits for its LAN address, and each side for the other's first frame.
+constexpr std::chrono::seconds addressWait{3};
+constexpr std::chrono::seconds helloWait{30};
+constexpr std::chrono::seconds welcomeWait{30};
 
 QCoro::Task<> readTrusted(QPointer<TrustedContacts> trusted) {
     auto loading = trusted->load();

@@ -87,9 +87,6 @@ struct SessionControllerSetup {
 class SessionController : public Listenable, public SessionRoom {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds addressWait{3};
-    static constexpr std::chrono::seconds helloWait{30};
-    static constexpr std::chrono::seconds welcomeWait{30};
     static inline const QString timeoutSentence =
         QStringLiteral("The other device stopped responding. Try pairing again.");
     static inline const QString olderCodeSentence = QStringLiteral(
