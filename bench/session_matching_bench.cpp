@@ -168,7 +168,7 @@ void digestFrame(benchmark::State& state) {
         for (const auto& [digest, number] : hasher.digestAll(numbersOf(p))) digests.append(digest);
         guests.back()->send(WireMessage::digest(digests, QString()));
     }
-    runUntil([&] { return host->result() && host->result()->peers.size() == peerCount; });
+    runUntil([&] { return host->contacts().result() && host->contacts().result()->peers.size() == peerCount; });
     settleEventLoop();  // the digests the host passed between the guests
     int changes = 0;
     QObject::connect(host.get(), &SessionController::changed, [&] { ++changes; });
@@ -199,9 +199,9 @@ void twelveToLive(benchmark::State& state) {
         state.ResumeTiming();
         for (auto& guest : joined) startTask(QStringLiteral("bench"), guest->joinSession(*host->code()));
         runUntil([&] {
-            if (!host->result() || host->result()->peers.size() != peerCount) return false;
+            if (!host->contacts().result() || host->contacts().result()->peers.size() != peerCount) return false;
             for (auto& guest : joined)
-                if (!guest->result() || guest->result()->peers.size() != peerCount) return false;
+                if (!guest->contacts().result() || guest->contacts().result()->peers.size() != peerCount) return false;
             return true;
         });
         state.PauseTiming();

@@ -185,6 +185,13 @@ WireMessage WireMessage::labels(const QMap<QString, QString>& labels, const QStr
     return made(WireType::labels, std::move(body));
 }
 
+WireMessage WireMessage::card(const QString& from, const Json& card) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    body["card"] = card;
+    return made(WireType::card, std::move(body));
+}
+
 WireMessage WireMessage::friendRequest(const QString& from, const QString& to, const QString& name,
                                        const QString& text, const QString& photo, const QString& number,
                                        const QString& deviceKey, qint64 userId) {
@@ -274,6 +281,23 @@ WireMessage WireMessage::messageDrop(const QString& from, const QString& to) {
     return made(WireType::messageDrop, std::move(body));
 }
 
+WireMessage WireMessage::rename(const QString& name, const QString& from) {
+    Json body = Json::object();
+    putText(body, "name", name);
+    putText(body, "from", from);
+    return made(WireType::rename, std::move(body));
+}
+
+WireMessage WireMessage::sharedContact(const QString& from, const QString& to, const QString& name,
+                                       const QString& number) {
+    Json body = Json::object();
+    putText(body, "from", from);
+    putText(body, "to", to);
+    putText(body, "name", name);
+    putText(body, "number", number);
+    return made(WireType::sharedContact, std::move(body));
+}
+
 WireMessage WireMessage::leave(const QString& id) {
     Json body = Json::object();
     putText(body, "id", id);
@@ -306,6 +330,7 @@ QString WireMessage::photo() const { return textAt(body, "photo"); }
 QString WireMessage::id() const { return textAt(body, "id"); }
 QString WireMessage::device() const { return textAt(body, "device"); }
 QString WireMessage::token() const { return textAt(body, "token"); }
+QString WireMessage::proof() const { return textAt(body, "proof"); }
 QString WireMessage::name() const { return textAt(body, "name", MemberInfo::defaultName); }
 qint64 WireMessage::waiting() const { return wholeAt(body, "waiting", 1); }
 bool WireMessage::accepted() const { return flagAt(body, "accepted"); }
@@ -327,7 +352,8 @@ QMap<QString, QString> WireMessage::labels() const {
     return map;
 }
 
-ContactCard WireMessage::card() const { return ContactCard::fromJson(objectAt(body, "card")); }
+ContactCard WireMessage::card() const { return ContactCard::fromJson(cardObject()); }
+const Json& WireMessage::cardObject() const { return objectAt(body, "card"); }
 
 StoryPrompt WireMessage::prompt() const { return storyPrompt::parse(textAt(body, "prompt")); }
 

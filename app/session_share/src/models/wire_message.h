@@ -78,6 +78,8 @@ struct WireMessage {
     static WireMessage member(const MemberInfo& info);
     static WireMessage digest(const QStringList& hashes, const QString& from);
     static WireMessage labels(const QMap<QString, QString>& labels, const QString& from);
+    // A card as it came from its owner, passed on.
+    static WireMessage card(const QString& from, const Json& card);
     static WireMessage friendRequest(const QString& from, const QString& to, const QString& name, const QString& text,
                                      const QString& photo = {}, const QString& number = {},
                                      const QString& deviceKey = {}, qint64 userId = 0);
@@ -93,6 +95,10 @@ struct WireMessage {
     static WireMessage message(const QString& from, const QString& text, const QString& to);
     static WireMessage messageQueued(const QString& from, const QString& to, qint64 waiting);
     static WireMessage messageDrop(const QString& from, const QString& to);
+    // A frame this system only passes on, never starts.
+    static WireMessage rename(const QString& name, const QString& from);
+    static WireMessage sharedContact(const QString& from, const QString& to, const QString& name,
+                                     const QString& number);
     static WireMessage leave(const QString& id);
     static WireMessage bye(const std::optional<QString>& reason = std::nullopt);
     // Fixed frames with empty bodies, made once.
@@ -110,6 +116,7 @@ struct WireMessage {
     QString id() const;
     QString device() const;
     QString token() const;
+    QString proof() const;
     QString name() const;  // "Peer" when absent
     qint64 waiting() const;  // 1 when absent
     bool accepted() const;
@@ -122,6 +129,7 @@ struct WireMessage {
     QStringList tellerIds() const;
     QMap<QString, QString> labels() const;
     ContactCard card() const;
+    const Json& cardObject() const;  // "card" as it came; an empty object when absent
     StoryPrompt prompt() const;
     QList<MemberInfo> members() const;
     MemberInfo memberInfo() const;

@@ -208,7 +208,7 @@ bool VeltoSessions::isCurrent(const SessionPayload& payload) const {
 
 bool VeltoSessions::started() const {
     if (!current_) return false;
-    return current_->role() == SessionRole::member || current_->hasResult() || !current_->participants().isEmpty();
+    return current_->role() == SessionRole::member || current_->contacts().hasResult() || !current_->participants().isEmpty();
 }
 
 bool VeltoSessions::guestLive() const {

@@ -206,7 +206,7 @@ QSet<QString> holdersOf(const HolderIndex& index, const ContactEntry& entry) {
 QList<ContactEntry> yourContacts(const SessionController& controller, const QString& query) {
     const SearchTerms terms(query);
     QList<ContactEntry> shown;
-    for (const ContactEntry& entry : controller.ownEntries()) {
+    for (const ContactEntry& entry : controller.contacts().ownEntries()) {
         if (entry.id.isEmpty() || entry.numbers.isEmpty()) continue;
         if (terms.matches({entry.name}, entry.numbers)) shown.append(entry);
     }
@@ -310,7 +310,7 @@ QCoro::Task<> shareContactFlow(QWidget* context, SessionController* controller, 
                                {.words = words, .confirmLabel = QStringLiteral("Share")});
     const bool yes = co_await asking;
     if (!yes || !shown || !session) co_return;
-    session->shareContact(entry.name, number, *chosen);
+    session->sharedContacts().shareContact(entry.name, number, *chosen);
     banner(context, QStringLiteral("Shared ") + entry.name + QStringLiteral(" with ") + names + u'.');
 }
 
@@ -369,7 +369,7 @@ QCoro::Task<> revealContactsFlow(QWidget* context, SessionController* controller
     if (!yes || !shown || !session) co_return;
     for (const Sending& one : plan)
         for (const MutualContact& contact : one.contacts)
-            session->shareContact(contact.entry.name,
+            session->sharedContacts().shareContact(contact.entry.name,
                                   withNumbers && !contact.numbers.isEmpty() ? contact.numbers.first() : QString(),
                                   {one.person});
     banner(context, QStringLiteral("Revealed: ") + summary + u'.');

@@ -196,7 +196,7 @@ void MutualContactsSection::setController(SessionController* controller) {
     if (controller) {
         listening_.append(connect(controller, &Listenable::changed, this, &MutualContactsSection::onSession));
         listening_.append(
-            connect(&controller->hiddenSeats(), &Listenable::changed, this, &MutualContactsSection::redraw));
+            connect(&controller->contacts().hiddenSeats(), &Listenable::changed, this, &MutualContactsSection::redraw));
     }
     redraw();
 }
@@ -228,12 +228,12 @@ QList<MutualContact> visibleMutual(const MatchResult& result, const QSet<int>& h
 }
 
 QList<MutualContact> MutualContactsSection::visible() const {
-    if (!controller_ || !controller_->result()) return {};
-    return visibleMutual(*controller_->result(), controller_->hiddenSeats().value(), everyoneOnly_, search_->text());
+    if (!controller_ || !controller_->contacts().result()) return {};
+    return visibleMutual(*controller_->contacts().result(), controller_->contacts().hiddenSeats().value(), everyoneOnly_, search_->text());
 }
 
 const HolderIndex& MutualContactsSection::holders() {
-    return holders_.of(controller_->participants(), controller_->result());
+    return holders_.of(controller_->participants(), controller_->contacts().result());
 }
 
 void MutualContactsSection::searchChanged() {
@@ -264,7 +264,7 @@ void MutualContactsSection::onSession() {
     // Contacts that come while the section is not on screen are announced when it is again.
     if (!controller_ || !isVisible()) return;
     SessionController* controller = controller_;
-    const QList<SharedContact>& received = controller->receivedContacts();
+    const QList<SharedContact>& received = controller->sharedContacts().receivedContacts();
     const qsizetype count = received.size();
     const qsizetype before = announced().value(controller, 0);
     if (before >= count) return;
@@ -377,7 +377,7 @@ void MutualContactsSection::redraw() {
     }
     const Theme& theme = Theme::of(this);
     const Spacing& gap = theme.metrics.spacing;
-    const MatchResult result = controller_->result().value_or(MatchResult::empty());
+    const MatchResult result = controller_->contacts().result().value_or(MatchResult::empty());
     const QList<ContactEntry> own = yourContacts(*controller_, search_->text());
     searchField_->setVisible(result.mutualCount() > 0 || !own.isEmpty() || !search_->text().isEmpty());
 
@@ -406,7 +406,7 @@ void MutualContactsSection::redraw() {
                                      .body = yoursBody(own, content_)},
                                     std::nullopt, false, content_);
     column->addWidget(yours);
-    const QList<QList<SharedContact>> groups = mergeShared(controller_->receivedContacts());
+    const QList<QList<SharedContact>> groups = mergeShared(controller_->sharedContacts().receivedContacts());
     if (!groups.isEmpty()) {
         column->addSpacing(gap.s);
         sharedCard_ = new VeltoFoldCard(folds, sharedFold,
@@ -578,7 +578,7 @@ QWidget* MutualContactsSection::yoursBody(const QList<ContactEntry>& own, QWidge
 QWidget* MutualContactsSection::sharedBody(QWidget* parent) {
     auto* body = new QWidget(parent);
     QVBoxLayout* column = flushColumn(body);
-    const QList<QList<SharedContact>> groups = mergeShared(controller_->receivedContacts());
+    const QList<QList<SharedContact>> groups = mergeShared(controller_->sharedContacts().receivedContacts());
     for (auto group = groups.crbegin(); group != groups.crend(); ++group)
         column->addWidget(new SharedWithYouTile(group->first(), *group, body));
     return body;
@@ -623,7 +623,7 @@ QCoro::Task<> MutualContactsSection::revealMenu(QList<MutualContact> shown) {
 QCoro::Task<> MutualContactsSection::loadVcf() {
     if (!controller_) co_return;
     try {
-        auto loading = guarded(this, controller_->useVcfFile());
+        auto loading = guarded(this, controller_->contacts().useVcfFile());
         const std::optional<int> count = co_await loading;
         if (!count) co_return;
         NotificationBar::show(this, QStringLiteral("Comparing ") + QString::number(*count) +

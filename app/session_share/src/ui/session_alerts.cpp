@@ -87,35 +87,35 @@ void SessionAlerts::check() {
             (*detail == QLatin1String("Nobody took that one") || detail->endsWith(QLatin1String(" passed on that one"))))
             banner(*detail + u'.');
     }
-    if (controller->friendReply()) {
-        const SessionFriendReply reply = *controller->friendReply();
-        controller->clearFriendReply();
+    if (controller->friendships().friendReply()) {
+        const SessionFriendReply reply = *controller->friendships().friendReply();
+        controller->friendships().clearFriendReply();
         replied(*controller, reply);
     }
     if (!dialogsContext()) return;
-    if (controller->message() && !talkOpen_) {
+    if (controller->pokes().message() && !talkOpen_) {
         talkOpen_ = true;
-        startTask(alertsArea, readPoke(controller, *controller->message()));
+        startTask(alertsArea, readPoke(controller, *controller->pokes().message()));
         return;
     }
-    if (controller->friendRequest() && !talkOpen_) {
+    if (controller->friendships().friendRequest() && !talkOpen_) {
         talkOpen_ = true;
-        startTask(alertsArea, answerRequest(controller, *controller->friendRequest()));
+        startTask(alertsArea, answerRequest(controller, *controller->friendships().friendRequest()));
         return;
     }
-    if (controller->queuedNotice() && !talkOpen_) {
+    if (controller->pokes().queuedNotice() && !talkOpen_) {
         talkOpen_ = true;
-        startTask(alertsArea, answerQueued(controller, *controller->queuedNotice()));
+        startTask(alertsArea, answerQueued(controller, *controller->pokes().queuedNotice()));
         return;
     }
     if (gameOpen_) return;
-    if (controller->storyRequest()) {
+    if (controller->story().storyRequest()) {
         gameOpen_ = true;
-        startTask(alertsArea, askStory(controller, *controller->storyRequest()));
-    } else if (controller->announcement()) {
+        startTask(alertsArea, askStory(controller, *controller->story().storyRequest()));
+    } else if (controller->story().announcement()) {
         gameOpen_ = true;
-        const StoryAnnouncement announcement = *controller->announcement();
-        controller->clearAnnouncement();
+        const StoryAnnouncement announcement = *controller->story().announcement();
+        controller->story().clearAnnouncement();
         startTask(alertsArea, announce(controller, announcement));
     }
 }
@@ -123,7 +123,7 @@ void SessionAlerts::check() {
 QCoro::Task<> SessionAlerts::readPoke(QPointer<SessionController> controller, ChatMessage poke) {
     QPointer<QWidget> context = dialogsContext();
     auto showing = showIncomingSessionMessage(context, poke, *controller, [controller] {
-        return controller ? controller->messageQueue().size() : qsizetype(0);
+        return controller ? controller->pokes().messageQueue().size() : qsizetype(0);
     });
     const SessionMessageChoice choice = co_await showing;
     if (choice == SessionMessageChoice::reply && context && controller && controller == watched_) {
@@ -136,8 +136,8 @@ QCoro::Task<> SessionAlerts::readPoke(QPointer<SessionController> controller, Ch
     }
     if (!controller || controller != watched_) co_return;
     talkOpen_ = false;
-    controller->clearMessage();
-    if (!controller->message()) check();
+    controller->pokes().clearMessage();
+    if (!controller->pokes().message()) check();
 }
 
 QCoro::Task<> SessionAlerts::answerRequest(QPointer<SessionController> controller, SessionFriendRequest request) {
@@ -145,8 +145,8 @@ QCoro::Task<> SessionAlerts::answerRequest(QPointer<SessionController> controlle
     const bool yes = (co_await asking).value_or(false);
     if (!controller || controller != watched_) co_return;
     talkOpen_ = false;
-    const std::optional<QString> why = controller->whyNotOnServer(request);
-    controller->answerFriendRequest(yes);
+    const std::optional<QString> why = controller->friendships().whyNotOnServer(request);
+    controller->friendships().answerFriendRequest(yes);
     // No contact is linked from the request: its number is whatever the other device claims.
     if (yes) nowFriends(*controller, request.name, request.userId, why);
     check();
@@ -178,8 +178,8 @@ QCoro::Task<> SessionAlerts::answerQueued(QPointer<SessionController> controller
     const bool leave = co_await asking;
     if (!controller || controller != watched_) co_return;
     talkOpen_ = false;
-    if (leave) controller->clearQueuedNotice();
-    else controller->dropQueuedMessage();
+    if (leave) controller->pokes().clearQueuedNotice();
+    else controller->pokes().dropQueuedMessage();
     check();
 }
 
@@ -212,14 +212,14 @@ QCoro::Task<> SessionAlerts::pingParticipant(QWidget* context, SessionController
         composeSessionMessage(context, participant ? participant->name : QStringLiteral("everyone"), !participant);
     const std::optional<QString> text = co_await asking;
     if (!text || !shown || !watched) co_return;
-    watched->sendMessage(*text, participant ? &*participant : nullptr);
+    watched->pokes().sendMessage(*text, participant ? &*participant : nullptr);
     NotificationBar::show(context, participant ? QStringLiteral("Sent to ") + participant->name + u'.'
                                                : QStringLiteral("Sent to everyone."));
 }
 
 QCoro::Task<> SessionAlerts::chatWithParticipant(QWidget* context, SessionController& controller,
                                                  Participant participant) {
-    const qint64 userId = controller.userIdOf(participant);
+    const qint64 userId = controller.friendships().userIdOf(participant);
     const qint64 own = controller.ownUserId();
     if (userId >= 1 && userId != own && hooks.openChat) {
         hooks.openChat(context, userId);

@@ -110,7 +110,7 @@ QCoro::Task<std::optional<QString>> composeSessionMessage(const QWidget* context
                            .explain = QStringLiteral("Shown once on their screen. Nothing is kept."),
                            .okLabel = QStringLiteral("Send"),
                            .kind = VeltoTextKind::message,
-                           .maxLength = int(SessionController::pokeLimit),
+                           .maxLength = int(SessionPokes::pokeLimit),
                            .icon = everyone ? loudspeaker : speechBubble});
     co_return co_await asking;
 }

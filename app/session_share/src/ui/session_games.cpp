@@ -94,10 +94,10 @@ QCoro::Task<> askAboutContact(QWidget* context, SessionController& controller, M
     if (!prompt || !shown || !watched) co_return;
     const QString digest = contact.digests.front();
     if (person) {
-        watched->askToTell(digest, *person, StoryPrompt(*prompt));
+        watched->story().askToTell(digest, *person, StoryPrompt(*prompt));
         NotificationBar::show(context, QStringLiteral("Asked ") + person->name + QStringLiteral("\u2026"));
     } else {
-        watched->askEveryone(digest, candidates, StoryPrompt(*prompt));
+        watched->story().askEveryone(digest, candidates, StoryPrompt(*prompt));
         NotificationBar::show(context, QStringLiteral("Asked everyone who knows ") + name + QStringLiteral("\u2026"));
     }
 }
@@ -130,7 +130,7 @@ QCoro::Task<> showStoryRequest(const QWidget* context, StoryRequest request, Ses
         const std::optional<QVariant> chosen = co_await asking;
         answer = chosen && chosen->toBool();
     }
-    if (watched) watched->respondToRequest(answer);
+    if (watched) watched->story().respondToRequest(answer);
 }
 
 QCoro::Task<> showStoryAnnouncement(const QWidget* context, StoryAnnouncement announcement) {

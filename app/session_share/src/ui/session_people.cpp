@@ -98,14 +98,14 @@ QString SessionPerson::subtitle() const {
 }
 
 SessionPerson sessionPerson(const SessionController& controller, const Participant& participant) {
-    SessionPerson person{.participant = participant, .userId = controller.userIdOf(participant)};
+    SessionPerson person{.participant = participant, .userId = controller.friendships().userIdOf(participant)};
     const qint64 own = controller.ownUserId();
     person.mine = person.userId > 0 && person.userId == own;
-    person.friendOf = !person.mine && (controller.isFriend(participant) ||
+    person.friendOf = !person.mine && (controller.friendships().isFriend(participant) ||
                                        (person.userId > 0 && VeltoZavevid::instance().isFriend(person.userId)));
     person.canChat = person.userId >= 1 &&
                      (person.mine ? bool(SessionAlerts::hooks.openOwnDevices) : bool(SessionAlerts::hooks.openChat));
-    if (const auto& result = controller.result()) {
+    if (const auto& result = controller.contacts().result()) {
         const int seat = SessionController::seatFor(participant.id);
         for (int position = 0; position < result->peers.size(); ++position)
             if (result->peers[position].seat == seat) {
@@ -274,19 +274,19 @@ QWidget* SessionPeopleSection::personRow(const SessionPerson& person, QWidget* p
 
 QCoro::Task<> SessionPeopleSection::askFriend(Participant participant) {
     if (!controller_ || controller_->ownUserId() < 1) {
-        NotificationBar::show(this, SessionController::noFriendRequestsSentence);
+        NotificationBar::show(this, SessionFriendships::noFriendRequestsSentence);
         co_return;
     }
     auto composing = guarded(this, composeFriendRequest(this, participant.name));
     const std::optional<FriendRequestDraft> draft = co_await composing;
     StillShown shown(this);
     if (!draft || !shown) co_return;
-    if (controller_ && controller_->sendFriendRequest(draft->text, draft->picture, participant)) {
+    if (controller_ && controller_->friendships().sendFriendRequest(draft->text, draft->picture, participant)) {
         NotificationBar::show(this,
                               QStringLiteral("Asked ") + participant.name + QStringLiteral(" to be your Velto One friend."));
         co_return;
     }
-    const std::optional<QString> why = controller_ ? controller_->whyNoFriendRequests() : std::nullopt;
+    const std::optional<QString> why = controller_ ? controller_->friendships().whyNoFriendRequests() : std::nullopt;
     NotificationBar::show(
         this, why.value_or(QStringLiteral("The request to ") + participant.name + QStringLiteral(" could not be sent.")));
 }
@@ -297,9 +297,9 @@ QCoro::Task<> SessionPeopleSection::unfriend(Participant participant) {
     StillShown shown(this);
     if (!shown) co_return;
     try {
-        const qint64 userId = controller_ ? controller_->userIdOf(participant) : participant.userId;
+        const qint64 userId = controller_ ? controller_->friendships().userIdOf(participant) : participant.userId;
         if (QPointer<SessionController> session = controller_) {
-            auto ending = guarded(this, session->unfriend(participant));
+            auto ending = guarded(this, session->friendships().unfriend(participant));
             co_await ending;
         }
         VeltoZavevid& friends = VeltoZavevid::instance();

@@ -30,8 +30,8 @@ QFont labelFont(const QWidget* context) { return Theme::of(context).text.titleSm
 
 QList<LegendEntry> legendEntries(const SessionController& controller) {
     QList<LegendEntry> entries{{true, controller.ownName(), controller.mySeat()}};
-    if (controller.result())
-        for (const PeerSummary& peer : controller.result()->peers) entries.append({false, peer.name, peer.seat});
+    if (controller.contacts().result())
+        for (const PeerSummary& peer : controller.contacts().result()->peers) entries.append({false, peer.name, peer.seat});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const LegendEntry& a, const LegendEntry& b) { return a.seat < b.seat; });
     return entries;
@@ -103,7 +103,7 @@ void SessionPeopleLegend::setController(SessionController* controller) {
     controller_ = controller;
     if (controller) {
         listening_.append(connect(controller, &Listenable::changed, this, &SessionPeopleLegend::redraw));
-        listening_.append(connect(&controller->hiddenSeats(), &Listenable::changed, this, &SessionPeopleLegend::redraw));
+        listening_.append(connect(&controller->contacts().hiddenSeats(), &Listenable::changed, this, &SessionPeopleLegend::redraw));
     }
     redraw();
 }
@@ -122,7 +122,7 @@ void SessionPeopleLegend::redraw() {
     QHash<QString, LegendPerson*> shown;
     for (LegendPerson* person : people()) shown.insert(person->property(keyProperty).toString(), person);
     while (QLayoutItem* item = flow->takeAt(0)) delete item;
-    const QSet<int> hidden = controller_ ? controller_->hiddenSeats().value() : QSet<int>();
+    const QSet<int> hidden = controller_ ? controller_->contacts().hiddenSeats().value() : QSet<int>();
     const QList<LegendEntry> entries = controller_ ? legendEntries(*controller_) : QList<LegendEntry>();
     for (const LegendEntry& entry : entries) {
         const QString label = entry.isMe ? QStringLiteral("You (") + entry.name + u')' : entry.name;
@@ -138,7 +138,7 @@ void SessionPeopleLegend::redraw() {
                 QPointer<SessionController> session = controller_;
                 const int seat = entry.seat;
                 connect(person, &QAbstractButton::clicked, this, [session, seat] {
-                    if (session) session->toggleHiddenSeat(seat);
+                    if (session) session->contacts().toggleHiddenSeat(seat);
                 });
             }
             person->show();

@@ -324,7 +324,7 @@ TEST(VeltoSessions, TheAppsSessionsAddTheAccountsBackupToTheContactList) {
     testing_support::waitOnEvents([&] { return guest->phase() == SessionPhase::live; }, 60s);
     ASSERT_EQ(guest->phase(), SessionPhase::live) << guest->errorText().toStdString();
     QStringList names;
-    for (const ContactEntry& entry : guest->ownEntries()) names.append(entry.name);
+    for (const ContactEntry& entry : guest->contacts().ownEntries()) names.append(entry.name);
     EXPECT_EQ(names, (QStringList{"Zed", "Amy"}));
     guest->dispose();
     session.settle();

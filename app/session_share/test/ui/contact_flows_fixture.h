@@ -55,14 +55,14 @@ protected:
         return {};
     }
     MutualContact mutualNamed(const QString& name) const {
-        if (session.host->result())
-            for (const MutualContact& contact : session.host->result()->mutual)
+        if (session.host->contacts().result())
+            for (const MutualContact& contact : session.host->contacts().result()->mutual)
                 if (contact.entry.name == name) return contact;
         ADD_FAILURE() << name.toStdString();
         return {};
     }
     ContactEntry ownNamed(const QString& name) const {
-        for (const ContactEntry& entry : session.host->ownEntries())
+        for (const ContactEntry& entry : session.host->contacts().ownEntries())
             if (entry.name == name) return entry;
         ADD_FAILURE() << name.toStdString();
         return {};

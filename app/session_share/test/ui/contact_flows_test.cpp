@@ -67,14 +67,14 @@ protected:
 TEST_F(ContactFlowsTest, HoldersFollowTheReadyPeopleAndTheOwnListFollowsTheSearch) {
     join("Ana");
     join("Ben");
-    ASSERT_EQ(host().result()->mutualCount(), 3);
+    ASSERT_EQ(host().contacts().result()->mutualCount(), 3);
     EXPECT_EQ(holdersOfMutual(host(), mutualNamed("Zed")), (QSet<QString>{"p1", "p2"}));
     EXPECT_EQ(holdersOfMutual(host(), mutualNamed("Cal")), (QSet<QString>{"p2"}));
     MutualContact stray = mutualNamed("Amy");
     stray.peers = {-1, 0, 7};  // positions outside the ready list are skipped
     EXPECT_EQ(holdersOfMutual(host(), stray), (QSet<QString>{"p1"}));
 
-    const HolderIndex index = holderIndex(host(), *host().result());
+    const HolderIndex index = holderIndex(host(), *host().contacts().result());
     EXPECT_EQ(index.value("+15550000000"), (QSet<QString>{"p1", "p2"}));
     EXPECT_EQ(holdersOf(index, ownNamed("Amy")), (QSet<QString>{"p1"}));
     EXPECT_TRUE(holdersOf(index, ownNamed("Dee")).isEmpty());
@@ -111,8 +111,8 @@ TEST_F(ContactFlowsTest, SharingAContactNobodyHasAsksWithTheNotMutualPhraseAndTh
     ASSERT_TRUE(probe.waitFor([&] { return sharing->done; }));
     EXPECT_TRUE(bannerSoon("Shared Dee with Ana."));
     session.settle();
-    EXPECT_EQ(ana.receivedContacts(), (QList<SharedContact>{{"Hosty", 0, "Dee", "+15550000003"}}));
-    EXPECT_TRUE(ben.receivedContacts().isEmpty());
+    EXPECT_EQ(ana.sharedContacts().receivedContacts(), (QList<SharedContact>{{"Hosty", 0, "Dee", "+15550000003"}}));
+    EXPECT_TRUE(ben.sharedContacts().receivedContacts().isEmpty());
 }
 
 TEST_F(ContactFlowsTest, AMutualContactLeavesThePhraseOutAndASinglePersonStartsTicked) {
@@ -131,8 +131,8 @@ TEST_F(ContactFlowsTest, AMutualContactLeavesThePhraseOutAndASinglePersonStartsT
     press("Cancel");
     ASSERT_TRUE(probe.waitFor([&] { return sharing->done; }));
     session.settle();
-    EXPECT_TRUE(ana.receivedContacts().isEmpty());
-    EXPECT_TRUE(ben.receivedContacts().isEmpty());
+    EXPECT_TRUE(ana.sharedContacts().receivedContacts().isEmpty());
+    EXPECT_TRUE(ben.sharedContacts().receivedContacts().isEmpty());
     EXPECT_FALSE(NotificationBar::showing("Shared Amy with Ben."));
 }
 
@@ -150,10 +150,10 @@ TEST_F(ContactFlowsTest, RevealingNamesOnlySendsEmptyNumbersAndTheReceiverIsOffe
     ASSERT_TRUE(probe.waitFor([&] { return revealing->done; }));
     EXPECT_TRUE(bannerSoon("Revealed: 1 to Ana, 1 to Ben."));
     session.settle();
-    EXPECT_EQ(ana.receivedContacts(), (QList<SharedContact>{{"Hosty", 0, "Cal", ""}}));
-    EXPECT_EQ(ben.receivedContacts(), (QList<SharedContact>{{"Hosty", 0, "Amy", ""}}));
+    EXPECT_EQ(ana.sharedContacts().receivedContacts(), (QList<SharedContact>{{"Hosty", 0, "Cal", ""}}));
+    EXPECT_EQ(ben.sharedContacts().receivedContacts(), (QList<SharedContact>{{"Hosty", 0, "Amy", ""}}));
 
-    auto asking = watch(askSaveSharedContact(window.home, ana.receivedContacts().first()));
+    auto asking = watch(askSaveSharedContact(window.home, ana.sharedContacts().receivedContacts().first()));
     ASSERT_TRUE(showsSoon("Hosty shared a contact with you"));
     EXPECT_TRUE(probe.shows("Only their name was shared, so there is nothing to save."));
     EXPECT_FALSE(button("Save"));
@@ -173,7 +173,7 @@ TEST_F(ContactFlowsTest, RevealingWithNumbersSendsTheFirstNumberToEachPersonWhoL
     press("Reveal");
     ASSERT_TRUE(probe.waitFor([&] { return revealing->done; }));
     session.settle();
-    EXPECT_EQ(ana.receivedContacts(), (QList<SharedContact>{{"Hosty", 0, "Cal", "+15550000002"}}));
+    EXPECT_EQ(ana.sharedContacts().receivedContacts(), (QList<SharedContact>{{"Hosty", 0, "Cal", "+15550000002"}}));
 }
 
 TEST_F(ContactFlowsTest, NobodyToSendToEndsWithOneBannerAndSendsNothing) {
@@ -197,7 +197,7 @@ TEST_F(ContactFlowsTest, NobodyToSendToEndsWithOneBannerAndSendsNothing) {
         EXPECT_FALSE(window.modal());
     }
     session.settle();
-    EXPECT_TRUE(ana.receivedContacts().isEmpty());
+    EXPECT_TRUE(ana.sharedContacts().receivedContacts().isEmpty());
 }
 
 TEST_F(ContactFlowsTest, AFlowWhoseScreenWentAwaySendsNothing) {
@@ -211,7 +211,7 @@ TEST_F(ContactFlowsTest, AFlowWhoseScreenWentAwaySendsNothing) {
     window.closePages();
     session.settle();
     EXPECT_TRUE(probe.waitFor([&] { return sharing->done; }));
-    EXPECT_TRUE(ana.receivedContacts().isEmpty());
+    EXPECT_TRUE(ana.sharedContacts().receivedContacts().isEmpty());
     EXPECT_FALSE(NotificationBar::showing("Shared Dee with Ana."));
 }
 

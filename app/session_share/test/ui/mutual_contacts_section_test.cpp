@@ -143,15 +143,15 @@ TEST_F(MutualContactsSectionTest, EmptyStatesSayWhyNothingIsListed) {
     ASSERT_EQ(rowNames(), (QStringList{"Amy", "Cal", "Zed"}));
 
     // Ana, Ben and Cy are seats 2, 3 and 1.
-    host().toggleHiddenSeat(seatOf(host(), "Ben").id.mid(1).toInt());
+    host().contacts().toggleHiddenSeat(seatOf(host(), "Ben").id.mid(1).toInt());
     session.settle();
     EXPECT_EQ(rowNames(), (QStringList{"Amy", "Zed"}));
-    host().toggleHiddenSeat(seatOf(host(), "Ana").id.mid(1).toInt());
+    host().contacts().toggleHiddenSeat(seatOf(host(), "Ana").id.mid(1).toInt());
     session.settle();
     EXPECT_TRUE(rowNames().isEmpty());
     EXPECT_TRUE(sectionShows("Everyone with these contacts is hidden. Tap a name above to show them."));
     EXPECT_TRUE(probe.shows("Mutual Connections (3)"));
-    host().hiddenSeats().setValue({});
+    host().contacts().hiddenSeats().setValue({});
     type("nobody at all");
     EXPECT_TRUE(sectionShows("No contacts match your search."));
     type("");
@@ -255,17 +255,17 @@ TEST_F(MutualContactsSectionTest, OneArrivalOpensTheSaveDialogAndSeveralWhileAwa
     SessionController& ana = join("Ana");
     SessionController& ben = join("Ben");
     open(host());
-    ana.shareContact("Kim", "+15550000020", {seatOf(ana, "Hosty")});
+    ana.sharedContacts().shareContact("Kim", "+15550000020", {seatOf(ana, "Hosty")});
     session.settle();
     ASSERT_TRUE(showsSoon("Ana shared a contact with you"));
     press("Not now");
     EXPECT_TRUE(probe.shows("Shared with you"));
 
     window.closePages();
-    ana.shareContact("Lou", "+15550000021", {seatOf(ana, "Hosty")});
-    ben.shareContact("Max", "+15550000022", {seatOf(ben, "Hosty")});
+    ana.sharedContacts().shareContact("Lou", "+15550000021", {seatOf(ana, "Hosty")});
+    ben.sharedContacts().shareContact("Max", "+15550000022", {seatOf(ben, "Hosty")});
     session.settle();
-    ASSERT_EQ(host().receivedContacts().size(), 3);
+    ASSERT_EQ(host().sharedContacts().receivedContacts().size(), 3);
     open(host());
     ASSERT_TRUE(bannerSoon("Ben shared 2 contacts with you.")) << NotificationBar::lastLoggedText().toStdString();
     EXPECT_FALSE(probe.shows("Ben shared a contact with you"));

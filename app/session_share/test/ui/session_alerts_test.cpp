@@ -21,7 +21,7 @@ TEST_F(SessionAlertsTest, PokesThenTheUnreadNoticeShowOneAfterAnother) {
     poke(ana, "second", "Hosty");
     poke(host(), "are you there", "Ana");
     poke(host(), "hello?", "Ana");
-    ASSERT_TRUE(host().queuedNotice());
+    ASSERT_TRUE(host().pokes().queuedNotice());
 
     alerts.watch(&host());
     ASSERT_TRUE(showsSoon("first"));
@@ -32,12 +32,12 @@ TEST_F(SessionAlertsTest, PokesThenTheUnreadNoticeShowOneAfterAnother) {
     EXPECT_FALSE(probe.shows("Not read yet"));
     press("Close");
     ASSERT_TRUE(showsSoon("Not read yet"));
-    EXPECT_FALSE(host().message());
+    EXPECT_FALSE(host().pokes().message());
     probe.press(Qt::Key_Escape);
     session.settle();
     ASSERT_TRUE(goneSoon("Not read yet"));
-    EXPECT_FALSE(host().queuedNotice());
-    EXPECT_EQ(ana.messageQueue().size(), 1);  // left queued
+    EXPECT_FALSE(host().pokes().queuedNotice());
+    EXPECT_EQ(ana.pokes().messageQueue().size(), 1);  // left queued
 }
 
 TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) {
@@ -45,9 +45,9 @@ TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) 
     SessionController& bo = join("Bo");
     poke(host(), "are you there", "Ana");
     poke(host(), "hello?", "Ana");
-    ASSERT_TRUE(bo.sendFriendRequest("Bo from the pub", std::nullopt, seatOf(bo, "Hosty")));
+    ASSERT_TRUE(bo.friendships().sendFriendRequest("Bo from the pub", std::nullopt, seatOf(bo, "Hosty")));
     poke(ana, "first", "Hosty");
-    ASSERT_TRUE(host().message() && host().friendRequest() && host().queuedNotice());
+    ASSERT_TRUE(host().pokes().message() && host().friendships().friendRequest() && host().pokes().queuedNotice());
 
     alerts.watch(&host());
     ASSERT_TRUE(showsSoon("first"));
@@ -58,14 +58,14 @@ TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) 
     EXPECT_FALSE(probe.shows("Not read yet"));
     press("No thanks");
     ASSERT_TRUE(showsSoon("Not read yet"));
-    EXPECT_FALSE(host().friendRequest());
+    EXPECT_FALSE(host().friendships().friendRequest());
     press("Leave it");
     EXPECT_TRUE(goneSoon("Not read yet"));
 
     // Bo hears the answer as a banner once his own session is watched.
     alerts.watch(&bo);
     EXPECT_TRUE(bannerSoon("Hosty said no thanks."));
-    EXPECT_FALSE(bo.friendReply());
+    EXPECT_FALSE(bo.friendships().friendReply());
 }
 
 // A written request answered yes: the one who said yes and the one who asked each hear that
@@ -77,24 +77,24 @@ TEST_F(SessionAlertsTest, AYesMakesFriendsOnBothSidesWithTheReasonWhereTheFriend
     SessionAlerts::hooks.openChat = [&](QWidget*, qint64 userId) { chats.append(userId); };
 
     // Ana's app is not logged in: the friendship stays on her device, and the banner says so.
-    ASSERT_TRUE(host().sendFriendRequest("Hi Ana", std::nullopt, seatOf(host(), "Ana")));
+    ASSERT_TRUE(host().friendships().sendFriendRequest("Hi Ana", std::nullopt, seatOf(host(), "Ana")));
     session.settle();
     alerts.watch(&ana);
     press("Yes, be friends");
     const QString kept = QStringLiteral("Hosty is now your Velto One friend. This device isn't logged in, so the "
                                         "friendship is kept on this device only until you log in.");
     ASSERT_TRUE(bannerSoon(kept));
-    EXPECT_FALSE(ana.friendRequest());
+    EXPECT_FALSE(ana.friendships().friendRequest());
     NotificationBar::hide(kept);
 
     // Hosty asked Ana and hears her yes; Ana has no account to chat with.
     alerts.watch(&host());
     ASSERT_TRUE(bannerSoon("Ana is now your Velto One friend."));
-    EXPECT_FALSE(host().friendReply());
+    EXPECT_FALSE(host().friendships().friendReply());
     NotificationBar::hide("Ana is now your Velto One friend.");
 
     // Bo asks Hosty, who says yes: both have accounts, and Bo's banner opens Hosty's chat.
-    ASSERT_TRUE(bo.sendFriendRequest("Bo here", std::nullopt, seatOf(bo, "Hosty")));
+    ASSERT_TRUE(bo.friendships().sendFriendRequest("Bo here", std::nullopt, seatOf(bo, "Hosty")));
     session.settle();
     press("Yes, be friends");
     ASSERT_TRUE(bannerSoon("Bo is now your Velto One friend."));
@@ -111,7 +111,7 @@ TEST_F(SessionAlertsTest, AnAcceptedReplyFromASeatNeverAskedShowsNothing) {
     eve.link->send(WireMessage::friendReply(true, QString(), Seating::hubSeat, QStringLiteral("Eve"),
                                             QStringLiteral("+15550000000"), QStringLiteral("device:eve-device"), 5));
     session.settle();
-    EXPECT_FALSE(host().friendReply());
+    EXPECT_FALSE(host().friendships().friendReply());
     EXPECT_FALSE(NotificationBar::showing("Eve is now your Velto One friend."));
 }
 
@@ -122,7 +122,7 @@ TEST_F(SessionAlertsTest, TakingTheQueuedPokeBackRemovesItAtTheOtherEnd) {
     alerts.watch(&host());
     press("Take it back");
     ASSERT_TRUE(goneSoon("Not read yet"));
-    EXPECT_TRUE(ana.messageQueue().isEmpty());
+    EXPECT_TRUE(ana.pokes().messageQueue().isEmpty());
 }
 
 TEST_F(SessionAlertsTest, WithoutAContextAPokeWaitsForTheNextChange) {
@@ -151,12 +151,12 @@ TEST_F(SessionAlertsTest, AnotherControllerIsNotHeldUpByTheOldOnesDialog) {
 
 TEST_F(SessionAlertsTest, TheHostHearsAPassAsOneBanner) {
     SessionController& ana = join("Ana");
-    const QString digest = host().result()->mutual.value(0).digests.value(0);
+    const QString digest = host().contacts().result()->mutual.value(0).digests.value(0);
     alerts.watch(&host());
     alerts.watch(&host());
-    host().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::tellStory);
+    host().story().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::tellStory);
     session.settle();
-    ana.respondToRequest(false);
+    ana.story().respondToRequest(false);
     session.settle();
     ASSERT_TRUE(bannerSoon("Ana passed on that one."));
     NotificationBar::hide("Ana passed on that one.");
@@ -167,11 +167,11 @@ TEST_F(SessionAlertsTest, TheHostHearsAPassAsOneBanner) {
 
 TEST_F(SessionAlertsTest, AGameDialogOpensBesideATalkDialog) {
     SessionController& ana = join("Ana");
-    const QString digest = host().result()->mutual.value(0).digests.value(0);
+    const QString digest = host().contacts().result()->mutual.value(0).digests.value(0);
     poke(host(), "story time", "Ana");
     alerts.watch(&ana);
     ASSERT_TRUE(showsSoon("story time"));
-    host().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::howYouMet);
+    host().story().askToTell(digest, seatOf(host(), "Ana"), StoryPrompt::howYouMet);
     session.settle();
     ASSERT_TRUE(showsSoon("Your turn?"));
     EXPECT_TRUE(probe.shows("Hosty would like you to tell the group how you met Zed."));
@@ -179,7 +179,7 @@ TEST_F(SessionAlertsTest, AGameDialogOpensBesideATalkDialog) {
     session.settle();
     // The teller's own announcement follows once the question is answered.
     ASSERT_TRUE(showsSoon("Over to you"));
-    EXPECT_FALSE(ana.announcement());
+    EXPECT_FALSE(ana.story().announcement());
 }
 
 TEST_F(SessionAlertsTest, ReplyingPokesTheSenderBackUnlessTheyLeft) {
@@ -192,8 +192,8 @@ TEST_F(SessionAlertsTest, ReplyingPokesTheSenderBackUnlessTheyLeft) {
     press("Send");
     EXPECT_TRUE(bannerSoon("Sent to Ana."));
     session.settle();
-    ASSERT_TRUE(ana.message());
-    EXPECT_EQ(ana.message()->text, QStringLiteral("pong"));
+    ASSERT_TRUE(ana.pokes().message());
+    EXPECT_EQ(ana.pokes().message()->text, QStringLiteral("pong"));
 
     poke(ana, "bye now", "Hosty");
     ASSERT_TRUE(showsSoon("bye now"));

@@ -29,8 +29,8 @@ QByteArray pngPicture() {
 class SessionDialogsTest : public SessionScreenTest {
 protected:
     std::shared_ptr<Outcome<SessionMessageChoice>> readShown() {
-        return watch(showIncomingSessionMessage(window.home, *host().message(), host(),
-                                                [this] { return host().messageQueue().size(); }));
+        return watch(showIncomingSessionMessage(window.home, *host().pokes().message(), host(),
+                                                [this] { return host().pokes().messageQueue().size(); }));
     }
     QPlainTextEdit* messageField() { return window.window.findChild<QPlainTextEdit*>(); }
 };
@@ -46,7 +46,7 @@ TEST_F(SessionDialogsTest, APokeToEveryoneOffersNoReplyAndAPokeToOneDoes) {
     ASSERT_TRUE(probe.waitFor([&] { return everyone->done; }));
     EXPECT_EQ(everyone->value, SessionMessageChoice::closed);
 
-    host().clearMessage();
+    host().pokes().clearMessage();
     poke(ana, "Just you", "Hosty");
     auto direct = readShown();
     ASSERT_TRUE(showsSoon("Poke from Ana"));
@@ -69,10 +69,10 @@ TEST_F(SessionDialogsTest, TheWaitingLineFollowsThePokesQueuedBehind) {
     EXPECT_TRUE(showsSoon("One more message is waiting."));
     poke(ana, "three", "Hosty");
     EXPECT_TRUE(showsSoon("2 more messages are waiting."));
-    ana.dropQueuedMessage();
+    ana.pokes().dropQueuedMessage();
     session.settle();
     EXPECT_TRUE(showsSoon("One more message is waiting."));
-    host().clearMessage();
+    host().pokes().clearMessage();
     EXPECT_TRUE(goneSoon("One more message is waiting."));
     EXPECT_TRUE(probe.shows("one"));
     press("Close");

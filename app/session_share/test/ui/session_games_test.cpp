@@ -21,8 +21,8 @@ class SessionGamesTest : public SessionScreenTest {
 protected:
     // Zed, whom everyone in these sessions has, as the host found him.
     MutualContact zed() {
-        EXPECT_TRUE(host().result() && !host().result()->mutual.isEmpty());
-        return host().result()->mutual.value(0);
+        EXPECT_TRUE(host().contacts().result() && !host().contacts().result()->mutual.isEmpty());
+        return host().contacts().result()->mutual.value(0);
     }
     std::shared_ptr<Outcome<void>> ask(SessionController& at, MutualContact contact) {
         return watch(askAboutContact(window.home, at, std::move(contact)));
@@ -42,8 +42,8 @@ protected:
 TEST_F(SessionGamesTest, AGuestReachingTheActionIsRefused) {
     SessionController& ana = join("Ana");
     join("Ben");
-    ASSERT_TRUE(ana.result() && !ana.result()->mutual.isEmpty());
-    ask(ana, ana.result()->mutual.value(0));
+    ASSERT_TRUE(ana.contacts().result() && !ana.contacts().result()->mutual.isEmpty());
+    ask(ana, ana.contacts().result()->mutual.value(0));
     EXPECT_TRUE(bannerSoon("Only the host asks the questions."));
     EXPECT_FALSE(probe.shows("Who should talk about Zed?"));
 }
@@ -57,8 +57,8 @@ TEST_F(SessionGamesTest, WithOneCandidateTheWhomMenuIsSkipped) {
     session.settle();
     ASSERT_TRUE(probe.waitFor([&] { return asking->done; }));
     EXPECT_TRUE(bannerSoon(QStringLiteral("Asked Ana\u2026")));
-    ASSERT_TRUE(ana.storyRequest());
-    EXPECT_EQ(ana.storyRequest()->prompt, StoryPrompt::howYouMet);
+    ASSERT_TRUE(ana.story().storyRequest());
+    EXPECT_EQ(ana.story().storyRequest()->prompt, StoryPrompt::howYouMet);
 }
 
 TEST_F(SessionGamesTest, TheWhomMenuOffersEveryCandidateInSeatColoursAndEveryone) {
@@ -77,7 +77,7 @@ TEST_F(SessionGamesTest, TheWhomMenuOffersEveryCandidateInSeatColoursAndEveryone
     session.settle();
     ASSERT_TRUE(probe.waitFor([&] { return asking->done; }));
     EXPECT_TRUE(bannerSoon(QStringLiteral("Asked everyone who knows Zed\u2026")));
-    EXPECT_TRUE(ana.storyRequest() && ben.storyRequest());
+    EXPECT_TRUE(ana.story().storyRequest() && ben.story().storyRequest());
 }
 
 TEST_F(SessionGamesTest, ACandidateWhoLeftIsNotOfferedAndNobodyLeftIsSaid) {
@@ -104,10 +104,10 @@ TEST_F(SessionGamesTest, ACandidateWhoLeftIsNotOfferedAndNobodyLeftIsSaid) {
 
 TEST_F(SessionGamesTest, TheStoryRequestRingsAndAnswersOnlyToItsButtons) {
     SessionController& ana = join("Ana");
-    host().askToTell(zed().digests.value(0), seatOf(host(), "Ana"), StoryPrompt::tellStory);
+    host().story().askToTell(zed().digests.value(0), seatOf(host(), "Ana"), StoryPrompt::tellStory);
     session.settle();
-    ASSERT_TRUE(ana.storyRequest());
-    auto answering = watch(showStoryRequest(window.home, *ana.storyRequest(), ana));
+    ASSERT_TRUE(ana.story().storyRequest());
+    auto answering = watch(showStoryRequest(window.home, *ana.story().storyRequest(), ana));
     ASSERT_TRUE(showsSoon("Your turn?"));
     EXPECT_TRUE(probe.shows("Hosty would like you to tell the group a story about Zed."));
     EXPECT_EQ(chimes->events, (QStringList{"vibrate", "stop", "play sounds/doorbell.wav"}));
@@ -121,9 +121,9 @@ TEST_F(SessionGamesTest, TheStoryRequestRingsAndAnswersOnlyToItsButtons) {
     press(QStringLiteral("I\u2019ll do it"));
     ASSERT_TRUE(probe.waitFor([&] { return answering->done; }));
     session.settle();
-    EXPECT_FALSE(ana.storyRequest());
-    ASSERT_TRUE(host().announcement());
-    EXPECT_EQ(host().announcement()->tellers, QStringList{"Ana"});
+    EXPECT_FALSE(ana.story().storyRequest());
+    ASSERT_TRUE(host().story().announcement());
+    EXPECT_EQ(host().story().announcement()->tellers, QStringList{"Ana"});
 }
 
 TEST_F(SessionGamesTest, ATellerHearsOverToYouAndTheOthersListenUp) {

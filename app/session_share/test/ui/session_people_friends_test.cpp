@@ -116,11 +116,11 @@ TEST_F(SessionPeopleFriendsTest, AddFriendSendsTheRequestAndTheAnswerMakesAFrien
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Velto One friend request to Cy"); }));
     press("Send request");
     EXPECT_TRUE(bannerSoon("Asked Cy to be your Velto One friend."));
-    ASSERT_TRUE(cy.friendRequest());
-    EXPECT_EQ(cy.friendRequest()->name, "Hosty");
-    EXPECT_EQ(cy.friendRequest()->text, "Be my Velto One friend?");
+    ASSERT_TRUE(cy.friendships().friendRequest());
+    EXPECT_EQ(cy.friendships().friendRequest()->name, "Hosty");
+    EXPECT_EQ(cy.friendships().friendRequest()->text, "Be my Velto One friend?");
 
-    cy.answerFriendRequest(true);
+    cy.friendships().answerFriendRequest(true);
     session.settle();
     ASSERT_TRUE(probe.waitFor([&] { return buttonsOf("Cy").contains("Unfriend"); })) << buttonsOf("Cy").join(',').toStdString();
     EXPECT_EQ(subtitleOf("Cy").toStdString(), "1 Mutual connection · Velto One friend");
@@ -136,7 +136,7 @@ TEST_F(SessionPeopleFriendsTest, UnfriendingEndsTheFriendshipOnTheServiceAndInTh
     EXPECT_TRUE(bannerSoon("Bo is no longer a friend."));
     EXPECT_EQ(removed, QList<qint64>{9});
     ASSERT_TRUE(probe.waitFor([&] { return buttonsOf("Bo").contains("Add friend"); })) << buttonsOf("Bo").join(',').toStdString();
-    EXPECT_FALSE(session.host->isFriend(session.host->participants().first()));
+    EXPECT_FALSE(session.host->friendships().isFriend(session.host->participants().first()));
 }
 
 }  // namespace

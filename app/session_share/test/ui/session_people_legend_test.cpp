@@ -31,7 +31,7 @@ TEST_F(SessionPeopleLegendTest, ListsTheMemberAndTheReadyPeopleBySeatAndTapsHide
     EXPECT_EQ(ben->accessibleDescription(), "Shown");
     ben->click();
     session.settle();
-    EXPECT_EQ(ana.hiddenSeats().value(), QSet<int>{2});
+    EXPECT_EQ(ana.contacts().hiddenSeats().value(), QSet<int>{2});
     ben = legend->people().last();
     EXPECT_TRUE(ben->contactsHidden());
     EXPECT_FALSE(ben->isChecked());
@@ -39,7 +39,7 @@ TEST_F(SessionPeopleLegendTest, ListsTheMemberAndTheReadyPeopleBySeatAndTapsHide
     EXPECT_EQ(ben->accessibleDescription(), "Hidden");
     ben->click();
     session.settle();
-    EXPECT_TRUE(ana.hiddenSeats().value().isEmpty());
+    EXPECT_TRUE(ana.contacts().hiddenSeats().value().isEmpty());
     EXPECT_FALSE(legend->people().last()->contactsHidden());
     delete legend;
 }

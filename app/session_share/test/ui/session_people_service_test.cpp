@@ -97,7 +97,7 @@ TEST_F(SessionPeopleServiceTest, UnfriendingADriverFriendRemovesThemFromTheServi
     // They meet, offer, accept and both ask the service, which makes them friends.
     ASSERT_TRUE(probe.waitFor([&] { return buttonsOf("Gus").contains("Unfriend"); }, 30s))
         << buttonsOf("Gus").join(',').toStdString() << gus->log();
-    ASSERT_TRUE(probe.waitFor([&] { return controller.pendingConfirmations() == 0; }, 10s));
+    ASSERT_TRUE(probe.waitFor([&] { return controller.friendships().pendingConfirmations() == 0; }, 10s));
     // The second of the two asks makes the friendship; Gus's may still be on its way.
     EXPECT_TRUE(probe.waitFor([&] { return gus->friends() == QList<qint64>{myId}; }, 30s)) << gus->log();
 

@@ -57,7 +57,7 @@ protected:
     void poke(SessionController& from, const QString& text, const QString& to = {}) {
         std::optional<Participant> target;
         if (!to.isEmpty()) target = seatOf(from, to);
-        from.sendMessage(text, target ? &*target : nullptr);
+        from.pokes().sendMessage(text, target ? &*target : nullptr);
         session.settle();
     }
 

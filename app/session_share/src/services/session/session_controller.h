@@ -5,7 +5,9 @@
 // serves one session and is then disposed of.
 //
 // Everything it reads comes in at construction, so several controllers live side by side in
-// one process. Dialing, seating and pinging live in classes of their own.
+// one process. The controller runs the session's own steps (hosting, joining, seating and the
+// routing of frames) and holds its parts: the links, the contact exchange, the contacts shared
+// one by one, the pokes, the story game and the friendships, each with its own state.
 #include "device/src/contact_entry.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/trusted_contacts.h"
@@ -13,37 +15,36 @@
 #include "session_share/src/models/chat_message.h"
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
+#include "session_share/src/models/session_frame.h"
 #include "session_share/src/models/session_friend_request.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/models/story.h"
 #include "session_share/src/services/connect_history.h"
-#include "session_share/src/services/contact_hasher.h"
-#include "session_share/src/services/contact_matcher.h"
+#include "session_share/src/services/session/contact_exchange.h"
 #include "session_share/src/services/session/dialer.h"
-#include "session_share/src/services/session/pinger.h"
 #include "session_share/src/services/session/relay_hosting.h"
 #include "session_share/src/services/session/relay_joiner.h"
 #include "session_share/src/services/session/seating.h"
+#include "session_share/src/services/session/session_friendships.h"
+#include "session_share/src/services/session/session_links.h"
+#include "session_share/src/services/session/session_pokes.h"
+#include "session_share/src/services/session/session_room.h"
+#include "session_share/src/services/session/shared_contacts.h"
+#include "session_share/src/services/session/story_game.h"
 #include "session_share/src/services/session/zavevidhips.h"
 #include "session_share/src/services/transport/host_session.h"
-#include "session_share/src/services/transport/local_network.h"
-#include "session_share/src/services/transport/secure_peer_link.h"
+#include "session_share/src/services/transport/peer_link.h"
 #include "toolkit_core/src/listenable.h"
-#include "toolkit_core/src/tasks.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
-#include <QMap>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
@@ -83,22 +84,9 @@ struct SessionControllerSetup {
     std::shared_ptr<Zavevidhips> friendships;
 };
 
-// A contact another participant gave this member in the session.
-struct SharedContact {
-    QString senderName;
-    int senderSeat = 0;
-    QString name;
-    QString number;
-
-    bool operator==(const SharedContact&) const = default;
-};
-
-class SessionController : public Listenable {
+class SessionController : public Listenable, public SessionRoom {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds addressWait{3};
-    static constexpr std::chrono::seconds helloWait{30};
-    static constexpr std::chrono::seconds welcomeWait{30};
     static inline const QString timeoutSentence =
         QStringLiteral("The other device stopped responding. Try pairing again.");
     static inline const QString olderCodeSentence = QStringLiteral(
@@ -111,17 +99,6 @@ public:
     static inline const QString sessionFull = QStringLiteral("this session is full");
     static inline const QString alreadyPresent = QStringLiteral("this phone is already in the session");
     static inline const QString closedSentence = QStringLiteral("The session was closed.");
-    static inline const QString noNumbersSentence = QStringLiteral("No contacts with phone numbers were found.");
-    // Longest name kept from a peer, and most digests kept from one digest frame.
-    static constexpr qsizetype nameLimit = 100;
-    static constexpr qsizetype digestLimit = 50000;
-    // Longest poke text kept from a peer.
-    static constexpr qsizetype pokeLimit = 280;
-    // Longest friend request text kept from a peer, and the largest picture that goes with one.
-    static constexpr qsizetype friendTextLimit = 500;
-    static constexpr qsizetype friendPhotoLimit = 614400;
-    static inline const QString noFriendRequestsSentence = QStringLiteral(
-        "Log in to ask for Velto One friends. A friendship is kept on the server, so it needs your account.");
 
     explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
     ~SessionController() override;
@@ -142,10 +119,10 @@ public:
     void setHostPin(const QString& pin) { hostPin_ = pin; }
     void setShareNames(bool share) { shareNames_ = share; }
     void setRemember(bool remember) { remember_ = remember; }
-    void setOwnRelayToken(const QString& token) { ownRelayToken_ = token; }
-    void setHistory(ConnectHistory* history) { history_ = history; }
+    void setOwnRelayToken(const QString& token) { links_->setOwnRelayToken(token); }
+    void setHistory(ConnectHistory* history) { contacts_->setHistory(history); }
     // A code replaced while links to it may still be in progress.
-    void retireToken(const QString& token) { retiredTokens_.insert(token); }
+    void retireToken(const QString& token) { links_->retireToken(token); }
 
     std::optional<SessionRole> role() const { return role_; }
     SessionPhase phase() const { return phase_; }
@@ -154,89 +131,66 @@ public:
     bool isEnded() const { return ended_; }
     const QString& endText() const { return endText_; }
     const std::optional<SessionPayload>& code() const { return code_; }
-    bool hasLanHost() const { return lanHost_ != nullptr; }
-    bool hasRelayHost() const { return relay_.hasSession(); }
+    bool hasLanHost() const { return links_->hasLanHost(); }
+    bool hasRelayHost() const { return links_->hasRelayHost(); }
     // The relay registration's token and key while it is alive.
-    std::optional<RelayHostingIds> relayHosting() const { return relay_.ids(); }
+    std::optional<RelayHostingIds> relayHosting() const { return links_->relayHosting(); }
     // The app came back to the front: a host makes sure it is still reachable through the relay.
     void reconnectRelay();
-    bool isClosed() const { return closed_; }
-    bool isReconnecting() const { return dialer_->isReconnecting(); }
+    bool isClosed() const override { return closed_; }
+    bool isReconnecting() const { return links_->isReconnecting(); }
     QList<Participant> participants() const { return seating_.all(); }
     bool isFull() const { return seating_.isFull(); }
-    const QString& ownSeatId() const { return ownSeat_; }
+    const QString& ownSeatId() const override { return ownSeat_; }
     // The member's session name, as the others see it.
     const QString& ownName() const { return setup_.name; }
     int mySeat() const { return seatFor(ownSeat_); }
-    // This member's account user id while signed in, else 0; and the user id a participant goes
-    // by: the one learned in a friend exchange, else the one it announced.
+    // This member's account user id while signed in, else 0.
     qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
-    qint64 userIdOf(const Participant& participant) const;
-    // Whether a comparison result exists, and the latest one.
-    bool hasResult() const { return result_.has_value(); }
-    const std::optional<MatchResult>& result() const { return result_; }
-    // How many times the result was worked out.
-    int comparisons() const { return comparisons_; }
-    // The session's first comparison result; fails with the session's failure sentence, or
-    // with closedSentence when the controller is disposed first.
-    QCoro::Task<MatchResult> firstResult() const;
-    const QList<ContactEntry>& ownEntries() const { return ownEntries_; }
-    // The own digests, in the order they are sent.
-    QStringList ownDigestList() const;
-    // The name of the own contact with that digest, or none.
-    std::optional<QString> nameForDigest(const QString& digest) const;
-    // The own contact of a number as typed, or none.
-    std::optional<ContactEntry> contactFor(const QString& number) const;
-    // Adds a contacts file the member picks during the session; the number of its contacts,
-    // or none when there is no session or nothing was picked.
-    QCoro::Task<std::optional<int>> useVcfFile();
-    // Seats whose contacts the member hid in the view; nothing is sent.
-    ValueNotifier<QSet<int>>& hiddenSeats() { return hiddenSeats_; }
-    void toggleHiddenSeat(int seat);
-    // Pokes: to one participant, or to everyone without one. The receiver shows one at a time
-    // and queues the rest; the sender hears how many wait and may take the newest back.
-    void sendMessage(const QString& text, const Participant* to = nullptr);
-    void clearMessage();
-    void dropQueuedMessage();
-    void clearQueuedNotice();
-    const std::optional<ChatMessage>& message() const { return message_; }
-    const QList<ChatMessage>& messageQueue() const { return messageQueue_; }
-    const std::optional<QueuedNotice>& queuedNotice() const { return queuedNotice_; }
+    SessionPokes& pokes() { return pokes_; }
+    const SessionPokes& pokes() const { return pokes_; }
+    StoryGame& story() { return story_; }
+    const StoryGame& story() const { return story_; }
 
-    // The story game. The host asks one participant, or several in one round whose tellers are
-    // announced once everyone answered; a guest answers the request it was shown.
-    void askToTell(const QString& digest, const Participant& participant, StoryPrompt prompt);
-    void askEveryone(const QString& digest, const QList<Participant>& participants, StoryPrompt prompt);
-    void respondToRequest(bool accepted);
-    void clearAnnouncement();
-    const std::optional<StoryRequest>& storyRequest() const { return storyRequest_; }
-    const std::optional<StoryAnnouncement>& announcement() const { return announcement_; }
+    ContactExchange& contacts() { return *contacts_; }
+    const ContactExchange& contacts() const { return *contacts_; }
+    SharedContacts& sharedContacts() { return *shared_; }
+    const SharedContacts& sharedContacts() const { return *shared_; }
+    SessionFriendships& friendships() { return *friendships_; }
+    const SessionFriendships& friendships() const { return *friendships_; }
 
-    // Gives one contact to each of the participants.
-    void shareContact(const QString& name, const QString& number, const QList<Participant>& participants);
-    // Contacts others gave this member, in the order they arrived.
-    const QList<SharedContact>& receivedContacts() const { return receivedContacts_; }
-    // The friendOffer (or friendAccept) frame this device sends to a seat.
-    WireMessage friendWire(const QString& to, bool accept) const;
-
-    // Friendships. Two signed-in members who meet offer and accept on their own; a member may
-    // also ask one person with a few words and a picture. Friends are kept among the people met
-    // in sessions and confirmed on the service.
-    bool canAskZavevid() const { return ownUserId() > 0; }
-    std::optional<QString> whyNoFriendRequests() const;
-    // False when nothing was sent.
-    bool sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo, const Participant& participant);
-    void answerFriendRequest(bool accepted);
-    void clearFriendReply();
-    // Why a friendship made from this request stays on this device, or none.
-    std::optional<QString> whyNotOnServer(const SessionFriendRequest& request) const;
-    bool isFriend(const Participant& participant) const;
-    // Ends the friendship here and, when signed in, on the service; a service failure is thrown.
-    QCoro::Task<> unfriend(Participant participant);
-    const std::optional<SessionFriendRequest>& friendRequest() const { return friendRequest_; }
-    const std::optional<SessionFriendReply>& friendReply() const { return friendReply_; }
-    // Service confirmations still running.
-    int pendingConfirmations() const { return *pendingConfirmations_; }
+    // The test driver and the gallery still reach these through the controller.
+    bool hasResult() const { return contacts_->hasResult(); }
+    const std::optional<MatchResult>& result() const { return contacts_->result(); }
+    const QList<ContactEntry>& ownEntries() const { return contacts_->ownEntries(); }
+    void toggleHiddenSeat(int seat) { contacts_->toggleHiddenSeat(seat); }
+    void shareContact(const QString& name, const QString& number, const QList<Participant>& participants) {
+        shared_->shareContact(name, number, participants);
+    }
+    const QList<SharedContact>& receivedContacts() const { return shared_->receivedContacts(); }
+    void sendMessage(const QString& text, const Participant* to = nullptr) { pokes_.sendMessage(text, to); }
+    void dropQueuedMessage() { pokes_.dropQueuedMessage(); }
+    const std::optional<ChatMessage>& message() const { return pokes_.message(); }
+    const QList<ChatMessage>& messageQueue() const { return pokes_.messageQueue(); }
+    const std::optional<QueuedNotice>& queuedNotice() const { return pokes_.queuedNotice(); }
+    void askEveryone(const QString& digest, const QList<Participant>& participants, StoryPrompt prompt) {
+        story_.askEveryone(digest, participants, prompt);
+    }
+    void respondToRequest(bool accepted) { story_.respondToRequest(accepted); }
+    const std::optional<StoryRequest>& storyRequest() const { return story_.storyRequest(); }
+    const std::optional<StoryAnnouncement>& announcement() const { return story_.announcement(); }
+    bool sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo, const Participant& participant) {
+        return friendships_->sendFriendRequest(text, photo, participant);
+    }
+    void answerFriendRequest(bool accepted) { friendships_->answerFriendRequest(accepted); }
+    std::optional<QString> whyNotOnServer(const SessionFriendRequest& request) const {
+        return friendships_->whyNotOnServer(request);
+    }
+    bool isFriend(const Participant& participant) const { return friendships_->isFriend(participant); }
+    QCoro::Task<> unfriend(Participant participant) { return friendships_->unfriend(std::move(participant)); }
+    const std::optional<SessionFriendRequest>& friendRequest() const { return friendships_->friendRequest(); }
+    const std::optional<SessionFriendReply>& friendReply() const { return friendships_->friendReply(); }
+    int pendingConfirmations() const { return friendships_->pendingConfirmations(); }
 
 signals:
     void noticed(const QString& text);
@@ -251,69 +205,33 @@ private:
     void showEvent(const QString& detail);
 
     QCoro::Task<> host();
-    void takeGuests();
     // The service no longer takes the token: the session gets a new code, the old one retired.
     void takeNewCode();
     QCoro::Task<> runHubLink(std::unique_ptr<PeerLink> raw);
+    // Seats a guest whose hello the session takes, or refuses it with a bye; `seat` is set once
+    // the guest has one.
+    void admit(const SessionFrame::Hello& hello, const std::shared_ptr<SecurePeerLink>& link, QString& seat);
     QCoro::Task<> runMemberLink(std::unique_ptr<PeerLink> raw, SessionPayload code);
     // Every frame after the welcome or the hello; the host also passes frames between guests.
-    void handleFromPeer(const WireMessage& frame, bool atHub, const QString& sender);
-    void handleMember(const WireMessage& frame);
-    void handleLeave(const WireMessage& frame);
-    void handleRename(const WireMessage& frame, bool atHub, const QString& sender);
-    void takeDigest(const WireMessage& frame, bool atHub, const QString& sender);
-    void takeLabels(const WireMessage& frame, bool atHub, const QString& sender);
-    // Passes an addressed frame on from the host; true when it was for another guest.
-    bool passAddressed(const WireMessage& frame, const QString& sender);
-    Participant& participantFor(const QString& id);
-    void takeCard(const WireMessage& frame, bool atHub, const QString& sender);
-    void takeSharedContact(const WireMessage& frame, const QString& sender);
-    void takeMessage(const WireMessage& frame, const QString& sender);
-    void takeMessageQueued(const WireMessage& frame, const QString& sender);
-    void takeMessageDrop(const QString& sender);
-    void takeAsk(const WireMessage& frame, const QString& sender);
-    void takeAskReply(const WireMessage& frame, const QString& sender);
-    void announce(const QStringList& ids, const QStringList& names, const QString& digest, StoryPrompt prompt);
-    void showAnnouncement(const WireMessage& frame);
-    // The sender's participant name, or the fallback for an unknown host or guest.
-    QString nameOf(const QString& sender, const QString& unknownGuest) const;
-
-    // Once per seat and session, while signed in.
-    void offerFriendship(const QString& seat);
-    void takeFriendOffer(const WireMessage& frame, const QString& sender);
-    void takeFriendRequest(const WireMessage& frame, const QString& sender);
-    void takeFriendReply(const WireMessage& frame, const QString& sender);
-    // A friend frame's sender name: its own, else the participant's, else the fallback.
-    QString friendName(const WireMessage& frame, const QString& sender, const QString& unknown) const;
-    void befriend(const QString& key, const QString& name, qint64 userId);
-    // A request frame as the host passes it on: the text cut, an oversized picture left out.
-    static WireMessage boundedRequest(const WireMessage& frame);
-
-    // The connection history: the user id a participant may be recorded under (0: never),
-    // the rows of the latest comparison, and rows not yet written by this controller.
-    qint64 rememberable(const Participant& participant) const;
-    void keepMutualHistory();
-    void keepHistory(const QList<ConnectRow>& rows);
-    // Adds a participant's own card number to the people met in sessions.
-    void rememberMutual(const QString& number, const QString& name);
-
-    QCoro::Task<> loadContacts();
-    QCoro::Task<QList<ContactEntry>> accountEntries();
-    static QList<ContactEntry> merged(const QList<ContactEntry>& entries, const QList<ContactEntry>& extra,
-                                      const QString& idPrefix);
-    void prepareDigests(const QString& salt);
-    void recompute();
-    // Peers' frames can come faster than a comparison runs: they ask for one, which runs once
-    // the frames that are already in have been read.
-    void recomputeSoon();
-    // Which own digests this participant also has, one flag each.
-    const std::vector<char>& presenceOf(const Participant& peer);
-    void maybeSendLabels(const std::vector<std::vector<char>>& presence);
+    void handleFromPeer(const SessionFrame& incoming, bool atHub, const QString& sender);
+    void take(const SessionFrame& frame, bool atHub, const QString& sender);
+    [[noreturn]] void handleBye(const QString& reason, bool atHub);
+    void handleMember(MemberInfo entry);
+    void handleLeave(const QString& seat);
+    void handleRename(const SessionFrame::Rename& frame, bool atHub, const QString& sender);
+    std::optional<QString> nameForDigest(const QString& digest) const override {
+        return contacts_->nameForDigest(digest);
+    }
     void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
     void endMemberRun(std::exception_ptr error);
 
-    void tell(const QString& seat, const WireMessage& frame);
-    void broadcast(const WireMessage& frame, const QString& except);
+    bool isHub() const override { return role_ == SessionRole::hub; }
+    Seating& seats() override { return seating_; }
+    const Seating& seats() const override { return seating_; }
+    void tell(const QString& seat, const SessionFrame& frame) override { links_->tell(seat, frame); }
+    void broadcast(const SessionFrame& frame, const QString& except) override { links_->broadcast(frame, except); }
+    void redraw() override { emit changed(); }
+    void showDetail(const QString& detail) override { set(phase_, detail); }
     QList<MemberInfo> welcomeMembers(const QString& except) const;
     MemberInfo ownEntry() const;
     void dropSilentParticipant(const QString& seat);
@@ -321,26 +239,15 @@ private:
     QCoro::Task<std::optional<QString>> lanAddress();
 
     SessionControllerSetup setup_;
-    std::shared_ptr<Dialer> dialer_;
     Seating seating_;
-    Pinger pinger_;
 
     QString hostPin_;
     bool shareNames_ = false;
     bool remember_ = false;
-    QString ownRelayToken_;
-    QPointer<ConnectHistory> history_;
-    QSet<QString> keptRows_;  // number|member id|name of every row handed to the history
-    // By seat|member id|name: for each contact id, the matched numbers its rows were built with
-    // for that member.
-    QHash<QString, QHash<QString, QStringList>> historyBuilt_;
 
     std::optional<SessionRole> role_;
     QString ownSeat_ = Seating::hubSeat;
-    QString countryCode_ = SessionPayload::defaultCountryCode;
     std::optional<SessionPayload> code_;
-    std::unique_ptr<HostSession> lanHost_;
-    QSet<QString> retiredTokens_;
 
     SessionPhase phase_ = SessionPhase::idle;
     QString errorText_;
@@ -349,46 +256,14 @@ private:
     QString endText_;
     bool closed_ = false;
 
-    QList<ContactEntry> ownEntries_;
-    ContactOwners owners_;
-    OwnDigests ownDigests_;
-    OwnIndex ownIndex_;
-    QHash<QString, std::vector<char>> peerPresence_;  // by participant id, while its digests stand
-    bool recomputeDue_ = false;
-    int comparisons_ = 0;
-    std::optional<MatchResult> result_;
-    std::shared_ptr<Completion<MatchResult>> firstResult_ = std::make_shared<Completion<MatchResult>>();
-    QMap<QString, QString> lastLabels_;  // the last labels frame sent
-    int fileCounter_ = 0;
-    ValueNotifier<QSet<int>> hiddenSeats_;
-    QList<SharedContact> receivedContacts_;
-    std::optional<ChatMessage> message_;
-    QList<ChatMessage> messageQueue_;  // oldest first
-    std::optional<QueuedNotice> queuedNotice_;
-    struct AskRound {
-        QString digest;
-        StoryPrompt prompt = StoryPrompt::tellStory;
-        QSet<QString> waiting{};  // seat ids not answered yet
-        QStringList acceptedIds{};
-        QStringList acceptedNames{};  // in the order of the answers
-    };
-    std::optional<AskRound> askRound_;
-    std::optional<StoryRequest> storyRequest_;
-    std::optional<StoryAnnouncement> announcement_;
+    SessionPokes pokes_{*this};
+    StoryGame story_{*this};
 
-    struct LearnedKey {
-        QString key;
-        qint64 userId = 0;
-    };
-    QMap<QString, LearnedKey> learnedKeys_;  // seat id to what its last offer or acceptance told
-    QSet<QString> offered_;                  // seats offered friendship in this session
-    QSet<QString> requested_;                // seats asked by a request whose answer is still due
-    std::shared_ptr<int> pendingConfirmations_ = std::make_shared<int>(0);
-    std::optional<SessionFriendRequest> friendRequest_;
-    std::optional<SessionFriendReply> friendReply_;
+    std::unique_ptr<ContactExchange> contacts_;
+    std::unique_ptr<SharedContacts> shared_;
+    std::unique_ptr<SessionFriendships> friendships_;
 
-    QMap<QString, std::shared_ptr<SecurePeerLink>> links_;
-    RelayHosting relay_;
+    std::unique_ptr<SessionLinks> links_;
 };
 
 }  // namespace velto

@@ -68,11 +68,11 @@ TEST(HubRouting, ADigestGoesToTheOthersStampedWithItsSendersSeat) {
     EXPECT_TRUE(r.p1->framesOf(WireType::digest).isEmpty());
     EXPECT_EQ(r.seat("p1").hashes, QSet<QString>(hashes.begin(), hashes.end()));
     EXPECT_FALSE(r.seat("p2").hashes);
-    ASSERT_TRUE(r.session.host->result());
+    ASSERT_TRUE(r.session.host->contacts().result());
     EXPECT_EQ(r.session.host->phase(), SessionPhase::live);
-    ASSERT_EQ(r.session.host->result()->mutualCount(), 1);
-    EXPECT_EQ(r.session.host->result()->mutual[0].entry.name, QStringLiteral("Ben"));
-    EXPECT_EQ(r.session.host->result()->peers, (QList<PeerSummary>{{"Gus", 1}}));
+    ASSERT_EQ(r.session.host->contacts().result()->mutualCount(), 1);
+    EXPECT_EQ(r.session.host->contacts().result()->mutual[0].entry.name, QStringLiteral("Ben"));
+    EXPECT_EQ(r.session.host->contacts().result()->peers, (QList<PeerSummary>{{"Gus", 1}}));
 }
 
 TEST(HubRouting, MessagesGoToTheirSeatOrToEveryone) {
@@ -163,8 +163,8 @@ TEST(HubRouting, OnlyWhatTheHostKeptIsPassedOn) {
     const QMap<QString, QString> passed = r.p2->framesOf(WireType::labels).at(0).labels();
     EXPECT_EQ(passed, (QMap<QString, QString>{{good, QString(100, u'x')}}));
     EXPECT_EQ(r.seat("p1").labels, passed);
-    ASSERT_TRUE(r.session.host->result());
-    EXPECT_EQ(r.session.host->result()->mutual[0].labels, (QList<PeerLabel>{{0, QString(100, u'x')}}));
+    ASSERT_TRUE(r.session.host->contacts().result());
+    EXPECT_EQ(r.session.host->contacts().result()->mutual[0].labels, (QList<PeerLabel>{{0, QString(100, u'x')}}));
 }
 
 TEST(HubRouting, AValueOfTheWrongTypeDropsOnlyThatLink) {
@@ -220,8 +220,8 @@ TEST(HubRouting, NoOwnNumberEverLeavesInAFrame) {
     r.p1->link->send(WireMessage::digest({r.hasher.digest("+15550000001")}, QStringLiteral("p1")));
     r.session.settle();
     ASSERT_EQ(guest.phase(), SessionPhase::live);
-    ASSERT_EQ(guest.result()->mutualCount(), 1);
-    EXPECT_EQ(guest.result()->mutual[0].labels, (QList<PeerLabel>{{0, "Ana"}}));
+    ASSERT_EQ(guest.contacts().result()->mutualCount(), 1);
+    EXPECT_EQ(guest.contacts().result()->mutual[0].labels, (QList<PeerLabel>{{0, "Ana"}}));
 
     QStringList seen;
     for (HandGuest* hand : {r.p1, r.p2, r.p3}) seen += texts(hand->record->frames);

@@ -83,21 +83,21 @@ TEST(LoopbackSession, ThreeDevicesLearnTheContactsTheyShare) {
     watch(ben->joinSession(*host->code()));
 
     auto settled = [&] {
-        return host->result() && host->result()->peers.size() == 2 && ana->result() &&
-               ana->result()->peers.size() == 2 && ben->result() && ben->result()->peers.size() == 2;
+        return host->contacts().result() && host->contacts().result()->peers.size() == 2 && ana->contacts().result() &&
+               ana->contacts().result()->peers.size() == 2 && ben->contacts().result() && ben->contacts().result()->peers.size() == 2;
     };
     ASSERT_TRUE(waitOnEvents(settled, loopbackWait));
-    EXPECT_EQ(holders(*host->result()), (QStringList{"B:1", "C:1,2"}));
-    EXPECT_EQ(holders(*ana->result()), (QStringList{"B:0", "C:0,2"}));
-    EXPECT_EQ(holders(*ben->result()), (QStringList{"C:0,1"}));
-    EXPECT_EQ(ana->result()->peerNames(), QStringLiteral("Hosty and Ben"));
-    EXPECT_EQ(ben->result()->peerNames(), QStringLiteral("Hosty and Ana"));
+    EXPECT_EQ(holders(*host->contacts().result()), (QStringList{"B:1", "C:1,2"}));
+    EXPECT_EQ(holders(*ana->contacts().result()), (QStringList{"B:0", "C:0,2"}));
+    EXPECT_EQ(holders(*ben->contacts().result()), (QStringList{"C:0,1"}));
+    EXPECT_EQ(ana->contacts().result()->peerNames(), QStringLiteral("Hosty and Ben"));
+    EXPECT_EQ(ben->contacts().result()->peerNames(), QStringLiteral("Hosty and Ana"));
 
     ben->dispose();
-    ASSERT_TRUE(waitOnEvents([&] { return ana->result()->peers.size() == 1 && host->result()->peers.size() == 1; },
+    ASSERT_TRUE(waitOnEvents([&] { return ana->contacts().result()->peers.size() == 1 && host->contacts().result()->peers.size() == 1; },
                              loopbackWait));
-    EXPECT_EQ(holders(*host->result()), (QStringList{"B:1", "C:1"}));
-    EXPECT_EQ(holders(*ana->result()), (QStringList{"B:0", "C:0"}));
+    EXPECT_EQ(holders(*host->contacts().result()), (QStringList{"B:1", "C:1"}));
+    EXPECT_EQ(holders(*ana->contacts().result()), (QStringList{"B:0", "C:0"}));
     QStringList present;
     for (const Participant& seen : ana->participants())
         if (seen.present) present.append(seen.id);

@@ -89,16 +89,16 @@ TEST(SessionContacts, TheCacheComesFirstAndTheAccountBackupAddsWhatItLacks) {
         };
     });
     EXPECT_EQ(start.host->phase(), SessionPhase::waitingForPeer);
-    EXPECT_EQ(idsOf(start.host->ownEntries()), (QStringList{"a", "b", "account-y", ""}));
+    EXPECT_EQ(idsOf(start.host->contacts().ownEntries()), (QStringList{"a", "b", "account-y", ""}));
     // Each number once, owned by the first contact that has it.
-    EXPECT_EQ(start.host->ownDigestList().size(), 4);
-    EXPECT_EQ(start.host->contactFor(QStringLiteral("555 000 0002"))->name, QStringLiteral("Ben"));
-    EXPECT_EQ(start.host->contactFor(QStringLiteral("(555) 000-0004"))->name, QStringLiteral("Dee"));
-    EXPECT_FALSE(start.host->contactFor(QStringLiteral("+15559999999")));
-    EXPECT_FALSE(start.host->contactFor(QStringLiteral("12")));
+    EXPECT_EQ(start.host->contacts().ownDigestList().size(), 4);
+    EXPECT_EQ(start.host->contacts().contactFor(QStringLiteral("555 000 0002"))->name, QStringLiteral("Ben"));
+    EXPECT_EQ(start.host->contacts().contactFor(QStringLiteral("(555) 000-0004"))->name, QStringLiteral("Dee"));
+    EXPECT_FALSE(start.host->contacts().contactFor(QStringLiteral("+15559999999")));
+    EXPECT_FALSE(start.host->contacts().contactFor(QStringLiteral("12")));
     const ContactHasher hasher(ContactHasher::decodeSalt(start.host->code()->salt));
-    EXPECT_EQ(start.host->nameForDigest(hasher.digest(QStringLiteral("+15550000003"))), QStringLiteral("Cy"));
-    EXPECT_FALSE(start.host->nameForDigest(hasher.digest(QStringLiteral("+15559999999"))));
+    EXPECT_EQ(start.host->contacts().nameForDigest(hasher.digest(QStringLiteral("+15550000003"))), QStringLiteral("Cy"));
+    EXPECT_FALSE(start.host->contacts().nameForDigest(hasher.digest(QStringLiteral("+15559999999"))));
 }
 
 TEST(SessionContacts, AFailingAccountHookIsOneDebugLine) {
@@ -108,7 +108,7 @@ TEST(SessionContacts, AFailingAccountHookIsOneDebugLine) {
         setup.accountContacts = [] { return failEntries(); };
     });
     EXPECT_EQ(start.host->phase(), SessionPhase::waitingForPeer);
-    EXPECT_EQ(idsOf(start.host->ownEntries()), (QStringList{"a"}));
+    EXPECT_EQ(idsOf(start.host->contacts().ownEntries()), (QStringList{"a"}));
     EXPECT_TRUE(lines.contains(QStringLiteral("account contacts: backup list failed")));
 }
 
@@ -117,8 +117,8 @@ TEST(SessionContacts, WithoutACacheTheFileHookGivesTheContacts) {
         setup.contactsFile = vcfSource(vcard({{"Ana", "+15550000001"}, {"Ben", "5550000002"}}));
     });
     EXPECT_EQ(start.host->phase(), SessionPhase::waitingForPeer);
-    EXPECT_EQ(start.host->ownEntries().size(), 2);
-    EXPECT_EQ(start.host->contactFor(QStringLiteral("+15550000002"))->name, QStringLiteral("Ben"));
+    EXPECT_EQ(start.host->contacts().ownEntries().size(), 2);
+    EXPECT_EQ(start.host->contacts().contactFor(QStringLiteral("+15550000002"))->name, QStringLiteral("Ben"));
 }
 
 struct FailingStart {
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SessionContacts, TheFirstResultComesOnceOrEndsWithTheSessionsSentence) {
     {
         InMemorySession session;
-        auto first = watch(session.host->firstResult());
+        auto first = watch(session.host->contacts().firstResult());
         session.settle();
         EXPECT_FALSE(first->done);
         session.join(QStringLiteral("Ana"), QStringLiteral("ana-device"));
@@ -181,19 +181,19 @@ TEST(SessionContacts, TheFirstResultComesOnceOrEndsWithTheSessionsSentence) {
         ASSERT_TRUE(first->value) << testing_support::sentenceOf(first->error).toStdString();
         EXPECT_EQ(first->value->mutual.size(), 1);
         // A later waiter gets the first result at once.
-        auto later = watch(session.host->firstResult());
+        auto later = watch(session.host->contacts().firstResult());
         EXPECT_TRUE(later->done && later->value);
     }
     {
         Start failed([](SessionControllerSetup& setup, std::unique_ptr<ContactsCache>&) { setup.contactsFile = pickNothing; });
-        auto failing = watch(failed.host->firstResult());
+        auto failing = watch(failed.host->contacts().firstResult());
         ASSERT_TRUE(failing->done);
         EXPECT_EQ(testing_support::sentenceOf(failing->error), ContactsUnavailable::pickAFile);
     }
     Start waiting([](SessionControllerSetup& setup, std::unique_ptr<ContactsCache>&) {
         setup.contactsFile = vcfSource(InMemorySession::defaultCard);
     });
-    auto closed = watch(waiting.host->firstResult());
+    auto closed = watch(waiting.host->contacts().firstResult());
     waiting.host->dispose();
     ASSERT_TRUE(closed->done);
     EXPECT_EQ(testing_support::sentenceOf(closed->error), SessionController::closedSentence);
@@ -244,33 +244,33 @@ TEST(SessionContacts, AFileAddedMidSessionResendsTheDigestAndAddsOnlyNewContacts
     const ContactHasher hasher(ContactHasher::decodeSalt(session.host->code()->salt));
     guest.link->send(WireMessage::digest({hasher.digest("+15550000001"), hasher.digest("+15550000002")}, "p1"));
     session.settle();
-    ASSERT_EQ(session.host->result()->mutualCount(), 1);
+    ASSERT_EQ(session.host->contacts().result()->mutualCount(), 1);
     ASSERT_EQ(framesOf(guest, WireType::digest).size(), 1);
     ASSERT_EQ(framesOf(guest, WireType::labels).size(), 1);
 
     PickedFile picked;
     picked.text = vcard({{"Ben", "+15550000002"}, {"Ana twin", "+15550000001"}});
-    auto adding = watch(session.host->useVcfFile());
+    auto adding = watch(session.host->contacts().useVcfFile());
     ASSERT_TRUE(waitOnEvents([&] { return adding->done; }, 10s));
     session.settle();
     EXPECT_EQ(adding->value, std::optional<std::optional<int>>(2));
-    EXPECT_EQ(idsOf(session.host->ownEntries()), (QStringList{"vcf0", "file1-vcf0"}));
-    EXPECT_EQ(session.host->result()->mutualCount(), 2);
+    EXPECT_EQ(idsOf(session.host->contacts().ownEntries()), (QStringList{"vcf0", "file1-vcf0"}));
+    EXPECT_EQ(session.host->contacts().result()->mutualCount(), 2);
     ASSERT_EQ(framesOf(guest, WireType::digest).size(), 2);
-    EXPECT_EQ(framesOf(guest, WireType::digest).last().hashes(), session.host->ownDigestList());
+    EXPECT_EQ(framesOf(guest, WireType::digest).last().hashes(), session.host->contacts().ownDigestList());
     EXPECT_EQ(framesOf(guest, WireType::labels).size(), 2);
 
-    auto again = watch(session.host->useVcfFile());
+    auto again = watch(session.host->contacts().useVcfFile());
     ASSERT_TRUE(waitOnEvents([&] { return again->done; }, 10s));
     session.settle();
-    EXPECT_EQ(idsOf(session.host->ownEntries()).size(), 2);
+    EXPECT_EQ(idsOf(session.host->contacts().ownEntries()).size(), 2);
     EXPECT_EQ(framesOf(guest, WireType::digest).size(), 3);
 
     picked.text = vcard({{"Nobody", "12"}});
-    auto empty = watch(session.host->useVcfFile());
+    auto empty = watch(session.host->contacts().useVcfFile());
     ASSERT_TRUE(waitOnEvents([&] { return empty->done; }, 10s));
     EXPECT_EQ(testing_support::sentenceOf(empty->error), ContactsUnavailable::noNumbersInFile);
-    EXPECT_EQ(idsOf(session.host->ownEntries()).size(), 2);
+    EXPECT_EQ(idsOf(session.host->contacts().ownEntries()).size(), 2);
     EXPECT_EQ(session.host->phase(), SessionPhase::live);
 }
 
@@ -283,15 +283,15 @@ TEST(SessionContacts, DigestFramesOfOneTurnMakeOneComparison) {
     const ContactHasher hasher(ContactHasher::decodeSalt(session.host->code()->salt));
     ivy.link->send(WireMessage::digest({hasher.digest("+15550000001")}, "p2"));
     session.settle();
-    ASSERT_EQ(session.host->result()->mutualCount(), 1);
+    ASSERT_EQ(session.host->contacts().result()->mutualCount(), 1);
 
-    const int before = session.host->comparisons();
+    const int before = session.host->contacts().comparisons();
     for (int i = 0; i < 19; ++i) gus.link->send(WireMessage::digest({hasher.digest("+15550000009")}, "p1"));
     gus.link->send(WireMessage::digest({hasher.digest("+15550000002")}, "p1"));
     session.settle();
-    EXPECT_EQ(session.host->comparisons(), before + 1);
+    EXPECT_EQ(session.host->contacts().comparisons(), before + 1);
     QStringList names;
-    for (const MutualContact& contact : session.host->result()->mutual) names.append(contact.entry.name);
+    for (const MutualContact& contact : session.host->contacts().result()->mutual) names.append(contact.entry.name);
     EXPECT_EQ(names, (QStringList{"Ana", "Ben"}));
 }
 

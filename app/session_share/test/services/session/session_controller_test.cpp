@@ -255,19 +255,19 @@ TEST(SessionController, GuestTakesWhatTheHostTellsOrPassesOn) {
     script.hub->send(WireMessage::digest({zed}, QStringLiteral("hub")));
     script.settle();
     EXPECT_EQ(seatsOf(ana.participants()), (QStringList{"hub Hosty", "p7 Someone"}));
-    ASSERT_TRUE(ana.result());
+    ASSERT_TRUE(ana.contacts().result());
     EXPECT_EQ(ana.phase(), SessionPhase::live);
-    EXPECT_EQ(ana.result()->sharedPhrase(), QStringLiteral("you share with Hosty or Someone"));
-    EXPECT_EQ(ana.result()->mutual[0].peers, (QList<int>{0, 1}));
+    EXPECT_EQ(ana.contacts().result()->sharedPhrase(), QStringLiteral("you share with Hosty or Someone"));
+    EXPECT_EQ(ana.contacts().result()->mutual[0].peers, (QList<int>{0, 1}));
 
     script.hub->send(WireMessage::member(MemberInfo{.id = QStringLiteral("p2"), .name = QStringLiteral("Mo")}));
     script.hub->send(WireMessage::leave(QStringLiteral("p7")));
     script.settle();
     EXPECT_EQ(seatsOf(ana.participants(), true), (QStringList{"hub Hosty", "p2 Mo"}));
     EXPECT_EQ(ana.detailText(), QStringLiteral("Someone left"));
-    EXPECT_EQ(ana.result()->peerNames(), QStringLiteral("Hosty"));
+    EXPECT_EQ(ana.contacts().result()->peerNames(), QStringLiteral("Hosty"));
 
-    const WireMessage offer = ana.friendWire(QStringLiteral("p2"), false);
+    const WireMessage offer = ana.friendships().friendWire(QStringLiteral("p2"), false);
     EXPECT_EQ(offer.type, WireType::friendOffer);
     EXPECT_EQ(offer.from(), QStringLiteral("p1"));
     EXPECT_EQ(offer.to(), QStringLiteral("p2"));
@@ -275,7 +275,7 @@ TEST(SessionController, GuestTakesWhatTheHostTellsOrPassesOn) {
     EXPECT_EQ(offer.deviceKey(), QStringLiteral("device:"));
     EXPECT_FALSE(offer.has("number"));
     EXPECT_FALSE(offer.has("userId"));
-    EXPECT_EQ(ana.friendWire(QStringLiteral("hub"), true).type, WireType::friendAccept);
+    EXPECT_EQ(ana.friendships().friendWire(QStringLiteral("hub"), true).type, WireType::friendAccept);
 }
 
 TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
@@ -302,14 +302,14 @@ TEST(SessionController, GuestWhoseHostGoesQuietEndsWithItsEndText) {
 TEST(SessionController, TheResultEmptiesWhenTheOnlyGuestLeaves) {
     InMemorySession session;
     session.join(QStringLiteral("Ana"), QStringLiteral("dev-a"));
-    ASSERT_TRUE(session.host->result());
-    EXPECT_EQ(session.host->result()->mutualCount(), 1);  // both hold Zed
-    EXPECT_EQ(session.host->result()->peerNames(), QStringLiteral("Ana"));
+    ASSERT_TRUE(session.host->contacts().result());
+    EXPECT_EQ(session.host->contacts().result()->mutualCount(), 1);  // both hold Zed
+    EXPECT_EQ(session.host->contacts().result()->peerNames(), QStringLiteral("Ana"));
 
     session.guests[0]->dispose();
     session.settle();
     EXPECT_EQ(session.host->phase(), SessionPhase::live);
-    EXPECT_EQ(session.host->result(), MatchResult::empty());
+    EXPECT_EQ(session.host->contacts().result(), MatchResult::empty());
     EXPECT_EQ(session.host->detailText(), QStringLiteral("Ana left"));
 }
 

@@ -91,9 +91,9 @@ TEST(SessionFriends, TwoSignedInMembersOfferAcceptKeepAndConfirmEachOtherOnce) {
     EXPECT_EQ(friendly.kept("Bo"), QStringList{"device:host-device|7|friend,onServer"});
     EXPECT_EQ(friendly.confirmed.value("Hosty"), QList<qint64>{guestId});
     EXPECT_EQ(friendly.confirmed.value("Bo"), QList<qint64>{hostId});
-    EXPECT_TRUE(friendly.host().isFriend(friendly.host().participants().first()));
-    EXPECT_TRUE(bo.isFriend(bo.participants().first()));
-    EXPECT_EQ(friendly.host().pendingConfirmations(), 0);
+    EXPECT_TRUE(friendly.host().friendships().isFriend(friendly.host().participants().first()));
+    EXPECT_TRUE(bo.friendships().isFriend(bo.participants().first()));
+    EXPECT_EQ(friendly.host().friendships().pendingConfirmations(), 0);
 }
 
 // A device that restarted gives the same device id: the host seats it where it sat and keeps
@@ -156,7 +156,7 @@ TEST_P(SessionFriendsIgnored, NothingIsKeptNorAsked) {
     EXPECT_EQ(friendly.kept("Hosty"), GetParam().kept);
     EXPECT_EQ(friendly.confirmed.value("Hosty"), QList<qint64>{});
     EXPECT_EQ(countOf(hand, WireType::friendAccept), GetParam().acceptsSent);
-    EXPECT_FALSE(friendly.host().friendReply());
+    EXPECT_FALSE(friendly.host().friendships().friendReply());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](HandGuest& hand, Friendly& friendly) {
                     hand.link->send(offerFrame(true, guestId, QString()));
                     friendly.session.settle();
-                    EXPECT_FALSE(friendly.host().isFriend(friendly.host().participants().first()));
+                    EXPECT_FALSE(friendly.host().friendships().isFriend(friendly.host().participants().first()));
                 },
                 0},
         Ignored{"AnAcceptedReplyNobodyAskedFor", hostId,
@@ -208,38 +208,38 @@ TEST(SessionFriends, AWrittenRequestNeedsWordsAndAnAccountAndItsYesMakesFriendsO
         return Participant{};
     };
 
-    EXPECT_FALSE(bo.sendFriendRequest(QStringLiteral("   "), std::nullopt, seatNamed(bo, "Cy")));
-    EXPECT_FALSE(cy.sendFriendRequest(QStringLiteral("hi"), std::nullopt, seatNamed(cy, "Bo"))) << "no account";
-    EXPECT_EQ(cy.whyNoFriendRequests(), SessionController::noFriendRequestsSentence);
-    EXPECT_EQ(bo.whyNoFriendRequests(), std::nullopt);
+    EXPECT_FALSE(bo.friendships().sendFriendRequest(QStringLiteral("   "), std::nullopt, seatNamed(bo, "Cy")));
+    EXPECT_FALSE(cy.friendships().sendFriendRequest(QStringLiteral("hi"), std::nullopt, seatNamed(cy, "Bo"))) << "no account";
+    EXPECT_EQ(cy.friendships().whyNoFriendRequests(), SessionFriendships::noFriendRequestsSentence);
+    EXPECT_EQ(bo.friendships().whyNoFriendRequests(), std::nullopt);
 
-    ASSERT_TRUE(bo.sendFriendRequest(QStringLiteral("  Met at the party  "), QByteArray("picture"), seatNamed(bo, "Cy")));
+    ASSERT_TRUE(bo.friendships().sendFriendRequest(QStringLiteral("  Met at the party  "), QByteArray("picture"), seatNamed(bo, "Cy")));
     friendly.session.settle();
-    ASSERT_TRUE(cy.friendRequest());
-    EXPECT_EQ(cy.friendRequest()->name, "Bo");
-    EXPECT_EQ(cy.friendRequest()->text, "Met at the party");
-    EXPECT_EQ(cy.friendRequest()->photo, QByteArray("picture"));
-    EXPECT_EQ(cy.friendRequest()->key(), "device:bo-device");
-    EXPECT_EQ(cy.whyNotOnServer(*cy.friendRequest()),
+    ASSERT_TRUE(cy.friendships().friendRequest());
+    EXPECT_EQ(cy.friendships().friendRequest()->name, "Bo");
+    EXPECT_EQ(cy.friendships().friendRequest()->text, "Met at the party");
+    EXPECT_EQ(cy.friendships().friendRequest()->photo, QByteArray("picture"));
+    EXPECT_EQ(cy.friendships().friendRequest()->key(), "device:bo-device");
+    EXPECT_EQ(cy.friendships().whyNotOnServer(*cy.friendships().friendRequest()),
               "This device isn't logged in, so the friendship is kept on this device only until you log in.");
-    cy.answerFriendRequest(true);
+    cy.friendships().answerFriendRequest(true);
     friendly.session.settle();
-    EXPECT_FALSE(cy.friendRequest());
+    EXPECT_FALSE(cy.friendships().friendRequest());
     EXPECT_EQ(friendly.kept("Cy"), QStringList{"device:bo-device|9|friend"});
-    ASSERT_TRUE(bo.friendReply());
-    EXPECT_TRUE(bo.friendReply()->accepted);
-    EXPECT_EQ(bo.friendReply()->name, "Cy");
+    ASSERT_TRUE(bo.friendships().friendReply());
+    EXPECT_TRUE(bo.friendships().friendReply()->accepted);
+    EXPECT_EQ(bo.friendships().friendReply()->name, "Cy");
     EXPECT_EQ(friendly.kept("Bo"), (QStringList{"device:host-device|7|friend,onServer", "device:cy-device|0|friend"}));
     EXPECT_EQ(friendly.confirmed.value("Bo"), QList<qint64>{hostId}) << "Cy has no account to confirm";
-    bo.clearFriendReply();
-    EXPECT_FALSE(bo.friendReply());
+    bo.friendships().clearFriendReply();
+    EXPECT_FALSE(bo.friendships().friendReply());
 }
 
 TEST(SessionFriends, OnlyOneReplyToARequestIsActedOn) {
     Friendly friendly({{"Hosty", hostId}});
     HandGuest& hand = friendly.session.handGuest(QStringLiteral("Hand"), QStringLiteral("hand"), false, 0);
     const Participant guest = friendly.host().participants().first();
-    ASSERT_TRUE(friendly.host().sendFriendRequest(QStringLiteral("hi"), std::nullopt, guest));
+    ASSERT_TRUE(friendly.host().friendships().sendFriendRequest(QStringLiteral("hi"), std::nullopt, guest));
     friendly.session.settle();
     ASSERT_EQ(countOf(hand, WireType::friendRequest), 1);
     EXPECT_EQ(hand.framesOf(WireType::friendRequest).first().photo(), QString()) << "no picture, no key";
@@ -268,7 +268,7 @@ TEST(SessionFriends, WhyAFriendshipStaysOnThisDevice) {
                  {0, fromAccount, notMine}};
     for (const auto& one : cases) {
         Friendly friendly({{"Hosty", one.own}});
-        EXPECT_EQ(friendly.host().whyNotOnServer(one.request), one.why) << one.own << " " << one.request.userId;
+        EXPECT_EQ(friendly.host().friendships().whyNotOnServer(one.request), one.why) << one.own << " " << one.request.userId;
     }
 }
 
@@ -286,20 +286,20 @@ TEST(SessionFriends, ARequestFromAPeerIsBoundedAndABrokenPictureLeftOut) {
         {"a picture", "hi", QString::fromLatin1(QByteArray("abc").toBase64()), 2, QByteArray("abc")},
         {"not Base64", "hi", "%%%not base64%%%", 2, std::nullopt},
         {"a picture past the limit",
-         "hi", QString::fromLatin1(QByteArray(SessionController::friendPhotoLimit + 1, 'x').toBase64()), 2, std::nullopt},
-        {"a long text", QString(600, u'a'), {}, SessionController::friendTextLimit, std::nullopt},
+         "hi", QString::fromLatin1(QByteArray(SessionFriendships::friendPhotoLimit + 1, 'x').toBase64()), 2, std::nullopt},
+        {"a long text", QString(600, u'a'), {}, SessionFriendships::friendTextLimit, std::nullopt},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
         hand.link->send(WireMessage::friendRequest(QString(), QStringLiteral("hub"), QString(), one.text, one.photo,
                                                    QString(), QStringLiteral("device:hand"), guestId));
         friendly.session.settle();
-        ASSERT_TRUE(friendly.host().friendRequest());
-        EXPECT_EQ(friendly.host().friendRequest()->name, "Hand");
-        EXPECT_EQ(friendly.host().friendRequest()->text.size(), one.textSize);
-        EXPECT_EQ(friendly.host().friendRequest()->photo, one.shown);
+        ASSERT_TRUE(friendly.host().friendships().friendRequest());
+        EXPECT_EQ(friendly.host().friendships().friendRequest()->name, "Hand");
+        EXPECT_EQ(friendly.host().friendships().friendRequest()->text.size(), one.textSize);
+        EXPECT_EQ(friendly.host().friendships().friendRequest()->photo, one.shown);
     }
-    friendly.host().answerFriendRequest(false);
+    friendly.host().friendships().answerFriendRequest(false);
     friendly.session.settle();
     ASSERT_EQ(countOf(hand, WireType::friendReply), 1);
     EXPECT_FALSE(hand.framesOf(WireType::friendReply).first().accepted());
@@ -325,7 +325,7 @@ TEST(SessionFriends, AParticipantGoesByTheLearnedIdElseTheAnnouncedOne) {
         if (one.offered) hand.link->send(offerFrame(false, *one.offered));
         friendly.session.settle();
         ASSERT_EQ(friendly.host().participants().size(), 1);
-        EXPECT_EQ(friendly.host().userIdOf(friendly.host().participants().first()), one.expected);
+        EXPECT_EQ(friendly.host().friendships().userIdOf(friendly.host().participants().first()), one.expected);
     }
 }
 
@@ -335,13 +335,13 @@ TEST(SessionFriends, UnfriendingEndsItOnTheServiceAndLaterOffersMakeNoFriend) {
     hand.link->send(offerFrame(true, guestId));
     friendly.session.settle();
     const Participant guest = friendly.host().participants().first();
-    ASSERT_TRUE(friendly.host().isFriend(guest));
+    ASSERT_TRUE(friendly.host().friendships().isFriend(guest));
 
-    auto ending = watch(friendly.host().unfriend(guest));
+    auto ending = watch(friendly.host().friendships().unfriend(guest));
     friendly.session.settle();
     ASSERT_TRUE(ending->done);
     EXPECT_EQ(friendly.removed.value("Hosty"), QList<qint64>{guestId});
-    EXPECT_FALSE(friendly.host().isFriend(guest));
+    EXPECT_FALSE(friendly.host().friendships().isFriend(guest));
     EXPECT_EQ(friendly.kept("Hosty"), QStringList{"device:hand|9|unfriended"});
 
     hand.link->send(offerFrame(false, guestId));

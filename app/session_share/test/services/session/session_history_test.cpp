@@ -71,8 +71,8 @@ TEST(SessionHistory, OnlyThoseWhoAllowedItWithAnotherAccountAreRecordedOnce) {
     recording.guest("Ben", false, 8);
     recording.guest("Cy", true, 0);
     recording.guest("Selfie", true, ownUserId);
-    ASSERT_TRUE(recording.session.host->hasResult());
-    ASSERT_EQ(recording.session.host->result()->mutualCount(), 1);
+    ASSERT_TRUE(recording.session.host->contacts().hasResult());
+    ASSERT_EQ(recording.session.host->contacts().result()->mutualCount(), 1);
     EXPECT_EQ(whoHad(recording.entries(), zed), (QList<std::pair<QString, qint64>>{{"Ana", 7}}));
     const int writes = int(recording.written.count());
     EXPECT_EQ(writes, 1);
@@ -102,7 +102,7 @@ TEST(SessionHistory, SharedContactsAreListedAndRecordedUnderTheSameRules) {
     recording.session.settle();
 
     QStringList listed;
-    for (const SharedContact& contact : recording.session.host->receivedContacts())
+    for (const SharedContact& contact : recording.session.host->sharedContacts().receivedContacts())
         listed.append(contact.senderName + u'/' + QString::number(contact.senderSeat) + u'/' + contact.name + u'/' +
                       contact.number);
     EXPECT_EQ(listed, (QStringList{"Ana/1/Kim/+1 (555) 000-0009", "Ana/1/Lou/12", "Ben/2/Max/+15550000011",
@@ -120,14 +120,14 @@ TEST(SessionHistory, ASharedContactReachesOnlyThoseChosen) {
     QList<Participant> chosen;
     for (const Participant& one : ana.participants())
         if (one.name != QStringLiteral("Cy")) chosen.append(one);
-    ana.shareContact(QStringLiteral("Kim "), QStringLiteral(" 555 000 0009"), chosen);
-    ana.shareContact(QStringLiteral(" "), QString(), chosen);
+    ana.sharedContacts().shareContact(QStringLiteral("Kim "), QStringLiteral(" 555 000 0009"), chosen);
+    ana.sharedContacts().shareContact(QStringLiteral(" "), QString(), chosen);
     session.settle();
     const QList<SharedContact> expected{
         {.senderName = "Ana", .senderSeat = 1, .name = "Kim", .number = "555 000 0009"}};
-    EXPECT_EQ(ben.receivedContacts(), expected);
-    EXPECT_EQ(session.host->receivedContacts(), expected);
-    EXPECT_TRUE(cy.receivedContacts().isEmpty());
+    EXPECT_EQ(ben.sharedContacts().receivedContacts(), expected);
+    EXPECT_EQ(session.host->sharedContacts().receivedContacts(), expected);
+    EXPECT_TRUE(cy.sharedContacts().receivedContacts().isEmpty());
 }
 
 TEST(SessionHistory, AParticipantsCardNumberIsRememberedAmongThePeopleMet) {

@@ -22,20 +22,20 @@ struct Pokes {
         for (const Participant& peer : from.participants())
             if (peer.name == to) target = peer;
         ASSERT_EQ(target.has_value(), !to.isEmpty());
-        from.sendMessage(text, target ? &*target : nullptr);
+        from.pokes().sendMessage(text, target ? &*target : nullptr);
         session.settle();
     }
     void toBen(const QString& text) { poke(ana, text, QStringLiteral("Ben")); }
 };
 
 QString shown(const SessionController& controller) {
-    const auto& message = controller.message();
+    const auto& message = controller.pokes().message();
     return message ? message->heading() + QStringLiteral(": ") + message->text : QString();
 }
 
 QStringList queued(const SessionController& controller) {
     QStringList texts;
-    for (const ChatMessage& message : controller.messageQueue()) texts.append(message.name + u'/' + message.text);
+    for (const ChatMessage& message : controller.pokes().messageQueue()) texts.append(message.name + u'/' + message.text);
     return texts;
 }
 
@@ -55,7 +55,7 @@ TEST_P(SessionPokes, ShowQueueAndTakeBack) {
     pokes.session.settle();
     EXPECT_EQ(shown(pokes.ben), GetParam().shownAtBen);
     EXPECT_EQ(queued(pokes.ben), GetParam().queuedAtBen);
-    const auto& notice = pokes.ana.queuedNotice();
+    const auto& notice = pokes.ana.pokes().queuedNotice();
     EXPECT_EQ(notice ? notice->sentence() : QString(), GetParam().noticeAtAna);
 }
 
@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                      p.toBen("hi");
                      p.toBen("there");
                      p.toBen("again");
-                     EXPECT_EQ(p.ana.queuedNotice()->waiting, 3);
-                     p.ana.dropQueuedMessage();
+                     EXPECT_EQ(p.ana.pokes().queuedNotice()->waiting, 3);
+                     p.ana.pokes().dropQueuedMessage();
                  },
                  "Poke from Ana: hi", {"Ana/there"}, ""},
         PokeCase{"OnlyTheSendersOwnAreCountedAndTakenBack",
@@ -82,29 +82,29 @@ INSTANTIATE_TEST_SUITE_P(
                      p.poke(*p.session.host, "from the host", "Ben");
                      p.toBen("hi");
                      p.poke(*p.session.host, "more", "Ben");
-                     p.ana.dropQueuedMessage();
+                     p.ana.pokes().dropQueuedMessage();
                  },
                  "Poke from Hosty: from the host", {"Hosty/more"}, ""},
         PokeCase{"ClosingWithAnEmptyQueueShowsNothing",
                  [](Pokes& p) {
                      p.toBen("hi");
-                     p.ben.clearMessage();
-                     p.ben.clearMessage();
+                     p.ben.pokes().clearMessage();
+                     p.ben.pokes().clearMessage();
                  },
                  "", {}, ""},
         PokeCase{"ClosingShowsTheNextAndTheNoticeStaysUntilClosed",
                  [](Pokes& p) {
                      p.toBen("hi");
                      p.toBen("there");
-                     p.ben.clearMessage();
+                     p.ben.pokes().clearMessage();
                  },
                  "Poke from Ana: there", {}, "Ben has not opened your last 2 messages."},
         PokeCase{"ClosingTheNoticeSendsNothingBack",
                  [](Pokes& p) {
                      p.toBen("hi");
                      p.toBen("there");
-                     p.ana.clearQueuedNotice();
-                     p.ana.dropQueuedMessage();
+                     p.ana.pokes().clearQueuedNotice();
+                     p.ana.pokes().dropQueuedMessage();
                  },
                  "Poke from Ana: hi", {"Ana/there"}, ""},
         PokeCase{"ToEveryoneReachesTheHostAndTheOtherGuest",

@@ -29,37 +29,37 @@ struct Stories {
         return {};
     }
     void askAll() {
-        session.host->askEveryone(digest(), {seatOf("Ana"), seatOf("Ben"), seatOf("Cy")}, StoryPrompt::howYouMet);
+        session.host->story().askEveryone(digest(), {seatOf("Ana"), seatOf("Ben"), seatOf("Cy")}, StoryPrompt::howYouMet);
         session.settle();
     }
     void answer(SessionController& guest, bool yes) {
-        guest.respondToRequest(yes);
+        guest.story().respondToRequest(yes);
         session.settle();
     }
     bool anyAnnouncement() const {
-        return session.host->announcement() || ana.announcement() || ben.announcement() || cy.announcement();
+        return session.host->story().announcement() || ana.story().announcement() || ben.story().announcement() || cy.story().announcement();
     }
 };
 
 TEST(SessionStories, ARoundAnnouncesOnlyOnceEveryoneAnswered) {
     Stories stories;
     stories.askAll();
-    ASSERT_TRUE(stories.ben.storyRequest());
-    EXPECT_EQ(*stories.ben.storyRequest(),
+    ASSERT_TRUE(stories.ben.story().storyRequest());
+    EXPECT_EQ(*stories.ben.story().storyRequest(),
               (StoryRequest{.asker = "Hosty", .subject = "Zed", .digest = stories.digest(), .prompt = StoryPrompt::howYouMet}));
 
     stories.answer(stories.ana, true);
     stories.answer(stories.ben, false);
-    EXPECT_FALSE(stories.ben.storyRequest());
+    EXPECT_FALSE(stories.ben.story().storyRequest());
     EXPECT_FALSE(stories.anyAnnouncement());
 
     stories.answer(stories.cy, false);
     ASSERT_TRUE(stories.anyAnnouncement());
-    EXPECT_EQ(stories.ana.announcement()->sentence(), QStringLiteral("You\u2019re on: tell us how they met Zed."));
-    EXPECT_EQ(stories.ben.announcement()->sentence(), QStringLiteral("Ana is about to tell us how they met Zed."));
-    EXPECT_EQ(stories.session.host->announcement()->tellers, (QStringList{"Ana"}));
-    stories.ben.clearAnnouncement();
-    EXPECT_FALSE(stories.ben.announcement());
+    EXPECT_EQ(stories.ana.story().announcement()->sentence(), QStringLiteral("You\u2019re on: tell us how they met Zed."));
+    EXPECT_EQ(stories.ben.story().announcement()->sentence(), QStringLiteral("Ana is about to tell us how they met Zed."));
+    EXPECT_EQ(stories.session.host->story().announcement()->tellers, (QStringList{"Ana"}));
+    stories.ben.story().clearAnnouncement();
+    EXPECT_FALSE(stories.ben.story().announcement());
 }
 
 TEST(SessionStories, WhenEveryoneRefusesTheHostIsTold) {
@@ -72,17 +72,17 @@ TEST(SessionStories, WhenEveryoneRefusesTheHostIsTold) {
 
 TEST(SessionStories, AnAnswerOutsideARoundStandsAlone) {
     Stories stories;
-    stories.session.host->askToTell(stories.digest(), stories.seatOf("Ben"), StoryPrompt::tellStory);
+    stories.session.host->story().askToTell(stories.digest(), stories.seatOf("Ben"), StoryPrompt::tellStory);
     stories.session.settle();
-    EXPECT_FALSE(stories.ana.storyRequest());
+    EXPECT_FALSE(stories.ana.story().storyRequest());
     stories.answer(stories.ben, false);
     EXPECT_EQ(stories.session.host->detailText(), QStringLiteral("Ben passed on that one"));
 
-    stories.session.host->askToTell(stories.digest(), stories.seatOf("Ben"), StoryPrompt::tellStory);
+    stories.session.host->story().askToTell(stories.digest(), stories.seatOf("Ben"), StoryPrompt::tellStory);
     stories.session.settle();
     stories.answer(stories.ben, true);
-    EXPECT_EQ(stories.cy.announcement()->sentence(), QStringLiteral("Ben is about to tell a story about Zed."));
-    EXPECT_TRUE(stories.ben.announcement()->mine);
+    EXPECT_EQ(stories.cy.story().announcement()->sentence(), QStringLiteral("Ben is about to tell a story about Zed."));
+    EXPECT_TRUE(stories.ben.story().announcement()->mine);
 }
 
 TEST(SessionStories, AnnouncementSentences) {

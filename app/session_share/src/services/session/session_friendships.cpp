@@ -1,6 +1,4 @@
-// The friendships a session makes: the offers two signed-in members exchange when they meet,
-// the requests a member writes, and what this device keeps of them and tells the service.
-#include "session_share/src/services/session/session_controller.h"
+#include "session_share/src/services/session/session_friendships.h"
 
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -16,19 +14,19 @@ namespace {
 const QString deviceKeyPrefix = QStringLiteral("device:");
 
 // Base64 of more bytes than a request picture may have.
-constexpr qsizetype photoTextLimit = (SessionController::friendPhotoLimit + 2) / 3 * 4;
+constexpr qsizetype photoTextLimit = (SessionFriendships::friendPhotoLimit + 2) / 3 * 4;
 
 // A friend frame's key: the number it gives, else its device key.
-QString keyOf(const WireMessage& frame) {
-    const QString number = frame.number();
-    return number.isEmpty() ? frame.deviceKey() : number;
+template <class Frame>
+QString keyOf(const Frame& frame) {
+    return frame.number.isEmpty() ? frame.deviceKey : frame.number;
 }
 
 std::optional<QByteArray> photoOf(const QString& text) {
     if (text.isEmpty() || text.size() > photoTextLimit) return std::nullopt;
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > SessionController::friendPhotoLimit)
+    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > SessionFriendships::friendPhotoLimit)
         return std::nullopt;
     return decoded.decoded;
 }
@@ -53,38 +51,50 @@ QCoro::Task<> keepFriend(QPointer<TrustedContacts> trusted, TrustedContact recor
 
 }  // namespace
 
-void SessionController::offerFriendship(const QString& seat) {
-    if (closed_ || ownUserId() < 1 || seat.isEmpty() || offered_.contains(seat)) return;
-    offered_.insert(seat);
-    tell(seat, friendWire(seat, false));
+SessionFriendships::SessionFriendships(SessionRoom& room, const QObject* owner, Setup setup)
+    : room_(room), owner_(owner), setup_(std::move(setup)) {}
+
+SessionFrame::FriendOffer SessionFriendships::offerTo(const QString& to, bool accept) const {
+    return {.accept = accept,
+            .from = room_.ownSeatId(),
+            .to = to,
+            .name = setup_.name,
+            .deviceKey = deviceKeyPrefix + setup_.deviceId,
+            .userId = ownUserId()};
 }
 
-QString SessionController::friendName(const WireMessage& frame, const QString& sender, const QString& unknown) const {
-    const QString own = frame.name().trimmed().left(nameLimit);
+void SessionFriendships::offerFriendship(const QString& seat) {
+    if (room_.isClosed() || ownUserId() < 1 || seat.isEmpty() || offered_.contains(seat)) return;
+    offered_.insert(seat);
+    room_.tell(seat, offerTo(seat, false));
+}
+
+QString SessionFriendships::friendName(const QString& name, const QString& sender, const QString& unknown) const {
+    const QString own = name.trimmed().left(SessionRoom::nameLimit);
     if (!own.isEmpty()) return own;
-    if (const Participant* peer = seating_.find(sender); peer && !peer->name.isEmpty()) return peer->name;
+    if (const Participant* peer = room_.seats().find(sender); peer && !peer->name.isEmpty()) return peer->name;
     return unknown;
 }
 
-void SessionController::takeFriendOffer(const WireMessage& frame, const QString& sender) {
+void SessionFriendships::take(const SessionFrame::FriendOffer& frame, const QString& sender) {
     const QString key = keyOf(frame);
     if (key.isEmpty()) return;
-    const qint64 userId = frame.userId();
+    const qint64 userId = frame.userId;
     learnedKeys_.insert(sender, LearnedKey{key, userId});
     const bool unfriended = setup_.trusted && setup_.trusted->wasUnfriended(userId, key);
     if (ownUserId() > 0 && !unfriended) {
-        if (frame.type == WireType::friendOffer) {
-            tell(sender, friendWire(sender, true));
+        if (!frame.accept) {
+            room_.tell(sender, offerTo(sender, true));
             offerFriendship(sender);
         } else if (offered_.contains(sender)) {
             // An acceptance counts only as the answer to this device's own offer.
-            befriend(key, friendName(frame, sender, QStringLiteral("Someone")), userId);
+            befriend(key, friendName(frame.name, sender, QStringLiteral("Someone")), userId);
         }
     }
-    emit changed();
+    room_.redraw();
 }
 
-void SessionController::befriend(const QString& key, const QString& name, qint64 userId) {
+void SessionFriendships::befriend(const QString& key, const QString& name, qint64 userId) {
     QPointer<TrustedContacts> trusted = setup_.trusted;
     if (key.isEmpty() || !trusted) return;
     const qint64 own = ownUserId();
@@ -103,56 +113,63 @@ void SessionController::befriend(const QString& key, const QString& name, qint64
                          pendingConfirmations_));
 }
 
-std::optional<QString> SessionController::whyNoFriendRequests() const {
+std::optional<QString> SessionFriendships::whyNoFriendRequests() const {
     if (ownUserId() < 1) return noFriendRequestsSentence;
     return std::nullopt;
 }
 
-bool SessionController::sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo,
+bool SessionFriendships::sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo,
                                           const Participant& participant) {
     const QString trimmed = text.trimmed();
     const qint64 own = ownUserId();
-    if (trimmed.isEmpty() || closed_ || own < 1) return false;
+    if (trimmed.isEmpty() || room_.isClosed() || own < 1) return false;
     const QString picture = photo && !photo->isEmpty() ? QString::fromLatin1(photo->toBase64()) : QString();
     requested_.insert(participant.id);
-    tell(participant.id, WireMessage::friendRequest(ownSeat_, participant.id, setup_.name, trimmed, picture, QString(),
-                                                    deviceKeyPrefix + setup_.deviceId, own));
+    room_.tell(participant.id, SessionFrame::FriendRequest{.from = room_.ownSeatId(),
+                                                     .to = participant.id,
+                                                     .name = setup_.name,
+                                                     .text = trimmed,
+                                                     .photo = picture,
+                                                     .deviceKey = deviceKeyPrefix + setup_.deviceId,
+                                                     .userId = own});
     return true;
 }
 
-WireMessage SessionController::boundedRequest(const WireMessage& frame) {
-    WireMessage bounded = frame;
-    if (const QString text = frame.text(); text.size() > friendTextLimit)
-        bounded.body["text"] = text.left(friendTextLimit).toStdString();
-    if (const QString name = frame.name(); name.size() > nameLimit) bounded.body["name"] = name.left(nameLimit).toStdString();
-    if (frame.photo().size() > photoTextLimit) bounded.body.erase("photo");
-    return bounded;
+SessionFrame::FriendRequest SessionFriendships::bounded(SessionFrame::FriendRequest frame) {
+    frame.text = frame.text.left(friendTextLimit);
+    frame.name = frame.name.left(SessionRoom::nameLimit);
+    if (frame.photo.size() > photoTextLimit) frame.photo.clear();
+    return frame;
 }
 
-void SessionController::takeFriendRequest(const WireMessage& frame, const QString& sender) {
+void SessionFriendships::take(const SessionFrame::FriendRequest& frame, const QString& sender) {
     friendRequest_ = SessionFriendRequest{
         .from = sender,
-        .name = friendName(frame, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
-        .text = frame.text().left(friendTextLimit),
-        .photo = photoOf(frame.photo()),
-        .number = frame.number(),
-        .deviceKey = frame.deviceKey(),
-        .userId = frame.userId()};
-    emit changed();
+        .name = friendName(frame.name, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
+        .text = frame.text.left(friendTextLimit),
+        .photo = photoOf(frame.photo),
+        .number = frame.number,
+        .deviceKey = frame.deviceKey,
+        .userId = frame.userId};
+    room_.redraw();
 }
 
-void SessionController::answerFriendRequest(bool accepted) {
-    if (!friendRequest_ || closed_) return;
+void SessionFriendships::answerFriendRequest(bool accepted) {
+    if (!friendRequest_ || room_.isClosed()) return;
     const SessionFriendRequest request = *std::exchange(friendRequest_, std::nullopt);
     // A friend made by request is known by the key it gave, as one made by an offer is.
     if (accepted && !request.key().isEmpty()) learnedKeys_.insert(request.from, LearnedKey{request.key(), request.userId});
     if (accepted) befriend(request.key(), request.name, request.userId);
-    tell(request.from, WireMessage::friendReply(accepted, ownSeat_, request.from, setup_.name, QString(),
-                                                deviceKeyPrefix + setup_.deviceId, ownUserId()));
-    emit changed();
+    room_.tell(request.from, SessionFrame::FriendReply{.from = room_.ownSeatId(),
+                                                 .to = request.from,
+                                                 .name = setup_.name,
+                                                 .accepted = accepted,
+                                                 .deviceKey = deviceKeyPrefix + setup_.deviceId,
+                                                 .userId = ownUserId()});
+    room_.redraw();
 }
 
-void SessionController::takeFriendReply(const WireMessage& frame, const QString& sender) {
+void SessionFriendships::take(const SessionFrame::FriendReply& frame, const QString& sender) {
     // Only the seat this device asked answers, and only once: anything else would let any
     // participant make this device record, and confirm, a friend it never asked.
     if (!requested_.remove(sender)) {
@@ -160,47 +177,47 @@ void SessionController::takeFriendReply(const WireMessage& frame, const QString&
         return;
     }
     SessionFriendReply reply{
-        .name = friendName(frame, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
-        .accepted = frame.accepted(),
-        .number = frame.number(),
-        .deviceKey = frame.deviceKey(),
-        .userId = frame.userId()};
+        .name = friendName(frame.name, sender, sender == Seating::hubSeat ? QStringLiteral("The host") : QStringLiteral("Someone")),
+        .accepted = frame.accepted,
+        .number = frame.number,
+        .deviceKey = frame.deviceKey,
+        .userId = frame.userId};
     if (reply.accepted && !reply.key().isEmpty()) learnedKeys_.insert(sender, LearnedKey{reply.key(), reply.userId});
     if (reply.accepted) befriend(reply.key(), reply.name, reply.userId);
     friendReply_ = std::move(reply);
-    emit changed();
+    room_.redraw();
 }
 
-void SessionController::clearFriendReply() {
-    if (closed_ || !friendReply_) return;
+void SessionFriendships::clearFriendReply() {
+    if (room_.isClosed() || !friendReply_) return;
     friendReply_.reset();
-    emit changed();
+    room_.redraw();
 }
 
-std::optional<QString> SessionController::whyNotOnServer(const SessionFriendRequest& request) const {
+std::optional<QString> SessionFriendships::whyNotOnServer(const SessionFriendRequest& request) const {
     if (request.userId < 1)
         return request.name + QStringLiteral("'s app isn't logged in, so the friendship is kept on this device only.");
     if (ownUserId() > 0) return std::nullopt;
     return QStringLiteral("This device isn't logged in, so the friendship is kept on this device only until you log in.");
 }
 
-qint64 SessionController::userIdOf(const Participant& participant) const {
+qint64 SessionFriendships::userIdOf(const Participant& participant) const {
     const qint64 learned = learnedKeys_.value(participant.id).userId;
     return learned > 0 ? learned : participant.userId;
 }
 
-bool SessionController::isFriend(const Participant& participant) const {
+bool SessionFriendships::isFriend(const Participant& participant) const {
     if (!setup_.trusted) return false;
     return setup_.trusted->isFriend(learnedKeys_.value(participant.id).key, userIdOf(participant));
 }
 
-QCoro::Task<> SessionController::unfriend(Participant participant) {
+QCoro::Task<> SessionFriendships::unfriend(Participant participant) {
     QPointer<TrustedContacts> trusted = setup_.trusted;
     if (!trusted) co_return;
     // The records here follow the service even if the session ends meanwhile; only the notice
     // needs the controller.
-    auto told = guardedCallback(this, [this] {
-        if (!closed_) emit changed();
+    auto told = guardedCallback(owner_, [this] {
+        if (!room_.isClosed()) room_.redraw();
     });
     const LearnedKey learned = learnedKeys_.value(participant.id);
     const qint64 userId = userIdOf(participant);
@@ -214,6 +231,14 @@ QCoro::Task<> SessionController::unfriend(Participant participant) {
         co_await unfriending;
     }
     told();
+}
+
+void SessionFriendships::reset() {
+    learnedKeys_.clear();
+    offered_.clear();
+    requested_.clear();
+    friendRequest_.reset();
+    friendReply_.reset();
 }
 
 }  // namespace velto

@@ -1,0 +1,375 @@
+#include "session_share/src/services/session/contact_exchange.h"
+
+#include "device/src/contacts_unavailable.h"
+#include "session_share/src/models/pairing_exception.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <utility>
+
+namespace velto {
+
+namespace {
+
+// The pick or the hand-over keeps the source alive, whatever becomes of the controller.
+QCoro::Task<bool> fillSource(std::function<QCoro::Task<bool>(VCardContactsRepository&)> hook,
+                             std::shared_ptr<VCardContactsRepository> source) {
+    if (hook) {
+        auto filling = hook(*source);
+        const bool filled = co_await filling;
+        co_return filled;
+    }
+    auto picking = source->pickFile();
+    const bool picked = co_await picking;
+    co_return picked;
+}
+
+QCoro::Task<QList<RawContact>> readRaw(std::shared_ptr<VCardContactsRepository> source) {
+    auto reading = source->loadRaw();
+    QList<RawContact> raw = co_await reading;
+    co_return raw;
+}
+
+QCoro::Task<QList<ContactEntry>> readSource(std::shared_ptr<VCardContactsRepository> source,
+                                            PhoneNormalizer normalizer) {
+    auto reading = source->load(std::move(normalizer));
+    QList<ContactEntry> entries = co_await reading;
+    co_return entries;
+}
+
+}  // namespace
+
+ContactExchange::ContactExchange(SessionRoom& room, QObject* owner, Setup setup)
+    : room_(room), owner_(owner), setup_(std::move(setup)) {}
+
+QCoro::Task<MatchResult> ContactExchange::firstResult() const {
+    // The completion is held here, so a session started again meanwhile does not drop it.
+    std::shared_ptr<Completion<MatchResult>> first = firstResult_;
+    auto waiting = first->wait();
+    co_return co_await waiting;
+}
+
+void ContactExchange::take(const SessionFrame::Digest& frame, bool atHub, const QString& sender) {
+    const QStringList& hashes = frame.hashes;
+    QStringList kept;
+    kept.reserve(std::min(hashes.size(), digestLimit));
+    QSet<QString> set;
+    for (const QString& hash : hashes) {
+        if (kept.size() == digestLimit) break;
+        if (ContactHasher::looksLikeDigest(hash) && !set.contains(hash)) {
+            set.insert(hash);
+            kept.append(hash);
+        }
+    }
+    if (kept.size() < hashes.size())
+        debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
+                  QString::number(hashes.size()) + QStringLiteral(" digests from ") + sender);
+    Participant& peer = participantFor(sender);
+    peer.hashes = std::move(set);
+    peerPresence_.remove(sender);
+    presenceOf(peer);
+    if (atHub) room_.broadcast(SessionFrame::Digest{.from = sender, .hashes = kept}, sender);
+    recomputeSoon();
+}
+
+void ContactExchange::take(const SessionFrame::Labels& frame, bool atHub, const QString& sender) {
+    const QMap<QString, QString>& labels = frame.labels;
+    Participant& peer = participantFor(sender);
+    QMap<QString, QString> kept;
+    if (peer.hashes)
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+            if (peer.hashes->contains(it.key())) kept.insert(it.key(), it.value().left(SessionRoom::nameLimit));
+    if (kept.size() < labels.size())
+        debugLine(QStringLiteral("session: kept ") + QString::number(kept.size()) + QStringLiteral(" of ") +
+                  QString::number(labels.size()) + QStringLiteral(" labels from ") + sender);
+    peer.labels = kept;
+    if (atHub) room_.broadcast(SessionFrame::Labels{.from = sender, .labels = kept}, sender);
+    recomputeSoon();
+}
+
+void ContactExchange::take(const SessionFrame::Card& frame, bool atHub, const QString& sender) {
+    ContactCard card = frame.contact();
+    Participant& peer = participantFor(sender);
+    peer.card = card.isEmpty() ? std::nullopt : std::optional<ContactCard>(card);
+    if (atHub) {
+        SessionFrame::Card tagged = frame;
+        tagged.from = sender;
+        room_.broadcast(tagged, sender);
+    }
+    if (peer.card)
+        rememberMutual(card.phone, card.name.trimmed().isEmpty() ? peer.name : card.name.trimmed().left(SessionRoom::nameLimit));
+    setup_.showPhase();
+}
+
+qint64 ContactExchange::rememberable(const Participant& participant) const {
+    if (!participant.remember || participant.userId < 1) return 0;
+    if (participant.userId == setup_.ownUserId()) return 0;
+    return participant.userId;
+}
+
+void ContactExchange::keepMutualHistory() {
+    if (!history_ || !result_ || result_->mutual.isEmpty()) return;
+    QMap<int, QString> idOfSeat;
+    for (const Participant& peer : room_.seats().all()) idOfSeat.insert(Seating::seatFor(peer.id), peer.id);
+    QList<const Participant*> byPosition;
+    for (const PeerSummary& summary : result_->peers) {
+        auto id = idOfSeat.constFind(summary.seat);
+        byPosition.append(id == idOfSeat.cend() ? nullptr : room_.seats().find(*id));
+    }
+    QList<qint64> memberIds;
+    // The contacts whose rows were built for each position's member, as it is named now: only
+    // new mutual contacts, or ones with other matched numbers, make rows.
+    QStringList builtKeys;
+    bool anyone = false;
+    for (const Participant* peer : byPosition) {
+        const qint64 memberId = peer ? rememberable(*peer) : 0;
+        memberIds.append(memberId);
+        const QString key = memberId ? peer->id + u'|' + QString::number(memberId) + u'|' + peer->name : QString();
+        if (memberId) historyBuilt_[key];
+        builtKeys.append(key);
+        anyone = anyone || memberId != 0;
+    }
+    if (!anyone) return;
+    // Taken once every key is in, so that no later insertion moves them.
+    QList<QHash<QString, QStringList>*> built;
+    for (const QString& key : builtKeys) built.append(key.isEmpty() ? nullptr : &historyBuilt_[key]);
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<ConnectRow> rows;
+    for (const MutualContact& contact : result_->mutual)
+        for (int position : contact.peers) {
+            if (position < 0 || position >= memberIds.size() || memberIds[position] == 0) continue;
+            QStringList& rowsFor = (*built[position])[contact.entry.id];
+            if (rowsFor == contact.numbers) continue;
+            rowsFor = contact.numbers;
+            for (const QString& number : contact.numbers)
+                rows.append(ConnectRow{.number = number,
+                                       .memberId = memberIds[position],
+                                       .memberName = byPosition[position]->name,
+                                       .lastSeen = now});
+        }
+    keepHistory(rows);
+}
+
+void ContactExchange::keepHistory(const QList<ConnectRow>& rows) {
+    if (!history_) return;
+    QList<ConnectRow> fresh;
+    for (const ConnectRow& row : rows) {
+        const QString key = row.number + u'|' + QString::number(row.memberId) + u'|' + row.memberName;
+        if (keptRows_.contains(key)) continue;
+        keptRows_.insert(key);
+        fresh.append(row);
+    }
+    if (!fresh.isEmpty()) startTask(QStringLiteral("connect history"), history_->keep(std::move(fresh)));
+}
+
+void ContactExchange::rememberMutual(const QString& number, const QString& name) {
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty() || !setup_.trusted) return;
+    const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(trimmed);
+    if (!normal) return;
+    TrustedContact record;
+    record.number = *normal;
+    record.name = name;
+    record.lastSeen = QDateTime::currentDateTime();
+    record.appOpen = true;
+    startTask(QStringLiteral("trusted contacts"), setup_.trusted->remember(std::move(record)));
+}
+
+Participant& ContactExchange::participantFor(const QString& id) {
+    if (Participant* known = room_.seats().find(id)) return *known;
+    room_.seats().put(Participant{.id = id});
+    return *room_.seats().find(id);
+}
+
+const std::vector<char>& ContactExchange::presenceOf(const Participant& peer) {
+    auto known = peerPresence_.find(peer.id);
+    if (known != peerPresence_.end()) return *known;
+    return *peerPresence_.insert(peer.id, ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>())));
+}
+
+void ContactExchange::recomputeSoon() {
+    if (recomputeDue_) return;
+    recomputeDue_ = true;
+    QMetaObject::invokeMethod(
+        owner_,
+        [this] {
+            if (recomputeDue_) recompute();
+        },
+        Qt::QueuedConnection);
+}
+
+void ContactExchange::recompute() {
+    recomputeDue_ = false;
+    // Each peer's digests are looked up once, when they come: the comparison then only reads
+    // which own digests each peer has.
+    std::vector<std::vector<char>> presence;
+    QList<QMap<QString, QString>> labels;
+    QList<PeerSummary> peers;
+    for (const Participant& peer : room_.seats().all()) {
+        if (!peer.isReady()) continue;
+        presence.push_back(presenceOf(peer));
+        labels.append(peer.labels);
+        peers.append(PeerSummary{.name = peer.name, .seat = Seating::seatFor(peer.id)});
+    }
+    if (peers.isEmpty() && !result_) return;
+    ++comparisons_;
+    result_ = MatchResult{.mutual = ContactMatcher::intersect(ownIndex_, presence, labels), .peers = std::move(peers)};
+    setup_.showPhase();
+    maybeSendLabels(presence);
+    keepMutualHistory();
+    if (!room_.isClosed() && !firstResult_->isCompleted()) firstResult_->complete(*result_);
+}
+
+void ContactExchange::maybeSendLabels(const std::vector<std::vector<char>>& presence) {
+    if (!setup_.shareNames()) return;
+    const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownIndex_, presence);
+    if (labels.keys() == lastLabels_.keys()) return;
+    lastLabels_ = labels;
+    room_.broadcast(SessionFrame::Labels{.from = room_.ownSeatId(), .labels = labels}, QString());
+}
+
+QStringList ContactExchange::ownDigestList() const {
+    QStringList digests;
+    digests.reserve(ownDigests_.size());
+    for (const auto& [digest, number] : ownDigests_) digests.append(digest);
+    return digests;
+}
+
+std::optional<QString> ContactExchange::nameForDigest(const QString& digest) const {
+    for (const auto& [own, number] : ownDigests_)
+        if (own == digest) {
+            auto owner = owners_.constFind(number);
+            if (owner != owners_.cend()) return owner->name;
+        }
+    return std::nullopt;
+}
+
+std::optional<ContactEntry> ContactExchange::contactFor(const QString& number) const {
+    const std::optional<QString> normal = PhoneNormalizer(countryCode_).normalize(number);
+    if (!normal) return std::nullopt;
+    auto owner = owners_.constFind(*normal);
+    if (owner == owners_.cend()) return std::nullopt;
+    return *owner;
+}
+
+void ContactExchange::toggleHiddenSeat(int seat) {
+    QSet<int> seats = hiddenSeats_.value();
+    if (!seats.remove(seat)) seats.insert(seat);
+    hiddenSeats_.setValue(std::move(seats));
+}
+
+QCoro::Task<> ContactExchange::loadContacts() {
+    QList<ContactEntry> entries;
+    if (QPointer<ContactsCache> cache = setup_.contactsCache) {
+        if (!cache->index()) setup_.showLoading();
+        std::optional<QString> unavailable;
+        try {
+            auto loading = guarded(owner_, cache->load(countryCode_));
+            SharedContactsIndex index = co_await loading;
+            if (index) entries = index->entries();
+        } catch (const ContactsUnavailable& error) {
+            unavailable = error.message();
+        }
+        auto asking = guarded(owner_, accountEntries());
+        const QList<ContactEntry> extra = co_await asking;
+        if (!extra.isEmpty()) entries = merged(entries, extra, QStringLiteral("account-"));
+        if (entries.isEmpty()) throw PairingException(unavailable.value_or(noNumbersSentence));
+    } else {
+        setup_.showLoading();
+        auto source = std::make_shared<VCardContactsRepository>();
+        auto picking = guarded(owner_, fillSource(setup_.contactsFile, source));
+        if (!co_await picking) throw PairingException(ContactsUnavailable::pickAFile);
+        auto reading = guarded(owner_, readSource(source, PhoneNormalizer(countryCode_)));
+        entries = co_await reading;
+        if (entries.isEmpty())
+            throw PairingException(source->holdsServerList() ? ContactsUnavailable::noNumbersInBackup
+                                                             : ContactsUnavailable::noNumbersInFile);
+    }
+    ownEntries_ = std::move(entries);
+    prepareDigests(setup_.salt().value_or(QString()));
+}
+
+QCoro::Task<QList<ContactEntry>> ContactExchange::accountEntries() {
+    if (!setup_.accountContacts) co_return QList<ContactEntry>();
+    try {
+        auto asking = guarded(owner_, setup_.accountContacts());
+        QList<ContactEntry> entries = co_await asking;
+        co_return entries;
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        debugLine(QStringLiteral("account contacts: ") + velto::errorText(std::current_exception()));
+        co_return QList<ContactEntry>();
+    }
+}
+
+QList<ContactEntry> ContactExchange::merged(const QList<ContactEntry>& entries, const QList<ContactEntry>& extra,
+                                             const QString& idPrefix) {
+    QSet<QString> known;
+    for (const ContactEntry& entry : entries)
+        for (const QString& number : entry.numbers) known.insert(number);
+    QList<ContactEntry> result = entries;
+    for (const ContactEntry& entry : extra) {
+        const bool allKnown = std::all_of(entry.numbers.cbegin(), entry.numbers.cend(),
+                                          [&](const QString& number) { return known.contains(number); });
+        if (allKnown) continue;
+        ContactEntry copy = entry;
+        if (!copy.id.isEmpty()) copy.id = idPrefix + copy.id;
+        result.append(std::move(copy));
+    }
+    return result;
+}
+
+void ContactExchange::prepareDigests(const QString& salt) {
+    const ContactHasher hasher(ContactHasher::decodeSalt(salt));
+    owners_.clear();
+    QStringList numbers;
+    for (const ContactEntry& entry : ownEntries_)
+        for (const QString& number : entry.numbers)
+            if (!owners_.contains(number)) {
+                owners_.insert(number, entry);
+                numbers.append(number);
+            }
+    ownDigests_ = hasher.digestAll(numbers);
+    ownIndex_ = OwnIndex(ownDigests_, owners_);
+    peerPresence_.clear();
+}
+
+QCoro::Task<std::optional<int>> ContactExchange::useVcfFile() {
+    const std::optional<QString> salt = setup_.salt();
+    if (!salt) co_return std::nullopt;
+    auto source = std::make_shared<VCardContactsRepository>();
+    auto picking = guarded(owner_, fillSource(nullptr, source));
+    if (!co_await picking) co_return std::nullopt;
+    auto reading = guarded(owner_, readRaw(source));
+    const QList<RawContact> raw = co_await reading;
+    const QList<ContactEntry> entries = ContactsRepository::normalize(raw, PhoneNormalizer(countryCode_));
+    if (entries.isEmpty()) throw PairingException(ContactsUnavailable::noNumbersInFile);
+    if (setup_.contactsCache) setup_.contactsCache->addContacts(raw);
+    ++fileCounter_;
+    ownEntries_ = merged(ownEntries_, entries, QStringLiteral("file") + QString::number(fileCounter_) + u'-');
+    prepareDigests(*salt);
+    lastLabels_.clear();
+    room_.broadcast(SessionFrame::Digest{.from = room_.ownSeatId(), .hashes = ownDigestList()}, QString());
+    recompute();
+    room_.redraw();
+    co_return int(entries.size());
+}
+
+void ContactExchange::failFirstResult(std::exception_ptr error) { firstResult_->fail(std::move(error)); }
+
+void ContactExchange::reset() {
+    result_.reset();
+    ownDigests_.clear();
+    ownIndex_ = OwnIndex();
+    peerPresence_.clear();
+    historyBuilt_.clear();
+    recomputeDue_ = false;
+    owners_.clear();
+    lastLabels_.clear();
+    if (firstResult_->isCompleted()) firstResult_ = std::make_shared<Completion<MatchResult>>();
+}
+
+}  // namespace velto
