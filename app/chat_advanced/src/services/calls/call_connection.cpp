@@ -10,8 +10,14 @@
 
 namespace velto {
 
-CallConnection::CallConnection(const CallState& call, CallControl& control, Engine engine, QObject* owner)
-    : call_(call), control_(control), engine_(std::move(engine)), owner_(owner) {}
+CallConnection::CallConnection(const CallState& call, CallControl& control, RtcDevice* device, Engine engine,
+                               QObject* owner)
+    : call_(call), control_(control), device_(device), engine_(std::move(engine)), owner_(owner) {}
+
+RtcDevice& CallConnection::device() const {
+    if (!device_) throw std::runtime_error("calls are not available on this device");
+    return *device_;
+}
 
 CallConnection::~CallConnection() {
     if (connection_) connection_->close();
@@ -73,7 +79,7 @@ QCoro::Task<std::vector<RtcIceServer>> CallConnection::relaysWithin(std::optiona
 }
 
 QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString callId, bool video) {
-    if (!engine_.openMedia || !engine_.openConnection) throw std::runtime_error("calls are not available on this device");
+    RtcDevice& device = this->device();
     storedRoute_ = engine_.storedRoute ? engine_.storedRoute(call_.peerUserId) : std::nullopt;
     std::vector<RtcIceServer> relays;
     if (storedRoute_ != CallRoute::direct) {
@@ -86,7 +92,7 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
     std::shared_ptr<MediaStream> stream;
     std::exception_ptr refused;
     try {
-        auto opening = guarded(owner_, engine_.openMedia(constraints));
+        auto opening = guarded(owner_, device.getUserMedia(constraints));
         stream = co_await opening;
     } catch (const OwnerGone&) {
         throw;
@@ -100,7 +106,7 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
         // When the sound fails too, the first failure is the call's.
         constraints.video = false;
         try {
-            auto sound = guarded(owner_, engine_.openMedia(constraints));
+            auto sound = guarded(owner_, device.getUserMedia(constraints));
             stream = co_await sound;
         } catch (const OwnerGone&) {
             throw;
@@ -116,7 +122,7 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
     }
     localStream_ = stream;
     videoOn_ = video;
-    std::shared_ptr<RtcPeerConnection> connection = engine_.openConnection(configurationWith(relays, std::nullopt));
+    std::shared_ptr<RtcPeerConnection> connection = device.createPeerConnection(configurationWith(relays, std::nullopt));
     if (!connection) throw std::runtime_error("calls are not available on this device");
     connection_ = connection;
     for (const auto& track : stream->getTracks()) {

@@ -39,14 +39,7 @@ public:
                                                    QStringLiteral("stun:stun1.l.google.com:19302"),
                                                    QStringLiteral("stun:stun.l.google.com:3478")};
 
-    using MediaOpener = std::function<QCoro::Task<std::shared_ptr<MediaStream>>(MediaConstraints)>;
-    using ConnectionMaker = std::function<std::shared_ptr<RtcPeerConnection>(RtcConfiguration)>;
-
     struct Engine {
-        // The device's microphone and camera, and its peer connections; opening media throws
-        // when the device refuses.
-        MediaOpener openMedia;
-        ConnectionMaker openConnection;
         // The STUN URLs of the connection's first ICE server entry.
         QStringList stunServers = builtInStun;
         // The route last found to a member; the relay servers of the service.
@@ -73,8 +66,9 @@ public:
         std::shared_ptr<MediaStream> stream;
     };
 
-    // Tasks and timers stop with `owner`.
-    CallConnection(const CallState& call, CallControl& control, Engine engine, QObject* owner);
+    // Media and connections open on `device`; without one a call does not open. Tasks and
+    // timers stop with `owner`.
+    CallConnection(const CallState& call, CallControl& control, RtcDevice* device, Engine engine, QObject* owner);
     ~CallConnection();
 
     // The peer connection of the call while it has one (the call details read it).
@@ -136,6 +130,7 @@ public:
     int readChannels();
 
 private:
+    RtcDevice& device() const;
     RtcConfiguration configurationWith(const std::vector<RtcIceServer>& relays, std::optional<QString> policy) const;
     QCoro::Task<std::vector<RtcIceServer>> relaysWithin(std::optional<std::chrono::milliseconds> limit);
     void watchConnection(RtcPeerConnection& connection, const QString& callId);
@@ -156,6 +151,7 @@ private:
 
     const CallState& call_;
     CallControl& control_;
+    RtcDevice* device_;
     Engine engine_;
     QObject* owner_;
 

@@ -13,22 +13,20 @@ qint64 secondsSince(Timestamp then) { return (Clock::nowUtc().micros() - then.mi
 
 }  // namespace
 
-VeltoCalls::VeltoCalls(Setup setup, QObject* parent)
+VeltoCalls::VeltoCalls(Setup setup, RtcDevice* device, QObject* parent)
     : QObject(parent),
       setup_(std::move(setup)),
       codec_(*setup_.keys, setup_.prepare),
       post_(new CallSignalPost(codec_, setup_.post, this)),
       control_(controlHeard()),
-      connection_(state_, control_, connectionEngine(setup_), this),
+      connection_(state_, control_, device, connectionEngine(setup_), this),
       escalation_(state_, connection_, escalationEngine(setup_), this),
       routeWatch_(state_, connection_, routeWatchEngine(setup_), this),
       ending_(state_, control_, CallEnding::Engine{std::move(setup_.logCall), std::move(setup_.addCallLine)}, this),
-      switchCamera_(std::move(setup_.switchCamera)) {}
+      device_(device) {}
 
 CallConnection::Engine VeltoCalls::connectionEngine(Setup& setup) {
     CallConnection::Engine engine;
-    engine.openMedia = std::move(setup.openMedia);
-    engine.openConnection = std::move(setup.openConnection);
     engine.stunServers = std::move(setup.stunServers);
     engine.storedRoute = std::move(setup.storedRoute);
     engine.relayServers = std::move(setup.relayServers);

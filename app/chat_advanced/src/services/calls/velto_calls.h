@@ -54,9 +54,6 @@ public:
     static constexpr std::chrono::seconds pollWhileSettingUp{1};
     static constexpr std::chrono::seconds pollWhileConnected{2};
 
-    using MediaOpener = CallConnection::MediaOpener;
-    using ConnectionMaker = CallConnection::ConnectionMaker;
-
     // What the engine needs of the rest of the app; instance() fills it from the chat engine.
     struct Setup {
         MessageKeys* keys = nullptr;
@@ -65,10 +62,6 @@ public:
         std::function<qint64()> me;
         // Posts one chat text to a member as it is.
         std::function<QCoro::Task<>(qint64 to, QString body)> post;
-        // The device's microphone and camera, and its peer connections; opening media throws
-        // when the device refuses.
-        MediaOpener openMedia;
-        ConnectionMaker openConnection;
         // The STUN URLs of the connection's first ICE server entry.
         QStringList stunServers = CallConnection::builtInStun;
         // The chat's name of the conversation with a member, else their friends-list label.
@@ -89,9 +82,6 @@ public:
         std::function<void()> callEnded;
         // Tests a direct way to a member during a call (the route probe); none answers nothing.
         std::function<QCoro::Task<std::optional<CallRoute>>(qint64 userId)> probe;
-        // Moves a camera track to the next video input: whether it now films the member; none
-        // when there is no other camera.
-        std::function<std::optional<bool>(MediaStreamTrack& camera)> switchCamera;
         // Sends a part of a call recording as a file line into the chat with the member: the
         // sent line's server id; throws when it cannot be sent.
         std::function<QCoro::Task<std::optional<qint64>>(qint64 peerUserId, QByteArray bytes, QString name, QString caption)>
@@ -108,25 +98,25 @@ public:
         std::function<void(const CallSignal& signal, qint64 fromUserId)> onFileSignal;
         // What a call notification already settled for this call here ("declined", "done"), or none.
         std::function<std::optional<QString>(const QString& callId)> settled;
-        // The device's media and peer connections (instance() opens calls through them).
-        MediaOpener openMedia;
-        ConnectionMaker openConnection;
-        // Moves the camera track to the device's next camera: whether it now films the member;
-        // none when there is no other camera.
-        std::function<std::optional<bool>(MediaStreamTrack& camera)> switchCamera;
+        // The device's microphone, camera and peer connections. The engines take it once, when
+        // they are made (instance(), the file beam, the direct links); empty: calls are off.
+        std::function<RtcDevice&()> device;
         // The STUN URLs calls use instead of the built-in ones (an empty list: none). A function,
         // so that the start-up check can walk the slots (a QStringList field defeats it).
         std::function<QStringList()> stunServers;
         // Starts the shared transcription of a recording part sent into the chat with that key.
         std::function<void(QString chatKey, qint64 serverId, QByteArray bytes, QString extension)> transcribeRecording;
-        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, openMedia, openConnection, switchCamera, stunServers,
-                          transcribeRecording)
+        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, device, stunServers, transcribeRecording)
     };
     static inline Hooks hooks;
 
-    explicit VeltoCalls(Setup setup, QObject* parent = nullptr);
+    // Without a device no call opens ("calls are not available on this device").
+    VeltoCalls(Setup setup, RtcDevice* device, QObject* parent = nullptr);
     ~VeltoCalls() override;
     static VeltoCalls& instance();
+    // The device start-up gave (hooks.device), or none; its STUN URLs, else the built-in ones.
+    static RtcDevice* hookedDevice();
+    static QStringList hookedStunServers();
     // Runs `run` with the app's engine once it is made (the first call signal or call makes
     // it), or at once when it already is.
     static void onInstance(std::function<void(VeltoCalls&)> run);
@@ -252,7 +242,7 @@ private:
     CallRouteWatch routeWatch_;
     CallLeveler leveler_{this};
     CallEnding ending_;
-    std::function<std::optional<bool>(MediaStreamTrack&)> switchCamera_;
+    RtcDevice* device_;
     KnownCalls known_{overKept, seenKept, toldKept};
     std::shared_ptr<CallRecording> recording_;
 };
