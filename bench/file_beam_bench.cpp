@@ -66,7 +66,6 @@ struct Side {
         };
         setup.callUnderWay = [] { return false; };
         setup.quickPoll = [](std::optional<std::chrono::milliseconds>) {};
-        setup.openConnection = [&rtc](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
         setup.relayServers = []() -> QCoro::Task<std::vector<RtcIceServer>> { co_return std::vector<RtcIceServer>{}; };
         setup.stunServers = {};
         setup.friendOf = [this](const QString&) { return FileBeams::Friend{3 - this->me, QStringLiteral("Peer")}; };
@@ -77,7 +76,7 @@ struct Side {
         setup.addReceived = [](qint64, ChatLine) {};
         setup.temporaryFolder = [this] { return temp.path(); };
         setup.supportFolder = [this] { return support.path(); };
-        beams = std::make_unique<FileBeams>(std::move(setup));
+        beams = std::make_unique<FileBeams>(std::move(setup), &rtc);
     }
     qint64 me;
     QTemporaryDir temp, support;

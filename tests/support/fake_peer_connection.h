@@ -245,7 +245,7 @@ private:
 };
 
 // Media and connections of every device in a test; connections are kept in the order made.
-class FakeRtcNetwork : public WebRtc {
+class FakeRtcNetwork : public RtcDevice {
 public:
     QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) override {
         asked.push_back(constraints);

@@ -27,7 +27,6 @@ public:
         };
         setup.callUnderWay = [this] { return inCall; };
         setup.quickPoll = [](std::optional<std::chrono::milliseconds>) {};
-        setup.openConnection = [this](RtcConfiguration configuration) { return rtc.createPeerConnection(std::move(configuration)); };
         setup.relayServers = []() -> QCoro::Task<std::vector<RtcIceServer>> { co_return std::vector<RtcIceServer>{}; };
         setup.stunServers = {};
         setup.friendOf = [this](const QString& key) -> std::optional<FileBeams::Friend> {
@@ -41,7 +40,7 @@ public:
         setup.addReceived = [this](qint64, ChatLine line) { lines.push_back(std::move(line)); };
         setup.temporaryFolder = [this] { return temp.path(); };
         setup.supportFolder = [this] { return support.path(); };
-        beams = std::make_unique<FileBeams>(std::move(setup));
+        beams = std::make_unique<FileBeams>(std::move(setup), &rtc);
         beams->onSay = [this](const QString& text) { said.append(text); };
     }
 

@@ -1,6 +1,6 @@
 // The peer connection of a call on the scriptable connections: private addresses sent apart,
 // the escalation of a call that does not connect, restarts that cross, and the control
-// channel carrying the bye and its acknowledgement.
+// channel carrying the bye and its acknowledgement; and one connection driven alone.
 #include "call_test_support.h"
 #include "chat_advanced/src/services/calls/call_addresses.h"
 #include "toolkit_core/src/debug_line.h"
@@ -35,6 +35,89 @@ TEST(CallAddresses, SplitKeepsTheDescriptionWhole) {
     EXPECT_EQ(removed, QStringList({"candidate:1 1 udp 1 192.168.1.5 5000 typ host", "candidate:3 1 udp 1 10.1.2.3 5001 typ host"}));
     EXPECT_EQ(CallAddresses::firstMid("v=0\na=mid: video1 \na=mid:2"), QStringLiteral("video1"));
     EXPECT_EQ(CallAddresses::firstMid("v=0\r\n"), std::nullopt);
+}
+
+// The engine of a connection driven alone: it writes down what the connection tells it.
+class ToldEvents : public CallEvents {
+public:
+    void notify() override {}
+    void showStatus(const QString& words) override { statuses.append(words); }
+    QCoro::Task<> postSignal(CallSignal signal) override {
+        posted.push_back(std::move(signal));
+        co_return;
+    }
+    void signalLater(CallSignal signal) override { posted.push_back(std::move(signal)); }
+    void theirTrack(const RtcTrackEvent&) override {}
+    void connectionStateChanged(const QString& callId, RtcPeerConnectionState state) override {
+        states.push_back({callId, state});
+    }
+    void iceStateChanged(const QString& callId, RtcIceConnectionState state) override { iceStates.push_back({callId, state}); }
+    void restartStarted() override {}
+    void restartCompleted() override {}
+    void markConnected(const QString&) override {}
+    void endWithBye(const QString&, const QString&, const QString&) override {}
+    void dropped() override {}
+    void applyQualities() override {}
+
+    QStringList statuses;
+    std::vector<CallSignal> posted;
+    std::vector<std::pair<QString, RtcPeerConnectionState>> states;
+    std::vector<std::pair<QString, RtcIceConnectionState>> iceStates;
+};
+
+QCoro::Task<> openInto(CallConnection& connection, QString callId, std::shared_ptr<RtcPeerConnection>& opened,
+                       QString& failure) {
+    try {
+        opened = co_await connection.open(callId, false);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+}
+
+class OneCallConnection : public ::testing::Test {
+protected:
+    OneCallConnection() {
+        call.callId = QStringLiteral("c1");
+        call.peerUserId = bea;
+        call.outgoing = true;
+        call.phase = CallPhase::calling;
+        setup.stunServers = {QStringLiteral("stun:stun.example:3478")};
+    }
+
+    VirtualTime time;
+    CallState call;
+    CallControl control{CallControl::Heard{}};
+    CallSetup setup;
+    FakeRtcNetwork rtc;
+    ToldEvents events;
+    QObject owner;
+    std::shared_ptr<RtcPeerConnection> opened;
+    QString failure;
+};
+
+TEST_F(OneCallConnection, OpensOnItsDeviceWithTheSetupsServersAndTellsTheStatesOfItsCall) {
+    CallConnection connection(call, control, &rtc, setup, events, &owner);
+    startTask("test open", openInto(connection, QStringLiteral("c1"), opened, failure));
+    time.advance(1s);
+    ASSERT_EQ(failure, QString());
+    ASSERT_EQ(rtc.connections.size(), 1u);
+    EXPECT_EQ(opened, rtc.connections[0]);
+    ASSERT_EQ(rtc.asked.size(), 1u);
+    EXPECT_FALSE(rtc.asked[0].video);
+    ASSERT_FALSE(rtc.connections[0]->configurations.at(0).iceServers.empty());
+    EXPECT_EQ(rtc.connections[0]->configurations.at(0).iceServers[0].urls, setup.stunServers);
+
+    rtc.connections[0]->report(RtcPeerConnectionState::connected, RtcIceConnectionState::connected);
+    EXPECT_EQ(events.states, (std::vector<std::pair<QString, RtcPeerConnectionState>>{{"c1", RtcPeerConnectionState::connected}}));
+    EXPECT_EQ(events.iceStates, (std::vector<std::pair<QString, RtcIceConnectionState>>{{"c1", RtcIceConnectionState::connected}}));
+}
+
+TEST_F(OneCallConnection, WithoutADeviceNothingOpens) {
+    CallConnection connection(call, control, nullptr, setup, events, &owner);
+    startTask("test open", openInto(connection, QStringLiteral("c1"), opened, failure));
+    time.advance(1s);
+    EXPECT_EQ(failure, QString("calls are not available on this device"));
+    EXPECT_EQ(opened, nullptr);
 }
 
 class CallConnections : public ::testing::Test {

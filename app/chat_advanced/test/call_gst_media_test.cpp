@@ -142,15 +142,11 @@ TEST(EvenVolumeOnWebrtcbin, TheGainSettlesAtTheAimOverTheFriendsOwnLevel) {
 TEST(VideoOnWebrtcbin, BothTurningVideoOnAtOnceSettleIntoOneCallThatKeepsItsClock) {
     ScopedRestore<VeltoCalls::Hooks> hooks{VeltoCalls::hooks};
     GstWebRtc rtc(GstWebRtc::loopbackTest());
-    const auto onWebrtcbin = [&rtc](VeltoCalls::Setup& setup) {
-        setup.openMedia = [&rtc](MediaConstraints constraints) { return rtc.getUserMedia(constraints); };
-        setup.openConnection = [&rtc](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
-        setup.stunServers = {};
-    };
+    const auto noStun = [](VeltoCalls::Setup& setup) { setup.stunServers = {}; };
     CallNetwork network;
     network.names = {{ada, "Ada"}, {bea, "Bea"}};
-    VeltoCalls& a = network.add(ada, onWebrtcbin);
-    VeltoCalls& b = network.add(bea, onWebrtcbin);
+    VeltoCalls& a = network.add(ada, noStun, &rtc);
+    VeltoCalls& b = network.add(bea, noStun, &rtc);
     startTask("test call", a.call(bea, QString(), false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.state().phase == CallPhase::ringing; }, kToneWaitMs));
     startTask("test accept", b.accept());

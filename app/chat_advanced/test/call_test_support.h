@@ -71,8 +71,9 @@ public:
         int probes = 0;
     };
 
-    // `adjust` may change the engine's setup before it is made.
-    VeltoCalls& add(qint64 userId, const std::function<void(VeltoCalls::Setup&)>& adjust = {}) {
+    // `adjust` may change the engine's setup before it is made; `rtc` stands for the device's
+    // own fake network.
+    VeltoCalls& add(qint64 userId, const std::function<void(VeltoCalls::Setup&)>& adjust = {}, RtcDevice* rtc = nullptr) {
         auto device = std::make_unique<Device>();
         device->userId = userId;
         device->keys = std::make_unique<FakeCallKeys>(userId);
@@ -81,8 +82,6 @@ public:
         setup.keys = raw->keys.get();
         setup.me = [userId] { return userId; };
         setup.post = [this, userId](qint64 to, QString body) { return deliver(userId, to, body); };
-        setup.openMedia = [raw](MediaConstraints constraints) { return raw->rtc.getUserMedia(constraints); };
-        setup.openConnection = [raw](RtcConfiguration configuration) { return raw->rtc.createPeerConnection(configuration); };
         setup.storedRoute = [raw](qint64) { return raw->storedRoute; };
         setup.forgetRoute = [raw](qint64) {
             raw->storedRoute.reset();
@@ -106,7 +105,7 @@ public:
             co_return answer;
         };
         if (adjust) adjust(setup);
-        device->calls = std::make_unique<VeltoCalls>(std::move(setup));
+        device->calls = std::make_unique<VeltoCalls>(std::move(setup), rtc ? rtc : &raw->rtc);
         devices.push_back(std::move(device));
         return *raw->calls;
     }

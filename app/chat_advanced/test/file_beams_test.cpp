@@ -38,7 +38,7 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 
 // One member's device: the engine with its chat lines, notices and folders.
 struct Device {
-    Device(qint64 me, QString peerName, GstWebRtc& rtc) : me(me) {
+    Device(qint64 me, QString peerName, GstWebRtc& rtc) : me(me), connections(*this, rtc) {
         FileBeams::Setup setup;
         setup.send = [this](CallSignal signal, qint64 to) -> QCoro::Task<> {
             sent.push_back({signal, to});
@@ -47,10 +47,6 @@ struct Device {
         };
         setup.callUnderWay = [this] { return inCall; };
         setup.quickPoll = [this](std::optional<std::chrono::milliseconds> every) { poll = every; };
-        setup.openConnection = [this, &rtc](RtcConfiguration configuration) {
-            if (relayOnly) configuration.iceTransportPolicy = QStringLiteral("relay");
-            return made.emplace_back(rtc.createPeerConnection(configuration));
-        };
         setup.relayServers = [this]() -> QCoro::Task<std::vector<RtcIceServer>> { co_return relays; };
         setup.stunServers = {};
         setup.friendOf = [this](const QString& key) -> std::optional<FileBeams::Friend> {
@@ -67,7 +63,7 @@ struct Device {
         // As if the kept folder lay on another file system when `renames` is false.
         setup.moveFile = [this](const QString& from, const QString& to) { return renames && QFile::rename(from, to); };
         peer = std::move(peerName);
-        beams = std::make_unique<FileBeams>(std::move(setup));
+        beams = std::make_unique<FileBeams>(std::move(setup), &connections);
         beams->onSay = [this](const QString& text) { said.append(text); };
         beams->onOffer = [this] { ++offers; };
         QObject::connect(beams.get(), &FileBeams::changed, [this] {
@@ -101,6 +97,24 @@ struct Device {
     std::vector<RtcIceServer> relays;
     bool relayOnly = false;
     std::vector<std::shared_ptr<RtcPeerConnection>> made;
+
+    // The connections of webrtcbin, each kept in `made`.
+    class Connections : public RtcDevice {
+    public:
+        Connections(Device& device, GstWebRtc& rtc) : device_(device), rtc_(rtc) {}
+        QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) override {
+            return rtc_.getUserMedia(constraints);
+        }
+        std::shared_ptr<RtcPeerConnection> createPeerConnection(RtcConfiguration configuration) override {
+            if (device_.relayOnly) configuration.iceTransportPolicy = QStringLiteral("relay");
+            return device_.made.emplace_back(rtc_.createPeerConnection(configuration));
+        }
+
+    private:
+        Device& device_;
+        GstWebRtc& rtc_;
+    };
+    Connections connections;
 };
 
 // Ada (1) and Bea (2), each delivering to the other on the next turn of the loop.

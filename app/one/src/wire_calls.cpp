@@ -155,15 +155,7 @@ SubsystemWiring callsWiring() {
     using wiring::set;
     return {QStringLiteral("calls"),
             {
-                set(VELTO_SLOT(VeltoCalls::hooks.openMedia), VeltoCalls::MediaOpener([](MediaConstraints constraints) {
-                        return device().getUserMedia(constraints);
-                    })),
-                set(VELTO_SLOT(VeltoCalls::hooks.switchCamera), std::function<std::optional<bool>(MediaStreamTrack&)>(
-                                                                     [](MediaStreamTrack& camera) { return device().switchCamera(camera); })),
-                set(VELTO_SLOT(VeltoCalls::hooks.openConnection),
-                    VeltoCalls::ConnectionMaker([](RtcConfiguration configuration) {
-                        return device().createPeerConnection(std::move(configuration));
-                    })),
+                set(VELTO_SLOT(VeltoCalls::hooks.device), std::function<RtcDevice&()>([]() -> RtcDevice& { return device(); })),
                 set(VELTO_SLOT(VeltoCalls::hooks.stunServers), std::function<QStringList()>([] {
                         return loopbackOnly() ? QStringList() : CallConnection::builtInStun;
                     })),

@@ -81,13 +81,17 @@ public:
     std::function<void(const RtcTrackEvent&)> onTrack;
 };
 
-// What a device offers: its media (microphone, camera) and its peer connections.
-class WebRtc {
+// What a device offers: its media (microphone, camera) and its peer connections. The calls, the
+// file beam and the direct links are given one when they are made.
+class RtcDevice {
 public:
-    virtual ~WebRtc() = default;
+    virtual ~RtcDevice() = default;
     // Throws MediaUnavailable when the device has no such source or refuses it.
     virtual QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) = 0;
     virtual std::shared_ptr<RtcPeerConnection> createPeerConnection(RtcConfiguration configuration) = 0;
+    // Moves a camera track to the device's next camera: whether it now films the member; none
+    // when there is no other camera.
+    virtual std::optional<bool> switchCamera(MediaStreamTrack&) const { return std::nullopt; }
 };
 
 class MediaUnavailable : public std::runtime_error {

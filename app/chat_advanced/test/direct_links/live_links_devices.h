@@ -30,7 +30,7 @@ inline ChatLocation liveFor(Timestamp until, double lat = 48.1, double lng = 11.
 struct Device {
     // On the fake network, or with `real` on webrtcbin.
     // `adjust` may change the setup before the links are made.
-    explicit Device(qint64 me, WebRtc* real = nullptr, const std::function<void(LiveLinks::Setup&)>& adjust = {}) : me(me) {
+    explicit Device(qint64 me, RtcDevice* real = nullptr, const std::function<void(LiveLinks::Setup&)>& adjust = {}) : me(me) {
         // Each device's fake connections carry a fingerprint of its own.
         rtc.inDescription = {QStringLiteral("a=fingerprint:sha-256 0%1:AB:CD").arg(me)};
         LiveLinks::Setup setup;

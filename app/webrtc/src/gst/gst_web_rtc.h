@@ -7,7 +7,7 @@
 
 namespace velto {
 
-class GstWebRtc : public WebRtc {
+class GstWebRtc : public RtcDevice {
 public:
     struct Options {
         // GStreamer source descriptions; empty: the device's own, when it has one.
@@ -26,9 +26,8 @@ public:
     QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(MediaConstraints constraints) override;
     std::shared_ptr<RtcPeerConnection> createPeerConnection(RtcConfiguration configuration) override;
 
-    // Moves a camera track to the next camera: whether it now films the member (the first
-    // camera faces them); none when there is no other camera.
-    std::optional<bool> switchCamera(MediaStreamTrack& camera) const;
+    // The first camera faces the member.
+    std::optional<bool> switchCamera(MediaStreamTrack& camera) const override;
 
     // Whether the system has a source of that class ("Audio/Source", "Video/Source").
     static bool hasDevice(const char* deviceClass);

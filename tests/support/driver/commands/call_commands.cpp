@@ -134,8 +134,7 @@ void useGstreamer(const Json& args) {
     else if (json::flag(args, "silent"))
         options.microphone = QStringLiteral("audiotestsrc is-live=true wave=silence");
     static GstWebRtc rtc(options);
-    VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return rtc.getUserMedia(constraints); };
-    VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return rtc.createPeerConnection(configuration); };
+    VeltoCalls::hooks.device = []() -> RtcDevice& { return rtc; };
     VeltoCalls::hooks.stunServers = [] { return QStringList(); };
 }
 
@@ -153,8 +152,7 @@ void tellRestarts(ClientDriver& driver) {
 
 void addCallCommands(ClientDriver& driver) {
     static test::FakeRtcNetwork fakes;
-    VeltoCalls::hooks.openMedia = [](MediaConstraints constraints) { return fakes.getUserMedia(constraints); };
-    VeltoCalls::hooks.openConnection = [](RtcConfiguration configuration) { return fakes.createPeerConnection(configuration); };
+    VeltoCalls::hooks.device = []() -> RtcDevice& { return fakes; };
     // Before the first call: the engine takes its STUN list when it is made.
     driver.addCommand("call_media", [](ClientDriver& self, const QString& arguments) {
         useGstreamer(arguments.trimmed().isEmpty() ? Json::object() : self.jsonArguments(arguments).value_or(Json::object()));

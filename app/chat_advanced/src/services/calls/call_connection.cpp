@@ -2,6 +2,7 @@
 
 #include "chat_advanced/src/services/calls/call_addresses.h"
 #include "chat_advanced/src/services/calls/call_option.h"
+#include "chat_advanced/src/services/calls/call_setup.h"
 #include "chat_advanced/src/services/calls/call_tries.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -10,8 +11,14 @@
 
 namespace velto {
 
-CallConnection::CallConnection(const CallState& call, CallControl& control, Engine engine, QObject* owner)
-    : call_(call), control_(control), engine_(std::move(engine)), owner_(owner) {}
+CallConnection::CallConnection(const CallState& call, CallControl& control, RtcDevice* device, const CallSetup& setup,
+                               CallEvents& events, QObject* owner)
+    : call_(call), control_(control), device_(device), setup_(setup), events_(events), owner_(owner) {}
+
+RtcDevice& CallConnection::device() const {
+    if (!device_) throw std::runtime_error("calls are not available on this device");
+    return *device_;
+}
 
 CallConnection::~CallConnection() {
     if (connection_) connection_->close();
@@ -49,17 +56,17 @@ CallConnection::Down CallConnection::takeDown() {
 RtcConfiguration CallConnection::configurationWith(const std::vector<RtcIceServer>& relays,
                                                    std::optional<QString> policy) const {
     RtcConfiguration configuration;
-    if (!engine_.stunServers.isEmpty()) configuration.iceServers.push_back(RtcIceServer{engine_.stunServers, {}, {}});
+    if (!setup_.stunServers.isEmpty()) configuration.iceServers.push_back(RtcIceServer{setup_.stunServers, {}, {}});
     for (const RtcIceServer& relay : relays) configuration.iceServers.push_back(relay);
     if (policy) configuration.iceTransportPolicy = *policy;
     return configuration;
 }
 
 QCoro::Task<std::vector<RtcIceServer>> CallConnection::relaysWithin(std::optional<std::chrono::milliseconds> limit) {
-    if (!engine_.relayServers) co_return std::vector<RtcIceServer>();
+    if (!setup_.relayServers) co_return std::vector<RtcIceServer>();
     try {
         // Named, and no conditional between two tasks: see the g++ 12 note in tasks.h.
-        QCoro::Task<std::vector<RtcIceServer>> call = engine_.relayServers();
+        QCoro::Task<std::vector<RtcIceServer>> call = setup_.relayServers();
         if (limit) call = withTimeLimit(std::move(call), *limit);
         auto asking = guarded(owner_, std::move(call));
         const std::vector<RtcIceServer> relays = co_await asking;
@@ -73,8 +80,8 @@ QCoro::Task<std::vector<RtcIceServer>> CallConnection::relaysWithin(std::optiona
 }
 
 QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString callId, bool video) {
-    if (!engine_.openMedia || !engine_.openConnection) throw std::runtime_error("calls are not available on this device");
-    storedRoute_ = engine_.storedRoute ? engine_.storedRoute(call_.peerUserId) : std::nullopt;
+    RtcDevice& device = this->device();
+    storedRoute_ = setup_.storedRoute ? setup_.storedRoute(call_.peerUserId) : std::nullopt;
     std::vector<RtcIceServer> relays;
     if (storedRoute_ != CallRoute::direct) {
         auto asking = relaysWithin(relayWait);
@@ -86,7 +93,7 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
     std::shared_ptr<MediaStream> stream;
     std::exception_ptr refused;
     try {
-        auto opening = guarded(owner_, engine_.openMedia(constraints));
+        auto opening = guarded(owner_, device.getUserMedia(constraints));
         stream = co_await opening;
     } catch (const OwnerGone&) {
         throw;
@@ -100,7 +107,7 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
         // When the sound fails too, the first failure is the call's.
         constraints.video = false;
         try {
-            auto sound = guarded(owner_, engine_.openMedia(constraints));
+            auto sound = guarded(owner_, device.getUserMedia(constraints));
             stream = co_await sound;
         } catch (const OwnerGone&) {
             throw;
@@ -116,7 +123,7 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
     }
     localStream_ = stream;
     videoOn_ = video;
-    std::shared_ptr<RtcPeerConnection> connection = engine_.openConnection(configurationWith(relays, std::nullopt));
+    std::shared_ptr<RtcPeerConnection> connection = device.createPeerConnection(configurationWith(relays, std::nullopt));
     if (!connection) throw std::runtime_error("calls are not available on this device");
     connection_ = connection;
     for (const auto& track : stream->getTracks()) {
@@ -220,10 +227,10 @@ void CallConnection::watchConnection(RtcPeerConnection& connection, const QStrin
     };
     connection.onTrack = [this](const RtcTrackEvent& event) { theirTrack(event); };
     connection.onConnectionStateChange = [this, callId](RtcPeerConnectionState state) {
-        engine_.stateChanged(callId, state);
+        events_.connectionStateChanged(callId, state);
     };
     connection.onIceConnectionStateChange = [this, callId](RtcIceConnectionState state) {
-        if (engine_.iceStateChanged) engine_.iceStateChanged(callId, state);
+        events_.iceStateChanged(callId, state);
     };
 }
 
@@ -237,7 +244,7 @@ void CallConnection::theirTrack(const RtcTrackEvent& event) {
             if (track->kind() != event.track->kind()) joined->addTrack(track);
     joined->addTrack(event.track);
     theirStream_ = std::move(joined);
-    engine_.theirTrack(event);
+    events_.theirTrack(event);
 }
 
 QCoro::Task<QString> CallConnection::gather(std::shared_ptr<RtcPeerConnection> connection,
@@ -279,7 +286,7 @@ QCoro::Task<> CallConnection::sendLan() {
     if (!call_.callId || lanToSend_.isEmpty()) co_return;
     const QStringList lines = std::exchange(lanToSend_, QStringList());
     lanSent_.append(lines);
-    auto sending = guarded(owner_, engine_.post(CallSignal::of(*call_.callId, QStringLiteral("lan"), lines.join(QLatin1Char('\n')))));
+    auto sending = guarded(owner_, events_.postSignal(CallSignal::of(*call_.callId, QStringLiteral("lan"), lines.join(QLatin1Char('\n')))));
     co_await sending;
 }
 
@@ -330,7 +337,7 @@ void CallConnection::sendFound() {
         if (CallAddresses::isPrivateV4(line)) lanToSend_.append(line);
         else open.append(line);
     }
-    if (!open.isEmpty()) engine_.postLater(CallSignal::of(*call_.callId, QStringLiteral("candidate"), open.join(QLatin1Char('\n'))));
+    if (!open.isEmpty()) events_.signalLater(CallSignal::of(*call_.callId, QStringLiteral("candidate"), open.join(QLatin1Char('\n'))));
     startOwnedTask(owner_, QStringLiteral("call signal"), [this] { return sendLan(); });
 }
 
@@ -338,7 +345,7 @@ QCoro::Task<> CallConnection::reconfigure(std::shared_ptr<RtcPeerConnection> con
     if (relayOnly) {
         relayOnly_ = true;
         // Also a connected call: the member sees that its sound now takes the server's way.
-        engine_.showStatus(QStringLiteral("Connecting through the server…"));
+        events_.showStatus(QStringLiteral("Connecting through the server…"));
         auto asking = relaysWithin(std::nullopt);
         const std::vector<RtcIceServer> relays = co_await asking;
         if (relays.empty()) {
@@ -388,7 +395,7 @@ QCoro::Task<> CallConnection::restart(bool relayOnly, bool allWays) {
                                                                             : std::chrono::milliseconds(gatherRestart)));
         const QString sdp = publicPart(co_await gathering);
         if (call_.callId != id || !call_.inProgress()) co_return;
-        auto sending = guarded(owner_, engine_.post(CallSignal::of(id, QStringLiteral("restart"), CallTries::wrap(sdp, tryKind_))));
+        auto sending = guarded(owner_, events_.postSignal(CallSignal::of(id, QStringLiteral("restart"), CallTries::wrap(sdp, tryKind_))));
         co_await sending;
         auto lan = guarded(owner_, sendLan());
         co_await lan;
@@ -398,7 +405,7 @@ QCoro::Task<> CallConnection::restart(bool relayOnly, bool allWays) {
         restarting_ = false;
         debugLine(QStringLiteral("call restart: ") + errorText(std::current_exception()));
     }
-    if (call_.still(id, CallPhase::connecting)) engine_.restarted();
+    if (call_.still(id, CallPhase::connecting)) events_.restartStarted();
 }
 
 QCoro::Task<> CallConnection::onRestart(CallSignal signal) {
@@ -420,7 +427,7 @@ QCoro::Task<> CallConnection::onRestart(CallSignal signal) {
         auto answering = guarded(owner_, answerOn(connection, gatherRestart));
         const QString sdp = publicPart(co_await answering);
         if (call_.callId != id) co_return;
-        auto sending = guarded(owner_, engine_.post(CallSignal::of(id, QStringLiteral("restarted"), CallTries::wrap(sdp, tryKind_))));
+        auto sending = guarded(owner_, events_.postSignal(CallSignal::of(id, QStringLiteral("restarted"), CallTries::wrap(sdp, tryKind_))));
         co_await sending;
         restartDone();
         auto lan = guarded(owner_, sendLan());
@@ -434,7 +441,7 @@ QCoro::Task<> CallConnection::onRestart(CallSignal signal) {
 
 void CallConnection::restartDone() {
     ++restarts_;
-    if (engine_.restartDone) engine_.restartDone();
+    events_.restartCompleted();
 }
 
 QCoro::Task<> CallConnection::onRestarted(CallSignal signal) {

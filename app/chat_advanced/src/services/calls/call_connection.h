@@ -2,8 +2,9 @@
 // The media and the peer connection of the current call: opening them, making and gathering
 // descriptions, the candidates that go out (private-network ones apart, in "lan" signals) and
 // come in, the renegotiations that add or drop video, and the ICE restarts. The call engine
-// (velto_calls.h) owns one and reaches the other side through Engine.
+// (velto_calls.h) owns one and reaches the other side through CallEvents.
 #include "chat_advanced/src/services/calls/call_control.h"
+#include "chat_advanced/src/services/calls/call_events.h"
 #include "chat_advanced/src/services/calls/call_route.h"
 #include "chat_advanced/src/services/calls/call_signal.h"
 #include "chat_advanced/src/services/calls/call_state.h"
@@ -15,13 +16,14 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
 namespace velto {
+
+struct CallSetup;
 
 class CallConnection {
 public:
@@ -39,42 +41,16 @@ public:
                                                    QStringLiteral("stun:stun1.l.google.com:19302"),
                                                    QStringLiteral("stun:stun.l.google.com:3478")};
 
-    using MediaOpener = std::function<QCoro::Task<std::shared_ptr<MediaStream>>(MediaConstraints)>;
-    using ConnectionMaker = std::function<std::shared_ptr<RtcPeerConnection>(RtcConfiguration)>;
-
-    struct Engine {
-        // The device's microphone and camera, and its peer connections; opening media throws
-        // when the device refuses.
-        MediaOpener openMedia;
-        ConnectionMaker openConnection;
-        // The STUN URLs of the connection's first ICE server entry.
-        QStringList stunServers = builtInStun;
-        // The route last found to a member; the relay servers of the service.
-        std::function<std::optional<CallRoute>(qint64 userId)> storedRoute;
-        std::function<QCoro::Task<std::vector<RtcIceServer>>()> relayServers;
-        // A signal to the other side of the call: posted and awaited, or posted in the background.
-        std::function<QCoro::Task<>(CallSignal signal)> post;
-        std::function<void(CallSignal signal)> postLater;
-        // A track of their media came.
-        std::function<void(const RtcTrackEvent& event)> theirTrack;
-        std::function<void(const QString& words)> showStatus;
-        std::function<void(const QString& callId, RtcPeerConnectionState state)> stateChanged;
-        std::function<void(const QString& callId, RtcIceConnectionState state)> iceStateChanged;
-        // A restart went out while the call was connecting: its wait starts again.
-        std::function<void()> restarted;
-        // A restart completed: on the side that started it once their answer is set, on the
-        // other once its answer went out.
-        std::function<void()> restartDone;
-    };
-
     // What the end of a call takes down: its connection and its own media.
     struct Down {
         std::shared_ptr<RtcPeerConnection> connection;
         std::shared_ptr<MediaStream> stream;
     };
 
-    // Tasks and timers stop with `owner`.
-    CallConnection(const CallState& call, CallControl& control, Engine engine, QObject* owner);
+    // Media and connections open on `device`; without one a call does not open. The STUN URLs,
+    // the stored route and the relays come from `setup`. Tasks and timers stop with `owner`.
+    CallConnection(const CallState& call, CallControl& control, RtcDevice* device, const CallSetup& setup,
+                   CallEvents& events, QObject* owner);
     ~CallConnection();
 
     // The peer connection of the call while it has one (the call details read it).
@@ -136,6 +112,7 @@ public:
     int readChannels();
 
 private:
+    RtcDevice& device() const;
     RtcConfiguration configurationWith(const std::vector<RtcIceServer>& relays, std::optional<QString> policy) const;
     QCoro::Task<std::vector<RtcIceServer>> relaysWithin(std::optional<std::chrono::milliseconds> limit);
     void watchConnection(RtcPeerConnection& connection, const QString& callId);
@@ -156,7 +133,9 @@ private:
 
     const CallState& call_;
     CallControl& control_;
-    Engine engine_;
+    RtcDevice* device_;
+    const CallSetup& setup_;
+    CallEvents& events_;
     QObject* owner_;
 
     std::shared_ptr<RtcPeerConnection> connection_;

@@ -89,9 +89,9 @@ int CallConnection::readChannels() {
 }
 
 QCoro::Task<> CallConnection::reviveMicrophone() {
-    if (!audioSender_ || !localStream_ || !engine_.openMedia) co_return;
+    if (!audioSender_ || !localStream_ || !device_) co_return;
     try {
-        auto opening = guarded(owner_, engine_.openMedia(micSettings(call_.musicMode)));
+        auto opening = guarded(owner_, device_->getUserMedia(micSettings(call_.musicMode)));
         const std::shared_ptr<MediaStream> stream = co_await opening;
         const auto tracks = stream->getAudioTracks();
         if (tracks.isEmpty() || !call_.inProgress() || !audioSender_ || !localStream_) {
@@ -133,7 +133,7 @@ QCoro::Task<std::optional<QString>> CallConnection::turnVideoOn() {
     constraints.audio = false;
     constraints.video = true;
     constraints.facingMode = QStringLiteral("user");
-    auto opening = guarded(owner_, engine_.openMedia(constraints));
+    auto opening = guarded(owner_, device().getUserMedia(constraints));
     const std::shared_ptr<MediaStream> stream = co_await opening;
     const auto tracks = stream->getVideoTracks();
     if (tracks.isEmpty()) throw MediaUnavailable("the camera gave no picture");

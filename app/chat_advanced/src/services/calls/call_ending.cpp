@@ -1,5 +1,6 @@
 #include "chat_advanced/src/services/calls/call_ending.h"
 
+#include "chat_advanced/src/services/calls/call_setup.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
@@ -26,8 +27,8 @@ CallEnding::AfterBye CallEnding::afterBye(const CallState& call, const QString& 
     return after;
 }
 
-CallEnding::CallEnding(const CallState& call, CallControl& control, Engine engine, QObject* owner)
-    : call_(call), control_(control), engine_(std::move(engine)), owner_(owner) {}
+CallEnding::CallEnding(const CallState& call, CallControl& control, const CallSetup& setup, QObject* owner)
+    : call_(call), control_(control), setup_(setup), owner_(owner) {}
 
 void CallEnding::tearDown(QString callId, CallConnection::Down down, std::optional<CallLogEntry> entry) {
     startOwnedTask(owner_, QStringLiteral("call close"),
@@ -55,9 +56,9 @@ QCoro::Task<> CallEnding::finish(QString callId, CallConnection::Down down, std:
 }
 
 QCoro::Task<> CallEnding::writeLog(CallLogEntry entry) {
-    if (engine_.logCall) {
+    if (setup_.logCall) {
         try {
-            auto posting = guarded(owner_, engine_.logCall(entry.record()));
+            auto posting = guarded(owner_, setup_.logCall(entry.record()));
             co_await posting;
         } catch (const OwnerGone&) {
             throw;
@@ -65,7 +66,7 @@ QCoro::Task<> CallEnding::writeLog(CallLogEntry entry) {
             debugLine(QStringLiteral("call log: ") + errorText(std::current_exception()));
         }
     }
-    if (engine_.addCallLine) engine_.addCallLine(entry.peerUserId, entry.line());
+    if (setup_.addCallLine) setup_.addCallLine(entry.peerUserId, entry.line());
 }
 
 }  // namespace velto

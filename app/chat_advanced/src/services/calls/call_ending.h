@@ -12,22 +12,17 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
 
+struct CallSetup;
+
 class CallEnding {
 public:
     static constexpr std::chrono::milliseconds byeAckWait{800};
     static constexpr std::chrono::milliseconds ctlSettle{250};
-
-    struct Engine {
-        // The record to the service, and the notice line into the conversation.
-        std::function<QCoro::Task<>(Json record)> logCall;
-        std::function<void(qint64 peerUserId, const ChatLine& line)> addCallLine;
-    };
 
     // What a bye of the other side ends the call with.
     struct AfterBye {
@@ -37,8 +32,8 @@ public:
     };
     static AfterBye afterBye(const CallState& call, const QString& reason);
 
-    // Tasks stop with `owner`.
-    CallEnding(const CallState& call, CallControl& control, Engine engine, QObject* owner);
+    // Logs the call through `setup`. Tasks stop with `owner`.
+    CallEnding(const CallState& call, CallControl& control, const CallSetup& setup, QObject* owner);
 
     // Takes down what the call `callId` leaves and logs it, in the background.
     void tearDown(QString callId, CallConnection::Down down, std::optional<CallLogEntry> entry);
@@ -49,7 +44,7 @@ private:
 
     const CallState& call_;
     CallControl& control_;
-    Engine engine_;
+    const CallSetup& setup_;
     QObject* owner_;
 };
 

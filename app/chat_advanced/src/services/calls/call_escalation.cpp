@@ -1,5 +1,6 @@
 #include "chat_advanced/src/services/calls/call_escalation.h"
 
+#include "chat_advanced/src/services/calls/call_setup.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -15,8 +16,9 @@ bool relayCandidate(const RtcStatsReport& report, const Json& pair, std::string_
 
 }  // namespace
 
-CallEscalation::CallEscalation(const CallState& call, CallConnection& connection, Engine engine, QObject* owner)
-    : call_(call), connection_(connection), engine_(std::move(engine)), owner_(owner) {}
+CallEscalation::CallEscalation(const CallState& call, CallConnection& connection, const CallSetup& setup,
+                               CallEvents& events, QObject* owner)
+    : call_(call), connection_(connection), setup_(setup), events_(events), owner_(owner) {}
 
 void CallEscalation::stop() {
     deadline_.cancel();
@@ -53,7 +55,7 @@ QCoro::Task<> CallEscalation::wordRoute(QString callId) {
                 const bool server = connection_.relayOnly() || relayCandidate(report, pair, "localCandidateId") ||
                                     relayCandidate(report, pair, "remoteCandidateId");
                 const QString words = server ? QStringLiteral("Connecting through the server…") : QStringLiteral("Connecting directly…");
-                if (call_.status != words) engine_.showStatus(words);
+                if (call_.status != words) events_.showStatus(words);
                 co_return;
             }
         } catch (const OwnerGone&) {
@@ -101,7 +103,7 @@ void CallEscalation::stalled() {
     progressCheck_.cancel();
     if (connection_.storedRoute() == CallRoute::direct && !triedAllWays_ && !connection_.relayOnly()) {
         triedAllWays_ = true;
-        if (engine_.forgetRoute) engine_.forgetRoute(call_.peerUserId);
+        if (setup_.forgetRoute) setup_.forgetRoute(call_.peerUserId);
         restartLater(false, true);
     } else if (connection_.relayOnly()) {
         giveUp();
@@ -113,7 +115,7 @@ void CallEscalation::stalled() {
 void CallEscalation::giveUp() {
     if (!call_.callId) return;
     progressCheck_.cancel();
-    engine_.end(QStringLiteral("failed"), QStringLiteral("The call could not connect, directly or through the server."),
+    events_.endWithBye(QStringLiteral("failed"), QStringLiteral("The call could not connect, directly or through the server."),
                 QStringLiteral("failed"));
 }
 
@@ -127,7 +129,7 @@ void CallEscalation::connected(const QString& callId) {
     if (call_.callId != callId || call_.phase != CallPhase::connecting) return;
     deadline_.cancel();
     progressCheck_.cancel();
-    engine_.connected(connection_.relayOnly() ? QStringLiteral("Connected through the server") : QStringLiteral("Connected directly"));
+    events_.markConnected(connection_.relayOnly() ? QStringLiteral("Connected through the server") : QStringLiteral("Connected directly"));
 }
 
 }  // namespace velto

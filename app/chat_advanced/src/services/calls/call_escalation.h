@@ -4,6 +4,7 @@
 // then through relay servers only, then giving up. It also reads the connection's own state
 // reports while the call connects. The call engine (velto_calls.h) owns one for its call.
 #include "chat_advanced/src/services/calls/call_connection.h"
+#include "chat_advanced/src/services/calls/call_events.h"
 #include "chat_advanced/src/services/calls/call_state.h"
 #include "toolkit_core/src/timers.h"
 #include "webrtc/src/rtc_peer_connection.h"
@@ -11,10 +12,11 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
+
+struct CallSetup;
 
 class CallEscalation {
 public:
@@ -24,19 +26,9 @@ public:
     static constexpr std::chrono::seconds routeWordingEvery{1};
     static constexpr int routeWordingTimes = 30;
 
-    struct Engine {
-        std::function<void(const QString& words)> showStatus;
-        std::function<void()> notify;
-        // The call connected, shown with these words.
-        std::function<void(const QString& words)> connected;
-        // Forgets the route last found to a member.
-        std::function<void(qint64 userId)> forgetRoute;
-        // Ends the call, telling the other side why.
-        std::function<void(const QString& byeReason, const QString& statusText, const QString& outcome)> end;
-    };
-
-    // Tasks and timers stop with `owner`.
-    CallEscalation(const CallState& call, CallConnection& connection, Engine engine, QObject* owner);
+    // Forgets the route last found to a member through `setup`. Tasks and timers stop with `owner`.
+    CallEscalation(const CallState& call, CallConnection& connection, const CallSetup& setup, CallEvents& events,
+                   QObject* owner);
 
     // The call set up its side: it has until its deadline to connect.
     void awaitConnection();
@@ -54,7 +46,8 @@ private:
 
     const CallState& call_;
     CallConnection& connection_;
-    Engine engine_;
+    const CallSetup& setup_;
+    CallEvents& events_;
     QObject* owner_;
     Timer deadline_;
     Timer progressCheck_;

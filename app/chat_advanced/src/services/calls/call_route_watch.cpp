@@ -1,5 +1,6 @@
 #include "chat_advanced/src/services/calls/call_route_watch.h"
 
+#include "chat_advanced/src/services/calls/call_setup.h"
 #include "chat_advanced/src/services/calls/call_stats.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -14,8 +15,9 @@ const QString directly = QStringLiteral("Connected directly");
 
 }  // namespace
 
-CallRouteWatch::CallRouteWatch(CallState& call, CallConnection& connection, Engine engine, QObject* owner)
-    : call_(call), connection_(connection), engine_(std::move(engine)), owner_(owner) {}
+CallRouteWatch::CallRouteWatch(CallState& call, CallConnection& connection, const CallSetup& setup, CallEvents& events,
+                               QObject* owner)
+    : call_(call), connection_(connection), setup_(setup), events_(events), owner_(owner) {}
 
 void CallRouteWatch::stop() {
     routeChecks_ = 0;
@@ -55,7 +57,7 @@ void CallRouteWatch::connectionStateChanged(RtcPeerConnectionState state) {
             }
             if (connection_.relayOnly()) call_.status = throughServer;
             checkRouteSoon();
-            engine_.notify();
+            events_.notify();
             break;
         default: break;
     }
@@ -71,7 +73,7 @@ void CallRouteWatch::cut() {
     const QString id = *call_.callId;
     debugLine(QStringLiteral("call: cut off, waiting %1 s").arg(cutOffAfter.count()));
     call_.status = QStringLiteral("Reconnecting…");
-    engine_.notify();
+    events_.notify();
     reconnect_ = Timer::singleShot(call_.outgoing ? callerRestartAfter : calleeRestartAfter, [this, id] {
         if (!call_.still(id, CallPhase::connected)) return;
         // A restart still waiting for its answer is given up for this one.
@@ -92,13 +94,13 @@ void CallRouteWatch::mended() {
     heardAt_ = Clock::nowUtc();
     if (connection_.relayOnly()) call_.status = throughServer;
     else call_.status.reset();
-    engine_.notify();
+    events_.notify();
 }
 
 void CallRouteWatch::drop(const QString& why) {
     if (call_.phase != CallPhase::connected || !call_.callId) return;
     debugLine(QStringLiteral("call: dropped (") + why + QLatin1Char(')'));
-    engine_.dropped();
+    events_.dropped();
 }
 
 void CallRouteWatch::listenForThem() {
@@ -174,7 +176,7 @@ QCoro::Task<> CallRouteWatch::checkRoute(QString callId) {
     const QString words = server ? throughServer : directly;
     if ((!call_.status || call_.status->startsWith(QLatin1String("Connected"))) && call_.status != words && connected) {
         call_.status = words;
-        engine_.notify();
+        events_.notify();
     }
     bool saverNow = false;
     if (server && connected && !call_.serverSaver) {
@@ -195,8 +197,8 @@ QCoro::Task<> CallRouteWatch::checkRoute(QString callId) {
                                                          chosen == CallVideoQuality::automatic;
             if (!allowed) call_.videoQuality = call_.serverSaver ? CallVideoQuality::superSaver : CallVideoQuality::low;
         }
-        if (engine_.applyQualities) engine_.applyQualities();
-        engine_.notify();
+        events_.applyQualities();
+        events_.notify();
     }
 }
 
@@ -214,8 +216,8 @@ void CallRouteWatch::keepTryingDirect() {
 }
 
 QCoro::Task<> CallRouteWatch::tryDirect(QString callId) {
-    if (!engine_.probe) co_return;
-    auto probing = guarded(owner_, engine_.probe(call_.peerUserId));
+    if (!setup_.probe) co_return;
+    auto probing = guarded(owner_, setup_.probe(call_.peerUserId));
     const std::optional<CallRoute> route = co_await probing;
     if (route != CallRoute::direct || !call_.still(callId, CallPhase::connected) || call_.direct) co_return;
     debugLine(QStringLiteral("call: a direct way found mid-call; switching to it"));

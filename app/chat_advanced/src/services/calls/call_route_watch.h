@@ -4,6 +4,7 @@
 // of the connection with an ICE restart, and ending a call that stays lost or from which no
 // sound has come for a while. The call engine (velto_calls.h) owns one for its call.
 #include "chat_advanced/src/services/calls/call_connection.h"
+#include "chat_advanced/src/services/calls/call_events.h"
 #include "chat_advanced/src/services/calls/call_route.h"
 #include "chat_advanced/src/services/calls/call_state.h"
 #include "toolkit_core/src/timers.h"
@@ -13,11 +14,12 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace velto {
+
+struct CallSetup;
 
 class CallRouteWatch {
 public:
@@ -31,18 +33,8 @@ public:
     static constexpr std::chrono::seconds probeEvery{45};
     static constexpr int probesKept = 12;
 
-    struct Engine {
-        std::function<void()> notify;
-        // Ends the connected call as dropped, telling the other side.
-        std::function<void()> dropped;
-        // Sets the sender's video and audio presets for the route found.
-        std::function<void()> applyQualities;
-        // Tests a direct way to the other party with a connection of its own.
-        std::function<QCoro::Task<std::optional<CallRoute>>(qint64 userId)> probe;
-    };
-
-    // Tasks and timers stop with `owner`.
-    CallRouteWatch(CallState& call, CallConnection& connection, Engine engine, QObject* owner);
+    // Tests a direct way through the route probe of `setup`. Tasks and timers stop with `owner`.
+    CallRouteWatch(CallState& call, CallConnection& connection, const CallSetup& setup, CallEvents& events, QObject* owner);
 
     // The call connected: the route is checked and the sound listened for.
     void connected();
@@ -66,7 +58,8 @@ private:
 
     CallState& call_;
     CallConnection& connection_;
-    Engine engine_;
+    const CallSetup& setup_;
+    CallEvents& events_;
     QObject* owner_;
 
     int routeChecks_ = 0;

@@ -98,7 +98,8 @@ private:
     std::function<void(const QByteArray&)> onBinary_;
 };
 
-FileBeams::FileBeams(Setup setup, QObject* parent) : QObject(parent), setup_(std::move(setup)) {}
+FileBeams::FileBeams(Setup setup, RtcDevice* device, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)), device_(device) {}
 
 FileBeams::~FileBeams() {
     if (file_) file_->close();
@@ -326,8 +327,8 @@ QCoro::Task<> FileBeams::openConnection() {
     RtcConfiguration configuration;
     if (!setup_.stunServers.isEmpty()) configuration.iceServers.push_back(RtcIceServer{setup_.stunServers, {}, {}});
     for (auto& relay : relays) configuration.iceServers.push_back(std::move(relay));
-    if (!setup_.openConnection) throw std::runtime_error("direct connections are not available on this device");
-    connection_ = setup_.openConnection(std::move(configuration));
+    if (!device_) throw std::runtime_error("direct connections are not available on this device");
+    connection_ = device_->createPeerConnection(std::move(configuration));
     connection_->onConnectionStateChange = [this](RtcPeerConnectionState state) { connectionState(state); };
     // The wrapper keeps what arrives before the receiving side sets its handlers.
     connection_->onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {

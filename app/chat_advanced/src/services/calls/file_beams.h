@@ -56,7 +56,6 @@ public:
         std::function<bool()> callUnderWay;
         // The chat engine's quick poll: an interval, or none for its own pace.
         std::function<void(std::optional<std::chrono::milliseconds>)> quickPoll;
-        CallConnection::ConnectionMaker openConnection;
         std::function<QCoro::Task<std::vector<RtcIceServer>>()> relayServers;
         QStringList stunServers = CallConnection::builtInStun;
         // The friend of a one-to-one chat; none for a group or a chat that does not exist.
@@ -78,7 +77,8 @@ public:
         std::function<bool(const QString& from, const QString& to)> moveFile;
     };
 
-    explicit FileBeams(Setup setup, QObject* parent = nullptr);
+    // The beam's connections open on `device`; without one no beam connects.
+    FileBeams(Setup setup, RtcDevice* device, QObject* parent = nullptr);
     ~FileBeams() override;
     static FileBeams& instance();
 
@@ -158,6 +158,7 @@ private:
 
     Timer closing_;
     Setup setup_;
+    RtcDevice* device_;
     BeamPhase phase_ = BeamPhase::idle;
     qint64 peerUserId_ = 0;
     QString peerLabel_;

@@ -10,8 +10,6 @@
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/clock.h"
 
-#include <stdexcept>
-
 namespace velto {
 
 namespace {
@@ -59,12 +57,8 @@ FileBeams& FileBeams::instance() {
         setup.send = sendSealed;
         setup.callUnderWay = [] { return VeltoCalls::instance().inProgress(); };
         setup.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
-        setup.openConnection = [](RtcConfiguration configuration) -> std::shared_ptr<RtcPeerConnection> {
-            if (!VeltoCalls::hooks.openConnection) throw std::runtime_error("direct connections are not available on this device");
-            return VeltoCalls::hooks.openConnection(std::move(configuration));
-        };
         setup.relayServers = [] { return CallRelay::instance().servers(); };
-        setup.stunServers = VeltoCalls::hooks.stunServers ? VeltoCalls::hooks.stunServers() : CallConnection::builtInStun;
+        setup.stunServers = VeltoCalls::hookedStunServers();
         setup.friendOf = friendOf;
         setup.nameOf = nameOfMember;
         setup.addLine = [](const QString& chatKey, const ChatLine& line) { VeltoChat::instance().addLine(chatKey, line); };
@@ -82,7 +76,7 @@ FileBeams& FileBeams::instance() {
         setup.addReceived = addReceived;
         setup.temporaryFolder = [] { return AppFolders::temporaryChild(QStringLiteral("beams")); };
         setup.supportFolder = [] { return AppFolders::support(); };
-        return new FileBeams(std::move(setup));
+        return new FileBeams(std::move(setup), VeltoCalls::hookedDevice());
     }();
     return *beams;
 }

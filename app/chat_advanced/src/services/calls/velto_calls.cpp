@@ -13,69 +13,47 @@ qint64 secondsSince(Timestamp then) { return (Clock::nowUtc().micros() - then.mi
 
 }  // namespace
 
-VeltoCalls::VeltoCalls(Setup setup, QObject* parent)
+VeltoCalls::VeltoCalls(Setup setup, RtcDevice* device, QObject* parent)
     : QObject(parent),
       setup_(std::move(setup)),
       codec_(*setup_.keys, setup_.prepare),
       post_(new CallSignalPost(codec_, setup_.post, this)),
       control_(controlHeard()),
-      connection_(state_, control_, connectionEngine(setup_), this),
-      escalation_(state_, connection_, escalationEngine(setup_), this),
-      routeWatch_(state_, connection_, routeWatchEngine(setup_), this),
-      ending_(state_, control_, CallEnding::Engine{std::move(setup_.logCall), std::move(setup_.addCallLine)}, this),
-      switchCamera_(std::move(setup_.switchCamera)) {}
+      connection_(state_, control_, device, setup_, *this, this),
+      escalation_(state_, connection_, setup_, *this, this),
+      routeWatch_(state_, connection_, setup_, *this, this),
+      ending_(state_, control_, setup_, this),
+      device_(device) {}
 
-CallConnection::Engine VeltoCalls::connectionEngine(Setup& setup) {
-    CallConnection::Engine engine;
-    engine.openMedia = std::move(setup.openMedia);
-    engine.openConnection = std::move(setup.openConnection);
-    engine.stunServers = std::move(setup.stunServers);
-    engine.storedRoute = std::move(setup.storedRoute);
-    engine.relayServers = std::move(setup.relayServers);
-    engine.post = [this](CallSignal signal) { return post_->signal(signal, state_.peerUserId); };
-    engine.postLater = [this](CallSignal signal) { signalLater(std::move(signal)); };
-    engine.theirTrack = [this](const RtcTrackEvent& event) {
-        if (event.track->kind() == QLatin1String("video")) state_.theirVideoOn = true;
-        else leveler_.start(connection_.peerConnection(), event.track);
-        notify();
-    };
-    engine.showStatus = [this](const QString& words) { showStatus(words); };
-    engine.stateChanged = [this](const QString& callId, RtcPeerConnectionState state) {
-        if (state_.callId != callId) return;
-        if (state_.phase == CallPhase::connected) routeWatch_.connectionStateChanged(state);
-        else escalation_.connectionStateChanged(callId, state);
-    };
-    engine.iceStateChanged = [this](const QString& callId, RtcIceConnectionState state) {
-        if (state_.callId == callId) routeWatch_.iceStateChanged(state);
-    };
-    engine.restarted = [this] { escalation_.awaitConnection(); };
-    engine.restartDone = [this] { Q_EMIT restartDone(); };
-    return engine;
+QCoro::Task<> VeltoCalls::postSignal(CallSignal signal) { return post_->signal(signal, state_.peerUserId); }
+
+void VeltoCalls::theirTrack(const RtcTrackEvent& event) {
+    if (event.track->kind() == QLatin1String("video")) state_.theirVideoOn = true;
+    else leveler_.start(connection_.peerConnection(), event.track);
+    notify();
 }
 
-CallRouteWatch::Engine VeltoCalls::routeWatchEngine(Setup& setup) {
-    CallRouteWatch::Engine engine;
-    engine.notify = [this] { notify(); };
-    engine.dropped = [this] {
-        sendBye(*state_.callId, QStringLiteral("dropped"), state_.peerUserId);
-        end(QStringLiteral("The call dropped."), QStringLiteral("completed"));
-    };
-    engine.applyQualities = [this] { applyQualities(); };
-    engine.probe = std::move(setup.probe);
-    return engine;
+void VeltoCalls::connectionStateChanged(const QString& callId, RtcPeerConnectionState state) {
+    if (state_.callId != callId) return;
+    if (state_.phase == CallPhase::connected) routeWatch_.connectionStateChanged(state);
+    else escalation_.connectionStateChanged(callId, state);
 }
 
-CallEscalation::Engine VeltoCalls::escalationEngine(Setup& setup) {
-    CallEscalation::Engine engine;
-    engine.showStatus = [this](const QString& words) { showStatus(words); };
-    engine.notify = [this] { notify(); };
-    engine.connected = [this](const QString& words) { markConnected(words); };
-    engine.forgetRoute = std::move(setup.forgetRoute);
-    engine.end = [this](const QString& byeReason, const QString& statusText, const QString& outcome) {
-        sendBye(*state_.callId, byeReason, state_.peerUserId);
-        end(statusText, outcome);
-    };
-    return engine;
+void VeltoCalls::iceStateChanged(const QString& callId, RtcIceConnectionState state) {
+    if (state_.callId == callId) routeWatch_.iceStateChanged(state);
+}
+
+void VeltoCalls::restartStarted() { escalation_.awaitConnection(); }
+
+void VeltoCalls::restartCompleted() { Q_EMIT restartDone(); }
+
+void VeltoCalls::endWithBye(const QString& byeReason, const QString& statusText, const QString& outcome) {
+    sendBye(*state_.callId, byeReason, state_.peerUserId);
+    end(statusText, outcome);
+}
+
+void VeltoCalls::dropped() {
+    endWithBye(QStringLiteral("dropped"), QStringLiteral("The call dropped."), QStringLiteral("completed"));
 }
 
 VeltoCalls::~VeltoCalls() {

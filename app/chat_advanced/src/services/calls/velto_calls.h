@@ -8,12 +8,14 @@
 #include "chat_advanced/src/services/calls/call_control.h"
 #include "chat_advanced/src/services/calls/call_ending.h"
 #include "chat_advanced/src/services/calls/call_escalation.h"
+#include "chat_advanced/src/services/calls/call_events.h"
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/call_phase.h"
 #include "chat_advanced/src/services/calls/call_quality.h"
 #include "chat_advanced/src/services/calls/call_recording.h"
 #include "chat_advanced/src/services/calls/call_route.h"
 #include "chat_advanced/src/services/calls/call_route_watch.h"
+#include "chat_advanced/src/services/calls/call_setup.h"
 #include "chat_advanced/src/services/calls/call_signal.h"
 #include "chat_advanced/src/services/calls/call_signal_codec.h"
 #include "chat_advanced/src/services/calls/call_signal_post.h"
@@ -43,7 +45,7 @@ class MessageKeys;
 struct ChatLine;
 struct ServerMessage;
 
-class VeltoCalls : public QObject {
+class VeltoCalls : public QObject, private CallEvents {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds ringFor{45};
@@ -54,51 +56,8 @@ public:
     static constexpr std::chrono::seconds pollWhileSettingUp{1};
     static constexpr std::chrono::seconds pollWhileConnected{2};
 
-    using MediaOpener = CallConnection::MediaOpener;
-    using ConnectionMaker = CallConnection::ConnectionMaker;
-
-    // What the engine needs of the rest of the app; instance() fills it from the chat engine.
-    struct Setup {
-        MessageKeys* keys = nullptr;
-        std::function<QCoro::Task<>(Json value)> prepare;
-        // The signed-in member's own user id, 0 when signed out.
-        std::function<qint64()> me;
-        // Posts one chat text to a member as it is.
-        std::function<QCoro::Task<>(qint64 to, QString body)> post;
-        // The device's microphone and camera, and its peer connections; opening media throws
-        // when the device refuses.
-        MediaOpener openMedia;
-        ConnectionMaker openConnection;
-        // The STUN URLs of the connection's first ICE server entry.
-        QStringList stunServers = CallConnection::builtInStun;
-        // The chat's name of the conversation with a member, else their friends-list label.
-        std::function<QString(qint64 userId)> nameOf;
-        // Whether the member shows as offline to that member.
-        std::function<bool(qint64 userId)> hidesFrom;
-        // The chat engine's quick poll, and its "keep syncing in the background" question.
-        std::function<void(std::optional<std::chrono::milliseconds>)> quickPoll;
-        std::function<void(std::function<bool()>)> busyWithCall;
-        // The route last found to a member, and forgetting it; the relay servers of the service.
-        std::function<std::optional<CallRoute>(qint64 userId)> storedRoute;
-        std::function<void(qint64 userId)> forgetRoute;
-        std::function<QCoro::Task<std::vector<RtcIceServer>>()> relayServers;
-        // The call log: the record to the service, and the notice line into the conversation.
-        std::function<QCoro::Task<>(Json record)> logCall;
-        std::function<void(qint64 peerUserId, const ChatLine& line)> addCallLine;
-        // A call ended: the chat engine stops when the app is in the background.
-        std::function<void()> callEnded;
-        // Tests a direct way to a member during a call (the route probe); none answers nothing.
-        std::function<QCoro::Task<std::optional<CallRoute>>(qint64 userId)> probe;
-        // Moves a camera track to the next video input: whether it now films the member; none
-        // when there is no other camera.
-        std::function<std::optional<bool>(MediaStreamTrack& camera)> switchCamera;
-        // Sends a part of a call recording as a file line into the chat with the member: the
-        // sent line's server id; throws when it cannot be sent.
-        std::function<QCoro::Task<std::optional<qint64>>(qint64 peerUserId, QByteArray bytes, QString name, QString caption)>
-            sendRecording;
-        // Starts the shared transcription of a sent recording part.
-        std::function<void(qint64 peerUserId, qint64 serverId, QByteArray bytes, QString extension)> transcribeRecording;
-    };
+    // What the engine is given of the rest of the app (call_setup.h).
+    using Setup = CallSetup;
 
     // Slots that start-up fills; an empty one leaves its part off.
     struct Hooks {
@@ -108,25 +67,25 @@ public:
         std::function<void(const CallSignal& signal, qint64 fromUserId)> onFileSignal;
         // What a call notification already settled for this call here ("declined", "done"), or none.
         std::function<std::optional<QString>(const QString& callId)> settled;
-        // The device's media and peer connections (instance() opens calls through them).
-        MediaOpener openMedia;
-        ConnectionMaker openConnection;
-        // Moves the camera track to the device's next camera: whether it now films the member;
-        // none when there is no other camera.
-        std::function<std::optional<bool>(MediaStreamTrack& camera)> switchCamera;
+        // The device's microphone, camera and peer connections. The engines take it once, when
+        // they are made (instance(), the file beam, the direct links); empty: calls are off.
+        std::function<RtcDevice&()> device;
         // The STUN URLs calls use instead of the built-in ones (an empty list: none). A function,
         // so that the start-up check can walk the slots (a QStringList field defeats it).
         std::function<QStringList()> stunServers;
         // Starts the shared transcription of a recording part sent into the chat with that key.
         std::function<void(QString chatKey, qint64 serverId, QByteArray bytes, QString extension)> transcribeRecording;
-        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, openMedia, openConnection, switchCamera, stunServers,
-                          transcribeRecording)
+        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, device, stunServers, transcribeRecording)
     };
     static inline Hooks hooks;
 
-    explicit VeltoCalls(Setup setup, QObject* parent = nullptr);
+    // Without a device no call opens ("calls are not available on this device").
+    VeltoCalls(Setup setup, RtcDevice* device, QObject* parent = nullptr);
     ~VeltoCalls() override;
     static VeltoCalls& instance();
+    // The device start-up gave (hooks.device), or none; its STUN URLs, else the built-in ones.
+    static RtcDevice* hookedDevice();
+    static QStringList hookedStunServers();
     // Runs `run` with the app's engine once it is made (the first call signal or call makes
     // it), or at once when it already is.
     static void onInstance(std::function<void(VeltoCalls&)> run);
@@ -191,15 +150,23 @@ Q_SIGNALS:
     void restartDone();
 
 private:
-    CallConnection::Engine connectionEngine(Setup& setup);
-    CallEscalation::Engine escalationEngine(Setup& setup);
-    CallRouteWatch::Engine routeWatchEngine(Setup& setup);
-    void notify() { Q_EMIT changed(); }
-    void showStatus(const QString& words);
+    // What the call's parts tell the engine.
+    void notify() override { Q_EMIT changed(); }
+    void showStatus(const QString& words) override;
+    QCoro::Task<> postSignal(CallSignal signal) override;
+    void signalLater(CallSignal signal) override;
+    void theirTrack(const RtcTrackEvent& event) override;
+    void connectionStateChanged(const QString& callId, RtcPeerConnectionState state) override;
+    void iceStateChanged(const QString& callId, RtcIceConnectionState state) override;
+    void restartStarted() override;
+    void restartCompleted() override;
+    void markConnected(const QString& words) override;
+    void endWithBye(const QString& byeReason, const QString& statusText, const QString& outcome) override;
+    void dropped() override;
+    void applyQualities() override;
+
     void begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name);
     void settledHere(const QString& callId, const QString& word);
-    void signalLater(CallSignal signal);
-    void markConnected(const QString& words);
 
     // Receiving (velto_calls.cpp).
     QCoro::Task<> openAndHandle(QString payload, qint64 fromUserId, Timestamp at);
@@ -220,7 +187,6 @@ private:
     void theirState(const QString& word);
 
     // Qualities and Music mode (velto_calls_media.cpp).
-    void applyQualities();
     bool tellQuality(const QString& text);
     void theirQuality(const QString& text);
     QCoro::Task<> reviveMicrophone();
@@ -252,7 +218,7 @@ private:
     CallRouteWatch routeWatch_;
     CallLeveler leveler_{this};
     CallEnding ending_;
-    std::function<std::optional<bool>(MediaStreamTrack&)> switchCamera_;
+    RtcDevice* device_;
     KnownCalls known_{overKept, seenKept, toldKept};
     std::shared_ptr<CallRecording> recording_;
 };

@@ -23,16 +23,6 @@ QCoro::Task<> postByChat(qint64 to, QString body) {
     co_await VeltoChat::instance().messageService().send(MessageTarget(to), body, signedInDeviceToken());
 }
 
-QCoro::Task<std::shared_ptr<MediaStream>> openMediaByHook(MediaConstraints constraints) {
-    if (!VeltoCalls::hooks.openMedia) throw std::runtime_error("calls are not available on this device");
-    co_return co_await VeltoCalls::hooks.openMedia(constraints);
-}
-
-std::shared_ptr<RtcPeerConnection> openConnectionByHook(RtcConfiguration configuration) {
-    if (!VeltoCalls::hooks.openConnection) throw std::runtime_error("calls are not available on this device");
-    return VeltoCalls::hooks.openConnection(std::move(configuration));
-}
-
 QCoro::Task<> postCallLog(Json record) {
     ApiClient::PostOptions options;
     options.token = signedInDeviceToken();
@@ -79,6 +69,10 @@ void stopChatInBackground() {
         startTask(QStringLiteral("chat stop"), chat.stop());
 }
 
+RtcDevice* VeltoCalls::hookedDevice() { return hooks.device ? &hooks.device() : nullptr; }
+
+QStringList VeltoCalls::hookedStunServers() { return hooks.stunServers ? hooks.stunServers() : CallConnection::builtInStun; }
+
 void VeltoCalls::onInstance(std::function<void(VeltoCalls&)> run) {
     if (made) {
         run(*made);
@@ -95,13 +89,7 @@ VeltoCalls& VeltoCalls::instance() {
         setup.prepare = [](Json value) { return DeviceKeys::instance().prepare(std::move(value)); };
         setup.me = [] { return VeltoChat::instance().me(); };
         setup.post = postByChat;
-        setup.openMedia = openMediaByHook;
-        setup.openConnection = openConnectionByHook;
-        setup.switchCamera = [](MediaStreamTrack& camera) -> std::optional<bool> {
-            if (!hooks.switchCamera) return std::nullopt;
-            return hooks.switchCamera(camera);
-        };
-        setup.stunServers = hooks.stunServers ? hooks.stunServers() : CallConnection::builtInStun;
+        setup.stunServers = hookedStunServers();
         setup.logCall = postCallLog;
         setup.addCallLine = addCallLine;
         setup.callEnded = stopChatInBackground;
@@ -118,7 +106,7 @@ VeltoCalls& VeltoCalls::instance() {
             if (hooks.transcribeRecording)
                 hooks.transcribeRecording(Conversation::keyFor(peerUserId), serverId, std::move(bytes), std::move(extension));
         };
-        return new VeltoCalls(std::move(setup));
+        return new VeltoCalls(std::move(setup), hookedDevice());
     }();
     // Those waiting for the engine run once it is whole, outside its making.
     if (!made) {

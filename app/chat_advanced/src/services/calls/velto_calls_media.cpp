@@ -41,9 +41,9 @@ void VeltoCalls::setSpeaker(bool on) {
 
 void VeltoCalls::switchCamera() {
     const std::shared_ptr<MediaStreamTrack> camera = connection_.videoTrack();
-    if (!camera || !switchCamera_) return;
+    if (!camera || !device_) return;
     try {
-        if (const std::optional<bool> front = switchCamera_(*camera)) {
+        if (const std::optional<bool> front = device_->switchCamera(*camera)) {
             state_.frontCamera = *front;
             notify();
         }

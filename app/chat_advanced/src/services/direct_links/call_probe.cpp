@@ -58,7 +58,9 @@ CallProbe& CallProbe::instance() {
         setup.routerAgain = [] { RouterCheck::instance().again(); };
         setup.send = DirectSignals::send;
         setup.fetch = DirectSignals::fetch;
-        setup.connection = DirectSignals::connection;
+        setup.connection = [device = VeltoCalls::hookedDevice(), stun = VeltoCalls::hookedStunServers()] {
+            return DirectSignals::connection(device, stun);
+        };
         auto* probe = new CallProbe(std::move(setup));
         DirectSignals::on({probeType, answerType}, [probe](const Json& signal) { probe->heard(signal); });
         probe->watch().start([probe] { probe->networkChanged(); });

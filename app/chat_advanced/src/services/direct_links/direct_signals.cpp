@@ -2,8 +2,6 @@
 
 #include "account/src/services/velto_account.h"
 #include "chat_advanced/src/services/calls/call_addresses.h"
-#include "chat_advanced/src/services/calls/call_connection.h"
-#include "chat_advanced/src/services/calls/velto_calls.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 
@@ -84,14 +82,13 @@ QCoro::Task<> DirectSignals::send(qint64 to, QString id, QString type, QString s
     co_await posting;
 }
 
-std::shared_ptr<RtcPeerConnection> DirectSignals::connection() {
-    if (!VeltoCalls::hooks.openConnection) throw std::runtime_error("peer connections are not available on this device");
+std::shared_ptr<RtcPeerConnection> DirectSignals::connection(RtcDevice* device, const QStringList& stunServers) {
+    if (!device) throw std::runtime_error("peer connections are not available on this device");
     RtcConfiguration configuration;
-    const QStringList stun = VeltoCalls::hooks.stunServers ? VeltoCalls::hooks.stunServers() : CallConnection::builtInStun;
-    if (!stun.isEmpty()) configuration.iceServers.push_back(RtcIceServer{stun, {}, {}});
+    if (!stunServers.isEmpty()) configuration.iceServers.push_back(RtcIceServer{stunServers, {}, {}});
     configuration.iceTransportPolicy = QStringLiteral("all");
     configuration.sdpSemantics = QStringLiteral("unified-plan");
-    return VeltoCalls::hooks.openConnection(std::move(configuration));
+    return device->createPeerConnection(std::move(configuration));
 }
 
 QCoro::Task<std::pair<QString, QStringList>> DirectSignals::gather(std::shared_ptr<RtcPeerConnection> connection,

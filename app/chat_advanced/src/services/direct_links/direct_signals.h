@@ -45,8 +45,8 @@ public:
     // Posts one probe; a failure is the caller's (ApiException).
     static QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan);
 
-    // A connection with the public STUN servers only; the platform's failure passes on.
-    static std::shared_ptr<RtcPeerConnection> connection();
+    // A connection on `device` with the STUN servers only; the platform's failure passes on.
+    static std::shared_ptr<RtcPeerConnection> connection(RtcDevice* device, const QStringList& stunServers);
     // Sets `description` and waits for gathering (at most gatherFor): the description without
     // its private IPv4 candidates, and those candidate lines.
     static QCoro::Task<std::pair<QString, QStringList>> gather(std::shared_ptr<RtcPeerConnection> connection,

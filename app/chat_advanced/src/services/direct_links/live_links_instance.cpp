@@ -52,9 +52,10 @@ void followShares(LiveLinks& links, Listenable& shares) {
 LiveLinks& LiveLinks::instance() {
     static LiveLinks* links = [] {
         Setup setup;
-        setup.connection = []() -> std::shared_ptr<RtcPeerConnection> {
-            if (!VeltoCalls::hooks.openConnection) return nullptr;
-            return DirectSignals::connection();
+        setup.connection = [device = VeltoCalls::hookedDevice(),
+                            stun = VeltoCalls::hookedStunServers()]() -> std::shared_ptr<RtcPeerConnection> {
+            if (!device) return nullptr;
+            return DirectSignals::connection(device, stun);
         };
         setup.send = DirectSignals::send;
         setup.gather = DirectSignals::gather;
