@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/received_bounds.h"
 #include "chat_ui/src/lines/bubble_words.h"
+#include "chat_ui/src/lines/line_search.h"
 #include "toolkit_core/src/clock.h"
 #include "words/src/velto_when.h"
 
@@ -11,6 +12,8 @@
 #include <utility>
 
 namespace velto {
+
+using namespace line_reach;
 
 QString rowAccessibleText(const RowEntry& row, const Conversation* conversation, const QString& author,
                           const std::vector<ChatLine>& album) {
@@ -60,87 +63,17 @@ QString lineStateWords(const ChatLine& line) {
 
 namespace {
 
-// Rows a chat opens with; more than a tall window shows.
-constexpr qsizetype openingLines = 120;
-// Older lines arranged in one go, when the view nears them or the loop is idle.
-constexpr qsizetype olderStretch = 1500;
-// How far back from the first changed line a stretch may start, to end an album run cleanly.
-constexpr qsizetype longestLookBack = 512;
-// A jump to a line with more unarranged lines than this between it and the arranged rows
-// arranges only the rows around it; nearer, everything on the way is arranged at once.
-constexpr qsizetype farJump = 20'000;
 // Lines on either side of a row's own that its lookups read before the rest of the chat.
 constexpr qsizetype nearLines = 256;
-// As many lines as there may be: a stretch with no bound.
-constexpr qsizetype everyLine = std::numeric_limits<qsizetype>::max() / 2;
-// What the search reads while one key is drawn, and in one turn of the idle loop, counted in
-// lines read against its words, a few milliseconds' worth; a line already found or ruled out
-// costs a sixty-fourth of one.
-constexpr qint64 readCost = 64;
-constexpr qint64 keyBudget = 12'000 * readCost;
-constexpr qint64 idleBudget = 8'000 * readCost;
-// What a jump reads around its line while the search reads, half of it on either side: little,
-// as the view reads on around the line, as far as for a key, once it draws the rows there.
-constexpr qint64 jumpBudget = keyBudget / 8;
 // Lines whose places one turn of the idle loop takes in, a few milliseconds' worth.
 constexpr qsizetype placesSlice = 20'000;
 // Lines changed at the chat's end whose places are carried on one by one; more start them again.
 constexpr qsizetype placesFollowed = 4'096;
-// The searches kept, so a key taken back finds what its word found before.
-constexpr size_t keptSearches = 12;
-// What the search knows of a candidate.
-constexpr quint8 unread = 0;
-constexpr quint8 shownMark = 1;
-constexpr quint8 hiddenMark = 2;
-
-// Whether a stretch arranged on its own may start right after the line: it ends any run of
-// album pictures.
-bool endsStretch(const ChatLine& line) { return !line.attachment; }
-
-// Where a stretch taken from the newer end of known lines may start, at or near `from` (at
-// least 1): right after a line that ends a stretch; the size when there is none.
-qsizetype startAfterKnown(const std::vector<const ChatLine*>& lines, qsizetype from) {
-    const qsizetype size = qsizetype(lines.size());
-    for (qsizetype start = std::min(from, size); start >= 1; --start) {
-        if (endsStretch(*lines[size_t(start - 1)])) return start;
-    }
-    for (qsizetype start = from + 1; start < size; ++start) {
-        if (endsStretch(*lines[size_t(start - 1)])) return start;
-    }
-    return size;
-}
-
-// Where a stretch taken from the older end of known lines may end, at or near `upTo`: on a
-// line that ends a stretch; 0 when there is none.
-qsizetype endBeforeUnread(const std::vector<const ChatLine*>& lines, qsizetype upTo) {
-    const qsizetype size = qsizetype(lines.size());
-    for (qsizetype end = std::min(upTo, size); end >= 1; --end) {
-        if (endsStretch(*lines[size_t(end - 1)])) return end;
-    }
-    for (qsizetype end = upTo + 1; end <= size; ++end) {
-        if (endsStretch(*lines[size_t(end - 1)])) return end;
-    }
-    return 0;
-}
-
 // The fields of a chat that its rows are arranged and drawn from, besides its lines.
 bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
     return a.key == b.key && a.name == b.name && a.userId == b.userId && a.historyDone == b.historyDone &&
            a.groupId == b.groupId && a.groupStatus == b.groupStatus && a.memberCount == b.memberCount &&
            a.memberNames == b.memberNames && a.threads == b.threads;
-}
-
-// Where a stretch arranged on its own must start, at or before `from`: right after a line
-// that has a row and no file, so no run of album pictures reaches across the start.
-std::optional<qsizetype> stretchStart(const std::vector<const ChatLine*>& lines, qsizetype from, const ChatAlbums& albums) {
-    qsizetype start = from;
-    while (start > 0) {
-        const ChatLine& before = *lines[size_t(start - 1)];
-        if (!before.attachment && hasOwnRow(before, albums, {})) return start;
-        if (from - start >= longestLookBack) return std::nullopt;
-        --start;
-    }
-    return start;
 }
 
 }  // namespace
@@ -271,12 +204,12 @@ bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& l
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
     // Rows still missing in the changed stretch are arranged first.
-    Budget unlimited{std::numeric_limits<qint64>::max()};
-    while (!gaps_.empty() && newestOf(gaps_.front()) >= start) {
-        readAll(gaps_.front());
+    Budget unlimited = Budget::unlimited();
+    while (!gaps_.empty() && search_.newestOf(gaps_.front()) >= start) {
+        search_.readAll(gaps_.front());
         arrangeGap(0, everyLine, false, unlimited);
     }
-    if (!older_.empty() && newestOf(older_) >= start) arrangeAllOlder();
+    if (!older_.empty() && search_.newestOf(older_) >= start) arrangeAllOlder();
     // The rows from `start` are arranged again on the line before them.
     while (!unsettled_.positions.empty() && unsettled_.positions.back() >= start) {
         unsettled_.lines.pop_back();
@@ -309,255 +242,10 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     rows_.setFront(replaced, std::move(front));
 }
 
-void ChatLineModel::useCandidates(const Conversation& next, Timestamp now) {
-    const ChatLines& lines = next.lines();
-    const bool sameShowing = candidates_ && candidates_->threadId == inputs_.threadId &&
-                             candidates_->threads == next.fields().threads &&
-                             (!candidates_->shown.nextExpiry || now < *candidates_->shown.nextExpiry);
-    const qsizetype shared = sameShowing ? candidates_->storage.sharedPrefix(lines) : 0;
-    if (sameShowing && shared == lines.size() && candidates_->storage.size() == lines.size()) return;
-    auto made = std::make_shared<Candidates>();
-    made->storage = lines;
-    made->threadId = inputs_.threadId;
-    made->threads = next.fields().threads;
-    size_t kept = 0;
-    if (shared > 0) {
-        // The lines both copies share stay candidates, and what the searches found in them stays
-        // found; only the lines after them are read again. The next expiry and albums of the
-        // lines that went may still count: the list is then drawn again once more than needed.
-        const VisibleLines& old = candidates_->shown;
-        kept = size_t(std::lower_bound(old.positions.begin(), old.positions.end(), shared) - old.positions.begin());
-        made->shown.lines.assign(old.lines.begin(), old.lines.begin() + qsizetype(kept));
-        made->shown.positions.assign(old.positions.begin(), old.positions.begin() + qsizetype(kept));
-        made->shown.nextExpiry = old.nextExpiry;
-        made->shown.addsToAlbums = old.addsToAlbums;
-    }
-    addShownLines(made->shown, next, shared, now, inputs_.threadId);
-    candidates_ = std::move(made);
-    pass_.reset();
-    // Lines shown around a match may be any of the new ones.
-    std::erase_if(passes_, [&](const std::shared_ptr<SearchPass>& pass) { return pass->context || kept == 0; });
-    for (const std::shared_ptr<SearchPass>& pass : passes_) {
-        pass->found.resize(kept);
-        pass->found.resize(candidates_->shown.lines.size(), unread);
-    }
-}
-
-std::shared_ptr<ChatLineModel::SearchPass> ChatLineModel::passOf(const QStringList& terms, bool context) {
-    const auto kept = std::find_if(passes_.begin(), passes_.end(), [&](const std::shared_ptr<SearchPass>& pass) {
-        return pass->terms == terms && pass->context == context;
-    });
-    if (kept != passes_.end()) {
-        // The latest searches are kept longest.
-        std::rotate(kept, kept + 1, passes_.end());
-        return passes_.back();
-    }
-    auto made = std::make_shared<SearchPass>();
-    made->terms = terms;
-    made->context = context;
-    const VisibleLines& shown = candidates_->shown;
-    if (context) {
-        // Each match with up to two lines on either side: a line is read as the others are, by
-        // the matches near it, which the search of the words alone reads and keeps.
-        made->matchesOnly = passOf(terms, false);
-        made->found.assign(shown.lines.size(), unread);
-    } else {
-        // A line the words of an earlier search ruled out, which every match of these words
-        // matches too, is ruled out here as well.
-        const auto wider = std::find_if(passes_.rbegin(), passes_.rend(), [&](const std::shared_ptr<SearchPass>& pass) {
-            return !pass->context && searchNarrows(pass->terms, terms);
-        });
-        if (wider != passes_.rend()) {
-            made->found.resize((*wider)->found.size());
-            std::transform((*wider)->found.begin(), (*wider)->found.end(), made->found.begin(),
-                           [](quint8 found) { return found == hiddenMark ? hiddenMark : unread; });
-        } else {
-            made->found.assign(shown.lines.size(), unread);
-        }
-    }
-    if (passes_.size() >= keptSearches) passes_.erase(passes_.begin());
-    passes_.push_back(made);
-    return made;
-}
-
-void ChatLineModel::startPass() {
-    if (inputs_.terms.isEmpty() || inputs_.view == SearchView::highlight) {
-        pass_.reset();
-        return;
-    }
-    pass_ = passOf(inputs_.terms, inputs_.view == SearchView::context);
-}
-
-bool ChatLineModel::shows(qsizetype candidate, Budget& budget) {
-    if (!pass_) {
-        --budget.left;
-        return true;
-    }
-    if (!pass_->context) return matches(*pass_, candidate, budget);
-    quint8& found = pass_->found[size_t(candidate)];
-    if (found == unread) {
-        const qsizetype to = std::min(qsizetype(pass_->found.size()) - 1, candidate + 2);
-        bool near = false;
-        for (qsizetype i = std::max<qsizetype>(0, candidate - 2); i <= to && !near; ++i) near = matches(*pass_->matchesOnly, i, budget);
-        found = near ? shownMark : hiddenMark;
-    } else {
-        --budget.left;
-    }
-    return found == shownMark;
-}
-
-bool ChatLineModel::matches(SearchPass& pass, qsizetype candidate, Budget& budget) {
-    quint8& found = pass.found[size_t(candidate)];
-    if (found == unread) {
-        budget.left -= readCost;
-        found = matchesTerms(*candidates_->shown.lines[size_t(candidate)], pass.terms) ? shownMark : hiddenMark;
-    } else {
-        --budget.left;
-    }
-    return found == shownMark;
-}
-
-bool ChatLineModel::looking() const {
-    return pass_ && (older_.pending() || std::any_of(gaps_.begin(), gaps_.end(), [](const Unarranged& gap) { return gap.pending(); }));
-}
-
-qsizetype ChatLineModel::newestOf(const Unarranged& lines) const {
-    if (!lines.newer.positions.empty()) return lines.newer.positions.back();
-    if (lines.pending()) return candidates_->shown.positions[size_t(lines.pendingTo - 1)];
-    return lines.older.positions.empty() ? -1 : lines.older.positions.back();
-}
-
-qsizetype ChatLineModel::oldestOf(const Unarranged& lines) const {
-    if (!lines.older.positions.empty()) return lines.older.positions.front();
-    if (lines.pending()) return candidates_->shown.positions[size_t(lines.pendingFrom)];
-    return lines.newer.positions.empty() ? -1 : lines.newer.positions.front();
-}
-
-namespace {
-
-// Once nothing is pending, the known lines are one stretch.
-void joinKnown(VisibleLines& older, VisibleLines& newer) {
-    if (newer.lines.empty()) return;
-    if (older.lines.empty()) {
-        older.lines = std::exchange(newer.lines, {});
-        older.positions = std::exchange(newer.positions, {});
-        return;
-    }
-    older.lines.insert(older.lines.end(), newer.lines.begin(), newer.lines.end());
-    older.positions.insert(older.positions.end(), newer.positions.begin(), newer.positions.end());
-    newer = {};
-}
-
-}  // namespace
-
-void ChatLineModel::readNewerEnd(Unarranged& lines, qsizetype wanted, Budget& budget, qsizetype downTo) {
-    if (!lines.pending()) return;
-    const VisibleLines& all = candidates_->shown;
-    std::vector<const ChatLine*> found;
-    std::vector<qsizetype> positions;
-    qsizetype known = qsizetype(lines.newer.lines.size());
-    const ChatLine* oldest = known > 0 ? lines.newer.lines.front() : nullptr;
-    while (lines.pending() && lines.pendingTo > downTo && budget.left > 0 &&
-           !(known >= wanted && oldest && endsStretch(*oldest))) {
-        const qsizetype i = --lines.pendingTo;
-        if (!shows(i, budget)) continue;
-        oldest = all.lines[size_t(i)];
-        found.push_back(oldest);
-        positions.push_back(all.positions[size_t(i)]);
-        ++known;
-    }
-    lines.newer.lines.insert(lines.newer.lines.begin(), found.rbegin(), found.rend());
-    lines.newer.positions.insert(lines.newer.positions.begin(), positions.rbegin(), positions.rend());
-    if (!lines.pending()) joinKnown(lines.older, lines.newer);
-}
-
-void ChatLineModel::readOlderEnd(Unarranged& lines, qsizetype wanted, Budget& budget) {
-    if (!lines.pending()) return;
-    const VisibleLines& all = candidates_->shown;
-    VisibleLines& known = lines.older;
-    while (lines.pending() && budget.left > 0 &&
-           !(qsizetype(known.lines.size()) >= wanted && endsStretch(*known.lines.back()))) {
-        const qsizetype i = lines.pendingFrom++;
-        if (!shows(i, budget)) continue;
-        known.lines.push_back(all.lines[size_t(i)]);
-        known.positions.push_back(all.positions[size_t(i)]);
-    }
-    if (!lines.pending()) joinKnown(lines.older, lines.newer);
-}
-
-void ChatLineModel::readAll(Unarranged& lines) {
-    if (!pass_ && lines.pending()) {
-        // With no search every candidate is shown: they join the known lines as they stand.
-        const VisibleLines& all = candidates_->shown;
-        const auto from = qsizetype(lines.pendingFrom);
-        const auto to = qsizetype(lines.pendingTo);
-        lines.older.lines.insert(lines.older.lines.end(), all.lines.begin() + from, all.lines.begin() + to);
-        lines.older.positions.insert(lines.older.positions.end(), all.positions.begin() + from, all.positions.begin() + to);
-        lines.pendingFrom = lines.pendingTo;
-        joinKnown(lines.older, lines.newer);
-        return;
-    }
-    Budget unlimited{std::numeric_limits<qint64>::max()};
-    readOlderEnd(lines, everyLine, unlimited);
-}
-
-ChatLineModel::Taken ChatLineModel::takeNewest(Unarranged& lines, qsizetype most) {
-    Taken taken;
-    const bool pending = lines.pending();
-    VisibleLines& known = pending ? lines.newer : lines.older;
-    const qsizetype size = qsizetype(known.lines.size());
-    if (size == 0) return taken;
-    qsizetype cut = 0;
-    if (pending) {
-        // The lines under the stretch are not all read yet: it starts right after a known line.
-        cut = startAfterKnown(known.lines, std::max<qsizetype>(1, size - most));
-        if (cut >= size) return taken;
-    } else if (most < size) {
-        cut = stretchStart(known.lines, size - most, {}).value_or(0);
-    }
-    taken.before = cut > 0 ? known.lines[size_t(cut - 1)] : lines.before;
-    if (cut == 0) {
-        // The last stretch takes the rest whole.
-        taken.lines = std::exchange(known.lines, {});
-        taken.positions = std::exchange(known.positions, {});
-        return taken;
-    }
-    taken.lines.assign(known.lines.begin() + cut, known.lines.end());
-    taken.positions.assign(known.positions.begin() + cut, known.positions.end());
-    known.lines.resize(size_t(cut));
-    known.positions.resize(size_t(cut));
-    return taken;
-}
-
-ChatLineModel::Taken ChatLineModel::takeOldest(Unarranged& lines, qsizetype most) {
-    Taken taken;
-    VisibleLines& known = lines.older;
-    const qsizetype size = qsizetype(known.lines.size());
-    if (size == 0) return taken;
-    qsizetype end = size;
-    if (lines.pending()) {
-        // The lines over the stretch are not all read yet: it ends on a line the next may start after.
-        end = endBeforeUnread(known.lines, std::min(most, size));
-        if (end == 0) return taken;
-    } else if (most < size) {
-        // The stretch ends where the next may start on its own; with no such place near, the
-        // rest comes whole.
-        end = stretchStart(known.lines, most, {}).value_or(0);
-        if (end == 0) end = size;
-    }
-    taken.before = lines.before;
-    taken.lines.assign(known.lines.begin(), known.lines.begin() + end);
-    taken.positions.assign(known.positions.begin(), known.positions.begin() + end);
-    lines.before = taken.lines.back();
-    known.lines.erase(known.lines.begin(), known.lines.begin() + end);
-    known.positions.erase(known.positions.begin(), known.positions.begin() + end);
-    return taken;
-}
-
 void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
-    useCandidates(next, now);
-    startPass();
-    const VisibleLines& candidates = candidates_->shown;
+    search_.useCandidates(next, now, inputs_.threadId);
+    search_.start(inputs_.terms, inputs_.view);
+    const VisibleLines& candidates = search_.candidates();
     nextExpiry_ = candidates.nextExpiry;
     earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
     older_ = {};
@@ -570,7 +258,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     // every visible line, which are all read first.
     albumsByStretch_ = !candidates.addsToAlbums;
     if (!albumsByStretch_) {
-        readAll(visible);
+        search_.readAll(visible);
         albums_ = albumsOf(visible.older.lines);
     }
     // An opening chat (or a new search over the newest rows) arranges its newest lines only.
@@ -581,12 +269,12 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     Budget budget{keyBudget};
     if (!opening && arrangeAroundPlace(visible, next, budget)) return;
     if (opening) {
-        readNewerEnd(visible, openingLines + 1, budget);
+        search_.readNewerEnd(visible, openingLines + 1, budget);
     } else {
-        Budget unlimited{std::numeric_limits<qint64>::max()};
-        readNewerEnd(visible, everyLine, unlimited, placeFloor());
+        Budget unlimited = Budget::unlimited();
+        search_.readNewerEnd(visible, everyLine, unlimited, placeFloor());
         // Where a stretch may start under them, if it is near.
-        if (!visible.newer.lines.empty()) readNewerEnd(visible, 1, budget);
+        if (!visible.newer.lines.empty()) search_.readNewerEnd(visible, 1, budget);
     }
     const Taken newest = takeNewest(visible, opening ? openingLines : everyLine);
     if (albumsByStretch_) albums_ = albumsOf(newest.lines);
@@ -603,7 +291,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     } else if (older_.empty()) {
         rows_.setRows(std::move(items));
     } else {
-        const qsizetype unarranged = newestOf(older_);
+        const qsizetype unarranged = search_.newestOf(older_);
         const std::vector<LineRowItem>& shownRows = rows_.items();
         const auto compared = std::partition_point(shownRows.begin(), shownRows.end(),
                                                    [&](const LineRowItem& item) { return item.entry.position > unarranged; });
@@ -615,7 +303,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
 }
 
 qsizetype ChatLineModel::placeFloor() const {
-    const VisibleLines& candidates = candidates_->shown;
+    const VisibleLines& candidates = search_.candidates();
     const qsizetype size = qsizetype(candidates.lines.size());
     const Place was = place ? place() : Place{};
     const std::vector<LineRowItem>& shownRows = rows_.items();
@@ -639,13 +327,18 @@ int rowWithKey(const std::vector<LineRowItem>& items, qsizetype position, const 
 
 }  // namespace
 
+bool ChatLineModel::looking() const {
+    return search_.reading() &&
+           (older_.pending() || std::any_of(gaps_.begin(), gaps_.end(), [](const Unarranged& gap) { return gap.pending(); }));
+}
+
 bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget) {
     // Only lines not read yet can be split around the place.
     if (!place || !keepPlace || !visible.pending()) return false;
     const Place was = place();
     const std::vector<LineRowItem>& shownRows = rows_.items();
     if (was.row < 0 || was.row >= int(shownRows.size())) return false;
-    const VisibleLines& candidates = candidates_->shown;
+    const VisibleLines& candidates = search_.candidates();
     const qsizetype size = qsizetype(candidates.lines.size());
     // The newest candidate at or before the line at the view's place.
     const qsizetype at = shownRows[size_t(was.row)].entry.position;
@@ -661,7 +354,7 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     over.pendingFrom = target + 1;
     over.pendingTo = size;
     Budget share{budget.left / 3};
-    readNewerEnd(under, olderStretch + 1, share);
+    search_.readNewerEnd(under, olderStretch + 1, share);
     Taken around = takeNewest(under, olderStretch);
     if (around.lines.empty() && under.pending()) {
         // Nothing found under the place yet to start its rows on: they are arranged as if
@@ -671,21 +364,16 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     }
     over.before = around.lines.empty() ? around.before : around.lines.back();
     share.left += budget.left / 3;
-    readOlderEnd(over, olderStretch + 1, share);
+    search_.readOlderEnd(over, olderStretch + 1, share);
     const Taken aroundOver = takeOldest(over, olderStretch);
     around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
     around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
     share.left += budget.left / 3;
-    readNewerEnd(over, openingLines + 1, share);
+    search_.readNewerEnd(over, openingLines + 1, share);
     const Taken newest = takeNewest(over, openingLines);
     const Taken& oldest = around.lines.empty() ? newest : around;
     unsettled_ = {};
-    if (under.pending() && !oldest.lines.empty() && !oldest.before) {
-        const auto ends = std::find_if(oldest.lines.begin(), oldest.lines.end(), [](const ChatLine* line) { return endsStretch(*line); });
-        const qsizetype count = ends == oldest.lines.end() ? qsizetype(oldest.lines.size()) : ends - oldest.lines.begin() + 1;
-        unsettled_.lines.assign(oldest.lines.begin(), oldest.lines.begin() + count);
-        unsettled_.positions.assign(oldest.positions.begin(), oldest.positions.begin() + count);
-    }
+    if (under.pending() && !oldest.lines.empty() && !oldest.before) unsettled_ = upToStretchEnd(oldest);
 
     albums_ = albumsOf(newest.lines);
     takeAlbums(albumsOf(around.lines), {});
@@ -730,12 +418,12 @@ void ChatLineModel::arrangeOlder() {
 }
 
 void ChatLineModel::arrangeAllOlder() {
-    Budget unlimited{std::numeric_limits<qint64>::max()};
+    Budget unlimited = Budget::unlimited();
     while (!gaps_.empty()) {
-        readAll(gaps_.front());
+        search_.readAll(gaps_.front());
         arrangeGap(0, everyLine, false, unlimited);
     }
-    readAll(older_);
+    search_.readAll(older_);
     arrangeOlderLines(everyLine, unlimited);
 }
 
@@ -743,7 +431,7 @@ int ChatLineModel::gapRow() const { return gaps_.empty() ? -1 : gapRowOf(gaps_.f
 
 int ChatLineModel::gapRowOf(const Unarranged& gap) const {
     // Rows are in the order of their lines' places, newest first, and the gap lies between.
-    const qsizetype newest = newestOf(gap);
+    const qsizetype newest = search_.newestOf(gap);
     const std::vector<LineRowItem>& items = rows_.items();
     return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
                items.begin());
@@ -772,9 +460,9 @@ bool ChatLineModel::arrangeGap(size_t g, qsizetype most, bool olderEnd, Budget& 
     const int row = gapRowOf(gap);
     const qint64 left = budget.left;
     if (olderEnd) {
-        readOlderEnd(gap, most + 1, budget);
+        search_.readOlderEnd(gap, most + 1, budget);
     } else {
-        readNewerEnd(gap, most + 1, budget);
+        search_.readNewerEnd(gap, most + 1, budget);
     }
     const Taken taken = olderEnd ? takeOldest(gap, most) : takeNewest(gap, most);
     if (gap.empty()) gaps_.erase(gaps_.begin() + qsizetype(g));
@@ -825,7 +513,7 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     if (!unsettled_.lines.empty()) {
         // The oldest rows wait for the lines under them, which go into the gap: they are
         // arranged with the newest of those first.
-        Budget unlimited{std::numeric_limits<qint64>::max()};
+        Budget unlimited = Budget::unlimited();
         arrangeOlderLines(1, unlimited);
     }
     const std::vector<qsizetype>& places = older_.older.positions;
@@ -849,27 +537,27 @@ bool ChatLineModel::jumpFarBack(qsizetype position) {
     gap.before = older_.older.lines.back();
     // Older than any gap already there.
     gaps_.push_back(std::move(gap));
-    Budget unlimited{std::numeric_limits<qint64>::max()};
+    Budget unlimited = Budget::unlimited();
     arrangeOlderLines(*upTo - from, unlimited);
     scheduleOlder();
     return true;
 }
 
 void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position) {
-    Budget unlimited{std::numeric_limits<qint64>::max()};
+    Budget unlimited = Budget::unlimited();
     if (!g && !unsettled_.lines.empty()) {
         // The oldest rows wait for the lines under them, as for any jump far back.
         arrangeOlderLines(1, unlimited);
-        if (older_.empty() || position > newestOf(older_)) return;
+        if (older_.empty() || position > search_.newestOf(older_)) return;
     }
-    const VisibleLines& all = candidates_->shown;
+    const VisibleLines& all = search_.candidates();
     const auto place = std::lower_bound(all.positions.begin(), all.positions.end(), position);
     if (place == all.positions.end() || *place != position) return;
     const qsizetype target = place - all.positions.begin();
     Unarranged& within = g ? gaps_[*g] : older_;
     if (target >= within.pendingFrom && target < within.pendingTo) {
         Budget one{readCost};
-        if (!shows(target, one)) return;
+        if (!search_.shows(target, one)) return;
     } else {
         const auto isKnown = [&](const VisibleLines& known) {
             return std::binary_search(known.positions.begin(), known.positions.end(), position);
@@ -904,14 +592,14 @@ void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position
     // the oldest again once the line under them is found, as for a key far up; in a gap the
     // search reads on to the first.
     Budget share{jumpBudget / 2};
-    readNewerEnd(under, olderStretch + 1, share);
+    search_.readNewerEnd(under, olderStretch + 1, share);
     Taken around = takeNewest(under, olderStretch);
     const bool unsettled = around.lines.empty() && !g && under.pending();
     if (unsettled) {
         around.lines = std::exchange(under.newer.lines, {});
         around.positions = std::exchange(under.newer.positions, {});
     } else if (around.lines.empty()) {
-        readNewerEnd(under, 2, unlimited);
+        search_.readNewerEnd(under, 2, unlimited);
         around = takeNewest(under, olderStretch);
     }
     // Over it, up to the rows over it when every line on the way is read and they are near;
@@ -922,21 +610,16 @@ void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position
         aroundOver = takeOldest(over, everyLine);
     } else {
         share.left += jumpBudget / 2;
-        readOlderEnd(over, olderStretch + 1, share);
+        search_.readOlderEnd(over, olderStretch + 1, share);
         aroundOver = takeOldest(over, olderStretch);
         if (aroundOver.lines.empty() && !endsStretch(*around.lines.back())) {
-            readOlderEnd(over, 1, unlimited);
+            search_.readOlderEnd(over, 1, unlimited);
             aroundOver = takeOldest(over, olderStretch);
         }
     }
     around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
     around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
-    if (unsettled) {
-        const auto ends = std::find_if(around.lines.begin(), around.lines.end(), [](const ChatLine* line) { return endsStretch(*line); });
-        const qsizetype count = ends == around.lines.end() ? qsizetype(around.lines.size()) : ends - around.lines.begin() + 1;
-        unsettled_.lines.assign(around.lines.begin(), around.lines.begin() + count);
-        unsettled_.positions.assign(around.positions.begin(), around.positions.begin() + count);
-    }
+    if (unsettled) unsettled_ = upToStretchEnd(around);
 
     if (g) {
         // In the gap's place, newest first.
@@ -974,7 +657,7 @@ int ChatLineModel::settleOldestRows(Taken& taken) {
 
 void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
     if (older_.empty()) return;
-    readNewerEnd(older_, most + 1, budget);
+    search_.readNewerEnd(older_, most + 1, budget);
     Taken taken = takeNewest(older_, most);
     if (taken.lines.empty() && !older_.empty()) return;
     const int from = settleOldestRows(taken);
@@ -1166,30 +849,23 @@ std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const 
     return std::nullopt;
 }
 
-bool ChatLineModel::farIntoUnread(const Unarranged& lines, qsizetype position) const {
-    if (!lines.pending()) return false;
-    const std::vector<qsizetype>& places = candidates_->shown.positions;
-    const auto candidateAt = [&](qsizetype at) { return std::lower_bound(places.begin(), places.end(), at) - places.begin(); };
-    return candidateAt(newestOf(lines)) - candidateAt(position) > farJump;
-}
-
 int ChatLineModel::rowOfLine(const QString& lineId) {
     std::optional<qsizetype> position = positionOf(albums_.shownIn(lineId));
     if (!position) return -1;
     const auto gap = std::find_if(gaps_.begin(), gaps_.end(), [&](const Unarranged& g) {
-        return *position >= oldestOf(g) && *position <= newestOf(g);
+        return *position >= search_.oldestOf(g) && *position <= search_.newestOf(g);
     });
-    const bool inOlder = !older_.empty() && *position <= newestOf(older_);
+    const bool inOlder = !older_.empty() && *position <= search_.newestOf(older_);
     if (gap != gaps_.end()) {
         // Inside a long gap only the rows around the line come in; a short gap comes in whole,
         // unless the search still reads: then it reads only around the line, as a jump far into
         // lines not taken in yet does.
         const size_t g = size_t(gap - gaps_.begin());
-        if (pass_ || farIntoUnread(*gap, *position)) {
+        if (search_.reading() || search_.farIntoUnread(*gap, *position)) {
             jumpWhileReading(g, *position);
         } else {
-            readAll(gaps_[g]);
-            Budget unlimited{std::numeric_limits<qint64>::max()};
+            search_.readAll(gaps_[g]);
+            Budget unlimited = Budget::unlimited();
             if (!splitGap(g, *position)) arrangeGap(g, everyLine, false, unlimited);
         }
         position = positionOf(albums_.shownIn(lineId));
@@ -1198,10 +874,10 @@ int ChatLineModel::rowOfLine(const QString& lineId) {
         // The line's row is among those not arranged yet, which come in first (far back, or
         // while the search reads, only those around it); its album is known then. Far into lines
         // not taken in yet, only those around it are, without copying the rest on the way.
-        if (pass_ || farIntoUnread(older_, *position)) {
+        if (search_.reading() || search_.farIntoUnread(older_, *position)) {
             jumpWhileReading(std::nullopt, *position);
         } else {
-            readAll(older_);
+            search_.readAll(older_);
             if (!jumpFarBack(*position)) arrangeAllOlder();
         }
         position = positionOf(albums_.shownIn(lineId));

@@ -26,6 +26,7 @@
 // the same way, each by the matches next to it.
 #include "chat_ui/src/lines/line_places.h"
 #include "chat_ui/src/lines/line_rows_model.h"
+#include "chat_ui/src/lines/line_search.h"
 
 #include <QObject>
 #include <memory>
@@ -112,69 +113,6 @@ private:
     void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
     void arrangeAll(Conversation next, Timestamp now, bool afresh);
 
-    // The lines shown before any search, which the search reads: kept while the chat's lines,
-    // its thread and what has expired stay the same. The pointers point into `storage`.
-    struct Candidates {
-        ChatLines storage;
-        std::optional<QString> threadId;
-        QList<ChatThread> threads;
-        VisibleLines shown;
-    };
-    // What one search found, by candidate. One that shows the lines around each match reads the
-    // matches through the search of its words alone, `matchesOnly`.
-    struct SearchPass {
-        QStringList terms;
-        bool context = false;
-        std::vector<quint8> found;
-        std::shared_ptr<SearchPass> matchesOnly;
-    };
-    // How much reading one turn may still do; a line read against the words costs more than
-    // one a shorter word ruled out already.
-    struct Budget {
-        qint64 left = 0;
-    };
-    void useCandidates(const Conversation& next, Timestamp now);
-    void startPass();
-    std::shared_ptr<SearchPass> passOf(const QStringList& terms, bool context);
-    // Whether the candidate is shown under the search, reading it when it was not read yet.
-    bool shows(qsizetype candidate, Budget& budget);
-    // Whether the candidate holds the words of `pass`, reading it when it was not read yet.
-    bool matches(SearchPass& pass, qsizetype candidate, Budget& budget);
-
-    // Visible lines not arranged yet, oldest first: those known to be shown at either end, and
-    // between them the candidates [pendingFrom, pendingTo) the search has not read yet. With
-    // none pending, every known line is in `older`. `before` is the line of the row just older
-    // than them (none at the start of the chat).
-    struct Unarranged {
-        VisibleLines older;
-        qsizetype pendingFrom = 0;
-        qsizetype pendingTo = 0;
-        VisibleLines newer;
-        const ChatLine* before = nullptr;
-        bool pending() const { return pendingFrom < pendingTo; }
-        bool empty() const { return older.lines.empty() && !pending() && newer.lines.empty(); }
-    };
-    qsizetype newestOf(const Unarranged& lines) const;
-    qsizetype oldestOf(const Unarranged& lines) const;
-    // Reads pending lines from the newer (older) end until `wanted` known lines lie at that end,
-    // the last of them without a file so a stretch may end there, or the budget runs out; from
-    // the newer end no further down than the candidate `downTo`.
-    void readNewerEnd(Unarranged& lines, qsizetype wanted, Budget& budget, qsizetype downTo = 0);
-    void readOlderEnd(Unarranged& lines, qsizetype wanted, Budget& budget);
-    // Reads every pending line.
-    void readAll(Unarranged& lines);
-    // A stretch of known lines taken from either end to be arranged, with the line just older.
-    struct Taken {
-        std::vector<const ChatLine*> lines;
-        std::vector<qsizetype> positions;
-        const ChatLine* before = nullptr;
-    };
-    // Up to about `most` lines from the newer end, starting where a stretch may start on its own
-    // (right after a known line without a file, or at the start of the chat).
-    Taken takeNewest(Unarranged& lines, qsizetype most);
-    // Up to about `most` lines from the older end, ending where the next stretch may start.
-    Taken takeOldest(Unarranged& lines, qsizetype most);
-
     // Arranges the rows around the line of the view's place when it is far from the newest
     // rows, as a jump far back does, and keeps the view there. False when it is not far.
     bool arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget);
@@ -201,9 +139,6 @@ private:
     // rest on either side as the gap or older lines it was among. Nothing comes in when the
     // search hides the line.
     void jumpWhileReading(std::optional<size_t> gap, qsizetype position);
-    // Whether a jump to the line would land far inside lines not taken in yet, where reading
-    // only around it spares copying every line on the way.
-    bool farIntoUnread(const Unarranged& lines, qsizetype position) const;
     // The line's place in the shown conversation.
     std::optional<qsizetype> positionOf(const QString& lineId) const;
     // The rows of a stretch of shown lines, newest first, as the model holds them.
@@ -222,11 +157,7 @@ private:
     QStringList terms_;
     std::optional<Timestamp> nextExpiry_;
     LineRowsModel rows_;
-    std::shared_ptr<const Candidates> candidates_;
-    // The searches read over these candidates, the latest last; the current one, or none when
-    // every candidate is shown.
-    std::vector<std::shared_ptr<SearchPass>> passes_;
-    std::shared_ptr<SearchPass> pass_;
+    LineSearch search_;
     // The visible lines older than the arranged rows.
     Unarranged older_;
     // The visible lines between arranged rows after far jumps, newest first.
