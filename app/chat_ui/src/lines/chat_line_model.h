@@ -24,7 +24,7 @@
 // shorter one found, and a key taken back goes on with what its word found before. A jump while
 // the search reads reads only around its line, and the lines shown around each match are read
 // the same way, each by the matches next to it.
-#include "chat_ui/src/lines/line_places.h"
+#include "chat_ui/src/lines/line_index.h"
 #include "chat_ui/src/lines/line_rows_model.h"
 #include "chat_ui/src/lines/line_search.h"
 
@@ -50,16 +50,16 @@ public:
     const QString& key() const { return key_; }
     // Any line of the conversation, shown or not. `near`, when known, is the place of a line
     // it is likely close to (the row being drawn): lines around it are looked at first.
-    const ChatLine* lineById(const QString& lineId, qsizetype near = -1) const;
+    const ChatLine* lineById(const QString& lineId, qsizetype near = -1) const { return index_.lineById(lineId, near); }
     // The line a reply quotes, when it is still on this device.
-    const ChatLine* original(const ChatReply& reply, qsizetype near = -1) const;
+    const ChatLine* original(const ChatReply& reply, qsizetype near = -1) const { return index_.original(reply, near); }
     // The row of a shown line (albums: its head), or -1. Arranges the older rows first when
     // the line is among them.
     int rowOfLine(const QString& lineId);
     // The earliest future expiry among the lines, for the list's next redraw.
     std::optional<Timestamp> nextExpiry() const { return nextExpiry_; }
     // Whether every line's place is known, so a jump anywhere finds its line at once.
-    bool placesKnown() const { return places_.started() && places_.from() == 0; }
+    bool placesKnown() const { return index_.placesKnown(); }
     QStringList terms() const { return terms_; }
 
     // Reads the conversation again and announces what changed; the list calls it on every
@@ -139,8 +139,6 @@ private:
     // rest on either side as the gap or older lines it was among. Nothing comes in when the
     // search hides the line.
     void jumpWhileReading(std::optional<size_t> gap, qsizetype position);
-    // The line's place in the shown conversation.
-    std::optional<qsizetype> positionOf(const QString& lineId) const;
     // The rows of a stretch of shown lines, newest first, as the model holds them.
     std::vector<LineRowItem> rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
                                     const std::vector<qsizetype>& positions) const;
@@ -152,6 +150,7 @@ private:
     QString key_;
     LineListState& state_;
     std::optional<Conversation> shown_;
+    LineIndex index_;
     Inputs inputs_;
     ChatAlbums albums_;
     QStringList terms_;
@@ -174,32 +173,8 @@ private:
     // The albums of the older lines are found as their stretches are arranged.
     bool albumsByStretch_ = false;
 
-    // Where each line of the shown conversation sits, for jumps: filled a slice at a time while
-    // the loop is idle and carried on after each change (`before`: the lines shown until then).
-    // A jump before a line is held reads the lines not held.
-    void followPlaces(const ChatLines& before);
-    void schedulePlaces();
-    LinePlaces places_;
-    bool placesScheduled_ = false;
-
-    // Where each line sits in the conversation, by id and by server id, filled from the newest
-    // line back as far as lookups needed and kept across changes: a position is checked when
-    // it is read, and a stale one (lines came in between) starts the index again.
-    const ChatLine* lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const;
-    const ChatLine* findLine(qsizetype near, const std::function<std::optional<qsizetype>()>& indexed,
-                             const std::function<bool(const ChatLine&)>& isIt) const;
-    void indexNewLines() const;
-    void reindex() const;
-    mutable QHash<QString, qsizetype> byId_;
-    // The last line looked for beyond the indexes, and where it was.
-    mutable QString farId_;
-    mutable qsizetype farPosition_ = -1;
     // What the search found in the lines that changed at the end of the chat while it was open.
     mutable SearchTexts searchTexts_;
-    mutable QHash<qint64, qsizetype> byServerId_;
-    // The lines [indexedFrom_, indexedTo_) are in the indexes.
-    mutable qsizetype indexedFrom_ = 0;
-    mutable qsizetype indexedTo_ = 0;
 };
 
 // The text a screen reader reads for a row: who, what (every file of an album), when and, for my
