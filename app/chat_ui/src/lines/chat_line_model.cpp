@@ -86,11 +86,11 @@ ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state,
               author = severalWriters ? chat_.authorOf(*shown_, *item.entry.line) : chat_.nameOf(*shown_);
           }
           const std::vector<ChatLine> album =
-              item.albumSize > 1 && item.entry.line ? albums_.albums.value(item.entry.line->id) : std::vector<ChatLine>{};
+              item.albumSize > 1 && item.entry.line ? rows_.albums.albums.value(item.entry.line->id) : std::vector<ChatLine>{};
           return rowAccessibleText(item.entry, conversation(), author, album);
-      }) {
-    rows_.hasOlder = [this] { return hasOlder(); };
-    rows_.arrangeOlder = [this] { arrangeOlder(); };
+      }, inputs_.sentIds) {
+    rows_.rows.hasOlder = [this] { return hasOlder(); };
+    rows_.rows.arrangeOlder = [this] { arrangeOlder(); };
 }
 
 ChatLineModel::Inputs ChatLineModel::inputsNow() const {
@@ -104,13 +104,13 @@ void ChatLineModel::refresh() {
     if (!current) {
         const std::optional<Conversation> old = std::move(shown_);
         shown_.reset();
-        albums_ = {};
+        rows_.albums = {};
         older_ = {};
         gaps_.clear();
         earlierRow_ = false;
         index_.reindex();
         index_.clearPlaces();
-        rows_.setRows({});
+        rows_.rows.setRows({});
         changedRows();
         return;
     }
@@ -133,7 +133,7 @@ void ChatLineModel::refresh() {
 }
 
 std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, const Inputs& inputs, Timestamp now) const {
-    if (!shown_ || rows_.items().empty() || !(inputs == inputs_) || !sameRowFields(shown_->fields(), next.fields())) {
+    if (!shown_ || rows_.rows.items().empty() || !(inputs == inputs_) || !sameRowFields(shown_->fields(), next.fields())) {
         return std::nullopt;
     }
     // A search that shows lines around its matches, or a self-destructing line that went,
@@ -149,15 +149,15 @@ std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, co
     qsizetype start = changed;
     while (start > 0) {
         const ChatLine& line = after[start - 1];
-        if (!line.attachment && shownNow(next, line, start - 1, now) && hasOwnRow(line, albums_, {})) break;
+        if (!line.attachment && shownNow(next, line, start - 1, now) && hasOwnRow(line, rows_.albums, {})) break;
         if (changed - start >= longestLookBack) return std::nullopt;
         --start;
     }
     // A file added to an album elsewhere in the chat changes that album's row.
     for (qsizetype i = start; i < before.size(); ++i) {
         if (before[i].extras().addTo != 0) return std::nullopt;
-        const auto album = albums_.albums.find(before[i].id);
-        if (album == albums_.albums.end()) continue;
+        const auto album = rows_.albums.albums.find(before[i].id);
+        if (album == rows_.albums.albums.end()) continue;
         for (const ChatLine& member : *album) {
             if (member.extras().addTo != 0) return std::nullopt;
         }
@@ -199,18 +199,18 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     }
     qsizetype replaced = 0;
     std::vector<QString> goneHeads;
-    for (const LineRowItem& item : rows_.items()) {
+    for (const LineRowItem& item : rows_.rows.items()) {
         if (item.entry.position < start) break;
-        if (item.entry.line && albums_.albums.contains(item.entry.line->id)) goneHeads.push_back(item.entry.line->id);
+        if (item.entry.line && rows_.albums.albums.contains(item.entry.line->id)) goneHeads.push_back(item.entry.line->id);
         ++replaced;
     }
-    takeAlbums(albumsOf(stretch.lines), goneHeads);
+    rows_.takeAlbums(albumsOf(stretch.lines), goneHeads);
     const ChatLine* before = start > 0 ? &after[start - 1] : nullptr;
-    std::vector<LineRowItem> front = rowsOf(stretch.lines, before, stretch.positions);
+    std::vector<LineRowItem> front = rows_.rowsOf(stretch.lines, before, stretch.positions);
     // The old copy stays until its rows have been compared with the new ones.
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
-    rows_.setFront(replaced, std::move(front));
+    rows_.rows.setFront(replaced, std::move(front));
 }
 
 void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
@@ -230,13 +230,13 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     albumsByStretch_ = !candidates.addsToAlbums;
     if (!albumsByStretch_) {
         search_.readAll(visible);
-        albums_ = albumsOf(visible.older.lines);
+        rows_.albums = albumsOf(visible.older.lines);
     }
     // An opening chat (or a new search over the newest rows) arranges its newest lines only.
     // Otherwise, unless the view reads far up, the lines from the view's place up are read, and
     // a stretch under it, and their rows compared with those shown so the view keeps its place;
     // the rows under them go, and come in again as the view nears them.
-    const bool opening = rows_.items().empty() || afresh;
+    const bool opening = rows_.rows.items().empty() || afresh;
     Budget budget{keyBudget};
     if (!opening && arrangeAroundPlace(visible, next, budget)) return;
     if (opening) {
@@ -248,8 +248,8 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
         if (!visible.newer.lines.empty()) search_.readNewerEnd(visible, 1, budget);
     }
     const Taken newest = takeNewest(visible, opening ? openingLines : everyLine);
-    if (albumsByStretch_) albums_ = albumsOf(newest.lines);
-    std::vector<LineRowItem> items = rowsOf(newest.lines, newest.before, newest.positions);
+    if (albumsByStretch_) rows_.albums = albumsOf(newest.lines);
+    std::vector<LineRowItem> items = rows_.rowsOf(newest.lines, newest.before, newest.positions);
     if (visible.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
     older_ = std::move(visible);
     // The view lays rows out while they are announced, so the new conversation is in place
@@ -258,17 +258,17 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     shown_.emplace(std::move(next));
     if (!old) index_.reindex();
     if (afresh) {
-        rows_.resetRows(std::move(items));
+        rows_.rows.resetRows(std::move(items));
     } else if (older_.empty()) {
-        rows_.setRows(std::move(items));
+        rows_.rows.setRows(std::move(items));
     } else {
         const qsizetype unarranged = search_.newestOf(older_);
-        const std::vector<LineRowItem>& shownRows = rows_.items();
+        const std::vector<LineRowItem>& shownRows = rows_.rows.items();
         const auto compared = std::partition_point(shownRows.begin(), shownRows.end(),
                                                    [&](const LineRowItem& item) { return item.entry.position > unarranged; });
         const int kept = int(compared - shownRows.begin());
-        rows_.dropFrom(kept);
-        rows_.setFront(kept, std::move(items));
+        rows_.rows.dropFrom(kept);
+        rows_.rows.setFront(kept, std::move(items));
     }
     scheduleOlder();
 }
@@ -277,7 +277,7 @@ qsizetype ChatLineModel::placeFloor() const {
     const VisibleLines& candidates = search_.candidates();
     const qsizetype size = qsizetype(candidates.lines.size());
     const Place was = place ? place() : Place{};
-    const std::vector<LineRowItem>& shownRows = rows_.items();
+    const std::vector<LineRowItem>& shownRows = rows_.rows.items();
     if (was.row < 0 || was.row >= int(shownRows.size())) return std::max<qsizetype>(0, size - openingLines);
     const qsizetype at = shownRows[size_t(was.row)].entry.position;
     const qsizetype target =
@@ -307,7 +307,7 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     // Only lines not read yet can be split around the place.
     if (!place || !keepPlace || !visible.pending()) return false;
     const Place was = place();
-    const std::vector<LineRowItem>& shownRows = rows_.items();
+    const std::vector<LineRowItem>& shownRows = rows_.rows.items();
     if (was.row < 0 || was.row >= int(shownRows.size())) return false;
     const VisibleLines& candidates = search_.candidates();
     const qsizetype size = qsizetype(candidates.lines.size());
@@ -346,10 +346,10 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     unsettled_ = {};
     if (under.pending() && !oldest.lines.empty() && !oldest.before) unsettled_ = upToStretchEnd(oldest);
 
-    albums_ = albumsOf(newest.lines);
-    takeAlbums(albumsOf(around.lines), {});
-    std::vector<LineRowItem> items = rowsOf(newest.lines, newest.before, newest.positions);
-    std::vector<LineRowItem> aroundRows = rowsOf(around.lines, around.before, around.positions);
+    rows_.albums = albumsOf(newest.lines);
+    rows_.takeAlbums(albumsOf(around.lines), {});
+    std::vector<LineRowItem> items = rows_.rowsOf(newest.lines, newest.before, newest.positions);
+    std::vector<LineRowItem> aroundRows = rows_.rowsOf(around.lines, around.before, around.positions);
     items.insert(items.end(), std::make_move_iterator(aroundRows.begin()), std::make_move_iterator(aroundRows.end()));
     if (under.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
     older_ = std::move(under);
@@ -377,7 +377,7 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     }
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
-    rows_.resetRows(std::move(items));
+    rows_.rows.resetRows(std::move(items));
     keepPlace(now);
     scheduleOlder();
     return true;
@@ -403,7 +403,7 @@ int ChatLineModel::gapRow() const { return gaps_.empty() ? -1 : gapRowOf(gaps_.f
 int ChatLineModel::gapRowOf(const Unarranged& gap) const {
     // Rows are in the order of their lines' places, newest first, and the gap lies between.
     const qsizetype newest = search_.newestOf(gap);
-    const std::vector<LineRowItem>& items = rows_.items();
+    const std::vector<LineRowItem>& items = rows_.rows.items();
     return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
                items.begin());
 }
@@ -418,9 +418,9 @@ void ChatLineModel::arrangeNear(int row, int reach) {
             // moves them up by as many rows; reading up to it, its newer end.
             const bool under = row >= gap && row - gap < reach;
             if (!under && !(row < gap && gap - row <= reach)) continue;
-            const int before = rowCount();
+            const int before = rows_.rowCount();
             progress = arrangeGap(g, olderStretch, under, budget);
-            if (under) row += rowCount() - before;
+            if (under) row += rows_.rowCount() - before;
         }
     }
 }
@@ -438,8 +438,8 @@ bool ChatLineModel::arrangeGap(size_t g, qsizetype most, bool olderEnd, Budget& 
     const Taken taken = olderEnd ? takeOldest(gap, most) : takeNewest(gap, most);
     if (gap.empty()) gaps_.erase(gaps_.begin() + qsizetype(g));
     if (taken.lines.empty()) return budget.left != left;
-    if (albumsByStretch_) takeAlbums(albumsOf(taken.lines), {});
-    rows_.insertAt(row, rowsOf(taken.lines, taken.before, taken.positions));
+    if (albumsByStretch_) rows_.takeAlbums(albumsOf(taken.lines), {});
+    rows_.rows.insertAt(row, rows_.rowsOf(taken.lines, taken.before, taken.positions));
     return true;
 }
 
@@ -475,8 +475,8 @@ bool ChatLineModel::splitGap(size_t g, qsizetype position) {
         ++at;
     }
     if (!older.empty()) gaps_.insert(gaps_.begin() + qsizetype(at), std::move(older));
-    if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
-    rows_.insertAt(row, rowsOf(stretch, before, positions));
+    if (albumsByStretch_) rows_.takeAlbums(albumsOf(stretch), {});
+    rows_.rows.insertAt(row, rows_.rowsOf(stretch, before, positions));
     return true;
 }
 
@@ -535,7 +535,7 @@ void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position
         };
         if (!isKnown(within.older) && !isKnown(within.newer)) return;
     }
-    const int row = g ? gapRowOf(within) : rowCount();
+    const int row = g ? gapRowOf(within) : rows_.rowCount();
     const Unarranged lines = std::exchange(within, {});
 
     // The lines at and under the line, and those over it, each still read outwards from it.
@@ -602,26 +602,26 @@ void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position
         // Older than any gap already there.
         if (!over.empty()) gaps_.push_back(std::move(over));
     }
-    if (albumsByStretch_) takeAlbums(albumsOf(around.lines), {});
-    std::vector<LineRowItem> items = rowsOf(around.lines, around.before, around.positions);
+    if (albumsByStretch_) rows_.takeAlbums(albumsOf(around.lines), {});
+    std::vector<LineRowItem> items = rows_.rowsOf(around.lines, around.before, around.positions);
     if (!g && older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    rows_.insertAt(row, std::move(items));
+    rows_.rows.insertAt(row, std::move(items));
     scheduleOlder();
 }
 
 int ChatLineModel::settleOldestRows(Taken& taken) {
     const Taken unsettled = std::exchange(unsettled_, {});
-    if (unsettled.lines.empty() || taken.lines.empty()) return rowCount();
+    if (unsettled.lines.empty() || taken.lines.empty()) return rows_.rowCount();
     std::vector<QString> goneHeads;
     for (const ChatLine* line : unsettled.lines) {
-        if (albums_.albums.contains(line->id)) goneHeads.push_back(line->id);
+        if (rows_.albums.albums.contains(line->id)) goneHeads.push_back(line->id);
     }
-    takeAlbums({}, goneHeads);
+    rows_.takeAlbums({}, goneHeads);
     taken.lines.insert(taken.lines.end(), unsettled.lines.begin(), unsettled.lines.end());
     taken.positions.insert(taken.positions.end(), unsettled.positions.begin(), unsettled.positions.end());
     // Their rows, and the day row over the newest of them, are the last rows.
     const qsizetype newest = unsettled.positions.back();
-    const std::vector<LineRowItem>& items = rows_.items();
+    const std::vector<LineRowItem>& items = rows_.rows.items();
     return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
                items.begin());
 }
@@ -632,20 +632,20 @@ void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
     Taken taken = takeNewest(older_, most);
     if (taken.lines.empty() && !older_.empty()) return;
     const int from = settleOldestRows(taken);
-    if (albumsByStretch_) takeAlbums(albumsOf(taken.lines), {});
-    std::vector<LineRowItem> items = rowsOf(taken.lines, taken.before, taken.positions);
+    if (albumsByStretch_) rows_.takeAlbums(albumsOf(taken.lines), {});
+    std::vector<LineRowItem> items = rows_.rowsOf(taken.lines, taken.before, taken.positions);
     if (older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    if (from < rowCount()) {
+    if (from < rows_.rowCount()) {
         // Only the rows of the lines arranged again are compared; the older ones come in behind.
-        const qsizetype oldestShown = rows_.items().back().entry.position;
+        const qsizetype oldestShown = rows_.rows.items().back().entry.position;
         const auto older = std::partition_point(items.begin(), items.end(),
                                                 [&](const LineRowItem& item) { return item.entry.position >= oldestShown; });
         std::vector<LineRowItem> olderRows(std::make_move_iterator(older), std::make_move_iterator(items.end()));
         items.erase(older, items.end());
-        rows_.setBack(from, std::move(items));
+        rows_.rows.setBack(from, std::move(items));
         items = std::move(olderRows);
     }
-    rows_.append(std::move(items));
+    rows_.rows.append(std::move(items));
 }
 
 void ChatLineModel::scheduleOlder() {
@@ -670,54 +670,10 @@ void ChatLineModel::scheduleOlder() {
     }, Qt::QueuedConnection);
 }
 
-std::vector<LineRowItem> ChatLineModel::rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
-                                               const std::vector<qsizetype>& positions) const {
-    std::vector<LineRowItem> items;
-    items.reserve(lines.size() + lines.size() / 8 + 2);
-    const bool anyAlbum = !albums_.albums.isEmpty();
-    forRowsNewestFirst(lines, albums_, inputs_.sentIds, before, positions, [&](const RowEntry& entry) {
-        int albumSize = 0;
-        // Albums are headed by lines with a file.
-        if (anyAlbum && entry.line && entry.line->attachment) {
-            const auto album = albums_.albums.constFind(entry.line->id);
-            if (album != albums_.albums.cend()) albumSize = int(album->size());
-        }
-        items.push_back(LineRowItem{entry, albumSize});
-    });
-    return items;
-}
-
-void ChatLineModel::takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads) {
-    for (const QString& head : goneHeads) {
-        for (const ChatLine& member : albums_.albums.value(head)) albums_.headOf.remove(member.id);
-        albums_.albums.remove(head);
-    }
-    if (albums_.albums.isEmpty() && albums_.headOf.isEmpty()) {
-        albums_ = std::move(stretch);
-        return;
-    }
-    // A long stretch brings more albums than were known: the known ones join its tables
-    // instead. A head in both takes the stretch's album, as it would the other way round.
-    if (stretch.albums.size() > albums_.albums.size()) {
-        std::swap(albums_, stretch);
-        for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) {
-            if (!albums_.albums.contains(it.key())) albums_.albums.insert(it.key(), std::move(it.value()));
-        }
-        for (auto it = stretch.headOf.cbegin(); it != stretch.headOf.cend(); ++it) {
-            if (!albums_.headOf.contains(it.key())) albums_.headOf.insert(it.key(), it.value());
-        }
-        return;
-    }
-    albums_.albums.reserve(albums_.albums.size() + stretch.albums.size());
-    albums_.headOf.reserve(albums_.headOf.size() + stretch.headOf.size());
-    for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) albums_.albums.insert(it.key(), std::move(it.value()));
-    for (auto it = stretch.headOf.cbegin(); it != stretch.headOf.cend(); ++it) albums_.headOf.insert(it.key(), it.value());
-}
-
 void ChatLineModel::changedRows() { emit arranged(); }
 
 int ChatLineModel::rowOfLine(const QString& lineId) {
-    std::optional<qsizetype> position = index_.positionOf(albums_.shownIn(lineId));
+    std::optional<qsizetype> position = index_.positionOf(rows_.albums.shownIn(lineId));
     if (!position) return -1;
     const auto gap = std::find_if(gaps_.begin(), gaps_.end(), [&](const Unarranged& g) {
         return *position >= search_.oldestOf(g) && *position <= search_.newestOf(g);
@@ -735,7 +691,7 @@ int ChatLineModel::rowOfLine(const QString& lineId) {
             Budget unlimited = Budget::unlimited();
             if (!splitGap(g, *position)) arrangeGap(g, everyLine, false, unlimited);
         }
-        position = index_.positionOf(albums_.shownIn(lineId));
+        position = index_.positionOf(rows_.albums.shownIn(lineId));
         if (!position) return -1;
     } else if (inOlder) {
         // The line's row is among those not arranged yet, which come in first (far back, or
@@ -747,12 +703,12 @@ int ChatLineModel::rowOfLine(const QString& lineId) {
             search_.readAll(older_);
             if (!jumpFarBack(*position)) arrangeAllOlder();
         }
-        position = index_.positionOf(albums_.shownIn(lineId));
+        position = index_.positionOf(rows_.albums.shownIn(lineId));
         if (!position) return -1;
     }
-    const QString shownIn = albums_.shownIn(lineId);
+    const QString shownIn = rows_.albums.shownIn(lineId);
     // Rows are in the order of their lines' places, newest first.
-    const std::vector<LineRowItem>& items = rows_.items();
+    const std::vector<LineRowItem>& items = rows_.rows.items();
     auto row = std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > *position; });
     for (; row != items.end() && row->entry.position == *position; ++row) {
         if (row->entry.line && row->entry.line->id == shownIn) return int(row - items.begin());

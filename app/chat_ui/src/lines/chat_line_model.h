@@ -25,7 +25,7 @@
 // the search reads reads only around its line, and the lines shown around each match are read
 // the same way, each by the matches next to it.
 #include "chat_ui/src/lines/line_index.h"
-#include "chat_ui/src/lines/line_rows_model.h"
+#include "chat_ui/src/lines/arranged_lines.h"
 #include "chat_ui/src/lines/line_search.h"
 
 #include <QObject>
@@ -41,12 +41,12 @@ class ChatLineModel : public QObject {
 public:
     ChatLineModel(VeltoChat& chat, QString key, LineListState& state, QObject* parent = nullptr);
 
-    QAbstractItemModel* model() { return &rows_; }
+    QAbstractItemModel* model() { return &rows_.rows; }
     int rowCount() const { return rows_.rowCount(); }
-    const RowEntry& row(int index) const { return rows_.at(index).entry; }
+    const RowEntry& row(int index) const { return rows_.rows.at(index).entry; }
     // The conversation the rows were built from; none while the engine has no such chat.
     const Conversation* conversation() const { return shown_ ? &*shown_ : nullptr; }
-    const ChatAlbums& albums() const { return albums_; }
+    const ChatAlbums& albums() const { return rows_.albums; }
     const QString& key() const { return key_; }
     // Any line of the conversation, shown or not. `near`, when known, is the place of a line
     // it is likely close to (the row being drawn): lines around it are looked at first.
@@ -139,10 +139,6 @@ private:
     // rest on either side as the gap or older lines it was among. Nothing comes in when the
     // search hides the line.
     void jumpWhileReading(std::optional<size_t> gap, qsizetype position);
-    // The rows of a stretch of shown lines, newest first, as the model holds them.
-    std::vector<LineRowItem> rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
-                                    const std::vector<qsizetype>& positions) const;
-    void takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads);
     void scheduleOlder();
     void changedRows();
 
@@ -152,10 +148,9 @@ private:
     std::optional<Conversation> shown_;
     LineIndex index_;
     Inputs inputs_;
-    ChatAlbums albums_;
     QStringList terms_;
     std::optional<Timestamp> nextExpiry_;
-    LineRowsModel rows_;
+    ArrangedLines rows_;
     LineSearch search_;
     // The visible lines older than the arranged rows.
     Unarranged older_;
