@@ -28,4 +28,7 @@ private:
     const QSet<QString>& sentIds_;
 };
 
+// The "Load earlier messages" row under the oldest rows.
+inline LineRowItem earlierRowItem() { return LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0}; }
+
 }  // namespace velto

@@ -3,7 +3,6 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/received_bounds.h"
 #include "chat_ui/src/lines/bubble_words.h"
-#include "chat_ui/src/lines/line_search.h"
 #include "toolkit_core/src/clock.h"
 #include "words/src/velto_when.h"
 
@@ -88,7 +87,8 @@ ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state,
           const std::vector<ChatLine> album =
               item.albumSize > 1 && item.entry.line ? rows_.albums.albums.value(item.entry.line->id) : std::vector<ChatLine>{};
           return rowAccessibleText(item.entry, conversation(), author, album);
-      }, inputs_.sentIds) {
+      }, inputs_.sentIds),
+      gaps_(search_, rows_, *this, [this] { changedRows(); }) {
     rows_.rows.hasOlder = [this] { return hasOlder(); };
     rows_.rows.arrangeOlder = [this] { arrangeOlder(); };
 }
@@ -105,9 +105,7 @@ void ChatLineModel::refresh() {
         const std::optional<Conversation> old = std::move(shown_);
         shown_.reset();
         rows_.albums = {};
-        older_ = {};
         gaps_.clear();
-        earlierRow_ = false;
         index_.reindex();
         index_.clearPlaces();
         rows_.rows.setRows({});
@@ -175,17 +173,7 @@ bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& l
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
     // Rows still missing in the changed stretch are arranged first.
-    Budget unlimited = Budget::unlimited();
-    while (!gaps_.empty() && search_.newestOf(gaps_.front()) >= start) {
-        search_.readAll(gaps_.front());
-        arrangeGap(0, everyLine, false, unlimited);
-    }
-    if (!older_.empty() && search_.newestOf(older_) >= start) arrangeAllOlder();
-    // The rows from `start` are arranged again on the line before them.
-    while (!unsettled_.positions.empty() && unsettled_.positions.back() >= start) {
-        unsettled_.lines.pop_back();
-        unsettled_.positions.pop_back();
-    }
+    gaps_.arrangeFrom(start);
     const ChatLines& after = next.lines();
     if (!inputs_.terms.isEmpty()) searchTexts_.expect(after.size());
     VisibleLines stretch;
@@ -218,17 +206,13 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     search_.start(inputs_.terms, inputs_.view);
     const VisibleLines& candidates = search_.candidates();
     nextExpiry_ = candidates.nextExpiry;
-    earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
-    older_ = {};
-    gaps_.clear();
-    unsettled_ = {};
-    Unarranged visible;
-    visible.pendingTo = qsizetype(candidates.lines.size());
     // A stretch starts after a line without a file, which ends any run of pictures, so its
     // albums are its own unless a file is added to an album elsewhere: then they are those of
     // every visible line, which are all read first.
-    albumsByStretch_ = !candidates.addsToAlbums;
-    if (!albumsByStretch_) {
+    gaps_.restart(showsEarlierRow(next, inputs_.searching, inputs_.threadId), !candidates.addsToAlbums);
+    Unarranged visible;
+    visible.pendingTo = qsizetype(candidates.lines.size());
+    if (!gaps_.albumsByStretch()) {
         search_.readAll(visible);
         rows_.albums = albumsOf(visible.older.lines);
     }
@@ -248,10 +232,10 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
         if (!visible.newer.lines.empty()) search_.readNewerEnd(visible, 1, budget);
     }
     const Taken newest = takeNewest(visible, opening ? openingLines : everyLine);
-    if (albumsByStretch_) rows_.albums = albumsOf(newest.lines);
+    if (gaps_.albumsByStretch()) rows_.albums = albumsOf(newest.lines);
     std::vector<LineRowItem> items = rows_.rowsOf(newest.lines, newest.before, newest.positions);
-    if (visible.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    older_ = std::move(visible);
+    if (visible.empty() && gaps_.earlierRow()) items.push_back(earlierRowItem());
+    gaps_.setOlder(std::move(visible));
     // The view lays rows out while they are announced, so the new conversation is in place
     // first; the old rows stay valid while they are compared, as the old copy goes only after.
     const std::optional<Conversation> old = std::move(shown_);
@@ -259,10 +243,10 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     if (!old) index_.reindex();
     if (afresh) {
         rows_.rows.resetRows(std::move(items));
-    } else if (older_.empty()) {
+    } else if (!gaps_.hasOlder()) {
         rows_.rows.setRows(std::move(items));
     } else {
-        const qsizetype unarranged = search_.newestOf(older_);
+        const qsizetype unarranged = search_.newestOf(gaps_.older());
         const std::vector<LineRowItem>& shownRows = rows_.rows.items();
         const auto compared = std::partition_point(shownRows.begin(), shownRows.end(),
                                                    [&](const LineRowItem& item) { return item.entry.position > unarranged; });
@@ -270,7 +254,7 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
         rows_.rows.dropFrom(kept);
         rows_.rows.setFront(kept, std::move(items));
     }
-    scheduleOlder();
+    gaps_.scheduleOlder();
 }
 
 qsizetype ChatLineModel::placeFloor() const {
@@ -297,11 +281,6 @@ int rowWithKey(const std::vector<LineRowItem>& items, qsizetype position, const 
 }
 
 }  // namespace
-
-bool ChatLineModel::looking() const {
-    return search_.reading() &&
-           (older_.pending() || std::any_of(gaps_.begin(), gaps_.end(), [](const Unarranged& gap) { return gap.pending(); }));
-}
 
 bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget) {
     // Only lines not read yet can be split around the place.
@@ -343,17 +322,16 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     search_.readNewerEnd(over, openingLines + 1, share);
     const Taken newest = takeNewest(over, openingLines);
     const Taken& oldest = around.lines.empty() ? newest : around;
-    unsettled_ = {};
-    if (under.pending() && !oldest.lines.empty() && !oldest.before) unsettled_ = upToStretchEnd(oldest);
+    Taken unsettled;
+    if (under.pending() && !oldest.lines.empty() && !oldest.before) unsettled = upToStretchEnd(oldest);
 
     rows_.albums = albumsOf(newest.lines);
     rows_.takeAlbums(albumsOf(around.lines), {});
     std::vector<LineRowItem> items = rows_.rowsOf(newest.lines, newest.before, newest.positions);
     std::vector<LineRowItem> aroundRows = rows_.rowsOf(around.lines, around.before, around.positions);
     items.insert(items.end(), std::make_move_iterator(aroundRows.begin()), std::make_move_iterator(aroundRows.end()));
-    if (under.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    older_ = std::move(under);
-    if (!over.empty()) gaps_.push_back(std::move(over));
+    if (under.empty() && gaps_.earlierRow()) items.push_back(earlierRowItem());
+    gaps_.startAround(std::move(under), std::move(over), std::move(unsettled));
     visible = {};
 
     // The view stays on the row it stood on; when that row is gone, on the next older one still
@@ -379,295 +357,8 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     shown_.emplace(std::move(next));
     rows_.rows.resetRows(std::move(items));
     keepPlace(now);
-    scheduleOlder();
+    gaps_.scheduleOlder();
     return true;
-}
-
-void ChatLineModel::arrangeOlder() {
-    Budget budget{keyBudget};
-    arrangeOlderLines(olderStretch, budget);
-}
-
-void ChatLineModel::arrangeAllOlder() {
-    Budget unlimited = Budget::unlimited();
-    while (!gaps_.empty()) {
-        search_.readAll(gaps_.front());
-        arrangeGap(0, everyLine, false, unlimited);
-    }
-    search_.readAll(older_);
-    arrangeOlderLines(everyLine, unlimited);
-}
-
-int ChatLineModel::gapRow() const { return gaps_.empty() ? -1 : gapRowOf(gaps_.front()); }
-
-int ChatLineModel::gapRowOf(const Unarranged& gap) const {
-    // Rows are in the order of their lines' places, newest first, and the gap lies between.
-    const qsizetype newest = search_.newestOf(gap);
-    const std::vector<LineRowItem>& items = rows_.rows.items();
-    return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
-               items.begin());
-}
-
-void ChatLineModel::arrangeNear(int row, int reach) {
-    Budget budget{keyBudget};
-    for (bool progress = true; progress && budget.left > 0;) {
-        progress = false;
-        for (size_t g = 0; g < gaps_.size() && !progress; ++g) {
-            const int gap = gapRowOf(gaps_[g]);
-            // Reading down from the rows of a jump, the gap's older end comes in under them, which
-            // moves them up by as many rows; reading up to it, its newer end.
-            const bool under = row >= gap && row - gap < reach;
-            if (!under && !(row < gap && gap - row <= reach)) continue;
-            const int before = rows_.rowCount();
-            progress = arrangeGap(g, olderStretch, under, budget);
-            if (under) row += rows_.rowCount() - before;
-        }
-    }
-}
-
-bool ChatLineModel::arrangeGap(size_t g, qsizetype most, bool olderEnd, Budget& budget) {
-    if (g >= gaps_.size()) return false;
-    Unarranged& gap = gaps_[g];
-    const int row = gapRowOf(gap);
-    const qint64 left = budget.left;
-    if (olderEnd) {
-        search_.readOlderEnd(gap, most + 1, budget);
-    } else {
-        search_.readNewerEnd(gap, most + 1, budget);
-    }
-    const Taken taken = olderEnd ? takeOldest(gap, most) : takeNewest(gap, most);
-    if (gap.empty()) gaps_.erase(gaps_.begin() + qsizetype(g));
-    if (taken.lines.empty()) return budget.left != left;
-    if (albumsByStretch_) rows_.takeAlbums(albumsOf(taken.lines), {});
-    rows_.rows.insertAt(row, rows_.rowsOf(taken.lines, taken.before, taken.positions));
-    return true;
-}
-
-bool ChatLineModel::splitGap(size_t g, qsizetype position) {
-    const VisibleLines& lines = gaps_[g].older;
-    const qsizetype size = qsizetype(lines.lines.size());
-    if (size <= farJump) return false;
-    const auto found = std::lower_bound(lines.positions.begin(), lines.positions.end(), position);
-    if (found == lines.positions.end() || *found != position) return false;
-    const qsizetype target = found - lines.positions.begin();
-    // As a first jump: a stretch on either side of the line, each end where a stretch may start
-    // on its own.
-    const qsizetype upTo = std::min(size, stretchStart(lines.lines, std::min(size, target + olderStretch), {}).value_or(size));
-    if (upTo <= target) return false;
-    const qsizetype from = stretchStart(lines.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
-    const int row = gapRowOf(gaps_[g]);
-    Unarranged older;
-    older.older.lines.assign(lines.lines.begin(), lines.lines.begin() + from);
-    older.older.positions.assign(lines.positions.begin(), lines.positions.begin() + from);
-    older.before = gaps_[g].before;
-    std::vector<const ChatLine*> stretch(lines.lines.begin() + from, lines.lines.begin() + upTo);
-    std::vector<qsizetype> positions(lines.positions.begin() + from, lines.positions.begin() + upTo);
-    const ChatLine* before = from > 0 ? lines.lines[size_t(from - 1)] : gaps_[g].before;
-    // The gap keeps the lines newer than the stretch; the older ones follow it as a gap of their own.
-    Unarranged& newer = gaps_[g];
-    newer.older.lines.erase(newer.older.lines.begin(), newer.older.lines.begin() + upTo);
-    newer.older.positions.erase(newer.older.positions.begin(), newer.older.positions.begin() + upTo);
-    newer.before = stretch.back();
-    size_t at = g;
-    if (newer.empty()) {
-        gaps_.erase(gaps_.begin() + qsizetype(g));
-    } else {
-        ++at;
-    }
-    if (!older.empty()) gaps_.insert(gaps_.begin() + qsizetype(at), std::move(older));
-    if (albumsByStretch_) rows_.takeAlbums(albumsOf(stretch), {});
-    rows_.rows.insertAt(row, rows_.rowsOf(stretch, before, positions));
-    return true;
-}
-
-bool ChatLineModel::jumpFarBack(qsizetype position) {
-    if (!unsettled_.lines.empty()) {
-        // The oldest rows wait for the lines under them, which go into the gap: they are
-        // arranged with the newest of those first.
-        Budget unlimited = Budget::unlimited();
-        arrangeOlderLines(1, unlimited);
-    }
-    const std::vector<qsizetype>& places = older_.older.positions;
-    const auto found = std::lower_bound(places.begin(), places.end(), position);
-    if (found == places.end() || *found != position) return false;
-    const qsizetype target = found - places.begin();
-    const qsizetype end = qsizetype(places.size());
-    if (end - target <= farJump) return false;
-    // A stretch of lines on either side of the line, each end where a stretch may start on
-    // its own, so no album reaches across either.
-    const std::optional<qsizetype> upTo = stretchStart(older_.older.lines, target + olderStretch, {});
-    if (!upTo || *upTo <= target) return false;
-    const qsizetype from = stretchStart(older_.older.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
-    // The older lines are many and those left older than the stretch few: the gap takes the
-    // older lines' room.
-    Unarranged gap = std::exchange(older_, {});
-    older_.older.lines.assign(gap.older.lines.begin(), gap.older.lines.begin() + *upTo);
-    older_.older.positions.assign(gap.older.positions.begin(), gap.older.positions.begin() + *upTo);
-    gap.older.lines.erase(gap.older.lines.begin(), gap.older.lines.begin() + *upTo);
-    gap.older.positions.erase(gap.older.positions.begin(), gap.older.positions.begin() + *upTo);
-    gap.before = older_.older.lines.back();
-    // Older than any gap already there.
-    gaps_.push_back(std::move(gap));
-    Budget unlimited = Budget::unlimited();
-    arrangeOlderLines(*upTo - from, unlimited);
-    scheduleOlder();
-    return true;
-}
-
-void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position) {
-    Budget unlimited = Budget::unlimited();
-    if (!g && !unsettled_.lines.empty()) {
-        // The oldest rows wait for the lines under them, as for any jump far back.
-        arrangeOlderLines(1, unlimited);
-        if (older_.empty() || position > search_.newestOf(older_)) return;
-    }
-    const VisibleLines& all = search_.candidates();
-    const auto place = std::lower_bound(all.positions.begin(), all.positions.end(), position);
-    if (place == all.positions.end() || *place != position) return;
-    const qsizetype target = place - all.positions.begin();
-    Unarranged& within = g ? gaps_[*g] : older_;
-    if (target >= within.pendingFrom && target < within.pendingTo) {
-        Budget one{readCost};
-        if (!search_.shows(target, one)) return;
-    } else {
-        const auto isKnown = [&](const VisibleLines& known) {
-            return std::binary_search(known.positions.begin(), known.positions.end(), position);
-        };
-        if (!isKnown(within.older) && !isKnown(within.newer)) return;
-    }
-    const int row = g ? gapRowOf(within) : rows_.rowCount();
-    const Unarranged lines = std::exchange(within, {});
-
-    // The lines at and under the line, and those over it, each still read outwards from it.
-    Unarranged under;
-    Unarranged over;
-    const auto split = [&](const VisibleLines& known, VisibleLines& low, VisibleLines& high) {
-        const auto cut = std::upper_bound(known.positions.begin(), known.positions.end(), position) - known.positions.begin();
-        low.lines.assign(known.lines.begin(), known.lines.begin() + cut);
-        low.positions.assign(known.positions.begin(), known.positions.begin() + cut);
-        high.lines.assign(known.lines.begin() + cut, known.lines.end());
-        high.positions.assign(known.positions.begin() + cut, known.positions.end());
-    };
-    split(lines.older, under.older, over.older);
-    split(lines.newer, under.newer, over.newer);
-    under.before = lines.before;
-    under.pendingFrom = lines.pendingFrom;
-    under.pendingTo = std::clamp(target + 1, lines.pendingFrom, lines.pendingTo);
-    over.pendingFrom = under.pendingTo;
-    over.pendingTo = lines.pendingTo;
-    if (!under.pending()) joinKnown(under.older, under.newer);
-    if (!over.pending()) joinKnown(over.older, over.newer);
-
-    // A stretch under the line, from right after a line that ends one. When none is found within
-    // its share among the older lines, the rows are arranged as if nothing were under them, and
-    // the oldest again once the line under them is found, as for a key far up; in a gap the
-    // search reads on to the first.
-    Budget share{jumpBudget / 2};
-    search_.readNewerEnd(under, olderStretch + 1, share);
-    Taken around = takeNewest(under, olderStretch);
-    const bool unsettled = around.lines.empty() && !g && under.pending();
-    if (unsettled) {
-        around.lines = std::exchange(under.newer.lines, {});
-        around.positions = std::exchange(under.newer.positions, {});
-    } else if (around.lines.empty()) {
-        search_.readNewerEnd(under, 2, unlimited);
-        around = takeNewest(under, olderStretch);
-    }
-    // Over it, up to the rows over it when every line on the way is read and they are near;
-    // otherwise a stretch, which goes on as far as the line's album run does.
-    over.before = around.lines.back();
-    Taken aroundOver;
-    if (!over.pending() && qsizetype(over.older.lines.size()) <= farJump) {
-        aroundOver = takeOldest(over, everyLine);
-    } else {
-        share.left += jumpBudget / 2;
-        search_.readOlderEnd(over, olderStretch + 1, share);
-        aroundOver = takeOldest(over, olderStretch);
-        if (aroundOver.lines.empty() && !endsStretch(*around.lines.back())) {
-            search_.readOlderEnd(over, 1, unlimited);
-            aroundOver = takeOldest(over, olderStretch);
-        }
-    }
-    around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
-    around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
-    if (unsettled) unsettled_ = upToStretchEnd(around);
-
-    if (g) {
-        // In the gap's place, newest first.
-        gaps_.erase(gaps_.begin() + qsizetype(*g));
-        if (!under.empty()) gaps_.insert(gaps_.begin() + qsizetype(*g), std::move(under));
-        if (!over.empty()) gaps_.insert(gaps_.begin() + qsizetype(*g), std::move(over));
-    } else {
-        older_ = std::move(under);
-        // Older than any gap already there.
-        if (!over.empty()) gaps_.push_back(std::move(over));
-    }
-    if (albumsByStretch_) rows_.takeAlbums(albumsOf(around.lines), {});
-    std::vector<LineRowItem> items = rows_.rowsOf(around.lines, around.before, around.positions);
-    if (!g && older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    rows_.rows.insertAt(row, std::move(items));
-    scheduleOlder();
-}
-
-int ChatLineModel::settleOldestRows(Taken& taken) {
-    const Taken unsettled = std::exchange(unsettled_, {});
-    if (unsettled.lines.empty() || taken.lines.empty()) return rows_.rowCount();
-    std::vector<QString> goneHeads;
-    for (const ChatLine* line : unsettled.lines) {
-        if (rows_.albums.albums.contains(line->id)) goneHeads.push_back(line->id);
-    }
-    rows_.takeAlbums({}, goneHeads);
-    taken.lines.insert(taken.lines.end(), unsettled.lines.begin(), unsettled.lines.end());
-    taken.positions.insert(taken.positions.end(), unsettled.positions.begin(), unsettled.positions.end());
-    // Their rows, and the day row over the newest of them, are the last rows.
-    const qsizetype newest = unsettled.positions.back();
-    const std::vector<LineRowItem>& items = rows_.rows.items();
-    return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
-               items.begin());
-}
-
-void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
-    if (older_.empty()) return;
-    search_.readNewerEnd(older_, most + 1, budget);
-    Taken taken = takeNewest(older_, most);
-    if (taken.lines.empty() && !older_.empty()) return;
-    const int from = settleOldestRows(taken);
-    if (albumsByStretch_) rows_.takeAlbums(albumsOf(taken.lines), {});
-    std::vector<LineRowItem> items = rows_.rowsOf(taken.lines, taken.before, taken.positions);
-    if (older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    if (from < rows_.rowCount()) {
-        // Only the rows of the lines arranged again are compared; the older ones come in behind.
-        const qsizetype oldestShown = rows_.rows.items().back().entry.position;
-        const auto older = std::partition_point(items.begin(), items.end(),
-                                                [&](const LineRowItem& item) { return item.entry.position >= oldestShown; });
-        std::vector<LineRowItem> olderRows(std::make_move_iterator(older), std::make_move_iterator(items.end()));
-        items.erase(older, items.end());
-        rows_.rows.setBack(from, std::move(items));
-        items = std::move(olderRows);
-    }
-    rows_.rows.append(std::move(items));
-}
-
-void ChatLineModel::scheduleOlder() {
-    // The rest comes in while the loop is idle, a slice at a time, outwards from the rows of a
-    // jump or a search far up: by turns the gap over them, from its older end, and the older
-    // lines under them.
-    if ((older_.empty() && gaps_.empty()) || olderScheduled_) return;
-    olderScheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        olderScheduled_ = false;
-        const bool wasLooking = looking();
-        Budget budget{idleBudget};
-        idleUnder_ = !idleUnder_;
-        if (gaps_.empty() || (idleUnder_ && !older_.empty())) {
-            arrangeOlderLines(olderStretch, budget);
-        } else {
-            arrangeGap(gaps_.size() - 1, olderStretch, true, budget);
-        }
-        // The list says nothing matches only once every line was read.
-        if (wasLooking && !looking()) changedRows();
-        scheduleOlder();
-    }, Qt::QueuedConnection);
 }
 
 void ChatLineModel::changedRows() { emit arranged(); }
@@ -675,34 +366,7 @@ void ChatLineModel::changedRows() { emit arranged(); }
 int ChatLineModel::rowOfLine(const QString& lineId) {
     std::optional<qsizetype> position = index_.positionOf(rows_.albums.shownIn(lineId));
     if (!position) return -1;
-    const auto gap = std::find_if(gaps_.begin(), gaps_.end(), [&](const Unarranged& g) {
-        return *position >= search_.oldestOf(g) && *position <= search_.newestOf(g);
-    });
-    const bool inOlder = !older_.empty() && *position <= search_.newestOf(older_);
-    if (gap != gaps_.end()) {
-        // Inside a long gap only the rows around the line come in; a short gap comes in whole,
-        // unless the search still reads: then it reads only around the line, as a jump far into
-        // lines not taken in yet does.
-        const size_t g = size_t(gap - gaps_.begin());
-        if (search_.reading() || search_.farIntoUnread(*gap, *position)) {
-            jumpWhileReading(g, *position);
-        } else {
-            search_.readAll(gaps_[g]);
-            Budget unlimited = Budget::unlimited();
-            if (!splitGap(g, *position)) arrangeGap(g, everyLine, false, unlimited);
-        }
-        position = index_.positionOf(rows_.albums.shownIn(lineId));
-        if (!position) return -1;
-    } else if (inOlder) {
-        // The line's row is among those not arranged yet, which come in first (far back, or
-        // while the search reads, only those around it); its album is known then. Far into lines
-        // not taken in yet, only those around it are, without copying the rest on the way.
-        if (search_.reading() || search_.farIntoUnread(older_, *position)) {
-            jumpWhileReading(std::nullopt, *position);
-        } else {
-            search_.readAll(older_);
-            if (!jumpFarBack(*position)) arrangeAllOlder();
-        }
+    if (gaps_.bringIn(*position)) {
         position = index_.positionOf(rows_.albums.shownIn(lineId));
         if (!position) return -1;
     }

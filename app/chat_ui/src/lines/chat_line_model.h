@@ -26,7 +26,7 @@
 // the same way, each by the matches next to it.
 #include "chat_ui/src/lines/line_index.h"
 #include "chat_ui/src/lines/arranged_lines.h"
-#include "chat_ui/src/lines/line_search.h"
+#include "chat_ui/src/lines/line_gaps.h"
 
 #include <QObject>
 #include <memory>
@@ -66,17 +66,17 @@ public:
     // change of the chat or of the page state.
     void refresh();
     // Whether older rows are still to be arranged, and arranging the next stretch of them.
-    bool hasOlder() const { return !older_.empty(); }
+    bool hasOlder() const { return gaps_.hasOlder(); }
     // Whether the search still has lines to read: until then no match found is not the last word.
-    bool looking() const;
-    void arrangeOlder();
+    bool looking() const { return gaps_.looking(); }
+    void arrangeOlder() { gaps_.arrangeOlder(); }
     // Arranges every row still missing: the older ones and any gap.
-    void arrangeAllOlder();
+    void arrangeAllOlder() { gaps_.arrangeAllOlder(); }
     // The row just older than the rows missing after a jump far back, or -1 when none are.
-    int gapRow() const;
+    int gapRow() const { return gaps_.gapRow(); }
     // Arranges the missing rows within `reach` rows of `row` (the view's bottom row), so the
     // view never draws across the gap.
-    void arrangeNear(int row, int reach);
+    void arrangeNear(int row, int reach) { gaps_.arrangeNear(row, reach); }
     // Set by the list: whether its view shows the newest rows. A new search or thread then
     // starts its rows afresh, as a chat opens, rather than comparing them with every row shown
     // before.
@@ -119,27 +119,6 @@ private:
     // The candidate a stretch under the view's place starts at: as far under it as the older
     // lines' stretches reach (with the view at the newest rows, under the opening rows).
     qsizetype placeFloor() const;
-    // Arranges up to about `most` older lines.
-    void arrangeOlderLines(qsizetype most, Budget& budget);
-    // Adds the lines of the oldest rows, when they were arranged before the line under them was
-    // known, to `taken`, the stretch found under them, which is arranged in their place: the row
-    // theirs start at, or the row count when there are none.
-    int settleOldestRows(Taken& taken);
-    // Arranges up to `most` lines of a gap, from its older or its newer end; whether it read or
-    // arranged any.
-    bool arrangeGap(size_t gap, qsizetype most, bool olderEnd, Budget& budget);
-    // A jump to a line far inside a gap: arranges the rows around it and leaves the gap's lines
-    // on either side as two gaps. False when the gap is not long enough to be worth it.
-    bool splitGap(size_t gap, qsizetype position);
-    // A jump to a line far among the older ones: arranges the rows around it, and the lines
-    // between them and the arranged rows become the gap. False when the jump is not far.
-    bool jumpFarBack(qsizetype position);
-    // A jump while the search reads, or far into lines not read yet, to a line among the older
-    // lines (no gap) or in a gap: reads and arranges a stretch around the line, and leaves the
-    // rest on either side as the gap or older lines it was among. Nothing comes in when the
-    // search hides the line.
-    void jumpWhileReading(std::optional<size_t> gap, qsizetype position);
-    void scheduleOlder();
     void changedRows();
 
     VeltoChat& chat_;
@@ -152,22 +131,7 @@ private:
     std::optional<Timestamp> nextExpiry_;
     ArrangedLines rows_;
     LineSearch search_;
-    // The visible lines older than the arranged rows.
-    Unarranged older_;
-    // The visible lines between arranged rows after far jumps, newest first.
-    std::vector<Unarranged> gaps_;
-    int gapRowOf(const Unarranged& gap) const;
-    bool olderScheduled_ = false;
-    // The idle loop takes turns between the gap over the view's rows and the older lines under them.
-    bool idleUnder_ = false;
-    bool earlierRow_ = false;
-    // The lines of the oldest rows, arranged while no line under them was known as if there
-    // were none, up to the first that ends a stretch: the rows of an album run that may reach
-    // under them, arranged again with the lines found there.
-    Taken unsettled_;
-    // The albums of the older lines are found as their stretches are arranged.
-    bool albumsByStretch_ = false;
-
+    LineGaps gaps_;
     // What the search found in the lines that changed at the end of the chat while it was open.
     mutable SearchTexts searchTexts_;
 };
