@@ -18,7 +18,6 @@
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
-#include "trusted_zavevid/src/ui/trusted_zavevid_editor.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/open_in_maps.h"
@@ -153,11 +152,6 @@ MapPin devicePin(const FoundDevice& device, bool withTitle, Timestamp now) {
 
 }  // namespace
 
-FindDeviceServices FindDeviceServices::app() {
-    return {VeltoFindDevice::instance(), LocateZavevid::instance(), FindDeviceHealth::instance(), Preferences::instance(),
-            [](QWidget* parent) -> QWidget* { return new TrustedZavevidEditor(true, parent); }};
-}
-
 FindDevicePage::FindDevicePage(FindDeviceServices services, QString title, bool friendsSwitch, std::optional<LocateRequest> session,
                                QWidget* parent)
     : PageFrame(title, parent), services_(std::move(services)), session_(std::move(session)) {
@@ -287,7 +281,10 @@ void FindDevicePage::buildShell(bool friendsSwitch) {
 void FindDevicePage::showSide(bool friends) {
     friendsPane_ = friends;
     if (friends && !pane_) {
-        pane_ = new LocateZavevidPane(services_, sides_);
+        const FindDeviceServices services = services_;
+        pane_ = new LocateZavevidPane(services_, [services](const QWidget* context, LocateRequest request) {
+            startOwnedTask(context, QStringLiteral("locate session"), [context, request, services] { return openSession(context, request, services); });
+        }, sides_);
         sides_->addWidget(pane_);
     }
     sides_->setCurrentWidget(friends ? pane_ : static_cast<QWidget*>(bodyStates_));

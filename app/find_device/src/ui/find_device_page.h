@@ -7,6 +7,7 @@
 // session nothing tells where their devices are.
 #include "find_device/src/find_records.h"
 #include "find_device/src/locate_zavevid.h"
+#include "find_device/src/ui/find_device_services.h"
 #include "find_device/src/ui/find_device_words.h"
 #include "find_device/src/ui/find_sections.h"
 #include "toolkit_core/src/timestamp.h"
@@ -27,21 +28,8 @@ class QStackedWidget;
 
 namespace velto {
 
-class FindDeviceHealth;
 class MediaPlayer;
-class Preferences;
-class VeltoFindDevice;
 class WidgetTimer;
-
-struct FindDeviceServices {
-    VeltoFindDevice& find;
-    LocateZavevid& locate;
-    FindDeviceHealth& health;
-    Preferences& prefs;
-    // The trusted-friends editor of the pane's "Setup" tab.
-    std::function<QWidget*(QWidget* parent)> trustedEditor;
-    static FindDeviceServices app();
-};
 
 class FindDevicePage : public PageFrame {
     Q_OBJECT
