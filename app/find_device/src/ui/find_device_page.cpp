@@ -6,9 +6,7 @@
 #include "find_device/src/ui/locate_zavevid_pane.h"
 #include "find_device/src/velto_find_device.h"
 #include "map/src/velto_map_view.h"
-#include "media/src/media_player.h"
 #include "places/src/place_search.h"
-#include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
@@ -29,7 +27,6 @@
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -154,7 +151,11 @@ MapPin devicePin(const FoundDevice& device, bool withTitle, Timestamp now) {
 
 FindDevicePage::FindDevicePage(FindDeviceServices services, QString title, bool friendsSwitch, std::optional<LocateRequest> session,
                                QWidget* parent)
-    : PageFrame(title, parent), services_(std::move(services)), session_(std::move(session)) {
+    : PageFrame(title, parent),
+      services_(std::move(services)),
+      session_(std::move(session)),
+      listening_(*this, services_.find),
+      commands_(*this, services_.find, services_.prefs, listening_) {
     setFillsHeight(true);
     buildShell(friendsSwitch);
     loadDays();
@@ -164,14 +165,7 @@ FindDevicePage::FindDevicePage(FindDeviceServices services, QString title, bool 
     redraw();
 }
 
-FindDevicePage::~FindDevicePage() {
-    for (auto& [id, state] : states_) {
-        if (state->follow) state->follow->cancel();
-        disposeListen(*state);
-    }
-    ticker_->cancel();
-    for (const QString& path : clipFiles_) QFile::remove(path);
-}
+FindDevicePage::~FindDevicePage() { ticker_->cancel(); }
 
 QCoro::Task<> FindDevicePage::openOwn(const QWidget* context, FindDeviceServices services) {
     Navigator* navigator = Navigator::of(context);
@@ -210,11 +204,6 @@ QList<find_words::Note> FindDevicePage::notesOf(qint64 deviceId) const {
     return found == states_.end() ? QList<find_words::Note>() : found->second->notes;
 }
 
-int FindDevicePage::photosOf(qint64 deviceId) const {
-    const auto found = states_.find(deviceId);
-    return found == states_.end() ? 0 : int(found->second->photos.size());
-}
-
 void FindDevicePage::note(qint64 deviceId, const QString& text, bool ok) {
     DeviceState& state = of(deviceId);
     state.notes.prepend({text, ok});
@@ -227,6 +216,10 @@ void FindDevicePage::note(qint64 deviceId, const QString& text, bool ok) {
 bool FindDevicePage::stillShown() const { return StillShown(const_cast<FindDevicePage*>(this)).isShown(); }
 
 void FindDevicePage::run(const QString& area, std::function<QCoro::Task<>()> work) { startOwnedTask(this, area, std::move(work)); }
+
+void FindDevicePage::reload() {
+    run(QStringLiteral("find devices"), [this] { return load(); });
+}
 
 void FindDevicePage::buildShell(bool friendsSwitch) {
     const Theme& theme = Theme::of(this);
@@ -300,11 +293,7 @@ void FindDevicePage::setSeenDays(int days) {
 
 void FindDevicePage::tick() {
     if (!stillShown()) return;
-    for (const auto& [id, state] : states_)
-        if ((state->current && state->current->running()) || state->listening()) {
-            redraw();
-            return;
-        }
+    if (commands_.anyRunning() || listening_.anyListening()) redraw();
 }
 
 QCoro::Task<QList<FoundDevice>> FindDevicePage::devicesNow() {
@@ -548,17 +537,9 @@ std::vector<FindSection> FindDevicePage::cardSections(const FoundDevice& device)
                      {ownDevices() ? find_words::placeFact(device, state.address, now) : QString(), find_words::lastSeenFact(device, now),
                       find_words::batteryFact(device, now), QString::number(device.batteryPercent.value_or(-1))},
                      [this, device](QWidget* parent) { return facts(device, parent); }});
-    parts.push_back({QStringLiteral("area"), areaShows(device), [this, device](QWidget* parent) { return commandArea(device, parent); }});
-    if (!state.photos.isEmpty()) {
-        QStringList shows;
-        for (const DevicePhoto& photo : state.photos) shows << QString::number(photo.receivedAt.micros());
-        parts.push_back({QStringLiteral("photos"), shows, [this, id](QWidget* parent) { return photoStrip(id, parent); }});
-    }
-    if (!state.clips.isEmpty()) {
-        parts.push_back({QStringLiteral("clips"),
-                         {QString::number(state.clips.size()), QString::number(state.replaying.value_or(-1)), QString::number(state.listening())},
-                         [this, id](QWidget* parent) { return clipStrip(id, parent); }});
-    }
+    parts.push_back(commands_.areaSection(device));
+    if (std::optional<FindSection> photos = commands_.photoSection(id)) parts.push_back(std::move(*photos));
+    if (std::optional<FindSection> clips = listening_.clipSection(id)) parts.push_back(std::move(*clips));
     if (!state.notes.isEmpty()) {
         QStringList shows;
         for (const find_words::Note& note : state.notes) shows << note.text << QString::number(note.ok);
