@@ -257,18 +257,6 @@ void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
     gaps_.scheduleOlder();
 }
 
-qsizetype ChatLineModel::placeFloor() const {
-    const VisibleLines& candidates = search_.candidates();
-    const qsizetype size = qsizetype(candidates.lines.size());
-    const Place was = place ? place() : Place{};
-    const std::vector<LineRowItem>& shownRows = rows_.rows.items();
-    if (was.row < 0 || was.row >= int(shownRows.size())) return std::max<qsizetype>(0, size - openingLines);
-    const qsizetype at = shownRows[size_t(was.row)].entry.position;
-    const qsizetype target =
-        (std::upper_bound(candidates.positions.begin(), candidates.positions.end(), at) - candidates.positions.begin()) - 1;
-    return std::max<qsizetype>(0, target - olderStretch);
-}
-
 namespace {
 
 // The row of `items` (newest first) with that key at that place in the chat, or -1.
@@ -280,7 +268,47 @@ int rowWithKey(const std::vector<LineRowItem>& items, qsizetype position, const 
     return -1;
 }
 
+// The newest candidate at or before the line at `at`, or -1.
+qsizetype candidateAtOrBefore(const VisibleLines& candidates, qsizetype at) {
+    return (std::upper_bound(candidates.positions.begin(), candidates.positions.end(), at) - candidates.positions.begin()) - 1;
+}
+
+// Where the view stands once `items` are arranged in place of the rows `shown`: on the row it
+// stood on; when that row is gone, on the next older one still shown, at its bottom, as when rows
+// go one by one. `at` is the place of the line it stood on, `oldestAround` that of the oldest
+// line arranged around it.
+ChatLineModel::Place placeOn(const std::vector<LineRowItem>& items, const std::vector<LineRowItem>& shown, const ChatLineModel::Place& was,
+                             qsizetype at, qsizetype oldestAround) {
+    ChatLineModel::Place now;
+    for (int row = was.row; row < int(shown.size()) && now.row < 0; ++row) {
+        const RowEntry& entry = shown[size_t(row)].entry;
+        if (entry.position < oldestAround) break;
+        now.row = rowWithKey(items, entry.position, entry.key());
+        if (now.row >= 0 && row == was.row) now.offset = was.offset;
+    }
+    if (now.row < 0) {
+        now.row = int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > at; }) -
+                      items.begin());
+        now.row = std::max(0, std::min(now.row, int(items.size()) - 1));
+    }
+    if (was.current >= 0 && was.current < int(shown.size())) {
+        const RowEntry& entry = shown[size_t(was.current)].entry;
+        now.current = rowWithKey(items, entry.position, entry.key());
+    }
+    return now;
+}
+
 }  // namespace
+
+qsizetype ChatLineModel::placeFloor() const {
+    const VisibleLines& candidates = search_.candidates();
+    const qsizetype size = qsizetype(candidates.lines.size());
+    const Place was = place ? place() : Place{};
+    const std::vector<LineRowItem>& shownRows = rows_.rows.items();
+    if (was.row < 0 || was.row >= int(shownRows.size())) return std::max<qsizetype>(0, size - openingLines);
+    const qsizetype at = shownRows[size_t(was.row)].entry.position;
+    return std::max<qsizetype>(0, candidateAtOrBefore(candidates, at) - olderStretch);
+}
 
 bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget) {
     // Only lines not read yet can be split around the place.
@@ -290,10 +318,8 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     if (was.row < 0 || was.row >= int(shownRows.size())) return false;
     const VisibleLines& candidates = search_.candidates();
     const qsizetype size = qsizetype(candidates.lines.size());
-    // The newest candidate at or before the line at the view's place.
     const qsizetype at = shownRows[size_t(was.row)].entry.position;
-    const qsizetype target = std::max<qsizetype>(
-        0, (std::upper_bound(candidates.positions.begin(), candidates.positions.end(), at) - candidates.positions.begin()) - 1);
+    const qsizetype target = std::max<qsizetype>(0, candidateAtOrBefore(candidates, at));
     if (size - target <= farJump) return false;
 
     // The lines at and under the place become the older lines, those over it the gap, each read
@@ -316,8 +342,7 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     share.left += budget.left / 3;
     search_.readOlderEnd(over, olderStretch + 1, share);
     const Taken aroundOver = takeOldest(over, olderStretch);
-    around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
-    around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
+    append(around, aroundOver);
     share.left += budget.left / 3;
     search_.readNewerEnd(over, openingLines + 1, share);
     const Taken newest = takeNewest(over, openingLines);
@@ -334,25 +359,8 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     gaps_.startAround(std::move(under), std::move(over), std::move(unsettled));
     visible = {};
 
-    // The view stays on the row it stood on; when that row is gone, on the next older one still
-    // shown, at its bottom, as when rows go one by one. The old rows are read before they go.
-    Place now;
-    const qsizetype oldestAround = around.positions.empty() ? at : around.positions.front();
-    for (int row = was.row; row < int(shownRows.size()) && now.row < 0; ++row) {
-        const RowEntry& entry = shownRows[size_t(row)].entry;
-        if (entry.position < oldestAround) break;
-        now.row = rowWithKey(items, entry.position, entry.key());
-        if (now.row >= 0 && row == was.row) now.offset = was.offset;
-    }
-    if (now.row < 0) {
-        now.row = int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > at; }) -
-                      items.begin());
-        now.row = std::max(0, std::min(now.row, int(items.size()) - 1));
-    }
-    if (was.current >= 0 && was.current < int(shownRows.size())) {
-        const RowEntry& entry = shownRows[size_t(was.current)].entry;
-        now.current = rowWithKey(items, entry.position, entry.key());
-    }
+    // The old rows are read before they go.
+    const Place now = placeOn(items, shownRows, was, at, around.positions.empty() ? at : around.positions.front());
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
     rows_.rows.resetRows(std::move(items));

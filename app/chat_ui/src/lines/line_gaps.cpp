@@ -219,42 +219,11 @@ void LineGaps::jumpWhileReading(std::optional<size_t> g, qsizetype position) {
         arrangeOlderLines(1, unlimited);
         if (older_.empty() || position > search_.newestOf(older_)) return;
     }
-    const VisibleLines& all = search_.candidates();
-    const auto place = std::lower_bound(all.positions.begin(), all.positions.end(), position);
-    if (place == all.positions.end() || *place != position) return;
-    const qsizetype target = place - all.positions.begin();
     Unarranged& within = g ? gaps_[*g] : older_;
-    if (target >= within.pendingFrom && target < within.pendingTo) {
-        Budget one{readCost};
-        if (!search_.shows(target, one)) return;
-    } else {
-        const auto isKnown = [&](const VisibleLines& known) {
-            return std::binary_search(known.positions.begin(), known.positions.end(), position);
-        };
-        if (!isKnown(within.older) && !isKnown(within.newer)) return;
-    }
+    const std::optional<qsizetype> target = shownCandidate(within, position);
+    if (!target) return;
     const int row = g ? gapRowOf(within) : rows_.rowCount();
-    const Unarranged lines = std::exchange(within, {});
-
-    // The lines at and under the line, and those over it, each still read outwards from it.
-    Unarranged under;
-    Unarranged over;
-    const auto split = [&](const VisibleLines& known, VisibleLines& low, VisibleLines& high) {
-        const auto cut = std::upper_bound(known.positions.begin(), known.positions.end(), position) - known.positions.begin();
-        low.lines.assign(known.lines.begin(), known.lines.begin() + cut);
-        low.positions.assign(known.positions.begin(), known.positions.begin() + cut);
-        high.lines.assign(known.lines.begin() + cut, known.lines.end());
-        high.positions.assign(known.positions.begin() + cut, known.positions.end());
-    };
-    split(lines.older, under.older, over.older);
-    split(lines.newer, under.newer, over.newer);
-    under.before = lines.before;
-    under.pendingFrom = lines.pendingFrom;
-    under.pendingTo = std::clamp(target + 1, lines.pendingFrom, lines.pendingTo);
-    over.pendingFrom = under.pendingTo;
-    over.pendingTo = lines.pendingTo;
-    if (!under.pending()) joinKnown(under.older, under.newer);
-    if (!over.pending()) joinKnown(over.older, over.newer);
+    auto [under, over] = splitAround(std::exchange(within, {}), position, *target);
 
     // A stretch under the line, from right after a line that ends one. When none is found within
     // its share among the older lines, the rows are arranged as if nothing were under them, and
@@ -286,10 +255,32 @@ void LineGaps::jumpWhileReading(std::optional<size_t> g, qsizetype position) {
             aroundOver = takeOldest(over, olderStretch);
         }
     }
-    around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
-    around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
+    append(around, aroundOver);
     if (unsettled) unsettled_ = upToStretchEnd(around);
+    putAround(g, std::move(under), std::move(over));
+    if (albumsByStretch_) rows_.takeAlbums(albumsOf(around.lines), {});
+    std::vector<LineRowItem> items = rows_.rowsOf(around.lines, around.before, around.positions);
+    if (!g && older_.empty() && earlierRow_) items.push_back(earlierRowItem());
+    rows_.rows.insertAt(row, std::move(items));
+    scheduleOlder();
+}
 
+std::optional<qsizetype> LineGaps::shownCandidate(const Unarranged& within, qsizetype position) {
+    const VisibleLines& all = search_.candidates();
+    const auto place = std::lower_bound(all.positions.begin(), all.positions.end(), position);
+    if (place == all.positions.end() || *place != position) return std::nullopt;
+    const qsizetype target = place - all.positions.begin();
+    if (target >= within.pendingFrom && target < within.pendingTo) {
+        Budget one{readCost};
+        if (!search_.shows(target, one)) return std::nullopt;
+        return target;
+    }
+    const auto isKnown = [&](const VisibleLines& known) { return std::binary_search(known.positions.begin(), known.positions.end(), position); };
+    if (!isKnown(within.older) && !isKnown(within.newer)) return std::nullopt;
+    return target;
+}
+
+void LineGaps::putAround(std::optional<size_t> g, Unarranged under, Unarranged over) {
     if (g) {
         // In the gap's place, newest first.
         gaps_.erase(gaps_.begin() + qsizetype(*g));
@@ -300,11 +291,6 @@ void LineGaps::jumpWhileReading(std::optional<size_t> g, qsizetype position) {
         // Older than any gap already there.
         if (!over.empty()) gaps_.push_back(std::move(over));
     }
-    if (albumsByStretch_) rows_.takeAlbums(albumsOf(around.lines), {});
-    std::vector<LineRowItem> items = rows_.rowsOf(around.lines, around.before, around.positions);
-    if (!g && older_.empty() && earlierRow_) items.push_back(earlierRowItem());
-    rows_.rows.insertAt(row, std::move(items));
-    scheduleOlder();
 }
 
 int LineGaps::settleOldestRows(Taken& taken) {
@@ -315,8 +301,7 @@ int LineGaps::settleOldestRows(Taken& taken) {
         if (rows_.albums.albums.contains(line->id)) goneHeads.push_back(line->id);
     }
     rows_.takeAlbums({}, goneHeads);
-    taken.lines.insert(taken.lines.end(), unsettled.lines.begin(), unsettled.lines.end());
-    taken.positions.insert(taken.positions.end(), unsettled.positions.begin(), unsettled.positions.end());
+    append(taken, unsettled);
     // Their rows, and the day row over the newest of them, are the last rows.
     const qsizetype newest = unsettled.positions.back();
     const std::vector<LineRowItem>& items = rows_.rows.items();

@@ -76,6 +76,12 @@ private:
     // rest on either side as the gap or older lines it was among. Nothing comes in when the
     // search hides the line.
     void jumpWhileReading(std::optional<size_t> gap, qsizetype position);
+    // The candidate of the line at `position` among `within`, unless the search hides it or it
+    // is not there.
+    std::optional<qsizetype> shownCandidate(const Unarranged& within, qsizetype position);
+    // Puts the lines left under and over the rows of a jump back in the gap `gap` was, or as the
+    // older lines and the oldest gap.
+    void putAround(std::optional<size_t> gap, Unarranged under, Unarranged over);
 
     LineSearch& search_;
     ArrangedLines& rows_;

@@ -113,6 +113,33 @@ Taken takeOldest(Unarranged& lines, qsizetype most) {
     return taken;
 }
 
+std::pair<Unarranged, Unarranged> splitAround(const Unarranged& lines, qsizetype position, qsizetype target) {
+    Unarranged under;
+    Unarranged over;
+    const auto split = [&](const VisibleLines& known, VisibleLines& low, VisibleLines& high) {
+        const auto cut = std::upper_bound(known.positions.begin(), known.positions.end(), position) - known.positions.begin();
+        low.lines.assign(known.lines.begin(), known.lines.begin() + cut);
+        low.positions.assign(known.positions.begin(), known.positions.begin() + cut);
+        high.lines.assign(known.lines.begin() + cut, known.lines.end());
+        high.positions.assign(known.positions.begin() + cut, known.positions.end());
+    };
+    split(lines.older, under.older, over.older);
+    split(lines.newer, under.newer, over.newer);
+    under.before = lines.before;
+    under.pendingFrom = lines.pendingFrom;
+    under.pendingTo = std::clamp(target + 1, lines.pendingFrom, lines.pendingTo);
+    over.pendingFrom = under.pendingTo;
+    over.pendingTo = lines.pendingTo;
+    if (!under.pending()) joinKnown(under.older, under.newer);
+    if (!over.pending()) joinKnown(over.older, over.newer);
+    return {std::move(under), std::move(over)};
+}
+
+void append(Taken& taken, const Taken& more) {
+    taken.lines.insert(taken.lines.end(), more.lines.begin(), more.lines.end());
+    taken.positions.insert(taken.positions.end(), more.positions.begin(), more.positions.end());
+}
+
 Taken upToStretchEnd(const Taken& taken) {
     const auto ends = std::find_if(taken.lines.begin(), taken.lines.end(), [](const ChatLine* line) { return endsStretch(*line); });
     const qsizetype count = ends == taken.lines.end() ? qsizetype(taken.lines.size()) : ends - taken.lines.begin() + 1;

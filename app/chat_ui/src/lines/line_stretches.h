@@ -5,6 +5,7 @@
 #include "chat_ui/src/lines/line_arrangement.h"
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace velto::line_reach {
@@ -78,6 +79,13 @@ void joinKnown(VisibleLines& older, VisibleLines& newer);
 Taken takeNewest(Unarranged& lines, qsizetype most);
 // Up to about `most` lines from the older end, ending where the next stretch may start.
 Taken takeOldest(Unarranged& lines, qsizetype most);
+
+// The lines of `lines` at and under the line at `position`, the candidate `target`, and those
+// over it, each still read outwards from it.
+std::pair<Unarranged, Unarranged> splitAround(const Unarranged& lines, qsizetype position, qsizetype target);
+
+// Adds the lines of `more`, newer than those of `taken`, to them.
+void append(Taken& taken, const Taken& more);
 
 // The lines of `taken` up to the first that ends a stretch: those the rows of an album run
 // arranged before the line under them was known may reach under.
