@@ -2,6 +2,7 @@
 
 #include "find_device/src/ui/find_colours.h"
 #include "find_device/src/ui/find_device_health.h"
+#include "find_device/src/ui/find_device_views.h"
 #include "find_device/src/ui/find_panel.h"
 #include "find_device/src/ui/locate_zavevid_pane.h"
 #include "find_device/src/velto_find_device.h"
@@ -46,105 +47,14 @@ namespace {
 constexpr int kMapHeight = 280;
 constexpr int kIconSide = 20;
 constexpr int kFactIconSide = 18;
-constexpr int kPinIconSide = 40;
-constexpr double kPinSize = 150;
-constexpr double kPinLabelRadius = 10;
 constexpr double kCardZoom = 15;
 constexpr double kBigZoom = 13;
 constexpr int kBusyDot = 18;
-
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
 
 QWidget* flatColumn(QWidget* parent, int spacing) {
     auto* holder = new QWidget(parent);
     flushColumn(holder, spacing);
     return holder;
-}
-
-// A row of the device list: tapping anywhere on it ticks or unticks the device.
-class DeviceRow : public QWidget {
-public:
-    DeviceRow(bool ticked, std::function<void()> onTap, QWidget* parent) : QWidget(parent), ticked_(ticked), onTap_(std::move(onTap)) {}
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (onTap_ && rect().contains(event->position().toPoint())) onTap_();
-    }
-    void paintEvent(QPaintEvent*) override {
-        if (!ticked_) return;
-        QColor fill = Theme::of(this).scheme.primaryContainer.value_or(Theme::of(this).scheme.primary);
-        fill.setAlphaF(0.5f);
-        QPainter(this).fillRect(rect(), fill);
-    }
-
-private:
-    bool ticked_;
-    std::function<void()> onTap_;
-};
-
-// What a device's pin shows: a dark label with the title (big map only) and the time, over a
-// location pin, red while the time is at most an hour old.
-class DevicePinView : public QWidget {
-public:
-    DevicePinView(std::optional<QString> title, QString time, bool fresh, QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* column = new QVBoxLayout(this);
-        const Theme& theme = Theme::of(parent);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addStretch(1);
-        label_ = new QWidget(this);
-        auto* lines = new QVBoxLayout(label_);
-        lines->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.xs, theme.metrics.spacing.s, theme.metrics.spacing.xs);
-        lines->setSpacing(0);
-        const TextStyle ink = theme.text.labelSmall.withSize(11).withColour(find_colours::pinInk);
-        const auto line = [&](const QString& text, bool bold) {
-            auto* words = new QLabel(label_);
-            (bold ? ink.withWeight(700) : ink).applyTo(words);
-            words->setText(QFontMetrics(words->font()).elidedText(text, Qt::ElideRight, int(kPinSize) - theme.metrics.spacing.l));
-            lines->addWidget(words, 0, Qt::AlignHCenter);
-        };
-        if (title) line(*title, true);
-        line(time, false);
-        column->addWidget(label_, 0, Qt::AlignHCenter);
-        auto* pin = new QLabel(this);
-        pin->setPixmap(VeltoIcons::pixmap(QStringLiteral("location_on"), kPinIconSide, fresh ? find_colours::pinFresh : find_colours::pinOld));
-        column->addWidget(pin, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(label_->geometry()), kPinLabelRadius, kPinLabelRadius);
-        painter.fillPath(box, find_colours::pinLabel);
-    }
-
-private:
-    QWidget* label_;
-};
-
-MapPin devicePin(const FoundDevice& device, bool withTitle, Timestamp now) {
-    MapPin pin;
-    pin.id = QStringLiteral("device-%1").arg(device.deviceId);
-    pin.latitude = device.location->latitude;
-    pin.longitude = device.location->longitude;
-    pin.size = kPinSize;
-    pin.fit = true;
-    pin.name = device.title();
-    const std::optional<Timestamp> at = find_words::pinTime(device);
-    const QString time = at ? find_words::dateTime(*at, now) : QStringLiteral("Time unknown");
-    const bool fresh = find_words::pinFresh(at, now);
-    const std::optional<QString> title = withTitle ? std::optional<QString>(device.title()) : std::nullopt;
-    pin.child = [title, time, fresh](QWidget* parent) -> QWidget* { return new DevicePinView(title, time, fresh, parent); };
-    return pin;
 }
 
 }  // namespace
@@ -161,7 +71,7 @@ FindDevicePage::FindDevicePage(FindDeviceServices services, QString title, bool 
     loadDays();
     ticker_ = new WidgetTimer(this);
     ticker_->startPeriodic(1000, [this] { tick(); });
-    run(QStringLiteral("find devices"), [this] { return load(); });
+    reload();
     redraw();
 }
 
@@ -268,7 +178,7 @@ void FindDevicePage::buildShell(bool friendsSwitch) {
     // What pulling the list down does on a phone.
     auto* refresh = new QShortcut(QKeySequence::Refresh, bodyStates_);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, this, [this] { run(QStringLiteral("find devices"), [this] { return load(); }); });
+    connect(refresh, &QShortcut::activated, this, [this] { reload(); });
 }
 
 void FindDevicePage::showSide(bool friends) {
@@ -369,42 +279,56 @@ void FindDevicePage::toggle(qint64 deviceId) {
 }
 
 void FindDevicePage::redraw() {
-    const Theme& theme = Theme::of(this);
     if (!devices_) {
-        bodyStates_->setCurrentWidget(waiting_);
-        const QString shows = loadError_.value_or(QString());
-        if (waiting_->property("shows").toString() == shows && waiting_->layout()->count() > 0) return;
-        waiting_->setProperty("shows", shows);
-        auto* column = static_cast<QVBoxLayout*>(waiting_->layout());
-        while (QLayoutItem* item = column->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (loadError_) {
-            auto* sentence = textLabel(*loadError_, theme.text.bodyMedium.withColour(theme.scheme.onSurface), waiting_);
-            sentence->setAlignment(Qt::AlignCenter);
-            column->addWidget(sentence, 0, Qt::AlignCenter);
-            auto* again = new QPushButton(QStringLiteral("Try again"), waiting_);
-            inkButton(again, theme.scheme.primary);
-            connect(again, &QPushButton::clicked, this, [this] {
-                loadError_.reset();
-                redraw();
-                run(QStringLiteral("find devices"), [this] { return load(); });
-            });
-            column->addWidget(again, 0, Qt::AlignCenter);
-        } else {
-            column->addWidget(veltoBusyDot(kBusyDot, theme.scheme.primary, waiting_), 0, Qt::AlignCenter);
-        }
+        showWaiting();
         return;
     }
     bodyStates_->setCurrentWidget(column_->parentWidget()->parentWidget());
     const Timestamp now = Clock::nowUtc();
     const QList<FoundDevice> shown = find_words::shown(*devices_, ticked_, seenDays_, now);
+    column_->show(pageSections(now));
 
+    // The seen-days card keeps its slider while it is moved; only its words follow.
+    if (auto* title = column_->findChild<QLabel*>(QStringLiteral("seenTitle"))) title->setText(find_words::seenTitle(seenDays_));
+    if (auto* count = column_->findChild<QLabel*>(QStringLiteral("seenCount")))
+        count->setText(QStringLiteral("%1 of %2").arg(shown.size()).arg(devices_->size()));
+    if (auto* step = column_->findChild<QLabel*>(QStringLiteral("seenStep"))) step->setText(find_words::seenStep(std::clamp(seenDays_, 1, 15)));
+    showDevices(shown, now);
+}
+
+void FindDevicePage::showWaiting() {
+    const Theme& theme = Theme::of(this);
+    bodyStates_->setCurrentWidget(waiting_);
+    const QString shows = loadError_.value_or(QString());
+    if (waiting_->property("shows").toString() == shows && waiting_->layout()->count() > 0) return;
+    waiting_->setProperty("shows", shows);
+    auto* column = static_cast<QVBoxLayout*>(waiting_->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (loadError_) {
+        auto* sentence = wrappedWords(*loadError_, theme.text.bodyMedium.withColour(theme.scheme.onSurface), waiting_);
+        sentence->setAlignment(Qt::AlignCenter);
+        column->addWidget(sentence, 0, Qt::AlignCenter);
+        auto* again = new QPushButton(QStringLiteral("Try again"), waiting_);
+        inkButton(again, theme.scheme.primary);
+        connect(again, &QPushButton::clicked, this, [this] {
+            loadError_.reset();
+            redraw();
+            reload();
+        });
+        column->addWidget(again, 0, Qt::AlignCenter);
+    } else {
+        column->addWidget(veltoBusyDot(kBusyDot, theme.scheme.primary, waiting_), 0, Qt::AlignCenter);
+    }
+}
+
+std::vector<FindSection> FindDevicePage::pageSections(Timestamp now) {
     std::vector<FindSection> parts;
     if (session_) {
         parts.push_back({QStringLiteral("banner"), {find_words::sessionTitle(*session_, now), find_words::sessionText(*session_)},
-                         [this](QWidget* parent) { return sessionBanner(parent); }});
+                         [this](QWidget* parent) { return sessionBanner(services_.locate, *session_, this, parent); }});
     } else {
         parts.push_back({QStringLiteral("owner asks"), {}, [this](QWidget* parent) -> QWidget* {
                              return new LocateOwnerAsks(services_.locate, parent);
@@ -432,14 +356,10 @@ void FindDevicePage::redraw() {
     if (!placed.isEmpty())
         parts.push_back({QStringLiteral("big map"), placedKey, [this, placed](QWidget* parent) { return bigMap(placed, parent); }});
     parts.push_back({QStringLiteral("footnote"), {}, [this](QWidget* parent) { return footnote(parent); }});
-    column_->show(parts);
+    return parts;
+}
 
-    // The seen-days card keeps its slider while it is moved; only its words follow.
-    if (auto* title = column_->findChild<QLabel*>(QStringLiteral("seenTitle"))) title->setText(find_words::seenTitle(seenDays_));
-    if (auto* count = column_->findChild<QLabel*>(QStringLiteral("seenCount")))
-        count->setText(QStringLiteral("%1 of %2").arg(shown.size()).arg(devices_->size()));
-    if (auto* step = column_->findChild<QLabel*>(QStringLiteral("seenStep"))) step->setText(find_words::seenStep(std::clamp(seenDays_, 1, 15)));
-
+void FindDevicePage::showDevices(const QList<FoundDevice>& shown, Timestamp now) {
     std::vector<FindSection> rows;
     for (const FoundDevice& device : shown) {
         const bool ticked = ticked_.contains(device.deviceId);
@@ -472,10 +392,10 @@ QWidget* FindDevicePage::seenCard(QWidget* parent) {
     auto* mark = new QLabel(inside);
     mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("schedule"), kIconSide, theme.mutedText()));
     head->addWidget(mark);
-    auto* title = textLabel(QString(), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside);
+    auto* title = wrappedWords(QString(), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside);
     title->setObjectName(QStringLiteral("seenTitle"));
     head->addWidget(title, 1);
-    auto* count = textLabel(QString(), theme.text.bodySmall.withColour(theme.mutedText()), inside);
+    auto* count = wrappedWords(QString(), theme.text.bodySmall.withColour(theme.mutedText()), inside);
     count->setObjectName(QStringLiteral("seenCount"));
     head->addWidget(count);
     static_cast<QVBoxLayout*>(inside->layout())->addLayout(head);
@@ -487,7 +407,7 @@ QWidget* FindDevicePage::seenCard(QWidget* parent) {
     slider->setValue(std::clamp(seenDays_, 1, find_words::allDays));
     connect(slider, &QSlider::valueChanged, this, [this](int value) { setSeenDays(value); });
     line->addWidget(slider, 1);
-    auto* step = textLabel(QString(), theme.text.bodySmall.withColour(theme.scheme.onSurface), inside);
+    auto* step = wrappedWords(QString(), theme.text.bodySmall.withColour(theme.scheme.onSurface), inside);
     step->setObjectName(QStringLiteral("seenStep"));
     line->addWidget(step);
     static_cast<QVBoxLayout*>(inside->layout())->addLayout(line);
@@ -508,8 +428,8 @@ QWidget* FindDevicePage::deviceRow(const FoundDevice& device, QWidget* parent) {
     line->addWidget(icon);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(theme.metrics.spacing.xxs);
-    texts->addWidget(textLabel(find_words::titleLine(device), theme.text.bodyLarge.withWeight(700).withColour(theme.scheme.onSurface), row));
-    texts->addWidget(textLabel(find_words::lineOf(device, Clock::nowUtc()), theme.text.bodySmall.withColour(theme.mutedText()), row));
+    texts->addWidget(wrappedWords(find_words::titleLine(device), theme.text.bodyLarge.withWeight(700).withColour(theme.scheme.onSurface), row));
+    texts->addWidget(wrappedWords(find_words::lineOf(device, Clock::nowUtc()), theme.text.bodySmall.withColour(theme.mutedText()), row));
     line->addLayout(texts, 1);
     if (!device.thisDevice) {
         auto* box = new QCheckBox(row);
@@ -607,7 +527,7 @@ QWidget* FindDevicePage::facts(const FoundDevice& device, QWidget* parent) {
         auto* mark = new QLabel(holder);
         mark->setPixmap(VeltoIcons::pixmap(icon, kFactIconSide, theme.mutedText()));
         row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(textLabel(text, theme.text.bodyMedium.withColour(theme.scheme.onSurface), holder), 1);
+        row->addWidget(wrappedWords(text, theme.text.bodyMedium.withColour(theme.scheme.onSurface), holder), 1);
         static_cast<QVBoxLayout*>(holder->layout())->addLayout(row);
     };
     if (ownDevices()) fact(QStringLiteral("place"), find_words::placeFact(device, of(device.deviceId).address, now));
@@ -628,7 +548,7 @@ QWidget* FindDevicePage::notesView(qint64 deviceId, QWidget* parent) {
         mark->setPixmap(VeltoIcons::pixmap(note.ok ? QStringLiteral("check_circle") : QStringLiteral("error"), kFactIconSide,
                                            note.ok ? FixedRoles::status.good : theme.scheme.error));
         row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(textLabel(note.text, theme.text.bodySmall.withColour(theme.scheme.onSurface), holder), 1);
+        row->addWidget(wrappedWords(note.text, theme.text.bodySmall.withColour(theme.scheme.onSurface), holder), 1);
         static_cast<QVBoxLayout*>(holder->layout())->addLayout(row);
     }
     return holder;
@@ -638,7 +558,7 @@ QWidget* FindDevicePage::bigMap(const QList<FoundDevice>& placed, QWidget* paren
     const Theme& theme = Theme::of(parent);
     auto* holder = flatColumn(parent, theme.metrics.spacing.s);
     holder->layout()->addWidget(
-        textLabel(QStringLiteral("Ticked devices on the map"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.primary), holder));
+        wrappedWords(QStringLiteral("Ticked devices on the map"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.primary), holder));
     MapViewSettings settings;
     const Timestamp now = Clock::nowUtc();
     for (const FoundDevice& device : placed) settings.pins.push_back(devicePin(device, true, now));
@@ -652,50 +572,13 @@ QWidget* FindDevicePage::bigMap(const QList<FoundDevice>& placed, QWidget* paren
     return holder;
 }
 
-QWidget* FindDevicePage::sessionBanner(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* inside = flatColumn(parent, theme.metrics.spacing.xs);
-    auto* head = new QHBoxLayout();
-    head->setSpacing(theme.metrics.spacing.s);
-    auto* mark = new QLabel(inside);
-    mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("timer"), kIconSide, find_colours::amberMark));
-    head->addWidget(mark, 0, Qt::AlignTop);
-    const Timestamp now = Clock::nowUtc();
-    head->addWidget(textLabel(find_words::sessionTitle(*session_, now), theme.text.bodyMedium.withWeight(700).withColour(find_colours::panelInk), inside), 1);
-    static_cast<QVBoxLayout*>(inside->layout())->addLayout(head);
-    inside->layout()->addWidget(textLabel(find_words::sessionText(*session_), theme.text.bodyMedium.withColour(find_colours::panelMutedInk), inside));
-    auto* end = new QPushButton(QStringLiteral("End now"), inside);
-    inkButton(end, find_colours::amberMark);
-    connect(end, &QPushButton::clicked, this, [this] {
-        run(QStringLiteral("end locate"), [this]() -> QCoro::Task<> {
-            StillShown shown(this);
-            try {
-                auto ending = guarded(this, services_.locate.end(session_->id));
-                co_await ending;
-            } catch (const OwnerGone&) {
-                throw;
-            } catch (...) {
-                co_return;
-            }
-            if (shown) Navigator::close(this);
-        });
-    });
-    static_cast<QVBoxLayout*>(inside->layout())->addWidget(end, 0, Qt::AlignLeft);
-    auto* box = new FindPanel(find_colours::amberBox, std::nullopt, theme.metrics.radius.large, parent);
-    auto* frame = new QVBoxLayout(box);
-    frame->setContentsMargins(0, 0, 0, 0);
-    inside->setParent(box);
-    frame->addWidget(inside);
-    return box;
-}
-
 QWidget* FindDevicePage::footnote(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const QString text =
         ownDevices()
             ? QStringLiteral("Only you see this, on devices logged in to your account. Your friends never see your devices, and finding one does not show you as online.")
             : QStringLiteral("Only this phone sees these, for the time they allowed. Ring them, check they are on and their battery; where they are is never shown. Their devices are told.");
-    return textLabel(text, theme.text.bodySmall.withColour(theme.mutedText()), parent);
+    return wrappedWords(text, theme.text.bodySmall.withColour(theme.mutedText()), parent);
 }
 
 }  // namespace velto

@@ -85,6 +85,11 @@ private:
     void buildShell(bool friendsSwitch);
     void showSide(bool friends);
     void tick();
+    // The page while the devices are not read yet, or could not be.
+    void showWaiting();
+    // The page's cards around the device list, and the list's rows and the ticked devices' cards.
+    std::vector<FindSection> pageSections(Timestamp now);
+    void showDevices(const QList<FoundDevice>& shown, Timestamp now);
     void loadDays();
     void lookUpAddress(const FoundDevice& device);
     QWidget* seenCard(QWidget* parent);
@@ -94,7 +99,6 @@ private:
     QWidget* facts(const FoundDevice& device, QWidget* parent);
     QWidget* notesView(qint64 deviceId, QWidget* parent);
     QWidget* bigMap(const QList<FoundDevice>& placed, QWidget* parent);
-    QWidget* sessionBanner(QWidget* parent);
     QWidget* footnote(QWidget* parent);
     QCoro::Task<QList<FoundDevice>> devicesNow();
 
