@@ -24,7 +24,7 @@
 // shorter one found, and a key taken back goes on with what its word found before. A jump while
 // the search reads reads only around its line, and the lines shown around each match are read
 // the same way, each by the matches next to it.
-#include "chat_ui/src/lines/line_index.h"
+#include "chat_ui/src/lines/line_lookup.h"
 #include "chat_ui/src/lines/arranged_lines.h"
 #include "chat_ui/src/lines/line_gaps.h"
 
@@ -125,7 +125,7 @@ private:
     QString key_;
     LineListState& state_;
     std::optional<Conversation> shown_;
-    LineIndex index_;
+    LineLookup index_;
     Inputs inputs_;
     QStringList terms_;
     std::optional<Timestamp> nextExpiry_;

@@ -14,11 +14,11 @@
 
 namespace velto {
 
-class LineIndex {
+class LineLookup {
 public:
     // `shown` is the model's conversation, read as it stands at each call; `owner` runs the
     // idle slices.
-    LineIndex(const std::optional<Conversation>& shown, QObject& owner);
+    LineLookup(const std::optional<Conversation>& shown, QObject& owner);
 
     const ChatLine* lineById(const QString& lineId, qsizetype near = -1) const;
     const ChatLine* original(const ChatReply& reply, qsizetype near = -1) const;

@@ -1,4 +1,4 @@
-#include "chat_ui/src/lines/line_index.h"
+#include "chat_ui/src/lines/line_lookup.h"
 
 #include <algorithm>
 
@@ -15,9 +15,9 @@ constexpr qsizetype placesFollowed = 4'096;
 
 }  // namespace
 
-LineIndex::LineIndex(const std::optional<Conversation>& shown, QObject& owner) : shown_(shown), owner_(owner) {}
+LineLookup::LineLookup(const std::optional<Conversation>& shown, QObject& owner) : shown_(shown), owner_(owner) {}
 
-void LineIndex::followPlaces(const ChatLines& before) {
+void LineLookup::followPlaces(const ChatLines& before) {
     if (!shown_) return;
     const ChatLines& now = shown_->lines();
     const qsizetype shared = before.sharedPrefix(now);
@@ -30,7 +30,7 @@ void LineIndex::followPlaces(const ChatLines& before) {
     schedulePlaces();
 }
 
-void LineIndex::schedulePlaces() {
+void LineLookup::schedulePlaces() {
     if (placesScheduled_ || !places_.started() || places_.from() == 0) return;
     placesScheduled_ = true;
     QMetaObject::invokeMethod(&owner_, [this] {
@@ -41,7 +41,7 @@ void LineIndex::schedulePlaces() {
     }, Qt::QueuedConnection);
 }
 
-void LineIndex::indexNewLines() const {
+void LineLookup::indexNewLines() const {
     if (!shown_) return;
     const ChatLines& lines = shown_->lines();
     if (lines.size() < indexedTo_) reindex();
@@ -54,20 +54,20 @@ void LineIndex::indexNewLines() const {
     indexedTo_ = lines.size();
 }
 
-void LineIndex::reindex() const {
+void LineLookup::reindex() const {
     // Nothing is indexed until asked for: a chat opens without reading all its lines.
     indexedFrom_ = indexedTo_ = shown_ ? shown_->lines().size() : 0;
     byId_.clear();
     byServerId_.clear();
 }
 
-const ChatLine* LineIndex::lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const {
+const ChatLine* LineLookup::lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const {
     if (!shown_ || position < 0 || position >= shown_->lines().size()) return nullptr;
     const ChatLine& line = shown_->lines()[position];
     return isIt(line) ? &line : nullptr;
 }
 
-const ChatLine* LineIndex::findLine(qsizetype near, const std::function<std::optional<qsizetype>()>& indexed,
+const ChatLine* LineLookup::findLine(qsizetype near, const std::function<std::optional<qsizetype>()>& indexed,
                                         const std::function<bool(const ChatLine&)>& isIt) const {
     if (!shown_) return nullptr;
     indexNewLines();
@@ -101,7 +101,7 @@ const ChatLine* LineIndex::findLine(qsizetype near, const std::function<std::opt
     return nullptr;
 }
 
-const ChatLine* LineIndex::lineById(const QString& lineId, qsizetype near) const {
+const ChatLine* LineLookup::lineById(const QString& lineId, qsizetype near) const {
     return findLine(near, [&]() -> std::optional<qsizetype> {
                         const auto found = byId_.constFind(lineId);
                         return found == byId_.cend() ? std::nullopt : std::optional(*found);
@@ -109,7 +109,7 @@ const ChatLine* LineIndex::lineById(const QString& lineId, qsizetype near) const
                     [&](const ChatLine& line) { return line.id == lineId; });
 }
 
-const ChatLine* LineIndex::original(const ChatReply& reply, qsizetype near) const {
+const ChatLine* LineLookup::original(const ChatReply& reply, qsizetype near) const {
     if (!reply.lineId.isEmpty()) {
         if (const ChatLine* line = lineById(reply.lineId, near)) return line;
     }
@@ -121,7 +121,7 @@ const ChatLine* LineIndex::original(const ChatReply& reply, qsizetype near) cons
                     [&](const ChatLine& line) { return line.serverId == reply.serverId; });
 }
 
-std::optional<qsizetype> LineIndex::positionOf(const QString& lineId) const {
+std::optional<qsizetype> LineLookup::positionOf(const QString& lineId) const {
     if (!shown_) return std::nullopt;
     indexNewLines();
     const ChatLines& lines = shown_->lines();
