@@ -12,6 +12,8 @@
 
 namespace velto {
 
+using namespace line_reach;
+
 QString rowAccessibleText(const RowEntry& row, const Conversation* conversation, const QString& author,
                           const std::vector<ChatLine>& album) {
     switch (row.kind) {
@@ -60,87 +62,11 @@ QString lineStateWords(const ChatLine& line) {
 
 namespace {
 
-// Rows a chat opens with; more than a tall window shows.
-constexpr qsizetype openingLines = 120;
-// Older lines arranged in one go, when the view nears them or the loop is idle.
-constexpr qsizetype olderStretch = 1500;
-// How far back from the first changed line a stretch may start, to end an album run cleanly.
-constexpr qsizetype longestLookBack = 512;
-// A jump to a line with more unarranged lines than this between it and the arranged rows
-// arranges only the rows around it; nearer, everything on the way is arranged at once.
-constexpr qsizetype farJump = 20'000;
-// Lines on either side of a row's own that its lookups read before the rest of the chat.
-constexpr qsizetype nearLines = 256;
-// As many lines as there may be: a stretch with no bound.
-constexpr qsizetype everyLine = std::numeric_limits<qsizetype>::max() / 2;
-// What the search reads while one key is drawn, and in one turn of the idle loop, counted in
-// lines read against its words, a few milliseconds' worth; a line already found or ruled out
-// costs a sixty-fourth of one.
-constexpr qint64 readCost = 64;
-constexpr qint64 keyBudget = 12'000 * readCost;
-constexpr qint64 idleBudget = 8'000 * readCost;
-// What a jump reads around its line while the search reads, half of it on either side: little,
-// as the view reads on around the line, as far as for a key, once it draws the rows there.
-constexpr qint64 jumpBudget = keyBudget / 8;
-// Lines whose places one turn of the idle loop takes in, a few milliseconds' worth.
-constexpr qsizetype placesSlice = 20'000;
-// Lines changed at the chat's end whose places are carried on one by one; more start them again.
-constexpr qsizetype placesFollowed = 4'096;
-// The searches kept, so a key taken back finds what its word found before.
-constexpr size_t keptSearches = 12;
-// What the search knows of a candidate.
-constexpr quint8 unread = 0;
-constexpr quint8 shownMark = 1;
-constexpr quint8 hiddenMark = 2;
-
-// Whether a stretch arranged on its own may start right after the line: it ends any run of
-// album pictures.
-bool endsStretch(const ChatLine& line) { return !line.attachment; }
-
-// Where a stretch taken from the newer end of known lines may start, at or near `from` (at
-// least 1): right after a line that ends a stretch; the size when there is none.
-qsizetype startAfterKnown(const std::vector<const ChatLine*>& lines, qsizetype from) {
-    const qsizetype size = qsizetype(lines.size());
-    for (qsizetype start = std::min(from, size); start >= 1; --start) {
-        if (endsStretch(*lines[size_t(start - 1)])) return start;
-    }
-    for (qsizetype start = from + 1; start < size; ++start) {
-        if (endsStretch(*lines[size_t(start - 1)])) return start;
-    }
-    return size;
-}
-
-// Where a stretch taken from the older end of known lines may end, at or near `upTo`: on a
-// line that ends a stretch; 0 when there is none.
-qsizetype endBeforeUnread(const std::vector<const ChatLine*>& lines, qsizetype upTo) {
-    const qsizetype size = qsizetype(lines.size());
-    for (qsizetype end = std::min(upTo, size); end >= 1; --end) {
-        if (endsStretch(*lines[size_t(end - 1)])) return end;
-    }
-    for (qsizetype end = upTo + 1; end <= size; ++end) {
-        if (endsStretch(*lines[size_t(end - 1)])) return end;
-    }
-    return 0;
-}
-
 // The fields of a chat that its rows are arranged and drawn from, besides its lines.
 bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
     return a.key == b.key && a.name == b.name && a.userId == b.userId && a.historyDone == b.historyDone &&
            a.groupId == b.groupId && a.groupStatus == b.groupStatus && a.memberCount == b.memberCount &&
            a.memberNames == b.memberNames && a.threads == b.threads;
-}
-
-// Where a stretch arranged on its own must start, at or before `from`: right after a line
-// that has a row and no file, so no run of album pictures reaches across the start.
-std::optional<qsizetype> stretchStart(const std::vector<const ChatLine*>& lines, qsizetype from, const ChatAlbums& albums) {
-    qsizetype start = from;
-    while (start > 0) {
-        const ChatLine& before = *lines[size_t(start - 1)];
-        if (!before.attachment && hasOwnRow(before, albums, {})) return start;
-        if (from - start >= longestLookBack) return std::nullopt;
-        --start;
-    }
-    return start;
 }
 
 }  // namespace
@@ -150,6 +76,7 @@ ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state,
       chat_(chat),
       key_(std::move(key)),
       state_(state),
+      index_(shown_, *this),
       rows_([this](const LineRowItem& item) {
           // In a friend chat every line of theirs is the friend's, named as the chats list names them.
           QString author;
@@ -158,11 +85,12 @@ ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state,
               author = severalWriters ? chat_.authorOf(*shown_, *item.entry.line) : chat_.nameOf(*shown_);
           }
           const std::vector<ChatLine> album =
-              item.albumSize > 1 && item.entry.line ? albums_.albums.value(item.entry.line->id) : std::vector<ChatLine>{};
+              item.albumSize > 1 && item.entry.line ? rows_.albums.albums.value(item.entry.line->id) : std::vector<ChatLine>{};
           return rowAccessibleText(item.entry, conversation(), author, album);
-      }) {
-    rows_.hasOlder = [this] { return hasOlder(); };
-    rows_.arrangeOlder = [this] { arrangeOlder(); };
+      }, inputs_.sentIds),
+      gaps_(search_, rows_, *this, [this] { changedRows(); }) {
+    rows_.rows.hasOlder = [this] { return hasOlder(); };
+    rows_.rows.arrangeOlder = [this] { arrangeOlder(); };
 }
 
 ChatLineModel::Inputs ChatLineModel::inputsNow() const {
@@ -176,13 +104,11 @@ void ChatLineModel::refresh() {
     if (!current) {
         const std::optional<Conversation> old = std::move(shown_);
         shown_.reset();
-        albums_ = {};
-        older_ = {};
+        rows_.albums = {};
         gaps_.clear();
-        earlierRow_ = false;
-        reindex();
-        places_.clear();
-        rows_.setRows({});
+        index_.reindex();
+        index_.clearPlaces();
+        rows_.rows.setRows({});
         changedRows();
         return;
     }
@@ -200,36 +126,12 @@ void ChatLineModel::refresh() {
         inputs_ = inputs;
         arrangeAll(std::move(next), now, afresh);
     }
-    followPlaces(before);
+    index_.followPlaces(before);
     changedRows();
 }
 
-void ChatLineModel::followPlaces(const ChatLines& before) {
-    if (!shown_) return;
-    const ChatLines& now = shown_->lines();
-    const qsizetype shared = before.sharedPrefix(now);
-    // A long change is filled in again rather than carried on line by line.
-    if (!places_.started() || before.size() - shared > placesFollowed || now.size() - shared > placesFollowed) {
-        places_.restart(now.size());
-    } else {
-        places_.follow(before, now, shared);
-    }
-    schedulePlaces();
-}
-
-void ChatLineModel::schedulePlaces() {
-    if (placesScheduled_ || !places_.started() || places_.from() == 0) return;
-    placesScheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        placesScheduled_ = false;
-        if (!shown_) return;
-        places_.fillOlder(shown_->lines(), placesSlice);
-        schedulePlaces();
-    }, Qt::QueuedConnection);
-}
-
 std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, const Inputs& inputs, Timestamp now) const {
-    if (!shown_ || rows_.items().empty() || !(inputs == inputs_) || !sameRowFields(shown_->fields(), next.fields())) {
+    if (!shown_ || rows_.rows.items().empty() || !(inputs == inputs_) || !sameRowFields(shown_->fields(), next.fields())) {
         return std::nullopt;
     }
     // A search that shows lines around its matches, or a self-destructing line that went,
@@ -245,15 +147,15 @@ std::optional<qsizetype> ChatLineModel::changedFrom(const Conversation& next, co
     qsizetype start = changed;
     while (start > 0) {
         const ChatLine& line = after[start - 1];
-        if (!line.attachment && shownNow(next, line, start - 1, now) && hasOwnRow(line, albums_, {})) break;
+        if (!line.attachment && shownNow(next, line, start - 1, now) && hasOwnRow(line, rows_.albums, {})) break;
         if (changed - start >= longestLookBack) return std::nullopt;
         --start;
     }
     // A file added to an album elsewhere in the chat changes that album's row.
     for (qsizetype i = start; i < before.size(); ++i) {
         if (before[i].extras().addTo != 0) return std::nullopt;
-        const auto album = albums_.albums.find(before[i].id);
-        if (album == albums_.albums.end()) continue;
+        const auto album = rows_.albums.albums.find(before[i].id);
+        if (album == rows_.albums.albums.end()) continue;
         for (const ChatLine& member : *album) {
             if (member.extras().addTo != 0) return std::nullopt;
         }
@@ -271,17 +173,7 @@ bool ChatLineModel::shownNow(const Conversation& conversation, const ChatLine& l
 
 void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp now) {
     // Rows still missing in the changed stretch are arranged first.
-    Budget unlimited{std::numeric_limits<qint64>::max()};
-    while (!gaps_.empty() && newestOf(gaps_.front()) >= start) {
-        readAll(gaps_.front());
-        arrangeGap(0, everyLine, false, unlimited);
-    }
-    if (!older_.empty() && newestOf(older_) >= start) arrangeAllOlder();
-    // The rows from `start` are arranged again on the line before them.
-    while (!unsettled_.positions.empty() && unsettled_.positions.back() >= start) {
-        unsettled_.lines.pop_back();
-        unsettled_.positions.pop_back();
-    }
+    gaps_.arrangeFrom(start);
     const ChatLines& after = next.lines();
     if (!inputs_.terms.isEmpty()) searchTexts_.expect(after.size());
     VisibleLines stretch;
@@ -295,335 +187,74 @@ void ChatLineModel::rearrangeFrom(qsizetype start, Conversation next, Timestamp 
     }
     qsizetype replaced = 0;
     std::vector<QString> goneHeads;
-    for (const LineRowItem& item : rows_.items()) {
+    for (const LineRowItem& item : rows_.rows.items()) {
         if (item.entry.position < start) break;
-        if (item.entry.line && albums_.albums.contains(item.entry.line->id)) goneHeads.push_back(item.entry.line->id);
+        if (item.entry.line && rows_.albums.albums.contains(item.entry.line->id)) goneHeads.push_back(item.entry.line->id);
         ++replaced;
     }
-    takeAlbums(albumsOf(stretch.lines), goneHeads);
+    rows_.takeAlbums(albumsOf(stretch.lines), goneHeads);
     const ChatLine* before = start > 0 ? &after[start - 1] : nullptr;
-    std::vector<LineRowItem> front = rowsOf(stretch.lines, before, stretch.positions);
+    std::vector<LineRowItem> front = rows_.rowsOf(stretch.lines, before, stretch.positions);
     // The old copy stays until its rows have been compared with the new ones.
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
-    rows_.setFront(replaced, std::move(front));
-}
-
-void ChatLineModel::useCandidates(const Conversation& next, Timestamp now) {
-    const ChatLines& lines = next.lines();
-    const bool sameShowing = candidates_ && candidates_->threadId == inputs_.threadId &&
-                             candidates_->threads == next.fields().threads &&
-                             (!candidates_->shown.nextExpiry || now < *candidates_->shown.nextExpiry);
-    const qsizetype shared = sameShowing ? candidates_->storage.sharedPrefix(lines) : 0;
-    if (sameShowing && shared == lines.size() && candidates_->storage.size() == lines.size()) return;
-    auto made = std::make_shared<Candidates>();
-    made->storage = lines;
-    made->threadId = inputs_.threadId;
-    made->threads = next.fields().threads;
-    size_t kept = 0;
-    if (shared > 0) {
-        // The lines both copies share stay candidates, and what the searches found in them stays
-        // found; only the lines after them are read again. The next expiry and albums of the
-        // lines that went may still count: the list is then drawn again once more than needed.
-        const VisibleLines& old = candidates_->shown;
-        kept = size_t(std::lower_bound(old.positions.begin(), old.positions.end(), shared) - old.positions.begin());
-        made->shown.lines.assign(old.lines.begin(), old.lines.begin() + qsizetype(kept));
-        made->shown.positions.assign(old.positions.begin(), old.positions.begin() + qsizetype(kept));
-        made->shown.nextExpiry = old.nextExpiry;
-        made->shown.addsToAlbums = old.addsToAlbums;
-    }
-    addShownLines(made->shown, next, shared, now, inputs_.threadId);
-    candidates_ = std::move(made);
-    pass_.reset();
-    // Lines shown around a match may be any of the new ones.
-    std::erase_if(passes_, [&](const std::shared_ptr<SearchPass>& pass) { return pass->context || kept == 0; });
-    for (const std::shared_ptr<SearchPass>& pass : passes_) {
-        pass->found.resize(kept);
-        pass->found.resize(candidates_->shown.lines.size(), unread);
-    }
-}
-
-std::shared_ptr<ChatLineModel::SearchPass> ChatLineModel::passOf(const QStringList& terms, bool context) {
-    const auto kept = std::find_if(passes_.begin(), passes_.end(), [&](const std::shared_ptr<SearchPass>& pass) {
-        return pass->terms == terms && pass->context == context;
-    });
-    if (kept != passes_.end()) {
-        // The latest searches are kept longest.
-        std::rotate(kept, kept + 1, passes_.end());
-        return passes_.back();
-    }
-    auto made = std::make_shared<SearchPass>();
-    made->terms = terms;
-    made->context = context;
-    const VisibleLines& shown = candidates_->shown;
-    if (context) {
-        // Each match with up to two lines on either side: a line is read as the others are, by
-        // the matches near it, which the search of the words alone reads and keeps.
-        made->matchesOnly = passOf(terms, false);
-        made->found.assign(shown.lines.size(), unread);
-    } else {
-        // A line the words of an earlier search ruled out, which every match of these words
-        // matches too, is ruled out here as well.
-        const auto wider = std::find_if(passes_.rbegin(), passes_.rend(), [&](const std::shared_ptr<SearchPass>& pass) {
-            return !pass->context && searchNarrows(pass->terms, terms);
-        });
-        if (wider != passes_.rend()) {
-            made->found.resize((*wider)->found.size());
-            std::transform((*wider)->found.begin(), (*wider)->found.end(), made->found.begin(),
-                           [](quint8 found) { return found == hiddenMark ? hiddenMark : unread; });
-        } else {
-            made->found.assign(shown.lines.size(), unread);
-        }
-    }
-    if (passes_.size() >= keptSearches) passes_.erase(passes_.begin());
-    passes_.push_back(made);
-    return made;
-}
-
-void ChatLineModel::startPass() {
-    if (inputs_.terms.isEmpty() || inputs_.view == SearchView::highlight) {
-        pass_.reset();
-        return;
-    }
-    pass_ = passOf(inputs_.terms, inputs_.view == SearchView::context);
-}
-
-bool ChatLineModel::shows(qsizetype candidate, Budget& budget) {
-    if (!pass_) {
-        --budget.left;
-        return true;
-    }
-    if (!pass_->context) return matches(*pass_, candidate, budget);
-    quint8& found = pass_->found[size_t(candidate)];
-    if (found == unread) {
-        const qsizetype to = std::min(qsizetype(pass_->found.size()) - 1, candidate + 2);
-        bool near = false;
-        for (qsizetype i = std::max<qsizetype>(0, candidate - 2); i <= to && !near; ++i) near = matches(*pass_->matchesOnly, i, budget);
-        found = near ? shownMark : hiddenMark;
-    } else {
-        --budget.left;
-    }
-    return found == shownMark;
-}
-
-bool ChatLineModel::matches(SearchPass& pass, qsizetype candidate, Budget& budget) {
-    quint8& found = pass.found[size_t(candidate)];
-    if (found == unread) {
-        budget.left -= readCost;
-        found = matchesTerms(*candidates_->shown.lines[size_t(candidate)], pass.terms) ? shownMark : hiddenMark;
-    } else {
-        --budget.left;
-    }
-    return found == shownMark;
-}
-
-bool ChatLineModel::looking() const {
-    return pass_ && (older_.pending() || std::any_of(gaps_.begin(), gaps_.end(), [](const Unarranged& gap) { return gap.pending(); }));
-}
-
-qsizetype ChatLineModel::newestOf(const Unarranged& lines) const {
-    if (!lines.newer.positions.empty()) return lines.newer.positions.back();
-    if (lines.pending()) return candidates_->shown.positions[size_t(lines.pendingTo - 1)];
-    return lines.older.positions.empty() ? -1 : lines.older.positions.back();
-}
-
-qsizetype ChatLineModel::oldestOf(const Unarranged& lines) const {
-    if (!lines.older.positions.empty()) return lines.older.positions.front();
-    if (lines.pending()) return candidates_->shown.positions[size_t(lines.pendingFrom)];
-    return lines.newer.positions.empty() ? -1 : lines.newer.positions.front();
-}
-
-namespace {
-
-// Once nothing is pending, the known lines are one stretch.
-void joinKnown(VisibleLines& older, VisibleLines& newer) {
-    if (newer.lines.empty()) return;
-    if (older.lines.empty()) {
-        older.lines = std::exchange(newer.lines, {});
-        older.positions = std::exchange(newer.positions, {});
-        return;
-    }
-    older.lines.insert(older.lines.end(), newer.lines.begin(), newer.lines.end());
-    older.positions.insert(older.positions.end(), newer.positions.begin(), newer.positions.end());
-    newer = {};
-}
-
-}  // namespace
-
-void ChatLineModel::readNewerEnd(Unarranged& lines, qsizetype wanted, Budget& budget, qsizetype downTo) {
-    if (!lines.pending()) return;
-    const VisibleLines& all = candidates_->shown;
-    std::vector<const ChatLine*> found;
-    std::vector<qsizetype> positions;
-    qsizetype known = qsizetype(lines.newer.lines.size());
-    const ChatLine* oldest = known > 0 ? lines.newer.lines.front() : nullptr;
-    while (lines.pending() && lines.pendingTo > downTo && budget.left > 0 &&
-           !(known >= wanted && oldest && endsStretch(*oldest))) {
-        const qsizetype i = --lines.pendingTo;
-        if (!shows(i, budget)) continue;
-        oldest = all.lines[size_t(i)];
-        found.push_back(oldest);
-        positions.push_back(all.positions[size_t(i)]);
-        ++known;
-    }
-    lines.newer.lines.insert(lines.newer.lines.begin(), found.rbegin(), found.rend());
-    lines.newer.positions.insert(lines.newer.positions.begin(), positions.rbegin(), positions.rend());
-    if (!lines.pending()) joinKnown(lines.older, lines.newer);
-}
-
-void ChatLineModel::readOlderEnd(Unarranged& lines, qsizetype wanted, Budget& budget) {
-    if (!lines.pending()) return;
-    const VisibleLines& all = candidates_->shown;
-    VisibleLines& known = lines.older;
-    while (lines.pending() && budget.left > 0 &&
-           !(qsizetype(known.lines.size()) >= wanted && endsStretch(*known.lines.back()))) {
-        const qsizetype i = lines.pendingFrom++;
-        if (!shows(i, budget)) continue;
-        known.lines.push_back(all.lines[size_t(i)]);
-        known.positions.push_back(all.positions[size_t(i)]);
-    }
-    if (!lines.pending()) joinKnown(lines.older, lines.newer);
-}
-
-void ChatLineModel::readAll(Unarranged& lines) {
-    if (!pass_ && lines.pending()) {
-        // With no search every candidate is shown: they join the known lines as they stand.
-        const VisibleLines& all = candidates_->shown;
-        const auto from = qsizetype(lines.pendingFrom);
-        const auto to = qsizetype(lines.pendingTo);
-        lines.older.lines.insert(lines.older.lines.end(), all.lines.begin() + from, all.lines.begin() + to);
-        lines.older.positions.insert(lines.older.positions.end(), all.positions.begin() + from, all.positions.begin() + to);
-        lines.pendingFrom = lines.pendingTo;
-        joinKnown(lines.older, lines.newer);
-        return;
-    }
-    Budget unlimited{std::numeric_limits<qint64>::max()};
-    readOlderEnd(lines, everyLine, unlimited);
-}
-
-ChatLineModel::Taken ChatLineModel::takeNewest(Unarranged& lines, qsizetype most) {
-    Taken taken;
-    const bool pending = lines.pending();
-    VisibleLines& known = pending ? lines.newer : lines.older;
-    const qsizetype size = qsizetype(known.lines.size());
-    if (size == 0) return taken;
-    qsizetype cut = 0;
-    if (pending) {
-        // The lines under the stretch are not all read yet: it starts right after a known line.
-        cut = startAfterKnown(known.lines, std::max<qsizetype>(1, size - most));
-        if (cut >= size) return taken;
-    } else if (most < size) {
-        cut = stretchStart(known.lines, size - most, {}).value_or(0);
-    }
-    taken.before = cut > 0 ? known.lines[size_t(cut - 1)] : lines.before;
-    if (cut == 0) {
-        // The last stretch takes the rest whole.
-        taken.lines = std::exchange(known.lines, {});
-        taken.positions = std::exchange(known.positions, {});
-        return taken;
-    }
-    taken.lines.assign(known.lines.begin() + cut, known.lines.end());
-    taken.positions.assign(known.positions.begin() + cut, known.positions.end());
-    known.lines.resize(size_t(cut));
-    known.positions.resize(size_t(cut));
-    return taken;
-}
-
-ChatLineModel::Taken ChatLineModel::takeOldest(Unarranged& lines, qsizetype most) {
-    Taken taken;
-    VisibleLines& known = lines.older;
-    const qsizetype size = qsizetype(known.lines.size());
-    if (size == 0) return taken;
-    qsizetype end = size;
-    if (lines.pending()) {
-        // The lines over the stretch are not all read yet: it ends on a line the next may start after.
-        end = endBeforeUnread(known.lines, std::min(most, size));
-        if (end == 0) return taken;
-    } else if (most < size) {
-        // The stretch ends where the next may start on its own; with no such place near, the
-        // rest comes whole.
-        end = stretchStart(known.lines, most, {}).value_or(0);
-        if (end == 0) end = size;
-    }
-    taken.before = lines.before;
-    taken.lines.assign(known.lines.begin(), known.lines.begin() + end);
-    taken.positions.assign(known.positions.begin(), known.positions.begin() + end);
-    lines.before = taken.lines.back();
-    known.lines.erase(known.lines.begin(), known.lines.begin() + end);
-    known.positions.erase(known.positions.begin(), known.positions.begin() + end);
-    return taken;
+    rows_.rows.setFront(replaced, std::move(front));
 }
 
 void ChatLineModel::arrangeAll(Conversation next, Timestamp now, bool afresh) {
-    useCandidates(next, now);
-    startPass();
-    const VisibleLines& candidates = candidates_->shown;
+    search_.useCandidates(next, now, inputs_.threadId);
+    search_.start(inputs_.terms, inputs_.view);
+    const VisibleLines& candidates = search_.candidates();
     nextExpiry_ = candidates.nextExpiry;
-    earlierRow_ = showsEarlierRow(next, inputs_.searching, inputs_.threadId);
-    older_ = {};
-    gaps_.clear();
-    unsettled_ = {};
-    Unarranged visible;
-    visible.pendingTo = qsizetype(candidates.lines.size());
     // A stretch starts after a line without a file, which ends any run of pictures, so its
     // albums are its own unless a file is added to an album elsewhere: then they are those of
     // every visible line, which are all read first.
-    albumsByStretch_ = !candidates.addsToAlbums;
-    if (!albumsByStretch_) {
-        readAll(visible);
-        albums_ = albumsOf(visible.older.lines);
+    gaps_.restart(showsEarlierRow(next, inputs_.searching, inputs_.threadId), !candidates.addsToAlbums);
+    Unarranged visible;
+    visible.pendingTo = qsizetype(candidates.lines.size());
+    if (!gaps_.albumsByStretch()) {
+        search_.readAll(visible);
+        rows_.albums = albumsOf(visible.older.lines);
     }
     // An opening chat (or a new search over the newest rows) arranges its newest lines only.
     // Otherwise, unless the view reads far up, the lines from the view's place up are read, and
     // a stretch under it, and their rows compared with those shown so the view keeps its place;
     // the rows under them go, and come in again as the view nears them.
-    const bool opening = rows_.items().empty() || afresh;
+    const bool opening = rows_.rows.items().empty() || afresh;
     Budget budget{keyBudget};
     if (!opening && arrangeAroundPlace(visible, next, budget)) return;
     if (opening) {
-        readNewerEnd(visible, openingLines + 1, budget);
+        search_.readNewerEnd(visible, openingLines + 1, budget);
     } else {
-        Budget unlimited{std::numeric_limits<qint64>::max()};
-        readNewerEnd(visible, everyLine, unlimited, placeFloor());
+        Budget unlimited = Budget::unlimited();
+        search_.readNewerEnd(visible, everyLine, unlimited, placeFloor());
         // Where a stretch may start under them, if it is near.
-        if (!visible.newer.lines.empty()) readNewerEnd(visible, 1, budget);
+        if (!visible.newer.lines.empty()) search_.readNewerEnd(visible, 1, budget);
     }
     const Taken newest = takeNewest(visible, opening ? openingLines : everyLine);
-    if (albumsByStretch_) albums_ = albumsOf(newest.lines);
-    std::vector<LineRowItem> items = rowsOf(newest.lines, newest.before, newest.positions);
-    if (visible.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    older_ = std::move(visible);
+    if (gaps_.albumsByStretch()) rows_.albums = albumsOf(newest.lines);
+    std::vector<LineRowItem> items = rows_.rowsOf(newest.lines, newest.before, newest.positions);
+    if (visible.empty() && gaps_.earlierRow()) items.push_back(earlierRowItem());
+    gaps_.setOlder(std::move(visible));
     // The view lays rows out while they are announced, so the new conversation is in place
     // first; the old rows stay valid while they are compared, as the old copy goes only after.
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
-    if (!old) reindex();
+    if (!old) index_.reindex();
     if (afresh) {
-        rows_.resetRows(std::move(items));
-    } else if (older_.empty()) {
-        rows_.setRows(std::move(items));
+        rows_.rows.resetRows(std::move(items));
+    } else if (!gaps_.hasOlder()) {
+        rows_.rows.setRows(std::move(items));
     } else {
-        const qsizetype unarranged = newestOf(older_);
-        const std::vector<LineRowItem>& shownRows = rows_.items();
+        const qsizetype unarranged = search_.newestOf(gaps_.older());
+        const std::vector<LineRowItem>& shownRows = rows_.rows.items();
         const auto compared = std::partition_point(shownRows.begin(), shownRows.end(),
                                                    [&](const LineRowItem& item) { return item.entry.position > unarranged; });
         const int kept = int(compared - shownRows.begin());
-        rows_.dropFrom(kept);
-        rows_.setFront(kept, std::move(items));
+        rows_.rows.dropFrom(kept);
+        rows_.rows.setFront(kept, std::move(items));
     }
-    scheduleOlder();
-}
-
-qsizetype ChatLineModel::placeFloor() const {
-    const VisibleLines& candidates = candidates_->shown;
-    const qsizetype size = qsizetype(candidates.lines.size());
-    const Place was = place ? place() : Place{};
-    const std::vector<LineRowItem>& shownRows = rows_.items();
-    if (was.row < 0 || was.row >= int(shownRows.size())) return std::max<qsizetype>(0, size - openingLines);
-    const qsizetype at = shownRows[size_t(was.row)].entry.position;
-    const qsizetype target =
-        (std::upper_bound(candidates.positions.begin(), candidates.positions.end(), at) - candidates.positions.begin()) - 1;
-    return std::max<qsizetype>(0, target - olderStretch);
+    gaps_.scheduleOlder();
 }
 
 namespace {
@@ -637,20 +268,58 @@ int rowWithKey(const std::vector<LineRowItem>& items, qsizetype position, const 
     return -1;
 }
 
+// The newest candidate at or before the line at `at`, or -1.
+qsizetype candidateAtOrBefore(const VisibleLines& candidates, qsizetype at) {
+    return (std::upper_bound(candidates.positions.begin(), candidates.positions.end(), at) - candidates.positions.begin()) - 1;
+}
+
+// Where the view stands once `items` are arranged in place of the rows `shown`: on the row it
+// stood on; when that row is gone, on the next older one still shown, at its bottom, as when rows
+// go one by one. `at` is the place of the line it stood on, `oldestAround` that of the oldest
+// line arranged around it.
+ChatLineModel::Place placeOn(const std::vector<LineRowItem>& items, const std::vector<LineRowItem>& shown, const ChatLineModel::Place& was,
+                             qsizetype at, qsizetype oldestAround) {
+    ChatLineModel::Place now;
+    for (int row = was.row; row < int(shown.size()) && now.row < 0; ++row) {
+        const RowEntry& entry = shown[size_t(row)].entry;
+        if (entry.position < oldestAround) break;
+        now.row = rowWithKey(items, entry.position, entry.key());
+        if (now.row >= 0 && row == was.row) now.offset = was.offset;
+    }
+    if (now.row < 0) {
+        now.row = int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > at; }) -
+                      items.begin());
+        now.row = std::max(0, std::min(now.row, int(items.size()) - 1));
+    }
+    if (was.current >= 0 && was.current < int(shown.size())) {
+        const RowEntry& entry = shown[size_t(was.current)].entry;
+        now.current = rowWithKey(items, entry.position, entry.key());
+    }
+    return now;
+}
+
 }  // namespace
+
+qsizetype ChatLineModel::placeFloor() const {
+    const VisibleLines& candidates = search_.candidates();
+    const qsizetype size = qsizetype(candidates.lines.size());
+    const Place was = place ? place() : Place{};
+    const std::vector<LineRowItem>& shownRows = rows_.rows.items();
+    if (was.row < 0 || was.row >= int(shownRows.size())) return std::max<qsizetype>(0, size - openingLines);
+    const qsizetype at = shownRows[size_t(was.row)].entry.position;
+    return std::max<qsizetype>(0, candidateAtOrBefore(candidates, at) - olderStretch);
+}
 
 bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget) {
     // Only lines not read yet can be split around the place.
     if (!place || !keepPlace || !visible.pending()) return false;
     const Place was = place();
-    const std::vector<LineRowItem>& shownRows = rows_.items();
+    const std::vector<LineRowItem>& shownRows = rows_.rows.items();
     if (was.row < 0 || was.row >= int(shownRows.size())) return false;
-    const VisibleLines& candidates = candidates_->shown;
+    const VisibleLines& candidates = search_.candidates();
     const qsizetype size = qsizetype(candidates.lines.size());
-    // The newest candidate at or before the line at the view's place.
     const qsizetype at = shownRows[size_t(was.row)].entry.position;
-    const qsizetype target = std::max<qsizetype>(
-        0, (std::upper_bound(candidates.positions.begin(), candidates.positions.end(), at) - candidates.positions.begin()) - 1);
+    const qsizetype target = std::max<qsizetype>(0, candidateAtOrBefore(candidates, at));
     if (size - target <= farJump) return false;
 
     // The lines at and under the place become the older lines, those over it the gap, each read
@@ -661,7 +330,7 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     over.pendingFrom = target + 1;
     over.pendingTo = size;
     Budget share{budget.left / 3};
-    readNewerEnd(under, olderStretch + 1, share);
+    search_.readNewerEnd(under, olderStretch + 1, share);
     Taken around = takeNewest(under, olderStretch);
     if (around.lines.empty() && under.pending()) {
         // Nothing found under the place yet to start its rows on: they are arranged as if
@@ -671,545 +340,47 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     }
     over.before = around.lines.empty() ? around.before : around.lines.back();
     share.left += budget.left / 3;
-    readOlderEnd(over, olderStretch + 1, share);
+    search_.readOlderEnd(over, olderStretch + 1, share);
     const Taken aroundOver = takeOldest(over, olderStretch);
-    around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
-    around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
+    append(around, aroundOver);
     share.left += budget.left / 3;
-    readNewerEnd(over, openingLines + 1, share);
+    search_.readNewerEnd(over, openingLines + 1, share);
     const Taken newest = takeNewest(over, openingLines);
     const Taken& oldest = around.lines.empty() ? newest : around;
-    unsettled_ = {};
-    if (under.pending() && !oldest.lines.empty() && !oldest.before) {
-        const auto ends = std::find_if(oldest.lines.begin(), oldest.lines.end(), [](const ChatLine* line) { return endsStretch(*line); });
-        const qsizetype count = ends == oldest.lines.end() ? qsizetype(oldest.lines.size()) : ends - oldest.lines.begin() + 1;
-        unsettled_.lines.assign(oldest.lines.begin(), oldest.lines.begin() + count);
-        unsettled_.positions.assign(oldest.positions.begin(), oldest.positions.begin() + count);
-    }
+    Taken unsettled;
+    if (under.pending() && !oldest.lines.empty() && !oldest.before) unsettled = upToStretchEnd(oldest);
 
-    albums_ = albumsOf(newest.lines);
-    takeAlbums(albumsOf(around.lines), {});
-    std::vector<LineRowItem> items = rowsOf(newest.lines, newest.before, newest.positions);
-    std::vector<LineRowItem> aroundRows = rowsOf(around.lines, around.before, around.positions);
+    rows_.albums = albumsOf(newest.lines);
+    rows_.takeAlbums(albumsOf(around.lines), {});
+    std::vector<LineRowItem> items = rows_.rowsOf(newest.lines, newest.before, newest.positions);
+    std::vector<LineRowItem> aroundRows = rows_.rowsOf(around.lines, around.before, around.positions);
     items.insert(items.end(), std::make_move_iterator(aroundRows.begin()), std::make_move_iterator(aroundRows.end()));
-    if (under.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    older_ = std::move(under);
-    if (!over.empty()) gaps_.push_back(std::move(over));
+    if (under.empty() && gaps_.earlierRow()) items.push_back(earlierRowItem());
+    gaps_.startAround(std::move(under), std::move(over), std::move(unsettled));
     visible = {};
 
-    // The view stays on the row it stood on; when that row is gone, on the next older one still
-    // shown, at its bottom, as when rows go one by one. The old rows are read before they go.
-    Place now;
-    const qsizetype oldestAround = around.positions.empty() ? at : around.positions.front();
-    for (int row = was.row; row < int(shownRows.size()) && now.row < 0; ++row) {
-        const RowEntry& entry = shownRows[size_t(row)].entry;
-        if (entry.position < oldestAround) break;
-        now.row = rowWithKey(items, entry.position, entry.key());
-        if (now.row >= 0 && row == was.row) now.offset = was.offset;
-    }
-    if (now.row < 0) {
-        now.row = int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > at; }) -
-                      items.begin());
-        now.row = std::max(0, std::min(now.row, int(items.size()) - 1));
-    }
-    if (was.current >= 0 && was.current < int(shownRows.size())) {
-        const RowEntry& entry = shownRows[size_t(was.current)].entry;
-        now.current = rowWithKey(items, entry.position, entry.key());
-    }
+    // The old rows are read before they go.
+    const Place now = placeOn(items, shownRows, was, at, around.positions.empty() ? at : around.positions.front());
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
-    rows_.resetRows(std::move(items));
+    rows_.rows.resetRows(std::move(items));
     keepPlace(now);
-    scheduleOlder();
+    gaps_.scheduleOlder();
     return true;
-}
-
-void ChatLineModel::arrangeOlder() {
-    Budget budget{keyBudget};
-    arrangeOlderLines(olderStretch, budget);
-}
-
-void ChatLineModel::arrangeAllOlder() {
-    Budget unlimited{std::numeric_limits<qint64>::max()};
-    while (!gaps_.empty()) {
-        readAll(gaps_.front());
-        arrangeGap(0, everyLine, false, unlimited);
-    }
-    readAll(older_);
-    arrangeOlderLines(everyLine, unlimited);
-}
-
-int ChatLineModel::gapRow() const { return gaps_.empty() ? -1 : gapRowOf(gaps_.front()); }
-
-int ChatLineModel::gapRowOf(const Unarranged& gap) const {
-    // Rows are in the order of their lines' places, newest first, and the gap lies between.
-    const qsizetype newest = newestOf(gap);
-    const std::vector<LineRowItem>& items = rows_.items();
-    return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
-               items.begin());
-}
-
-void ChatLineModel::arrangeNear(int row, int reach) {
-    Budget budget{keyBudget};
-    for (bool progress = true; progress && budget.left > 0;) {
-        progress = false;
-        for (size_t g = 0; g < gaps_.size() && !progress; ++g) {
-            const int gap = gapRowOf(gaps_[g]);
-            // Reading down from the rows of a jump, the gap's older end comes in under them, which
-            // moves them up by as many rows; reading up to it, its newer end.
-            const bool under = row >= gap && row - gap < reach;
-            if (!under && !(row < gap && gap - row <= reach)) continue;
-            const int before = rowCount();
-            progress = arrangeGap(g, olderStretch, under, budget);
-            if (under) row += rowCount() - before;
-        }
-    }
-}
-
-bool ChatLineModel::arrangeGap(size_t g, qsizetype most, bool olderEnd, Budget& budget) {
-    if (g >= gaps_.size()) return false;
-    Unarranged& gap = gaps_[g];
-    const int row = gapRowOf(gap);
-    const qint64 left = budget.left;
-    if (olderEnd) {
-        readOlderEnd(gap, most + 1, budget);
-    } else {
-        readNewerEnd(gap, most + 1, budget);
-    }
-    const Taken taken = olderEnd ? takeOldest(gap, most) : takeNewest(gap, most);
-    if (gap.empty()) gaps_.erase(gaps_.begin() + qsizetype(g));
-    if (taken.lines.empty()) return budget.left != left;
-    if (albumsByStretch_) takeAlbums(albumsOf(taken.lines), {});
-    rows_.insertAt(row, rowsOf(taken.lines, taken.before, taken.positions));
-    return true;
-}
-
-bool ChatLineModel::splitGap(size_t g, qsizetype position) {
-    const VisibleLines& lines = gaps_[g].older;
-    const qsizetype size = qsizetype(lines.lines.size());
-    if (size <= farJump) return false;
-    const auto found = std::lower_bound(lines.positions.begin(), lines.positions.end(), position);
-    if (found == lines.positions.end() || *found != position) return false;
-    const qsizetype target = found - lines.positions.begin();
-    // As a first jump: a stretch on either side of the line, each end where a stretch may start
-    // on its own.
-    const qsizetype upTo = std::min(size, stretchStart(lines.lines, std::min(size, target + olderStretch), {}).value_or(size));
-    if (upTo <= target) return false;
-    const qsizetype from = stretchStart(lines.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
-    const int row = gapRowOf(gaps_[g]);
-    Unarranged older;
-    older.older.lines.assign(lines.lines.begin(), lines.lines.begin() + from);
-    older.older.positions.assign(lines.positions.begin(), lines.positions.begin() + from);
-    older.before = gaps_[g].before;
-    std::vector<const ChatLine*> stretch(lines.lines.begin() + from, lines.lines.begin() + upTo);
-    std::vector<qsizetype> positions(lines.positions.begin() + from, lines.positions.begin() + upTo);
-    const ChatLine* before = from > 0 ? lines.lines[size_t(from - 1)] : gaps_[g].before;
-    // The gap keeps the lines newer than the stretch; the older ones follow it as a gap of their own.
-    Unarranged& newer = gaps_[g];
-    newer.older.lines.erase(newer.older.lines.begin(), newer.older.lines.begin() + upTo);
-    newer.older.positions.erase(newer.older.positions.begin(), newer.older.positions.begin() + upTo);
-    newer.before = stretch.back();
-    size_t at = g;
-    if (newer.empty()) {
-        gaps_.erase(gaps_.begin() + qsizetype(g));
-    } else {
-        ++at;
-    }
-    if (!older.empty()) gaps_.insert(gaps_.begin() + qsizetype(at), std::move(older));
-    if (albumsByStretch_) takeAlbums(albumsOf(stretch), {});
-    rows_.insertAt(row, rowsOf(stretch, before, positions));
-    return true;
-}
-
-bool ChatLineModel::jumpFarBack(qsizetype position) {
-    if (!unsettled_.lines.empty()) {
-        // The oldest rows wait for the lines under them, which go into the gap: they are
-        // arranged with the newest of those first.
-        Budget unlimited{std::numeric_limits<qint64>::max()};
-        arrangeOlderLines(1, unlimited);
-    }
-    const std::vector<qsizetype>& places = older_.older.positions;
-    const auto found = std::lower_bound(places.begin(), places.end(), position);
-    if (found == places.end() || *found != position) return false;
-    const qsizetype target = found - places.begin();
-    const qsizetype end = qsizetype(places.size());
-    if (end - target <= farJump) return false;
-    // A stretch of lines on either side of the line, each end where a stretch may start on
-    // its own, so no album reaches across either.
-    const std::optional<qsizetype> upTo = stretchStart(older_.older.lines, target + olderStretch, {});
-    if (!upTo || *upTo <= target) return false;
-    const qsizetype from = stretchStart(older_.older.lines, std::max<qsizetype>(0, target - olderStretch), {}).value_or(0);
-    // The older lines are many and those left older than the stretch few: the gap takes the
-    // older lines' room.
-    Unarranged gap = std::exchange(older_, {});
-    older_.older.lines.assign(gap.older.lines.begin(), gap.older.lines.begin() + *upTo);
-    older_.older.positions.assign(gap.older.positions.begin(), gap.older.positions.begin() + *upTo);
-    gap.older.lines.erase(gap.older.lines.begin(), gap.older.lines.begin() + *upTo);
-    gap.older.positions.erase(gap.older.positions.begin(), gap.older.positions.begin() + *upTo);
-    gap.before = older_.older.lines.back();
-    // Older than any gap already there.
-    gaps_.push_back(std::move(gap));
-    Budget unlimited{std::numeric_limits<qint64>::max()};
-    arrangeOlderLines(*upTo - from, unlimited);
-    scheduleOlder();
-    return true;
-}
-
-void ChatLineModel::jumpWhileReading(std::optional<size_t> g, qsizetype position) {
-    Budget unlimited{std::numeric_limits<qint64>::max()};
-    if (!g && !unsettled_.lines.empty()) {
-        // The oldest rows wait for the lines under them, as for any jump far back.
-        arrangeOlderLines(1, unlimited);
-        if (older_.empty() || position > newestOf(older_)) return;
-    }
-    const VisibleLines& all = candidates_->shown;
-    const auto place = std::lower_bound(all.positions.begin(), all.positions.end(), position);
-    if (place == all.positions.end() || *place != position) return;
-    const qsizetype target = place - all.positions.begin();
-    Unarranged& within = g ? gaps_[*g] : older_;
-    if (target >= within.pendingFrom && target < within.pendingTo) {
-        Budget one{readCost};
-        if (!shows(target, one)) return;
-    } else {
-        const auto isKnown = [&](const VisibleLines& known) {
-            return std::binary_search(known.positions.begin(), known.positions.end(), position);
-        };
-        if (!isKnown(within.older) && !isKnown(within.newer)) return;
-    }
-    const int row = g ? gapRowOf(within) : rowCount();
-    const Unarranged lines = std::exchange(within, {});
-
-    // The lines at and under the line, and those over it, each still read outwards from it.
-    Unarranged under;
-    Unarranged over;
-    const auto split = [&](const VisibleLines& known, VisibleLines& low, VisibleLines& high) {
-        const auto cut = std::upper_bound(known.positions.begin(), known.positions.end(), position) - known.positions.begin();
-        low.lines.assign(known.lines.begin(), known.lines.begin() + cut);
-        low.positions.assign(known.positions.begin(), known.positions.begin() + cut);
-        high.lines.assign(known.lines.begin() + cut, known.lines.end());
-        high.positions.assign(known.positions.begin() + cut, known.positions.end());
-    };
-    split(lines.older, under.older, over.older);
-    split(lines.newer, under.newer, over.newer);
-    under.before = lines.before;
-    under.pendingFrom = lines.pendingFrom;
-    under.pendingTo = std::clamp(target + 1, lines.pendingFrom, lines.pendingTo);
-    over.pendingFrom = under.pendingTo;
-    over.pendingTo = lines.pendingTo;
-    if (!under.pending()) joinKnown(under.older, under.newer);
-    if (!over.pending()) joinKnown(over.older, over.newer);
-
-    // A stretch under the line, from right after a line that ends one. When none is found within
-    // its share among the older lines, the rows are arranged as if nothing were under them, and
-    // the oldest again once the line under them is found, as for a key far up; in a gap the
-    // search reads on to the first.
-    Budget share{jumpBudget / 2};
-    readNewerEnd(under, olderStretch + 1, share);
-    Taken around = takeNewest(under, olderStretch);
-    const bool unsettled = around.lines.empty() && !g && under.pending();
-    if (unsettled) {
-        around.lines = std::exchange(under.newer.lines, {});
-        around.positions = std::exchange(under.newer.positions, {});
-    } else if (around.lines.empty()) {
-        readNewerEnd(under, 2, unlimited);
-        around = takeNewest(under, olderStretch);
-    }
-    // Over it, up to the rows over it when every line on the way is read and they are near;
-    // otherwise a stretch, which goes on as far as the line's album run does.
-    over.before = around.lines.back();
-    Taken aroundOver;
-    if (!over.pending() && qsizetype(over.older.lines.size()) <= farJump) {
-        aroundOver = takeOldest(over, everyLine);
-    } else {
-        share.left += jumpBudget / 2;
-        readOlderEnd(over, olderStretch + 1, share);
-        aroundOver = takeOldest(over, olderStretch);
-        if (aroundOver.lines.empty() && !endsStretch(*around.lines.back())) {
-            readOlderEnd(over, 1, unlimited);
-            aroundOver = takeOldest(over, olderStretch);
-        }
-    }
-    around.lines.insert(around.lines.end(), aroundOver.lines.begin(), aroundOver.lines.end());
-    around.positions.insert(around.positions.end(), aroundOver.positions.begin(), aroundOver.positions.end());
-    if (unsettled) {
-        const auto ends = std::find_if(around.lines.begin(), around.lines.end(), [](const ChatLine* line) { return endsStretch(*line); });
-        const qsizetype count = ends == around.lines.end() ? qsizetype(around.lines.size()) : ends - around.lines.begin() + 1;
-        unsettled_.lines.assign(around.lines.begin(), around.lines.begin() + count);
-        unsettled_.positions.assign(around.positions.begin(), around.positions.begin() + count);
-    }
-
-    if (g) {
-        // In the gap's place, newest first.
-        gaps_.erase(gaps_.begin() + qsizetype(*g));
-        if (!under.empty()) gaps_.insert(gaps_.begin() + qsizetype(*g), std::move(under));
-        if (!over.empty()) gaps_.insert(gaps_.begin() + qsizetype(*g), std::move(over));
-    } else {
-        older_ = std::move(under);
-        // Older than any gap already there.
-        if (!over.empty()) gaps_.push_back(std::move(over));
-    }
-    if (albumsByStretch_) takeAlbums(albumsOf(around.lines), {});
-    std::vector<LineRowItem> items = rowsOf(around.lines, around.before, around.positions);
-    if (!g && older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    rows_.insertAt(row, std::move(items));
-    scheduleOlder();
-}
-
-int ChatLineModel::settleOldestRows(Taken& taken) {
-    const Taken unsettled = std::exchange(unsettled_, {});
-    if (unsettled.lines.empty() || taken.lines.empty()) return rowCount();
-    std::vector<QString> goneHeads;
-    for (const ChatLine* line : unsettled.lines) {
-        if (albums_.albums.contains(line->id)) goneHeads.push_back(line->id);
-    }
-    takeAlbums({}, goneHeads);
-    taken.lines.insert(taken.lines.end(), unsettled.lines.begin(), unsettled.lines.end());
-    taken.positions.insert(taken.positions.end(), unsettled.positions.begin(), unsettled.positions.end());
-    // Their rows, and the day row over the newest of them, are the last rows.
-    const qsizetype newest = unsettled.positions.back();
-    const std::vector<LineRowItem>& items = rows_.items();
-    return int(std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > newest; }) -
-               items.begin());
-}
-
-void ChatLineModel::arrangeOlderLines(qsizetype most, Budget& budget) {
-    if (older_.empty()) return;
-    readNewerEnd(older_, most + 1, budget);
-    Taken taken = takeNewest(older_, most);
-    if (taken.lines.empty() && !older_.empty()) return;
-    const int from = settleOldestRows(taken);
-    if (albumsByStretch_) takeAlbums(albumsOf(taken.lines), {});
-    std::vector<LineRowItem> items = rowsOf(taken.lines, taken.before, taken.positions);
-    if (older_.empty() && earlierRow_) items.push_back(LineRowItem{RowEntry{RowEntry::Kind::earlier, {}, true, nullptr}, 0});
-    if (from < rowCount()) {
-        // Only the rows of the lines arranged again are compared; the older ones come in behind.
-        const qsizetype oldestShown = rows_.items().back().entry.position;
-        const auto older = std::partition_point(items.begin(), items.end(),
-                                                [&](const LineRowItem& item) { return item.entry.position >= oldestShown; });
-        std::vector<LineRowItem> olderRows(std::make_move_iterator(older), std::make_move_iterator(items.end()));
-        items.erase(older, items.end());
-        rows_.setBack(from, std::move(items));
-        items = std::move(olderRows);
-    }
-    rows_.append(std::move(items));
-}
-
-void ChatLineModel::scheduleOlder() {
-    // The rest comes in while the loop is idle, a slice at a time, outwards from the rows of a
-    // jump or a search far up: by turns the gap over them, from its older end, and the older
-    // lines under them.
-    if ((older_.empty() && gaps_.empty()) || olderScheduled_) return;
-    olderScheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        olderScheduled_ = false;
-        const bool wasLooking = looking();
-        Budget budget{idleBudget};
-        idleUnder_ = !idleUnder_;
-        if (gaps_.empty() || (idleUnder_ && !older_.empty())) {
-            arrangeOlderLines(olderStretch, budget);
-        } else {
-            arrangeGap(gaps_.size() - 1, olderStretch, true, budget);
-        }
-        // The list says nothing matches only once every line was read.
-        if (wasLooking && !looking()) changedRows();
-        scheduleOlder();
-    }, Qt::QueuedConnection);
-}
-
-std::vector<LineRowItem> ChatLineModel::rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
-                                               const std::vector<qsizetype>& positions) const {
-    std::vector<LineRowItem> items;
-    items.reserve(lines.size() + lines.size() / 8 + 2);
-    const bool anyAlbum = !albums_.albums.isEmpty();
-    forRowsNewestFirst(lines, albums_, inputs_.sentIds, before, positions, [&](const RowEntry& entry) {
-        int albumSize = 0;
-        // Albums are headed by lines with a file.
-        if (anyAlbum && entry.line && entry.line->attachment) {
-            const auto album = albums_.albums.constFind(entry.line->id);
-            if (album != albums_.albums.cend()) albumSize = int(album->size());
-        }
-        items.push_back(LineRowItem{entry, albumSize});
-    });
-    return items;
-}
-
-void ChatLineModel::takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads) {
-    for (const QString& head : goneHeads) {
-        for (const ChatLine& member : albums_.albums.value(head)) albums_.headOf.remove(member.id);
-        albums_.albums.remove(head);
-    }
-    if (albums_.albums.isEmpty() && albums_.headOf.isEmpty()) {
-        albums_ = std::move(stretch);
-        return;
-    }
-    // A long stretch brings more albums than were known: the known ones join its tables
-    // instead. A head in both takes the stretch's album, as it would the other way round.
-    if (stretch.albums.size() > albums_.albums.size()) {
-        std::swap(albums_, stretch);
-        for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) {
-            if (!albums_.albums.contains(it.key())) albums_.albums.insert(it.key(), std::move(it.value()));
-        }
-        for (auto it = stretch.headOf.cbegin(); it != stretch.headOf.cend(); ++it) {
-            if (!albums_.headOf.contains(it.key())) albums_.headOf.insert(it.key(), it.value());
-        }
-        return;
-    }
-    albums_.albums.reserve(albums_.albums.size() + stretch.albums.size());
-    albums_.headOf.reserve(albums_.headOf.size() + stretch.headOf.size());
-    for (auto it = stretch.albums.begin(); it != stretch.albums.end(); ++it) albums_.albums.insert(it.key(), std::move(it.value()));
-    for (auto it = stretch.headOf.cbegin(); it != stretch.headOf.cend(); ++it) albums_.headOf.insert(it.key(), it.value());
 }
 
 void ChatLineModel::changedRows() { emit arranged(); }
 
-void ChatLineModel::indexNewLines() const {
-    if (!shown_) return;
-    const ChatLines& lines = shown_->lines();
-    if (lines.size() < indexedTo_) reindex();
-    // Lines added at the end since the last look are indexed on; the rest stays.
-    for (qsizetype i = indexedTo_; i < lines.size(); ++i) {
-        const ChatLine& line = lines[i];
-        byId_.insert(line.id, i);
-        if (line.serverId >= 1 && !byServerId_.contains(line.serverId)) byServerId_.insert(line.serverId, i);
-    }
-    indexedTo_ = lines.size();
-}
-
-void ChatLineModel::reindex() const {
-    // Nothing is indexed until asked for: a chat opens without reading all its lines.
-    indexedFrom_ = indexedTo_ = shown_ ? shown_->lines().size() : 0;
-    byId_.clear();
-    byServerId_.clear();
-}
-
-const ChatLine* ChatLineModel::lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const {
-    if (!shown_ || position < 0 || position >= shown_->lines().size()) return nullptr;
-    const ChatLine& line = shown_->lines()[position];
-    return isIt(line) ? &line : nullptr;
-}
-
-const ChatLine* ChatLineModel::findLine(qsizetype near, const std::function<std::optional<qsizetype>()>& indexed,
-                                        const std::function<bool(const ChatLine&)>& isIt) const {
-    if (!shown_) return nullptr;
-    indexNewLines();
-    if (const auto position = indexed()) {
-        if (const ChatLine* line = lineAt(*position, isIt)) return line;
-        // Lines came in between since the index was made.
-        reindex();
-    }
-    const ChatLines& lines = shown_->lines();
-    // A row far back looks for lines next to its own (the line a reply quotes, the rest of an
-    // album): those not indexed yet around it are read first, and left out of the index, which
-    // would otherwise take in the whole chat on the way there.
-    if (near >= 0 && near < indexedFrom_) {
-        const qsizetype from = std::max<qsizetype>(0, near - nearLines);
-        const qsizetype to = std::min(indexedFrom_, near + nearLines + 1);
-        for (qsizetype i = near; i >= from; --i) {
-            if (isIt(lines[i])) return &lines[i];
-        }
-        for (qsizetype i = near + 1; i < to; ++i) {
-            if (isIt(lines[i])) return &lines[i];
-        }
-    }
-    // Lines not indexed yet are read newest first, as most lookups are for recent lines.
-    while (indexedFrom_ > 0) {
-        const qsizetype i = --indexedFrom_;
-        const ChatLine& line = lines[i];
-        byId_.insert(line.id, i);
-        if (line.serverId >= 1) byServerId_.insert(line.serverId, i);
-        if (isIt(line)) return &line;
-    }
-    return nullptr;
-}
-
-const ChatLine* ChatLineModel::lineById(const QString& lineId, qsizetype near) const {
-    return findLine(near, [&]() -> std::optional<qsizetype> {
-                        const auto found = byId_.constFind(lineId);
-                        return found == byId_.cend() ? std::nullopt : std::optional(*found);
-                    },
-                    [&](const ChatLine& line) { return line.id == lineId; });
-}
-
-const ChatLine* ChatLineModel::original(const ChatReply& reply, qsizetype near) const {
-    if (!reply.lineId.isEmpty()) {
-        if (const ChatLine* line = lineById(reply.lineId, near)) return line;
-    }
-    if (reply.serverId < 1) return nullptr;
-    return findLine(near, [&]() -> std::optional<qsizetype> {
-                        const auto found = byServerId_.constFind(reply.serverId);
-                        return found == byServerId_.cend() ? std::nullopt : std::optional(*found);
-                    },
-                    [&](const ChatLine& line) { return line.serverId == reply.serverId; });
-}
-
-std::optional<qsizetype> ChatLineModel::positionOf(const QString& lineId) const {
-    if (!shown_) return std::nullopt;
-    indexNewLines();
-    const ChatLines& lines = shown_->lines();
-    if (const auto found = byId_.constFind(lineId); found != byId_.cend()) {
-        if (*found < lines.size() && lines[*found].id == lineId) return *found;
-        reindex();
-    }
-    // Lines in neither index yet are read newest first, and left out of the index: a jump far
-    // back would otherwise index the whole chat on the way. The last line found so is kept, as
-    // a jump looks for it again once its rows are arranged.
-    if (farPosition_ >= 0 && farPosition_ < lines.size() && farId_ == lineId && lines[farPosition_].id == lineId) return farPosition_;
-    if (const auto placed = places_.find(lines, lineId)) return placed;
-    const qsizetype unplaced = places_.started() ? std::min(indexedFrom_, places_.from()) : indexedFrom_;
-    for (qsizetype i = unplaced - 1; i >= 0; --i) {
-        if (lines[i].id == lineId) {
-            farId_ = lineId;
-            farPosition_ = i;
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
-bool ChatLineModel::farIntoUnread(const Unarranged& lines, qsizetype position) const {
-    if (!lines.pending()) return false;
-    const std::vector<qsizetype>& places = candidates_->shown.positions;
-    const auto candidateAt = [&](qsizetype at) { return std::lower_bound(places.begin(), places.end(), at) - places.begin(); };
-    return candidateAt(newestOf(lines)) - candidateAt(position) > farJump;
-}
-
 int ChatLineModel::rowOfLine(const QString& lineId) {
-    std::optional<qsizetype> position = positionOf(albums_.shownIn(lineId));
+    std::optional<qsizetype> position = index_.positionOf(rows_.albums.shownIn(lineId));
     if (!position) return -1;
-    const auto gap = std::find_if(gaps_.begin(), gaps_.end(), [&](const Unarranged& g) {
-        return *position >= oldestOf(g) && *position <= newestOf(g);
-    });
-    const bool inOlder = !older_.empty() && *position <= newestOf(older_);
-    if (gap != gaps_.end()) {
-        // Inside a long gap only the rows around the line come in; a short gap comes in whole,
-        // unless the search still reads: then it reads only around the line, as a jump far into
-        // lines not taken in yet does.
-        const size_t g = size_t(gap - gaps_.begin());
-        if (pass_ || farIntoUnread(*gap, *position)) {
-            jumpWhileReading(g, *position);
-        } else {
-            readAll(gaps_[g]);
-            Budget unlimited{std::numeric_limits<qint64>::max()};
-            if (!splitGap(g, *position)) arrangeGap(g, everyLine, false, unlimited);
-        }
-        position = positionOf(albums_.shownIn(lineId));
-        if (!position) return -1;
-    } else if (inOlder) {
-        // The line's row is among those not arranged yet, which come in first (far back, or
-        // while the search reads, only those around it); its album is known then. Far into lines
-        // not taken in yet, only those around it are, without copying the rest on the way.
-        if (pass_ || farIntoUnread(older_, *position)) {
-            jumpWhileReading(std::nullopt, *position);
-        } else {
-            readAll(older_);
-            if (!jumpFarBack(*position)) arrangeAllOlder();
-        }
-        position = positionOf(albums_.shownIn(lineId));
+    if (gaps_.bringIn(*position)) {
+        position = index_.positionOf(rows_.albums.shownIn(lineId));
         if (!position) return -1;
     }
-    const QString shownIn = albums_.shownIn(lineId);
+    const QString shownIn = rows_.albums.shownIn(lineId);
     // Rows are in the order of their lines' places, newest first.
-    const std::vector<LineRowItem>& items = rows_.items();
+    const std::vector<LineRowItem>& items = rows_.rows.items();
     auto row = std::partition_point(items.begin(), items.end(), [&](const LineRowItem& item) { return item.entry.position > *position; });
     for (; row != items.end() && row->entry.position == *position; ++row) {
         if (row->entry.line && row->entry.line->id == shownIn) return int(row - items.begin());

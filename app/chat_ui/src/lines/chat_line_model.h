@@ -24,8 +24,9 @@
 // shorter one found, and a key taken back goes on with what its word found before. A jump while
 // the search reads reads only around its line, and the lines shown around each match are read
 // the same way, each by the matches next to it.
-#include "chat_ui/src/lines/line_places.h"
-#include "chat_ui/src/lines/line_rows_model.h"
+#include "chat_ui/src/lines/line_lookup.h"
+#include "chat_ui/src/lines/arranged_lines.h"
+#include "chat_ui/src/lines/line_gaps.h"
 
 #include <QObject>
 #include <memory>
@@ -40,42 +41,42 @@ class ChatLineModel : public QObject {
 public:
     ChatLineModel(VeltoChat& chat, QString key, LineListState& state, QObject* parent = nullptr);
 
-    QAbstractItemModel* model() { return &rows_; }
+    QAbstractItemModel* model() { return &rows_.rows; }
     int rowCount() const { return rows_.rowCount(); }
-    const RowEntry& row(int index) const { return rows_.at(index).entry; }
+    const RowEntry& row(int index) const { return rows_.rows.at(index).entry; }
     // The conversation the rows were built from; none while the engine has no such chat.
     const Conversation* conversation() const { return shown_ ? &*shown_ : nullptr; }
-    const ChatAlbums& albums() const { return albums_; }
+    const ChatAlbums& albums() const { return rows_.albums; }
     const QString& key() const { return key_; }
     // Any line of the conversation, shown or not. `near`, when known, is the place of a line
     // it is likely close to (the row being drawn): lines around it are looked at first.
-    const ChatLine* lineById(const QString& lineId, qsizetype near = -1) const;
+    const ChatLine* lineById(const QString& lineId, qsizetype near = -1) const { return index_.lineById(lineId, near); }
     // The line a reply quotes, when it is still on this device.
-    const ChatLine* original(const ChatReply& reply, qsizetype near = -1) const;
+    const ChatLine* original(const ChatReply& reply, qsizetype near = -1) const { return index_.original(reply, near); }
     // The row of a shown line (albums: its head), or -1. Arranges the older rows first when
     // the line is among them.
     int rowOfLine(const QString& lineId);
     // The earliest future expiry among the lines, for the list's next redraw.
     std::optional<Timestamp> nextExpiry() const { return nextExpiry_; }
     // Whether every line's place is known, so a jump anywhere finds its line at once.
-    bool placesKnown() const { return places_.started() && places_.from() == 0; }
+    bool placesKnown() const { return index_.placesKnown(); }
     QStringList terms() const { return terms_; }
 
     // Reads the conversation again and announces what changed; the list calls it on every
     // change of the chat or of the page state.
     void refresh();
     // Whether older rows are still to be arranged, and arranging the next stretch of them.
-    bool hasOlder() const { return !older_.empty(); }
+    bool hasOlder() const { return gaps_.hasOlder(); }
     // Whether the search still has lines to read: until then no match found is not the last word.
-    bool looking() const;
-    void arrangeOlder();
+    bool looking() const { return gaps_.looking(); }
+    void arrangeOlder() { gaps_.arrangeOlder(); }
     // Arranges every row still missing: the older ones and any gap.
-    void arrangeAllOlder();
+    void arrangeAllOlder() { gaps_.arrangeAllOlder(); }
     // The row just older than the rows missing after a jump far back, or -1 when none are.
-    int gapRow() const;
+    int gapRow() const { return gaps_.gapRow(); }
     // Arranges the missing rows within `reach` rows of `row` (the view's bottom row), so the
     // view never draws across the gap.
-    void arrangeNear(int row, int reach);
+    void arrangeNear(int row, int reach) { gaps_.arrangeNear(row, reach); }
     // Set by the list: whether its view shows the newest rows. A new search or thread then
     // starts its rows afresh, as a chat opens, rather than comparing them with every row shown
     // before.
@@ -112,163 +113,27 @@ private:
     void rearrangeFrom(qsizetype start, Conversation next, Timestamp now);
     void arrangeAll(Conversation next, Timestamp now, bool afresh);
 
-    // The lines shown before any search, which the search reads: kept while the chat's lines,
-    // its thread and what has expired stay the same. The pointers point into `storage`.
-    struct Candidates {
-        ChatLines storage;
-        std::optional<QString> threadId;
-        QList<ChatThread> threads;
-        VisibleLines shown;
-    };
-    // What one search found, by candidate. One that shows the lines around each match reads the
-    // matches through the search of its words alone, `matchesOnly`.
-    struct SearchPass {
-        QStringList terms;
-        bool context = false;
-        std::vector<quint8> found;
-        std::shared_ptr<SearchPass> matchesOnly;
-    };
-    // How much reading one turn may still do; a line read against the words costs more than
-    // one a shorter word ruled out already.
-    struct Budget {
-        qint64 left = 0;
-    };
-    void useCandidates(const Conversation& next, Timestamp now);
-    void startPass();
-    std::shared_ptr<SearchPass> passOf(const QStringList& terms, bool context);
-    // Whether the candidate is shown under the search, reading it when it was not read yet.
-    bool shows(qsizetype candidate, Budget& budget);
-    // Whether the candidate holds the words of `pass`, reading it when it was not read yet.
-    bool matches(SearchPass& pass, qsizetype candidate, Budget& budget);
-
-    // Visible lines not arranged yet, oldest first: those known to be shown at either end, and
-    // between them the candidates [pendingFrom, pendingTo) the search has not read yet. With
-    // none pending, every known line is in `older`. `before` is the line of the row just older
-    // than them (none at the start of the chat).
-    struct Unarranged {
-        VisibleLines older;
-        qsizetype pendingFrom = 0;
-        qsizetype pendingTo = 0;
-        VisibleLines newer;
-        const ChatLine* before = nullptr;
-        bool pending() const { return pendingFrom < pendingTo; }
-        bool empty() const { return older.lines.empty() && !pending() && newer.lines.empty(); }
-    };
-    qsizetype newestOf(const Unarranged& lines) const;
-    qsizetype oldestOf(const Unarranged& lines) const;
-    // Reads pending lines from the newer (older) end until `wanted` known lines lie at that end,
-    // the last of them without a file so a stretch may end there, or the budget runs out; from
-    // the newer end no further down than the candidate `downTo`.
-    void readNewerEnd(Unarranged& lines, qsizetype wanted, Budget& budget, qsizetype downTo = 0);
-    void readOlderEnd(Unarranged& lines, qsizetype wanted, Budget& budget);
-    // Reads every pending line.
-    void readAll(Unarranged& lines);
-    // A stretch of known lines taken from either end to be arranged, with the line just older.
-    struct Taken {
-        std::vector<const ChatLine*> lines;
-        std::vector<qsizetype> positions;
-        const ChatLine* before = nullptr;
-    };
-    // Up to about `most` lines from the newer end, starting where a stretch may start on its own
-    // (right after a known line without a file, or at the start of the chat).
-    Taken takeNewest(Unarranged& lines, qsizetype most);
-    // Up to about `most` lines from the older end, ending where the next stretch may start.
-    Taken takeOldest(Unarranged& lines, qsizetype most);
-
     // Arranges the rows around the line of the view's place when it is far from the newest
     // rows, as a jump far back does, and keeps the view there. False when it is not far.
     bool arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget);
     // The candidate a stretch under the view's place starts at: as far under it as the older
     // lines' stretches reach (with the view at the newest rows, under the opening rows).
     qsizetype placeFloor() const;
-    // Arranges up to about `most` older lines.
-    void arrangeOlderLines(qsizetype most, Budget& budget);
-    // Adds the lines of the oldest rows, when they were arranged before the line under them was
-    // known, to `taken`, the stretch found under them, which is arranged in their place: the row
-    // theirs start at, or the row count when there are none.
-    int settleOldestRows(Taken& taken);
-    // Arranges up to `most` lines of a gap, from its older or its newer end; whether it read or
-    // arranged any.
-    bool arrangeGap(size_t gap, qsizetype most, bool olderEnd, Budget& budget);
-    // A jump to a line far inside a gap: arranges the rows around it and leaves the gap's lines
-    // on either side as two gaps. False when the gap is not long enough to be worth it.
-    bool splitGap(size_t gap, qsizetype position);
-    // A jump to a line far among the older ones: arranges the rows around it, and the lines
-    // between them and the arranged rows become the gap. False when the jump is not far.
-    bool jumpFarBack(qsizetype position);
-    // A jump while the search reads, or far into lines not read yet, to a line among the older
-    // lines (no gap) or in a gap: reads and arranges a stretch around the line, and leaves the
-    // rest on either side as the gap or older lines it was among. Nothing comes in when the
-    // search hides the line.
-    void jumpWhileReading(std::optional<size_t> gap, qsizetype position);
-    // Whether a jump to the line would land far inside lines not taken in yet, where reading
-    // only around it spares copying every line on the way.
-    bool farIntoUnread(const Unarranged& lines, qsizetype position) const;
-    // The line's place in the shown conversation.
-    std::optional<qsizetype> positionOf(const QString& lineId) const;
-    // The rows of a stretch of shown lines, newest first, as the model holds them.
-    std::vector<LineRowItem> rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
-                                    const std::vector<qsizetype>& positions) const;
-    void takeAlbums(ChatAlbums stretch, const std::vector<QString>& goneHeads);
-    void scheduleOlder();
     void changedRows();
 
     VeltoChat& chat_;
     QString key_;
     LineListState& state_;
     std::optional<Conversation> shown_;
+    LineLookup index_;
     Inputs inputs_;
-    ChatAlbums albums_;
     QStringList terms_;
     std::optional<Timestamp> nextExpiry_;
-    LineRowsModel rows_;
-    std::shared_ptr<const Candidates> candidates_;
-    // The searches read over these candidates, the latest last; the current one, or none when
-    // every candidate is shown.
-    std::vector<std::shared_ptr<SearchPass>> passes_;
-    std::shared_ptr<SearchPass> pass_;
-    // The visible lines older than the arranged rows.
-    Unarranged older_;
-    // The visible lines between arranged rows after far jumps, newest first.
-    std::vector<Unarranged> gaps_;
-    int gapRowOf(const Unarranged& gap) const;
-    bool olderScheduled_ = false;
-    // The idle loop takes turns between the gap over the view's rows and the older lines under them.
-    bool idleUnder_ = false;
-    bool earlierRow_ = false;
-    // The lines of the oldest rows, arranged while no line under them was known as if there
-    // were none, up to the first that ends a stretch: the rows of an album run that may reach
-    // under them, arranged again with the lines found there.
-    Taken unsettled_;
-    // The albums of the older lines are found as their stretches are arranged.
-    bool albumsByStretch_ = false;
-
-    // Where each line of the shown conversation sits, for jumps: filled a slice at a time while
-    // the loop is idle and carried on after each change (`before`: the lines shown until then).
-    // A jump before a line is held reads the lines not held.
-    void followPlaces(const ChatLines& before);
-    void schedulePlaces();
-    LinePlaces places_;
-    bool placesScheduled_ = false;
-
-    // Where each line sits in the conversation, by id and by server id, filled from the newest
-    // line back as far as lookups needed and kept across changes: a position is checked when
-    // it is read, and a stale one (lines came in between) starts the index again.
-    const ChatLine* lineAt(qsizetype position, const std::function<bool(const ChatLine&)>& isIt) const;
-    const ChatLine* findLine(qsizetype near, const std::function<std::optional<qsizetype>()>& indexed,
-                             const std::function<bool(const ChatLine&)>& isIt) const;
-    void indexNewLines() const;
-    void reindex() const;
-    mutable QHash<QString, qsizetype> byId_;
-    // The last line looked for beyond the indexes, and where it was.
-    mutable QString farId_;
-    mutable qsizetype farPosition_ = -1;
+    ArrangedLines rows_;
+    LineSearch search_;
+    LineGaps gaps_;
     // What the search found in the lines that changed at the end of the chat while it was open.
     mutable SearchTexts searchTexts_;
-    mutable QHash<qint64, qsizetype> byServerId_;
-    // The lines [indexedFrom_, indexedTo_) are in the indexes.
-    mutable qsizetype indexedFrom_ = 0;
-    mutable qsizetype indexedTo_ = 0;
 };
 
 // The text a screen reader reads for a row: who, what (every file of an album), when and, for my

@@ -1,8 +1,9 @@
-// The command area of a device card: the buttons, each command followed to its end and the note
-// it leaves, the ringing panel, the loud-ping volume, the silent ping, the can't-reach panel and
-// the photos a device sends back.
+#include "find_device/src/ui/find_device_commands.h"
+
+#include "find_device/src/ui/find_card_host.h"
 #include "find_device/src/ui/find_colours.h"
-#include "find_device/src/ui/find_device_page.h"
+#include "find_device/src/ui/find_device_listening.h"
+#include "find_device/src/ui/find_device_words.h"
 #include "find_device/src/ui/find_panel.h"
 #include "find_device/src/velto_find_device.h"
 #include "media/src/ui/media_viewer_page.h"
@@ -146,24 +147,55 @@ private:
 
 }  // namespace
 
-QStringList FindDevicePage::areaShows(const FoundDevice& device) {
-    const DeviceState& state = of(device.deviceId);
+FindDeviceCommands::FindDeviceCommands(FindCardHost& host, VeltoFindDevice& find, Preferences& prefs, FindDeviceListening& listening)
+    : host_(host), page_(host.page()), find_(find), prefs_(prefs), listening_(listening) {}
+
+FindDeviceCommands::~FindDeviceCommands() {
+    for (auto& [id, state] : states_) {
+        if (state.follow) state.follow->cancel();
+    }
+}
+
+FindSection FindDeviceCommands::areaSection(const FoundDevice& device) {
+    return {QStringLiteral("area"), areaShows(device), [this, device](QWidget* parent) { return commandArea(device, parent); }};
+}
+
+std::optional<FindSection> FindDeviceCommands::photoSection(qint64 deviceId) {
+    const State& state = of(deviceId);
+    if (state.photos.isEmpty()) return std::nullopt;
+    QStringList shows;
+    for (const Photo& photo : state.photos) shows << QString::number(photo.receivedAt.micros());
+    return FindSection{QStringLiteral("photos"), shows, [this, deviceId](QWidget* parent) { return photoStrip(deviceId, parent); }};
+}
+
+int FindDeviceCommands::photosOf(qint64 deviceId) const {
+    const auto found = states_.find(deviceId);
+    return found == states_.end() ? 0 : int(found->second.photos.size());
+}
+
+bool FindDeviceCommands::anyRunning() const {
+    return std::any_of(states_.begin(), states_.end(), [](const auto& entry) { return entry.second.current && entry.second.current->running(); });
+}
+
+void FindDeviceCommands::run(const QString& area, std::function<QCoro::Task<>()> work) { startOwnedTask(&page_, area, std::move(work)); }
+
+QStringList FindDeviceCommands::areaShows(const FoundDevice& device) {
+    const State& state = of(device.deviceId);
     const Timestamp now = Clock::nowUtc();
     QStringList shows{device.commands.join(QStringLiteral(",")), QString::number(state.busy()), QString::number(state.sending),
                       QString::number(state.pinging), QString::number(state.cantReach)};
     if (state.current) shows << state.current->command << state.current->status;
     if (state.current && state.current->command == QLatin1String("RING") && !state.current->over())
         shows << find_words::ringingTitle(*state.current, device.title(), now);
-    else if (state.listening())
-        shows << find_words::listeningWords(device, state.listenAsk, state.listenStarted, state.clipCount, state.playing, now).first
-              << QString::number(state.clipCount) << QString::number(state.playing);
+    else if (listening_.listening(device.deviceId))
+        shows << listening_.panelShows(device, now);
     return shows;
 }
 
-QWidget* FindDevicePage::commandArea(const FoundDevice& device, QWidget* parent) {
-    const DeviceState& state = of(device.deviceId);
+QWidget* FindDeviceCommands::commandArea(const FoundDevice& device, QWidget* parent) {
+    const State& state = of(device.deviceId);
     if (state.current && state.current->command == QLatin1String("RING") && !state.current->over()) return ringing(device, parent);
-    if (state.listening()) return listeningPanel(device, parent);
+    if (listening_.listening(device.deviceId)) return listening_.panel(device, parent);
     auto* holder = new QWidget(parent);
     auto* column = new QVBoxLayout(holder);
     const Theme& theme = Theme::of(parent);
@@ -174,10 +206,10 @@ QWidget* FindDevicePage::commandArea(const FoundDevice& device, QWidget* parent)
     return holder;
 }
 
-QWidget* FindDevicePage::buttons(const FoundDevice& device, QWidget* parent) {
+QWidget* FindDeviceCommands::buttons(const FoundDevice& device, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const qint64 id = device.deviceId;
-    const DeviceState& state = of(id);
+    const State& state = of(id);
     const bool busy = state.busy() || state.sending;
     const QString busyCommand = state.busy() ? state.current->command : QString();
     auto* grid = new QWidget(parent);
@@ -188,7 +220,7 @@ QWidget* FindDevicePage::buttons(const FoundDevice& device, QWidget* parent) {
     const auto add = [&](QPushButton* button, bool enabled, std::function<void()> action) {
         button->setEnabled(enabled);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(button, &QPushButton::clicked, this, std::move(action));
+        QObject::connect(button, &QPushButton::clicked, &page_, std::move(action));
         layout->addWidget(button, at / 2, at % 2);
         ++at;
     };
@@ -198,7 +230,7 @@ QWidget* FindDevicePage::buttons(const FoundDevice& device, QWidget* parent) {
     const auto sender = [this, id](QString command, bool wait) {
         return [this, id, command, wait] { run(QStringLiteral("find command"), [this, id, command, wait] { return send(id, command, std::nullopt, wait); }); };
     };
-    if (ownDevices() || device.canBattery())
+    if (host_.ownDevices() || device.canBattery())
         add(commandButton(state.pinging ? QStringLiteral("Pinging...") : QStringLiteral("Silent ping"), QStringLiteral("location_searching"), false, grid),
             !state.pinging, [this, id] { run(QStringLiteral("find ping"), [this, id] { return ping(id); }); });
     if (device.canLocate())
@@ -211,13 +243,13 @@ QWidget* FindDevicePage::buttons(const FoundDevice& device, QWidget* parent) {
     if (device.canLoudPing())
         add(commandButton(label(QStringLiteral("Loud Ping"), QStringLiteral("LOUD_PING"), QStringLiteral("Pinging...")), QStringLiteral("volume_up"), false, grid),
             !busy, [this, id] { run(QStringLiteral("find loud ping"), [this, id] { return loudPing(id); }); });
-    if (ownDevices() && device.canPhoto()) {
+    if (host_.ownDevices() && device.canPhoto()) {
         add(commandButton(label(QStringLiteral("Front photo"), QStringLiteral("PHOTO_FRONT"), QStringLiteral("Taking...")), QStringLiteral("camera_front"), false, grid),
             !busy, sender(QStringLiteral("PHOTO_FRONT"), true));
         add(commandButton(label(QStringLiteral("Back photo"), QStringLiteral("PHOTO_BACK"), QStringLiteral("Taking...")), QStringLiteral("photo_camera"), false, grid),
             !busy, sender(QStringLiteral("PHOTO_BACK"), true));
     }
-    if (ownDevices() && device.canListen())
+    if (host_.ownDevices() && device.canListen())
         add(commandButton(QStringLiteral("Listen"), QStringLiteral("mic"), false, grid), !busy,
             [this, id] { run(QStringLiteral("find listen"), [this, id] { return startListen(id); }); });
     layout->setColumnStretch(0, 1);
@@ -225,7 +257,7 @@ QWidget* FindDevicePage::buttons(const FoundDevice& device, QWidget* parent) {
     return grid;
 }
 
-QWidget* FindDevicePage::ringing(const FoundDevice& device, QWidget* parent) {
+QWidget* FindDeviceCommands::ringing(const FoundDevice& device, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const qint64 id = device.deviceId;
     const FindAsk& ask = *of(id).current;
@@ -236,13 +268,13 @@ QWidget* FindDevicePage::ringing(const FoundDevice& device, QWidget* parent) {
                               find_colours::amberBox, std::nullopt, holder));
     auto* stop = wideDangerButton(QStringLiteral("Stop ringing"), QStringLiteral("notifications_off"), holder);
     stop->setEnabled(!of(id).sending);
-    connect(stop, &QPushButton::clicked, this,
+    QObject::connect(stop, &QPushButton::clicked, &page_,
             [this, id] { run(QStringLiteral("find stop ring"), [this, id] { return send(id, QStringLiteral("STOP_RING")); }); });
     column->addWidget(stop);
     return holder;
 }
 
-QWidget* FindDevicePage::cantReach(const FoundDevice& device, QWidget* parent) {
+QWidget* FindDeviceCommands::cantReach(const FoundDevice& device, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const qint64 id = device.deviceId;
     auto* holder = new QWidget(parent);
@@ -261,7 +293,7 @@ QWidget* FindDevicePage::cantReach(const FoundDevice& device, QWidget* parent) {
     const auto whenBack = [&](const QString& label, const QString& icon, const QString& command, bool danger) {
         QPushButton* button = commandButton(label, icon, danger, holder);
         button->setEnabled(!sending);
-        connect(button, &QPushButton::clicked, this, [this, id, command] {
+        QObject::connect(button, &QPushButton::clicked, &page_, [this, id, command] {
             run(QStringLiteral("find command"), [this, id, command] { return send(id, command, std::nullopt, true); });
         });
         row->addWidget(button);
@@ -270,9 +302,9 @@ QWidget* FindDevicePage::cantReach(const FoundDevice& device, QWidget* parent) {
     if (device.canLocate()) whenBack(QStringLiteral("Locate when it's back"), QStringLiteral("my_location"), QStringLiteral("LOCATE"), false);
     auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), holder);
     inkButton(dismiss, theme.scheme.primary);
-    connect(dismiss, &QPushButton::clicked, this, [this, id] {
+    QObject::connect(dismiss, &QPushButton::clicked, &page_, [this, id] {
         of(id).cantReach = false;
-        redraw();
+        host_.redraw();
     });
     row->addWidget(dismiss);
     row->addStretch(1);
@@ -280,7 +312,7 @@ QWidget* FindDevicePage::cantReach(const FoundDevice& device, QWidget* parent) {
     return holder;
 }
 
-QWidget* FindDevicePage::photoStrip(qint64 deviceId, QWidget* parent) {
+QWidget* FindDeviceCommands::photoStrip(qint64 deviceId, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -288,10 +320,10 @@ QWidget* FindDevicePage::photoStrip(qint64 deviceId, QWidget* parent) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* strip = new QWidget(scroll);
     QHBoxLayout* row = flushRow(strip, theme.metrics.spacing.s);
-    for (const DevicePhoto& photo : of(deviceId).photos) {
+    for (const Photo& photo : of(deviceId).photos) {
         const QString caption = (photo.back ? QStringLiteral("Back") : QStringLiteral("Front")) + QStringLiteral(" · ") + find_words::clock(photo.receivedAt);
         auto* tile = new PhotoTile(photo.bytes, caption, strip);
-        connect(tile, &QAbstractButton::clicked, this, [this, photo] { run(QStringLiteral("find photo"), [this, photo] { return openPhoto(photo); }); });
+        QObject::connect(tile, &QAbstractButton::clicked, &page_, [this, photo] { run(QStringLiteral("find photo"), [this, photo] { return openPhoto(photo); }); });
         row->addWidget(tile);
     }
     row->addStretch(1);
@@ -300,15 +332,15 @@ QWidget* FindDevicePage::photoStrip(qint64 deviceId, QWidget* parent) {
     return scroll;
 }
 
-QCoro::Task<> FindDevicePage::send(qint64 deviceId, QString command, std::optional<double> volume, bool wait) {
-    DeviceState& state = of(deviceId);
+QCoro::Task<> FindDeviceCommands::send(qint64 deviceId, QString command, std::optional<double> volume, bool wait) {
+    State& state = of(deviceId);
     // One press sends one command: a second press while it goes out does nothing.
     if (state.sending) co_return;
     state.sending = true;
-    redraw();
-    StillShown shown(this);
+    host_.redraw();
+    StillShown shown(&page_);
     try {
-        auto asking = guarded(this, askNow(deviceId, command, volume, wait));
+        auto asking = guarded(&page_, host_.askNow(deviceId, command, volume, wait));
         const FindAsk ask = co_await asking;
         if (!shown) co_return;
         state.sending = false;
@@ -320,36 +352,59 @@ QCoro::Task<> FindDevicePage::send(qint64 deviceId, QString command, std::option
             state.photoWaitNoted = false;
             follow(deviceId, ask.id);
         }
-        if (wait) note(deviceId, find_words::waitNote(command), true);
+        if (wait) host_.note(deviceId, find_words::waitNote(command), true);
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
         if (!shown) co_return;
         state.sending = false;
-        note(deviceId, find_words::sendFailure(std::current_exception(), titleOf(deviceId)), false);
+        host_.note(deviceId, find_words::sendFailure(std::current_exception(), host_.titleOf(deviceId)), false);
     }
-    redraw();
+    host_.redraw();
 }
 
-void FindDevicePage::follow(qint64 deviceId, qint64 askId) {
-    DeviceState& state = of(deviceId);
+QCoro::Task<> FindDeviceCommands::startListen(qint64 deviceId) {
+    State& state = of(deviceId);
+    if (listening_.listening(deviceId) || state.sending) co_return;
+    state.sending = true;
+    host_.redraw();
+    StillShown shown(&page_);
+    try {
+        auto asking = guarded(&page_, host_.askNow(deviceId, QStringLiteral("LISTEN"), std::nullopt, true));
+        const FindAsk ask = co_await asking;
+        if (!shown) co_return;
+        state.sending = false;
+        state.cantReach = false;
+        listening_.begin(deviceId, ask);
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        if (!shown) co_return;
+        state.sending = false;
+        host_.note(deviceId, find_words::listenFailure(std::current_exception(), host_.titleOf(deviceId)), false);
+    }
+    host_.redraw();
+}
+
+void FindDeviceCommands::follow(qint64 deviceId, qint64 askId) {
+    State& state = of(deviceId);
     if (state.follow) state.follow->deleteLater();
-    auto* timer = new WidgetTimer(this);
+    auto* timer = new WidgetTimer(&page_);
     state.follow = timer;
     QPointer<WidgetTimer> watched(timer);
     timer->startPeriodic(int(followEvery.count()), [this, deviceId, askId, watched] {
         run(QStringLiteral("find follow"), [this, deviceId, askId, watched]() -> QCoro::Task<> {
-            StillShown shown(this);
+            StillShown shown(&page_);
             FindAsk fresh;
             try {
-                auto reading = guarded(this, followNow(askId));
+                auto reading = guarded(&page_, host_.followNow(askId));
                 fresh = co_await reading;
             } catch (const OwnerGone&) {
                 throw;
             } catch (...) {
                 co_return;  // the next tick tries again
             }
-            DeviceState& state = of(deviceId);
+            State& state = of(deviceId);
             if (!shown || !state.current || state.current->id != askId) {
                 if (watched) watched->cancel();
                 co_return;
@@ -361,60 +416,60 @@ void FindDevicePage::follow(qint64 deviceId, qint64 askId) {
             } else if (isPhoto(fresh.command) && !state.photoWaitNoted && state.askedAt &&
                        Clock::nowUtc().micros() - state.askedAt->micros() > qint64(find_words::appNotOpenSeconds) * 1000000) {
                 state.photoWaitNoted = true;
-                if (const std::optional<FoundDevice> device = deviceById(deviceId)) note(deviceId, find_words::photoWaitNote(*device), true);
+                if (const std::optional<FoundDevice> device = host_.deviceById(deviceId)) host_.note(deviceId, find_words::photoWaitNote(*device), true);
             }
             if (fresh.over()) {
                 watched->cancel();
                 ended(deviceId, fresh);
             }
-            redraw();
+            host_.redraw();
         });
     });
 }
 
-void FindDevicePage::ended(qint64 deviceId, const FindAsk& ask) {
-    DeviceState& state = of(deviceId);
+void FindDeviceCommands::ended(qint64 deviceId, const FindAsk& ask) {
+    State& state = of(deviceId);
     if (ask.status == QLatin1String("expired")) {
         state.cantReach = true;
-    } else if (const std::optional<find_words::Note> said = find_words::endedNote(ask, titleOf(deviceId), Clock::nowUtc())) {
-        note(deviceId, said->text, said->ok);
+    } else if (const std::optional<find_words::Note> said = find_words::endedNote(ask, host_.titleOf(deviceId), Clock::nowUtc())) {
+        host_.note(deviceId, said->text, said->ok);
         if (ask.status == QLatin1String("done") && isPhoto(ask.command)) {
             const qint64 askId = ask.id;
             const bool back = ask.command == QLatin1String("PHOTO_BACK");
             run(QStringLiteral("find photo"), [this, deviceId, askId, back] { return fetchPhoto(deviceId, askId, back); });
         }
     }
-    run(QStringLiteral("find devices"), [this] { return load(); });
+    host_.reload();
 }
 
-QCoro::Task<> FindDevicePage::fetchPhoto(qint64 deviceId, qint64 askId, bool back) {
-    StillShown shown(this);
-    auto fetching = guarded(this, services_.find.photo(askId));
+QCoro::Task<> FindDeviceCommands::fetchPhoto(qint64 deviceId, qint64 askId, bool back) {
+    StillShown shown(&page_);
+    auto fetching = guarded(&page_, find_.photo(askId));
     const std::optional<QByteArray> bytes = co_await fetching;
     if (!shown) co_return;
-    DeviceState& state = of(deviceId);
+    State& state = of(deviceId);
     if (bytes) {
         state.photos.prepend({*bytes, back, Clock::nowUtc()});
         while (state.photos.size() > photosKept) state.photos.removeLast();
     } else {
-        note(deviceId, QStringLiteral("The photo could not be fetched. Try again in a moment."), false);
+        host_.note(deviceId, QStringLiteral("The photo could not be fetched. Try again in a moment."), false);
     }
-    redraw();
+    host_.redraw();
 }
 
-QCoro::Task<> FindDevicePage::openPhoto(DevicePhoto photo) {
+QCoro::Task<> FindDeviceCommands::openPhoto(Photo photo) {
     ViewableMedia media;
     media.bytes = photo.bytes;
     media.name = QStringLiteral("velto-locate-") + (photo.back ? QStringLiteral("back") : QStringLiteral("front")) + QStringLiteral("-") +
                  QString::number(photo.receivedAt.millis()) + QStringLiteral(".jpg");
     media.isVideo = false;
-    auto opening = guarded(this, MediaViewerPage::open(this, {media}));
+    auto opening = guarded(&page_, MediaViewerPage::open(&page_, {media}));
     co_await opening;
 }
 
-QCoro::Task<> FindDevicePage::loudPing(qint64 deviceId) {
-    const double stored = std::clamp(services_.prefs.getDouble(loudPingVolumeKey).value_or(1.0), 0.1, 1.0);
-    const QString title = titleOf(deviceId);
+QCoro::Task<> FindDeviceCommands::loudPing(qint64 deviceId) {
+    const double stored = std::clamp(prefs_.getDouble(loudPingVolumeKey).value_or(1.0), 0.1, 1.0);
+    const QString title = host_.titleOf(deviceId);
     VeltoDialogParts parts;
     parts.icon = DialogIcon{QStringLiteral("volume_up")};
     parts.title = QStringLiteral("Loud Ping ") + title;
@@ -454,53 +509,53 @@ QCoro::Task<> FindDevicePage::loudPing(qint64 deviceId) {
                      DialogAction{QStringLiteral("Send"), DialogButtonKind::filled, [chosen](QWidget* button) {
                                       Navigator::close(button, QVariant(*chosen / 10.0));
                                   }}};
-    auto asking = guarded(this, veltoDialog<double>(this, std::move(parts)));
+    auto asking = guarded(&page_, veltoDialog<double>(&page_, std::move(parts)));
     const std::optional<double> volume = co_await asking;
     if (!volume) co_return;
-    services_.prefs.setDouble(loudPingVolumeKey, *volume);
-    auto sending = guarded(this, send(deviceId, QStringLiteral("LOUD_PING"), *volume, false));
+    prefs_.setDouble(loudPingVolumeKey, *volume);
+    auto sending = guarded(&page_, send(deviceId, QStringLiteral("LOUD_PING"), *volume, false));
     co_await sending;
 }
 
-QCoro::Task<> FindDevicePage::ping(qint64 deviceId) {
+QCoro::Task<> FindDeviceCommands::ping(qint64 deviceId) {
     of(deviceId).pinging = true;
-    redraw();
-    StillShown shown(this);
+    host_.redraw();
+    StillShown shown(&page_);
     try {
         std::optional<std::chrono::milliseconds> took;
-        if (ownDevices()) {
-            const std::optional<FoundDevice> device = deviceById(deviceId);
+        if (host_.ownDevices()) {
+            const std::optional<FoundDevice> device = host_.deviceById(deviceId);
             if (device) {
-                auto pinging = guarded(this, services_.find.silentPing(*device));
+                auto pinging = guarded(&page_, find_.silentPing(*device));
                 took = co_await pinging;
             }
         } else {
-            auto pinging = guarded(this, friendPing(deviceId));
+            auto pinging = guarded(&page_, friendPing(deviceId));
             took = co_await pinging;
         }
         if (!shown) co_return;
-        note(deviceId, find_words::pingNote(took), took.has_value());
-        if (took) run(QStringLiteral("find devices"), [this] { return load(); });
+        host_.note(deviceId, find_words::pingNote(took), took.has_value());
+        if (took) host_.reload();
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        if (shown) note(deviceId, friendlyError(std::current_exception()), false);
+        if (shown) host_.note(deviceId, friendlyError(std::current_exception()), false);
     }
     if (!shown) co_return;
     of(deviceId).pinging = false;
-    redraw();
+    host_.redraw();
 }
 
-QCoro::Task<std::optional<std::chrono::milliseconds>> FindDevicePage::friendPing(qint64 deviceId) {
+QCoro::Task<std::optional<std::chrono::milliseconds>> FindDeviceCommands::friendPing(qint64 deviceId) {
     const Timestamp start = Clock::nowUtc();
     const auto secondsSince = [start] { return (Clock::nowUtc().micros() - start.micros()) / 1000000; };
     // This ask is not the current one, so the battery button stays free.
-    auto asking = guarded(this, askNow(deviceId, QStringLiteral("BATTERY"), std::nullopt, false));
+    auto asking = guarded(&page_, host_.askNow(deviceId, QStringLiteral("BATTERY"), std::nullopt, false));
     FindAsk ask = co_await asking;
     while (!ask.over() && secondsSince() < kFriendPingSeconds) {
-        auto waiting = guarded(this, delay(followEvery));
+        auto waiting = guarded(&page_, delay(followEvery));
         co_await waiting;
-        auto reading = guarded(this, followNow(ask.id));
+        auto reading = guarded(&page_, host_.followNow(ask.id));
         ask = co_await reading;
     }
     if (!ask.over() || ask.status == QLatin1String("expired")) co_return std::nullopt;

@@ -1,7 +1,6 @@
 #include "find_device/src/ui/find_device_health.h"
 
 #include "battery/src/battery_saver.h"
-#include "find_device/src/ui/find_device_page.h"
 #include "find_device/src/ui/find_device_words.h"
 #include "find_device/src/ui/find_panel.h"
 #include "find_device/src/velto_find_device.h"
@@ -13,7 +12,6 @@
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/flush_layouts.h"
 
@@ -188,34 +186,5 @@ void FindDeviceProblemsBox::redraw() {
     box_ = new SectionCard(inside, theme.metrics.padding.card, this);
     layout()->addWidget(box_);
 }
-
-namespace {
-
-VeltoPanelContent lostDeviceContent(const FindDeviceHealth& health, QString title, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* body = new QWidget(parent);
-    QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.m);
-    column->addWidget(wrappedWords(QStringLiteral("Find a lost phone from here: see where it is and make it ring. Only phones with ") +
-                                *find_words::appName(QStringLiteral("zavevid")) + QStringLiteral(" can be rung or located."),
-                            theme.text.bodyMedium.withColour(theme.scheme.onSurface), body));
-    auto* open = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Find my other devices"), QStringLiteral("devices"), body);
-    QObject::connect(open, &QPushButton::clicked, open, [open] {
-        startOwnedTask(open, QStringLiteral("lost device"), [open] { return FindDevicePage::openOwn(open); });
-    });
-    column->addWidget(open);
-    VeltoPanelContent content;
-    content.icon = QStringLiteral("phonelink_lock");
-    content.title = std::move(title);
-    content.subtitle = QStringLiteral("Find your other devices");
-    content.warning = health.anyProblem();
-    content.body = body;
-    return content;
-}
-
-}  // namespace
-
-FindDeviceCard::FindDeviceCard(FindDeviceHealth& health, QString foldKey, QString title, QWidget* parent)
-    : VeltoFoldCard(VeltoFolds::instance(), std::move(foldKey), lostDeviceContent((health.refresh(), health), std::move(title), parent),
-                    std::nullopt, false, parent) {}
 
 }  // namespace velto

@@ -1,7 +1,8 @@
-// Listening to one of the member's own devices: "LISTEN" is sent, the clips are fetched as they
-// become ready, played one after another, and kept as chips to replay until the next listening.
+#include "find_device/src/ui/find_device_listening.h"
+
+#include "find_device/src/ui/find_card_host.h"
 #include "find_device/src/ui/find_colours.h"
-#include "find_device/src/ui/find_device_page.h"
+#include "find_device/src/ui/find_device_words.h"
 #include "find_device/src/ui/find_panel.h"
 #include "find_device/src/velto_find_device.h"
 #include "media/src/media_player.h"
@@ -46,24 +47,67 @@ QCoro::Task<> playToEnd(QPointer<MediaPlayer> player, QString path, std::chrono:
 
 }  // namespace
 
-QString FindDevicePage::writeClip(qint64 deviceId, qint64 seq, const QByteArray& bytes) {
+FindDeviceListening::FindDeviceListening(FindCardHost& host, VeltoFindDevice& find) : host_(host), page_(host.page()), find_(find) {}
+
+FindDeviceListening::~FindDeviceListening() {
+    for (auto& [id, state] : states_) {
+        if (state.poll) state.poll->cancel();
+        state.playQueue.clear();
+        state.queuePlayer.reset();
+        state.replayPlayer.reset();
+        state.playing = false;
+        state.replaying.reset();
+    }
+    for (const QString& path : clipFiles_) QFile::remove(path);
+}
+
+bool FindDeviceListening::listening(qint64 deviceId) const {
+    const auto found = states_.find(deviceId);
+    return found != states_.end() && found->second.listening();
+}
+
+bool FindDeviceListening::anyListening() const {
+    return std::any_of(states_.begin(), states_.end(), [](const auto& entry) { return entry.second.listening(); });
+}
+
+QStringList FindDeviceListening::panelShows(const FoundDevice& device, Timestamp now) const {
+    const auto found = states_.find(device.deviceId);
+    if (found == states_.end()) return {};
+    const State& state = found->second;
+    return {find_words::listeningWords(device, state.ask, state.started, state.clipCount, state.playing, now).first,
+            QString::number(state.clipCount), QString::number(state.playing)};
+}
+
+std::optional<FindSection> FindDeviceListening::clipSection(qint64 deviceId) {
+    const State& state = of(deviceId);
+    if (state.clips.isEmpty()) return std::nullopt;
+    return FindSection{QStringLiteral("clips"),
+                       {QString::number(state.clips.size()), QString::number(state.replaying.value_or(-1)), QString::number(state.listening())},
+                       [this, deviceId](QWidget* parent) { return clipStrip(deviceId, parent); }};
+}
+
+bool FindDeviceListening::stillShown() const { return StillShown(&page_).isShown(); }
+
+void FindDeviceListening::run(const QString& area, std::function<QCoro::Task<>()> work) { startOwnedTask(&page_, area, std::move(work)); }
+
+QString FindDeviceListening::writeClip(qint64 deviceId, qint64 seq, const QByteArray& bytes) {
     const QString folder = AppFolders::temporaryChild(QStringLiteral("find_device"));
     if (folder.isEmpty()) return {};
-    const QString path = QDir(folder).filePath(QStringLiteral("clip-%1-%2-%3.m4a").arg(quintptr(this)).arg(deviceId).arg(seq));
+    const QString path = QDir(folder).filePath(QStringLiteral("clip-%1-%2-%3.m4a").arg(quintptr(&page_)).arg(deviceId).arg(seq));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) return {};
     clipFiles_ << path;
     return path;
 }
 
-QWidget* FindDevicePage::listeningPanel(const FoundDevice& device, QWidget* parent) {
+QWidget* FindDeviceListening::panel(const FoundDevice& device, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const qint64 id = device.deviceId;
-    const DeviceState& state = of(id);
+    const State& state = of(id);
     auto* holder = new QWidget(parent);
     QVBoxLayout* column = flushColumn(holder, theme.metrics.spacing.s);
     const auto [bold, text] =
-        find_words::listeningWords(device, state.listenAsk, state.listenStarted, state.clipCount, state.playing, Clock::nowUtc());
+        find_words::listeningWords(device, state.ask, state.started, state.clipCount, state.playing, Clock::nowUtc());
     auto* panel = new FindPanel(find_colours::listenBox, find_colours::listenMark, theme.metrics.radius.medium, holder);
     QHBoxLayout* row = flushRow(panel, theme.metrics.spacing.m);
     auto* mark = new QLabel(panel);
@@ -88,14 +132,14 @@ QWidget* FindDevicePage::listeningPanel(const FoundDevice& device, QWidget* pare
     stop->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; }")
                             .arg(theme.scheme.error.name(QColor::HexArgb), theme.scheme.onError.name(QColor::HexArgb))
                             .arg(kPanelButtonHeight / 2));
-    connect(stop, &QPushButton::clicked, this, [this, id] { run(QStringLiteral("stop listen"), [this, id] { return stopListen(id); }); });
+    QObject::connect(stop, &QPushButton::clicked, &page_, [this, id] { run(QStringLiteral("stop listen"), [this, id] { return stopListen(id); }); });
     column->addWidget(stop);
     return holder;
 }
 
-QWidget* FindDevicePage::clipStrip(qint64 deviceId, QWidget* parent) {
+QWidget* FindDeviceListening::clipStrip(qint64 deviceId, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
-    const DeviceState& state = of(deviceId);
+    const State& state = of(deviceId);
     auto* holder = new QWidget(parent);
     QVBoxLayout* column = flushColumn(holder, theme.metrics.spacing.xs);
     auto* head = new QHBoxLayout();
@@ -116,13 +160,13 @@ QWidget* FindDevicePage::clipStrip(qint64 deviceId, QWidget* parent) {
     auto* chips = new QGridLayout();
     chips->setSpacing(theme.metrics.spacing.s);
     int at = 0;
-    for (const DeviceClip& clip : state.clips) {
+    for (const Clip& clip : state.clips) {
         const bool replaying = state.replaying == clip.seq;
         auto* chip = new QPushButton(
             QIcon(VeltoIcons::pixmap(replaying ? QStringLiteral("volume_up") : QStringLiteral("play_arrow"), kIcon, theme.scheme.onSurface)),
             QStringLiteral("%1 · %2").arg(clip.seq + 1).arg(find_words::clock(clip.receivedAt)), holder);
         inkButton(chip, theme.scheme.onSurface, theme.scheme.surfaceContainerHigh.value_or(theme.scheme.surface));
-        connect(chip, &QPushButton::clicked, this,
+        QObject::connect(chip, &QPushButton::clicked, &page_,
                 [this, deviceId, clip] { run(QStringLiteral("clip replay"), [this, deviceId, clip] { return playClip(deviceId, clip); }); });
         chips->addWidget(chip, at / kChipsPerRow, at % kChipsPerRow);
         ++at;
@@ -131,66 +175,48 @@ QWidget* FindDevicePage::clipStrip(qint64 deviceId, QWidget* parent) {
     return holder;
 }
 
-QCoro::Task<> FindDevicePage::startListen(qint64 deviceId) {
-    DeviceState& state = of(deviceId);
-    if (state.listening() || state.sending) co_return;
-    state.sending = true;
-    redraw();
-    StillShown shown(this);
-    try {
-        auto asking = guarded(this, askNow(deviceId, QStringLiteral("LISTEN"), std::nullopt, true));
-        const FindAsk ask = co_await asking;
-        if (!shown) co_return;
-        state.sending = false;
-        state.cantReach = false;
-        state.listenAsk = ask;
-        state.listenStarted = Clock::nowUtc();
-        state.lastSeq = -1;
-        state.clipCount = 0;
-        state.playQueue.clear();
-        state.clips.clear();
-        state.replaying.reset();
-        note(deviceId, QStringLiteral("Clips play here as they arrive. The phone shows a notice."), true);
-        pollListen(deviceId, ask.id);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (!shown) co_return;
-        state.sending = false;
-        note(deviceId, find_words::listenFailure(std::current_exception(), titleOf(deviceId)), false);
-    }
-    redraw();
+void FindDeviceListening::begin(qint64 deviceId, const FindAsk& ask) {
+    State& state = of(deviceId);
+    state.ask = ask;
+    state.started = Clock::nowUtc();
+    state.lastSeq = -1;
+    state.clipCount = 0;
+    state.playQueue.clear();
+    state.clips.clear();
+    state.replaying.reset();
+    host_.note(deviceId, QStringLiteral("Clips play here as they arrive. The phone shows a notice."), true);
+    poll(deviceId, ask.id);
 }
 
-void FindDevicePage::pollListen(qint64 deviceId, qint64 askId) {
-    DeviceState& state = of(deviceId);
+void FindDeviceListening::poll(qint64 deviceId, qint64 askId) {
+    State& state = of(deviceId);
     if (state.poll) state.poll->deleteLater();
-    auto* timer = new WidgetTimer(this);
+    auto* timer = new WidgetTimer(&page_);
     state.poll = timer;
     timer->startPeriodic(int(pollEvery.count()), [this, deviceId, askId] {
         run(QStringLiteral("find listen"), [this, deviceId, askId] { return pollTick(deviceId, askId); });
     });
 }
 
-QCoro::Task<> FindDevicePage::pollTick(qint64 deviceId, qint64 askId) {
-    StillShown shown(this);
+QCoro::Task<> FindDeviceListening::pollTick(qint64 deviceId, qint64 askId) {
+    StillShown shown(&page_);
     const auto stillThis = [this, deviceId, askId] {
-        const DeviceState& state = of(deviceId);
-        return state.listenAsk && state.listenAsk->id == askId;
+        const State& state = of(deviceId);
+        return state.ask && state.ask->id == askId;
     };
     if (!shown || !stillThis()) {
         if (of(deviceId).poll && !stillThis()) of(deviceId).poll->cancel();
         co_return;
     }
     try {
-        auto ready = guarded(this, services_.find.recordingsReady(askId, of(deviceId).lastSeq));
+        auto ready = guarded(&page_, find_.recordingsReady(askId, of(deviceId).lastSeq));
         const VeltoFindDevice::Recordings recordings = co_await ready;
         for (const qint64 seq : recordings.seqs) {
-            auto fetching = guarded(this, services_.find.recordingClip(askId, seq));
+            auto fetching = guarded(&page_, find_.recordingClip(askId, seq));
             const std::optional<QByteArray> bytes = co_await fetching;
             if (!bytes || !shown) continue;
             if (!stillThis()) continue;
-            DeviceState& state = of(deviceId);
+            State& state = of(deviceId);
             if (seq <= state.lastSeq) continue;  // a tick that overlapped this one took it
             state.lastSeq = seq;
             state.clipCount += 1;
@@ -198,14 +224,14 @@ QCoro::Task<> FindDevicePage::pollTick(qint64 deviceId, qint64 askId) {
             state.clips.append({*bytes, seq, Clock::nowUtc(), path});
             if (!path.isEmpty()) state.playQueue.append(path);
             run(QStringLiteral("listen play"), [this, deviceId] { return playNext(deviceId); });
-            redraw();
+            host_.redraw();
         }
-        auto reading = guarded(this, followNow(askId));
+        auto reading = guarded(&page_, host_.followNow(askId));
         const FindAsk fresh = co_await reading;
         if (shown && stillThis()) {
-            of(deviceId).listenAsk = fresh;
-            redraw();
-            if (recordings.over || fresh.over()) endListen(deviceId, fresh);
+            of(deviceId).ask = fresh;
+            host_.redraw();
+            if (recordings.over || fresh.over()) end(deviceId, fresh);
         }
     } catch (const OwnerGone&) {
         throw;
@@ -214,29 +240,29 @@ QCoro::Task<> FindDevicePage::pollTick(qint64 deviceId, qint64 askId) {
     }
 }
 
-void FindDevicePage::endListen(qint64 deviceId, const FindAsk& ask) {
-    DeviceState& state = of(deviceId);
+void FindDeviceListening::end(qint64 deviceId, const FindAsk& ask) {
+    State& state = of(deviceId);
     if (state.poll) state.poll->cancel();
-    if (const std::optional<FoundDevice> device = deviceById(deviceId); device && stillShown()) {
+    if (const std::optional<FoundDevice> device = host_.deviceById(deviceId); device && stillShown()) {
         const bool ok = ask.status != QLatin1String("failed") && ask.status != QLatin1String("expired");
-        note(deviceId, find_words::listenEndNote(ask, *device, state.clipCount), ok);
+        host_.note(deviceId, find_words::listenEndNote(ask, *device, state.clipCount), ok);
     }
-    state.listenAsk = ask;
-    redraw();
+    state.ask = ask;
+    host_.redraw();
 }
 
-QCoro::Task<> FindDevicePage::playNext(qint64 deviceId) {
-    DeviceState& state = of(deviceId);
+QCoro::Task<> FindDeviceListening::playNext(qint64 deviceId) {
+    State& state = of(deviceId);
     if (state.playing || state.playQueue.isEmpty()) co_return;
     state.playing = true;
     const QString path = state.playQueue.takeFirst();
     if (!state.queuePlayer) state.queuePlayer = MediaPlayer::create();
     QPointer<MediaPlayer> player = state.queuePlayer.get();
-    StillShown shown(this);
+    StillShown shown(&page_);
     try {
         // A clip still sounding after the cap stops as the next one starts.
         player->pause();
-        auto playing = guarded(this, playToEnd(player, path, playAtMost));
+        auto playing = guarded(&page_, playToEnd(player, path, playAtMost));
         co_await playing;
     } catch (const OwnerGone&) {
         throw;
@@ -245,25 +271,25 @@ QCoro::Task<> FindDevicePage::playNext(qint64 deviceId) {
     }
     state.playing = false;
     if (shown) {
-        redraw();
-        auto next = guarded(this, playNext(deviceId));
+        host_.redraw();
+        auto next = guarded(&page_, playNext(deviceId));
         co_await next;
     }
 }
 
-QCoro::Task<> FindDevicePage::stopListen(qint64 deviceId) {
-    DeviceState& state = of(deviceId);
-    const std::optional<qint64> askId = state.listenAsk ? std::optional<qint64>(state.listenAsk->id) : std::nullopt;
+QCoro::Task<> FindDeviceListening::stopListen(qint64 deviceId) {
+    State& state = of(deviceId);
+    const std::optional<qint64> askId = state.ask ? std::optional<qint64>(state.ask->id) : std::nullopt;
     if (state.poll) state.poll->deleteLater();
     state.poll = nullptr;
     if (stillShown()) {
-        note(deviceId, find_words::listenStoppedNote(state.clipCount), true);
-        state.listenAsk.reset();
-        redraw();
+        host_.note(deviceId, find_words::listenStoppedNote(state.clipCount), true);
+        state.ask.reset();
+        host_.redraw();
     }
     if (!askId) co_return;
     try {
-        auto stopping = guarded(this, askNow(deviceId, QStringLiteral("STOP_LISTEN"), std::nullopt, false));
+        auto stopping = guarded(&page_, host_.askNow(deviceId, QStringLiteral("STOP_LISTEN"), std::nullopt, false));
         co_await stopping;
     } catch (const OwnerGone&) {
         throw;
@@ -272,19 +298,19 @@ QCoro::Task<> FindDevicePage::stopListen(qint64 deviceId) {
     }
 }
 
-QCoro::Task<> FindDevicePage::playClip(qint64 deviceId, DeviceClip clip) {
-    DeviceState& state = of(deviceId);
+QCoro::Task<> FindDeviceListening::playClip(qint64 deviceId, Clip clip) {
+    State& state = of(deviceId);
     if (!state.replayPlayer) state.replayPlayer = MediaPlayer::create();
     QPointer<MediaPlayer> player = state.replayPlayer.get();
     player->pause();
-    StillShown shown(this);
+    StillShown shown(&page_);
     if (shown) {
         state.replaying = clip.seq;
-        redraw();
+        host_.redraw();
     }
     try {
         if (clip.path.isEmpty()) throw std::runtime_error("the clip could not be written");
-        auto playing = guarded(this, playToEnd(player, clip.path, playAtMost));
+        auto playing = guarded(&page_, playToEnd(player, clip.path, playAtMost));
         co_await playing;
     } catch (const OwnerGone&) {
         throw;
@@ -293,17 +319,8 @@ QCoro::Task<> FindDevicePage::playClip(qint64 deviceId, DeviceClip clip) {
     }
     if (shown) {
         state.replaying.reset();
-        redraw();
+        host_.redraw();
     }
-}
-
-void FindDevicePage::disposeListen(DeviceState& state) {
-    if (state.poll) state.poll->cancel();
-    state.playQueue.clear();
-    state.queuePlayer.reset();
-    state.replayPlayer.reset();
-    state.playing = false;
-    state.replaying.reset();
 }
 
 }  // namespace velto

@@ -2,13 +2,12 @@
 
 #include "find_device/src/ui/find_colours.h"
 #include "find_device/src/ui/find_device_health.h"
+#include "find_device/src/ui/find_device_views.h"
 #include "find_device/src/ui/find_panel.h"
 #include "find_device/src/ui/locate_zavevid_pane.h"
 #include "find_device/src/velto_find_device.h"
 #include "map/src/ui/velto_map_view.h"
-#include "media/src/media_player.h"
 #include "places/src/place_search.h"
-#include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
@@ -18,7 +17,6 @@
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
-#include "trusted_zavevid/src/ui/trusted_zavevid_editor.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/open_in_maps.h"
@@ -30,7 +28,6 @@
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -50,19 +47,9 @@ namespace {
 constexpr int kMapHeight = 280;
 constexpr int kIconSide = 20;
 constexpr int kFactIconSide = 18;
-constexpr int kPinIconSide = 40;
-constexpr double kPinSize = 150;
-constexpr double kPinLabelRadius = 10;
 constexpr double kCardZoom = 15;
 constexpr double kBigZoom = 13;
 constexpr int kBusyDot = 18;
-
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    style.applyTo(label);
-    return label;
-}
 
 QWidget* flatColumn(QWidget* parent, int spacing) {
     auto* holder = new QWidget(parent);
@@ -70,114 +57,25 @@ QWidget* flatColumn(QWidget* parent, int spacing) {
     return holder;
 }
 
-// A row of the device list: tapping anywhere on it ticks or unticks the device.
-class DeviceRow : public QWidget {
-public:
-    DeviceRow(bool ticked, std::function<void()> onTap, QWidget* parent) : QWidget(parent), ticked_(ticked), onTap_(std::move(onTap)) {}
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (onTap_ && rect().contains(event->position().toPoint())) onTap_();
-    }
-    void paintEvent(QPaintEvent*) override {
-        if (!ticked_) return;
-        QColor fill = Theme::of(this).scheme.primaryContainer.value_or(Theme::of(this).scheme.primary);
-        fill.setAlphaF(0.5f);
-        QPainter(this).fillRect(rect(), fill);
-    }
-
-private:
-    bool ticked_;
-    std::function<void()> onTap_;
-};
-
-// What a device's pin shows: a dark label with the title (big map only) and the time, over a
-// location pin, red while the time is at most an hour old.
-class DevicePinView : public QWidget {
-public:
-    DevicePinView(std::optional<QString> title, QString time, bool fresh, QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* column = new QVBoxLayout(this);
-        const Theme& theme = Theme::of(parent);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addStretch(1);
-        label_ = new QWidget(this);
-        auto* lines = new QVBoxLayout(label_);
-        lines->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.xs, theme.metrics.spacing.s, theme.metrics.spacing.xs);
-        lines->setSpacing(0);
-        const TextStyle ink = theme.text.labelSmall.withSize(11).withColour(find_colours::pinInk);
-        const auto line = [&](const QString& text, bool bold) {
-            auto* words = new QLabel(label_);
-            (bold ? ink.withWeight(700) : ink).applyTo(words);
-            words->setText(QFontMetrics(words->font()).elidedText(text, Qt::ElideRight, int(kPinSize) - theme.metrics.spacing.l));
-            lines->addWidget(words, 0, Qt::AlignHCenter);
-        };
-        if (title) line(*title, true);
-        line(time, false);
-        column->addWidget(label_, 0, Qt::AlignHCenter);
-        auto* pin = new QLabel(this);
-        pin->setPixmap(VeltoIcons::pixmap(QStringLiteral("location_on"), kPinIconSide, fresh ? find_colours::pinFresh : find_colours::pinOld));
-        column->addWidget(pin, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(label_->geometry()), kPinLabelRadius, kPinLabelRadius);
-        painter.fillPath(box, find_colours::pinLabel);
-    }
-
-private:
-    QWidget* label_;
-};
-
-MapPin devicePin(const FoundDevice& device, bool withTitle, Timestamp now) {
-    MapPin pin;
-    pin.id = QStringLiteral("device-%1").arg(device.deviceId);
-    pin.latitude = device.location->latitude;
-    pin.longitude = device.location->longitude;
-    pin.size = kPinSize;
-    pin.fit = true;
-    pin.name = device.title();
-    const std::optional<Timestamp> at = find_words::pinTime(device);
-    const QString time = at ? find_words::dateTime(*at, now) : QStringLiteral("Time unknown");
-    const bool fresh = find_words::pinFresh(at, now);
-    const std::optional<QString> title = withTitle ? std::optional<QString>(device.title()) : std::nullopt;
-    pin.child = [title, time, fresh](QWidget* parent) -> QWidget* { return new DevicePinView(title, time, fresh, parent); };
-    return pin;
-}
-
 }  // namespace
-
-FindDeviceServices FindDeviceServices::app() {
-    return {VeltoFindDevice::instance(), LocateZavevid::instance(), FindDeviceHealth::instance(), Preferences::instance(),
-            [](QWidget* parent) -> QWidget* { return new TrustedZavevidEditor(true, parent); }};
-}
 
 FindDevicePage::FindDevicePage(FindDeviceServices services, QString title, bool friendsSwitch, std::optional<LocateRequest> session,
                                QWidget* parent)
-    : PageFrame(title, parent), services_(std::move(services)), session_(std::move(session)) {
+    : PageFrame(title, parent),
+      services_(std::move(services)),
+      session_(std::move(session)),
+      listening_(*this, services_.find),
+      commands_(*this, services_.find, services_.prefs, listening_) {
     setFillsHeight(true);
     buildShell(friendsSwitch);
     loadDays();
     ticker_ = new WidgetTimer(this);
     ticker_->startPeriodic(1000, [this] { tick(); });
-    run(QStringLiteral("find devices"), [this] { return load(); });
+    reload();
     redraw();
 }
 
-FindDevicePage::~FindDevicePage() {
-    for (auto& [id, state] : states_) {
-        if (state->follow) state->follow->cancel();
-        disposeListen(*state);
-    }
-    ticker_->cancel();
-    for (const QString& path : clipFiles_) QFile::remove(path);
-}
+FindDevicePage::~FindDevicePage() { ticker_->cancel(); }
 
 QCoro::Task<> FindDevicePage::openOwn(const QWidget* context, FindDeviceServices services) {
     Navigator* navigator = Navigator::of(context);
@@ -216,11 +114,6 @@ QList<find_words::Note> FindDevicePage::notesOf(qint64 deviceId) const {
     return found == states_.end() ? QList<find_words::Note>() : found->second->notes;
 }
 
-int FindDevicePage::photosOf(qint64 deviceId) const {
-    const auto found = states_.find(deviceId);
-    return found == states_.end() ? 0 : int(found->second->photos.size());
-}
-
 void FindDevicePage::note(qint64 deviceId, const QString& text, bool ok) {
     DeviceState& state = of(deviceId);
     state.notes.prepend({text, ok});
@@ -233,6 +126,10 @@ void FindDevicePage::note(qint64 deviceId, const QString& text, bool ok) {
 bool FindDevicePage::stillShown() const { return StillShown(const_cast<FindDevicePage*>(this)).isShown(); }
 
 void FindDevicePage::run(const QString& area, std::function<QCoro::Task<>()> work) { startOwnedTask(this, area, std::move(work)); }
+
+void FindDevicePage::reload() {
+    run(QStringLiteral("find devices"), [this] { return load(); });
+}
 
 void FindDevicePage::buildShell(bool friendsSwitch) {
     const Theme& theme = Theme::of(this);
@@ -281,13 +178,16 @@ void FindDevicePage::buildShell(bool friendsSwitch) {
     // What pulling the list down does on a phone.
     auto* refresh = new QShortcut(QKeySequence::Refresh, bodyStates_);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, this, [this] { run(QStringLiteral("find devices"), [this] { return load(); }); });
+    connect(refresh, &QShortcut::activated, this, [this] { reload(); });
 }
 
 void FindDevicePage::showSide(bool friends) {
     friendsPane_ = friends;
     if (friends && !pane_) {
-        pane_ = new LocateZavevidPane(services_, sides_);
+        const FindDeviceServices services = services_;
+        pane_ = new LocateZavevidPane(services_, [services](const QWidget* context, LocateRequest request) {
+            startOwnedTask(context, QStringLiteral("locate session"), [context, request, services] { return openSession(context, request, services); });
+        }, sides_);
         sides_->addWidget(pane_);
     }
     sides_->setCurrentWidget(friends ? pane_ : static_cast<QWidget*>(bodyStates_));
@@ -303,11 +203,7 @@ void FindDevicePage::setSeenDays(int days) {
 
 void FindDevicePage::tick() {
     if (!stillShown()) return;
-    for (const auto& [id, state] : states_)
-        if ((state->current && state->current->running()) || state->listening()) {
-            redraw();
-            return;
-        }
+    if (commands_.anyRunning() || listening_.anyListening()) redraw();
 }
 
 QCoro::Task<QList<FoundDevice>> FindDevicePage::devicesNow() {
@@ -383,42 +279,56 @@ void FindDevicePage::toggle(qint64 deviceId) {
 }
 
 void FindDevicePage::redraw() {
-    const Theme& theme = Theme::of(this);
     if (!devices_) {
-        bodyStates_->setCurrentWidget(waiting_);
-        const QString shows = loadError_.value_or(QString());
-        if (waiting_->property("shows").toString() == shows && waiting_->layout()->count() > 0) return;
-        waiting_->setProperty("shows", shows);
-        auto* column = static_cast<QVBoxLayout*>(waiting_->layout());
-        while (QLayoutItem* item = column->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (loadError_) {
-            auto* sentence = textLabel(*loadError_, theme.text.bodyMedium.withColour(theme.scheme.onSurface), waiting_);
-            sentence->setAlignment(Qt::AlignCenter);
-            column->addWidget(sentence, 0, Qt::AlignCenter);
-            auto* again = new QPushButton(QStringLiteral("Try again"), waiting_);
-            inkButton(again, theme.scheme.primary);
-            connect(again, &QPushButton::clicked, this, [this] {
-                loadError_.reset();
-                redraw();
-                run(QStringLiteral("find devices"), [this] { return load(); });
-            });
-            column->addWidget(again, 0, Qt::AlignCenter);
-        } else {
-            column->addWidget(veltoBusyDot(kBusyDot, theme.scheme.primary, waiting_), 0, Qt::AlignCenter);
-        }
+        showWaiting();
         return;
     }
     bodyStates_->setCurrentWidget(column_->parentWidget()->parentWidget());
     const Timestamp now = Clock::nowUtc();
     const QList<FoundDevice> shown = find_words::shown(*devices_, ticked_, seenDays_, now);
+    column_->show(pageSections(now));
 
+    // The seen-days card keeps its slider while it is moved; only its words follow.
+    if (auto* title = column_->findChild<QLabel*>(QStringLiteral("seenTitle"))) title->setText(find_words::seenTitle(seenDays_));
+    if (auto* count = column_->findChild<QLabel*>(QStringLiteral("seenCount")))
+        count->setText(QStringLiteral("%1 of %2").arg(shown.size()).arg(devices_->size()));
+    if (auto* step = column_->findChild<QLabel*>(QStringLiteral("seenStep"))) step->setText(find_words::seenStep(std::clamp(seenDays_, 1, 15)));
+    showDevices(shown, now);
+}
+
+void FindDevicePage::showWaiting() {
+    const Theme& theme = Theme::of(this);
+    bodyStates_->setCurrentWidget(waiting_);
+    const QString shows = loadError_.value_or(QString());
+    if (waiting_->property("shows").toString() == shows && waiting_->layout()->count() > 0) return;
+    waiting_->setProperty("shows", shows);
+    auto* column = static_cast<QVBoxLayout*>(waiting_->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (loadError_) {
+        auto* sentence = wrappedWords(*loadError_, theme.text.bodyMedium.withColour(theme.scheme.onSurface), waiting_);
+        sentence->setAlignment(Qt::AlignCenter);
+        column->addWidget(sentence, 0, Qt::AlignCenter);
+        auto* again = new QPushButton(QStringLiteral("Try again"), waiting_);
+        inkButton(again, theme.scheme.primary);
+        connect(again, &QPushButton::clicked, this, [this] {
+            loadError_.reset();
+            redraw();
+            reload();
+        });
+        column->addWidget(again, 0, Qt::AlignCenter);
+    } else {
+        column->addWidget(veltoBusyDot(kBusyDot, theme.scheme.primary, waiting_), 0, Qt::AlignCenter);
+    }
+}
+
+std::vector<FindSection> FindDevicePage::pageSections(Timestamp now) {
     std::vector<FindSection> parts;
     if (session_) {
         parts.push_back({QStringLiteral("banner"), {find_words::sessionTitle(*session_, now), find_words::sessionText(*session_)},
-                         [this](QWidget* parent) { return sessionBanner(parent); }});
+                         [this](QWidget* parent) { return sessionBanner(services_.locate, *session_, this, parent); }});
     } else {
         parts.push_back({QStringLiteral("owner asks"), {}, [this](QWidget* parent) -> QWidget* {
                              return new LocateOwnerAsks(services_.locate, parent);
@@ -446,14 +356,10 @@ void FindDevicePage::redraw() {
     if (!placed.isEmpty())
         parts.push_back({QStringLiteral("big map"), placedKey, [this, placed](QWidget* parent) { return bigMap(placed, parent); }});
     parts.push_back({QStringLiteral("footnote"), {}, [this](QWidget* parent) { return footnote(parent); }});
-    column_->show(parts);
+    return parts;
+}
 
-    // The seen-days card keeps its slider while it is moved; only its words follow.
-    if (auto* title = column_->findChild<QLabel*>(QStringLiteral("seenTitle"))) title->setText(find_words::seenTitle(seenDays_));
-    if (auto* count = column_->findChild<QLabel*>(QStringLiteral("seenCount")))
-        count->setText(QStringLiteral("%1 of %2").arg(shown.size()).arg(devices_->size()));
-    if (auto* step = column_->findChild<QLabel*>(QStringLiteral("seenStep"))) step->setText(find_words::seenStep(std::clamp(seenDays_, 1, 15)));
-
+void FindDevicePage::showDevices(const QList<FoundDevice>& shown, Timestamp now) {
     std::vector<FindSection> rows;
     for (const FoundDevice& device : shown) {
         const bool ticked = ticked_.contains(device.deviceId);
@@ -486,10 +392,10 @@ QWidget* FindDevicePage::seenCard(QWidget* parent) {
     auto* mark = new QLabel(inside);
     mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("schedule"), kIconSide, theme.mutedText()));
     head->addWidget(mark);
-    auto* title = textLabel(QString(), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside);
+    auto* title = wrappedWords(QString(), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.onSurface), inside);
     title->setObjectName(QStringLiteral("seenTitle"));
     head->addWidget(title, 1);
-    auto* count = textLabel(QString(), theme.text.bodySmall.withColour(theme.mutedText()), inside);
+    auto* count = wrappedWords(QString(), theme.text.bodySmall.withColour(theme.mutedText()), inside);
     count->setObjectName(QStringLiteral("seenCount"));
     head->addWidget(count);
     static_cast<QVBoxLayout*>(inside->layout())->addLayout(head);
@@ -501,7 +407,7 @@ QWidget* FindDevicePage::seenCard(QWidget* parent) {
     slider->setValue(std::clamp(seenDays_, 1, find_words::allDays));
     connect(slider, &QSlider::valueChanged, this, [this](int value) { setSeenDays(value); });
     line->addWidget(slider, 1);
-    auto* step = textLabel(QString(), theme.text.bodySmall.withColour(theme.scheme.onSurface), inside);
+    auto* step = wrappedWords(QString(), theme.text.bodySmall.withColour(theme.scheme.onSurface), inside);
     step->setObjectName(QStringLiteral("seenStep"));
     line->addWidget(step);
     static_cast<QVBoxLayout*>(inside->layout())->addLayout(line);
@@ -522,8 +428,8 @@ QWidget* FindDevicePage::deviceRow(const FoundDevice& device, QWidget* parent) {
     line->addWidget(icon);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(theme.metrics.spacing.xxs);
-    texts->addWidget(textLabel(find_words::titleLine(device), theme.text.bodyLarge.withWeight(700).withColour(theme.scheme.onSurface), row));
-    texts->addWidget(textLabel(find_words::lineOf(device, Clock::nowUtc()), theme.text.bodySmall.withColour(theme.mutedText()), row));
+    texts->addWidget(wrappedWords(find_words::titleLine(device), theme.text.bodyLarge.withWeight(700).withColour(theme.scheme.onSurface), row));
+    texts->addWidget(wrappedWords(find_words::lineOf(device, Clock::nowUtc()), theme.text.bodySmall.withColour(theme.mutedText()), row));
     line->addLayout(texts, 1);
     if (!device.thisDevice) {
         auto* box = new QCheckBox(row);
@@ -551,17 +457,9 @@ std::vector<FindSection> FindDevicePage::cardSections(const FoundDevice& device)
                      {ownDevices() ? find_words::placeFact(device, state.address, now) : QString(), find_words::lastSeenFact(device, now),
                       find_words::batteryFact(device, now), QString::number(device.batteryPercent.value_or(-1))},
                      [this, device](QWidget* parent) { return facts(device, parent); }});
-    parts.push_back({QStringLiteral("area"), areaShows(device), [this, device](QWidget* parent) { return commandArea(device, parent); }});
-    if (!state.photos.isEmpty()) {
-        QStringList shows;
-        for (const DevicePhoto& photo : state.photos) shows << QString::number(photo.receivedAt.micros());
-        parts.push_back({QStringLiteral("photos"), shows, [this, id](QWidget* parent) { return photoStrip(id, parent); }});
-    }
-    if (!state.clips.isEmpty()) {
-        parts.push_back({QStringLiteral("clips"),
-                         {QString::number(state.clips.size()), QString::number(state.replaying.value_or(-1)), QString::number(state.listening())},
-                         [this, id](QWidget* parent) { return clipStrip(id, parent); }});
-    }
+    parts.push_back(commands_.areaSection(device));
+    if (std::optional<FindSection> photos = commands_.photoSection(id)) parts.push_back(std::move(*photos));
+    if (std::optional<FindSection> clips = listening_.clipSection(id)) parts.push_back(std::move(*clips));
     if (!state.notes.isEmpty()) {
         QStringList shows;
         for (const find_words::Note& note : state.notes) shows << note.text << QString::number(note.ok);
@@ -629,7 +527,7 @@ QWidget* FindDevicePage::facts(const FoundDevice& device, QWidget* parent) {
         auto* mark = new QLabel(holder);
         mark->setPixmap(VeltoIcons::pixmap(icon, kFactIconSide, theme.mutedText()));
         row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(textLabel(text, theme.text.bodyMedium.withColour(theme.scheme.onSurface), holder), 1);
+        row->addWidget(wrappedWords(text, theme.text.bodyMedium.withColour(theme.scheme.onSurface), holder), 1);
         static_cast<QVBoxLayout*>(holder->layout())->addLayout(row);
     };
     if (ownDevices()) fact(QStringLiteral("place"), find_words::placeFact(device, of(device.deviceId).address, now));
@@ -650,7 +548,7 @@ QWidget* FindDevicePage::notesView(qint64 deviceId, QWidget* parent) {
         mark->setPixmap(VeltoIcons::pixmap(note.ok ? QStringLiteral("check_circle") : QStringLiteral("error"), kFactIconSide,
                                            note.ok ? FixedRoles::status.good : theme.scheme.error));
         row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(textLabel(note.text, theme.text.bodySmall.withColour(theme.scheme.onSurface), holder), 1);
+        row->addWidget(wrappedWords(note.text, theme.text.bodySmall.withColour(theme.scheme.onSurface), holder), 1);
         static_cast<QVBoxLayout*>(holder->layout())->addLayout(row);
     }
     return holder;
@@ -660,7 +558,7 @@ QWidget* FindDevicePage::bigMap(const QList<FoundDevice>& placed, QWidget* paren
     const Theme& theme = Theme::of(parent);
     auto* holder = flatColumn(parent, theme.metrics.spacing.s);
     holder->layout()->addWidget(
-        textLabel(QStringLiteral("Ticked devices on the map"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.primary), holder));
+        wrappedWords(QStringLiteral("Ticked devices on the map"), theme.text.titleSmall.withWeight(700).withColour(theme.scheme.primary), holder));
     MapViewSettings settings;
     const Timestamp now = Clock::nowUtc();
     for (const FoundDevice& device : placed) settings.pins.push_back(devicePin(device, true, now));
@@ -674,50 +572,13 @@ QWidget* FindDevicePage::bigMap(const QList<FoundDevice>& placed, QWidget* paren
     return holder;
 }
 
-QWidget* FindDevicePage::sessionBanner(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* inside = flatColumn(parent, theme.metrics.spacing.xs);
-    auto* head = new QHBoxLayout();
-    head->setSpacing(theme.metrics.spacing.s);
-    auto* mark = new QLabel(inside);
-    mark->setPixmap(VeltoIcons::pixmap(QStringLiteral("timer"), kIconSide, find_colours::amberMark));
-    head->addWidget(mark, 0, Qt::AlignTop);
-    const Timestamp now = Clock::nowUtc();
-    head->addWidget(textLabel(find_words::sessionTitle(*session_, now), theme.text.bodyMedium.withWeight(700).withColour(find_colours::panelInk), inside), 1);
-    static_cast<QVBoxLayout*>(inside->layout())->addLayout(head);
-    inside->layout()->addWidget(textLabel(find_words::sessionText(*session_), theme.text.bodyMedium.withColour(find_colours::panelMutedInk), inside));
-    auto* end = new QPushButton(QStringLiteral("End now"), inside);
-    inkButton(end, find_colours::amberMark);
-    connect(end, &QPushButton::clicked, this, [this] {
-        run(QStringLiteral("end locate"), [this]() -> QCoro::Task<> {
-            StillShown shown(this);
-            try {
-                auto ending = guarded(this, services_.locate.end(session_->id));
-                co_await ending;
-            } catch (const OwnerGone&) {
-                throw;
-            } catch (...) {
-                co_return;
-            }
-            if (shown) Navigator::close(this);
-        });
-    });
-    static_cast<QVBoxLayout*>(inside->layout())->addWidget(end, 0, Qt::AlignLeft);
-    auto* box = new FindPanel(find_colours::amberBox, std::nullopt, theme.metrics.radius.large, parent);
-    auto* frame = new QVBoxLayout(box);
-    frame->setContentsMargins(0, 0, 0, 0);
-    inside->setParent(box);
-    frame->addWidget(inside);
-    return box;
-}
-
 QWidget* FindDevicePage::footnote(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     const QString text =
         ownDevices()
             ? QStringLiteral("Only you see this, on devices logged in to your account. Your friends never see your devices, and finding one does not show you as online.")
             : QStringLiteral("Only this phone sees these, for the time they allowed. Ring them, check they are on and their battery; where they are is never shown. Their devices are told.");
-    return textLabel(text, theme.text.bodySmall.withColour(theme.mutedText()), parent);
+    return wrappedWords(text, theme.text.bodySmall.withColour(theme.mutedText()), parent);
 }
 
 }  // namespace velto

@@ -1,6 +1,5 @@
 #include "find_device/src/ui/locate_zavevid_pane.h"
 
-#include "find_device/src/ui/find_device_page.h"
 #include "find_device/src/ui/find_device_words.h"
 #include "find_device/src/ui/find_panel.h"
 #include "find_device/src/ui/find_sections.h"
@@ -515,7 +514,9 @@ QCoro::Task<> LocateHelpTab::pickFriend() {
     }
 }
 
-LocateZavevidPane::LocateZavevidPane(const FindDeviceServices& services, QWidget* parent) : QWidget(parent) {
+LocateZavevidPane::LocateZavevidPane(const FindDeviceServices& services, std::function<void(const QWidget*, LocateRequest)> openSession,
+                                     QWidget* parent)
+    : QWidget(parent) {
     auto* column = columnOf(this, 0);
     auto* tabs = new QTabWidget(this);
     const Theme& theme = Theme::of(parent);
@@ -523,10 +524,7 @@ LocateZavevidPane::LocateZavevidPane(const FindDeviceServices& services, QWidget
     auto* setupColumn = columnOf(setup, 0);
     setupColumn->addWidget(services.trustedEditor(setup));
     tabs->addTab(setup, QIcon(VeltoIcons::pixmap(QStringLiteral("settings"), kPaneIcon, theme.scheme.onSurface)), QStringLiteral("Setup"));
-    tabs->addTab(new LocateHelpTab(services.locate, [services](const QWidget* context, LocateRequest request) {
-                     startOwnedTask(context, QStringLiteral("locate session"),
-                                    [context, request, services] { return FindDevicePage::openSession(context, request, services); });
-                 }, tabs),
+    tabs->addTab(new LocateHelpTab(services.locate, std::move(openSession), tabs),
                  QIcon(VeltoIcons::pixmap(QStringLiteral("share_location"), kPaneIcon, theme.scheme.onSurface)),
                  QStringLiteral("Help a friend find their phone"));
     // The tab row in the theme's colours rather than the platform's, which stays light in dark.

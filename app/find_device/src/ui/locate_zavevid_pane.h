@@ -4,6 +4,7 @@
 // phone ask of them and asks on a friend's behalf from this phone; the owner's warning cards
 // about requests for their own devices; and the countdown several of them show.
 #include "find_device/src/locate_zavevid.h"
+#include "find_device/src/ui/find_device_services.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QSet>
@@ -17,7 +18,6 @@ namespace velto {
 
 class FindSections;
 class WidgetTimer;
-struct FindDeviceServices;
 
 // "<m>:<ss> left" until `endsAt`, kept current every second.
 class LocateCountdown : public QWidget {
@@ -87,7 +87,9 @@ private:
 class LocateZavevidPane : public QWidget {
     Q_OBJECT
 public:
-    explicit LocateZavevidPane(const FindDeviceServices& services, QWidget* parent = nullptr);
+    // `openSession` opens the page of a friend's devices in a session that begins.
+    LocateZavevidPane(const FindDeviceServices& services, std::function<void(const QWidget*, LocateRequest)> openSession,
+                      QWidget* parent = nullptr);
 };
 
 }  // namespace velto
