@@ -24,6 +24,20 @@
 
 namespace velto {
 
+namespace detail {
+template <typename E>
+std::optional<E> failureAs(const std::exception_ptr& failure) {
+    if (!failure) return std::nullopt;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const E& error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+}  // namespace detail
+
 // What an attempt at a task gave: its value, or the failure it ended with.
 template <typename T = void>
 class Attempt {
@@ -33,6 +47,11 @@ public:
 
     explicit operator bool() const { return !failure_; }
     std::exception_ptr failure() const { return failure_; }
+    // A copy of the failure when it is an E, for a caller that answers one kind of failure apart.
+    template <typename E>
+    std::optional<E> failureAs() const {
+        return detail::failureAs<E>(failure_);
+    }
     // Only when the task gave a value.
     T& operator*() { return *value_; }
     const T& operator*() const { return *value_; }
@@ -52,6 +71,11 @@ public:
 
     explicit operator bool() const { return !failure_; }
     std::exception_ptr failure() const { return failure_; }
+    // A copy of the failure when it is an E, for a caller that answers one kind of failure apart.
+    template <typename E>
+    std::optional<E> failureAs() const {
+        return detail::failureAs<E>(failure_);
+    }
 
 private:
     std::exception_ptr failure_;
@@ -80,6 +104,26 @@ QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
         failure = std::current_exception();
     }
     co_return Attempt<T>(std::move(failure));
+}
+
+// The same for work that gives its task when called (a hook, a function handed in): a throw
+// while giving it is a failure too, as inside a try around the call.
+//
+//     auto changing = attempt([&] { return guarded(this, change()); });
+template <typename F>
+    requires std::is_invocable_v<F&>
+auto attempt(F make) -> QCoro::Task<Attempt<typename std::invoke_result_t<F&>::value_type>> {
+    using T = typename std::invoke_result_t<F&>::value_type;
+    std::optional<QCoro::Task<T>> task;
+    try {
+        task.emplace(make());
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        co_return Attempt<T>(std::current_exception());
+    }
+    auto attempting = attempt(std::move(*task));
+    co_return co_await attempting;
 }
 
 template <typename T>

@@ -95,13 +95,23 @@ TEST(Attempt, GivesTheValueOrTheFailureAndLetsOwnerGoneThrough) {
         auto attempting = attempt(delayedRefusal(1s));
         const Attempt<int> got = co_await attempting;
         if (!got) failure = errorText(got.failure());
+        EXPECT_TRUE(got.failureAs<std::runtime_error>());
+        EXPECT_FALSE(got.failureAs<TimeoutException>());
     });
     startOwnedTask(owner.get(), "void", [&]() -> QCoro::Task<> {
         auto attempting = attempt(delay(1s));
         const Attempt<> done = co_await attempting;
         voidDone = bool(done);
     });
+    // Work that throws before it gives its task fails the attempt the same way.
+    QString thrownBeforeTask;
+    startOwnedTask(owner.get(), "maker", [&]() -> QCoro::Task<> {
+        auto attempting = attempt([]() -> QCoro::Task<int> { throw std::runtime_error("no task"); });
+        const Attempt<int> got = co_await attempting;
+        if (!got) thrownBeforeTask = errorText(got.failure());
+    });
     time.advance(1s);
+    EXPECT_EQ(thrownBeforeTask, QStringLiteral("no task"));
     EXPECT_EQ(value, 7);
     EXPECT_EQ(failure, QStringLiteral("refused"));
     EXPECT_TRUE(voidDone);
