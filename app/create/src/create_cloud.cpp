@@ -178,14 +178,9 @@ QCoro::Task<> CreateCloud::syncAll() {
     co_await loading;
     if (!on()) co_return;
     enqueue(guardedWork(this, [this] { return sendDeletes(); }));
-    auto refreshing = queue_.submit<void>(guardedWork(this, [this] { return refresh(); }));
-    try {
-        co_await refreshing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("create cloud: ") + errorText(std::current_exception()));
-    }
+    auto refreshing = attempt(queue_.submit<void>(guardedWork(this, [this] { return refresh(); })));
+    const Attempt<> refreshed = co_await refreshing;
+    if (!refreshed) debugLine(QStringLiteral("create cloud: ") + errorText(refreshed.failure()));
     if (!on()) co_return;
     const std::vector<CreateDraftInfo> local = drafts_.drafts();
     for (const CreateDraftInfo& info : local) {
@@ -266,15 +261,8 @@ QCoro::Task<> CreateCloud::push(QString id, bool again) {
     }
 
     busy_.insert(id);
-    std::exception_ptr failure;
-    try {
-        auto steps = pushSteps(id, again, std::make_shared<CreateProject>(*project), link, syncedTimeOf(project->changed));
-        co_await steps;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto steps = attempt(pushSteps(id, again, std::make_shared<CreateProject>(*project), link, syncedTimeOf(project->changed)));
+    const std::exception_ptr failure = (co_await steps).failure();
     busy_.remove(id);
     save();
     if (failure) std::rethrow_exception(failure);
@@ -502,15 +490,8 @@ void CreateCloud::ask(const QString& id) {
 }
 
 QCoro::Task<> CreateCloud::askHost(CreateCloudHost* host, QString id) {
-    std::exception_ptr failure;
-    try {
-        auto asked = guarded(this, host->onConflict(id));
-        co_await asked;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto asked = attempt([&] { return guarded(this, host->onConflict(id)); });
+    const std::exception_ptr failure = (co_await asked).failure();
     asking_.remove(id);
     if (failure) std::rethrow_exception(failure);
 }

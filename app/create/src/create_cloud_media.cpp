@@ -8,6 +8,7 @@
 #include "e2e/src/off_loop.h"
 #include "media/src/media_names.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 
@@ -77,16 +78,16 @@ QCoro::Task<std::optional<QString>> CreateCloudMedia::hashOf(QString folder, QSt
 }
 
 QCoro::Task<CreateSendResult> CreateCloudMedia::sendFile(QString folder, QString name, QString hash) {
-    try {
-        if (!createWire::isMediaHash(hash)) throw std::runtime_error("not a media hash");
-        auto sending = exchange(folder, name, hash);
-        co_return co_await sending;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("create cloud: sending ") + name + QStringLiteral(": ") + errorText(std::current_exception()));
+    const QString failed = QStringLiteral("create cloud: sending ") + name + QStringLiteral(": ");
+    if (!createWire::isMediaHash(hash)) {
+        debugLine(failed + QStringLiteral("not a media hash"));
         co_return CreateSendResult{};
     }
+    auto sending = attempt(exchange(folder, name, hash));
+    Attempt<CreateSendResult> sent = co_await sending;
+    if (sent) co_return std::move(*sent);
+    debugLine(failed + errorText(sent.failure()));
+    co_return CreateSendResult{};
 }
 
 QCoro::Task<CreateSendResult> CreateCloudMedia::exchange(QString folder, QString name, QString hash) {

@@ -87,18 +87,15 @@ QCoro::Task<> CreateCloud::sendDeletes() {
 
 QCoro::Task<> CreateCloud::refresh() {
     if (!on()) co_return;
-    Json answer;
-    try {
-        ApiClient::GetOptions options;
-        options.token = token();
-        auto listing = guarded(this, api_->get(createWire::draftsPath, options));
-        answer = co_await listing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("create cloud: list: ") + errorText(std::current_exception()));
+    ApiClient::GetOptions options;
+    options.token = token();
+    auto listing = attempt(guarded(this, api_->get(createWire::draftsPath, options)));
+    Attempt<Json> answered = co_await listing;
+    if (!answered) {
+        debugLine(QStringLiteral("create cloud: list: ") + errorText(answered.failure()));
         co_return;
     }
+    const Json answer = std::move(*answered);
     if (!on()) co_return;
     limit_ = createWire::lenientInt(json::member(answer, "limit")).value_or(limit_);
     keepDays_ = createWire::lenientInt(json::member(answer, "keepDays")).value_or(keepDays_);
@@ -157,15 +154,11 @@ QCoro::Task<> CreateCloud::refresh() {
         }
         matched.insert(server);
         if (listedDraft->version > link->version && !link->conflict && !open && !busy_.contains(id) && unchanged) {
-            try {
-                auto bringing = bringIn(server, false, id);
-                co_await bringing;
-            } catch (const OwnerGone&) {
-                throw;
-            } catch (...) {
+            auto bringing = attempt(bringIn(server, false, id));
+            const Attempt<CreateProject> brought = co_await bringing;
+            if (!brought)
                 debugLine(QStringLiteral("create cloud: bringing in ") + id + QStringLiteral(": ") +
-                          errorText(std::current_exception()));
-            }
+                          errorText(brought.failure()));
             if (!on()) co_return;
         }
     }
@@ -191,18 +184,11 @@ QCoro::Task<CreateProject> CreateCloud::bringIn(qint64 serverId, bool asNew, std
     const QString key = into.value_or(remoteKey(serverId));
     busy_.insert(key);
     set(key, {CreateCloudKind::downloading, QStringLiteral("Downloading\u2026")});
-    std::exception_ptr failure;
-    try {
-        auto steps = bringInSteps(serverId, asNew, into, key);
-        CreateProject project = co_await steps;
-        busy_.remove(key);
-        co_return project;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto steps = attempt(bringInSteps(serverId, asNew, into, key));
+    Attempt<CreateProject> project = co_await steps;
     busy_.remove(key);
+    if (project) co_return std::move(*project);
+    const std::exception_ptr failure = project.failure();
     set(key, into ? CreateCloudState{CreateCloudKind::waiting, createNoConnectionWords} : remoteState());
     try {
         std::rethrow_exception(failure);

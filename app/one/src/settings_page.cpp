@@ -368,15 +368,8 @@ QCoro::Task<> SettingsPage::clearMedia() {
     const bool sure = co_await asking;
     if (!sure) co_return;
     clearing_.setValue(true);
-    std::exception_ptr failure;
-    try {
-        auto clearing = guarded(this, changes_.clear());
-        co_await clearing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto clearing = attempt([&] { return guarded(this, changes_.clear()); });
+    const std::exception_ptr failure = (co_await clearing).failure();
     clearing_.setValue(false);
     NotificationBar::show(this, failure ? friendlyError(failure) : QStringLiteral("Media cleared from this device."));
 }
@@ -482,14 +475,11 @@ QWidget* SettingsPage::transcriberCard(QWidget* parent) {
 void SettingsPage::apply(std::function<QCoro::Task<>()> change, const QString& text, std::function<void()> undo) {
     startOwnedTask(this, QStringLiteral("settings"),
                    [this, change = std::move(change), text, undo = std::move(undo)]() -> QCoro::Task<> {
-                       try {
-                           auto changing = guarded(this, change());
-                           co_await changing;
-                       } catch (const OwnerGone&) {
-                           throw;
-                       } catch (...) {
+                       auto changing = attempt([&] { return guarded(this, change()); });
+                       const Attempt<> changed = co_await changing;
+                       if (!changed) {
                            if (undo) undo();
-                           NotificationBar::show(this, friendlyError(std::current_exception()));
+                           NotificationBar::show(this, friendlyError(changed.failure()));
                            co_return;
                        }
                        NotificationBar::show(this, text);

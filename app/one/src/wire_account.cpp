@@ -55,8 +55,7 @@ SubsystemWiring accountWiring() {
     return {
         QStringLiteral("account and device keys"),
         {
-            set(VELTO_SLOT(DeviceKeys::hooks.loginHandleOfAccount),
-                std::function<QCoro::Task<std::optional<QString>>()>(loginHandle)),
+            set(VELTO_SLOT(DeviceKeys::hooks.loginHandleOfAccount), loginHandle),
             wiring::addTo(
                 VELTO_SLOT(VeltoAccount::hooks.watchers),
                 [] {
@@ -64,31 +63,28 @@ SubsystemWiring accountWiring() {
                         VeltoAccount::hooks.watchers.push_back(watcher);
                 }),
             // Failed log-ins reach the intruder selfies, which only read their setting here.
-            set(VELTO_SLOT(VeltoAccount::hooks.onLogInFailed),
-                std::function<void(const QString&)>(&IntruderSelfies::logInFailed)),
+            set(VELTO_SLOT(VeltoAccount::hooks.onLogInFailed), &IntruderSelfies::logInFailed),
             // The sign-up page (which the welcome page opens by name) and the passwords page.
             wiring::step(
                 QStringLiteral("RouteRegistry::signUpPages"), registerSignUpPages,
                 [] { return RouteRegistry::has(accountPages::signUp) && RouteRegistry::has(accountPages::passwords); }),
             // Sealed bodies in every service answer are pre-opened before their reader sees them.
-            set(VELTO_SLOT(ApiClient::hooks.bodyHook), std::function<QCoro::Task<>(Json&)>([](Json& answer) {
-                    return DeviceKeys::instance().prepare(answer);
-                })),
-            set(VELTO_SLOT(SealedBodies::hooks.open), std::function<QString(const QString&, std::optional<qint64>)>(
-                                                          [](const QString& text, std::optional<qint64> from) {
-                                                              return DeviceKeys::instance().open(text, from);
-                                                          })),
-            set(VELTO_SLOT(SealedBodies::hooks.isUnreadable),
-                std::function<bool(const QString&)>(&DeviceKeys::isUnreadable)),
+            set(VELTO_SLOT(ApiClient::hooks.bodyHook),
+                [](Json& answer) { return DeviceKeys::instance().prepare(answer); }),
+            set(VELTO_SLOT(SealedBodies::hooks.open),
+                [](const QString& text, std::optional<qint64> from) {
+                    return DeviceKeys::instance().open(text, from);
+                }),
+            set(VELTO_SLOT(SealedBodies::hooks.isUnreadable), &DeviceKeys::isUnreadable),
             // A friend's phone that answered a silent ping is awake, and may have sent its battery.
             set(VELTO_SLOT(VeltoSecretPings::hooks.onAnswer),
-                std::function<void(qint64, const Json&)>([](qint64 userId, const Json& data) {
+                [](qint64 userId, const Json& data) {
                     PhoneWaker::instance().answered(userId);
                     const Json* battery = json::member(data, "battery");
                     if (!battery || !battery->is_object()) return;
                     if (const std::optional<MemberBattery> reading = MemberBattery::fromJson(*battery))
                         MemberBatteries::instance().set(userId, *reading);
-                })),
+                }),
         }};
 }
 

@@ -31,12 +31,10 @@ SubsystemWiring bannerWiring() {
     using wiring::set;
     return {QStringLiteral("in-app banner"),
             {
-                set(VELTO_SLOT(VeltoAccount::hooks.showBanner),
-                    std::function<bool(const QString&, std::optional<VeltoAccount::BannerAction>)>(showSticky)),
-                set(VELTO_SLOT(LoginPractice::hooks.bannerShowing),
-                    std::function<bool(const QString&)>(&NotificationBar::showing)),
-                set(VELTO_SLOT(LoginPractice::hooks.hideBanner), std::function<void(const QString&)>(&NotificationBar::hide)),
-                set(VELTO_SLOT(LoginPractice::hooks.showNotice), std::function<void(const QString&)>(showPassing)),
+                set(VELTO_SLOT(VeltoAccount::hooks.showBanner), showSticky),
+                set(VELTO_SLOT(LoginPractice::hooks.bannerShowing), &NotificationBar::showing),
+                set(VELTO_SLOT(LoginPractice::hooks.hideBanner), &NotificationBar::hide),
+                set(VELTO_SLOT(LoginPractice::hooks.showNotice), showPassing),
             }};
 }
 

@@ -29,13 +29,13 @@ SubsystemWiring batteryWiring() {
         QStringLiteral("battery sharing"),
         {
             set(VELTO_SLOT(VeltoSecretPings::hooks.batteryAnswer),
-                std::function<Json(qint64)>([](qint64 userId) { return BatteryShares::answerFor(userId); })),
+                [](qint64 userId) { return BatteryShares::answerFor(userId); }),
             set(VELTO_SLOT(VeltoProfilePage::hooks.batteryRow),
-                VeltoProfilePage::CardBuilder([](QWidget* parent) -> QWidget* { return new BatteryWhoRow(parent); })),
-            set(VELTO_SLOT(VeltoProfilePage::hooks.loadBatteryShares),
-                std::function<QCoro::Task<>()>([] { return BatteryShares::instance().load(); })),
-            set(VELTO_SLOT(SplitTranscripts::hooks.batteryCheck), std::function<QCoro::Task<bool>()>(BatteryCheck::allowsTranscribing)),
-            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(startReports); }),
+                [](QWidget* parent) -> QWidget* { return new BatteryWhoRow(parent); }),
+            set(VELTO_SLOT(VeltoProfilePage::hooks.loadBatteryShares), [] { return BatteryShares::instance().load(); }),
+            set(VELTO_SLOT(SplitTranscripts::hooks.batteryCheck), BatteryCheck::allowsTranscribing),
+            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted),
+                          [] { VeltoOne::hooks.homeStarted.push_back(startReports); }),
         }};
 }
 

@@ -91,39 +91,42 @@ SubsystemWiring broadcastWiring() {
             ringRow(VELTO_SLOT(MemberPicture::hooks.posts)),
             wiring::addTo(VELTO_SLOT(MemberProfilePage::hooks.cards), attachPostsCard),
             wiring::addTo(VELTO_SLOT(MemberProfilePage::hooks.onRefresh), attachPostsCard),
-            HookSlot{QStringLiteral("MemberPicture::hooks.postsCard"), &MemberPicture::hooks.postsCard, false, attachPostsCard,
-                     [] { return wiring::holds(MemberPicture::hooks.postsCard); }},
+            HookSlot{QStringLiteral("MemberPicture::hooks.postsCard"), &MemberPicture::hooks.postsCard, false,
+                     attachPostsCard, [] { return wiring::holds(MemberPicture::hooks.postsCard); }},
             HookSlot{QStringLiteral("VeltoDeviceContacts::hooks.onSharePalette"), &paletteSlot, false,
                      [] { attachPaletteSharing(); }, [&paletteSlot] { return wiring::holds(paletteSlot); }},
             set(VELTO_SLOT(CameraShare::hooks.composePost),
-                std::function<void(QWidget*, CapturedMedia)>([](QWidget* context, CapturedMedia media) {
+                [](QWidget* context, CapturedMedia media) {
                     startTask(QStringLiteral("post composer"),
                               showBroadcastComposer(context, {.media = {media.path}}));
-                })),
+                }),
             wiring::step(QStringLiteral("the Feed tab"), registerFeedPlace,
                          [] { return RouteRegistry::has(VeltoOne::pageName(kFeedPlace)); }),
-            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(startFeed); }),
-            set(VELTO_SLOT(ZavevidHome::hooks.feedCount), std::function<int()>(feedCount)),
-            set(VELTO_SLOT(BroadcastHooks::hooks.openChat), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
+            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted),
+                          [] { VeltoOne::hooks.homeStarted.push_back(startFeed); }),
+            set(VELTO_SLOT(ZavevidHome::hooks.feedCount), feedCount),
+            set(VELTO_SLOT(BroadcastHooks::hooks.openChat),
+                [](QWidget* context, qint64 userId) {
                     startTask(QStringLiteral("open chat"), chatsPages::openChat(context, Conversation::keyFor(userId)));
-                })),
+                }),
             set(VELTO_SLOT(BroadcastHooks::hooks.openThread),
-                std::function<void(QWidget*, qint64, QString)>([](QWidget* context, qint64 userId, QString threadId) {
+                [](QWidget* context, qint64 userId, QString threadId) {
                     startTask(QStringLiteral("open thread"),
                               chatsPages::openChat(context, Conversation::keyFor(userId), std::move(threadId)));
-                })),
-            set(VELTO_SLOT(BroadcastHooks::hooks.focusMap), std::function<void(QPointF, bool)>([](QPointF at, bool mark) {
+                }),
+            set(VELTO_SLOT(BroadcastHooks::hooks.focusMap),
+                [](QPointF at, bool mark) {
                     ZavevidMapTab::markFocus = mark;
                     ZavevidMapTab::focus().setValue(at);
-                })),
-            set(VELTO_SLOT(BroadcastHooks::hooks.openGroup), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 groupId) {
+                }),
+            set(VELTO_SLOT(BroadcastHooks::hooks.openGroup),
+                [](QWidget* context, qint64 groupId) {
                     startTask(QStringLiteral("open group"), chatsPages::openChat(context, Conversation::keyForGroup(groupId)));
-                })),
+                }),
             set(VELTO_SLOT(VeltoShareIn::hooks.composePost),
-                std::function<QCoro::Task<>(QWidget*, QString, QStringList)>(
-                    [](QWidget* context, QString text, QStringList paths) {
-                        return showBroadcastComposer(context, {.media = std::move(paths), .text = std::move(text)});
-                    })),
+                [](QWidget* context, QString text, QStringList paths) {
+                    return showBroadcastComposer(context, {.media = std::move(paths), .text = std::move(text)});
+                }),
         }};
 }
 

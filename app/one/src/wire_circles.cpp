@@ -84,30 +84,23 @@ QWidget* locationCard(QWidget* parent, qint64 userId, const QString& name) {
 
 SubsystemWiring circlesWiring() {
     using wiring::set;
-    return {
-        QStringLiteral("circles"),
-        {
-            set(VELTO_SLOT(VeltoChat::hooks.circleName), std::function<std::optional<QString>(qint64)>(circleName)),
-            set(VELTO_SLOT(VeltoChat::hooks.loadCircles),
-                std::function<QCoro::Task<>()>([] { return VeltoCircles::instance().load(); })),
-            set(VELTO_SLOT(VeltoChat::hooks.clearCircles),
-                std::function<void()>([] { VeltoCircles::instance().clear(); })),
-            set(VELTO_SLOT(ChatsListSources::hooks.circles), std::function<QList<ListedCircle>()>(listedCircles)),
-            set(VELTO_SLOT(ChatsListSources::hooks.loadCircles),
-                std::function<QCoro::Task<>()>([] { return VeltoCircles::instance().load(); })),
-            set(VELTO_SLOT(ChatsListSources::hooks.watchCircles),
-                std::function<void(QObject*, std::function<void()>)>(watchCircles)),
-            set(VELTO_SLOT(ChatPicker::hooks.circlesOf),
-                std::function<std::vector<PickableCircle>(const QSet<qint64>&)>(circlesOf)),
-            set(VELTO_SLOT(ChatPicker::hooks.logFor),
-                std::function<void(const QList<qint64>&, const QString&, const QString&)>(logFor)),
-            set(VELTO_SLOT(MemberProfilePage::hooks.cards),
-                std::vector<MemberProfilePage::CardBuilder>{
-                    [](QWidget* parent, qint64 userId) { return trustedFriendCardFor(userId, parent); },
-                    colourCardFor}),
-            set(VELTO_SLOT(MemberPageHooks::hooks.locationCard), MemberPageHooks::CardFor(locationCard)),
-            set(VELTO_SLOT(FriendRequests::hooks.onNewFriend), std::function<void(qint64, const QString&)>(welcomeNewFriend)),
-        }};
+    return {QStringLiteral("circles"),
+            {
+                set(VELTO_SLOT(VeltoChat::hooks.circleName), circleName),
+                set(VELTO_SLOT(VeltoChat::hooks.loadCircles), [] { return VeltoCircles::instance().load(); }),
+                set(VELTO_SLOT(VeltoChat::hooks.clearCircles), [] { VeltoCircles::instance().clear(); }),
+                set(VELTO_SLOT(ChatsListSources::hooks.circles), listedCircles),
+                set(VELTO_SLOT(ChatsListSources::hooks.loadCircles), [] { return VeltoCircles::instance().load(); }),
+                set(VELTO_SLOT(ChatsListSources::hooks.watchCircles), watchCircles),
+                set(VELTO_SLOT(ChatPicker::hooks.circlesOf), circlesOf),
+                set(VELTO_SLOT(ChatPicker::hooks.logFor), logFor),
+                set(VELTO_SLOT(MemberProfilePage::hooks.cards),
+                    std::vector<MemberProfilePage::CardBuilder>{
+                        [](QWidget* parent, qint64 userId) { return trustedFriendCardFor(userId, parent); },
+                        colourCardFor}),
+                set(VELTO_SLOT(MemberPageHooks::hooks.locationCard), MemberPageHooks::CardFor(locationCard)),
+                set(VELTO_SLOT(FriendRequests::hooks.onNewFriend), welcomeNewFriend),
+            }};
 }
 
 }  // namespace velto

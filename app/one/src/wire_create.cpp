@@ -70,29 +70,24 @@ SubsystemWiring createWiring() {
         QStringLiteral("create studio"),
         {
             set(VELTO_SLOT(CreateDrafts::hooks.changed),
-                std::function<void(const QString&)>([](const QString& id) { CreateCloud::instance().changed(id); })),
+                [](const QString& id) { CreateCloud::instance().changed(id); }),
             set(VELTO_SLOT(CreateDrafts::hooks.deleted),
-                std::function<void(const QString&)>([](const QString& id) { CreateCloud::instance().deleted(id); })),
+                [](const QString& id) { CreateCloud::instance().deleted(id); }),
             set(VELTO_SLOT(CreateSound::hooks.recordAudio), CreateSound::Recorder(recordAudio)),
-            set(VELTO_SLOT(CreateHooks::hooks.pickMedia), std::function<QCoro::Task<QStringList>(QWidget*)>(pickPicturesAndVideos)),
-            set(VELTO_SLOT(CreateHooks::hooks.camera), std::function<QCoro::Task<std::optional<QString>>(QWidget*)>(takeWithCamera)),
-            set(VELTO_SLOT(CreateHooks::hooks.editPhoto),
-                std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, QByteArray)>(editPhoto)),
-            set(VELTO_SLOT(CreateHooks::hooks.publish), std::function<QCoro::Task<>(CreateStudioPage*)>(publishCreateStudio)),
-            set(VELTO_SLOT(CreateHooks::hooks.pickFeedOrPeople),
-                std::function<QCoro::Task<std::optional<CreateAudience>>(QWidget*, QString, bool)>(feedOrPeople)),
+            set(VELTO_SLOT(CreateHooks::hooks.pickMedia), pickPicturesAndVideos),
+            set(VELTO_SLOT(CreateHooks::hooks.camera), takeWithCamera),
+            set(VELTO_SLOT(CreateHooks::hooks.editPhoto), editPhoto),
+            set(VELTO_SLOT(CreateHooks::hooks.publish), publishCreateStudio),
+            set(VELTO_SLOT(CreateHooks::hooks.pickFeedOrPeople), feedOrPeople),
             set(VELTO_SLOT(CreateHooks::hooks.hidesFrom),
-                std::function<bool(qint64)>([](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); })),
-            set(VELTO_SLOT(CreateHooks::hooks.appearOnline), std::function<QCoro::Task<bool>(QWidget*, qint64, QString)>(appearOnlineTo)),
-            set(VELTO_SLOT(CreateHooks::hooks.postToFeed),
-                std::function<QCoro::Task<>(QStringList, QString, QString, std::shared_ptr<const void>)>(postToTheFeed)),
+                [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); }),
+            set(VELTO_SLOT(CreateHooks::hooks.appearOnline), appearOnlineTo),
+            set(VELTO_SLOT(CreateHooks::hooks.postToFeed), postToTheFeed),
             set(VELTO_SLOT(CreateHooks::hooks.thumbnail),
-                std::function<QWidget*(const QString&, bool, int, QWidget*)>(
-                    [](const QString& path, bool isVideo, int size, QWidget* parent) -> QWidget* {
-                        return new MediaThumb(createViewable(path, isVideo), size, false, parent);
-                    })),
-            set(VELTO_SLOT(CreateHooks::hooks.sendPostAsMessages),
-                std::function<QCoro::Task<CreatePostSent>(QStringList, QList<qint64>, QString, QString)>(sendAsMessages)),
+                [](const QString& path, bool isVideo, int size, QWidget* parent) -> QWidget* {
+                    return new MediaThumb(createViewable(path, isVideo), size, false, parent);
+                }),
+            set(VELTO_SLOT(CreateHooks::hooks.sendPostAsMessages), sendAsMessages),
             wiring::step(
                 QStringLiteral("the Create tab"),
                 [] {

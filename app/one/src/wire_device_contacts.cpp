@@ -8,15 +8,13 @@ namespace velto {
 
 SubsystemWiring deviceContactsWiring() {
     using wiring::set;
-    using NumberAction = std::function<QCoro::Task<bool>(QWidget*, QString)>;
-    return {
-        QStringLiteral("device contacts"),
-        {
-            set(VELTO_SLOT(VeltoDeviceContacts::hooks.onDial),
-                NumberAction([](QWidget*, QString number) { return VeltoSms::dial(number); })),
-            set(VELTO_SLOT(VeltoDeviceContacts::hooks.onTextTo),
-                NumberAction([](QWidget*, QString number) { return VeltoSms::compose(number); })),
-        }};
+    return {QStringLiteral("device contacts"),
+            {
+                set(VELTO_SLOT(VeltoDeviceContacts::hooks.onDial),
+                    [](QWidget*, QString number) { return VeltoSms::dial(number); }),
+                set(VELTO_SLOT(VeltoDeviceContacts::hooks.onTextTo),
+                    [](QWidget*, QString number) { return VeltoSms::compose(number); }),
+            }};
 }
 
 }  // namespace velto

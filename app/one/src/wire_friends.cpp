@@ -31,25 +31,22 @@ SubsystemWiring friendsWiring() {
     return {
         QStringLiteral("friends list"),
         {
-            set(VELTO_SLOT(VeltoChat::hooks.friendLabel), std::function<std::optional<QString>(qint64)>(friendLabel)),
-            set(VELTO_SLOT(VeltoChat::hooks.labelOf), std::function<QString(qint64)>(friendFlows::labelOf)),
-            set(VELTO_SLOT(VeltoChat::hooks.refreshFriends),
-                std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().refresh(); })),
-            set(VELTO_SLOT(VeltoChat::hooks.clearFriends),
-                std::function<void()>([] { VeltoZavevid::instance().clear(); })),
-            set(VELTO_SLOT(ChatNotifications::hooks.labelOf), std::function<QString(qint64)>(friendFlows::labelOf)),
+            set(VELTO_SLOT(VeltoChat::hooks.friendLabel), friendLabel),
+            set(VELTO_SLOT(VeltoChat::hooks.labelOf), friendFlows::labelOf),
+            set(VELTO_SLOT(VeltoChat::hooks.refreshFriends), [] { return VeltoZavevid::instance().refresh(); }),
+            set(VELTO_SLOT(VeltoChat::hooks.clearFriends), [] { VeltoZavevid::instance().clear(); }),
+            set(VELTO_SLOT(ChatNotifications::hooks.labelOf), friendFlows::labelOf),
             // Alerts shown from a push name the sender from the kept list.
-            set(VELTO_SLOT(ChatNotifications::hooks.restoreFriends),
-                std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().restore(); })),
-            set(VELTO_SLOT(VeltoNoZavevidYet::hooks.onAddFriend),
-                std::function<void(QWidget*)>(friendFlows::addFriend)),
-            set(VELTO_SLOT(AfterSignUpPage::hooks.showMyPinQr), std::function<void(QWidget*)>([](QWidget* context) {
-                    startTask(QStringLiteral("my pin QR"), showMyPinQr(context));
-                })),
+            set(VELTO_SLOT(ChatNotifications::hooks.restoreFriends), [] { return VeltoZavevid::instance().restore(); }),
+            set(VELTO_SLOT(VeltoNoZavevidYet::hooks.onAddFriend), friendFlows::addFriend),
+            set(VELTO_SLOT(AfterSignUpPage::hooks.showMyPinQr),
+                [](QWidget* context) { startTask(QStringLiteral("my pin QR"), showMyPinQr(context)); }),
             // The friend-requests chip comes before every other pinned chip.
-            wiring::addTo(
-                VELTO_SLOT(VeltoOne::hooks.chipSources),
-                [] { VeltoOne::hooks.chipSources.insert(VeltoOne::hooks.chipSources.begin(), FriendRequestsBar::chipSource()); }),
+            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.chipSources),
+                          [] {
+                              VeltoOne::hooks.chipSources.insert(VeltoOne::hooks.chipSources.begin(),
+                                                                 FriendRequestsBar::chipSource());
+                          }),
         }};
 }
 

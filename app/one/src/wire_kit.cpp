@@ -15,11 +15,9 @@ SubsystemWiring kitWiring() {
     using wiring::set;
     return {QStringLiteral("UI kit"),
             {
-                set(VELTO_SLOT(TextPaste::hooks.pastePicture),
-                    std::function<QCoro::Task<std::optional<ClipboardPicture>>()>(&VeltoShareCopy::clipboardImage)),
-                set(VELTO_SLOT(VeltoAppBar::hooks.showHints), std::function<void(QWidget*)>([](QWidget* page) {
-                        startTask(QStringLiteral("hints tour"), VeltoHints::show(page));
-                    })),
+                set(VELTO_SLOT(TextPaste::hooks.pastePicture), &VeltoShareCopy::clipboardImage),
+                set(VELTO_SLOT(VeltoAppBar::hooks.showHints),
+                    [](QWidget* page) { startTask(QStringLiteral("hints tour"), VeltoHints::show(page)); }),
                 set(VELTO_SLOT(VeltoTextDialog::hooks.emojiFormatter), emojiFormatter()),
             }};
 }

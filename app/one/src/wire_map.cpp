@@ -52,32 +52,31 @@ void registerMapPlace() {
 
 SubsystemWiring mapWiring() {
     using wiring::set;
-    return {
-        QStringLiteral("map"),
-        {
-            set(VELTO_SLOT(VeltoChatHooks::hooks.mapPreview),
-                std::function<QWidget*(QWidget*, QPointF, std::optional<double>)>(
+    return {QStringLiteral("map"),
+            {
+                set(VELTO_SLOT(VeltoChatHooks::hooks.mapPreview),
                     [](QWidget* parent, QPointF position, std::optional<double> accuracy) -> QWidget* {
                         // A rough fix shows more around it.
                         return new VeltoMapPreview(position, accuracy, VeltoChatHooks::mapZoomFor(accuracy), parent);
-                    })),
-            wiring::step(QStringLiteral("RouteRegistry::mapPlace"), registerMapPlace,
-                         [] { return RouteRegistry::has(VeltoOne::pageName(kMapPlace)); }),
-            set(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap),
-                std::function<void(QWidget*, std::optional<QPointF>, bool)>(openFriendsMap)),
-            set(VELTO_SLOT(LocationShareTile::hooks.openLocation), std::function<void(QWidget*, qint64)>(openFriendOnMap)),
-            set(VELTO_SLOT(LiveLocationSheet::hooks.share),
-                std::function<QCoro::Task<bool>(QWidget*, QSet<qint64>)>([](QWidget* context, QSet<qint64> already) {
-                    return liveflows::shareLiveLocationWith(context, std::move(already), VeltoChat::instance());
-                })),
-            set(VELTO_SLOT(LiveLocationSheet::hooks.stopSharing),
-                std::function<QCoro::Task<bool>(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
-                    return liveflows::stopLiveLocationWith(context, userId, VeltoChat::instance());
-                })),
-            set(VELTO_SLOT(LiveLocationSheet::hooks.openChat), std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
-                    startTask(QStringLiteral("open chat"), chatsPages::openChat(context, Conversation::keyFor(userId)));
-                })),
-        }};
+                    }),
+                wiring::step(QStringLiteral("RouteRegistry::mapPlace"), registerMapPlace,
+                             [] { return RouteRegistry::has(VeltoOne::pageName(kMapPlace)); }),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.openZavevidMap), openFriendsMap),
+                set(VELTO_SLOT(LocationShareTile::hooks.openLocation), openFriendOnMap),
+                set(VELTO_SLOT(LiveLocationSheet::hooks.share),
+                    [](QWidget* context, QSet<qint64> already) {
+                        return liveflows::shareLiveLocationWith(context, std::move(already), VeltoChat::instance());
+                    }),
+                set(VELTO_SLOT(LiveLocationSheet::hooks.stopSharing),
+                    [](QWidget* context, qint64 userId) {
+                        return liveflows::stopLiveLocationWith(context, userId, VeltoChat::instance());
+                    }),
+                set(VELTO_SLOT(LiveLocationSheet::hooks.openChat),
+                    [](QWidget* context, qint64 userId) {
+                        startTask(QStringLiteral("open chat"),
+                                  chatsPages::openChat(context, Conversation::keyFor(userId)));
+                    }),
+            }};
 }
 
 }  // namespace velto

@@ -16,17 +16,16 @@ namespace velto {
 
 SubsystemWiring mediaWiring() {
     using wiring::set;
-    return {QStringLiteral("media layer"),
-            {
-                set(VELTO_SLOT(InlineVideo::hooks.callInProgress),
-                    std::function<bool()>([] { return VeltoCalls::instance().inProgress(); })),
-                set(VELTO_SLOT(MediaHooks::hooks.videoFrames),
-                    std::function<QCoro::Task<QList<QByteArray>>(QString, int, int)>(
-                        [](QString path, int count, int width) { return videoFrames(std::move(path), count, width); })),
-                wiring::step(QStringLiteral("clearShareCopies"), clearShareCopies,
-                             [] { return QDir(shareCopiesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System); }),
-                set(VELTO_SLOT(ShareSheet::hooks.backend), ShareSheet::Backend(DesktopShareSheet::open)),
-            }};
+    return {
+        QStringLiteral("media layer"),
+        {
+            set(VELTO_SLOT(InlineVideo::hooks.callInProgress), [] { return VeltoCalls::instance().inProgress(); }),
+            set(VELTO_SLOT(MediaHooks::hooks.videoFrames),
+                [](QString path, int count, int width) { return videoFrames(std::move(path), count, width); }),
+            wiring::step(QStringLiteral("clearShareCopies"), clearShareCopies,
+                         [] { return QDir(shareCopiesFolder()).isEmpty(QDir::Files | QDir::Hidden | QDir::System); }),
+            set(VELTO_SLOT(ShareSheet::hooks.backend), ShareSheet::Backend(DesktopShareSheet::open)),
+        }};
 }
 
 }  // namespace velto

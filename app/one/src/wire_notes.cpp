@@ -74,22 +74,20 @@ SubsystemWiring notesWiring() {
         QStringLiteral("notes and documents"),
         {
             set(VELTO_SLOT(Notes::hooks.alwaysToAccount), true),
-            set(VELTO_SLOT(Notes::hooks.memberName), std::function<std::optional<QString>(qint64)>([](qint64 memberId) {
-                    return std::optional<QString>(VeltoZavevid::instance().labelOf(memberId));
-                })),
-            set(VELTO_SLOT(Notes::hooks.memberPicture), std::function<QWidget*(qint64, QWidget*)>([](qint64 memberId, QWidget* parent) {
+            set(VELTO_SLOT(Notes::hooks.memberName),
+                [](qint64 memberId) { return std::optional<QString>(VeltoZavevid::instance().labelOf(memberId)); }),
+            set(VELTO_SLOT(Notes::hooks.memberPicture),
+                [](qint64 memberId, QWidget* parent) {
                     return static_cast<QWidget*>(new MemberPicture({.userId = memberId, .radius = 16}, parent));
-                })),
-            set(VELTO_SLOT(Notes::hooks.memberColour), std::function<QColor(qint64)>([](qint64 memberId) {
-                    return FriendColours::of(Navigator::root(), memberId).value_or(QColor());
-                })),
-            set(VELTO_SLOT(Notes::hooks.pickMember),
-                std::function<QCoro::Task<std::optional<PickedMember>>(QWidget*)>(pickMember)),
+                }),
+            set(VELTO_SLOT(Notes::hooks.memberColour),
+                [](qint64 memberId) { return FriendColours::of(Navigator::root(), memberId).value_or(QColor()); }),
+            set(VELTO_SLOT(Notes::hooks.pickMember), pickMember),
             set(VELTO_SLOT(Notes::hooks.tellMember),
-                std::function<QCoro::Task<>(qint64, QString)>([](qint64 memberId, QString text) -> QCoro::Task<> {
+                [](qint64 memberId, QString text) -> QCoro::Task<> {
                     auto sending = VeltoChat::instance().sendTo(memberId, std::move(text));
                     co_await sending;
-                })),
+                }),
             wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.lineCards),
                           [] {
                               VeltoChatExtensions::hooks.lineCards.push_back(

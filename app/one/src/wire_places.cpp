@@ -34,9 +34,9 @@ SubsystemWiring placesWiring() {
         QStringLiteral("find device"),
         {
             set(VELTO_SLOT(VeltoSecretPings::hooks.ownPingAnswer),
-                std::function<QCoro::Task<>(QString)>(
-                    [](QString deviceToken) { return VeltoFindDevice::instance().answerOwnPing(std::move(deviceToken)); })),
-            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(startFindDevice); }),
+                [](QString deviceToken) { return VeltoFindDevice::instance().answerOwnPing(std::move(deviceToken)); }),
+            wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted),
+                          [] { VeltoOne::hooks.homeStarted.push_back(startFindDevice); }),
             wiring::addTo(VELTO_SLOT(VeltoProfilePage::hooks.cards),
                           [] {
                               VeltoProfilePage::hooks.cards.push_back([](QWidget* parent) -> QWidget* {

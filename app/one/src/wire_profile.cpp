@@ -88,45 +88,32 @@ void openSenderPage(const QWidget* context, qint64 userId, const QString&) {
 
 SubsystemWiring profileWiring() {
     using wiring::set;
-    using MemberAction = MemberPageHooks::MemberAction;
-    return {QStringLiteral("member profile page"),
-            {
-                set(VELTO_SLOT(FriendRequests::hooks.openMember),
-                    std::function<void(Navigator&, qint64)>(MemberProfilePage::openOn)),
-                set(VELTO_SLOT(ChatLineHooks::hooks.openMember),
-                    std::function<void(const QWidget*, qint64, const QString&)>(openSenderPage)),
-                set(VELTO_SLOT(MembersPanel::hooks.openMember),
-                    std::function<QCoro::Task<>(QWidget*, qint64, QString, std::optional<QString>)>(
-                        [](QWidget* context, qint64 userId, QString name, std::optional<QString> pin) {
-                            return MemberProfilePage::open(context, userId, std::move(name), false, std::move(pin));
-                        })),
-                set(VELTO_SLOT(LineActions::hooks.reportMember),
-                    std::function<QCoro::Task<>(QWidget*, QString, qint64, qint64, QString)>(reportLine)),
-                set(VELTO_SLOT(MemberPicture::hooks.openCard),
-                    std::function<void(QWidget*, qint64, std::optional<QString>)>(openCardOf)),
-                set(VELTO_SLOT(MemberPageHooks::hooks.openMemberChat), MemberAction(openMemberChat)),
-                set(VELTO_SLOT(MemberPageHooks::hooks.recordVideoNote), MemberAction([](QWidget* context, qint64 userId) {
-                        return VeltoChatPage::openRecording(context, userId, true);
-                    })),
-                set(VELTO_SLOT(MemberPageHooks::hooks.recordVoiceNote), MemberAction([](QWidget* context, qint64 userId) {
-                        return VeltoChatPage::openRecording(context, userId, false);
-                    })),
-                set(VELTO_SLOT(MemberPageHooks::hooks.renameFriend),
-                    std::function<QCoro::Task<>(qint64, QString)>([](qint64 userId, QString name) {
-                        return VeltoZavevid::instance().rename(userId, std::move(name));
-                    })),
-                set(VELTO_SLOT(MemberPageHooks::hooks.removeFriend), std::function<QCoro::Task<>(qint64)>([](qint64 userId) {
-                        return VeltoZavevid::instance().remove(userId);
-                    })),
-                set(VELTO_SLOT(MemberPageHooks::hooks.refreshZavevid), std::function<QCoro::Task<>(bool)>([](bool force) {
-                        return VeltoZavevid::instance().refresh(force);
-                    })),
-                set(VELTO_SLOT(MemberPageHooks::hooks.profilePhotoPicker),
-                    std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*)>(pickProfilePhoto)),
-                set(VELTO_SLOT(MemberPageHooks::hooks.friendColourOf),
-                    std::function<std::optional<QColor>(qint64)>(
-                        [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
-            }};
+    return {
+        QStringLiteral("member profile page"),
+        {
+            set(VELTO_SLOT(FriendRequests::hooks.openMember), MemberProfilePage::openOn),
+            set(VELTO_SLOT(ChatLineHooks::hooks.openMember), openSenderPage),
+            set(VELTO_SLOT(MembersPanel::hooks.openMember),
+                [](QWidget* context, qint64 userId, QString name, std::optional<QString> pin) {
+                    return MemberProfilePage::open(context, userId, std::move(name), false, std::move(pin));
+                }),
+            set(VELTO_SLOT(LineActions::hooks.reportMember), reportLine),
+            set(VELTO_SLOT(MemberPicture::hooks.openCard), openCardOf),
+            set(VELTO_SLOT(MemberPageHooks::hooks.openMemberChat), openMemberChat),
+            set(VELTO_SLOT(MemberPageHooks::hooks.recordVideoNote),
+                [](QWidget* context, qint64 userId) { return VeltoChatPage::openRecording(context, userId, true); }),
+            set(VELTO_SLOT(MemberPageHooks::hooks.recordVoiceNote),
+                [](QWidget* context, qint64 userId) { return VeltoChatPage::openRecording(context, userId, false); }),
+            set(VELTO_SLOT(MemberPageHooks::hooks.renameFriend),
+                [](qint64 userId, QString name) { return VeltoZavevid::instance().rename(userId, std::move(name)); }),
+            set(VELTO_SLOT(MemberPageHooks::hooks.removeFriend),
+                [](qint64 userId) { return VeltoZavevid::instance().remove(userId); }),
+            set(VELTO_SLOT(MemberPageHooks::hooks.refreshZavevid),
+                [](bool force) { return VeltoZavevid::instance().refresh(force); }),
+            set(VELTO_SLOT(MemberPageHooks::hooks.profilePhotoPicker), pickProfilePhoto),
+            set(VELTO_SLOT(MemberPageHooks::hooks.friendColourOf),
+                [](qint64 userId) { return FriendColours::of(nullptr, userId); }),
+        }};
 }
 
 }  // namespace velto

@@ -100,23 +100,21 @@ SubsystemWiring recoveryWiring() {
     return {
         QStringLiteral("friend recovery and own profile"),
         {
-            set(VELTO_SLOT(SignInPage::hooks.askFriends),
-                std::function<QCoro::Task<bool>(QWidget*, QString, QString)>(askTrustedFriends)),
-            set(VELTO_SLOT(FriendRecoveryPage::hooks.afterFriendRecovery),
-                std::function<void(Navigator&)>(afterRecovery)),
-            set(VELTO_SLOT(RecoveryAsks::hooks.recoveryVideoView),
-                std::function<QWidget*(const QByteArray&, const QString&, QWidget*)>(recoveryVideo)),
+            set(VELTO_SLOT(SignInPage::hooks.askFriends), askTrustedFriends),
+            set(VELTO_SLOT(FriendRecoveryPage::hooks.afterFriendRecovery), afterRecovery),
+            set(VELTO_SLOT(RecoveryAsks::hooks.recoveryVideoView), recoveryVideo),
             set(VELTO_SLOT(SignedInLayer::hooks.wrapPage),
-                std::function<QWidget*(QWidget*)>([](QWidget* page) -> QWidget* {
+                [](QWidget* page) -> QWidget* {
                     return new RecoveryAsksShell(page, FriendRecovery::instance(), RecoveryAsksSources::app());
-                })),
-            set(VELTO_SLOT(ZavevidHome::hooks.makeProfileIcon), std::function<QWidget*(QWidget*)>(profileIcon)),
+                }),
+            set(VELTO_SLOT(ZavevidHome::hooks.makeProfileIcon), profileIcon),
             set(VELTO_SLOT(VeltoProfilePage::hooks.handleLocked),
-                std::function<QCoro::Task<bool>()>([] { return DeviceKeys::instance().backups().handleLocked(); })),
-            set(VELTO_SLOT(AppearOfflinePills::hooks.openProfile), std::function<void(Navigator*)>([](Navigator* root) {
+                [] { return DeviceKeys::instance().backups().handleLocked(); }),
+            set(VELTO_SLOT(AppearOfflinePills::hooks.openProfile),
+                [](Navigator* root) {
                     if (root)
                         root->open(PageRoute::of([] { return new VeltoProfilePage(false, VeltoProfile::instance()); }));
-                })),
+                }),
             wiring::addTo(VELTO_SLOT(VeltoProfilePage::hooks.securityCards),
                           [] {
                               VeltoProfilePage::hooks.securityCards.push_back(trustedFriendsCard);

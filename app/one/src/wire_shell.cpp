@@ -35,27 +35,25 @@ QCoro::Task<> sendPushToken(QString pushToken, QString deviceToken) {
 SubsystemWiring shellWiring() {
     using wiring::set;
     const auto handlers = std::make_shared<PushHandlers>(PushHandlers::appSteps());
-    return {QStringLiteral("app shell"),
-            {
-                set(VELTO_SLOT(DeviceId::hooks.appTag), QStringLiteral(":friends")),
-                set(VELTO_SLOT(DeviceId::hooks.platform), QStringLiteral("windows")),
-                set(VELTO_SLOT(ChatStyle::hooks.forced), std::optional<ChatInterface>(ChatInterface::advanced)),
-                set(VELTO_SLOT(VeltoNotifications::hooks.deviceToken), std::function<QString()>(signedInDeviceToken)),
-                set(VELTO_SLOT(VeltoNotifications::hooks.channelId), QStringLiteral("chat")),
-                set(VELTO_SLOT(VeltoNotifications::hooks.channelName), QStringLiteral("Messages")),
-                set(VELTO_SLOT(VeltoNotifications::hooks.onPush),
-                    std::function<void(const QString&, const PushData&)>(
-                        [handlers](const QString& kind, const PushData& data) { handlers->pushed(kind, data); })),
-                set(VELTO_SLOT(VeltoNotifications::hooks.onOpenChat),
-                    std::function<void(const QString&)>([handlers](const QString& payload) {
-                        startTask(QStringLiteral("open chat"), handlers->openChatFrom(payload));
-                    })),
-                set(VELTO_SLOT(VeltoNotifications::hooks.sendPushToken),
-                    std::function<QCoro::Task<>(const QString&, const QString&)>(
-                        [](const QString& push, const QString& device) { return sendPushToken(push, device); })),
-                set(VELTO_SLOT(VeltoSms::hooks.openUrl),
-                    std::function<bool(const QUrl&)>([](const QUrl& url) { return QDesktopServices::openUrl(url); })),
-            }};
+    return {
+        QStringLiteral("app shell"),
+        {
+            set(VELTO_SLOT(DeviceId::hooks.appTag), QStringLiteral(":friends")),
+            set(VELTO_SLOT(DeviceId::hooks.platform), QStringLiteral("windows")),
+            set(VELTO_SLOT(ChatStyle::hooks.forced), std::optional<ChatInterface>(ChatInterface::advanced)),
+            set(VELTO_SLOT(VeltoNotifications::hooks.deviceToken), signedInDeviceToken),
+            set(VELTO_SLOT(VeltoNotifications::hooks.channelId), QStringLiteral("chat")),
+            set(VELTO_SLOT(VeltoNotifications::hooks.channelName), QStringLiteral("Messages")),
+            set(VELTO_SLOT(VeltoNotifications::hooks.onPush),
+                [handlers](const QString& kind, const PushData& data) { handlers->pushed(kind, data); }),
+            set(VELTO_SLOT(VeltoNotifications::hooks.onOpenChat),
+                [handlers](const QString& payload) {
+                    startTask(QStringLiteral("open chat"), handlers->openChatFrom(payload));
+                }),
+            set(VELTO_SLOT(VeltoNotifications::hooks.sendPushToken),
+                [](const QString& push, const QString& device) { return sendPushToken(push, device); }),
+            set(VELTO_SLOT(VeltoSms::hooks.openUrl), [](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+        }};
 }
 
 }  // namespace velto

@@ -54,21 +54,16 @@ SubsystemWiring toolsWiring() {
     using wiring::set;
     return {QStringLiteral("sound and video tools"),
             {
-                set(VELTO_SLOT(VeltoChatHooks::hooks.secondsOf),
-                    std::function<QCoro::Task<std::optional<double>>(QString)>(secondsOf)),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.secondsOf), secondsOf),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.transcribeVoicemails),
-                    std::function<bool()>([] { return TranscriptionSettings::instance().voicemails(); })),
-                set(VELTO_SLOT(VeltoChatHooks::hooks.transcribeRange),
-                    std::function<QCoro::Task<QString>(QString, double, double)>(transcribeRange)),
+                    [] { return TranscriptionSettings::instance().voicemails(); }),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.transcribeRange), transcribeRange),
                 set(VELTO_SLOT(VeltoChatExtensions::hooks.videoLength),
-                    std::function<QCoro::Task<std::optional<double>>(QByteArray, QString)>(
-                        [](QByteArray bytes, QString extension) {
-                            return toolLengths::bytesSeconds(std::move(bytes), std::move(extension), secondsOf);
-                        })),
-                set(VELTO_SLOT(MediaHooks::hooks.videoReadyHook),
-                    std::function<QCoro::Task<QString>(QString)>(whatsappReady)),
-                set(VELTO_SLOT(MemberPageHooks::hooks.showPictures),
-                    std::function<QCoro::Task<>(QWidget*, QList<QPair<QByteArray, QString>>, int)>(showPictures)),
+                    [](QByteArray bytes, QString extension) {
+                        return toolLengths::bytesSeconds(std::move(bytes), std::move(extension), secondsOf);
+                    }),
+                set(VELTO_SLOT(MediaHooks::hooks.videoReadyHook), whatsappReady),
+                set(VELTO_SLOT(MemberPageHooks::hooks.showPictures), showPictures),
             }};
 }
 

@@ -89,25 +89,19 @@ SubsystemWiring transcriptsWiring() {
     using wiring::set;
     return {QStringLiteral("transcripts on this device"),
             {
-                set(VELTO_SLOT(LocalTranscripts::hooks.secondsOf),
-                    std::function<QCoro::Task<std::optional<double>>(QString)>(secondsOf)),
-                set(VELTO_SLOT(LocalTranscripts::hooks.transcribeRange),
-                    std::function<QCoro::Task<std::optional<Cues>>(QString, double, double)>(transcribeRange)),
+                set(VELTO_SLOT(LocalTranscripts::hooks.secondsOf), secondsOf),
+                set(VELTO_SLOT(LocalTranscripts::hooks.transcribeRange), transcribeRange),
                 set(VELTO_SLOT(LocalTranscripts::hooks.chunkedTranscriber),
                     std::optional<WholeTranscriber>(WholeTranscriber{problem, transcribeWhole})),
-                set(VELTO_SLOT(SplitTranscripts::hooks.onBatteryPause), std::function<void()>(batteryPauseNotice)),
-                set(VELTO_SLOT(SplitTranscripts::hooks.releaseModel),
-                    std::function<void()>([] { VeltoTranscriber::releaseModel(); })),
-                set(VELTO_SLOT(PageMediaSends::hooks.transcribeSent),
-                    std::function<void(const QString&, qint64, const QByteArray&)>(transcribeSentVideoNote)),
+                set(VELTO_SLOT(SplitTranscripts::hooks.onBatteryPause), batteryPauseNotice),
+                set(VELTO_SLOT(SplitTranscripts::hooks.releaseModel), [] { VeltoTranscriber::releaseModel(); }),
+                set(VELTO_SLOT(PageMediaSends::hooks.transcribeSent), transcribeSentVideoNote),
                 set(VELTO_SLOT(LineCopies::hooks.carryTranscript),
-                    std::function<void(const QString&, const ChatLine&, qint64)>(
-                        [](const QString& key, const ChatLine& line, qint64 copyId) {
-                            startTask(QStringLiteral("transcript copy"), TranscriptCopy::carry(key, line, copyId));
-                        })),
+                    [](const QString& key, const ChatLine& line, qint64 copyId) {
+                        startTask(QStringLiteral("transcript copy"), TranscriptCopy::carry(key, line, copyId));
+                    }),
                 set(VELTO_SLOT(CircleFanOut::hooks.transcriptWriting),
-                    std::function<bool(const ChatLine&)>(
-                        [](const ChatLine& line) { return LocalTranscripts::instance().writing(line); })),
+                    [](const ChatLine& line) { return LocalTranscripts::instance().writing(line); }),
             }};
 }
 

@@ -46,25 +46,22 @@ ChatMenuItem voiceNoteBarAction() {
 
 SubsystemWiring voiceNotesWiring() {
     using wiring::set;
-    return {QStringLiteral("voice notes"),
-            {
-                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.composerTools),
-                              [] { VeltoChatExtensions::hooks.composerTools.push_back(VoiceNotes::composerTool()); }),
-                wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.barActions),
-                              [] { VeltoChatAdvanced::addBarAction(voiceNoteBarAction()); }),
-                set(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote),
-                    std::function<QCoro::Task<>(QWidget*, ChatHandle)>([](QWidget* context, ChatHandle handle) {
-                        return recordVoiceNote(context, std::move(handle));
-                    })),
-                wiring::step(QStringLiteral("the device speech engine"), [] { DeviceSpeechEngine::install(); },
-                             [] { return PlatformChannels::instance().hasHandler(PlatformChannels::deviceTranscriber); }),
-                set(VELTO_SLOT(VoiceNotes::hooks.liveTranscript),
-                    std::function<std::unique_ptr<LiveRecordingTranscript>()>(
-                        [] { return LiveRecordingTranscript::forVoiceNotes(); })),
-                set(VELTO_SLOT(CallScreens::hooks.leaveVoicemail),
-                    std::function<QCoro::Task<>(const QWidget*, qint64)>(
-                        [](const QWidget* context, qint64 userId) { return leaveVoicemail(context, userId); })),
-            }};
+    return {
+        QStringLiteral("voice notes"),
+        {
+            wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.composerTools),
+                          [] { VeltoChatExtensions::hooks.composerTools.push_back(VoiceNotes::composerTool()); }),
+            wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.barActions),
+                          [] { VeltoChatAdvanced::addBarAction(voiceNoteBarAction()); }),
+            set(VELTO_SLOT(VeltoChatHooks::hooks.recordVoiceNote),
+                [](QWidget* context, ChatHandle handle) { return recordVoiceNote(context, std::move(handle)); }),
+            wiring::step(
+                QStringLiteral("the device speech engine"), [] { DeviceSpeechEngine::install(); },
+                [] { return PlatformChannels::instance().hasHandler(PlatformChannels::deviceTranscriber); }),
+            set(VELTO_SLOT(VoiceNotes::hooks.liveTranscript), [] { return LiveRecordingTranscript::forVoiceNotes(); }),
+            set(VELTO_SLOT(CallScreens::hooks.leaveVoicemail),
+                [](const QWidget* context, qint64 userId) { return leaveVoicemail(context, userId); }),
+        }};
 }
 
 }  // namespace velto

@@ -54,9 +54,10 @@ struct SlotRef {
     Slot* slot;
 };
 
-// The row of a slot that start-up sets to `value`.
-template <typename Slot, typename Value>
-HookSlot set(SlotRef<Slot> ref, Value value) {
+// The row of a slot that start-up sets to `value`, given as the slot's own type so a function
+// or a lambda needs no cast to the slot's std::function.
+template <typename Slot>
+HookSlot set(SlotRef<Slot> ref, std::type_identity_t<Slot> value) {
     Slot* slot = ref.slot;
     return HookSlot{std::move(ref.name), slot, false, [slot, value] { *slot = value; }, [slot] { return holds(*slot); }};
 }

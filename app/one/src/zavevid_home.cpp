@@ -127,14 +127,9 @@ void ZavevidHome::comeBack(bool reopenChat) {
         if (place && place->id != cameraId && place->id != current_.id) current_ = *place;
     }
     startOwnedTask(this, QStringLiteral("home"), [this, reopenChat]() -> QCoro::Task<> {
-        try {
-            auto firstSync = guarded(this, withTimeLimit(chat_.synced(), firstSyncWait));
-            co_await firstSync;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            // The home shows after 10 s whatever the engine does.
-        }
+        // The home shows after 10 s whatever the engine does.
+        auto firstSync = attempt(guarded(this, withTimeLimit(chat_.synced(), firstSyncWait)));
+        co_await firstSync;
         ready_ = true;
         showPage();
         ZavevidBottomBar::home() = this;

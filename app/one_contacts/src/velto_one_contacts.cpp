@@ -127,31 +127,28 @@ SubsystemWiring VeltoOneContacts::wiring() {
                                        QStringLiteral("chat"));
                 },
                 [] { return VeltoOne::placeOf(kConnectPlace).has_value(); }),
-            addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted), [] { VeltoOne::hooks.homeStarted.push_back(connectTabOpens); }),
+            addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted),
+                  [] { VeltoOne::hooks.homeStarted.push_back(connectTabOpens); }),
             addTo(VELTO_SLOT(VeltoOne::hooks.homeEnded), [] { VeltoOne::hooks.homeEnded.push_back(connectTabGone); }),
             addTo(VELTO_SLOT(VeltoOne::hooks.permissions),
                   [] {
                       VeltoOne::hooks.permissions.push_back(
                           {VeltoAccess::contacts, QStringLiteral("Finding contacts you share with friends")});
                   }),
-            addTo(VELTO_SLOT(VeltoOne::hooks.addOns), [] { VeltoOne::hooks.addOns.push_back(&VeltoOneContacts::setUp); }),
-            set(VELTO_SLOT(ContactsCache::hooks.explain), std::function<QCoro::Task<bool>()>(&VeltoOneContacts::explainContacts)),
+            addTo(VELTO_SLOT(VeltoOne::hooks.addOns),
+                  [] { VeltoOne::hooks.addOns.push_back(&VeltoOneContacts::setUp); }),
+            set(VELTO_SLOT(ContactsCache::hooks.explain), &VeltoOneContacts::explainContacts),
             set(VELTO_SLOT(VCardContactsRepository::hooks.pickOverride),
-                std::function<QCoro::Task<bool>(VCardContactsRepository&)>(
-                    [](VCardContactsRepository& repository) { return ContactStores::useCloudContactsOffPhone(repository); })),
-            set(VELTO_SLOT(MemberPageHooks::hooks.pickLinkedContact),
-                std::function<QCoro::Task<std::optional<LinkedContact>>(QWidget*, QString)>(&VeltoOneContacts::pickContact)),
-            set(VELTO_SLOT(MemberPageHooks::hooks.openLinkedContact),
-                std::function<QCoro::Task<>(QWidget*, LinkedContact)>(&VeltoOneContacts::openContact)),
-            set(VELTO_SLOT(ContactEntryList::hooks.deviceList),
-                std::function<QWidget*(ContactListParts, QWidget*)>(&VeltoOneContacts::deviceList)),
-            set(VELTO_SLOT(ContactEntryList::hooks.contactPage),
-                std::function<QCoro::Task<>(QWidget*, ContactEntry)>(&openDeviceContactPage)),
-            set(VELTO_SLOT(VeltoSessions::hooks.joinFrom), std::function<void(const QString&)>(joinFromRoot)),
-            set(VELTO_SLOT(VeltoSessions::hooks.accountContacts),
-                std::function<QCoro::Task<QList<ContactEntry>>()>(&VeltoOneContacts::accountContacts)),
-            set(VELTO_SLOT(VeltoOne::hooks.befriendByCode),
-                std::function<QCoro::Task<>(QWidget*, QString)>(&befriendFromSessionCode)),
+                [](VCardContactsRepository& repository) {
+                    return ContactStores::useCloudContactsOffPhone(repository);
+                }),
+            set(VELTO_SLOT(MemberPageHooks::hooks.pickLinkedContact), &VeltoOneContacts::pickContact),
+            set(VELTO_SLOT(MemberPageHooks::hooks.openLinkedContact), &VeltoOneContacts::openContact),
+            set(VELTO_SLOT(ContactEntryList::hooks.deviceList), &VeltoOneContacts::deviceList),
+            set(VELTO_SLOT(ContactEntryList::hooks.contactPage), &openDeviceContactPage),
+            set(VELTO_SLOT(VeltoSessions::hooks.joinFrom), joinFromRoot),
+            set(VELTO_SLOT(VeltoSessions::hooks.accountContacts), &VeltoOneContacts::accountContacts),
+            set(VELTO_SLOT(VeltoOne::hooks.befriendByCode), &befriendFromSessionCode),
             addTo(VELTO_SLOT(VeltoChatExtensions::hooks.lineCards),
                   [] {
                       VeltoChatExtensions::hooks.lineCards.push_back(

@@ -12,6 +12,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "ui/src/nav_history.h"
 #include "ui/src/notification_bar.h"
 
@@ -210,36 +211,30 @@ void ParodyVoice::heard(const QString& key, const ServerMessage& message) {
 }
 
 QCoro::Task<> ParodyVoice::recordingNotice(QString key) {
-    try {
-        auto naming = myName();
-        const QString name = co_await naming;
-        auto sending = parts_.chat.sendNow(key, name + QStringLiteral(" is recording a voice note…"));
-        const std::optional<QString> id = co_await sending;
+    // The name is never a failure: without one the fallback name is used.
+    auto naming = myName();
+    const QString name = co_await naming;
+    auto sending = attempt(parts_.chat.sendNow(key, name + QStringLiteral(" is recording a voice note…")));
+    const Attempt<std::optional<QString>> id = co_await sending;
+    if (id)
         write(QStringLiteral("  notice sent to ") + key + QStringLiteral(": ") +
-              (id ? *id : QStringLiteral("NOT sent (null)")));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        write(QStringLiteral("  notice FAILED for ") + key + QStringLiteral(": ") + failureText());
-    }
+              (*id ? **id : QStringLiteral("NOT sent (null)")));
+    else
+        write(QStringLiteral("  notice FAILED for ") + key + QStringLiteral(": ") + errorText(id.failure()));
 }
 
 QCoro::Task<QString> ParodyVoice::myName() {
     if (name_) co_return *name_;
-    QString failure;
-    try {
-        auto reading = account_.service().profile(token());
-        const ServerProfile profile = co_await reading;
-        QString name = profile.publicNickname.value_or(QString()).trimmed();
+    auto reading = attempt(account_.service().profile(token()));
+    const Attempt<ServerProfile> profile = co_await reading;
+    if (profile) {
+        QString name = profile->publicNickname.value_or(QString()).trimmed();
         if (name.isEmpty()) name = settings_.fallbackName;
         name_ = name;
         write(QStringLiteral("  my name: \"") + name + QLatin1Char('"'));
         co_return name;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = failureText();
     }
+    const QString failure = errorText(profile.failure());
     write(QStringLiteral("  my name not read (") + failure + QStringLiteral("); using \"") + settings_.fallbackName +
           QLatin1Char('"'));
     co_return settings_.fallbackName;
@@ -248,14 +243,10 @@ QCoro::Task<QString> ParodyVoice::myName() {
 // Answering -----------------------------------------------------------------------------------
 
 QCoro::Task<> ParodyVoice::answerJob(QString key, QString text) {
-    try {
-        auto queued = queue_.submit<void>(std::function<QCoro::Task<>()>([this, key, text] { return answer(key, text); }));
-        co_await queued;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        write(QStringLiteral("  FAILED for ") + key + QStringLiteral(": ") + failureText());
-    }
+    auto queued =
+        attempt(queue_.submit<void>(std::function<QCoro::Task<>()>([this, key, text] { return answer(key, text); })));
+    const Attempt<> answered = co_await queued;
+    if (!answered) write(QStringLiteral("  FAILED for ") + key + QStringLiteral(": ") + errorText(answered.failure()));
 }
 
 QCoro::Task<> ParodyVoice::answer(QString key, QString text) {
@@ -365,19 +356,14 @@ QCoro::Task<bool> ParodyVoice::apiUp(bool quiet) {
     request.url = settings_.api.resolved(QUrl(QStringLiteral("/health")));
     request.connectLimit = kHealthConnect;
     request.headLimit = kHealthHead;
-    QString failure;
-    try {
-        auto asking = loopbackRequest(request);
-        const HttpAnswer answer = co_await asking;
+    auto asking = attempt(loopbackRequest(request));
+    const Attempt<HttpAnswer> answer = co_await asking;
+    if (answer) {
         if (!quiet)
-            write(QStringLiteral("  voice API health: %1 %2").arg(answer.status).arg(QString::fromUtf8(answer.body)));
-        co_return answer.status == 200;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = failureText();
+            write(QStringLiteral("  voice API health: %1 %2").arg(answer->status).arg(QString::fromUtf8(answer->body)));
+        co_return answer->status == 200;
     }
-    if (!quiet) write(QStringLiteral("  voice API health: no answer (") + failure + QLatin1Char(')'));
+    if (!quiet) write(QStringLiteral("  voice API health: no answer (") + errorText(answer.failure()) + QLatin1Char(')'));
     co_return false;
 }
 
@@ -431,18 +417,10 @@ void ParodyVoice::showDownBanner(const QWidget* overlay) {
 }
 
 QCoro::Task<> ParodyVoice::startFromBar() {
-    QString failure;
-    try {
-        auto launching = startApi();
-        co_await launching;
-        write(QStringLiteral("voice API started from the bar"));
-        co_return;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = failureText();
-    }
-    write(QStringLiteral("start from the bar FAILED: ") + failure);
+    auto launching = attempt(startApi());
+    const Attempt<> launched = co_await launching;
+    if (launched) write(QStringLiteral("voice API started from the bar"));
+    else write(QStringLiteral("start from the bar FAILED: ") + errorText(launched.failure()));
 }
 
 }  // namespace velto

@@ -10,6 +10,7 @@
 #include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <stdexcept>
 
@@ -81,17 +82,14 @@ QCoro::Task<> ParodyVoice::welcomeNew() {
 }
 
 QCoro::Task<> ParodyVoice::welcomeJob(qint64 id, QString name) {
-    try {
-        auto queued = queue_.submit<void>(std::function<QCoro::Task<>()>([this, id, name] { return welcome(id, name); }));
-        co_await queued;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    auto queued = attempt(queue_.submit<void>(std::function<QCoro::Task<>()>([this, id, name] { return welcome(id, name); })));
+    const Attempt<> welcomed = co_await queued;
+    if (!welcomed) {
         const int tries = ++welcomeTries_[id];
         write(QStringLiteral("  named greeting FAILED for %1 (try %2): %3")
                   .arg(id)
                   .arg(tries)
-                  .arg(errorText(std::current_exception())));
+                  .arg(errorText(welcomed.failure())));
     }
     welcoming_.remove(id);
 }

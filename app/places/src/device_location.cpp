@@ -3,7 +3,6 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
-#include <QPointer>
 #include <cmath>
 
 namespace velto {
@@ -104,19 +103,18 @@ LocationWatch::~LocationWatch() {
 }
 
 QCoro::Task<> LocationWatch::begin() {
-    QPointer<LocationWatch> self(this);
     try {
-        co_await DeviceLocation::ready(source_, true);
+        auto readying = guarded(this, DeviceLocation::ready(source_, true));
+        co_await readying;
     } catch (const LocationProblem& problem) {
-        if (self) emit self->problem(problem);
+        emit this->problem(problem);
         co_return;
     } catch (const std::exception& error) {
         // Whoever listens waits for a fix; any other failure ends the stream as no position.
         debugLine(QStringLiteral("location: ") + QString::fromUtf8(error.what()));
-        if (self) emit self->problem(LocationProblem::timedOut());
+        emit problem(LocationProblem::timedOut());
         co_return;
     }
-    if (!self) co_return;
     running_ = true;
     source_.startUpdates();
 }

@@ -8,9 +8,8 @@
 #include "members/src/member_pictures.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-
-#include <QPointer>
 
 namespace velto {
 
@@ -56,21 +55,22 @@ void VeltoProfile::takeUpAccount() {
     emit changed();
     if (old > 0) pictures_.clear();
     if (id > 0) {
-        QPointer<VeltoProfile> self(this);
-        startTask(QStringLiteral("profile"), [](QPointer<VeltoProfile> self, qint64 id) -> QCoro::Task<> {
-            co_await self->restore(id);
-            if (self) co_await self->refresh();
-        }(self, id));
+        startOwnedTask(this, QStringLiteral("profile"), [this, id]() -> QCoro::Task<> {
+            auto restoring = guarded(this, restore(id));
+            co_await restoring;
+            auto refreshing = refresh();
+            co_await refreshing;
+        });
     }
 }
 
 QCoro::Task<> VeltoProfile::restore(qint64 id) {
-    QPointer<VeltoProfile> self(this);
     try {
         const std::optional<Json> kept = KeptJson::read(prefs_, KeptJson::accountKey(id, kKeptName));
-        std::optional<QByteArray> bytes = co_await pictures_.kept(id);
+        auto reading = guarded(this, pictures_.kept(id));
+        std::optional<QByteArray> bytes = co_await reading;
         // A read that finished first, or another account, wins over what was kept.
-        if (!self || followed_ != id || profile_) co_return;
+        if (followed_ != id || profile_) co_return;
         if (kept && kept->is_object()) profile_ = ServerProfile::fromJson(*kept);
         picture_ = std::move(bytes);
         if (profile_ || picture_) emit changed();
@@ -81,7 +81,6 @@ QCoro::Task<> VeltoProfile::restore(qint64 id) {
 
 QCoro::Task<> VeltoProfile::refresh() {
     if (!account_.signedIn()) co_return;
-    QPointer<VeltoProfile> self(this);
     const qint64 id = veltoId();
     const QString token = this->token();
     // Answers may come back out of order: only the newest refresh's answer counts.
@@ -91,18 +90,19 @@ QCoro::Task<> VeltoProfile::refresh() {
     error_.reset();
     emit changed();
     try {
-        ServerProfile read = co_await account_.service().profile(token);
+        auto reading = guarded(this, account_.service().profile(token));
+        ServerProfile read = co_await reading;
         std::optional<QByteArray> picture;
         bool pictureRead = true;
         if (read.pictureSet) {
             try {
-                picture = co_await account_.service().picture(token, id);
+                auto fetching = guarded(this, account_.service().picture(token, id));
+                picture = co_await fetching;
             } catch (const std::exception& error) {
                 debugLine(QStringLiteral("profile picture: ") + QString::fromUtf8(error.what()));
                 pictureRead = false;
             }
         }
-        if (!self) co_return;
         if (current()) {
             if (pictureRead) picture_ = std::move(picture);
             profile_ = std::move(read);
@@ -110,10 +110,8 @@ QCoro::Task<> VeltoProfile::refresh() {
             rememberPicture(id, picture_);
         }
     } catch (const ApiException& failure) {
-        if (!self) co_return;
         if (current()) error_ = failure.message;
     } catch (const std::exception& failure) {
-        if (!self) co_return;
         debugLine(QStringLiteral("profile: ") + QString::fromUtf8(failure.what()));
         if (current()) error_ = kLoadFailed + QString::fromUtf8(failure.what());
     }
@@ -127,9 +125,10 @@ void VeltoProfile::rememberPicture(qint64 id, std::optional<QByteArray> bytes) {
 }
 
 QCoro::Task<> VeltoProfile::change(Json fields) {
-    QPointer<VeltoProfile> self(this);
-    co_await account_.service().updateUser(token(), std::move(fields));
-    if (self) co_await refresh();
+    auto updating = guarded(this, account_.service().updateUser(token(), std::move(fields)));
+    co_await updating;
+    auto refreshing = refresh();
+    co_await refreshing;
 }
 
 QCoro::Task<> VeltoProfile::setNickname(QString text) {
@@ -156,9 +155,8 @@ QCoro::Task<> VeltoProfile::setDeviceOnlineVisibility(QString mode) {
 }
 
 QCoro::Task<> VeltoProfile::setPicture(QByteArray bytes) {
-    QPointer<VeltoProfile> self(this);
-    co_await account_.service().uploadPicture(token(), bytes);
-    if (!self) co_return;
+    auto uploading = guarded(this, account_.service().uploadPicture(token(), bytes));
+    co_await uploading;
     picture_ = bytes;
     emit changed();
     rememberPicture(veltoId(), bytes);
@@ -166,9 +164,8 @@ QCoro::Task<> VeltoProfile::setPicture(QByteArray bytes) {
 }
 
 QCoro::Task<> VeltoProfile::removePicture() {
-    QPointer<VeltoProfile> self(this);
-    co_await account_.service().removePicture(token());
-    if (!self) co_return;
+    auto removing = guarded(this, account_.service().removePicture(token()));
+    co_await removing;
     picture_.reset();
     emit changed();
     rememberPicture(veltoId(), std::nullopt);
@@ -179,19 +176,18 @@ QCoro::Task<QList<PastPicture>> VeltoProfile::pastPictures() { return account_.s
 
 QCoro::Task<std::optional<QByteArray>> VeltoProfile::pastPicture(qint64 id) {
     if (const auto cached = pastCache_.constFind(id); cached != pastCache_.cend()) co_return *cached;
-    QPointer<VeltoProfile> self(this);
     const qint64 account = followed_;
-    std::optional<QByteArray> bytes = co_await account_.service().pastPicture(token(), id);
-    if (self && bytes && followed_ == account) pastCache_.insert(id, *bytes);
+    auto fetching = guarded(this, account_.service().pastPicture(token(), id));
+    std::optional<QByteArray> bytes = co_await fetching;
+    if (bytes && followed_ == account) pastCache_.insert(id, *bytes);
     co_return bytes;
 }
 
 QCoro::Task<> VeltoProfile::usePastPicture(qint64 id) {
-    QPointer<VeltoProfile> self(this);
-    std::optional<QByteArray> bytes = co_await pastPicture(id);
-    if (!self) co_return;
-    co_await account_.service().usePastPicture(token(), id);
-    if (!self) co_return;
+    auto fetching = pastPicture(id);
+    std::optional<QByteArray> bytes = co_await fetching;
+    auto choosing = guarded(this, account_.service().usePastPicture(token(), id));
+    co_await choosing;
     pastCache_.remove(id);
     if (bytes) {
         picture_ = bytes;
@@ -202,25 +198,24 @@ QCoro::Task<> VeltoProfile::usePastPicture(qint64 id) {
 }
 
 QCoro::Task<> VeltoProfile::deletePastPicture(qint64 id) {
-    QPointer<VeltoProfile> self(this);
-    co_await account_.service().deletePastPicture(token(), id);
-    if (self) pastCache_.remove(id);
+    auto deleting = guarded(this, account_.service().deletePastPicture(token(), id));
+    co_await deleting;
+    pastCache_.remove(id);
 }
 
 QCoro::Task<> VeltoProfile::loadVisibilityLists() {
     if (!account_.signedIn()) co_return;
-    QPointer<VeltoProfile> self(this);
     const qint64 id = veltoId();
-    QMap<QString, VisibilityList> lists = co_await account_.service().visibilityLists(token());
-    if (!self || veltoId() != id) co_return;
+    auto reading = guarded(this, account_.service().visibilityLists(token()));
+    QMap<QString, VisibilityList> lists = co_await reading;
+    if (veltoId() != id) co_return;
     lists_ = std::move(lists);
     emit changed();
 }
 
 QCoro::Task<> VeltoProfile::setVisibilityList(QString key, QString mode, QList<qint64> userIds) {
-    QPointer<VeltoProfile> self(this);
-    VisibilityList list = co_await account_.service().setVisibility(token(), key, mode, userIds);
-    if (!self) co_return;
+    auto setting = guarded(this, account_.service().setVisibility(token(), key, mode, userIds));
+    VisibilityList list = co_await setting;
     lists_.insert(key, std::move(list));
     emit changed();
     co_await refresh();

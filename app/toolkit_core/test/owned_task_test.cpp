@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace velto;
 using namespace std::chrono_literals;
@@ -76,6 +77,60 @@ TEST(OwnedTask, NothingStartsForAMissingOwner) {
         co_return;
     });
     EXPECT_FALSE(started);
+}
+
+TEST(Attempt, GivesTheValueOrTheFailureAndLetsOwnerGoneThrough) {
+    VirtualTime time;
+    DebugLineCapture lines;
+    auto owner = std::make_unique<QObject>();
+    std::optional<int> value;
+    QString failure;
+    bool voidDone = false, reachedAfterOwnerGone = false;
+    startOwnedTask(owner.get(), "value", [&]() -> QCoro::Task<> {
+        auto attempting = attempt(delayedValue(1s, 7));
+        const Attempt<int> got = co_await attempting;
+        if (got) value = *got;
+    });
+    startOwnedTask(owner.get(), "failure", [&]() -> QCoro::Task<> {
+        auto attempting = attempt(delayedRefusal(1s));
+        const Attempt<int> got = co_await attempting;
+        if (!got) failure = errorText(got.failure());
+        EXPECT_TRUE(got.failureAs<std::runtime_error>());
+        EXPECT_FALSE(got.failureAs<TimeoutException>());
+    });
+    startOwnedTask(owner.get(), "void", [&]() -> QCoro::Task<> {
+        auto attempting = attempt(delay(1s));
+        const Attempt<> done = co_await attempting;
+        voidDone = bool(done);
+    });
+    // Work that throws before it gives its task fails the attempt the same way.
+    QString thrownBeforeTask;
+    startOwnedTask(owner.get(), "maker", [&]() -> QCoro::Task<> {
+        auto attempting = attempt([]() -> QCoro::Task<int> { throw std::runtime_error("no task"); });
+        const Attempt<int> got = co_await attempting;
+        if (!got) thrownBeforeTask = errorText(got.failure());
+    });
+    time.advance(1s);
+    EXPECT_EQ(thrownBeforeTask, QStringLiteral("no task"));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(failure, QStringLiteral("refused"));
+    EXPECT_TRUE(voidDone);
+
+    // Whether the awaited work then succeeds or fails, a gone owner ends the caller silently.
+    startOwnedTask(owner.get(), "owner gone", [&, o = owner.get()]() -> QCoro::Task<> {
+        auto attempting = attempt(guarded(o, delayedValue(1s, 8)));
+        co_await attempting;
+        reachedAfterOwnerGone = true;
+    });
+    startOwnedTask(owner.get(), "owner gone", [&, o = owner.get()]() -> QCoro::Task<> {
+        auto attempting = attempt(guarded(o, delayedRefusal(1s)));
+        co_await attempting;
+        reachedAfterOwnerGone = true;
+    });
+    owner.reset();
+    time.advance(1s);
+    EXPECT_FALSE(reachedAfterOwnerGone);
+    EXPECT_TRUE(lines.lines().isEmpty());
 }
 
 TEST(CoalescedRun, CallsDuringAPassAskForExactlyOneMore) {

@@ -2,8 +2,8 @@
 
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
+#include "toolkit_core/src/owned_task.h"
 
-#include <QPointer>
 #include <cmath>
 #include <stdexcept>
 
@@ -64,33 +64,30 @@ void TrustedZavevid::apply(const Json& answer) {
 }
 
 QCoro::Task<Json> TrustedZavevid::load() {
-    QPointer<TrustedZavevid> self(this);
     ApiClient::GetOptions options;
     options.token = token();
-    Json answer = co_await api_->get(kPath, options);
-    if (self) apply(answer);
+    auto reading = guarded(this, api_->get(kPath, options));
+    Json answer = co_await reading;
+    apply(answer);
     co_return answer;
 }
 
 QCoro::Task<> TrustedZavevid::save(QList<qint64> helpers, int required, std::optional<int> waitMinutes,
                                    std::optional<int> accessMinutes) {
-    QPointer<TrustedZavevid> self(this);
     Json ids = Json::array();
     for (qint64 id : helpers) ids.push_back(id);
     Json body{{"helpers", ids}, {"required", required}};
     if (waitMinutes) body["waitMinutes"] = *waitMinutes;
     if (accessMinutes) body["accessMinutes"] = *accessMinutes;
-    auto sending = api_->send(QStringLiteral("PUT"), kPath, body, token());
+    auto sending = guarded(this, api_->send(QStringLiteral("PUT"), kPath, body, token()));
     const Json answer = co_await sending;
-    if (self) apply(answer);
+    apply(answer);
 }
 
 QCoro::Task<> TrustedZavevid::add(qint64 userId) {
-    QPointer<TrustedZavevid> self(this);
     if (!loaded_) {
         auto loading = load();
         co_await loading;
-        if (!self) co_return;
     }
     if (trusts(userId)) co_return;
     QList<qint64> helpers = helpers_;

@@ -4,8 +4,7 @@
 #include "api_client/src/api_client.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
-
-#include <QPointer>
+#include "toolkit_core/src/owned_task.h"
 
 namespace velto {
 
@@ -66,7 +65,6 @@ void AppearOffline::store() {
 }
 
 QCoro::Task<> AppearOffline::load() {
-    QPointer<AppearOffline> self(this);
     if (!loaded_) {
         loaded_ = true;
         const Stored stored = readStored(prefs_, accountId());
@@ -84,8 +82,9 @@ QCoro::Task<> AppearOffline::load() {
     try {
         ApiClient::GetOptions options;
         options.token = current;
-        const Json user = co_await account_.api().get(QStringLiteral("/api/user"), options);
-        if (!self || token() != current) co_return;
+        auto reading = guarded(this, account_.api().get(QStringLiteral("/api/user"), options));
+        const Json user = co_await reading;
+        if (token() != current) co_return;
         const Json* flag = json::member(user, "appear_offline");
         setEveryoneHere(flag && ((flag->is_boolean() && flag->get<bool>()) || (json::isInteger(*flag) && flag->get<qint64>() == 1)));
     } catch (const std::exception& error) {
@@ -101,21 +100,21 @@ void AppearOffline::setEveryoneHere(bool value) {
 }
 
 QCoro::Task<> AppearOffline::setEveryone(bool value) {
-    QPointer<AppearOffline> self(this);
     const Json fields{{"appear_offline", value}};
-    co_await account_.api().send(QStringLiteral("PATCH"), QStringLiteral("/api/user"), fields, token());
-    if (self) setEveryoneHere(value);
+    auto sending = guarded(this, account_.api().send(QStringLiteral("PATCH"), QStringLiteral("/api/user"), fields, token()));
+    co_await sending;
+    setEveryoneHere(value);
 }
 
 QCoro::Task<> AppearOffline::setToPeer(qint64 userId, bool value, std::optional<int> hours) {
-    QPointer<AppearOffline> self(this);
     Json body{{"appearOffline", value}};
     if (value && hours) body["appearOfflineHours"] = *hours;
     const QString path = QStringLiteral("/api/conversations/%1/settings").arg(userId);
     ApiClient::SendOptions options;
     options.allowEmpty = true;
-    co_await account_.api().send(QStringLiteral("PUT"), path, body, token(), options);
-    if (self) remember(userId, value);
+    auto sending = guarded(this, account_.api().send(QStringLiteral("PUT"), path, body, token(), options));
+    co_await sending;
+    remember(userId, value);
 }
 
 void AppearOffline::remember(qint64 userId, bool value) {
@@ -128,9 +127,10 @@ void AppearOffline::remember(qint64 userId, bool value) {
 }
 
 QCoro::Task<> AppearOffline::refusedBy(qint64 userId) {
-    QPointer<AppearOffline> self(this);
-    co_await load();
-    if (self && !everyone_ && userId > 0) remember(userId, true);
+    // load() awaits only through guarded(): past it, this is still here.
+    auto loading = load();
+    co_await loading;
+    if (!everyone_ && userId > 0) remember(userId, true);
 }
 
 bool AppearOffline::isRefusal(const std::exception& error) {
@@ -159,17 +159,13 @@ bool AppearOffline::hidesFrom(qint64 userId) const {
 }
 
 QCoro::Task<> AppearOffline::showTo(qint64 userId) {
-    QPointer<AppearOffline> self(this);
+    // Both calls await only through guarded(): past one, this is still here.
     if (toPeer_.value(userId, false)) co_await setToPeer(userId, false);
-    if (self && everyone_) co_await setEveryone(false);
+    if (everyone_) co_await setEveryone(false);
 }
 
 QCoro::Task<> AppearOffline::showToAll() {
-    QPointer<AppearOffline> self(this);
-    for (const qint64 id : hiddenFrom()) {
-        if (!self) co_return;
-        co_await setToPeer(id, false);
-    }
+    for (const qint64 id : hiddenFrom()) co_await setToPeer(id, false);
 }
 
 QCoro::Task<bool> AppearOffline::hidesFromStored(Preferences& prefs, qint64 accountId, qint64 userId) {

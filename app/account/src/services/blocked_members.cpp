@@ -7,9 +7,9 @@
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
-#include <QPointer>
 
 namespace velto {
 
@@ -80,13 +80,13 @@ QCoro::Task<> BlockedMembers::load() {
     }
     const QString current = token();
     if (current.isEmpty()) co_return;
-    QPointer<BlockedMembers> self(this);
     const quint64 editsBefore = edits_;
     try {
         ApiClient::GetOptions options;
         options.token = current;
-        const Json answer = co_await account_->api().get(QStringLiteral("/api/blocks"), options);
-        if (!self || signedInId() != id) co_return;
+        auto reading = guarded(this, account_->api().get(QStringLiteral("/api/blocks"), options));
+        const Json answer = co_await reading;
+        if (signedInId() != id) co_return;
         // A block or unblock made here while the list was asked is newer than the list.
         if (edits_ != editsBefore) co_return;
         Blocks fresh;
@@ -128,25 +128,25 @@ std::optional<Timestamp> BlockedMembers::until(qint64 userId) const {
 }
 
 QCoro::Task<std::optional<Timestamp>> BlockedMembers::block(qint64 userId, std::optional<int> untilHours) {
-    QPointer<BlockedMembers> self(this);
     Json body{{"user", userId}};
     if (untilHours) body["untilHours"] = *untilHours;
     ApiClient::PostOptions options;
     options.token = token();
-    const Json answer = co_await account_->api().post(QStringLiteral("/api/blocks"), body, options);
+    auto blocking = guarded(this, account_->api().post(QStringLiteral("/api/blocks"), body, options));
+    const Json answer = co_await blocking;
     std::optional<Timestamp> end;
     if (untilHours) {
         const Json* until = json::member(answer, "until");
         if (until) end = serverTime(*until);
     }
-    if (self) remember(userId, end);
+    remember(userId, end);
     co_return end;
 }
 
 QCoro::Task<> BlockedMembers::unblock(qint64 userId) {
-    QPointer<BlockedMembers> self(this);
-    co_await account_->api().sendEmpty(QStringLiteral("DELETE"), QStringLiteral("/api/blocks/%1").arg(userId), token());
-    if (!self) co_return;
+    auto unblocking =
+        guarded(this, account_->api().sendEmpty(QStringLiteral("DELETE"), QStringLiteral("/api/blocks/%1").arg(userId), token()));
+    co_await unblocking;
     ++edits_;
     blocks_.remove(userId);
     changeStep();

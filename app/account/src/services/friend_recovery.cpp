@@ -2,8 +2,8 @@
 
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
+#include "toolkit_core/src/owned_task.h"
 
-#include <QPointer>
 #include <cmath>
 #include <stdexcept>
 
@@ -127,11 +127,10 @@ QCoro::Task<RecoveryStatus> FriendRecovery::status(qint64 id, QString secret) {
 
 QCoro::Task<> FriendRecovery::refresh() {
     if (!account_.signedIn()) co_return;
-    QPointer<FriendRecovery> self(this);
     ApiClient::GetOptions options;
     options.token = token();
-    const Json answer = co_await api_->get(kBase + QStringLiteral("/asks"), options);
-    if (!self) co_return;
+    auto reading = guarded(this, api_->get(kBase + QStringLiteral("/asks"), options));
+    const Json answer = co_await reading;
     // Both lists are read whole before either is kept: a bad element changes nothing.
     QList<RecoveryAsk> asked;
     QList<RecoveryAbout> aboutMe;

@@ -5,9 +5,8 @@
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-
-#include <QPointer>
 
 namespace velto {
 
@@ -68,12 +67,12 @@ QString LoginPractice::bannerText(const Json& answer) const {
 QCoro::Task<> LoginPractice::check() {
     if (checking_ || !account_.signedIn()) co_return;
     checking_ = true;
-    QPointer<LoginPractice> self(this);
     try {
         ApiClient::GetOptions options;
         options.token = account_.account()->deviceToken;
-        const Json answer = co_await account_.api().get(QStringLiteral("/api/user/login-practice"), options);
-        if (self && account_.signedIn()) {
+        auto reading = guarded(this, account_.api().get(QStringLiteral("/api/user/login-practice"), options));
+        const Json answer = co_await reading;
+        if (account_.signedIn()) {
             due_ = json::flag(answer, "due");
             if (due_) show(bannerText(answer));
             else hide();
@@ -81,16 +80,15 @@ QCoro::Task<> LoginPractice::check() {
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("login practice: ") + QString::fromUtf8(error.what()));
     }
-    if (self) checking_ = false;
+    checking_ = false;
 }
 
 void LoginPractice::show(const QString& text) {
     if (hooks.bannerShowing && hooks.bannerShowing(text)) return;
     if (!VeltoAccount::hooks.showBanner) return;
-    QPointer<LoginPractice> self(this);
-    const VeltoAccount::BannerAction action{QStringLiteral("Practice Logging In"), [self] {
-                                                if (self) startTask(QStringLiteral("login practice"), self->practise());
-                                            }};
+    const VeltoAccount::BannerAction action{QStringLiteral("Practice Logging In"), guardedCallback(this, [this] {
+                                                startTask(QStringLiteral("login practice"), practise());
+                                            })};
     if (VeltoAccount::hooks.showBanner(text, action)) shownText_ = text;
 }
 
@@ -102,12 +100,13 @@ void LoginPractice::hide() {
 
 QCoro::Task<> LoginPractice::practise() {
     if (!hooks.openPracticePage) co_return;
-    QPointer<LoginPractice> self(this);
-    const bool opened = co_await hooks.openPracticePage();
-    if (!opened || !self) co_return;
+    auto opening = guarded(this, hooks.openPracticePage());
+    const bool opened = co_await opening;
+    if (!opened) co_return;
     const bool wasDue = due_;
+    // check() awaits only through guarded(): past it, this is still here.
     co_await check();
-    if (!self || !wasDue || due_) co_return;
+    if (!wasDue || due_) co_return;
     prefs_.remove(kWelcomeName);
     if (hooks.showNotice) hooks.showNotice(kWellDone);
 }

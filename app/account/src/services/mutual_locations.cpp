@@ -5,6 +5,7 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 
 namespace velto {
 
@@ -38,13 +39,13 @@ void MutualLocations::accountChanged() {
 
 QCoro::Task<bool> MutualLocations::load() {
     if (!account_.signedIn()) co_return false;
-    QPointer<MutualLocations> self(this);
     const qint64 id = account_.account()->userId;
     try {
         ApiClient::GetOptions options;
         options.token = token();
-        const Json answer = co_await api_->get(QStringLiteral("/api/location/mutual"), options);
-        if (!self || heldFor_ != id) co_return false;
+        auto reading = guarded(this, api_->get(QStringLiteral("/api/location/mutual"), options));
+        const Json answer = co_await reading;
+        if (heldFor_ != id) co_return false;
         sharing_ = memberIdSet(json::member(answer, "sharing"));
         asked_ = memberIdSet(json::member(answer, "asked"));
         askedBy_ = memberIdSet(json::member(answer, "askedBy"));
@@ -95,10 +96,10 @@ QCoro::Task<std::optional<QString>> MutualLocations::agree(qint64 userId, QObjec
 }
 
 QCoro::Task<> MutualLocations::stop(qint64 userId) {
-    QPointer<MutualLocations> self(this);
-    co_await api_->sendEmpty(QStringLiteral("DELETE"), QStringLiteral("/api/location/mutual/%1").arg(userId), token());
+    auto stopping = guarded(this, api_->sendEmpty(QStringLiteral("DELETE"), QStringLiteral("/api/location/mutual/%1").arg(userId), token()));
+    co_await stopping;
     if (hooks.endLiveShares) hooks.endLiveShares(userId);
-    if (self) co_await load();
+    co_await load();
 }
 
 }  // namespace velto

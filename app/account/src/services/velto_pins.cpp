@@ -5,9 +5,9 @@
 #include "api_client/src/api_client.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace velto {
@@ -67,25 +67,22 @@ void VeltoPins::keep() {
 QCoro::Task<> VeltoPins::refresh() {
     const qint64 id = signedInId();
     if (id <= 0) co_return;
-    QPointer<VeltoPins> self(this);
     loading_ = true;
     error_.reset();
     emit changed();
     try {
         ApiClient::GetOptions options;
         options.token = account_.account()->deviceToken;
-        const Json answer = co_await account_.api().get(QStringLiteral("/api/user/pins"), options);
-        if (!self) co_return;
+        auto reading = guarded(this, account_.api().get(QStringLiteral("/api/user/pins"), options));
+        const Json answer = co_await reading;
         if (signedInId() == id) {
             pins_ = PublicPin::listFrom(json::member(answer, "pins"));
             requestedLeft_ = int(ApiClient::asInt(json::member(answer, "requestedLeft")).value_or(0));
             keep();
         }
     } catch (const ApiException& failure) {
-        if (!self) co_return;
         error_ = failure.message;
     } catch (const std::exception& failure) {
-        if (!self) co_return;
         debugLine(QStringLiteral("pins: ") + QString::fromUtf8(failure.what()));
         error_ = QStringLiteral("Your public pins could not be loaded.");
     }
@@ -94,14 +91,14 @@ QCoro::Task<> VeltoPins::refresh() {
 }
 
 QCoro::Task<QString> VeltoPins::request() {
-    QPointer<VeltoPins> self(this);
     const qint64 id = signedInId();
     ApiClient::PostOptions options;
     options.token = account_.account() ? account_.account()->deviceToken : QString();
-    const Json answer = co_await account_.api().post(QStringLiteral("/api/user/pins"), Json::object(), options);
+    auto requesting = guarded(this, account_.api().post(QStringLiteral("/api/user/pins"), Json::object(), options));
+    const Json answer = co_await requesting;
     const Json* given = json::member(answer, "pin");
     const QString pin = given && given->is_string() ? json::toText(*given) : QString();
-    if (!self || signedInId() != id) co_return pin;
+    if (signedInId() != id) co_return pin;
     if (const auto left = ApiClient::asInt(json::member(answer, "requestedLeft"))) requestedLeft_ = int(*left);
     if (!pin.isEmpty()) {
         pins_.append(PublicPin{pin, true});

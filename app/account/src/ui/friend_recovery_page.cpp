@@ -271,8 +271,6 @@ QCoro::Task<> FriendRecoveryPage::follow() {
         auto reading = guarded(this, recovery_.status(sent_->id, sent_->secret));
         RecoveryStatus status = co_await reading;
         status_ = std::move(status);
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         reading_ = false;
         debugLine(QStringLiteral("friend recovery: ") + QString::fromUtf8(error.what()));
@@ -289,8 +287,6 @@ QCoro::Task<> FriendRecoveryPage::signIn() {
     try {
         auto signingIn = guarded(this, account_.signIn(handle_->text().trimmed(), number_->text().trimmed(), password_->text()));
         co_await signingIn;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const ApiException& refusal) {
         signingIn_ = false;
         setError(saidText(refusal) + friendRecoveryTexts::passwordIsSet);

@@ -21,13 +21,8 @@ VeltoAccountGate::VeltoAccountGate(VeltoAccount& account, Content content, QWidg
     // It starts before the first choice: a load that ends at once shows its page straight away,
     // with no loading page made for nothing.
     startOwnedTask(this, QStringLiteral("account gate"), [this]() -> QCoro::Task<> {
-        try {
-            auto ensuring = guarded(this, account_.ensure());
-            co_await ensuring;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-        }
+        auto ensuring = attempt(guarded(this, account_.ensure()));
+        co_await ensuring;
         ready_ = true;
         choose();
     });

@@ -688,8 +688,6 @@ QCoro::Task<> BroadcastComposer::send() {
                                                         .people = people_,
                                                         .palette = palette_}));
             co_await posting;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception& error) {
             say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
             co_return;
@@ -716,8 +714,6 @@ QCoro::Task<> BroadcastComposer::send() {
             auto reposting = guarded(this, service_.repost(post, hours_, permanent_));
             co_await reposting;
         }
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         say(QStringLiteral("Not saved: ") + QString::fromUtf8(error.what()));
         co_return;
@@ -742,8 +738,6 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
             NewBroadcast draft = co_await drafting;
             auto posting = guarded(this, service_.post(std::move(draft)));
             co_await posting;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const LocationProblem& problem) {
             say(problem.message);
             co_return;
@@ -764,8 +758,6 @@ QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
     try {
         auto sending = guarded(this, sendMessages_(paths, people_, body, title));
         result = co_await sending;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const PostMediaUnreadable&) {
         say(QStringLiteral("Not sent: a picture or video could not be read."));
         co_return;

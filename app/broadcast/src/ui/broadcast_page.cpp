@@ -253,15 +253,8 @@ int BroadcastPage::postsCount() const {
 QCoro::Task<> BroadcastPage::refresh() {
     busy_ = true;
     buildBar();
-    std::exception_ptr failure;
-    try {
-        auto steps = guarded(this, refreshFeed());
-        co_await steps;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto steps = attempt(guarded(this, refreshFeed()));
+    const std::exception_ptr failure = (co_await steps).failure();
     busy_ = false;
     buildBar();
     if (failure) std::rethrow_exception(failure);

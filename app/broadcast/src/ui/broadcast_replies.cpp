@@ -181,18 +181,10 @@ bool BroadcastRepliesSection::mayReply() const { return !mine() && !post_.ended;
 
 void BroadcastRepliesSection::load() {
     startOwnedTask(this, kRepliesArea, [this]() -> QCoro::Task<> {
-        std::exception_ptr failure;
-        QList<BroadcastReply> answer;
-        try {
-            auto loading = guarded(this, services_.posts.replies(post_));
-            answer = co_await loading;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) error_ = friendlyError(failure);
-        else replies_ = std::move(answer);
+        auto loading = attempt(guarded(this, services_.posts.replies(post_)));
+        Attempt<QList<BroadcastReply>> answer = co_await loading;
+        if (!answer) error_ = friendlyError(answer.failure());
+        else replies_ = std::move(*answer);
         redraw();
     });
 }
@@ -310,15 +302,8 @@ QWidget* BroadcastRepliesSection::replyRow(const BroadcastReply& reply) {
 
 void BroadcastRepliesSection::decide(const BroadcastReply& reply, bool approve) {
     startOwnedTask(this, kRepliesArea, [this, reply, approve]() -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-            auto deciding = guarded(this, services_.posts.decide(post_, reply, approve));
-            co_await deciding;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto deciding = attempt(guarded(this, services_.posts.decide(post_, reply, approve)));
+        const std::exception_ptr failure = (co_await deciding).failure();
         if (failure) {
             NotificationBar::show(this, friendlyError(failure));
             co_return;
@@ -560,15 +545,8 @@ private:
         redraw();
         startOwnedTask(this, kRepliesArea, [this]() -> QCoro::Task<> {
             const bool isPublic = public__;
-            std::exception_ptr failure;
-            try {
-                auto sending = guarded(this, services_.posts.reply(post_, text_->text(), isPublic));
-                co_await sending;
-            } catch (const OwnerGone&) {
-                throw;
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            auto sending = attempt(guarded(this, services_.posts.reply(post_, text_->text(), isPublic)));
+            const std::exception_ptr failure = (co_await sending).failure();
             if (failure) {
                 sending_ = false;
                 redraw();
@@ -613,19 +591,11 @@ public:
         column_->addWidget(spinner, 0, Qt::AlignCenter);
         column_->addStretch();
         startOwnedTask(this, kRepliesArea, [this]() -> QCoro::Task<> {
-            std::exception_ptr failure;
-            QList<BroadcastView> views;
-            try {
-                auto loading = guarded(this, services_.posts.views(post_));
-                views = co_await loading;
-            } catch (const OwnerGone&) {
-                throw;
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            auto loading = attempt(guarded(this, services_.posts.views(post_)));
+            const Attempt<QList<BroadcastView>> views = co_await loading;
             clear(column_);
-            if (failure) showCentred(friendlyError(failure));
-            else show(views);
+            if (!views) showCentred(friendlyError(views.failure()));
+            else show(*views);
         });
     }
 

@@ -56,15 +56,8 @@ void BroadcastRouteChoice::choose(bool allow) {
     busy_ = true;
     redraw();
     startOwnedTask(this, QStringLiteral("broadcast route"), [this, allow]() -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-            auto setting = guarded(this, posts_.setRoute(post_, allow));
-            co_await setting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto setting = attempt(guarded(this, posts_.setRoute(post_, allow)));
+        const std::exception_ptr failure = (co_await setting).failure();
         if (failure) NotificationBar::show(this, QStringLiteral("Not changed: ") + friendlyError(failure));
         busy_ = false;
         redraw();
@@ -106,15 +99,8 @@ void ZavevidOfZavevidChoice::choose(bool on) {
     pending_ = on;
     redraw();
     startOwnedTask(this, QStringLiteral("zavevid of zavevid"), [this, on]() -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-            auto setting = guarded(this, profile_.setRouteZavevidBroadcasts(on));
-            co_await setting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto setting = attempt(guarded(this, profile_.setRouteZavevidBroadcasts(on)));
+        const std::exception_ptr failure = (co_await setting).failure();
         if (failure) NotificationBar::show(this, QStringLiteral("Not changed: ") + friendlyError(failure));
         else startTask(QStringLiteral("broadcasts"), posts_.refresh());
         pending_.reset();

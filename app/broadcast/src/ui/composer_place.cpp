@@ -103,8 +103,6 @@ QCoro::Task<> ComposerPlace::here() {
         auto locating = guarded(this, DeviceLocation::current());
         const LocationFix fix = co_await locating;
         place_ = BroadcastPlace{fix.latitude, fix.longitude, std::nullopt, place_ ? place_->locationKm : 10};
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const LocationProblem& problem) {
         NotificationBar::show(sheet_, problem.message);
     } catch (const std::exception& error) {

@@ -358,22 +358,14 @@ void FriendCard::newGroup() {
                                             {.hint = QStringLiteral("Its name"), .okLabel = QStringLiteral("Make")}));
         const std::optional<QString> name = co_await asking;
         if (!name) co_return;
-        std::exception_ptr failure;
-        QString key;
-        try {
-            auto creating = guarded(this, services_.chat.memberGroups().create(*name, {Json(friend_.userId)}));
-            key = co_await creating;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            NotificationBar::show(this, QStringLiteral("No group made: ") + friendlyError(failure));
+        auto creating = attempt(guarded(this, services_.chat.memberGroups().create(*name, {Json(friend_.userId)})));
+        const Attempt<QString> key = co_await creating;
+        if (!key) {
+            NotificationBar::show(this, QStringLiteral("No group made: ") + friendlyError(key.failure()));
             co_return;
         }
         bool number = false;
-        const qint64 id = key.mid(1).toLongLong(&number);
+        const qint64 id = key->mid(1).toLongLong(&number);
         if (number && id > 0 && BroadcastHooks::hooks.openGroup) BroadcastHooks::hooks.openGroup(this, id);
     });
 }

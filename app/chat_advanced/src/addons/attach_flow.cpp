@@ -253,16 +253,13 @@ QCoro::Task<> attachChosen(QWidget* context, ChatHandle handle, AttachChoice cho
         co_await recording;
         co_return;
     }
-    std::vector<PickedFile> files;
-    try {
-        auto picking = guarded(context, AttachPicker::pick(context, choice));
-        files = co_await picking;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        say(handle, QStringLiteral("Could not open it: ") + errorText(std::current_exception()));
+    auto picking = attempt(guarded(context, AttachPicker::pick(context, choice)));
+    Attempt<std::vector<PickedFile>> picked = co_await picking;
+    if (!picked) {
+        say(handle, QStringLiteral("Could not open it: ") + errorText(picked.failure()));
         co_return;
     }
+    std::vector<PickedFile> files = std::move(*picked);
     if (files.empty()) co_return;
     auto sending = guarded(context, sendPicked(context, handle, std::move(files)));
     co_await sending;
@@ -315,24 +312,22 @@ QCoro::Task<> sendFiles(QWidget* context, ChatHandle handle, std::vector<PickedF
     }
     const QPointer<ChatComposerState> composer = handle.composer;
     std::vector<PendingAttachment> pending;
-    try {
-        for (size_t index = 0; index < files.size(); ++index) {
-            PendingAttachment file;
-            if (index == 0 && edited) {
-                file.bytes = *edited;
-                file.name = editedPictureName(files[index].name);
-            } else {
-                auto reading = guarded(context, files[index].bytesToSend());
-                file.bytes = co_await reading;
-                file.name = files[index].name;
+    for (size_t index = 0; index < files.size(); ++index) {
+        PendingAttachment file;
+        if (index == 0 && edited) {
+            file.bytes = *edited;
+            file.name = editedPictureName(files[index].name);
+        } else {
+            auto reading = attempt(guarded(context, files[index].bytesToSend()));
+            Attempt<QByteArray> bytes = co_await reading;
+            if (!bytes) {
+                say(handle, QStringLiteral("Could not read it: ") + errorText(bytes.failure()));
+                co_return;
             }
-            pending.push_back(std::move(file));
+            file.bytes = std::move(*bytes);
+            file.name = files[index].name;
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        say(handle, QStringLiteral("Could not read it: ") + errorText(std::current_exception()));
-        co_return;
+        pending.push_back(std::move(file));
     }
     if (!composer) co_return;
     const qsizetype count = qsizetype(pending.size());

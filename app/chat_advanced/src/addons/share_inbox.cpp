@@ -98,14 +98,9 @@ QCoro::Task<> ShareInbox::check() {
     const QString token = token_();
     if (checking_ || token.isEmpty()) co_return;
     checking_ = true;
-    try {
-        auto running = guarded(this, runCheck(token));
-        co_await running;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("share inbox: ") + errorText(std::current_exception()));
-    }
+    auto running = attempt(guarded(this, runCheck(token)));
+    const Attempt<> checked = co_await running;
+    if (!checked) debugLine(QStringLiteral("share inbox: ") + errorText(checked.failure()));
     checking_ = false;
 }
 
@@ -180,15 +175,11 @@ std::optional<QString> ShareInbox::keep(qint64 id, const QString& name, const QB
 
 QCoro::Task<> ShareInbox::remove(QString token, QList<qint64> ids) {
     for (qint64 id : ids) {
-        try {
-            auto deleting = guarded(this, api_.sendEmpty(QStringLiteral("DELETE"), itemPath(id), token));
-            co_await deleting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
+        auto deleting = attempt(guarded(this, api_.sendEmpty(QStringLiteral("DELETE"), itemPath(id), token)));
+        const Attempt<> deleted = co_await deleting;
+        if (!deleted)
             debugLine(QStringLiteral("share inbox delete ") + QString::number(id) + QStringLiteral(": ") +
-                      errorText(std::current_exception()));
-        }
+                      errorText(deleted.failure()));
     }
 }
 

@@ -157,17 +157,15 @@ QCoro::Task<> LiveLocationSharer::push(std::shared_ptr<Share> share) {
     if (share->pushing || !holds(share)) co_return;
     share->pushing = true;
     if (!share->latest) {
-        try {
-            auto locating = guarded(this, DeviceLocation::current(false));
-            const LocationFix fix = co_await locating;
-            share->latest = fix;
-            share->speed.add(fix);
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (const LocationProblem& problem) {
-            debugLine(QStringLiteral("live location: ") + problem.message);
-        } catch (...) {
-            debugLine(QStringLiteral("live location: ") + errorText(std::current_exception()));
+        auto locating = attempt(guarded(this, DeviceLocation::current(false)));
+        const Attempt<LocationFix> located = co_await locating;
+        if (located) {
+            share->latest = *located;
+            share->speed.add(*located);
+        } else if (const std::optional<LocationProblem> problem = located.failureAs<LocationProblem>()) {
+            debugLine(QStringLiteral("live location: ") + problem->message);
+        } else {
+            debugLine(QStringLiteral("live location: ") + errorText(located.failure()));
         }
         if (!share->latest) {
             share->pushing = false;
@@ -179,25 +177,23 @@ QCoro::Task<> LiveLocationSharer::push(std::shared_ptr<Share> share) {
     update.accuracy = fix.accuracy;
     update.speed = share->speed.current();
     update.avgSpeed = share->speed.average();
-    try {
-        VeltoChat& chat = setup_.chat();
-        auto posting = guarded(this, chat.messageService().updateLocation(share->messageId, fix.latitude, fix.longitude,
-                                                                          setup_.token(), update));
-        const MessageLocation answer = co_await posting;
+    VeltoChat& chat = setup_.chat();
+    auto posting = attempt(guarded(this, chat.messageService().updateLocation(share->messageId, fix.latitude, fix.longitude,
+                                                                              setup_.token(), update)));
+    const Attempt<MessageLocation> answer = co_await posting;
+    if (answer) {
         share->pushedAt = Clock::nowUtc();
-        share->watched = answer.watched;
+        share->watched = answer->watched;
         // The answer to a push of a share that ended meanwhile (stopped, replaced) would bring
         // back a line the member stopped: only a running share's answer is merged.
         if (holds(share) && !unconfirmedStops_.contains(share->messageId))
-            setLocation(share->key, share->lineId, [&](const ChatLocation& location) { return location.withServer(answer); });
-        if (!answer.live) end(share, false);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const ApiException& error) {
-        if (endsTheLine(error)) end(share);
-        else debugLine(QStringLiteral("live location: ") + error.message);
-    } catch (...) {
-        debugLine(QStringLiteral("live location: ") + errorText(std::current_exception()));
+            setLocation(share->key, share->lineId, [&](const ChatLocation& location) { return location.withServer(*answer); });
+        if (!answer->live) end(share, false);
+    } else if (const std::optional<ApiException> error = answer.failureAs<ApiException>()) {
+        if (endsTheLine(*error)) end(share);
+        else debugLine(QStringLiteral("live location: ") + error->message);
+    } else {
+        debugLine(QStringLiteral("live location: ") + errorText(answer.failure()));
     }
     share->pushing = false;
 }
@@ -234,27 +230,19 @@ QCoro::Task<> LiveLocationSharer::stop(QString key, ChatLine line) {
         cancel(*share);
         emit changed();
     }
-    try {
-        auto stopping = guarded(this, setup_.chat().messageService().stopLocation(id, setup_.token()));
-        const MessageLocation answer = co_await stopping;
+    auto stopping = attempt(guarded(this, setup_.chat().messageService().stopLocation(id, setup_.token())));
+    const Attempt<MessageLocation> answer = co_await stopping;
+    if (answer) {
         unconfirmedStops_.erase(id);
-        setLocation(key, line.id, [&](const ChatLocation& location) { return location.withServer(answer); });
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const ApiException& error) {
-        if (!endsTheLine(error)) {
-            unconfirmedStops_[id] = {key, line.id};
-            markEnded(key, line.id);
-            retryStops();
-            throw;
-        }
+        setLocation(key, line.id, [&](const ChatLocation& location) { return location.withServer(*answer); });
+    } else if (const std::optional<ApiException> error = answer.failureAs<ApiException>(); error && endsTheLine(*error)) {
         unconfirmedStops_.erase(id);
         markEnded(key, line.id);
-    } catch (...) {
+    } else {
         unconfirmedStops_[id] = {key, line.id};
         markEnded(key, line.id);
         retryStops();
-        throw;
+        std::rethrow_exception(answer.failure());
     }
     if (const Conversation* conversation = setup_.chat().conversation(key);
         conversation && conversation->userId() > 0 && conversation->groupId() == 0)
@@ -282,18 +270,12 @@ void LiveLocationSharer::retryStops() {
 
 QCoro::Task<> LiveLocationSharer::retryStop(qint64 messageId) {
     stopsUnderWay_.insert(messageId);
-    try {
-        auto stopping = guarded(this, setup_.chat().messageService().stopLocation(messageId, setup_.token()));
-        co_await stopping;
-        unconfirmedStops_.erase(messageId);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const ApiException& error) {
-        if (endsTheLine(error)) unconfirmedStops_.erase(messageId);
-        else debugLine(QStringLiteral("live location: stop: ") + error.message);
-    } catch (...) {
-        debugLine(QStringLiteral("live location: stop: ") + errorText(std::current_exception()));
-    }
+    auto stopping = attempt(guarded(this, setup_.chat().messageService().stopLocation(messageId, setup_.token())));
+    const Attempt<MessageLocation> stopped = co_await stopping;
+    const std::optional<ApiException> refusal = stopped.failureAs<ApiException>();
+    if (stopped || (refusal && endsTheLine(*refusal))) unconfirmedStops_.erase(messageId);
+    else if (refusal) debugLine(QStringLiteral("live location: stop: ") + refusal->message);
+    else debugLine(QStringLiteral("live location: stop: ") + errorText(stopped.failure()));
     stopsUnderWay_.erase(messageId);
     if (unconfirmedStops_.empty()) stopRetry_.cancel();
 }

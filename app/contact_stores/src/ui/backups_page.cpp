@@ -78,50 +78,39 @@ QString BackupsPage::explanation() {
 QCoro::Task<> BackupsPage::read() {
     problem_.reset();
     redraw();
-    try {
-        auto listing = guarded(this, stores_.backups());
-        backups_ = co_await listing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        problem_ = problemOf(std::current_exception());
-    }
+    auto listing = attempt(guarded(this, stores_.backups()));
+    Attempt<QList<ContactBackup>> backups = co_await listing;
+    if (backups) backups_ = std::move(*backups);
+    else problem_ = problemOf(backups.failure());
     redraw();
 }
 
 QCoro::Task<> BackupsPage::backupNow() {
     busy_ = true;
     redraw();
-    try {
-        auto uploading = guarded(this, stores_.backupNow());
-        const BackupReceipt receipt = co_await uploading;
-        // The service holds the backup now: a read that fails after it only leaves the automatic
-        // backup's record undone, and its next run makes the backup once more at most.
-        try {
-            auto reading = guarded(this, stores_.phone());
-            ContactsAutoBackup::instance().made(co_await reading);
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("contact stores: ") + problemOf(std::current_exception()));
-        }
-        QString said = QStringLiteral("Backed up ") + CopyResult::count(int(receipt.contacts)) +
-                       QStringLiteral(" to Velto Rorid Cloud");
-        if (receipt.leftOut >= 1)
-            said += QStringLiteral("; ") + QString::number(receipt.leftOut) +
-                    QStringLiteral(" with no number it takes were left out");
-        NotificationBar::show(this, said + QStringLiteral("."));
+    auto uploading = attempt(guarded(this, stores_.backupNow()));
+    const Attempt<BackupReceipt> receipt = co_await uploading;
+    if (!receipt) {
+        NotificationBar::show(this, QStringLiteral("Could not back up: ") + problemOf(receipt.failure()));
         busy_ = false;
-        auto again = read();
-        co_await std::move(again);
+        redraw();
         co_return;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        NotificationBar::show(this, QStringLiteral("Could not back up: ") + problemOf(std::current_exception()));
     }
+    // The service holds the backup now: a read that fails after it only leaves the automatic
+    // backup's record undone, and its next run makes the backup once more at most.
+    auto reading = attempt(guarded(this, stores_.phone()));
+    const Attempt<QList<ContactEntry>> phone = co_await reading;
+    if (phone) ContactsAutoBackup::instance().made(*phone);
+    else debugLine(QStringLiteral("contact stores: ") + problemOf(phone.failure()));
+    QString said = QStringLiteral("Backed up ") + CopyResult::count(int(receipt->contacts)) +
+                   QStringLiteral(" to Velto Rorid Cloud");
+    if (receipt->leftOut >= 1)
+        said += QStringLiteral("; ") + QString::number(receipt->leftOut) +
+                QStringLiteral(" with no number it takes were left out");
+    NotificationBar::show(this, said + QStringLiteral("."));
     busy_ = false;
-    redraw();
+    auto again = read();
+    co_await std::move(again);
 }
 
 QCoro::Task<> BackupsPage::setAutomatic(bool on) {
@@ -177,21 +166,16 @@ QCoro::Task<> BackupsPage::remove(ContactBackup backup, bool newest) {
     auto asking = guarded(this, confirmDanger(this, QStringLiteral("Delete"), words,
                                               QStringLiteral("Delete the backup of ") + stamp + QStringLiteral("?")));
     if (!co_await asking) co_return;
-    try {
-        ContactStores* stores = &stores_;
-        auto deleting = guarded(this, withProgress<bool>(this, QStringLiteral("Deleting"),
-                                                         [stores, backup](ContactStores::Progress) -> QCoro::Task<bool> {
-                                                             auto gone = stores->deleteBackup(backup);
-                                                             co_await std::move(gone);
-                                                             co_return true;
-                                                         }));
-        co_await deleting;
-        NotificationBar::show(this, QStringLiteral("Deleted the backup of ") + stamp + QStringLiteral("."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        NotificationBar::show(this, QStringLiteral("Could not delete it: ") + problemOf(std::current_exception()));
-    }
+    ContactStores* stores = &stores_;
+    auto deleting = attempt(guarded(this, withProgress<bool>(this, QStringLiteral("Deleting"),
+                                                             [stores, backup](ContactStores::Progress) -> QCoro::Task<bool> {
+                                                                 auto gone = stores->deleteBackup(backup);
+                                                                 co_await std::move(gone);
+                                                                 co_return true;
+                                                             })));
+    const Attempt<bool> deleted = co_await deleting;
+    if (deleted) NotificationBar::show(this, QStringLiteral("Deleted the backup of ") + stamp + QStringLiteral("."));
+    else NotificationBar::show(this, QStringLiteral("Could not delete it: ") + problemOf(deleted.failure()));
     auto again = read();
     co_await std::move(again);
 }

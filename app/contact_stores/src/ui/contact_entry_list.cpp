@@ -213,8 +213,6 @@ QCoro::Task<> CacheContactsList::load() {
                              [order = parts_.order](const ContactEntry& a, const ContactEntry& b) { return order(a, b) < 0; });
         }
         show();
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const ContactsUnavailable& failure) {
         entries_.clear();
         show();

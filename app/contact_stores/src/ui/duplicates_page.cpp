@@ -54,16 +54,11 @@ DuplicatesPage::DuplicatesPage(ContactsCache& cache, QString countryCode, Contac
 QCoro::Task<> DuplicatesPage::find() {
     problem_.reset();
     redraw();
-    try {
-        auto reading = guarded(this, cache_.contacts());
-        const QList<ContactEntry> contacts = co_await reading;
-        groups_ = duplicateGroups(contacts, countryCode_);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        // Without contacts there is nothing to wait for: the page says why and offers another go.
-        problem_ = problemOf(std::current_exception());
-    }
+    auto reading = attempt(guarded(this, cache_.contacts()));
+    const Attempt<QList<ContactEntry>> contacts = co_await reading;
+    if (contacts) groups_ = duplicateGroups(*contacts, countryCode_);
+    // Without contacts there is nothing to wait for: the page says why and offers another go.
+    else problem_ = problemOf(contacts.failure());
     redraw();
 }
 

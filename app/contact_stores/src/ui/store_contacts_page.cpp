@@ -69,15 +69,13 @@ QString StoreContactsPage::header(int shown, int all) {
 QCoro::Task<> StoreContactsPage::read() {
     problem_.reset();
     redraw();
-    try {
-        auto loading = guarded(this, stores_.load(store_));
-        QList<ContactEntry> contacts = co_await loading;
-        ContactEntry::sortForDisplay(contacts);
-        contacts_ = std::move(contacts);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        problem_ = problemOf(std::current_exception());
+    auto loading = attempt(guarded(this, stores_.load(store_)));
+    Attempt<QList<ContactEntry>> contacts = co_await loading;
+    if (contacts) {
+        ContactEntry::sortForDisplay(*contacts);
+        contacts_ = std::move(*contacts);
+    } else {
+        problem_ = problemOf(contacts.failure());
     }
     redraw();
 }

@@ -171,25 +171,16 @@ QCoro::Task<> StoresPage::read(bool fresh) {
     problem_.reset();
     found_.clear();
     redraw();
-    try {
-        // A refresh reads what the source has; only the first read may ask for a file.
-        auto reading = guarded(this, stores_.phone(fresh, fresh ? PhoneRead::quiet : PhoneRead::interactive));
-        phoneCount_ = int((co_await reading).size());
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        problem_ = problemOf(std::current_exception());
-    }
+    // A refresh reads what the source has; only the first read may ask for a file.
+    auto reading = attempt(guarded(this, stores_.phone(fresh, fresh ? PhoneRead::quiet : PhoneRead::interactive)));
+    const Attempt<QList<ContactEntry>> phone = co_await reading;
+    if (phone) phoneCount_ = int(phone->size());
+    else problem_ = problemOf(phone.failure());
     redraw();
     if (!stores_.canReceive(ContactStore::cloudStore(std::nullopt))) co_return;
-    try {
-        auto reading = guarded(this, stores_.cloud());
-        cloud_ = co_await reading;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        cloud_ = ContactStore::cloudStore(std::nullopt);
-    }
+    auto readingCloud = attempt(guarded(this, stores_.cloud()));
+    const Attempt<ContactStore> cloud = co_await readingCloud;
+    cloud_ = cloud ? *cloud : ContactStore::cloudStore(std::nullopt);
     redraw();
 }
 
@@ -208,15 +199,12 @@ std::optional<QList<ContactEntry>> StoresPage::matches(const ContactStore& store
 }
 
 QCoro::Task<> StoresPage::readForSearch(ContactStore store) {
+    auto loading = attempt(guarded(this, stores_.load(store, PhoneRead::quiet)));
+    Attempt<QList<ContactEntry>> loaded = co_await loading;
     QList<ContactEntry> list;
-    try {
-        auto loading = guarded(this, stores_.load(store, PhoneRead::quiet));
-        list = co_await loading;
+    if (loaded) {
+        list = std::move(*loaded);
         ContactEntry::sortForDisplay(list);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        list.clear();
     }
     const QString key = store.key();
     // A read of the page in the meantime started over.
@@ -254,23 +242,20 @@ QCoro::Task<> StoresPage::add(ContactStore store) {
         co_return;
     }
     const QString name = contact->name;
-    try {
-        ContactStores* stores = &stores_;
-        const ContactEntry entry{QString(), name, {*normal}, std::nullopt, std::nullopt};
-        auto adding = guarded(this, withProgress<CopyResult>(this, QStringLiteral("Adding"),
-                                                             [stores, entry, store](ContactStores::Progress progress) {
-                                                                 return stores->copy(ContactStore::phoneStore(),
-                                                                                     QList<ContactEntry>{entry}, false,
-                                                                                     store, std::move(progress));
-                                                             }));
-        const CopyResult result = co_await adding;
-        NotificationBar::show(this, (result.copied == 1 ? QStringLiteral("Added ") : QStringLiteral("Could not add ")) + name +
+    ContactStores* stores = &stores_;
+    const ContactEntry entry{QString(), name, {*normal}, std::nullopt, std::nullopt};
+    auto adding = attempt(guarded(this, withProgress<CopyResult>(this, QStringLiteral("Adding"),
+                                                                 [stores, entry, store](ContactStores::Progress progress) {
+                                                                     return stores->copy(ContactStore::phoneStore(),
+                                                                                         QList<ContactEntry>{entry}, false,
+                                                                                         store, std::move(progress));
+                                                                 })));
+    const Attempt<CopyResult> result = co_await adding;
+    if (result)
+        NotificationBar::show(this, (result->copied == 1 ? QStringLiteral("Added ") : QStringLiteral("Could not add ")) + name +
                                         QStringLiteral(" to ") + store.title() + QStringLiteral("."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        NotificationBar::show(this, QStringLiteral("Could not add them: ") + problemOf(std::current_exception()));
-    }
+    else
+        NotificationBar::show(this, QStringLiteral("Could not add them: ") + problemOf(result.failure()));
     auto again = read(true);
     co_await std::move(again);
 }
@@ -283,19 +268,16 @@ QCoro::Task<> StoresPage::copy(ContactStore store) {
 }
 
 QCoro::Task<> StoresPage::dedupe(ContactStore store) {
-    ContactStores::Groups groups;
     ContactStores* stores = &stores_;
-    try {
-        auto looking = guarded(this, withProgress<ContactStores::Groups>(
-                                         this, QStringLiteral("Looking for duplicates"),
-                                         [stores, store](ContactStores::Progress) { return stores->duplicates(store); }));
-        groups = co_await looking;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        NotificationBar::show(this, QStringLiteral("Could not look: ") + problemOf(std::current_exception()));
+    auto looking = attempt(guarded(this, withProgress<ContactStores::Groups>(
+                                             this, QStringLiteral("Looking for duplicates"),
+                                             [stores, store](ContactStores::Progress) { return stores->duplicates(store); })));
+    const Attempt<ContactStores::Groups> found = co_await looking;
+    if (!found) {
+        NotificationBar::show(this, QStringLiteral("Could not look: ") + problemOf(found.failure()));
         co_return;
     }
+    const ContactStores::Groups groups = *found;
     const QString title = store.title();
     if (groups.isEmpty()) {
         NotificationBar::show(this, QStringLiteral("Nobody is saved twice in ") + title + QStringLiteral("."));
@@ -318,20 +300,17 @@ QCoro::Task<> StoresPage::dedupe(ContactStore store) {
                                               .icon = QStringLiteral("delete_sweep"),
                                               .confirmLabel = QStringLiteral("Remove duplicates")}));
     if (!co_await asking) co_return;
-    try {
-        auto removing = guarded(this, withProgress<int>(this, QStringLiteral("Removing duplicates"),
-                                                        [stores, store, groups](ContactStores::Progress) {
-                                                            return stores->removeDuplicates(store, groups);
-                                                        }));
-        const int removed = co_await removing;
-        NotificationBar::show(this, QStringLiteral("Removed ") + QString::number(removed) + QStringLiteral(" duplicate ") +
-                                        (removed == 1 ? QStringLiteral("copy") : QStringLiteral("copies")) +
+    auto removing = attempt(guarded(this, withProgress<int>(this, QStringLiteral("Removing duplicates"),
+                                                            [stores, store, groups](ContactStores::Progress) {
+                                                                return stores->removeDuplicates(store, groups);
+                                                            })));
+    const Attempt<int> removed = co_await removing;
+    if (removed)
+        NotificationBar::show(this, QStringLiteral("Removed ") + QString::number(*removed) + QStringLiteral(" duplicate ") +
+                                        (*removed == 1 ? QStringLiteral("copy") : QStringLiteral("copies")) +
                                         QStringLiteral(" from ") + title + QStringLiteral("."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        NotificationBar::show(this, QStringLiteral("Could not remove them: ") + problemOf(std::current_exception()));
-    }
+    else
+        NotificationBar::show(this, QStringLiteral("Could not remove them: ") + problemOf(removed.failure()));
     auto again = read(true);
     co_await std::move(again);
 }
@@ -346,19 +325,16 @@ QCoro::Task<> StoresPage::emptyCloud(ContactStore cloud) {
                                                "them gone), and the contacts on this phone stay."),
                             QStringLiteral("Delete all contacts in Velto Rorid Cloud?")));
     if (!co_await asking) co_return;
-    try {
-        ContactStores* stores = &stores_;
-        auto emptying = guarded(this, withProgress<int>(this, QStringLiteral("Deleting"), [stores, cloud](ContactStores::Progress) {
-                                    return stores->emptyCloud(cloud);
-                                }));
-        const int taken = co_await emptying;
-        NotificationBar::show(this, QStringLiteral("Velto Rorid Cloud is empty (") + CopyResult::count(taken) +
+    ContactStores* stores = &stores_;
+    auto emptying = attempt(guarded(this, withProgress<int>(this, QStringLiteral("Deleting"), [stores, cloud](ContactStores::Progress) {
+                                        return stores->emptyCloud(cloud);
+                                    })));
+    const Attempt<int> taken = co_await emptying;
+    if (taken)
+        NotificationBar::show(this, QStringLiteral("Velto Rorid Cloud is empty (") + CopyResult::count(*taken) +
                                         QStringLiteral(" taken out)."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        NotificationBar::show(this, QStringLiteral("Could not empty it: ") + problemOf(std::current_exception()));
-    }
+    else
+        NotificationBar::show(this, QStringLiteral("Could not empty it: ") + problemOf(taken.failure()));
     auto again = read(true);
     co_await std::move(again);
 }

@@ -303,18 +303,10 @@ private:
     // One file coming in at a time: busy while it runs, and its failure in the banner.
     QCoro::Task<> busyWith(std::function<QCoro::Task<>()> work) {
         setBusy(true);
-        try {
-            auto running = work();
-            co_await running;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            const QString error = errorText(std::current_exception());
-            setBusy(false);
-            NotificationBar::show(this, QStringLiteral("Could not add it: ") + error);
-            co_return;
-        }
+        auto running = attempt(work);
+        const Attempt<> ran = co_await running;
         setBusy(false);
+        if (!ran) NotificationBar::show(this, QStringLiteral("Could not add it: ") + errorText(ran.failure()));
     }
 
     struct VoiceRow {

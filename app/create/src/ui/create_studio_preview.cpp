@@ -131,8 +131,6 @@ QCoro::Task<> CreateStudioPage::startMusic(double at) {
         player->setVolume(std::clamp(song.volume, 0.0, 1.0));
         player->seek(wholeMillis(createSongAt(song, at)));
         player->play();
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("create: music: ") + QString::fromUtf8(error.what()));
     }
@@ -170,8 +168,6 @@ QCoro::Task<> CreateStudioPage::openVideo(QString key, QString path, double volu
         if (playing_) player->play();
         video_ = std::move(player);
         showPlaying();
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("create: video: ") + QString::fromUtf8(error.what()));
     }

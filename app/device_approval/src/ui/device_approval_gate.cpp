@@ -64,8 +64,6 @@ QCoro::Task<> DeviceApprovalGate::askAtStart() {
         if (backup.kept) co_return;
         auto noticing = guarded(this, showRecoveryPinNotice(this, keys_));
         co_await noticing;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("key backup: ") + QString::fromUtf8(error.what()));
     }

@@ -53,8 +53,6 @@ QCoro::Task<> NewDevicePage::codeOnceReady() {
     try {
         auto readying = guarded(this, keys_.ready());
         co_await readying;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("approval code: ") + errorText(error));
         co_return;
@@ -187,8 +185,6 @@ void NewDevicePage::check() {
         try {
             auto collecting = guarded(this, keys_.collect());
             collected = co_await collecting;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception& error) {
             debugLine(QStringLiteral("collect keys: ") + errorText(error));
         }
@@ -206,8 +202,6 @@ QCoro::Task<> NewDevicePage::readBackupState() {
         auto reading = guarded(this, keys_.backupState());
         backup_ = co_await reading;
         showBackupWays();
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("backup state: ") + errorText(error));
     }
@@ -222,8 +216,6 @@ QCoro::Task<> NewDevicePage::setUpBySelf() {
         auto restoring = guarded(this, keys_.restoreDefaultBackup());
         const std::optional<QString> failure = co_await restoring;
         if (!failure) approved_ = true;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("default backup: ") + errorText(error));
     }
@@ -238,8 +230,6 @@ QCoro::Task<> NewDevicePage::restore(std::function<QCoro::Task<std::optional<QSt
     try {
         auto acting = guarded(this, action());
         failure = co_await acting;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         failure = QStringLiteral("Couldn't open the backup: ") + friendlyError(error);
     }

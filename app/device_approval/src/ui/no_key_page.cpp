@@ -113,8 +113,6 @@ QCoro::Task<> NoKeyPage::run(std::function<QCoro::Task<>()> action, QString labe
     try {
         auto acting = guarded(this, action());
         co_await acting;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         debugLine(label + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }

@@ -201,8 +201,6 @@ QCoro::Task<> FacesPage::save() {
         auto encoding = guarded(this, picture_->jpeg(look));
         QByteArray jpeg = co_await encoding;
         closeWith({std::move(jpeg), look});
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         saving_ = false;
         buildBar();

@@ -275,19 +275,16 @@ void VeltoMapView::goToMe() {
     locating_ = true;
     me_->setBusy(true);
     startOwnedTask(this, QStringLiteral("where I am"), [this]() -> QCoro::Task<> {
-        try {
-            auto locating = guarded(this, DeviceLocation::current());
-            const LocationFix fix = co_await locating;
-            myLocation_ = MapPoint(fix.latitude, fix.longitude);
+        auto locating = attempt(guarded(this, DeviceLocation::current()));
+        const Attempt<LocationFix> fix = co_await locating;
+        if (fix) {
+            myLocation_ = MapPoint(fix->latitude, fix->longitude);
             controller_->moveTo(*myLocation_, meZoom);
             update();
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (const LocationProblem& problem) {
-            NotificationBar::show(this, problem.message);
-        } catch (...) {
-            // Other failures leave the map as it was.
+        } else if (const std::optional<LocationProblem> problem = fix.failureAs<LocationProblem>()) {
+            NotificationBar::show(this, problem->message);
         }
+        // Other failures leave the map as it was.
         locating_ = false;
         me_->setBusy(false);
     });
@@ -299,14 +296,9 @@ void VeltoMapView::refresh() {
     refresh_->setBusy(true);
     refresh_->setEnabled(false);
     startOwnedTask(this, QStringLiteral("map refresh"), [this]() -> QCoro::Task<> {
-        try {
-            auto refreshing = guarded(this, settings_.onRefresh());
-            co_await refreshing;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            // A failing refresh only ends the refreshing state.
-        }
+        // A failing refresh only ends the refreshing state.
+        auto refreshing = attempt([&] { return guarded(this, settings_.onRefresh()); });
+        co_await refreshing;
         refreshing_ = false;
         refresh_->setBusy(false);
         refresh_->setEnabled(true);

@@ -155,23 +155,19 @@ QCoro::Task<> ModerationPage::load(bool more) {
     busy_ = true;
     error_.reset();
     redraw();
-    try {
-        auto reading = guarded(this, moderation_.reports(status_, more ? next_ : std::nullopt));
-        ModerationReports page = co_await reading;
+    auto reading = attempt(guarded(this, moderation_.reports(status_, more ? next_ : std::nullopt)));
+    const Attempt<ModerationReports> page = co_await reading;
+    const std::optional<ApiException> refusal = page.failureAs<ApiException>();
+    if (page) {
         if (!more) loaded_.clear();
-        loaded_.append(page.reports);
-        next_ = page.next;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const ApiException& failure) {
-        error_ = failure.message;
-    } catch (...) {
-        busy_ = false;
-        redraw();
-        throw;
+        loaded_.append(page->reports);
+        next_ = page->next;
+    } else if (refusal) {
+        error_ = refusal->message;
     }
     busy_ = false;
     redraw();
+    if (!page && !refusal) std::rethrow_exception(page.failure());
 }
 
 void ModerationPage::chooseStatus(const QString& status) {

@@ -218,24 +218,19 @@ void ModerationReportPage::startAction(QCoro::Task<> (ModerationReportPage::*act
 QCoro::Task<> ModerationReportPage::act(std::function<QCoro::Task<>()> operation, QString doneText) {
     busy_ = true;
     redraw();
-    try {
-        auto running = guarded(this, operation());
-        co_await running;
+    auto running = attempt([&] { return guarded(this, operation()); });
+    Attempt<> done = co_await running;
+    if (done) {
         *changed_ = true;
         NotificationBar::show(this, doneText);
-        auto reading = guarded(this, reload());
-        co_await reading;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const ApiException& failure) {
-        NotificationBar::show(this, QStringLiteral("Not done: ") + failure.message);
-    } catch (...) {
-        busy_ = false;
-        redraw();
-        throw;
+        auto reading = attempt(guarded(this, reload()));
+        done = co_await reading;
     }
+    const std::optional<ApiException> refusal = done.failureAs<ApiException>();
+    if (refusal) NotificationBar::show(this, QStringLiteral("Not done: ") + refusal->message);
     busy_ = false;
     redraw();
+    if (!done && !refusal) std::rethrow_exception(done.failure());
 }
 
 QCoro::Task<> ModerationReportPage::reload() {
@@ -243,8 +238,6 @@ QCoro::Task<> ModerationReportPage::reload() {
         auto reading = guarded(this, moderation_.reports(QStringLiteral("all"), report_.id + 1, 1));
         const ModerationReports fresh = co_await reading;
         if (!fresh.reports.isEmpty() && fresh.reports.first().id == report_.id) report_ = fresh.reports.first();
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const ApiException&) {
         // The shown report stays as it is.
     }

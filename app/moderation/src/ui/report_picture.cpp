@@ -28,8 +28,6 @@ QCoro::Task<> ReportPicture::load() {
         const int pixels = qRound(width_ * devicePixelRatioF());
         auto decoding = guarded(this, decodePicture(std::move(bytes), {.cacheWidth = pixels}));
         decoded = co_await decoding;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception&) {
         decoded.reset();
     }

@@ -66,16 +66,10 @@ QCoro::Task<> Notes::syncPass() {
     if (!toAccount_ || signedInId() == 0) co_return;
     syncing_ = true;
     emit changed();
-    try {
-        auto pass = guarded(this, syncOnce());
-        co_await pass;
-        failed_ = false;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failed_ = true;
-        debugLine(QStringLiteral("notes: sync: ") + errorText(std::current_exception()));
-    }
+    auto pass = attempt(guarded(this, syncOnce()));
+    const Attempt<> synced = co_await pass;
+    failed_ = !synced;
+    if (!synced) debugLine(QStringLiteral("notes: sync: ") + errorText(synced.failure()));
     syncing_ = false;
     emit changed();
 }
@@ -96,15 +90,8 @@ QCoro::Task<> Notes::syncOnce() {
     dropGone(remote);
     // A page that cannot go up now (a slow or broken uplink) keeps no text from the service: the
     // texts go, the page waits for the next pass, and the pass still counts as failed.
-    std::exception_ptr filesFailed;
-    try {
-        auto syncingFiles = guarded(this, syncFiles());
-        co_await syncingFiles;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        filesFailed = std::current_exception();
-    }
+    auto syncingFiles = attempt(guarded(this, syncFiles()));
+    const std::exception_ptr filesFailed = (co_await syncingFiles).failure();
     auto sending = guarded(this, sendDirty());
     co_await sending;
     if (filesFailed) std::rethrow_exception(filesFailed);
@@ -354,19 +341,13 @@ QCoro::Task<> Notes::send(QString localId) {
     const QString sentText = note->text;
     QString bodyText = sentText;
     if (note->sealed && !sentText.isEmpty()) {
-        try {
-            if (readers.size() > 1 || note->owner != 0) {
-                auto sealing = guarded(this, setup_.lockForMany(readers, sentText));
-                bodyText = co_await sealing;
-            } else {
-                auto sealing = guarded(this, setup_.lockFor(me, sentText));
-                bodyText = co_await sealing;
-            }
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            throw SealingFailed{std::current_exception()};
-        }
+        auto sealing = attempt([&] {
+            return guarded(this, readers.size() > 1 || note->owner != 0 ? setup_.lockForMany(readers, sentText)
+                                                                        : setup_.lockFor(me, sentText));
+        });
+        Attempt<QString> sealed = co_await sealing;
+        if (!sealed) throw SealingFailed{sealed.failure()};
+        bodyText = std::move(*sealed);
     }
     Json body{{"title", json::fromText(note->sealed ? QString() : note->title())}, {"text", json::fromText(bodyText)}};
     if (note->serverAt) body["updatedAt"] = json::fromText(*note->serverAt);

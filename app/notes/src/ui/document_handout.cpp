@@ -67,16 +67,14 @@ QCoro::Task<QStringList> scanPages(QWidget* context, NoteFiles& files) {
     }
     QStringList references;
     for (const QByteArray& picture : pictures) {
-        try {
-            auto adding = files.add(picture, document_pages::typeOf(picture));
-            references.append(co_await adding);
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
+        auto adding = attempt(files.add(picture, document_pages::typeOf(picture)));
+        const Attempt<QString> added = co_await adding;
+        if (!added) {
             // Pictures of a pick that failed half-way would belong to no page.
             for (const QString& reference : references) files.remove(reference);
-            co_return fail(errorText(std::current_exception()));
+            co_return fail(errorText(added.failure()));
         }
+        references.append(*added);
     }
     co_return references;
 }

@@ -336,17 +336,14 @@ QCoro::Task<> DocumentPage::sign(int index, bool drawNewSignature) {
     auto placing = guarded(this, PlaceSignaturePage::open(this, *pageBytes, *signature, std::move(redraw)));
     const std::optional<QByteArray> signedPage = co_await placing;
     if (!signedPage || !shown) co_return;
-    QString stored;
-    try {
-        auto adding = guarded(this, files_.add(*signedPage, document_pages::typeOf(*signedPage)));
-        stored = co_await adding;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    auto adding = attempt(guarded(this, files_.add(*signedPage, document_pages::typeOf(*signedPage))));
+    const Attempt<QString> added = co_await adding;
+    if (!added) {
         // A scan too large even as a JPEG: the page stays as it was.
-        if (shown) NotificationBar::show(this, errorText(std::current_exception()));
+        if (shown) NotificationBar::show(this, errorText(added.failure()));
         co_return;
     }
+    const QString stored = *added;
     if (!shown) co_return;
     const int at = int(pages_.indexOf(page));
     if (at < 0) {

@@ -155,22 +155,18 @@ QCoro::Task<> NoteEditorPage::exportPdf() {
     const std::optional<Note> note = notes_.byId(id_);
     const QString title = note ? note->title() : QString();
     NotificationBar::show(this, QStringLiteral("Making the PDF\u2026"));
-    bool made = false;
-    try {
-        auto building = guarded(this, NotePdf::build(text(), title, files_));
-        QByteArray pdf = co_await building;
-        made = true;
-        if (!shown) co_return;
-        auto handing = guarded(this, sharePdf(this, std::move(pdf), NotePdf::fileName(title), *save,
-                                              title.isEmpty() ? QStringLiteral("Note") : title));
-        co_await handing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        // A PDF that was made and then not handed out gives the hand-out's own reason.
-        const QString reason = friendlyError(std::current_exception());
-        if (shown) NotificationBar::show(this, made ? reason : QStringLiteral("Could not make the PDF: ") + reason);
+    auto building = attempt(guarded(this, NotePdf::build(text(), title, files_)));
+    Attempt<QByteArray> pdf = co_await building;
+    if (!pdf) {
+        if (shown) NotificationBar::show(this, QStringLiteral("Could not make the PDF: ") + friendlyError(pdf.failure()));
+        co_return;
     }
+    if (!shown) co_return;
+    auto handing = attempt(guarded(this, sharePdf(this, std::move(*pdf), NotePdf::fileName(title), *save,
+                                                  title.isEmpty() ? QStringLiteral("Note") : title)));
+    const Attempt<> handed = co_await handing;
+    // A PDF that was made and then not handed out gives the hand-out's own reason.
+    if (!handed && shown) NotificationBar::show(this, friendlyError(handed.failure()));
 }
 
 QCoro::Task<> NoteEditorPage::encryption() {

@@ -205,15 +205,11 @@ QCoro::Task<> ShareNotePage::tell(qint64 personId, QString role) {
     const std::optional<Note> note = notes_.byId(id_);
     if (!note || !Notes::hooks.tellMember) co_return;
     const QString text = NoteShareCard::message(notes_.signedInId(), role, note->serverId(), note->title());
-    try {
-        auto sending = guarded(this, Notes::hooks.tellMember(personId, text));
-        co_await sending;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    auto sending = attempt([&] { return guarded(this, Notes::hooks.tellMember(personId, text)); });
+    const Attempt<> told = co_await sending;
+    if (!told)
         debugLine(QStringLiteral("share note: telling ") + QString::number(personId) + QStringLiteral(": ") +
-                  errorText(std::current_exception()));
-    }
+                  errorText(told.failure()));
 }
 
 QCoro::Task<> ShareNotePage::memberMenu(NoteMember member) {

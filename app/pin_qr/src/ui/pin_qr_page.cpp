@@ -104,15 +104,8 @@ void PinQrPage::found(const QString& code) {
     lastCode_ = code;
     lastAt_ = now;
     startOwnedTask(this, QStringLiteral("join session"), [this, code]() -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-            auto joining = guarded(this, hooks.joinScannedSession(this, code));
-            co_await joining;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto joining = attempt([&] { return guarded(this, hooks.joinScannedSession(this, code)); });
+        const std::exception_ptr failure = (co_await joining).failure();
         busy_ = false;
         if (failure) std::rethrow_exception(failure);
     });

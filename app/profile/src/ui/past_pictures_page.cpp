@@ -53,8 +53,6 @@ public:
             try {
                 auto fetching = guarded(this, profile.pastPicture(id));
                 bytes = co_await fetching;
-            } catch (const OwnerGone&) {
-                throw;
             } catch (const std::exception&) {
             }
             loaded_ = true;
@@ -235,8 +233,6 @@ QCoro::Task<> PastPicturesPage::load() {
         }
         ticked_ = std::move(still);
         pictures_ = std::move(listed);
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const ApiException& refusal) {
         error_ = refusal.message;
     } catch (const std::exception& error) {
@@ -352,8 +348,6 @@ QCoro::Task<> PastPicturesPage::runAction(std::function<QCoro::Task<>()> action,
     try {
         auto running = guarded(this, action());
         co_await running;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception&) {
         said = failureWords(std::current_exception());
     }

@@ -168,14 +168,9 @@ std::vector<VeltoProfileIcon::Row> VeltoProfileIcon::rows() {
 QCoro::Task<> VeltoProfileIcon::menu() {
     const QRect place(mapToGlobal(QPoint(0, 0)), size());
     if (!isVisible()) co_return;
-    try {
-        auto refreshing = guarded(this, withTimeLimit(refreshAll(switches()), kSwitchesWait));
-        co_await refreshing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        // A slow or failing switch only means its mark may be old.
-    }
+    // A slow or failing switch only means its mark may be old.
+    auto refreshing = attempt(guarded(this, withTimeLimit(refreshAll(switches()), kSwitchesWait)));
+    co_await refreshing;
     std::vector<Row> rows = this->rows();
     const size_t items = parts_.items.size();
     std::vector<VeltoPopupEntry> entries;

@@ -153,8 +153,6 @@ VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfileServices services,
         try {
             auto reading = guarded(this, profile_.loadVisibilityLists());
             co_await reading;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception& error) {
             debugLine(QStringLiteral("who can see lists: ") + QString::fromUtf8(error.what()));
         }
@@ -481,8 +479,6 @@ QCoro::Task<> VeltoProfilePage::editHandle() {
         bool locked = true;
         try {
             locked = co_await guarded(this, hooks.handleLocked());
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception& error) {
             NotificationBar::show(this, ownProfileTexts::handleLockUnknown + friendlyError(error));
             co_return;
@@ -553,8 +549,6 @@ QCoro::Task<> VeltoProfilePage::pickWhoSeesPeople(QString key, QString mode) {
         try {
             auto reading = guarded(this, profile_.loadVisibilityLists());
             co_await reading;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception&) {
         }
     }
@@ -629,8 +623,6 @@ QCoro::Task<> VeltoProfilePage::deleteAccount() {
         }
         auto deleting = guarded(this, services_.account.deleteAccount(password));
         co_await deleting;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception&) {
         failure = std::current_exception();
     }

@@ -152,8 +152,6 @@ QCoro::Task<> VeltoProfilePinsCard::requestPin() {
         auto requesting = guarded(this, pins_.request());
         const QString pin = co_await requesting;
         NotificationBar::show(this, QStringLiteral("Your new pin is ") + pin);
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const ApiException& refusal) {
         NotificationBar::show(this, refusal.message);
     }

@@ -133,8 +133,6 @@ QCoro::Task<> ApproveDevicePage::approve(QString text) {
     try {
         auto approving = guarded(this, keys_.approve(text));
         failure = co_await approving;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         failure = QStringLiteral("Couldn't approve it: ") + friendlyError(error);
     }

@@ -133,8 +133,6 @@ QCoro::Task<> DeviceApprovalCard::readBackup() {
         const KeyBackupState state = co_await reading;
         backup_ = state;
         redraw();
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception&) {
         // The row stays at "Checking…".
     }

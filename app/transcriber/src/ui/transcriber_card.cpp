@@ -115,8 +115,6 @@ void TranscriberCard::install() {
             // The model is copied in one write: the line stays at 0 of 60 MB until it is there.
             auto installing = guarded(this, transcriber_.installModel(TranscriptionModel::base));
             co_await installing;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception& error) {
             installError_ = QStringLiteral("Could not download it: ") + QString::fromUtf8(error.what());
         }

@@ -330,8 +330,6 @@ QCoro::Task<> RecoveryAsks::read() {
     try {
         auto reading = guarded(this, recovery_.refresh());
         co_await reading;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("recovery asks: ") + QString::fromUtf8(error.what()));
     }

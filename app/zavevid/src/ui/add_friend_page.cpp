@@ -204,20 +204,8 @@ void AddFriendPage::found(const QString& text) {
     lastText_ = text;
     setBusy(true);
     startOwnedTask(this, QStringLiteral("add friend scan"), [this, session, text, found = pin.value_or(QString())]() -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-            if (session) {
-                auto handling = guarded(this, actions_.onSession(this, text));
-                co_await handling;
-            } else {
-                auto asking = guarded(this, askHere(found));
-                co_await asking;
-            }
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto handling = attempt([&] { return guarded(this, session ? actions_.onSession(this, text) : askHere(found)); });
+        const std::exception_ptr failure = (co_await handling).failure();
         lastAt_ = Clock::nowUtc();
         setBusy(false);
         if (failure) std::rethrow_exception(failure);
