@@ -41,44 +41,40 @@ SubsystemWiring chatWiring() {
         QStringLiteral("chat"),
         {
             set(VELTO_SLOT(VeltoChat::hooks.syncStyle),
-                std::function<QCoro::Task<>()>([] { return ChatStyle::instance().sync(); })),
+                [] { return ChatStyle::instance().sync(); }),
             set(VELTO_SLOT(VeltoChat::hooks.syncMarks),
-                std::function<QCoro::Task<>()>([] { return ChatMarks::instance().sync(); })),
+                [] { return ChatMarks::instance().sync(); }),
             set(VELTO_SLOT(VeltoChat::hooks.keepYourselfAtTop),
-                std::function<bool()>([] { return ChatStyle::instance().keepYourselfAtTop(); })),
-            set(VELTO_SLOT(VeltoChat::hooks.emojiColour), std::function<QString(const QString&)>(&VeltoEmoji::colour)),
+                [] { return ChatStyle::instance().keepYourselfAtTop(); }),
+            set(VELTO_SLOT(VeltoChat::hooks.emojiColour), &VeltoEmoji::colour),
             set(VELTO_SLOT(VeltoChat::hooks.markChanged),
-                std::function<void(const QString&, const QString&)>(
-                    [](const QString& kind, const QString& key) { ChatMarks::instance().changed(kind, key); })),
+                [](const QString& kind, const QString& key) { ChatMarks::instance().changed(kind, key); }),
             // The chat engine's seen marks, settings, sends and silent pings respect appear-offline.
             set(VELTO_SLOT(VeltoChat::hooks.hidesFrom),
-                std::function<bool(qint64)>([](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); })),
+                [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); }),
             set(VELTO_SLOT(VeltoChat::hooks.hiddenFromEveryone),
-                std::function<bool()>([] { return AppearOffline::instance().everyone(); })),
+                [] { return AppearOffline::instance().everyone(); }),
             set(VELTO_SLOT(VeltoChat::hooks.rememberAppearOffline),
-                std::function<void(qint64, bool)>(
-                    [](qint64 userId, bool hidden) { AppearOffline::instance().remember(userId, hidden); })),
+                [](qint64 userId, bool hidden) { AppearOffline::instance().remember(userId, hidden); }),
             set(VELTO_SLOT(VeltoChat::hooks.isAppearOfflineRefusal),
-                std::function<bool(const ApiException&)>(
-                    [](const ApiException& error) { return AppearOffline::isRefusal(error); })),
+                [](const ApiException& error) { return AppearOffline::isRefusal(error); }),
             set(VELTO_SLOT(VeltoChat::hooks.appearOfflineRefusedBy),
-                std::function<QCoro::Task<>(qint64)>(
-                    [](qint64 userId) { return AppearOffline::instance().refusedBy(userId); })),
+                [](qint64 userId) { return AppearOffline::instance().refusedBy(userId); }),
             // A member joined or left a group: its next seal checks the member devices again.
             set(VELTO_SLOT(VeltoChat::hooks.groupChanged),
-                std::function<void(qint64)>([](qint64 groupId) { DeviceKeys::instance().groups().changed(groupId); })),
-            set(VELTO_SLOT(VeltoChat::hooks.pictureChanged), std::function<void(qint64)>([](qint64 userId) {
+                [](qint64 groupId) { DeviceKeys::instance().groups().changed(groupId); }),
+            set(VELTO_SLOT(VeltoChat::hooks.pictureChanged), [](qint64 userId) {
                     MemberPictureNews::instance().add(MemberPictureChange{userId, std::nullopt, true});
-                })),
-            set(VELTO_SLOT(VeltoChat::hooks.friendRequestCame), std::function<void(qint64)>([](qint64) {
+                }),
+            set(VELTO_SLOT(VeltoChat::hooks.friendRequestCame), [](qint64) {
                     FriendRequests::instance().pushed(QStringLiteral("friend_request"), {});
-                })),
+                }),
             // Fresh locate events in the self chat raise a local notice on this platform.
             set(VELTO_SLOT(VeltoChat::hooks.announceLocateEvents), true),
             set(VELTO_SLOT(ChatMarks::hooks.mutedChats),
-                std::function<QMap<QString, std::optional<Timestamp>>()>(mutedChats)),
+                mutedChats),
             set(VELTO_SLOT(ChatMarks::hooks.setMuted),
-                std::function<void(const QString&, bool, std::optional<Timestamp>)>(takeMute)),
+                takeMute),
         }};
 }
 

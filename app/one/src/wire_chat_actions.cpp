@@ -27,7 +27,7 @@ SubsystemWiring chatActionsWiring() {
     return {QStringLiteral("chat actions"),
             {
                 set(VELTO_SLOT(MemberPageHooks::hooks.memberControls),
-                    std::function<QWidget*(QWidget*, qint64, bool)>(actionsCard)),
+                    actionsCard),
                 // Appended: other features put their own top cards on the page too.
                 wiring::addTo(VELTO_SLOT(MemberProfilePage::hooks.topCards),
                               [] { MemberProfilePage::hooks.topCards.push_back(mediaCard); }),

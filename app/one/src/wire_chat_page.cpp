@@ -65,20 +65,20 @@ SubsystemWiring chatPageWiring() {
     return {QStringLiteral("conversation page"),
             {
                 set(VELTO_SLOT(VeltoChatHooks::hooks.yourselfSubtitle), QStringLiteral("Lists, Scans, Doc Signing")),
-                set(VELTO_SLOT(VeltoChatHooks::hooks.openSettings), std::function<void(QWidget*)>(openSettings)),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.openSettings), openSettings),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.openDataSaverSettings),
-                    std::function<QCoro::Task<>(QWidget*)>(openDataSaverSettings)),
+                    openDataSaverSettings),
                 wiring::step(
                     QStringLiteral("RouteRegistry::conversation"),
                     [] { RouteRegistry::add(chatsPages::conversation, conversationPage); },
                     [] { return RouteRegistry::has(chatsPages::conversation); }),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.editPicture),
-                    std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, QByteArray)>(editPhoto)),
+                    editPhoto),
                 wiring::step(
                     QStringLiteral("RouteRegistry::photoEditor"), registerPhotoEditorPages,
                     [] { return RouteRegistry::has(photoEditorPages::editor); }),
                 set(VELTO_SLOT(SettingsPage::hooks.viewAllMedia),
-                    std::function<QCoro::Task<>(const QWidget*)>(ChatMediaPage::openAll)),
+                    ChatMediaPage::openAll),
             }};
 }
 

@@ -132,55 +132,50 @@ SubsystemWiring chatsWiring() {
     return {
         QStringLiteral("chats list"),
         {
-            set(VELTO_SLOT(VeltoFriendColours::hooks.wiring), std::function<VeltoFriendColours::Sources()>(appColourSources)),
+            set(VELTO_SLOT(VeltoFriendColours::hooks.wiring), appColourSources),
             set(VELTO_SLOT(MemberPicture::hooks.personColour),
-                std::function<std::optional<QColor>(qint64)>(
-                    [](qint64 userId) { return FriendColours::of(nullptr, userId); })),
+                [](qint64 userId) { return FriendColours::of(nullptr, userId); }),
             set(VELTO_SLOT(ChatLineHooks::hooks.personColour),
-                std::function<std::optional<QColor>(const QWidget*, qint64)>(FriendColours::of)),
+                FriendColours::of),
             set(VELTO_SLOT(ChatLineHooks::hooks.memberPicture),
-                std::function<bool(QPainter&, const QRectF&, qint64, const QString&)>(linePicture)),
+                linePicture),
             set(VELTO_SLOT(ChatLineHooks::hooks.watchPictures),
-                std::function<void(QObject*, std::function<void()>)>(
-                    [](QObject* receiver, std::function<void()> changed) {
-                        QObject::connect(&ListedPictures::instance(), &ListedPictures::changed, receiver, std::move(changed));
-                    })),
+                [](QObject* receiver, std::function<void()> changed) {
+                    QObject::connect(&ListedPictures::instance(), &ListedPictures::changed, receiver, std::move(changed));
+                }),
             set(VELTO_SLOT(VeltoFriendColours::hooks.publishMine),
-                std::function<QCoro::Task<>(std::optional<int>)>(
-                    [](std::optional<int> place) { return VeltoProfile::instance().setPreferredColour(place); })),
+                [](std::optional<int> place) { return VeltoProfile::instance().setPreferredColour(place); }),
             wiring::addTo(VELTO_SLOT(MemberPageHooks::hooks.friendColours), followColours),
             wiring::step(QStringLiteral("ChatTimedEnds::handlers"), startTimedEnds,
                          [] { return !ChatTimedEnds::instance().handlers.empty(); }),
-            set(VELTO_SLOT(ChatsListSources::hooks.friends), std::function<QList<ListedFriend>()>(listedFriends)),
-            set(VELTO_SLOT(ChatsListSources::hooks.friendsLoading), std::function<bool()>([] {
+            set(VELTO_SLOT(ChatsListSources::hooks.friends), listedFriends),
+            set(VELTO_SLOT(ChatsListSources::hooks.friendsLoading), [] {
                     return VeltoZavevid::instance().refreshing() && VeltoZavevid::instance().zavevid().isEmpty();
-                })),
+                }),
             set(VELTO_SLOT(ChatsListSources::hooks.loadFriends),
-                std::function<QCoro::Task<>()>([] { return VeltoZavevid::instance().load(); })),
+                [] { return VeltoZavevid::instance().load(); }),
             set(VELTO_SLOT(ChatsListSources::hooks.watchFriends),
-                std::function<void(QObject*, std::function<void()>)>(
-                    [](QObject* receiver, std::function<void()> changed) {
-                        QObject::connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, receiver, std::move(changed));
-                    })),
+                [](QObject* receiver, std::function<void()> changed) {
+                    QObject::connect(&VeltoZavevid::instance(), &VeltoZavevid::changed, receiver, std::move(changed));
+                }),
             set(VELTO_SLOT(VeltoChatHooks::hooks.addFriend),
-                std::function<QCoro::Task<>(QWidget*)>([](QWidget* context) -> QCoro::Task<> {
+                [](QWidget* context) -> QCoro::Task<> {
                     friendFlows::addFriend(context);
                     co_return;
-                })),
+                }),
             set(VELTO_SLOT(ChatsListSources::hooks.quickActions),
-                std::function<QWidget*(const RowPerson&, QWidget*)>(rowQuickActions)),
+                rowQuickActions),
             set(VELTO_SLOT(ChatsListSources::hooks.openMember),
-                std::function<QCoro::Task<>(QWidget*, qint64, QString, bool)>(
-                    [](QWidget* context, qint64 userId, QString name, bool fromChat) {
-                        return MemberProfilePage::open(context, userId, std::move(name), fromChat);
-                    })),
+                [](QWidget* context, qint64 userId, QString name, bool fromChat) {
+                    return MemberProfilePage::open(context, userId, std::move(name), fromChat);
+                }),
             set(VELTO_SLOT(ChatsListSources::hooks.openProfile),
-                std::function<QCoro::Task<>(QWidget*)>([](QWidget* context) -> QCoro::Task<> {
+                [](QWidget* context) -> QCoro::Task<> {
                     Navigator* navigator = Navigator::of(context);
                     if (!navigator) co_return;
                     co_await navigator->push(
                         PageRoute::of([] { return new VeltoProfilePage(false, VeltoProfile::instance()); }));
-                })),
+                }),
         }};
 }
 

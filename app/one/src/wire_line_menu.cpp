@@ -16,17 +16,17 @@ SubsystemWiring lineMenuWiring() {
         QStringLiteral("message menu and chat picker"),
         {
             set(VELTO_SLOT(ChatPicker::hooks.friends),
-                std::function<QList<VeltoFriend>()>([] { return VeltoZavevid::instance().zavevid(); })),
+                [] { return VeltoZavevid::instance().zavevid(); }),
             set(VELTO_SLOT(PageMediaSends::hooks.startVideoNote),
-                std::function<SendInProgress(const QString&)>([](const QString& key) {
+                [](const QString& key) {
                     const SendingItem item = ChatSending::instance().start(key);
                     return SendInProgress{[item](qint64 done, qint64 total) { ChatSending::progress(item, done, total); },
                                           [item] { ChatSending::instance().done(item); }};
-                })),
+                }),
             set(VELTO_SLOT(LineCopies::hooks.mediaBytes),
-                std::function<QCoro::Task<QByteArray>(ChatLine, bool)>([](ChatLine line, bool voice) {
+                [](ChatLine line, bool voice) {
                     return ChatMediaStore::instance().bytes(std::move(line), voice);
-                })),
+                }),
         }};
 }
 

@@ -16,21 +16,19 @@ SubsystemWiring sessionScreensWiring() {
     return {QStringLiteral("session share screens"),
             {
                 set(VELTO_SLOT(SessionAlerts::hooks.openChat),
-                    std::function<void(QWidget*, qint64)>([](QWidget* context, qint64 userId) {
+                    [](QWidget* context, qint64 userId) {
                         startTask(QStringLiteral("session chat"), friendFlows::openChatWith(context, userId));
-                    })),
-                set(VELTO_SLOT(SessionAlerts::hooks.openOwnDevices), std::function<void(QWidget*)>([](QWidget* context) {
+                    }),
+                set(VELTO_SLOT(SessionAlerts::hooks.openOwnDevices), [](QWidget* context) {
                         startTask(QStringLiteral("session own devices"),
                                   YourselfPage::openThread(context, ChatThread::otherDevices));
-                    })),
-                set(VELTO_SLOT(VeltoSessions::hooks.watchAlerts), std::function<void(SessionController&)>(
-                                                                     [](SessionController& session) {
-                                                                         SessionAlerts::instance().watch(&session);
-                                                                     })),
-                set(VELTO_SLOT(VeltoSessions::hooks.forgetAlerts), std::function<void(SessionController&)>(
-                                                                      [](SessionController& session) {
-                                                                          SessionAlerts::instance().forget(&session);
-                                                                      })),
+                    }),
+                set(VELTO_SLOT(VeltoSessions::hooks.watchAlerts), [](SessionController& session) {
+                                                                      SessionAlerts::instance().watch(&session);
+                                                                  }),
+                set(VELTO_SLOT(VeltoSessions::hooks.forgetAlerts), [](SessionController& session) {
+                                                                       SessionAlerts::instance().forget(&session);
+                                                                   }),
             }};
 }
 

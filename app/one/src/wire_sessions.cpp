@@ -62,18 +62,17 @@ SubsystemWiring sessionsWiring() {
     return {QStringLiteral("session holder"),
             {
                 set(VELTO_SLOT(VeltoSessions::hooks.showBanner),
-                    std::function<bool(const QString&, std::optional<VeltoSessions::BannerAction>)>(showBanner)),
+                    showBanner),
                 set(VELTO_SLOT(VeltoSessions::hooks.confirm),
-                    std::function<QCoro::Task<bool>(VeltoSessions::Question)>(confirm)),
-                set(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), std::function<bool(const QString&)>(isSessionCode)),
+                    confirm),
+                set(VELTO_SLOT(PinQrPage::hooks.sessionCodeTest), isSessionCode),
                 set(VELTO_SLOT(PinQrPage::hooks.joinScannedSession),
-                    std::function<QCoro::Task<>(QWidget*, QString)>(joinScannedSession)),
-                set(VELTO_SLOT(VeltoOne::hooks.isSessionCode), std::function<bool(const QString&)>(isSessionCode)),
+                    joinScannedSession),
+                set(VELTO_SLOT(VeltoOne::hooks.isSessionCode), isSessionCode),
                 set(VELTO_SLOT(PinQrPage::hooks.sessionScanner),
-                    std::function<QWidget*(std::function<void(const QString&)>, QWidget*)>(
-                        [](std::function<void(const QString&)> onFound, QWidget* parent) -> QWidget* {
-                            return new QrScanView(std::move(onFound), parent);
-                        })),
+                    [](std::function<void(const QString&)> onFound, QWidget* parent) -> QWidget* {
+                        return new QrScanView(std::move(onFound), parent);
+                    }),
             }};
 }
 

@@ -36,15 +36,15 @@ SubsystemWiring videoEditorsWiring() {
                 wiring::set(VELTO_SLOT(VideoEditPage::hooks.transcriber),
                             std::optional<VideoEditTranscriber>(VideoEditTranscriber{transcriberProblem, transcribeForEditors})),
                 wiring::set(VELTO_SLOT(VideoEditActions::hooks.editVideo),
-                            std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideo)),
+                            editVideo),
                 wiring::set(VELTO_SLOT(VideoEditActions::hooks.editVideoAdvanced),
-                            std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideoAdvanced)),
+                            editVideoAdvanced),
                 wiring::set(VELTO_SLOT(MediaEditPage::hooks.editPhoto),
-                            std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*, QByteArray)>(editPhoto)),
+                            editPhoto),
                 wiring::set(VELTO_SLOT(MediaEditPage::hooks.editAudioRecording),
-                            std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editSound)),
+                            editSound),
                 wiring::set(VELTO_SLOT(MediaEditPage::hooks.editVideo),
-                            std::function<QCoro::Task<std::optional<QString>>(QWidget*, QString)>(editVideo)),
+                            editVideo),
             }};
 }
 
