@@ -11,7 +11,6 @@
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
-#include "chat_advanced/src/services/direct_links/call_relay.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/services/direct_links/live_links.h"
 #include "chat_advanced/src/ui/call_actions.h"
@@ -201,7 +200,6 @@ SubsystemWiring callsWiring() {
                     })),
                 set(VELTO_SLOT(CallScreens::hooks.probeRoute),
                     std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warmFromBar(userId); })),
-                set(VELTO_SLOT(CallScreens::hooks.warmRelays), std::function<void()>([] { CallRelay::instance().warm(); })),
                 // Files over 50 MB go straight to the friend's device; the offers, answers and ends
                 // come in as call signals.
                 wiring::step(QStringLiteral("FileBeams (banner and dialog)"), [] { beamScreensShown(); }, beamScreensShown),

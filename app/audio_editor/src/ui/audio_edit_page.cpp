@@ -13,11 +13,9 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
-#include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/friendly_error.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_fold_card.h"
@@ -31,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QSet>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -45,21 +42,6 @@ namespace velto {
 namespace {
 
 const QString draftKind = QStringLiteral("audio_edit");
-const QString cancelled = QStringLiteral("Cancelled. Nothing was changed.");
-
-QString failureText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CameraMediaException& media) {
-        return media.message();
-    } catch (const SoundWavException& wav) {
-        return QString::fromUtf8(wav.what());
-    } catch (const std::exception& other) {
-        return friendlyError(other);
-    } catch (...) {
-        return friendlyError(std::current_exception());
-    }
-}
 
 QToolButton* iconButton(const QString& icon, const QString& label, const QColor& colour, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -170,7 +152,6 @@ AudioEditPage::~AudioEditPage() {
 
 void AudioEditPage::buildContent() {
     const Theme& theme = Theme::of(this);
-    const ColorScheme& s = theme.scheme;
     content_ = new QWidget(states_);
     auto* column = new QVBoxLayout(content_);
     // Narrow sides: the longest tool labels still fit a window 360 wide.
@@ -188,14 +169,10 @@ void AudioEditPage::buildContent() {
 
     column->addLayout(buildTransport(theme));
 
-    column->addWidget(buildBusyRow(theme));
+    column->addWidget(runner_.buildBusyRow(theme, content_));
+    column->addWidget(runner_.buildErrorLine(theme, content_));
 
-    errorLabel_ = new QLabel(content_);
-    errorLabel_->setWordWrap(true);
-    theme.text.bodyMedium.withColour(s.error).applyTo(errorLabel_);
-    column->addWidget(errorLabel_);
-
-    tools_ = new AudioEditTools(*this, content_);
+    tools_ = new AudioEditTools(*this, runner_, content_);
     column->addWidget(tools_->editCard());
     column->addWidget(tools_->effectsCard());
     outputCard_ = new AudioOutputCard(*this, content_);
@@ -238,29 +215,9 @@ QHBoxLayout* AudioEditPage::buildTransport(const Theme& theme) {
     return transport;
 }
 
-QWidget* AudioEditPage::buildBusyRow(const Theme& theme) {
-    const ColorScheme& s = theme.scheme;
-    busyRow_ = new QWidget(content_);
-    auto* busyColumn = new QVBoxLayout(busyRow_);
-    busyColumn->setContentsMargins(0, 0, 0, 0);
-    busyColumn->addWidget(new LinearProgress(std::nullopt, busyRow_));
-    auto* busyLine = new QHBoxLayout;
-    busyLabel_ = new QLabel(busyRow_);
-    theme.text.bodyMedium.withColour(s.onSurface).applyTo(busyLabel_);
-    busyLine->addWidget(busyLabel_, 1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), busyRow_);
-    cancel_->setFlat(true);
-    cancel_->setAccessibleName(QStringLiteral("Cancel"));
-    theme.text.labelLarge.withColour(s.primary).applyTo(cancel_);
-    connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
-    busyLine->addWidget(cancel_);
-    busyColumn->addLayout(busyLine);
-    return busyRow_;
-}
-
 void AudioEditPage::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        if (wav_ && !busy_) playPause();
+        if (wav_ && !runner_.busy()) playPause();
         event->accept();
         return;
     }
@@ -314,7 +271,7 @@ QCoro::Task<> AudioEditPage::open() {
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
-        error_ = QStringLiteral("Could not open the sound: ") + failureText(std::current_exception());
+        runner_.setError(QStringLiteral("Could not open the sound: ") + soundFailureText(std::current_exception()));
     }
     opened_ = true;
     redraw();
@@ -349,31 +306,8 @@ QCoro::Task<> AudioEditPage::show(QString path) {
     redraw();
 }
 
-void AudioEditPage::run(const QString& label, std::function<QCoro::Task<>()> action) {
-    if (busy_ || !wav_) return;
-    pausePreview();
-    cancelling_ = false;
-    busy_ = label;
-    error_.reset();
-    runCancel_ = std::make_shared<FFmpegCancel>();
-    redraw();
-    startOwnedTask(this, QStringLiteral("audio edit"), [this, action = std::move(action), held = runCancel_]() -> QCoro::Task<> {
-        try {
-            auto acting = guarded(this, action());
-            co_await acting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            error_ = cancelling_ ? cancelled : failureText(std::current_exception());
-        }
-        busy_.reset();
-        redraw();
-        if (closeWith_) Navigator::close(this, *closeWith_);
-    });
-}
-
 void AudioEditPage::step(const QString& label, SoundPieces pieces, StepOptions options) {
-    run(label, [this, pieces = std::move(pieces), options = std::move(options)] { return renderStep(pieces, options); });
+    runner_.run(label, [this, pieces = std::move(pieces), options = std::move(options)] { return renderStep(pieces, options); });
 }
 
 void AudioEditPage::ensureRoom() const {
@@ -388,7 +322,7 @@ QCoro::Task<> AudioEditPage::renderStep(SoundPieces pieces, StepOptions options)
     QStringList inputs{currentWav()};
     if (options.other) inputs << *options.other;
     const QString layout = options.layout.value_or(channels() == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"));
-    auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out, runCancel()));
+    auto rendering = guarded(this, runAudioGraph(inputs, soundGraph(pieces, layout, length()), out, runner_.cancelToken()));
     co_await rendering;
     work_.push(out);
     selection_ = options.select;
@@ -432,8 +366,8 @@ void AudioEditPage::zoom(double factor) {
 }
 
 void AudioEditPage::undo() {
-    if (busy_ || !work_.canUndo()) return;
-    run(QStringLiteral("Undoing…"), [this]() -> QCoro::Task<> {
+    if (runner_.busy() || !work_.canUndo()) return;
+    runner_.run(QStringLiteral("Undoing…"), [this]() -> QCoro::Task<> {
         const int target = work_.current() - 1;
         auto showing = guarded(this, show(work_.states()[target]));
         co_await showing;
@@ -443,8 +377,8 @@ void AudioEditPage::undo() {
 }
 
 void AudioEditPage::redo() {
-    if (busy_ || !work_.canRedo()) return;
-    run(QStringLiteral("Redoing…"), [this]() -> QCoro::Task<> {
+    if (runner_.busy() || !work_.canRedo()) return;
+    runner_.run(QStringLiteral("Redoing…"), [this]() -> QCoro::Task<> {
         const int target = work_.current() + 1;
         auto showing = guarded(this, show(work_.states()[target]));
         co_await showing;
@@ -459,14 +393,14 @@ bool AudioEditPage::changed() const {
 }
 
 void AudioEditPage::done() {
-    if (!wav_ || busy_) return;
+    if (!wav_ || runner_.busy()) return;
     if (preview_.playing()) {
-        error_ = QStringLiteral("Stop the sound you are playing first, then tap Done.");
+        runner_.setError(QStringLiteral("Stop the sound you are playing first, then tap Done."));
         redraw();
         return;
     }
     if (changed()) {
-        run(QStringLiteral("Saving…"), [this]() -> QCoro::Task<> {
+        runner_.run(QStringLiteral("Saving…"), [this]() -> QCoro::Task<> {
             AudioEdit edit{.path = currentWav(),
                            .start = std::chrono::milliseconds(0),
                            .end = std::chrono::milliseconds(length()),
@@ -474,11 +408,11 @@ void AudioEditPage::done() {
                            .semitones = output_.semitones,
                            .speed = output_.speed,
                            .volume = output_.volume};
-            auto saving = guarded(this, editAudio(edit, runCancel()));
+            auto saving = guarded(this, editAudio(edit, runner_.cancelToken()));
             const QString result = co_await saving;
             auto finishing = guarded(this, finish());
             co_await finishing;
-            closeWith_ = result;
+            runner_.closeAfter(result);
         });
         return;
     }
@@ -496,17 +430,8 @@ QCoro::Task<> AudioEditPage::finish() {
     work_.remove();
 }
 
-void AudioEditPage::cancel() {
-    if (!busy_ || cancelling_) return;
-    cancelling_ = true;
-    redraw();
-    runCancel_->cancel();
-}
-
-qint64 AudioEditPage::playEnd() const { return selection_ ? selection_->end : length(); }
-
 void AudioEditPage::playPause() {
-    if (!preview_.loaded() || busy_) return;
+    if (!preview_.loaded() || runner_.busy()) return;
     if (preview_.playing() && preview_.voice()) {
         pausePreview();
         return;
@@ -526,7 +451,7 @@ void AudioEditPage::pausePreview() {
 void AudioEditPage::tick() {
     if (!preview_.voice()) return;
     if (const std::optional<qint64> position = preview_.position()) {
-        if (*position < playEnd()) {
+        if (*position < (selection_ ? selection_->end : length())) {
             playLine_ = *position;
             if (playLine_ < view_.start || playLine_ > view_.end) {
                 const qint64 span = view_.length();
@@ -556,13 +481,13 @@ void AudioEditPage::redraw() {
     const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
     const bool ready = wav_.has_value();
-    const bool busy = busy_.has_value();
+    const bool busy = runner_.busy();
     undo_->setEnabled(ready && !busy && work_.canUndo());
     redo_->setEnabled(ready && !busy && work_.canRedo());
     done_->button()->setEnabled(ready && !busy);
     if (!ready) {
-        states_->setCurrentIndex(opened_ && error_ ? 1 : 0);
-        openError_->setText(error_.value_or(QString()));
+        states_->setCurrentIndex(opened_ && runner_.error() ? 1 : 0);
+        openError_->setText(runner_.error().value_or(QString()));
         return;
     }
     states_->setCurrentWidget(content_);
@@ -583,11 +508,7 @@ void AudioEditPage::redraw() {
     setIconLabel(selectButton_, selection_ ? QStringLiteral("deselect") : QStringLiteral("select_all"),
                  selection_ ? QStringLiteral("Select none") : QStringLiteral("Select all"), s.onSurface, 24);
 
-    busyRow_->setVisible(busy);
-    busyLabel_->setText(cancelling_ ? QStringLiteral("Cancelling…") : busy_.value_or(QString()));
-    cancel_->setEnabled(!cancelling_);
-    errorLabel_->setVisible(error_.has_value());
-    errorLabel_->setText(error_.value_or(QString()));
+    runner_.redraw();
     tools_->redraw();
     outputCard_->redraw();
 }

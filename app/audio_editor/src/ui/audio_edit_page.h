@@ -9,6 +9,7 @@
 #include "audio_editor/src/sound_preview.h"
 #include "audio_editor/src/sound_steps.h"
 #include "audio_editor/src/sound_wav.h"
+#include "audio_editor/src/ui/audio_edit_runner.h"
 #include "platform/src/sound_engine.h"
 
 #include <QMetaType>
@@ -21,13 +22,10 @@
 
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
 namespace velto {
-
-class FFmpegCancel;
 
 class AudioEditTools;
 class AudioOutputCard;
@@ -79,7 +77,7 @@ public:
     // What the cards and tests read.
     const AudioEditSetup& setup() const { return setup_; }
     bool isReady() const { return wav_.has_value(); }
-    bool isBusy() const { return busy_.has_value(); }
+    bool isBusy() const { return runner_.busy(); }
     bool isPlaying() const { return preview_.playing(); }
     qint64 length() const { return wav_ ? wav_->lengthMs : 0; }
     int channels() const { return wav_ ? wav_->channels : 0; }
@@ -90,7 +88,7 @@ public:
     int currentIndex() const { return work_.current(); }
     QString currentWav() const { return work_.currentWav(); }
     std::optional<QString> clip() const { return work_.clip(); }
-    std::optional<QString> errorText() const { return error_; }
+    std::optional<QString> errorText() const { return runner_.error(); }
     QString workFolder() const { return work_.folder(); }
     // The states' files, for the tools that write a clip.
     SoundHistory& work() { return work_; }
@@ -102,9 +100,7 @@ public:
 
     // One action at a time: the busy row with Cancel shows while it runs, and its failure
     // becomes the error text. Nothing starts while another runs or before the sound shows.
-    void run(const QString& label, std::function<QCoro::Task<>()> action);
-    // What Cancel stops: the FFmpeg runs of the action under way, and no other run of the app.
-    FFmpegCancel* runCancel() const { return runCancel_.get(); }
+    void run(const QString& label, std::function<QCoro::Task<>()> action) { runner_.run(label, std::move(action)); }
     // Renders the piece list into a new state of the history, as an action under `label`.
     void step(const QString& label, SoundPieces pieces, StepOptions options = {});
     // The same inside an action already running.
@@ -122,7 +118,6 @@ public:
     void undo();
     void redo();
     void done();
-    void cancel();
 
     // The preview.
     void playPause();
@@ -130,7 +125,6 @@ public:
     void applyAll();
     void applyPitch();
     void setOutput(OutputSettings output);
-    qint64 playEnd() const;
     bool changed() const;
 
     void redraw();
@@ -147,7 +141,6 @@ private:
     void buildContent();
     // Play, the times and the zoom and select buttons under the overview.
     QHBoxLayout* buildTransport(const Theme& theme);
-    QWidget* buildBusyRow(const Theme& theme);
 
     AudioEditSetup setup_;
     SoundPreview preview_;
@@ -157,12 +150,8 @@ private:
     std::optional<MsRange> selection_;
     qint64 playLine_ = 0;
     OutputSettings output_;
-    std::optional<QString> busy_;
-    std::optional<QString> error_;
-    bool cancelling_ = false;
-    std::shared_ptr<FFmpegCancel> runCancel_;
+    AudioEditRunner runner_{*this};
     bool opened_ = false;  // opening finished, well or not
-    std::optional<QString> closeWith_;
 
     PageFrame* frame_ = nullptr;
     BarAction* undo_ = nullptr;
@@ -177,10 +166,6 @@ private:
     QLabel* timeLine_ = nullptr;
     QLabel* selectionLine_ = nullptr;
     QToolButton* selectButton_ = nullptr;
-    QWidget* busyRow_ = nullptr;
-    QLabel* busyLabel_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
     AudioEditTools* tools_ = nullptr;
     AudioOutputCard* outputCard_ = nullptr;
 };

@@ -38,7 +38,8 @@ const FileTypeGroup sounds{
 
 }  // namespace
 
-AudioEditTools::AudioEditTools(AudioEditPage& page, QWidget* parent) : QObject(parent), page_(page) {
+AudioEditTools::AudioEditTools(AudioEditPage& page, AudioEditRunner& runner, QWidget* parent)
+    : QObject(parent), page_(page), runner_(runner) {
     editCard_ = new VeltoFoldCard(VeltoFolds::instance(), QStringLiteral("audio_edit.tools.edit"),
                                   {.icon = QStringLiteral("content_cut"), .title = QStringLiteral("Edit"),
                                    .subtitle = QStringLiteral("Cut, copy, paste, delete, trim, silence, split"),
@@ -138,13 +139,13 @@ void AudioEditTools::copy(bool thenDelete) {
     const std::optional<MsRange> chosen = page_.selection();
     if (!chosen) return needSelection();
     const MsRange range = *chosen;
-    page_.run(thenDelete ? QStringLiteral("Cutting…") : QStringLiteral("Copying…"), [this, range, thenDelete]() -> QCoro::Task<> {
+    runner_.run(thenDelete ? QStringLiteral("Cutting…") : QStringLiteral("Copying…"), [this, range, thenDelete]() -> QCoro::Task<> {
         page_.ensureRoom();
         const QString out = page_.work().fresh(QStringLiteral("clip"));
         auto rendering = guarded(&page_, runAudioGraph({page_.currentWav()},
                                                        soundGraph(SoundSteps::keep(range.start, range.end), layoutOf(page_),
                                                                   page_.length()),
-                                                       out, page_.runCancel()));
+                                                       out, runner_.cancelToken()));
         co_await rendering;
         page_.work().setClip(out);
         page_.keepDraft();
@@ -223,11 +224,11 @@ void AudioEditTools::split() {
         NotificationBar::show(&page_, QStringLiteral("Put the play line where it should split: tap there."));
         return;
     }
-    page_.run(QStringLiteral("Splitting…"), [this, at]() -> QCoro::Task<> {
+    runner_.run(QStringLiteral("Splitting…"), [this, at]() -> QCoro::Task<> {
         auto making = guarded(&page_, editAudio({.path = page_.currentWav(),
                                                  .start = std::chrono::milliseconds(at),
                                                  .end = std::chrono::milliseconds(page_.length())},
-                                                page_.runCancel()));
+                                                runner_.cancelToken()));
         const QString after = co_await making;
         auto handing = guarded(&page_, page_.setup().keepAsNew(after));
         co_await handing;
@@ -241,11 +242,11 @@ void AudioEditTools::selectionAsNew() {
     const std::optional<MsRange> s = page_.selection();
     if (!s) return needSelection();
     const MsRange range = *s;
-    page_.run(QStringLiteral("Saving the selection…"), [this, range]() -> QCoro::Task<> {
+    runner_.run(QStringLiteral("Saving the selection…"), [this, range]() -> QCoro::Task<> {
         auto making = guarded(&page_, editAudio({.path = page_.currentWav(),
                                                  .start = std::chrono::milliseconds(range.start),
                                                  .end = std::chrono::milliseconds(range.end)},
-                                                page_.runCancel()));
+                                                runner_.cancelToken()));
         const QString part = co_await making;
         auto handing = guarded(&page_, page_.setup().keepAsNew(part));
         co_await handing;

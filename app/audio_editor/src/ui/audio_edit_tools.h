@@ -1,6 +1,7 @@
 #pragma once
 // The audio editor's "Edit" and "Effects" cards: every tool runs through the page's one action
-// at a time, and every tool that changes the sound renders a step of the page's history.
+// at a time (its runner), and every tool that changes the sound renders a step of the page's
+// history.
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -11,12 +12,13 @@ class QWidget;
 namespace velto {
 
 class AudioEditPage;
+class AudioEditRunner;
 class VeltoFoldCard;
 
 class AudioEditTools : public QObject {
     Q_OBJECT
 public:
-    AudioEditTools(AudioEditPage& page, QWidget* parent);
+    AudioEditTools(AudioEditPage& page, AudioEditRunner& runner, QWidget* parent);
 
     VeltoFoldCard* editCard() const { return editCard_; }
     VeltoFoldCard* effectsCard() const { return effectsCard_; }
@@ -47,6 +49,7 @@ private:
     QWidget* effectsBody(QWidget* parent);
 
     AudioEditPage& page_;
+    AudioEditRunner& runner_;
     VeltoFoldCard* editCard_;
     VeltoFoldCard* effectsCard_;
     std::vector<QPushButton*> tools_;

@@ -2,8 +2,7 @@
 
 #include "camera/src/ui/camera_colours.h"
 #include "camera_roll/src/camera_settings.h"
-#include "camera/src/ui/camera_light.h"
-#include "camera/src/ui/camera_preview.h"
+#include "camera/src/ui/camera_live_view.h"
 #include "camera/src/ui/camera_shutter.h"
 #include "camera/src/ui/capture_parts.h"
 #include "camera/src/ui/stop_question.h"
@@ -44,30 +43,14 @@ namespace velto {
 
 namespace {
 
-constexpr std::chrono::seconds kOpenLimit{15};
 constexpr std::chrono::milliseconds kClockEvery{500};
 constexpr std::chrono::milliseconds kLightSaveAfter{400};
 constexpr int kNoticeWidth = 480;
 constexpr int kNoticeIcon = 48;
-constexpr int kSliderWidth = 420;
-constexpr int kOverlayInset = 12;
-constexpr int kSliderBottom = 8;
 constexpr int kSpinnerStroke = 4;
 constexpr int kTopBarIcon = 24;
-constexpr int kPillRadius = 16;
 
 const QString privacySettings = QStringLiteral("ms-settings:privacy-webcam");
-const QString noMicrophone = QStringLiteral("No microphone could be opened: videos will have no sound.");
-
-// Relays the end of the camera's start into `ready`, which the initialised event completes.
-QCoro::Task<> relayFailure(int id, std::shared_ptr<Completion<QSize>> ready) {
-    try {
-        auto starting = CameraPort::instance().initialize(id);
-        co_await starting;
-    } catch (...) {
-        ready->fail(std::current_exception());
-    }
-}
 
 // Moves the component's file into the camera folder under the time in microseconds.
 QString takeIn(const QString& path, const QString& extension) {
@@ -104,8 +87,9 @@ QString cameraClock(std::chrono::milliseconds elapsed) {
 
 WindowsCameraPage::WindowsCameraPage(bool video, std::optional<std::chrono::milliseconds> maxDuration,
                                      Preferences& preferences, QWidget* parent)
-    : QWidget(parent), preferences_(preferences), maxDuration_(maxDuration), video_(video) {
+    : QWidget(parent), preferences_(preferences), maxDuration_(maxDuration), opening_(new CameraOpening(this)), video_(video) {
     setObjectName("windowsCameraPage");
+    connect(opening_, &CameraOpening::changed, this, &WindowsCameraPage::redraw);
     onMediaBackground(this);
     const Theme& theme = Theme::of(this);
     const int gap = theme.metrics.spacing.s;
@@ -182,8 +166,7 @@ WindowsCameraPage::~WindowsCameraPage() {
         lightSave_.cancel();
         saveLight();
     }
-    ++generation_;
-    closeCamera();
+    opening_->stop();
     if (framed_) VeltoSelfieFrame::cameraClosed();
 }
 
@@ -200,7 +183,7 @@ void WindowsCameraPage::showEvent(QShowEvent* event) {
         }
     }
     loadLight();
-    startOwnedTask(this, QStringLiteral("windows camera"), [this] { return openCamera(); });
+    openCamera();
 }
 
 void WindowsCameraPage::keyPressEvent(QKeyEvent* event) {
@@ -213,100 +196,14 @@ void WindowsCameraPage::keyPressEvent(QKeyEvent* event) {
 
 void WindowsCameraPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    placeOverlays();
+    if (live_) live_->place();
 }
 
-QCoro::Task<> WindowsCameraPage::openCamera(bool lookAgain) {
-    const int mine = ++generation_;
-    // The camera's start is awaited unguarded, so that a camera made for a page that went away
-    // is still disposed; after it only a page that is still there is touched.
-    QPointer<WindowsCameraPage> alive(this);
-    closeCamera();
-    openError_.reset();
-    noCamera_ = false;
-    previewSize_.reset();
-    redraw();
-    try {
-        if (cameras_.isEmpty() || lookAgain) {
-            auto listing = guarded(this, CameraPort::instance().availableCameras());
-            cameras_ = co_await listing;
-            if (generation_ != mine) co_return;
-        }
-        if (cameras_.isEmpty()) {
-            noCamera_ = true;
-            redraw();
-            co_return;
-        }
-        const CameraDevice device = cameras_.at(cameraIndex_ % cameras_.size());
-        const bool sound = video_ && withSound_;
-        std::optional<Opened> opened;
-        std::exception_ptr soundFailure;
-        try {
-            auto starting = startCamera(device, sound);
-            opened = co_await starting;
-        } catch (...) {
-            if (!sound) throw;
-            soundFailure = std::current_exception();
-        }
-        if (!opened) {
-            // A camera with a microphone that failed: the same camera without sound.
-            auto starting = startCamera(device, false);
-            opened = co_await starting;
-            if (alive) {
-                withSound_ = false;
-                NotificationBar::show(this, noMicrophone);
-            }
-        }
-        if (!alive || generation_ != mine) {
-            startTask(QStringLiteral("windows camera"), disposeQuietly(opened->id, QStringLiteral("windows camera")));
-            co_return;
-        }
-        cameraId_ = opened->id;
-        previewSize_ = opened->previewSize;
-        redraw();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (!alive || generation_ != mine) co_return;
-        openError_ = failureText(std::current_exception());
-        redraw();
-    }
+void WindowsCameraPage::openCamera(bool lookAgain) {
+    startOwnedTask(this, QStringLiteral("windows camera"), [this, lookAgain] { return opening_->open(video_, lookAgain); });
 }
 
-QCoro::Task<WindowsCameraPage::Opened> WindowsCameraPage::startCamera(CameraDevice device, bool sound) {
-    CameraPort& port = CameraPort::instance();
-    const int id = port.createCamera(device, MediaSettings{ResolutionPreset::veryHigh, sound});
-    auto ready = std::make_shared<Completion<QSize>>();
-    auto listening = QObject::connect(&port, &CameraPort::initialised, &port, [ready, id](int shown, QSize size) {
-        if (shown == id) ready->complete(size);
-    });
-    std::exception_ptr failure;
-    QSize size;
-    try {
-        relayFailure(id, ready);
-        auto waiting = ready->wait(kOpenLimit);
-        size = co_await waiting;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    QObject::disconnect(listening);
-    if (failure) {
-        startTask(QStringLiteral("windows camera"), disposeQuietly(id, QStringLiteral("windows camera")));
-        std::rethrow_exception(failure);
-    }
-    co_return Opened{id, size};
-}
-
-void WindowsCameraPage::closeCamera() {
-    if (!cameraId_) return;
-    const int id = *cameraId_;
-    cameraId_.reset();
-    startTask(QStringLiteral("windows camera"), disposeQuietly(id, QStringLiteral("windows camera")));
-}
-
-void WindowsCameraPage::lookAgain() {
-    startOwnedTask(this, QStringLiteral("windows camera"), [this] { return openCamera(true); });
-}
+void WindowsCameraPage::lookAgain() { openCamera(true); }
 
 void WindowsCameraPage::leave() {
     if (recording_) {
@@ -317,17 +214,17 @@ void WindowsCameraPage::leave() {
 }
 
 void WindowsCameraPage::shutterTapped() {
-    if (!cameraId_ || taking_ || stopping_) return;
+    if (!cameraId() || taking_ || stopping_) return;
     if (!video_) takePhoto();
     else if (recording_) askStop();
     else startRecording();
 }
 
 void WindowsCameraPage::takePhoto() {
-    if (!cameraId_ || taking_) return;
+    if (!cameraId() || taking_) return;
     taking_ = true;
     redraw();
-    const int id = *cameraId_;
+    const int id = *cameraId();
     startOwnedTask(this, QStringLiteral("windows camera"), [this, id]() -> QCoro::Task<> {
         try {
             auto taking = guarded(this, CameraPort::instance().takePicture(id));
@@ -347,8 +244,8 @@ void WindowsCameraPage::takePhoto() {
 }
 
 void WindowsCameraPage::startRecording() {
-    if (!cameraId_ || recording_) return;
-    const int id = *cameraId_;
+    if (!cameraId() || recording_) return;
+    const int id = *cameraId();
     startOwnedTask(this, QStringLiteral("windows camera"), [this, id]() -> QCoro::Task<> {
         try {
             auto starting = guarded(this, CameraPort::instance().startVideoRecording(id));
@@ -369,7 +266,7 @@ void WindowsCameraPage::startRecording() {
 }
 
 void WindowsCameraPage::stopRecording(bool discard) {
-    if (!cameraId_ || !recording_ || stopping_) return;
+    if (!cameraId() || !recording_ || stopping_) return;
     clockTicker_.cancel();
     lengthTimer_.cancel();
     if (questionOpen_) {
@@ -380,7 +277,7 @@ void WindowsCameraPage::stopRecording(bool discard) {
     stopping_ = true;
     RecordingNow::set(this, false);
     redraw();
-    const int id = *cameraId_;
+    const int id = *cameraId();
     startOwnedTask(this, QStringLiteral("windows camera"), [this, id, discard]() -> QCoro::Task<> {
         try {
             auto stopping = guarded(this, CameraPort::instance().stopVideoRecording(id));
@@ -421,9 +318,9 @@ void WindowsCameraPage::askStop() {
 }
 
 void WindowsCameraPage::switchCamera() {
-    if (recording_ || cameras_.size() <= 1) return;
-    cameraIndex_ = (cameraIndex_ + 1) % int(cameras_.size());
-    startOwnedTask(this, QStringLiteral("windows camera"), [this] { return openCamera(); });
+    if (recording_ || opening_->cameras().size() <= 1) return;
+    opening_->chooseNext();
+    openCamera();
 }
 
 void WindowsCameraPage::setMode(bool video) {
@@ -433,8 +330,8 @@ void WindowsCameraPage::setMode(bool video) {
     }
     video_ = video;
     // A camera opened for photos has no microphone: a new video mode tries it again.
-    if (video) withSound_ = true;
-    startOwnedTask(this, QStringLiteral("windows camera"), [this] { return openCamera(); });
+    if (video) opening_->trySoundAgain();
+    openCamera();
 }
 
 void WindowsCameraPage::toggleLight() {
@@ -526,7 +423,7 @@ QWidget* WindowsCameraPage::notice(const QString& icon, const QString& title, co
     }
     auto* retry = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Try again"), QStringLiteral("refresh"), buttonRow);
     connect(retry, &QPushButton::clicked, this, [this, again] {
-        startOwnedTask(this, QStringLiteral("windows camera"), [this, again] { return openCamera(again); });
+        openCamera(again);
     });
     buttons->addWidget(retry, 0, Qt::AlignHCenter);
     column->addWidget(buttonRow);
@@ -550,11 +447,15 @@ void WindowsCameraPage::showPicture(QWidget* shown) {
 }
 
 void WindowsCameraPage::redraw() {
-    const bool several = cameras_.size() > 1;
-    const bool openingNow = !cameraId_ && !openError_ && !noCamera_;
-    title_->setText(several ? cameras_.at(cameraIndex_ % cameras_.size()).name : QStringLiteral("Camera"));
+    const bool several = opening_->cameras().size() > 1;
+    const std::optional<int> cameraId = opening_->cameraId();
+    const std::optional<QSize> previewSize = opening_->previewSize();
+    const std::optional<QString>& openError = opening_->openError();
+    const bool noCamera = opening_->noCamera();
+    const bool openingNow = !cameraId && !openError && !noCamera;
+    title_->setText(several ? opening_->chosen().name : QStringLiteral("Camera"));
     const bool lit = light_.level > 0;
-    lightButton_->setVisible(cameraId_.has_value());
+    lightButton_->setVisible(cameraId.has_value());
     const QString lightTip = lit ? QStringLiteral("Turn the light off") : QStringLiteral("Light: the screen white around the picture");
     lightButton_->setToolTip(lightTip);
     lightButton_->setAccessibleName(lightTip);
@@ -562,7 +463,7 @@ void WindowsCameraPage::redraw() {
                                              lit ? QColor(cameraColours::amber) : FixedRoles::media.ink));
     switch_->setVisible(several);
     if (several) {
-        const QString tip = QStringLiteral("Switch to ") + cameras_.at((cameraIndex_ + 1) % cameras_.size()).name;
+        const QString tip = QStringLiteral("Switch to ") + opening_->next().name;
         switch_->setToolTip(tip);
         switch_->setAccessibleName(tip);
     }
@@ -571,14 +472,14 @@ void WindowsCameraPage::redraw() {
     // While recording, back asks the stop question instead of leaving.
     if (Navigator* navigator = Navigator::of(this))
         if (Route* route = navigator->routeOf(this)) route->setRefusesBack(recording_);
-    bottomBar_->setVisible(!noCamera_);
+    bottomBar_->setVisible(!noCamera);
     photoMode_->setChecked(!video_);
     videoMode_->setChecked(video_);
     photoMode_->setEnabled(!recording_);
     videoMode_->setEnabled(!recording_);
-    shutter_->setLook(video_, recording_, cameraId_.has_value() && !taking_ && !stopping_);
+    shutter_->setLook(video_, recording_, cameraId.has_value() && !taking_ && !stopping_);
     // The selfie frame shows while the camera looks at the member and the screen is not lit.
-    const bool framed = cameraId_ && !lit && CameraSettings::instance().selfieFrame();
+    const bool framed = cameraId && !lit && CameraSettings::instance().selfieFrame();
     if (framed != framed_) {
         framed_ = framed;
         if (framed) VeltoSelfieFrame::cameraOpened();
@@ -586,78 +487,38 @@ void WindowsCameraPage::redraw() {
     }
 
     // The picture area changes what it shows only when its kind changes.
-    const QString kind = noCamera_ ? QStringLiteral("none")
-                         : openError_ ? QStringLiteral("error")
-                         : (!cameraId_ || !previewSize_) ? QStringLiteral("opening")
-                                                           : QStringLiteral("live %1").arg(*cameraId_);
+    const QString kind = noCamera ? QStringLiteral("none")
+                         : openError ? QStringLiteral("error")
+                         : (!cameraId || !previewSize) ? QStringLiteral("opening")
+                                                         : QStringLiteral("live %1").arg(*cameraId);
     if (!shownPart_ || shownPart_->property("kind").toString() != kind) {
         live_ = nullptr;
-        preview_ = nullptr;
-        whiteBars_ = nullptr;
-        slider_ = nullptr;
-        pill_ = nullptr;
         QWidget* shown = nullptr;
-        if (noCamera_) {
+        if (noCamera) {
             shown = notice(QStringLiteral("videocam_off"), QStringLiteral("No camera found"),
                            QStringLiteral("Plug in a webcam, or turn on the one built into this computer, then try again."),
                            false, true);
-        } else if (openError_) {
+        } else if (openError) {
             shown = notice(QStringLiteral("no_photography"), QStringLiteral("The camera could not be opened"),
-                           *openError_ +
+                           *openError +
                                QStringLiteral("\n\nAnother app may be using it, or Windows may not let apps use the camera: "
                                               "see Privacy & security > Camera in Windows Settings."),
                            true, false);
-        } else if (!cameraId_ || !previewSize_) {
+        } else if (!cameraId || !previewSize) {
             shown = new QWidget(pictureArea_);
             auto* centred = new QVBoxLayout(shown);
             centred->addWidget(new BusySpinner(kNoticeIcon, kSpinnerStroke, FixedRoles::media.ink, shown), 0,
                                Qt::AlignCenter);
         } else {
-            live_ = new QWidget(pictureArea_);
-            preview_ = new CameraPreview(*cameraId_, *previewSize_, live_);
-            whiteBars_ = new WhiteBarsView(live_);
-            slider_ = new LightSlider(
-                light_.level, [this](double level) { setLightLevel(level); }, light_.tone,
-                [this](double tone) { setLightTone(tone); }, live_);
-            pill_ = new QLabel(live_);
-            pill_->setObjectName("recordingPill");
-            pill_->setTextFormat(Qt::RichText);
-            pill_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; padding: %4px; }")
-                                     .arg(QColor(cameraColours::recordingPill).name(QColor::HexArgb),
-                                          FixedRoles::media.ink.name())
-                                     .arg(kPillRadius)
-                                     .arg(Theme::of(this).metrics.spacing.s));
+            live_ = new CameraLiveView(
+                *cameraId, *previewSize, light_, [this](double level) { setLightLevel(level); },
+                [this](double tone) { setLightTone(tone); }, pictureArea_);
             shown = live_;
         }
         shown->setProperty("kind", kind);
         showPicture(shown);
     }
-    if (live_) {
-        whiteBars_->setVisible(lit);
-        slider_->setLight(light_.level, light_.tone);
-        pill_->setVisible(recording_);
-        pill_->setText(QStringLiteral("<span style=\"color: %1\">\u25CF</span> %2")
-                           .arg(QColor(cameraColours::record).name(), clockText()));
-        placeOverlays();
-    }
-}
-
-void WindowsCameraPage::placeOverlays() {
-    if (!live_) return;
-    const QRect area = live_->rect();
-    preview_->setGeometry(area);
-    whiteBars_->setGeometry(area);
-    whiteBars_->setLight(preview_->shownRect().size(), light_.level, SelfieLight::colour(light_.tone));
-    const int sliderWidth = std::min(kSliderWidth, area.width() - 2 * kOverlayInset);
-    const int sliderHeight = slider_->sizeHint().height();
-    slider_->setGeometry((area.width() - sliderWidth) / 2, area.height() - kSliderBottom - sliderHeight, sliderWidth,
-                         sliderHeight);
-    const QSize pillSize = pill_->sizeHint();
-    pill_->setGeometry((area.width() - pillSize.width()) / 2, kOverlayInset, pillSize.width(), pillSize.height());
-    preview_->lower();
-    whiteBars_->raise();
-    slider_->raise();
-    pill_->raise();
+    if (live_) live_->setShown(light_, recording_, clockText());
 }
 
 QCoro::Task<std::optional<CapturedFile>> captureWithCamera(QWidget* context, bool video,

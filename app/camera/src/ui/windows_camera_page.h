@@ -3,7 +3,7 @@
 // cameras, one photo or one video, the file moved into the temporary camera folder and handed
 // back. The home screen's Camera place and the chat's attach flow open it (captureWithCamera).
 // It also lights the member's face with the screen around the picture.
-#include "camera/src/camera_port.h"
+#include "camera/src/ui/camera_opening.h"
 #include "camera/src/selfie_light.h"
 #include "toolkit_core/src/timers.h"
 #include "toolkit_core/src/timestamp.h"
@@ -21,11 +21,9 @@ class QToolButton;
 
 namespace velto {
 
-class CameraPreview;
+class CameraLiveView;
 class CameraShutter;
-class LightSlider;
 class Preferences;
-class WhiteBarsView;
 
 struct CapturedFile {
     QString path;
@@ -43,9 +41,9 @@ public:
     ~WindowsCameraPage() override;
 
     // What the page shows now, for tests and the gallery.
-    bool noCamera() const { return noCamera_; }
-    const std::optional<QString>& openError() const { return openError_; }
-    std::optional<int> cameraId() const { return cameraId_; }
+    bool noCamera() const { return opening_->noCamera(); }
+    const std::optional<QString>& openError() const { return opening_->openError(); }
+    std::optional<int> cameraId() const { return opening_->cameraId(); }
     bool recording() const { return recording_; }
     bool videoMode() const { return video_; }
     const LightSetting& light() const { return light_; }
@@ -67,14 +65,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Opened {
-        int id;
-        QSize previewSize;
-    };
-
-    QCoro::Task<> openCamera(bool lookAgain = false);
-    static QCoro::Task<Opened> startCamera(CameraDevice device, bool sound);
-    void closeCamera();
+    void openCamera(bool lookAgain = false);
     void takePhoto();
     void startRecording();
     void stopRecording(bool discard = false);
@@ -83,21 +74,13 @@ private:
     void saveLight();
     void loadLight();
     void redraw();
-    void placeOverlays();
     QWidget* notice(const QString& icon, const QString& title, const QString& text, bool privacyButton, bool lookAgain);
     void showPicture(QWidget* shown);
 
     Preferences& preferences_;
     std::optional<std::chrono::milliseconds> maxDuration_;
-    QList<CameraDevice> cameras_;
-    int cameraIndex_ = 0;
-    std::optional<int> cameraId_;
-    std::optional<QSize> previewSize_;
-    int generation_ = 0;
-    std::optional<QString> openError_;
-    bool noCamera_ = false;
+    CameraOpening* opening_;
     bool video_;
-    bool withSound_ = true;
     bool recording_ = false;
     bool stopping_ = false;
     std::optional<Timestamp> startedAt_;
@@ -118,11 +101,7 @@ private:
     QWidget* pictureArea_;
     QStackedLayout* pictureStack_;
     QWidget* shownPart_ = nullptr;
-    QWidget* live_ = nullptr;
-    CameraPreview* preview_ = nullptr;
-    WhiteBarsView* whiteBars_ = nullptr;
-    LightSlider* slider_ = nullptr;
-    QLabel* pill_ = nullptr;
+    CameraLiveView* live_ = nullptr;
     QWidget* bottomBar_;
     QToolButton* photoMode_;
     QToolButton* videoMode_;

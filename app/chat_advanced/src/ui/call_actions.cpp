@@ -1,6 +1,7 @@
 #include "chat_advanced/src/ui/call_actions.h"
 
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/services/direct_links/call_relay.h"
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
@@ -74,7 +75,8 @@ QCoro::Task<> startCall(QWidget* context, ChatHandle handle, bool video) {
         .nameColour = FriendColours::of(context, friendId)};
     auto confirming = veltoCallConfirm(context, std::move(parts));
     if (!co_await confirming || !still) co_return;
-    if (CallScreens::hooks.warmRelays) CallScreens::hooks.warmRelays();
+    // The relay servers are on their way while the call is set up.
+    CallRelay::instance().warm();
     const std::optional<CallChat> again = sources.chat(handle.key);
     startTask(QStringLiteral("call"), calls.call(friendId, again ? again->name : name, video));
     if (!still) co_return;

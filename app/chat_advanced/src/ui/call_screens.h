@@ -1,8 +1,8 @@
 #pragma once
 // What the call screens reach of the rest of the app: the call engine, the appear-online
 // question, the chats (a chat's friend, sending a line, removing one here) and the member's
-// nickname; and the slots that later parts fill (how the last call connected, voicemail, relay
-// warm-up). Tests put their own sources in place.
+// nickname; and the slots that later parts fill (how the last call connected, voicemail, the
+// way to a member). Tests put their own sources in place.
 #include "chat_advanced/src/services/calls/call_route.h"
 #include "toolkit_core/src/hooks.h"
 
@@ -35,11 +35,9 @@ struct CallScreens {
         std::function<CallRouteFacts(qint64 userId)> routeOf;
         // Records and sends a voice note to the member; no voicemail is offered while it is empty.
         std::function<QCoro::Task<>(const QWidget* context, qint64 userId)> leaveVoicemail;
-        // Starts getting the relay servers before a call is placed, without waiting for them.
-        std::function<void()> warmRelays;
         // Finds the way to a member before a call, without waiting (it decides whether a check is due).
         std::function<void(qint64 userId)> probeRoute;
-        VELTO_HOOK_FIELDS(routeOf, leaveVoicemail, warmRelays, probeRoute)
+        VELTO_HOOK_FIELDS(routeOf, leaveVoicemail, probeRoute)
     };
     static inline Hooks hooks;
 
