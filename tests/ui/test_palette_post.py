@@ -8,9 +8,9 @@ import os
 import subprocess
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, call_service, log_in_to_home, press, pressable, register_member,
-                          start_keyring, wait_for,
-                          wait_for_alert, wait_for_starting, wait_until)
+from velto_driver import (ALERT_DEPTH, UiTestCase, _name, _pump, _role, _showing, _walk, bring_to_front, call_service,
+                          log_in_to_home, press, pressable, register_member, start_keyring, wait_for, wait_for_alert,
+                          wait_until)
 
 PALETTE = {"n": "Harbour evening", "c": [["Sea", "1E6091", "0B3C5D"], ["Sand", "E9C46A", "B08D2E"]]}
 WIRE_MARK = "BWPAL1 "
@@ -19,6 +19,13 @@ WIRE_MARK = "BWPAL1 "
 def clipboard():
     shown = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True, timeout=10)
     return shown.stdout if shown.returncode == 0 else ""
+
+
+def banner_showing(window, words):
+    _pump()
+    window.clear_cache()
+    return any(_role(node) == "alert" and _name(node).startswith(words) and _showing(node)
+               for node, _ in _walk(window, max_depth=ALERT_DEPTH))
 
 
 def kept_in(home, words):
@@ -57,11 +64,15 @@ class PalettePostTest(UiTestCase):
         self.assertFalse(kept_in(app.home, PALETTE["n"]), "the palette was kept before it was used")
         press(pressable(anna, "Feed", timeout=30))
         press(wait_for(anna, "push button", "Use this palette", timeout=60))
-        wait_for_alert(anna, "Harbour evening is among your palettes now, and in use in your Velto apps.", timeout=30)
+        kept = "Harbour evening is among your palettes now, and in use in your Velto apps."
+        wait_for_alert(anna, kept, timeout=30)
         wait_until(lambda: kept_in(app.home, PALETTE["n"]), "the palette kept on Anna's device", 30)
+        # The next banner replaces this one in place, where the bus may not show it anew: the
+        # member reads this one until it goes.
+        wait_until(lambda: not banner_showing(anna, kept), "the first banner gone", 30)
 
         press(wait_for(anna, "push button", "Copy", timeout=20))
-        wait_for_starting(anna, "Palette copied: paste it under Palettes in a colour sheet", timeout=30)
+        wait_for_alert(anna, "Palette copied: paste it under Palettes in a colour sheet", timeout=30)
         wait_until(lambda: clipboard().strip() == lines[0].strip(), "the palette's line on the clipboard", 30)
 
 
