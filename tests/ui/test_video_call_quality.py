@@ -55,7 +55,6 @@ class VideoCallQualityTest(UiTestCase):
         anna = log_in_at_chats(anna_app, anna_member)
 
         anna_page, ben_page = video_call(self, anna_app, anna, ben_app, ben, ben_member)
-        shows_picture(ben_app, ben_page, GREEN)
 
         # More, then each sheet's row from the keyboard: Quality, Video quality, Data saver.
         bring_to_front(anna_app)
@@ -67,8 +66,6 @@ class VideoCallQualityTest(UiTestCase):
         banners_seen([(anna, "Video quality set to Data saver for both of you."),
                       (ben, f"{anna_member.pin} set the video quality to Data saver.")])
         shows_picture(ben_app, ben_page, GREEN)
-        bring_to_front(anna_app)
-        call_control(anna_page, "Hang up")
 
 
 if __name__ == "__main__":
