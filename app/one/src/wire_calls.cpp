@@ -198,6 +198,10 @@ SubsystemWiring callsWiring() {
                         const CallProbe& probe = CallProbe::instance();
                         return CallRouteFacts{probe.routeOf(userId), probe.checking(userId)};
                     })),
+                set(VELTO_SLOT(CallScreens::hooks.onRouteChange),
+                    std::function<void(QObject*, std::function<void()>)>([](QObject* owner, std::function<void()> then) {
+                        QObject::connect(&CallProbe::instance(), &CallProbe::changed, owner, std::move(then));
+                    })),
                 set(VELTO_SLOT(CallScreens::hooks.probeRoute),
                     std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warmFromBar(userId); })),
                 // Files over 50 MB go straight to the friend's device; the offers, answers and ends

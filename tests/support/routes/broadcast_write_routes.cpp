@@ -2,7 +2,7 @@
 // parts, kept and served at /api/statuses/:id/media/:index), passing a post on again,
 // deleting, saving, the pass-on choice, reactions (kinds and times per member), replies with
 // the author's decisions, and views. A test sets an upload limit through /test/statuses/limit,
-// above which a form answers 413.
+// above which a form answers 413; /test/statuses/forms reads back every post form sent.
 #include "routes/account_book.h"
 #include "routes/broadcast_book.h"
 #include "routes/feature_routes.h"
@@ -266,12 +266,32 @@ ServiceResponse react(TestService& service, ServiceRequest& request) {
     return answerWith(service, post, request);
 }
 
+// {"forms": [{"status", "fields": {name: text}, "media": [content type, …]}, …]}: each "POST
+// /api/statuses" from the request log, oldest first, as the service read its form.
+ServiceResponse postForms(const TestService& service) {
+    Json forms = Json::array();
+    for (const LoggedRequest& logged : service.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/statuses"))) {
+        QByteArray contentType;
+        for (const auto& [name, value] : logged.headers)
+            if (name.compare("Content-Type", Qt::CaseInsensitive) == 0) contentType = value;
+        Json fields = Json::object();
+        Json media = Json::array();
+        for (const auto& [name, part] : parseFormParts(contentType, logged.body).value_or(FormParts())) {
+            if (name == "media[]") media.push_back(part.contentType.toStdString());
+            else if (part.fileName.isEmpty()) fields[name.toStdString()] = part.value.toStdString();
+        }
+        forms.push_back(Json{{"status", logged.status}, {"fields", fields}, {"media", media}});
+    }
+    return ServiceResponse::json(Json{{"forms", forms}});
+}
+
 }  // namespace
 
 void addBroadcastWriteRoutes(TestService& service) {
     broadcast_book::keepMediaAlongside(service);
     QObject::connect(&service, &QObject::destroyed, [key = &service] { uploadLimits().remove(key); });
     service.addRoute("POST", "/api/statuses", [&service](ServiceRequest& request) { return createPost(service, request); });
+    service.addRoute("GET", "/test/statuses/forms", [&service](ServiceRequest&) { return postForms(service); }, RouteAuth::Open);
     service.addRoute("POST", "/api/statuses/:id", [&service](ServiceRequest& request) { return changePost(service, request); });
     service.addRoute("DELETE", "/api/statuses/:id", [&service](ServiceRequest& request) {
         Target found = target(service, request, true);

@@ -4,7 +4,8 @@
 // system events. A test may pause a member's incoming messages with the store
 // "message_pauses" {"<userId>": true} and fill "system_events" with a list of event objects.
 // Test controls: "GET /test/messages" gives the stored messages, "GET /test/messages/plaintext"
-// the ids of stored bodies that are neither sealed nor control lines.
+// the ids of stored bodies that are neither sealed nor control lines; "POST /test/messages/quiet"
+// stores a line without telling any socket.
 #include "routes/feature_routes.h"
 #include "routes/message_form.h"
 #include "routes/message_store.h"
@@ -228,6 +229,14 @@ void addPostingRoutes(TestService& service) {
         for (qint64 id : messagestore::plaintextIds(service)) ids.push_back(id);
         return ServiceResponse::json(Json{{"plaintext", ids}});
     }, RouteAuth::Open);
+    // A JSON post as "/api/messages" takes it, stored with no socket frame about it, as when a
+    // frame is lost: devices find it at their next fetch.
+    service.addRoute("POST", "/test/messages/quiet", [&service](ServiceRequest& request) {
+        auto made = messageOf(service, request, request.json);
+        if (auto* refusal = std::get_if<ServiceResponse>(&made)) return *refusal;
+        const Json& stored = messagestore::add(service, std::get<Json>(made), false);
+        return ServiceResponse::json(Json{{"id", stored["id"]}, {"sentAt", stored["sentAt"]}});
+    });
     service.addRoute("GET", "/test/messages", [&service](ServiceRequest&) {
         return ServiceResponse::json(Json{{"messages", messagestore::messages(service)}});
     }, RouteAuth::Open);

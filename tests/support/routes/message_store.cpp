@@ -67,7 +67,7 @@ Json served(const Json& message) {
     return out;
 }
 
-Json& add(TestService& service, Json message) {
+Json& add(TestService& service, Json message, bool toSockets) {
     Json& all = messages(service);
     qint64 id = 1;
     for (const Json& kept : all) id = std::max(id, json::integerOr(kept, "id") + 1);
@@ -75,6 +75,7 @@ Json& add(TestService& service, Json message) {
     for (const auto& [key, value] : message.items()) stored[key] = value;
     stored["sentAt"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     all.push_back(stored);
+    if (!toSockets) return all.back();
     QList<qint64> receivers;
     for (const SocketPeer& peer : service.sockets().open(QStringLiteral("background")))
         if (peer.device && !receivers.contains(peer.device->userId) && concerns(service, stored, peer.device->userId))

@@ -31,7 +31,7 @@ Json served(const Json& message);
 
 // Stores a new message (its "id" and "sentAt" are added) and hands it to the open background
 // sockets of everyone it concerns; gives the stored message.
-Json& add(TestService& service, Json message);
+Json& add(TestService& service, Json message, bool toSockets = true);
 // Lines only the service writes (receipts it counts, edits, pins, group notices, ...), which
 // a client may not post.
 bool isServiceLine(const QString& body);

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <functional>
 #include <vector>
@@ -47,22 +48,31 @@ public:
             column->addWidget(heading);
             column->addWidget(under);
         }
-        const auto again = [this] { redraw(); };
-        connect(&CallScreens::calls(), &VeltoCalls::changed, this, again);
+        const auto again = [this] { redraw(true); };
+        // The call changes every second while it runs: rows made again each time would take the
+        // keyboard focus away from the row a member is on, so only rows that read differently are.
+        connect(&CallScreens::calls(), &VeltoCalls::changed, this, [this] { redraw(false); });
         connect(&CallStereo::on(), &Listenable::changed, this, again);
         connect(&CallLeveler::on(), &Listenable::changed, this, again);
-        redraw();
+        redraw(true);
     }
 
 private:
-    void redraw() {
+    void redraw(bool always) {
+        std::vector<VeltoMenuItem> rows = rows_();
+        QStringList read;
+        for (const VeltoMenuItem& row : rows)
+            read << row.icon << row.title << row.subtitle << row.value.toString() << QString::number(row.enabled);
+        if (!always && shown_ && read == shownRows_) return;
+        shownRows_ = read;
         delete shown_;
-        shown_ = new VeltoMenuItems(rows_(), {}, this);
+        shown_ = new VeltoMenuItems(std::move(rows), {}, this);
         layout()->addWidget(shown_);
     }
 
     Rows rows_;
     QWidget* shown_ = nullptr;
+    QStringList shownRows_;
 };
 
 // A switch at the end of a row; the row takes the taps.

@@ -37,6 +37,8 @@ CallRouteLine::CallRouteLine(qint64 userId, bool onDark, bool pill, QWidget* par
     row->addWidget(text_);
     row->addStretch();
     refresh();
+    // A check that ends while the row shows (the call question waits on the member) changes it.
+    if (CallScreens::hooks.onRouteChange) CallScreens::hooks.onRouteChange(this, [this] { refresh(); });
 }
 
 QString CallRouteLine::words() const { return isHidden() ? QString() : text_->text(); }

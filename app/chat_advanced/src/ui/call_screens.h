@@ -6,6 +6,7 @@
 #include "chat_advanced/src/services/calls/call_route.h"
 #include "toolkit_core/src/hooks.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -37,7 +38,9 @@ struct CallScreens {
         std::function<QCoro::Task<>(const QWidget* context, qint64 userId)> leaveVoicemail;
         // Finds the way to a member before a call, without waiting (it decides whether a check is due).
         std::function<void(qint64 userId)> probeRoute;
-        VELTO_HOOK_FIELDS(routeOf, leaveVoicemail, probeRoute)
+        // Calls `then` whenever what routeOf answers may have changed, while `owner` lives.
+        std::function<void(QObject* owner, std::function<void()> then)> onRouteChange;
+        VELTO_HOOK_FIELDS(routeOf, leaveVoicemail, probeRoute, onRouteChange)
     };
     static inline Hooks hooks;
 

@@ -297,8 +297,8 @@ void MessageSync::schedulePoll(std::chrono::milliseconds delay) {
     pollTimer_ = Timer::singleShot(delay, [this] { startTask(QStringLiteral("chat poll"), poll()); }, owner_);
 }
 
-QCoro::Task<> MessageSync::poll() {
-    if (socket_) co_return;
+QCoro::Task<> MessageSync::poll(bool evenWithSocket) {
+    if (socket_ && !evenWithSocket) co_return;
     co_await polls_.run();
 }
 

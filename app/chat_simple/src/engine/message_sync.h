@@ -74,8 +74,9 @@ public:
     QCoro::Task<> stop();
     // Closes the socket at once and says nothing: the engine's destructor, before its members go.
     void close() { closeSocket(); }
-    // One poll now while the socket is down; a call during a poll asks for one more after it.
-    QCoro::Task<> poll();
+    // One poll now while the socket is down, or even while it is up when the member asked to
+    // refresh (a lost frame is read then); a call during a poll asks for one more after it.
+    QCoro::Task<> poll(bool evenWithSocket = false);
     // The message a push carried, taken outside the cursor. The push is taken over: a friend's
     // message may be megabytes, and it is moved on rather than copied.
     void pushed(Json data);

@@ -203,7 +203,7 @@ QCoro::Task<> VeltoChat::clear() {
 QCoro::Task<> VeltoChat::refresh() {
     if (!signedIn()) co_return;
     if (syncing()) {
-        co_await sync_->poll();
+        co_await sync_->poll(true);
     } else {
         co_await start();
     }

@@ -3,6 +3,7 @@
 // reply and react.
 #include "account/src/services/velto_account.h"
 #include "broadcast/src/services/broadcasts.h"
+#include "device_contacts/src/models/contact_palette.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
 #include "zavevid/src/velto_zavevid.h"
@@ -37,7 +38,8 @@ Broadcast listed(const Broadcasts& posts, qint64 id) {
 }
 
 // {"title"?, "text"?, "audience"? (its word, "zavevid" when missing), "hours"?, "permanent"?,
-// "files"?: [paths]}: the post as the sync after it lists it.
+// "files"?: [paths], "palette"?: {"n", "c"} as a palette's JSON}: the post as the sync after it
+// lists it. A palette goes as the app posts one: its picture and its line under the text.
 QCoro::Task<Json> post(Json args) {
     auto getting = signedInPosts();
     Broadcasts* posts = co_await getting;
@@ -49,6 +51,10 @@ QCoro::Task<Json> post(Json args) {
     draft.permanent = json::flag(args, "permanent");
     if (const Json* files = json::member(args, "files"); files && files->is_array())
         for (const Json& file : *files) draft.files.append(json::toText(file));
+    if (const Json* palette = json::member(args, "palette")) {
+        draft.palette = ContactPalette::fromJson(*palette, QString());
+        if (!draft.palette) throw std::runtime_error("the palette does not read");
+    }
     auto posting = posts->post(draft);
     co_await posting;
     if (posts->mine().isEmpty()) throw std::runtime_error("the post is not listed");

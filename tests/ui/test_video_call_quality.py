@@ -1,0 +1,72 @@
+"""The video quality chooser in a running video call between two real program windows, each with a
+test camera of its own: Anna opens the call's More sheet and, from the keyboard, its Quality row,
+"Video quality" and "Data saver". Her page says the choice holds for both of them, Ben's page
+tells him what she chose, and Ben still sees her moving picture."""
+
+import unittest
+
+from private_sound import start_private_sound
+from test_video_call import BLUE, GREEN, ball, call_control, friends, shows_picture, video_call
+from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, bring_to_front, log_in_at_chats,
+                          press_enter_in, set_environment, start_keyring, wait_for, wait_until)
+
+# A banner stands in the window's overlay, a few levels under the frame, for four seconds at most:
+# a look that walked the whole call page of each window in turn could miss it.
+BANNER_DEPTH = 8
+
+
+def banner_showing(window, prefix):
+    _pump()
+    window.clear_cache()
+    return any(_role(node) == "alert" and _name(node).startswith(prefix) and _showing(node)
+               for node, _ in _walk(window, max_depth=BANNER_DEPTH))
+
+
+def banners_seen(wanted, timeout=30):
+    """Waits until each (window, words) banner has been seen, looking at each window in turn."""
+    unseen = list(wanted)
+
+    def all_seen():
+        unseen[:] = [(window, words) for window, words in unseen if not banner_showing(window, words)]
+        return not unseen
+    try:
+        wait_until(all_seen, "the banners", timeout)
+    except AssertionError:
+        raise AssertionError(f"no banner {[words for _, words in unseen]} showed within {timeout} s") from None
+
+
+class VideoCallQualityTest(UiTestCase):
+    time_limit = 290
+
+    def setUp(self):
+        super().setUp()
+        set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
+
+    def test_a_video_quality_chosen_from_the_keyboard_holds_for_both(self):
+        service = self.start_service()
+        start_keyring(self)
+        start_private_sound(self, "The lake is calm at noon.")
+        anna_member, ben_member = friends(self, service)
+        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(BLUE))
+        ben_app = self.start_app(service)
+        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(GREEN))
+        anna_app = self.start_app(service)
+        ben = log_in_at_chats(ben_app, ben_member)
+        anna = log_in_at_chats(anna_app, anna_member)
+
+        anna_page, ben_page = video_call(self, anna_app, anna, ben_app, ben, ben_member)
+
+        # More, then each sheet's row from the keyboard: Quality, Video quality, Data saver.
+        bring_to_front(anna_app)
+        call_control(anna_page, "More")
+        press_enter_in(wait_for(anna, "push button", "Quality", timeout=20))
+        press_enter_in(wait_for(anna, "push button", "Video quality", timeout=20))
+        wait_for(anna, "label", "Video quality", timeout=20)  # the chooser's own title
+        press_enter_in(wait_for(anna, "push button", "Data saver", timeout=20))
+        banners_seen([(anna, "Video quality set to Data saver for both of you."),
+                      (ben, f"{anna_member.pin} set the video quality to Data saver.")])
+        shows_picture(ben_app, ben_page, GREEN)
+
+
+if __name__ == "__main__":
+    unittest.main()
