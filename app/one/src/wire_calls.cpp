@@ -154,71 +154,70 @@ SubsystemWiring callsWiring() {
     using wiring::set;
     return {QStringLiteral("calls"),
             {
-                set(VELTO_SLOT(VeltoCalls::hooks.device), std::function<RtcDevice&()>([]() -> RtcDevice& { return device(); })),
-                set(VELTO_SLOT(VeltoCalls::hooks.stunServers), std::function<QStringList()>([] {
+                set(VELTO_SLOT(VeltoCalls::hooks.device), []() -> RtcDevice& { return device(); }),
+                set(VELTO_SLOT(VeltoCalls::hooks.stunServers), [] {
                         return loopbackOnly() ? QStringList() : CallConnection::builtInStun;
-                    })),
-                set(VELTO_SLOT(VeltoCalls::hooks.settled), std::function<std::optional<QString>(const QString&)>([](const QString& id) {
+                    }),
+                set(VELTO_SLOT(VeltoCalls::hooks.settled), [](const QString& id) {
                         return VeltoCallAlerts::settled(Preferences::instance(), id);
-                    })),
+                    }),
                 set(VELTO_SLOT(VeltoNotifications::hooks.onTappedInBackground),
-                    std::function<void(const NoticeResponse&)>([](const NoticeResponse& response) {
+                    [](const NoticeResponse& response) {
                         VeltoCallAlerts::tappedInBackground(Preferences::instance(), response);
-                    })),
+                    }),
                 wiring::step(QStringLiteral("VeltoCallAlerts::declinePort"), [] { declinePortOpen(); }, declinePortOpen),
                 wiring::step(QStringLiteral("VeltoCallAlerts::sources"), [] { alertSourcesSet(); }, alertSourcesSet),
                 wiring::step(QStringLiteral("RouteRegistry::call"), registerCallPages,
                              [] { return RouteRegistry::has(callPages::call); }),
-                set(VELTO_SLOT(VeltoCalls::hooks.onRing), std::function<void()>(ringOnThePage)),
+                set(VELTO_SLOT(VeltoCalls::hooks.onRing), ringOnThePage),
                 set(VELTO_SLOT(CallRecording::hooks.mixAudio), CallRecording::Mix(mixCallRecording)),
                 set(VELTO_SLOT(CallRecording::hooks.mixVideo), CallRecording::Mix(mixCallVideo)),
                 set(VELTO_SLOT(VeltoCalls::hooks.transcribeRecording),
-                    std::function<void(QString, qint64, QByteArray, QString)>(
-                        [](QString key, qint64 serverId, QByteArray bytes, QString extension) {
-                            startTask(QStringLiteral("call recording words"),
-                                      SplitTranscripts::instance().asSender(std::move(key), serverId,
-                                                                            std::make_shared<const QByteArray>(std::move(bytes)),
-                                                                            std::move(extension)));
-                        })),
+                    [](QString key, qint64 serverId, QByteArray bytes, QString extension) {
+                        startTask(QStringLiteral("call recording words"),
+                                  SplitTranscripts::instance().asSender(std::move(key), serverId,
+                                                                        std::make_shared<const QByteArray>(std::move(bytes)),
+                                                                        std::move(extension)));
+                    }),
                 wiring::step(QStringLiteral("RecordingNow::camera (rings when it stops)"), [] { followCamera(); },
                              followCamera),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.callDetails),
-                    std::function<QCoro::Task<>(QWidget*, ChatHandle, ChatLine)>(showCallDetails)),
+                    showCallDetails),
                 set(VELTO_SLOT(MemberPageHooks::hooks.callMember), MemberPageHooks::MemberAction(callMember)),
                 wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.barActions),
                               [] { VeltoChatAdvanced::addBarAction(callBarAction()); }),
                 wiring::addTo(VELTO_SLOT(VeltoChatExtensions::hooks.chatMenuItems),
                               [] { VeltoChatExtensions::hooks.chatMenuItems.push_back(videoCallMenuItem()); }),
                 set(VELTO_SLOT(VeltoChat::hooks.probes),
-                    std::function<void(const std::vector<Json>&)>(DirectSignals::dispatch)),
+                    DirectSignals::dispatch),
                 // Opening a member's page or quick actions finds the way to them before a call.
                 set(VELTO_SLOT(MemberPageHooks::hooks.memberShown),
-                    std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warm(userId); })),
-                set(VELTO_SLOT(CallScreens::hooks.routeOf), std::function<CallRouteFacts(qint64)>([](qint64 userId) {
+                    [](qint64 userId) { CallProbe::instance().warm(userId); }),
+                set(VELTO_SLOT(CallScreens::hooks.routeOf), [](qint64 userId) {
                         const CallProbe& probe = CallProbe::instance();
                         return CallRouteFacts{probe.routeOf(userId), probe.checking(userId)};
-                    })),
+                    }),
                 set(VELTO_SLOT(CallScreens::hooks.onRouteChange),
-                    std::function<void(QObject*, std::function<void()>)>([](QObject* owner, std::function<void()> then) {
+                    [](QObject* owner, std::function<void()> then) {
                         QObject::connect(&CallProbe::instance(), &CallProbe::changed, owner, std::move(then));
-                    })),
+                    }),
                 set(VELTO_SLOT(CallScreens::hooks.probeRoute),
-                    std::function<void(qint64)>([](qint64 userId) { CallProbe::instance().warmFromBar(userId); })),
+                    [](qint64 userId) { CallProbe::instance().warmFromBar(userId); }),
                 // Files over 50 MB go straight to the friend's device; the offers, answers and ends
                 // come in as call signals.
                 wiring::step(QStringLiteral("FileBeams (banner and dialog)"), [] { beamScreensShown(); }, beamScreensShown),
                 set(VELTO_SLOT(VeltoCalls::hooks.onFileSignal),
-                    std::function<void(const CallSignal&, qint64)>([](const CallSignal& signal, qint64 fromUserId) {
+                    [](const CallSignal& signal, qint64 fromUserId) {
                         FileBeams::instance().take(signal, fromUserId);
-                    })),
+                    }),
                 set(VELTO_SLOT(ChatAttachments::hooks.offerBeam),
-                    std::function<QCoro::Task<bool>(QWidget*, BeamOffer)>(askToBeam)),
+                    askToBeam),
                 // A friend's live location on screen comes over a direct link while one opens; the
                 // links start with the call install at sign-in.
                 set(VELTO_SLOT(VeltoChat::hooks.freshLocationHook),
-                    std::function<bool(qint64)>([](qint64 serverId) { return LiveLinks::instance().fed(serverId); })),
+                    [](qint64 serverId) { return LiveLinks::instance().fed(serverId); }),
                 set(VELTO_SLOT(ZavevidMapTab::hooks.liveLinkRefresh),
-                    std::function<void()>([] { LiveLinks::instance().refreshed(); })),
+                    [] { LiveLinks::instance().refreshed(); }),
             }};
 }
 
