@@ -159,39 +159,6 @@ public:
     SessionFriendships& friendships() { return *friendships_; }
     const SessionFriendships& friendships() const { return *friendships_; }
 
-    // The test driver and the gallery still reach these through the controller.
-    bool hasResult() const { return contacts_->hasResult(); }
-    const std::optional<MatchResult>& result() const { return contacts_->result(); }
-    const QList<ContactEntry>& ownEntries() const { return contacts_->ownEntries(); }
-    void toggleHiddenSeat(int seat) { contacts_->toggleHiddenSeat(seat); }
-    void shareContact(const QString& name, const QString& number, const QList<Participant>& participants) {
-        shared_->shareContact(name, number, participants);
-    }
-    const QList<SharedContact>& receivedContacts() const { return shared_->receivedContacts(); }
-    void sendMessage(const QString& text, const Participant* to = nullptr) { pokes_.sendMessage(text, to); }
-    void dropQueuedMessage() { pokes_.dropQueuedMessage(); }
-    const std::optional<ChatMessage>& message() const { return pokes_.message(); }
-    const QList<ChatMessage>& messageQueue() const { return pokes_.messageQueue(); }
-    const std::optional<QueuedNotice>& queuedNotice() const { return pokes_.queuedNotice(); }
-    void askEveryone(const QString& digest, const QList<Participant>& participants, StoryPrompt prompt) {
-        story_.askEveryone(digest, participants, prompt);
-    }
-    void respondToRequest(bool accepted) { story_.respondToRequest(accepted); }
-    const std::optional<StoryRequest>& storyRequest() const { return story_.storyRequest(); }
-    const std::optional<StoryAnnouncement>& announcement() const { return story_.announcement(); }
-    bool sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo, const Participant& participant) {
-        return friendships_->sendFriendRequest(text, photo, participant);
-    }
-    void answerFriendRequest(bool accepted) { friendships_->answerFriendRequest(accepted); }
-    std::optional<QString> whyNotOnServer(const SessionFriendRequest& request) const {
-        return friendships_->whyNotOnServer(request);
-    }
-    bool isFriend(const Participant& participant) const { return friendships_->isFriend(participant); }
-    QCoro::Task<> unfriend(Participant participant) { return friendships_->unfriend(std::move(participant)); }
-    const std::optional<SessionFriendRequest>& friendRequest() const { return friendships_->friendRequest(); }
-    const std::optional<SessionFriendReply>& friendReply() const { return friendships_->friendReply(); }
-    int pendingConfirmations() const { return friendships_->pendingConfirmations(); }
-
 signals:
     void noticed(const QString& text);
 
