@@ -56,9 +56,12 @@ struct GallerySession {
             guests.push_back(contactsControllerFor(name, vcf, true));
             startTask("gallery", guests.back()->joinSession(*host->code()));
             const qsizetype expected = guests.size();
-            spin([&] { return host->participants().size() == expected && guests.back()->hasResult(); });
+            spin([&] { return host->participants().size() == expected && guests.back()->contacts().hasResult(); });
         }
-        spin([&] { return guestCards.isEmpty() || (host->result() && host->result()->peers.size() == guestCards.size()); });
+        spin([&] {
+            const auto& result = host->contacts().result();
+            return guestCards.isEmpty() || (result && result->peers.size() == guestCards.size());
+        });
     }
     SessionController& guest(const QString& name) {
         for (auto& one : guests)
@@ -77,7 +80,7 @@ GallerySession& threeOfUs() {
         auto* made = new GallerySession(
             hostCards, {{"Ana", cards({{"Zed", "+15550000000"}, {"Amy L.", "+15550000001"}, {"Dee", "+15550000003"}})},
                         {"Ben", cards({{"Zed M", "+15550000000"}, {"Cal", "(555) 000-0002"}})}});
-        made->host->toggleHiddenSeat(2);
+        made->host->contacts().toggleHiddenSeat(2);
         return made;
     }();
     return *session;
@@ -100,10 +103,10 @@ GallerySession& withShared() {
                                                     {"Ben", cards({{"Zed", "+15550000000"}})}});
         SessionController& ana = made->guest("Ana");
         SessionController& ben = made->guest("Ben");
-        ana.shareContact("Kim Sato", "+15550000020", {made->participant(ana, "Hosty")});
-        ben.shareContact("Lou Grant", "", {made->participant(ben, "Hosty")});
-        ben.shareContact("Kim", "555-000-0020", {made->participant(ben, "Hosty")});
-        spin([&] { return made->host->receivedContacts().size() == 3; });
+        ana.sharedContacts().shareContact("Kim Sato", "+15550000020", {made->participant(ana, "Hosty")});
+        ben.sharedContacts().shareContact("Lou Grant", "", {made->participant(ben, "Hosty")});
+        ben.sharedContacts().shareContact("Kim", "555-000-0020", {made->participant(ben, "Hosty")});
+        spin([&] { return made->host->sharedContacts().receivedContacts().size() == 3; });
         return made;
     }();
     return *session;
@@ -170,8 +173,8 @@ void pressNext(QWidget* page) {
 }
 
 std::optional<MutualContact> mutualNamed(SessionController& at, const QString& name) {
-    if (at.result())
-        for (const MutualContact& contact : at.result()->mutual)
+    if (at.contacts().result())
+        for (const MutualContact& contact : at.contacts().result()->mutual)
             if (contact.entry.name == name) return contact;
     return std::nullopt;
 }
@@ -239,7 +242,7 @@ GallerySession& markupGuest() {
     {"share-question", mutualConnectionsPage, gallery::windowHeight,
      [](QWidget* page) {
          SessionController& host = *threeOfUs().host;
-         for (const ContactEntry& entry : host.ownEntries())
+         for (const ContactEntry& entry : host.contacts().ownEntries())
              if (entry.name == "Eli Novak") gallery::opening(shareContactFlow(page, &host, entry, {}));
          pressNext(page);
      }},

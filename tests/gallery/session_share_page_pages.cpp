@@ -119,9 +119,9 @@ QWidget* livePage(QWidget* host) {
         for (const auto& [name, vcf] : guests) {
             SessionController* guest = connectControllerFor(name, vcf);
             startTask("gallery", guest->joinSession(*controller->code()));
-            spin([&] { return guest->hasResult(); });
+            spin([&] { return guest->contacts().hasResult(); });
         }
-        spin([&] { return controller->result() && controller->result()->peers.size() == 2; });
+        spin([&] { return controller->contacts().result() && controller->contacts().result()->peers.size() == 2; });
     }
     return pageOn(host, holder);
 }
@@ -138,7 +138,7 @@ QWidget* droppedPage(QWidget* host) {
         SessionController* guest = connectControllerFor("Robin", cards({{"Zed", "+15550000000"}}));
         holder.take(guest, other->code()->encode());
         startTask("gallery", guest->joinSession(*other->code()));
-        spin([&] { return guest->hasResult(); });
+        spin([&] { return guest->contacts().hasResult(); });
         holder.dropEnded();
     }
     return pageOn(host, holder);

@@ -158,9 +158,9 @@ Json receivedOf(const QList<SharedContact>& contacts) {
 }
 
 Json friendRequestOf(const SessionController& session) {
-    const auto& request = session.friendRequest();
+    const auto& request = session.friendships().friendRequest();
     if (!request) return nullptr;
-    const std::optional<QString> why = session.whyNotOnServer(*request);
+    const std::optional<QString> why = session.friendships().whyNotOnServer(*request);
     return Json{{"from", request->from.toStdString()},
                 {"name", request->name.toStdString()},
                 {"text", request->text.toStdString()},
@@ -177,7 +177,7 @@ Json friendReplyOf(const std::optional<SessionFriendReply>& reply) {
 Json friendsOf(const SessionController& session) {
     Json seats = Json::array();
     for (const Participant& one : session.participants())
-        if (session.isFriend(one)) seats.push_back(one.id.toStdString());
+        if (session.friendships().isFriend(one)) seats.push_back(one.id.toStdString());
     return seats;
 }
 
@@ -208,7 +208,7 @@ Json stateOf(const SessionController* session) {
     for (const Participant& one : session->participants())
         participants.push_back(Json{{"id", one.id.toStdString()}, {"name", one.name.toStdString()}, {"present", one.present}});
     Json mutual = Json::array();
-    if (const auto& result = session->result()) {
+    if (const auto& result = session->contacts().result()) {
         for (const MutualContact& contact : result->mutual) {
             Json numbers = Json::array();
             for (const QString& number : contact.numbers) numbers.push_back(number.toStdString());
@@ -234,16 +234,16 @@ Json stateOf(const SessionController* session) {
                 {"code", session->code() ? session->code()->encode().toStdString() : std::string()},
                 {"participants", participants},
                 {"mutual", mutual},
-                {"message", pokeOf(session->message())},
-                {"messagesQueued", int(session->messageQueue().size())},
-                {"queuedNotice", noticeOf(session->queuedNotice())},
-                {"storyRequest", requestOf(session->storyRequest())},
-                {"announcement", announcementOf(session->announcement())},
-                {"receivedContacts", receivedOf(session->receivedContacts())},
+                {"message", pokeOf(session->pokes().message())},
+                {"messagesQueued", int(session->pokes().messageQueue().size())},
+                {"queuedNotice", noticeOf(session->pokes().queuedNotice())},
+                {"storyRequest", requestOf(session->story().storyRequest())},
+                {"announcement", announcementOf(session->story().announcement())},
+                {"receivedContacts", receivedOf(session->sharedContacts().receivedContacts())},
                 {"friendRequest", friendRequestOf(*session)},
-                {"friendReply", friendReplyOf(session->friendReply())},
+                {"friendReply", friendReplyOf(session->friendships().friendReply())},
                 {"friends", friendsOf(*session)},
-                {"pendingConfirmations", session->pendingConfirmations()},
+                {"pendingConfirmations", session->friendships().pendingConfirmations()},
                 {"trusted", trustedOf(driverSession().trusted)},
                 {"banners", banners}};
 }
@@ -324,7 +324,7 @@ QCoro::Task<> hostSession(ClientDriver& driver, Json args) {
 
 QCoro::Task<Json> unfriendIn(QPointer<SessionController> session, Participant who) {
     if (session) {
-        auto ending = session->unfriend(std::move(who));
+        auto ending = session->friendships().unfriend(std::move(who));
         co_await ending;
     }
     co_return Json{{"trusted", trustedOf(driverSession().trusted)}};
@@ -375,10 +375,10 @@ void addSessionCommands(ClientDriver& driver) {
             self.emitError(QStringLiteral("session_poke: no such participant"));
             return;
         }
-        session->sendMessage(json::text(*args, "text"), to ? &*to : nullptr);
+        session->pokes().sendMessage(json::text(*args, "text"), to ? &*to : nullptr);
     });
     driver.addCommand("session_take_back", [](ClientDriver&, const QString&) {
-        if (SessionController* session = currentSession()) session->dropQueuedMessage();
+        if (SessionController* session = currentSession()) session->pokes().dropQueuedMessage();
     });
     // {"number": one of the own contacts' numbers, "to": [seat ids], "prompt"}: the host asks.
     driver.addCommand("session_ask", [](ClientDriver& self, const QString& arguments) {
@@ -392,20 +392,20 @@ void addSessionCommands(ClientDriver& driver) {
             return;
         }
         const QString digest = ContactHasher(ContactHasher::decodeSalt(session->code()->salt)).digest(*number);
-        session->askEveryone(digest, participantsAt(*session, *args, "to"),
+        session->story().askEveryone(digest, participantsAt(*session, *args, "to"),
                              storyPrompt::parse(json::text(*args, "prompt")));
     });
     // {"accepted": flag}
     driver.addCommand("session_answer_story", [](ClientDriver& self, const QString& arguments) {
         auto args = self.jsonArguments(arguments);
         if (SessionController* session = currentSession(); args && session)
-            session->respondToRequest(json::flag(*args, "accepted"));
+            session->story().respondToRequest(json::flag(*args, "accepted"));
     });
     // {"name", "number", "to": [seat ids]}
     driver.addCommand("session_share_contact", [](ClientDriver& self, const QString& arguments) {
         auto args = self.jsonArguments(arguments);
         if (SessionController* session = currentSession(); args && session)
-            session->shareContact(json::text(*args, "name"), json::text(*args, "number"),
+            session->sharedContacts().shareContact(json::text(*args, "name"), json::text(*args, "number"),
                                   participantsAt(*session, *args, "to"));
     });
     // {"to": a seat id, "text", "photo": Base64 or none}: answers {"sent"}.
@@ -422,14 +422,14 @@ void addSessionCommands(ClientDriver& driver) {
         }
         std::optional<QByteArray> photo;
         if (const QString text = json::text(*args, "photo"); !text.isEmpty()) photo = QByteArray::fromBase64(text.toLatin1());
-        const bool sent = session->sendFriendRequest(json::text(*args, "text"), photo, *to);
+        const bool sent = session->friendships().sendFriendRequest(json::text(*args, "text"), photo, *to);
         self.emitEvent("session_friend_request", Json{{"sent", sent}});
     });
     // {"accepted": flag}: answers the shown request.
     driver.addCommand("session_answer_friend", [](ClientDriver& self, const QString& arguments) {
         auto args = self.jsonArguments(arguments);
         if (SessionController* session = currentSession(); args && session)
-            session->answerFriendRequest(json::flag(*args, "accepted"));
+            session->friendships().answerFriendRequest(json::flag(*args, "accepted"));
     });
     // {"seat"}: ends the friendship with that participant, here and on the service.
     driver.addCommand("session_unfriend", [](ClientDriver& self, const QString& arguments) {

@@ -5,9 +5,9 @@
 // serves one session and is then disposed of.
 //
 // Everything it reads comes in at construction, so several controllers live side by side in
-// one process. The controller runs the session's own steps (hosting, joining, seating and the
-// routing of frames) and holds its parts: the links, the contact exchange, the contacts shared
-// one by one, the pokes, the story game and the friendships, each with its own state.
+// one process. The controller hosts and joins and shows the phase; it holds the session's parts,
+// each with its own state: the links, the run of each link with the seats, the contact exchange,
+// the contacts shared one by one, the pokes, the story game and the friendships.
 #include "device/src/contact_entry.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/trusted_contacts.h"
@@ -28,7 +28,7 @@
 #include "session_share/src/services/session/session_friendships.h"
 #include "session_share/src/services/session/session_links.h"
 #include "session_share/src/services/session/session_pokes.h"
-#include "session_share/src/services/session/session_room.h"
+#include "session_share/src/services/session/session_run.h"
 #include "session_share/src/services/session/shared_contacts.h"
 #include "session_share/src/services/session/story_game.h"
 #include "session_share/src/services/session/zavevidhips.h"
@@ -48,15 +48,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace velto {
-
-enum class SessionRole { hub, member };
-
-enum class SessionPhase { idle, loadingContacts, waitingForPeer, connecting, exchanging, live, failed };
-
-struct SessionAccountIds {
-    qint64 userId = 0;
-    qint64 accountDevice = 0;
-};
 
 struct SessionControllerSetup {
     QString name;      // the member's session name
@@ -84,7 +75,7 @@ struct SessionControllerSetup {
     std::shared_ptr<Zavevidhips> friendships;
 };
 
-class SessionController : public Listenable, public SessionRoom {
+class SessionController : public Listenable {
     Q_OBJECT
 public:
     static inline const QString timeoutSentence =
@@ -95,9 +86,6 @@ public:
     static inline const QString noNetworkSentence = QStringLiteral(
         "This device is not on a network. Join a Wi-Fi network, or get online so the session can go through the "
         "service.");
-    static inline const QString tokenMismatch = QStringLiteral("token mismatch");
-    static inline const QString sessionFull = QStringLiteral("this session is full");
-    static inline const QString alreadyPresent = QStringLiteral("this phone is already in the session");
     static inline const QString closedSentence = QStringLiteral("The session was closed.");
 
     explicit SessionController(SessionControllerSetup setup, QObject* parent = nullptr);
@@ -109,7 +97,7 @@ public:
     QCoro::Task<> startHosting();
     QCoro::Task<> joinSession(SessionPayload code);
     // Runs a link a guest opened, as the LAN server or the relay hands it over.
-    void acceptGuest(std::unique_ptr<PeerLink> raw);
+    void acceptGuest(std::unique_ptr<PeerLink> raw) { run_->acceptGuest(std::move(raw)); }
     // Says bye on every link, closes them and the server; may be called again.
     QCoro::Task<> leave();
     // Ends the controller for good: nothing it shows changes after this.
@@ -117,19 +105,19 @@ public:
 
     // Set by the holder before the session starts.
     void setHostPin(const QString& pin) { hostPin_ = pin; }
-    void setShareNames(bool share) { shareNames_ = share; }
-    void setRemember(bool remember) { remember_ = remember; }
+    void setShareNames(bool share) { run_->setShareNames(share); }
+    void setRemember(bool remember) { run_->setRemember(remember); }
     void setOwnRelayToken(const QString& token) { links_->setOwnRelayToken(token); }
     void setHistory(ConnectHistory* history) { contacts_->setHistory(history); }
     // A code replaced while links to it may still be in progress.
     void retireToken(const QString& token) { links_->retireToken(token); }
 
-    std::optional<SessionRole> role() const { return role_; }
+    std::optional<SessionRole> role() const { return run_->role(); }
     SessionPhase phase() const { return phase_; }
     const QString& errorText() const { return errorText_; }
     const std::optional<QString>& detailText() const { return detail_; }
-    bool isEnded() const { return ended_; }
-    const QString& endText() const { return endText_; }
+    bool isEnded() const { return run_->isEnded(); }
+    const QString& endText() const { return run_->endText(); }
     const std::optional<SessionPayload>& code() const { return code_; }
     bool hasLanHost() const { return links_->hasLanHost(); }
     bool hasRelayHost() const { return links_->hasRelayHost(); }
@@ -137,20 +125,20 @@ public:
     std::optional<RelayHostingIds> relayHosting() const { return links_->relayHosting(); }
     // The app came back to the front: a host makes sure it is still reachable through the relay.
     void reconnectRelay();
-    bool isClosed() const override { return closed_; }
+    bool isClosed() const { return closed_; }
     bool isReconnecting() const { return links_->isReconnecting(); }
-    QList<Participant> participants() const { return seating_.all(); }
-    bool isFull() const { return seating_.isFull(); }
-    const QString& ownSeatId() const override { return ownSeat_; }
+    QList<Participant> participants() const { return run_->seats().all(); }
+    bool isFull() const { return run_->seats().isFull(); }
+    const QString& ownSeatId() const { return run_->ownSeatId(); }
     // The member's session name, as the others see it.
     const QString& ownName() const { return setup_.name; }
-    int mySeat() const { return seatFor(ownSeat_); }
+    int mySeat() const { return seatFor(run_->ownSeatId()); }
     // This member's account user id while signed in, else 0.
     qint64 ownUserId() const { return setup_.accountIds ? setup_.accountIds().userId : 0; }
-    SessionPokes& pokes() { return pokes_; }
-    const SessionPokes& pokes() const { return pokes_; }
-    StoryGame& story() { return story_; }
-    const StoryGame& story() const { return story_; }
+    SessionPokes& pokes() { return *pokes_; }
+    const SessionPokes& pokes() const { return *pokes_; }
+    StoryGame& story() { return *story_; }
+    const StoryGame& story() const { return *story_; }
 
     ContactExchange& contacts() { return *contacts_; }
     const ContactExchange& contacts() const { return *contacts_; }
@@ -159,110 +147,38 @@ public:
     SessionFriendships& friendships() { return *friendships_; }
     const SessionFriendships& friendships() const { return *friendships_; }
 
-    // The test driver and the gallery still reach these through the controller.
-    bool hasResult() const { return contacts_->hasResult(); }
-    const std::optional<MatchResult>& result() const { return contacts_->result(); }
-    const QList<ContactEntry>& ownEntries() const { return contacts_->ownEntries(); }
-    void toggleHiddenSeat(int seat) { contacts_->toggleHiddenSeat(seat); }
-    void shareContact(const QString& name, const QString& number, const QList<Participant>& participants) {
-        shared_->shareContact(name, number, participants);
-    }
-    const QList<SharedContact>& receivedContacts() const { return shared_->receivedContacts(); }
-    void sendMessage(const QString& text, const Participant* to = nullptr) { pokes_.sendMessage(text, to); }
-    void dropQueuedMessage() { pokes_.dropQueuedMessage(); }
-    const std::optional<ChatMessage>& message() const { return pokes_.message(); }
-    const QList<ChatMessage>& messageQueue() const { return pokes_.messageQueue(); }
-    const std::optional<QueuedNotice>& queuedNotice() const { return pokes_.queuedNotice(); }
-    void askEveryone(const QString& digest, const QList<Participant>& participants, StoryPrompt prompt) {
-        story_.askEveryone(digest, participants, prompt);
-    }
-    void respondToRequest(bool accepted) { story_.respondToRequest(accepted); }
-    const std::optional<StoryRequest>& storyRequest() const { return story_.storyRequest(); }
-    const std::optional<StoryAnnouncement>& announcement() const { return story_.announcement(); }
-    bool sendFriendRequest(const QString& text, const std::optional<QByteArray>& photo, const Participant& participant) {
-        return friendships_->sendFriendRequest(text, photo, participant);
-    }
-    void answerFriendRequest(bool accepted) { friendships_->answerFriendRequest(accepted); }
-    std::optional<QString> whyNotOnServer(const SessionFriendRequest& request) const {
-        return friendships_->whyNotOnServer(request);
-    }
-    bool isFriend(const Participant& participant) const { return friendships_->isFriend(participant); }
-    QCoro::Task<> unfriend(Participant participant) { return friendships_->unfriend(std::move(participant)); }
-    const std::optional<SessionFriendRequest>& friendRequest() const { return friendships_->friendRequest(); }
-    const std::optional<SessionFriendReply>& friendReply() const { return friendships_->friendReply(); }
-    int pendingConfirmations() const { return friendships_->pendingConfirmations(); }
-
 signals:
     void noticed(const QString& text);
 
 private:
+    // The parts the run hands frames to, each with the run as its room.
+    void makeParts();
     void set(SessionPhase phase, std::optional<QString> detail = std::nullopt);
     void fail(const QString& text);
-    QString describe(std::exception_ptr error) const;
     void notice(const QString& text);
     void resetForNewSession();
-    // A detail that moves the phase to live when a result exists.
-    void showEvent(const QString& detail);
 
     QCoro::Task<> host();
     // The service no longer takes the token: the session gets a new code, the old one retired.
     void takeNewCode();
-    QCoro::Task<> runHubLink(std::unique_ptr<PeerLink> raw);
-    // Seats a guest whose hello the session takes, or refuses it with a bye; `seat` is set once
-    // the guest has one.
-    void admit(const SessionFrame::Hello& hello, const std::shared_ptr<SecurePeerLink>& link, QString& seat);
-    QCoro::Task<> runMemberLink(std::unique_ptr<PeerLink> raw, SessionPayload code);
-    // Every frame after the welcome or the hello; the host also passes frames between guests.
-    void handleFromPeer(const SessionFrame& incoming, bool atHub, const QString& sender);
-    void take(const SessionFrame& frame, bool atHub, const QString& sender);
-    [[noreturn]] void handleBye(const QString& reason, bool atHub);
-    void handleMember(MemberInfo entry);
-    void handleLeave(const QString& seat);
-    void handleRename(const SessionFrame::Rename& frame, bool atHub, const QString& sender);
-    std::optional<QString> nameForDigest(const QString& digest) const override {
-        return contacts_->nameForDigest(digest);
-    }
-    void endHubRun(const QString& seat, const std::shared_ptr<SecurePeerLink>& link, std::exception_ptr error);
-    void endMemberRun(std::exception_ptr error);
-
-    bool isHub() const override { return role_ == SessionRole::hub; }
-    Seating& seats() override { return seating_; }
-    const Seating& seats() const override { return seating_; }
-    void tell(const QString& seat, const SessionFrame& frame) override { links_->tell(seat, frame); }
-    void broadcast(const SessionFrame& frame, const QString& except) override { links_->broadcast(frame, except); }
-    void redraw() override { emit changed(); }
-    void showDetail(const QString& detail) override { set(phase_, detail); }
-    QList<MemberInfo> welcomeMembers(const QString& except) const;
-    MemberInfo ownEntry() const;
-    void dropSilentParticipant(const QString& seat);
-    void hostWentQuiet();
-    QCoro::Task<std::optional<QString>> lanAddress();
 
     SessionControllerSetup setup_;
-    Seating seating_;
-
     QString hostPin_;
-    bool shareNames_ = false;
-    bool remember_ = false;
-
-    std::optional<SessionRole> role_;
-    QString ownSeat_ = Seating::hubSeat;
     std::optional<SessionPayload> code_;
 
     SessionPhase phase_ = SessionPhase::idle;
     QString errorText_;
     std::optional<QString> detail_;
-    bool ended_ = false;
-    QString endText_;
     bool closed_ = false;
 
-    SessionPokes pokes_{*this};
-    StoryGame story_{*this};
-
+    std::unique_ptr<SessionRun> run_;
     std::unique_ptr<ContactExchange> contacts_;
     std::unique_ptr<SharedContacts> shared_;
+    std::unique_ptr<SessionPokes> pokes_;
+    std::unique_ptr<StoryGame> story_;
     std::unique_ptr<SessionFriendships> friendships_;
 
+    // Last, so it goes first: a link closing as the controller goes still finds the rest.
     std::unique_ptr<SessionLinks> links_;
 };
 
