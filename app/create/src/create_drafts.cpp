@@ -1,15 +1,15 @@
 #include "create/src/create_drafts.h"
 
 #include "create/src/create_folder_work.h"
-#include "create/src/create_json.h"
 #include "create/src/create_helpers.h"
-#include "e2e/src/off_loop.h"
+#include "create/src/create_json.h"
 #include "media/src/camera_media_exception.h"
 #include "media/src/media_drafts.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/off_loop.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -3,9 +3,9 @@
 #include "create/src/create_folder_work.h"
 #include "create/src/create_frames.h"
 #include "create/src/create_helpers.h"
-#include "e2e/src/off_loop.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/camera_media_exception.h"
+#include "toolkit_core/src/off_loop.h"
 
 #include <QDir>
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Sealing texts for members and opening the sealed texts that service answers carry.
 #include "e2e/src/device_keys.h"
 
-#include "e2e/src/off_loop.h"
 #include "e2e/src/sealed_body.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/off_loop.h"
 
 #include <QRegularExpression>
 

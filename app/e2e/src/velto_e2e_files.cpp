@@ -5,9 +5,9 @@
 #include "e2e/src/crypto.h"
 #include "e2e/src/gives_nothing.h"
 #include "e2e/src/integrity_labels.h"
-#include "e2e/src/off_loop.h"
 #include "e2e/src/sealed_body.h"
 #include "e2e/src/velto_e2e.h"
+#include "toolkit_core/src/off_loop.h"
 
 #include <QScopeGuard>
 #include <memory>

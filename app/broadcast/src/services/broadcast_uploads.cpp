@@ -2,12 +2,12 @@
 
 #include "api_client/src/multipart_body.h"
 #include "device_contacts/src/contact_palette_picture.h"
-#include "e2e/src/off_loop.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "media/src/media_names.h"
 #include "media/src/picture_shrink.h"
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/off_loop.h"
 
 #include <QDir>
 #include <QFile>

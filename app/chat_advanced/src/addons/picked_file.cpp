@@ -1,8 +1,8 @@
 #include "chat_advanced/src/addons/picked_file.h"
 
-#include "e2e/src/off_loop.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "media/src/media_names.h"
+#include "toolkit_core/src/off_loop.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "chat_simple/src/models/chat_json.h"
 #include "chat_simple/src/models/received_bounds.h"
-#include "e2e/src/off_loop.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/off_loop.h"
 
 #include <QCoreApplication>
 #include <QFile>

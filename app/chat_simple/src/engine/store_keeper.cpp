@@ -1,10 +1,10 @@
 #include "chat_simple/src/engine/store_keeper.h"
 
-#include "chat_simple/src/engine/line_sender.h"
 #include "api_client/src/server_time.h"
-#include "e2e/src/off_loop.h"
+#include "chat_simple/src/engine/line_sender.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/off_loop.h"
 #include "toolkit_core/src/owned_task.h"
 
 #include <QDir>

@@ -2,12 +2,12 @@
 
 #include "chat_advanced/src/services/calls/call_tries.h"
 #include "chat_simple/src/models/chat_reply.h"
-#include "e2e/src/off_loop.h"
 #include "media/src/media_names.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/off_loop.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timestamp.h"
