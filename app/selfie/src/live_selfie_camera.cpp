@@ -75,16 +75,13 @@ QCoro::Task<> LiveSelfieCamera::open() {
 }
 
 QCoro::Task<> LiveSelfieCamera::runOpen(std::shared_ptr<Completion<>> opening) {
-    try {
-        auto opened = guarded(this, openCamera());
-        co_await opened;
+    auto opened = attempt(guarded(this, openCamera()));
+    if (const Attempt<> got = co_await opened) {
         opening->complete();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    } else {
         // The next call opens again from the start.
         if (opening_ == opening) opening_.reset();
-        opening->fail(std::current_exception());
+        opening->fail(got.failure());
     }
 }
 
@@ -115,13 +112,9 @@ QCoro::Task<> LiveSelfieCamera::openCamera() {
 
 QCoro::Task<> LiveSelfieCamera::shut() {
     if (auto opening = opening_) {
-        try {
-            auto waiting = guarded(this, opening->wait());
-            co_await waiting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-        }
+        // A failed open still shuts the camera.
+        auto waiting = attempt([&] { return guarded(this, opening->wait()); });
+        co_await waiting;
     }
     std::unique_ptr<CameraController> controller = std::move(controller_);
     controller_.reset();
@@ -150,8 +143,6 @@ QCoro::Task<std::optional<QByteArray>> LiveSelfieCamera::take() {
         auto rewriting = plainJpeg(takeFile(path));
         const QByteArray plain = co_await rewriting;
         co_return plain;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& failure) {
         debugLine(QStringLiteral("selfie: ") + textOf(failure));
     }
@@ -173,8 +164,6 @@ QCoro::Task<std::optional<QByteArray>> LiveSelfieCamera::stopVideo() {
         auto stopping = guarded(this, withTimeLimit(controller_->stopVideoRecording(), kStopLimit));
         const QString path = co_await stopping;
         co_return takeFile(path);
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& failure) {
         debugLine(QStringLiteral("selfie video: ") + textOf(failure));
     }
@@ -199,8 +188,6 @@ void LiveSelfieCamera::lifecycleChanged(AppLifecycleState state) {
             try {
                 auto opening = guarded(this, open());
                 co_await opening;
-            } catch (const OwnerGone&) {
-                throw;
             } catch (const std::exception& failure) {
                 debugLine(QStringLiteral("selfie: ") + textOf(failure));
             }

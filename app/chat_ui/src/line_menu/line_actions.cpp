@@ -264,15 +264,8 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
     const QString key = parts_.handle.key;
     const Conversation* shown = conversation();
     const qint64 userId = shown ? shown->userId() : 0;
-    std::exception_ptr failure;
-    try {
-        auto reacting = guarded(this, chat().reactions().react(key, line.id, order, own));
-        co_await reacting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto reacting = attempt([&] { return guarded(this, chat().reactions().react(key, line.id, order, own)); });
+    const std::exception_ptr failure = (co_await reacting).failure();
     if (!failure) co_return;
     try {
         std::rethrow_exception(failure);

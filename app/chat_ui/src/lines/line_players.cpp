@@ -253,8 +253,6 @@ QCoro::Task<> LineVideo::look() {
     try {
         auto fetching = guarded(this, store_.poster(line_.serverId, fileKey, share));
         still = co_await fetching;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception&) {
         // The placeholder stays; a later change of the store looks again.
     }

@@ -406,13 +406,8 @@ void ChatPageView::loadEarlier() {
     state_->redraw();
     startOwnedTask(this, QStringLiteral("load earlier"), [this]() -> QCoro::Task<> {
         // A failed load only ends the spinner; a page gone meanwhile ends here.
-        try {
-            auto loading = guarded(this, state_->chat.history().loadEarlier(state_->key));
-            co_await loading;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-        }
+        auto loading = attempt([&] { return guarded(this, state_->chat.history().loadEarlier(state_->key)); });
+        co_await loading;
         state_->loadingEarlier = false;
         state_->redraw();
     });

@@ -339,26 +339,22 @@ QCoro::Task<> FindDeviceCommands::send(qint64 deviceId, QString command, std::op
     state.sending = true;
     host_.redraw();
     StillShown shown(&page_);
-    try {
-        auto asking = guarded(&page_, host_.askNow(deviceId, command, volume, wait));
-        const FindAsk ask = co_await asking;
-        if (!shown) co_return;
-        state.sending = false;
+    auto asking = attempt([&] { return guarded(&page_, host_.askNow(deviceId, command, volume, wait)); });
+    const Attempt<FindAsk> ask = co_await asking;
+    if (!shown) co_return;
+    state.sending = false;
+    if (ask) {
         state.cantReach = false;
         // A stop leaves the ring current and followed until the ring itself ends.
         if (command != QLatin1String("STOP_RING")) {
-            state.current = ask;
+            state.current = *ask;
             state.askedAt = Clock::nowUtc();
             state.photoWaitNoted = false;
-            follow(deviceId, ask.id);
+            follow(deviceId, ask->id);
         }
         if (wait) host_.note(deviceId, find_words::waitNote(command), true);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (!shown) co_return;
-        state.sending = false;
-        host_.note(deviceId, find_words::sendFailure(std::current_exception(), host_.titleOf(deviceId)), false);
+    } else {
+        host_.note(deviceId, find_words::sendFailure(ask.failure(), host_.titleOf(deviceId)), false);
     }
     host_.redraw();
 }
@@ -369,19 +365,15 @@ QCoro::Task<> FindDeviceCommands::startListen(qint64 deviceId) {
     state.sending = true;
     host_.redraw();
     StillShown shown(&page_);
-    try {
-        auto asking = guarded(&page_, host_.askNow(deviceId, QStringLiteral("LISTEN"), std::nullopt, true));
-        const FindAsk ask = co_await asking;
-        if (!shown) co_return;
-        state.sending = false;
+    auto asking = attempt([&] { return guarded(&page_, host_.askNow(deviceId, QStringLiteral("LISTEN"), std::nullopt, true)); });
+    const Attempt<FindAsk> ask = co_await asking;
+    if (!shown) co_return;
+    state.sending = false;
+    if (ask) {
         state.cantReach = false;
-        listening_.begin(deviceId, ask);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (!shown) co_return;
-        state.sending = false;
-        host_.note(deviceId, find_words::listenFailure(std::current_exception(), host_.titleOf(deviceId)), false);
+        listening_.begin(deviceId, *ask);
+    } else {
+        host_.note(deviceId, find_words::listenFailure(ask.failure(), host_.titleOf(deviceId)), false);
     }
     host_.redraw();
 }
@@ -395,15 +387,10 @@ void FindDeviceCommands::follow(qint64 deviceId, qint64 askId) {
     timer->startPeriodic(int(followEvery.count()), [this, deviceId, askId, watched] {
         run(QStringLiteral("find follow"), [this, deviceId, askId, watched]() -> QCoro::Task<> {
             StillShown shown(&page_);
-            FindAsk fresh;
-            try {
-                auto reading = guarded(&page_, host_.followNow(askId));
-                fresh = co_await reading;
-            } catch (const OwnerGone&) {
-                throw;
-            } catch (...) {
-                co_return;  // the next tick tries again
-            }
+            auto reading = attempt([&] { return guarded(&page_, host_.followNow(askId)); });
+            const Attempt<FindAsk> read = co_await reading;
+            if (!read) co_return;  // the next tick tries again
+            const FindAsk& fresh = *read;
             State& state = of(deviceId);
             if (!shown || !state.current || state.current->id != askId) {
                 if (watched) watched->cancel();

@@ -259,16 +259,11 @@ QCoro::Task<> FindDeviceListening::playNext(qint64 deviceId) {
     if (!state.queuePlayer) state.queuePlayer = MediaPlayer::create();
     QPointer<MediaPlayer> player = state.queuePlayer.get();
     StillShown shown(&page_);
-    try {
-        // A clip still sounding after the cap stops as the next one starts.
-        player->pause();
-        auto playing = guarded(&page_, playToEnd(player, path, playAtMost));
-        co_await playing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("listen play: ") + errorText(std::current_exception()));
-    }
+    // A clip still sounding after the cap stops as the next one starts.
+    player->pause();
+    auto playing = attempt([&] { return guarded(&page_, playToEnd(player, path, playAtMost)); });
+    if (const Attempt<> played = co_await playing; !played)
+        debugLine(QStringLiteral("listen play: ") + errorText(played.failure()));
     state.playing = false;
     if (shown) {
         host_.redraw();
@@ -288,14 +283,9 @@ QCoro::Task<> FindDeviceListening::stopListen(qint64 deviceId) {
         host_.redraw();
     }
     if (!askId) co_return;
-    try {
-        auto stopping = guarded(&page_, host_.askNow(deviceId, QStringLiteral("STOP_LISTEN"), std::nullopt, false));
-        co_await stopping;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("stop listen: ") + errorText(std::current_exception()));
-    }
+    auto stopping = attempt([&] { return guarded(&page_, host_.askNow(deviceId, QStringLiteral("STOP_LISTEN"), std::nullopt, false)); });
+    if (const Attempt<FindAsk> stopped = co_await stopping; !stopped)
+        debugLine(QStringLiteral("stop listen: ") + errorText(stopped.failure()));
 }
 
 QCoro::Task<> FindDeviceListening::playClip(qint64 deviceId, Clip clip) {
@@ -308,15 +298,12 @@ QCoro::Task<> FindDeviceListening::playClip(qint64 deviceId, Clip clip) {
         state.replaying = clip.seq;
         host_.redraw();
     }
-    try {
+    auto playing = attempt([&] {
         if (clip.path.isEmpty()) throw std::runtime_error("the clip could not be written");
-        auto playing = guarded(&page_, playToEnd(player, clip.path, playAtMost));
-        co_await playing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("clip replay: ") + errorText(std::current_exception()));
-    }
+        return guarded(&page_, playToEnd(player, clip.path, playAtMost));
+    });
+    if (const Attempt<> played = co_await playing; !played)
+        debugLine(QStringLiteral("clip replay: ") + errorText(played.failure()));
     if (shown) {
         state.replaying.reset();
         host_.redraw();

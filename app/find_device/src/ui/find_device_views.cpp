@@ -123,14 +123,8 @@ QWidget* sessionBanner(LocateZavevid& locate, const LocateRequest& session, QWid
     QObject::connect(end, &QPushButton::clicked, page, [page, &locate, sessionId] {
         startOwnedTask(page, QStringLiteral("end locate"), [page, &locate, sessionId]() -> QCoro::Task<> {
             StillShown shown(page);
-            try {
-                auto ending = guarded(page, locate.end(sessionId));
-                co_await ending;
-            } catch (const OwnerGone&) {
-                throw;
-            } catch (...) {
-                co_return;
-            }
+            auto ending = attempt([&] { return guarded(page, locate.end(sessionId)); });
+            if (!co_await ending) co_return;
             if (shown) Navigator::close(page);
         });
     });

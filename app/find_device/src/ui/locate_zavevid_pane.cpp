@@ -114,13 +114,9 @@ LocateOwnerAsks::LocateOwnerAsks(LocateZavevid& locate, QWidget* parent) : QWidg
 
 void LocateOwnerAsks::reload() {
     startOwnedTask(this, QStringLiteral("locate owner asks"), [this]() -> QCoro::Task<> {
-        try {
-            auto loading = guarded(this, locate_.loadRequests());
-            co_await loading;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-        }
+        // A failed load leaves the list as it was.
+        auto loading = attempt([&] { return guarded(this, locate_.loadRequests()); });
+        co_await loading;
     });
 }
 
@@ -181,17 +177,14 @@ QCoro::Task<> LocateOwnerAsks::answer(LocateRequest request, bool approve) {
     busy_.insert(request.id);
     redraw();
     StillShown shown(this);
-    try {
-        auto answering = guarded(this, locate_.ownerAnswer(request.id, approve));
-        co_await answering;
-        if (shown)
-            NotificationBar::show(this, approve ? request.phoneName + QStringLiteral("'s phone can ring your devices for ") +
-                                                      LocateRequest::duration(request.accessMinutes) + QStringLiteral(", never see where they are.")
-                                                : request.phoneName + QStringLiteral("'s phone can't ring your devices."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (shown) NotificationBar::show(this, friendlyError(std::current_exception()));
+    auto answering = attempt([&] { return guarded(this, locate_.ownerAnswer(request.id, approve)); });
+    const Attempt<> answered = co_await answering;
+    if (!answered) {
+        if (shown) NotificationBar::show(this, friendlyError(answered.failure()));
+    } else if (shown) {
+        NotificationBar::show(this, approve ? request.phoneName + QStringLiteral("'s phone can ring your devices for ") +
+                                                  LocateRequest::duration(request.accessMinutes) + QStringLiteral(", never see where they are.")
+                                            : request.phoneName + QStringLiteral("'s phone can't ring your devices."));
     }
     busy_.remove(request.id);
     redraw();

@@ -218,13 +218,9 @@ void PictureReactionPage::start() {
 }
 
 QCoro::Task<> PictureReactionPage::runStart() {
-    try {
-        auto starting = guarded(this, camera_->startVideo());
-        co_await starting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("picture reaction: ") + friendlyError(std::current_exception()));
+    auto starting = attempt([&] { return guarded(this, camera_->startVideo()); });
+    if (const Attempt<> started = co_await starting; !started) {
+        debugLine(QStringLiteral("picture reaction: ") + friendlyError(started.failure()));
         if (!closing_) {
             state_ = CameraState::off;
             redraw();

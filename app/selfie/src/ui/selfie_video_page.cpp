@@ -72,8 +72,6 @@ QCoro::Task<std::optional<QByteArray>> endReaction(const QObject* page, SelfieCa
     try {
         auto closing = guarded(page, camera.close());
         co_await closing;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& failure) {
         debugLine(what + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
     }
@@ -172,13 +170,9 @@ void SelfieVideoPage::startReaction() {
 }
 
 QCoro::Task<> SelfieVideoPage::runStart(std::shared_ptr<SelfieCamera> camera) {
-    try {
-        auto starting = guarded(this, camera->startVideo());
-        co_await starting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("selfie reaction: ") + friendlyError(std::current_exception()));
+    auto starting = attempt([&] { return guarded(this, camera->startVideo()); });
+    if (const Attempt<> started = co_await starting; !started) {
+        debugLine(QStringLiteral("selfie reaction: ") + friendlyError(started.failure()));
         if (camera_ == camera) camera_.reset();
         startTask(QStringLiteral("selfie reaction"), dropReactionCamera(camera, false));
         if (!closing_) {

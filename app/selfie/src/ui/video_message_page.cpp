@@ -229,13 +229,9 @@ void VideoMessagePage::tick() {
 QCoro::Task<> VideoMessagePage::start() {
     if (!cameraId_) co_return;
     const int id = *cameraId_;
-    try {
-        auto starting = guarded(this, CameraPort::instance().startVideoRecording(id));
-        co_await starting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        error_ = QStringLiteral("Recording did not start. ") + friendlyError(std::current_exception());
+    auto starting = attempt([&] { return guarded(this, CameraPort::instance().startVideoRecording(id)); });
+    if (const Attempt<> started = co_await starting; !started) {
+        error_ = QStringLiteral("Recording did not start. ") + friendlyError(started.failure());
         redraw();
         co_return;
     }
@@ -264,15 +260,13 @@ QCoro::Task<> VideoMessagePage::stopRecording() {
     std::optional<QByteArray> bytes;
     if (recording_) {
         recording_ = false;
-        try {
-            auto read = std::make_shared<Completion<QByteArray>>();
-            startTask(QStringLiteral("video message"), relayInto(stopAndRead(*cameraId_), read));
-            auto waiting = guarded(this, read->wait(kStopLimit));
-            bytes = co_await waiting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("video message: ") + friendlyError(std::current_exception()));
+        auto read = std::make_shared<Completion<QByteArray>>();
+        startTask(QStringLiteral("video message"), relayInto(stopAndRead(*cameraId_), read));
+        auto waiting = attempt([&] { return guarded(this, read->wait(kStopLimit)); });
+        if (Attempt<QByteArray> got = co_await waiting) {
+            bytes = std::move(*got);
+        } else {
+            debugLine(QStringLiteral("video message: ") + friendlyError(got.failure()));
         }
     }
     stopping_ = false;

@@ -346,28 +346,20 @@ QCoro::Task<bool> MediaEditPage::save() {
     options.progress = guardedCallback(this, [this](double share) {
         if (busy_) setBusy(busy_, share);
     });
-    QString file;
-    std::exception_ptr failure;
-    try {
-        auto exporting = guarded(this, exportProject(project_, handle, std::move(options)));
-        file = co_await exporting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto exporting = attempt([&] { return guarded(this, exportProject(project_, handle, std::move(options))); });
+    const Attempt<QString> file = co_await exporting;
     if (!shown) co_return false;
     export_.reset();
     setBusy(std::nullopt);
-    if (failure) {
-        if (!handle->cancelled()) say(errorText(failure));
+    if (!file) {
+        if (!handle->cancelled()) say(errorText(file.failure()));
         co_return false;
     }
     unsaved_ = false;
     draft_.stop();
     auto clearing = guarded(this, MediaEditDraft::clear());
     co_await clearing;
-    if (shown) Navigator::close(this, file);
+    if (shown) Navigator::close(this, *file);
     co_return true;
 }
 
@@ -439,15 +431,8 @@ QCoro::Task<> MediaEditPage::loadVideo(EditTrack track) {
     if (track.isStill) co_return;
     videoPlayer_ = MediaPlayer::create();
     MediaPlayer* opening = videoPlayer_.get();
-    std::exception_ptr failure;
-    try {
-        auto waiting = guarded(this, opening->open(MediaSource::of(track.path)));
-        co_await waiting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto waiting = attempt([&] { return guarded(this, opening->open(MediaSource::of(track.path))); });
+    const std::exception_ptr failure = (co_await waiting).failure();
     if (!shown || videoPlayer_.get() != opening) co_return;
     if (failure) {
         debugLine(QStringLiteral("media edit preview: ") + errorText(failure));

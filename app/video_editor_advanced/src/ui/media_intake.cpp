@@ -282,30 +282,22 @@ QCoro::Task<> MediaIntake::addStills(std::vector<std::pair<QString, QString>> ph
     session_.setBusy(QStringLiteral("Creating slideshow…"));
     std::vector<std::pair<QString, double>> slides;
     for (const auto& [name, path] : photos) slides.emplace_back(path, each);
-    QString slideshow;
-    std::exception_ptr failure;
-    try {
-        auto making = guarded(page_, makeSlideshow(slides));
-        slideshow = co_await making;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto making = attempt([&] { return guarded(page_, makeSlideshow(slides)); });
+    const Attempt<QString> slideshow = co_await making;
     if (!shown) co_return;
     session_.setBusy(std::nullopt);
-    if (failure) {
-        session_.say(errorText(failure));
+    if (!slideshow) {
+        session_.say(errorText(slideshow.failure()));
         co_return;
     }
-    auto probing = guarded(page_, probeMedia(slideshow));
+    auto probing = guarded(page_, probeMedia(*slideshow));
     const std::optional<MediaProbe> probe = co_await probing;
     if (!shown) co_return;
     if (!probe) {
         session_.say(QStringLiteral("Could not read the slideshow."));
         co_return;
     }
-    auto placing = place(slideshow, QStringLiteral("%1 photos").arg(count), *probe);
+    auto placing = place(*slideshow, QStringLiteral("%1 photos").arg(count), *probe);
     co_await placing;
 }
 
@@ -388,26 +380,20 @@ QCoro::Task<> MediaIntake::askLink() {
     if (!shown || !answer || answer->trimmed().isEmpty()) co_return;
     session_.setBusy(QStringLiteral("Downloading…"));
     const QUrl link(answer->trimmed());
-    QString file;
-    std::exception_ptr failure;
-    try {
-        auto downloading = guarded(page_, downloadMedia(link, guardedCallback(page_, [this](std::optional<double> share) {
-                                                             if (session_.busyText()) session_.setBusy(session_.busyText(), share);
-                                                         })));
-        file = co_await downloading;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto downloading = attempt([&] {
+        return guarded(page_, downloadMedia(link, guardedCallback(page_, [this](std::optional<double> share) {
+                                                if (session_.busyText()) session_.setBusy(session_.busyText(), share);
+                                            })));
+    });
+    const Attempt<QString> file = co_await downloading;
     if (!shown) co_return;
     session_.setBusy(std::nullopt);
-    if (failure) {
-        session_.say(errorText(failure));
+    if (!file) {
+        session_.say(errorText(file.failure()));
         co_return;
     }
     const QString last = link.path().section(QLatin1Char('/'), -1);
-    auto adding = addPath(file, last.isEmpty() ? QStringLiteral("Link") : last);
+    auto adding = addPath(*file, last.isEmpty() ? QStringLiteral("Link") : last);
     co_await adding;
 }
 

@@ -92,29 +92,19 @@ QCoro::Task<> TrackEditing::openOwnEditor(int id) {
     const EditTrack* found = project_.trackWithId(id);
     if (!found) co_return;
     const EditTrack track = *found;
-    std::optional<QString> path;
-    std::exception_ptr failure;
-    try {
-        if (track.isStill) {
-            auto editing = editPhotoFile(track.path);
-            path = co_await editing;
-        } else if (track.kind == TrackKind::audio) {
-            auto editing = guarded(page_, MediaEditPage::hooks.editAudioRecording(page_, track.path));
-            path = co_await editing;
-        } else {
-            auto editing = guarded(page_, MediaEditPage::hooks.editVideo(page_, track.path));
-            path = co_await editing;
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto editing = attempt([&] {
+        if (track.isStill) return editPhotoFile(track.path);
+        if (track.kind == TrackKind::audio)
+            return guarded(page_, MediaEditPage::hooks.editAudioRecording(page_, track.path));
+        return guarded(page_, MediaEditPage::hooks.editVideo(page_, track.path));
+    });
+    const Attempt<std::optional<QString>> gave = co_await editing;
     if (!shown) co_return;
-    if (failure) {
-        session_.say(errorText(failure));
+    if (!gave) {
+        session_.say(errorText(gave.failure()));
         co_return;
     }
+    const std::optional<QString> path = *gave;
     if (!path || *path == track.path) co_return;
     if (track.isStill) {
         session_.change([&] {

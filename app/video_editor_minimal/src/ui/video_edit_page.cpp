@@ -186,16 +186,8 @@ QWidget* VideoEditPage::buildEditor(QWidget* parent) {
 
 QCoro::Task<> VideoEditPage::openVideo() {
     StillShown shown(this);
-    std::exception_ptr failure;
-    try {
-        const MediaSource source = MediaSource::of(path_);
-        auto opening = guarded(this, player_->open(source));
-        co_await opening;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto opening = attempt([&] { return guarded(this, player_->open(MediaSource::of(path_))); });
+    const std::exception_ptr failure = (co_await opening).failure();
     if (!shown) co_return;
     if (failure) {
         openingError_->setText(QStringLiteral("Could not open the video: ") + velto::errorText(failure));
@@ -376,23 +368,15 @@ QCoro::Task<> VideoEditPage::transcribe() {
         QAccessibleEvent changed(panelContent_->transcribingText(), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     });
-    std::vector<TimedWords> cues;
-    std::exception_ptr failure;
-    try {
-        auto writing = guarded(this, transcriber.transcribeTimed(path_, onProgress));
-        cues = co_await writing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto writing = attempt([&] { return guarded(this, transcriber.transcribeTimed(path_, onProgress)); });
+    Attempt<std::vector<TimedWords>> cues = co_await writing;
     if (!shown) co_return;
-    if (failure) {
-        setError(QStringLiteral("Could not write it down: ") + velto::errorText(failure));
-    } else if (cues.empty()) {
+    if (!cues) {
+        setError(QStringLiteral("Could not write it down: ") + velto::errorText(cues.failure()));
+    } else if (cues->empty()) {
         setError(QStringLiteral("The transcriber heard no words in this video."));
     } else {
-        edit_.spoken = std::move(cues);
+        edit_.spoken = std::move(*cues);
         keepDraft();
     }
     transcribing_ = false;
@@ -417,26 +401,17 @@ QCoro::Task<> VideoEditPage::save() {
     setError(std::nullopt);
     setBusy(true);
     StillShown shown(this);
-    QString result;
-    std::exception_ptr failure;
-    try {
-        const std::optional<QByteArray> picture = wordsPicture();
-        auto making = guarded(this, makeEditedVideo(path_, edit_, picture));
-        result = co_await making;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto making = attempt([&] { return guarded(this, makeEditedVideo(path_, edit_, wordsPicture())); });
+    const Attempt<QString> result = co_await making;
     if (!shown) co_return;
-    if (failure) {
+    if (!result) {
         setBusy(false);
-        setError(velto::errorText(failure));
+        setError(velto::errorText(result.failure()));
         co_return;
     }
     auto clearing = guarded(this, MediaDrafts::instance().clear(VideoEdit::draftKind, path_));
     co_await clearing;
-    if (shown) Navigator::close(this, result);
+    if (shown) Navigator::close(this, *result);
 }
 
 void VideoEditPage::resizeEvent(QResizeEvent* event) {

@@ -128,15 +128,11 @@ QCoro::Task<> ComposerSender::send(std::optional<std::chrono::milliseconds> dela
     options.delay = delay;
     options.thread = thread;
     takeText(false);
-    try {
-        auto sending = guarded(this, state_.chat.send(state_.key, text, options));
-        co_await sending;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    auto sending = attempt([&] { return guarded(this, state_.chat.send(state_.key, text, options)); });
+    if (const Attempt<std::optional<ChatLine>> sent = co_await sending; !sent) {
         // The engine keeps a refused line as failed; anything it throws must not lose the words.
         putBack(text);
-        say(friendlyError(std::current_exception()));
+        say(friendlyError(sent.failure()));
     }
 }
 
@@ -147,16 +143,16 @@ QCoro::Task<> ComposerSender::sendWithSelfie(QString text, QByteArray picture) {
     takeText(false);
     const QString key = state_.key;
     VeltoChat& chat = state_.chat;
-    try {
-        auto sending = guarded(this, chat.files().sendAttachment(
-                                         key, picture, selfieName(QStringLiteral("selfie-send-"), QStringLiteral(".jpg")), options));
-        const std::optional<ChatLine> line = co_await sending;
-        if (line) chat.downloads().keepOwnCopy(key, *line, picture);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    auto sending = attempt([&] {
+        return guarded(this, chat.files().sendAttachment(key, picture, selfieName(QStringLiteral("selfie-send-"), QStringLiteral(".jpg")),
+                                                         options));
+    });
+    const Attempt<std::optional<ChatLine>> line = co_await sending;
+    if (!line) {
         putBack(text);
-        say(friendlyError(std::current_exception()));
+        say(friendlyError(line.failure()));
+    } else if (*line) {
+        chat.downloads().keepOwnCopy(key, **line, picture);
     }
 }
 
@@ -227,16 +223,16 @@ QCoro::Task<> ComposerSender::stopSelfieVideo() {
     say(QStringLiteral("Sending the selfie video\u2026"));
     const QString key = state_.key;
     VeltoChat& chat = state_.chat;
-    try {
-        auto sending = guarded(this, chat.files().sendAttachment(
-                                         key, *video, selfieName(QStringLiteral("selfie-video-"), QStringLiteral(".mp4")), options));
-        const std::optional<ChatLine> line = co_await sending;
-        if (line) chat.downloads().keepOwnCopy(key, *line, *video);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    auto sending = attempt([&] {
+        return guarded(this, chat.files().sendAttachment(key, *video, selfieName(QStringLiteral("selfie-video-"), QStringLiteral(".mp4")),
+                                                         options));
+    });
+    const Attempt<std::optional<ChatLine>> line = co_await sending;
+    if (!line) {
         putBack(text);
-        say(friendlyError(std::current_exception()));
+        say(friendlyError(line.failure()));
+    } else if (*line) {
+        chat.downloads().keepOwnCopy(key, **line, *video);
     }
 }
 
@@ -251,14 +247,10 @@ QCoro::Task<> ComposerSender::startSelfieVideo() {
     const std::shared_ptr<SelfieCamera> camera = videoCamera_;
     state_.composer->setFilming(true);
     state_.composer->setFilmStarting(true);
-    try {
-        auto starting = guarded(this, camera->startVideo());
-        co_await starting;
-    } catch (const OwnerGone&) {
-        // The sender closed its camera on its way out.
-        throw;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
+    // A sender gone meanwhile closed its camera on its way out.
+    auto starting = attempt([&] { return guarded(this, camera->startVideo()); });
+    if (const Attempt<> started = co_await starting; !started) {
+        const QString why = friendlyError(started.failure());
         startTask(QStringLiteral("selfie video"), closeQuietly(camera));
         videoCamera_.reset();
         say(QStringLiteral("The selfie video did not start. ") + why);
@@ -292,18 +284,16 @@ QCoro::Task<> ComposerSender::saveEdit(ChatLine line) {
         co_return;
     }
     const bool delayed = line.status == ChatStatus::scheduled && line.extras().scheduledId > 0;
-    bool made = false;
-    try {
-        auto editing = guarded(this, delayed ? state_.chat.scheduled().edit(state_.key, line.id, text)
-                                             : state_.chat.edits().edit(state_.key, line.id, text));
-        made = co_await editing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        say(friendlyError(std::current_exception()));
+    auto editing = attempt([&] {
+        return guarded(this, delayed ? state_.chat.scheduled().edit(state_.key, line.id, text)
+                                     : state_.chat.edits().edit(state_.key, line.id, text));
+    });
+    const Attempt<bool> made = co_await editing;
+    if (!made) {
+        say(friendlyError(made.failure()));
         co_return;
     }
-    if (!made) {
+    if (!*made) {
         say(delayed ? QStringLiteral("Too late: it has gone.") : QStringLiteral("Too late: they have seen it."));
         co_return;
     }
@@ -364,15 +354,9 @@ QCoro::Task<> ComposerSender::sendLater(QWidget* context) {
 }
 
 QCoro::Task<> ComposerSender::poke() {
-    try {
-        auto poking = guarded(this, state_.chat.reactions().ping(state_.page.userId));
-        co_await poking;
-        say(QStringLiteral("Poked."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        say(friendlyError(std::current_exception()));
-    }
+    auto poking = attempt([&] { return guarded(this, state_.chat.reactions().ping(state_.page.userId)); });
+    const Attempt<> poked = co_await poking;
+    say(poked ? QStringLiteral("Poked.") : friendlyError(poked.failure()));
 }
 
 QCoro::Task<> ComposerSender::askSelfie(bool instant) {
@@ -380,15 +364,9 @@ QCoro::Task<> ComposerSender::askSelfie(bool instant) {
         if (state_.sendInstantSelfie) co_await state_.sendInstantSelfie();
         co_return;
     }
-    try {
-        auto asking = guarded(this, state_.chat.reactions().ping(state_.page.userId, QStringLiteral("Selfie request")));
-        co_await asking;
-        say(QStringLiteral("Selfie countdown request sent."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        say(friendlyError(std::current_exception()));
-    }
+    auto asking = attempt([&] { return guarded(this, state_.chat.reactions().ping(state_.page.userId, QStringLiteral("Selfie request"))); });
+    const Attempt<> asked = co_await asking;
+    say(asked ? QStringLiteral("Selfie countdown request sent.") : friendlyError(asked.failure()));
 }
 
 ComposerSender* installComposerSender(ChatPageState& state, ChatHandle handle, QWidget* box) {
