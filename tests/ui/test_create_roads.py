@@ -15,9 +15,8 @@ import unittest
 from private_sound import start_private_sound
 from test_camera_messages import recorded_for
 from test_chat_send import png
-from velto_driver import (UiTestCase, bring_to_front, call_service, choose_file, click, log_in_to_home, make_friends,
-                          press, pressable, register_member, start_keyring, type, wait_for, wait_for_alert,
-                          wait_for_starting, wait_until)
+from velto_driver import (UiTestCase, call_service, choose_file, click, press, pressable, start_keyring,
+                          type, wait_for, wait_for_alert, wait_for_starting, wait_until)
 
 # What the private microphone says, and how long the voice-over records of it.
 SENTENCE = "The lake is calm at noon."
@@ -39,11 +38,7 @@ class CreateRoadsTest(UiTestCase):
     def test_a_photo_clip_goes_to_the_feed_with_the_options_set_in_the_picker(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member, ben_member = (register_member(service, name) for name in ("anna", "ben"))
-        make_friends(service, anna_member, ben_member)
-        anna_app = self.start_app(service)
-        anna = log_in_to_home(anna_app, anna_member)
-        bring_to_front(anna_app)
+        anna_member, ben_member, anna_app, anna = self.friends_with_anna_at_home(service)
 
         press(pressable(anna, "Create", timeout=30))
         press(wait_for(anna, "push button", "Photos and videos", timeout=30))

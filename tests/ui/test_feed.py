@@ -5,9 +5,8 @@ publicly; Anna's post page shows his reply for her to approve."""
 
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, log_in_to_home, make_friends, press, pressable, register_member,
-                          start_keyring, type, wait_for, wait_for_alert, wait_for_any,
-                          wait_for_description, wait_for_starting)
+from velto_driver import (UiTestCase, bring_to_front, log_in_to_home, press, pressable, start_keyring, type,
+                          wait_for, wait_for_alert, wait_for_any, wait_for_description, wait_for_starting)
 
 TITLE, TEXT, REPLY = "Lake at noon", "Bring a towel, the water is cold.", "Count me in"
 
@@ -18,12 +17,7 @@ class FeedTest(UiTestCase):
     def test_a_post_reaches_a_friend_who_reacts_and_replies_for_the_author_to_approve(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member, ben_member = (register_member(service, name) for name in ("anna", "ben"))
-        make_friends(service, anna_member, ben_member)
-
-        anna_app = self.start_app(service)
-        anna = log_in_to_home(anna_app, anna_member)
-        bring_to_front(anna_app)
+        anna_member, ben_member, anna_app, anna = self.friends_with_anna_at_home(service)
         press(pressable(anna, "Feed", timeout=30))
         press(wait_for(anna, "push button", "New post", timeout=30))
         type(wait_for(anna, "text", "Title", timeout=20), TITLE)

@@ -5,9 +5,8 @@ each checked at the test service."""
 
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, call_service, log_in_to_home, make_friends, press, pressable,
-                          register_member, start_keyring, texts, type, wait_for, wait_for_alert, wait_for_starting,
-                          wait_gone, wait_until)
+from velto_driver import (UiTestCase, call_service, press, pressable, start_keyring, texts, type, wait_for,
+                          wait_for_alert, wait_for_starting, wait_gone, wait_until)
 
 TITLE, TEXT, NEW_TITLE = "Picnic on the hill", "Blankets and lemonade.", "Picnic by the river"
 
@@ -26,12 +25,7 @@ class PostsOwnerTest(UiTestCase):
     def test_edit_viewers_post_again_and_delete_on_an_own_post(self):
         start_keyring(self)
         service = self.start_service()
-        anna_member, ben_member = (register_member(service, name) for name in ("anna", "ben"))
-        make_friends(service, anna_member, ben_member)
-
-        anna_app = self.start_app(service)
-        anna = log_in_to_home(anna_app, anna_member)
-        bring_to_front(anna_app)
+        anna_member, ben_member, anna_app, anna = self.friends_with_anna_at_home(service)
         press(pressable(anna, "Feed", timeout=30))
         press(wait_for(anna, "push button", "New post", timeout=30))
         type(wait_for(anna, "text", "Title", timeout=20), TITLE)

@@ -837,6 +837,16 @@ class UiTestCase(unittest.TestCase):
         bring_to_front(app)
         return member, app, window
 
+    def friends_with_anna_at_home(self, service):
+        """Anna and Ben, friends on the service, and Anna logged in on a window of the program, at
+        its home and in front: (Anna, Ben, her program, her window)."""
+        anna_member, ben_member = (register_member(service, name) for name in ("anna", "ben"))
+        make_friends(service, anna_member, ben_member)
+        anna_app = self.start_app(service)
+        anna = log_in_to_home(anna_app, anna_member)
+        bring_to_front(anna_app)
+        return anna_member, ben_member, anna_app, anna
+
     def member_at_chats(self, service, handle):
         """A member made on the service and logged in on a window of the program that shows
         their chats list: (the member, the window)."""
