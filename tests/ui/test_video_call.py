@@ -143,26 +143,39 @@ def friends(test, service):
     return anna_member, ben_member
 
 
-class VideoCallTest(UiTestCase):
+class VideoCallCase(UiTestCase):
+    """Video calls between two program windows on the loopback call service, with the private
+    sound server's speaking microphone."""
     time_limit = 290
 
     def setUp(self):
         super().setUp()
         set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
 
-    def test_both_pages_show_the_other_s_moving_picture_and_flip_sends_the_second_camera(self):
+    def video_callers(self, ben_camera, anna_camera, anna_second_camera=None):
+        """Anna and Ben, friends who have greeted each other, each on a window of the program at
+        their chats, with these test camera pipelines (None: that computer has no camera):
+        (Anna, Ben, her program, her window, his program, his window)."""
         service = self.start_service()
         start_keyring(self)
         start_private_sound(self, "The lake is calm at noon.")
         anna_member, ben_member = friends(self, service)
-        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(BLUE))
-        ben_app = self.start_app(service)
-        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(GREEN))
-        set_environment(self, "VELTO_CAMERA_PIPELINE_2", f"videotestsrc is-live=true pattern=solid-color "
-                                                         f"foreground-color={RED:#010x}")
-        anna_app = self.start_app(service)
+        apps = []
+        for cameras in ((ben_camera, None), (anna_camera, anna_second_camera)):
+            for setting, pipeline in zip(("VELTO_CAMERA_PIPELINE", "VELTO_CAMERA_PIPELINE_2"), cameras):
+                if pipeline:
+                    set_environment(self, setting, pipeline)
+            apps.append(self.start_app(service))
+        ben_app, anna_app = apps
         ben = log_in_at_chats(ben_app, ben_member)
         anna = log_in_at_chats(anna_app, anna_member)
+        return anna_member, ben_member, anna_app, anna, ben_app, ben
+
+
+class VideoCallTest(VideoCallCase):
+    def test_both_pages_show_the_other_s_moving_picture_and_flip_sends_the_second_camera(self):
+        red = f"videotestsrc is-live=true pattern=solid-color foreground-color={RED:#010x}"
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.video_callers(ball(BLUE), ball(GREEN), red)
 
         anna_page, ben_page = video_call(self, anna_app, anna, ben_app, ben, ben_member)
         shows_picture(ben_app, ben_page, GREEN)

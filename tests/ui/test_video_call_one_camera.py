@@ -5,11 +5,9 @@ shows Anna's moving picture. Then Anna places one and Ben accepts it: it connect
 
 import unittest
 
-from private_sound import start_private_sound
 from test_call import CALL_PAGE, counts_on
-from test_video_call import GREEN, ball, call_control, friends, shows_picture, video_call
-from velto_driver import (UiTestCase, bring_to_front, log_in_at_chats, open_chat_row, press, pressable,
-                          set_environment, start_keyring, wait_for, wait_for_starting, wait_gone)
+from test_video_call import GREEN, VideoCallCase, ball, call_control, shows_picture, video_call
+from velto_driver import bring_to_front, open_chat_row, press, pressable, wait_for, wait_for_starting, wait_gone
 
 
 def hang_up(window, page):
@@ -17,23 +15,9 @@ def hang_up(window, page):
     wait_gone(window, "filler", CALL_PAGE, timeout=60)
 
 
-class VideoCallOneCameraTest(UiTestCase):
-    time_limit = 290
-
-    def setUp(self):
-        super().setUp()
-        set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
-
+class VideoCallOneCameraTest(VideoCallCase):
     def test_a_video_call_with_a_computer_without_a_camera_connects_either_way(self):
-        service = self.start_service()
-        start_keyring(self)
-        start_private_sound(self, "The lake is calm at noon.")
-        anna_member, ben_member = friends(self, service)
-        ben_app = self.start_app(service)  # no camera setting: this computer has none
-        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(GREEN))
-        anna_app = self.start_app(service)
-        ben = log_in_at_chats(ben_app, ben_member)
-        anna = log_in_at_chats(anna_app, anna_member)
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.video_callers(None, ball(GREEN))
 
         # Ben, without a camera, places the video call; Anna accepts.
         bring_to_front(ben_app)

@@ -5,10 +5,8 @@ tells him what she chose, and Ben still sees her moving picture."""
 
 import unittest
 
-from private_sound import start_private_sound
-from test_video_call import BLUE, GREEN, ball, call_control, friends, shows_picture, video_call
-from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _walk, bring_to_front, log_in_at_chats,
-                          press_enter_in, set_environment, start_keyring, wait_for, wait_until)
+from test_video_call import BLUE, GREEN, VideoCallCase, ball, call_control, shows_picture, video_call
+from velto_driver import _name, _pump, _role, _showing, _walk, bring_to_front, press_enter_in, wait_for, wait_until
 
 # A banner stands in the window's overlay, a few levels under the frame, for four seconds at most:
 # a look that walked the whole call page of each window in turn could miss it.
@@ -35,24 +33,9 @@ def banners_seen(wanted, timeout=30):
         raise AssertionError(f"no banner {[words for _, words in unseen]} showed within {timeout} s") from None
 
 
-class VideoCallQualityTest(UiTestCase):
-    time_limit = 290
-
-    def setUp(self):
-        super().setUp()
-        set_environment(self, "VELTO_CALLS_LOOPBACK", "1")
-
+class VideoCallQualityTest(VideoCallCase):
     def test_a_video_quality_chosen_from_the_keyboard_holds_for_both(self):
-        service = self.start_service()
-        start_keyring(self)
-        start_private_sound(self, "The lake is calm at noon.")
-        anna_member, ben_member = friends(self, service)
-        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(BLUE))
-        ben_app = self.start_app(service)
-        set_environment(self, "VELTO_CAMERA_PIPELINE", ball(GREEN))
-        anna_app = self.start_app(service)
-        ben = log_in_at_chats(ben_app, ben_member)
-        anna = log_in_at_chats(anna_app, anna_member)
+        anna_member, ben_member, anna_app, anna, ben_app, ben = self.video_callers(ball(BLUE), ball(GREEN))
 
         anna_page, ben_page = video_call(self, anna_app, anna, ben_app, ben, ben_member)
 
