@@ -3,9 +3,9 @@
 // and told by chat, and the card of a shared note in a chat line. runVeltoOne loads the store.
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_picker/chat_picker_page.h"
-#include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "members/src/ui/friend_colours.h"
 #include "members/src/ui/member_picture.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"

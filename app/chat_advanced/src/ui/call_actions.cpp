@@ -6,7 +6,7 @@
 #include "chat_advanced/src/ui/call_route_line.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "chat_simple/src/models/conversation.h"
-#include "chat_ui/src/chats/friend_colours.h"
+#include "members/src/ui/friend_colours.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_call_confirm.h"

@@ -5,7 +5,7 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
-#include "chat_ui/src/chats/friend_colours.h"
+#include "members/src/ui/friend_colours.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"

@@ -2,8 +2,8 @@
 
 #include "account/src/services/blocked_members.h"
 #include "chat_ui/src/chats/chats_pages.h"
-#include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "members/src/ui/friend_colours.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/painting_delegate.h"

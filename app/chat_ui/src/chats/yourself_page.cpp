@@ -2,11 +2,11 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
-#include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/chats_colours.h"
-#include "chat_ui/src/chats/friend_colours.h"
+#include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/yourself_words.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "members/src/ui/friend_colours.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"

@@ -2,10 +2,10 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
-#include "chat_ui/src/chats/friend_colours.h"
-#include "media/src/media_names.h"
 #include "chat_ui/src/lines/small_chat_views.h"
+#include "media/src/media_names.h"
 #include "media/src/ui/save_file_to_device.h"
+#include "members/src/ui/friend_colours.h"
 #include "platform/src/app_folders.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"

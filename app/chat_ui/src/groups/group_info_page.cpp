@@ -5,16 +5,15 @@
 #include "account/src/ui/member_state_bars.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_media/chat_media_button.h"
-#include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/groups/group_kinds.h"
 #include "chat_ui/src/groups/invite_sheet.h"
+#include "members/src/ui/friend_colours.h"
 #include "members/src/ui/member_picture.h"
-#include "toolkit/src/navigator.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
-#include "zavevid/src/ui/listed_pictures.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/velto_action.h"
@@ -24,6 +23,7 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_text_dialog.h"
 #include "ui/src/velto_tool_button.h"
+#include "zavevid/src/ui/listed_pictures.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

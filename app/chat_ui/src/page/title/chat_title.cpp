@@ -4,18 +4,18 @@
 #include "account/src/services/friend_requests.h"
 #include "account/src/ui/member_state_bars.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/chats/friend_colours.h"
 #include "chat_ui/src/lines/chat_line_list.h"
-#include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_colours.h"
+#include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_view.h"
+#include "members/src/ui/friend_colours.h"
 #include "members/src/ui/member_picture.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

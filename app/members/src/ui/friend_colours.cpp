@@ -1,4 +1,4 @@
-#include "chat_ui/src/chats/friend_colours.h"
+#include "members/src/ui/friend_colours.h"
 
 #include "account/src/services/server_profile.h"
 #include "chat_simple/src/engine/velto_chat.h"
