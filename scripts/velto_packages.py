@@ -46,5 +46,14 @@ def sources(package):
 
 def owner(listed, path):
     """The package whose sources hold path: the one with the deepest source folder around it."""
-    around = [p for p in listed if inside(path, p.source) and not any(inside(path, f) for f in p.excluded)]
-    return max(around, key=lambda p: len(p.source.parts), default=None)
+    folders = _folders.get(id(listed))
+    if folders is None:
+        folders = _folders[id(listed)] = {p.source: p for p in listed}
+    for folder in path.parents:
+        package = folders.get(folder)
+        if package and not any(inside(path, f) for f in package.excluded):
+            return package
+    return None
+
+
+_folders = {}
