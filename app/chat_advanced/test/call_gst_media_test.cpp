@@ -4,9 +4,9 @@
 // and both parties turning video on at once between two engines.
 #include "call_test_support.h"
 #include "chat_advanced/src/services/calls/call_leveler.h"
-#include "webrtc/src/gst/gst_peer_connection.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
+#include "webrtc/src/gst/gst_peer_connection.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <QElapsedTimer>

@@ -3,15 +3,15 @@
 // beam's own data channel, and each side keeps its files in a folder of its own.
 #include "api_client/src/shared_http.h"
 #include "beam_test_support.h"
+#include "chat_advanced/src/services/calls/file_beams.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_advanced/src/services/direct_links/call_relay.h"
 #include "test_service.h"
-#include "turn_server.h"
-#include "chat_advanced/src/services/calls/file_beams.h"
-#include "toolkit_core/src/clock.h"
 #include "tests/support/wait_on_events.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
+#include "turn_server.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <QCryptographicHash>

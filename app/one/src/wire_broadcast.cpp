@@ -22,8 +22,8 @@
 #include "one/src/velto_one.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "one/src/zavevid_home.h"
-#include "toolkit/src/route_registry.h"
 #include "profile/src/ui/member_profile_page.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
 
 namespace velto {

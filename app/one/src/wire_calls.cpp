@@ -37,8 +37,8 @@
 #include "ui/src/nav_history.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/recording_indicators.h"
-#include "zavevid/src/velto_zavevid.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
+#include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
 

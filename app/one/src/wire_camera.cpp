@@ -17,7 +17,6 @@
 #include "one/src/camera_share.h"
 #include "one/src/service_wiring.h"
 #include "photo_editor/src/photo_editor_faces.h"
-#include "toolkit/src/route_registry.h"
 #include "platform/src/preferences.h"
 #include "selfie/src/live_selfie_camera.h"
 #include "selfie/src/ui/picture_reaction_page.h"
@@ -26,6 +25,7 @@
 #include "selfie/src/ui/selfie_view_page.h"
 #include "selfie/src/ui/video_message_page.h"
 #include "selfie/src/video_quality.h"
+#include "toolkit/src/route_registry.h"
 
 namespace velto {
 

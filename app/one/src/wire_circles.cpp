@@ -3,6 +3,7 @@
 // chat picker offers and records in, the trusted-friend and colour cards and the location row of
 // a friend's page, and the trusted-friend prompt after every new friendship.
 #include "account/src/services/friend_requests.h"
+#include "account/src/services/mutual_locations.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "chat_ui/src/chats/chats_pages.h"
@@ -10,12 +11,11 @@
 #include "chat_ui/src/groups/circle_words.h"
 #include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
-#include "account/src/services/mutual_locations.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_profile_page.h"
+#include "toolkit_core/src/tasks.h"
 #include "trusted_zavevid/src/ui/trusted_friend_card.h"
 #include "trusted_zavevid/src/ui/trusted_friend_prompt.h"
-#include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_folds.h"
 #include "zavevid/src/ui/location_card.h"

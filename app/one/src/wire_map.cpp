@@ -1,9 +1,9 @@
 // The map's slots: the still map that the chat's location cards show, and the Map place with
 // its page, which chats and the who-can-see page open on a point.
 #include "broadcast/src/map/live_location_sheet.h"
-#include "chat_advanced/src/addons/location/live_location_flows.h"
 #include "broadcast/src/map/velto_map_page.h"
 #include "broadcast/src/map/zavevid_map_tab.h"
+#include "chat_advanced/src/addons/location/live_location_flows.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"

@@ -8,13 +8,13 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,12 +6,12 @@
 #include "media/src/ui/open_file_dialog.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

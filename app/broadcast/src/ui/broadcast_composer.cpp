@@ -2,6 +2,7 @@
 
 #include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
+#include "broadcast/src/services/feed_options.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/composer_pieces.h"
@@ -11,7 +12,6 @@
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
 #include "device_contacts/src/velto_device_contacts.h"
-#include "broadcast/src/services/feed_options.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "places/src/device_location.h"
 #include "toolkit/src/modal_route.h"
@@ -20,6 +20,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
@@ -33,7 +34,6 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_sheet.h"
 #include "zavevid/src/ui/pick_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>

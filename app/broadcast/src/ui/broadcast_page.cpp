@@ -1,5 +1,6 @@
 #include "broadcast/src/ui/broadcast_page.h"
 
+#include "account/src/services/member_name.h"
 #include "account/src/services/velto_account.h"
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/services/nearby_broadcasts.h"
@@ -10,7 +11,6 @@
 #include "broadcast/src/ui/post_page_pieces.h"
 #include "broadcast/src/ui/posts_colours.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
-#include "account/src/services/member_name.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/how_you_see_them.h"
 #include "toolkit/src/bind_to.h"
@@ -26,12 +26,12 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/pull_to_refresh.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
 #include "ui/src/velto_menu_sheet.h"
-#include "ui/src/pull_to_refresh.h"
 #include "ui/src/velto_no_zavevid_yet.h"
 #include "zavevid/src/velto_zavevid.h"
 

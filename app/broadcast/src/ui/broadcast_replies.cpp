@@ -12,8 +12,9 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -28,7 +29,6 @@
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_sheet.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

@@ -3,11 +3,11 @@
 #include "broadcast/src/services/broadcasts.h"
 #include "profile/src/velto_profile.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCheckBox>
 #include <QLabel>

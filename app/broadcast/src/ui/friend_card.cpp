@@ -13,6 +13,7 @@
 #include "profile/src/ui/member_quick_actions.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
@@ -23,7 +24,6 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_text_dialog.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "camera/src/ui/windows_camera_page.h"
 
 #include "camera/src/ui/camera_colours.h"
-#include "camera_roll/src/camera_settings.h"
 #include "camera/src/ui/camera_live_view.h"
 #include "camera/src/ui/camera_shutter.h"
 #include "camera/src/ui/capture_parts.h"
 #include "camera/src/ui/stop_question.h"
+#include "camera_roll/src/camera_settings.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/fixed_roles.h"
@@ -14,6 +14,7 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -24,7 +25,6 @@
 #include "ui/src/url_opener.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // cameras, one photo or one video, the file moved into the temporary camera folder and handed
 // back. The home screen's Camera place and the chat's attach flow open it (captureWithCamera).
 // It also lights the member's face with the screen around the picture.
-#include "camera/src/ui/camera_opening.h"
 #include "camera/src/selfie_light.h"
+#include "camera/src/ui/camera_opening.h"
 #include "toolkit_core/src/timers.h"
 #include "toolkit_core/src/timestamp.h"
 

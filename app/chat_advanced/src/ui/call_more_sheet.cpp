@@ -5,10 +5,10 @@
 #include "chat_advanced/src/services/calls/velto_calls.h"
 #include "chat_advanced/src/ui/call_screens.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_menu_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QPointer>

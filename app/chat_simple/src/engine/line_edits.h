@@ -6,8 +6,8 @@
 #include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/conversation_book.h"
-#include "chat_simple/src/engine/line_retries.h"
 #include "chat_simple/src/engine/line_receiver.h"
+#include "chat_simple/src/engine/line_retries.h"
 #include "chat_simple/src/server/message_transport.h"
 
 #include <QString>

@@ -26,8 +26,8 @@
 #include "chat_simple/src/engine/sync_state.h"
 #include "chat_simple/src/engine/system_messages.h"
 #include "chat_simple/src/models/chat_signal.h"
-#include "chat_simple/src/server/message_transport.h"
 #include "chat_simple/src/server/message_service.h"
+#include "chat_simple/src/server/message_transport.h"
 #include "chat_simple/src/server/server_message.h"
 
 #include <QHash>

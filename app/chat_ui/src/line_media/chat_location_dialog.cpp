@@ -5,13 +5,13 @@
 #include "map/src/ui/place_address.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/open_in_maps.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_dialog.h"
 #include "words/src/distance_words.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QLabel>

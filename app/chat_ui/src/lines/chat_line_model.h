@@ -24,9 +24,9 @@
 // shorter one found, and a key taken back goes on with what its word found before. A jump while
 // the search reads reads only around its line, and the lines shown around each match are read
 // the same way, each by the matches next to it.
-#include "chat_ui/src/lines/line_lookup.h"
 #include "chat_ui/src/lines/arranged_lines.h"
 #include "chat_ui/src/lines/line_gaps.h"
+#include "chat_ui/src/lines/line_lookup.h"
 
 #include <QObject>
 #include <memory>

@@ -8,8 +8,8 @@
 #include "chat_ui/src/lines/small_chat_views.h"
 #include "media/src/ui/inline_audio.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/theme.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_icons.h"
 

@@ -7,6 +7,7 @@
 #include "device/src/shown_contact_name.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/list_view.h"
 #include "toolkit/src/ui/painting_delegate.h"
@@ -14,7 +15,6 @@
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/velto_search_field.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -4,13 +4,13 @@
 #include "device_approval/src/ui/approval_labels.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/neon_icon.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

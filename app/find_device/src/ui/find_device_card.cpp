@@ -4,10 +4,10 @@
 #include "find_device/src/ui/find_device_words.h"
 #include "find_device/src/ui/find_panel.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_folds.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

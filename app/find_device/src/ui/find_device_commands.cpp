@@ -12,6 +12,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -19,7 +20,6 @@
 #include "ui/src/friendly_error.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

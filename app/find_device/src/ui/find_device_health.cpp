@@ -7,13 +7,13 @@
 #include "permissions/src/velto_permissions.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -14,6 +14,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
@@ -23,7 +24,6 @@
 #include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QButtonGroup>

@@ -7,6 +7,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
@@ -18,7 +19,6 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,6 +8,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/list_view.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/page_frame.h"
@@ -17,7 +18,6 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "zavevid/src/ui/listed_pictures.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -10,6 +10,7 @@
 #include "profile/src/ui/member_profile_page.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
@@ -19,7 +20,6 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
 #include "ui/src/velto_text_dialog.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,10 +7,11 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/flush_layouts.h"
-#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -23,7 +24,6 @@
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu_sheet.h"
-#include "toolkit/src/ui/fill_painter.h"
 
 #include <QLabel>
 #include <QPainter>

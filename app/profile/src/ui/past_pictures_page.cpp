@@ -5,6 +5,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
@@ -13,7 +14,6 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_row_mark.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGridLayout>
 #include <QLabel>

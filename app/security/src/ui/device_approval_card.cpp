@@ -8,6 +8,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
@@ -17,7 +18,6 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_status_tile.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "selfie/src/ui/selfie_view_page.h"
 
-#include "camera/src/ui/capture_parts.h"
 #include "camera/src/ui/camera_colours.h"
+#include "camera/src/ui/capture_parts.h"
 #include "media/src/ui/zoom_picture.h"
 #include "selfie/src/no_capture.h"
 #include "toolkit/src/fixed_roles.h"
@@ -9,8 +9,8 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/velto_icons.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

@@ -10,15 +10,15 @@
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/plain_parts.h"
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
-#include "toolkit/src/ui/fill_painter.h"
-#include "ui/src/plain_parts.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -7,15 +7,17 @@
 #include "session_share/src/ui/participant_colors.h"
 #include "session_share/src/ui/session_games.h"
 #include "session_share/src/ui/session_widgets.h"
+#include "toolkit/src/animations.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit/src/widget_timer.h"
-#include "toolkit/src/animations.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
+#include "ui/src/plain_parts.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
@@ -23,8 +25,6 @@
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_name_text.h"
 #include "ui/src/velto_search_field.h"
-#include "ui/src/plain_parts.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,10 +7,10 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_text_dialog.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

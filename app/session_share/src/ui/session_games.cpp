@@ -2,8 +2,8 @@
 
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/participant_colors.h"
-#include "session_share/src/ui/session_colours.h"
 #include "session_share/src/ui/session_chime.h"
+#include "session_share/src/ui/session_colours.h"
 #include "session_share/src/ui/session_dialogs.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"

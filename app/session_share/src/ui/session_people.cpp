@@ -9,9 +9,11 @@
 #include "session_share/src/ui/session_dialogs.h"
 #include "session_share/src/ui/session_widgets.h"
 #include "toolkit/src/still_shown.h"
-#include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
@@ -20,8 +22,6 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_name_text.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/fill_painter.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -17,6 +17,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -31,7 +32,6 @@
 #include "ui/src/velto_icons.h"
 #include "words/src/public_pin_text.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include "session_share/src/services/velto_sessions.h"
 
-#include "link_test_support.h"
 #include "api_client/src/device_id.h"
+#include "link_test_support.h"
 #include "platform/src/preferences.h"
 #include "services/session/in_memory_session.h"
 #include "tests/support/memory_peer_link.h"

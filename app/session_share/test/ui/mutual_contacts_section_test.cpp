@@ -4,12 +4,12 @@
 #include "session_share/src/ui/mutual_contacts_section.h"
 
 #include "contact_flows_fixture.h"
+#include "device/src/contacts_unavailable.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/text_controller.h"
 #include "ui/src/velto_menu_sheet.h"
-#include "device/src/contacts_unavailable.h"
 
 #include <QFile>
 #include <QTest>

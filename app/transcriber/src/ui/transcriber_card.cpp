@@ -2,6 +2,7 @@
 
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
@@ -14,7 +15,6 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,6 +7,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -16,7 +17,6 @@
 #include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

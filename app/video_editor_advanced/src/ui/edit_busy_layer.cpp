@@ -1,8 +1,8 @@
 #include "video_editor_advanced/src/ui/edit_busy_layer.h"
 
-#include "video_editor_advanced/src/ui/media_edit_colours.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
+#include "video_editor_advanced/src/ui/media_edit_colours.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "video_editor_advanced/src/ui/edit_zoom_row.h"
 
+#include "toolkit/src/theme.h"
 #include "video_editor_advanced/src/ui/edit_icon_button.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
-#include "toolkit/src/theme.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>

@@ -4,6 +4,8 @@
 // appended), from the file dialog or from a link. Every change is kept as the "media_editor"
 // draft, except in the middle of a drag; Save names the MP4, runs the export over a busy layer
 // with Stop, and closes the page with the written file.
+#include "toolkit_core/src/hooks.h"
+#include "ui/src/page_frame.h"
 #include "video_editor_advanced/src/edit_playback.h"
 #include "video_editor_advanced/src/edit_project.h"
 #include "video_editor_advanced/src/media_edit_draft.h"
@@ -11,8 +13,6 @@
 #include "video_editor_advanced/src/ui/media_edit_session.h"
 #include "video_editor_advanced/src/ui/media_intake.h"
 #include "video_editor_advanced/src/ui/track_editing.h"
-#include "toolkit_core/src/hooks.h"
-#include "ui/src/page_frame.h"
 
 #include <QByteArray>
 

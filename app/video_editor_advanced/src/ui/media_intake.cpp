@@ -1,10 +1,5 @@
 #include "video_editor_advanced/src/ui/media_intake.h"
 
-#include "video_editor_advanced/src/edit_clock.h"
-#include "video_editor_advanced/src/edit_playback.h"
-#include "video_editor_advanced/src/media_download.h"
-#include "video_editor_advanced/src/ui/media_edit_session.h"
-#include "video_editor_advanced/src/ui/photo_length_dialog.h"
 #include "media/src/ui/open_file_dialog.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
@@ -14,6 +9,11 @@
 #include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_text_dialog.h"
+#include "video_editor_advanced/src/edit_clock.h"
+#include "video_editor_advanced/src/edit_playback.h"
+#include "video_editor_advanced/src/media_download.h"
+#include "video_editor_advanced/src/ui/media_edit_session.h"
+#include "video_editor_advanced/src/ui/photo_length_dialog.h"
 
 #include <QLabel>
 #include <QRegularExpression>

@@ -4,9 +4,9 @@
 // photos become a layer over the video, the still, or a slideshow; files come from the file
 // dialog or from a link. Where the lengths differ it asks how to settle them. The page starts
 // these flows as its own tasks.
+#include "platform/src/file_type_group.h"
 #include "video_editor_advanced/src/edit_project.h"
 #include "video_editor_advanced/src/media_imports.h"
-#include "platform/src/file_type_group.h"
 
 #include <QString>
 #include <optional>

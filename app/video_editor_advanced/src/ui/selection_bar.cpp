@@ -1,10 +1,10 @@
 #include "video_editor_advanced/src/ui/selection_bar.h"
 
+#include "toolkit/src/theme.h"
+#include "ui/src/velto_icons.h"
 #include "video_editor_advanced/src/edit_clock.h"
 #include "video_editor_advanced/src/edit_project.h"
 #include "video_editor_advanced/src/ui/edit_icon_button.h"
-#include "toolkit/src/theme.h"
-#include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

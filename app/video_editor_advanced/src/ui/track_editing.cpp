@@ -1,15 +1,15 @@
 #include "video_editor_advanced/src/ui/track_editing.h"
 
-#include "video_editor_advanced/src/edit_playback.h"
-#include "video_editor_advanced/src/media_imports.h"
-#include "video_editor_advanced/src/ui/media_edit_page.h"
-#include "video_editor_advanced/src/ui/media_edit_session.h"
-#include "video_editor_advanced/src/ui/track_edit_sheet.h"
 #include "media/src/camera_media_exception.h"
 #include "media/src/media_player.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
+#include "video_editor_advanced/src/edit_playback.h"
+#include "video_editor_advanced/src/media_imports.h"
+#include "video_editor_advanced/src/ui/media_edit_page.h"
+#include "video_editor_advanced/src/ui/media_edit_session.h"
+#include "video_editor_advanced/src/ui/track_edit_sheet.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,5 @@
 #include "video_editor_minimal/src/ui/video_edit_page.h"
 
-#include "video_editor_minimal/src/ui/crop_page.h"
-#include "video_editor_minimal/src/ui/edit_preview.h"
-#include "video_editor_minimal/src/ui/shape_dialog.h"
-#include "video_editor_minimal/src/ui/video_edit_panel.h"
-#include "video_editor_minimal/src/ui/wrapped_label.h"
-#include "video_editor_minimal/src/video_edit_passes.h"
 #include "media/src/media_drafts.h"
 #include "media/src/media_player.h"
 #include "media/src/ui/open_file_dialog.h"
@@ -15,13 +9,19 @@
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/overlays/overlay_text_sheet.h"
 #include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_form_controls.h"
-#include "toolkit/src/ui/flush_layouts.h"
+#include "video_editor_minimal/src/ui/crop_page.h"
+#include "video_editor_minimal/src/ui/edit_preview.h"
+#include "video_editor_minimal/src/ui/shape_dialog.h"
+#include "video_editor_minimal/src/ui/video_edit_panel.h"
+#include "video_editor_minimal/src/ui/wrapped_label.h"
+#include "video_editor_minimal/src/video_edit_passes.h"
 
 #include <QAccessible>
 #include <QFileInfo>

@@ -4,11 +4,11 @@
 // in as captions. Every change is kept at once as the video's draft; "Done" makes the edited
 // copy through the passes and answers its path (the same path when nothing changed), leaving
 // answers none. Start-up gives it the transcriber; without one it offers no captions.
-#include "video_editor_minimal/src/video_edit.h"
-#include "video_editor_minimal/src/ui/video_edit_panel.h"
 #include "media/src/timed_words.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
+#include "video_editor_minimal/src/ui/video_edit_panel.h"
+#include "video_editor_minimal/src/video_edit.h"
 
 #include <QPointer>
 #include <QString>

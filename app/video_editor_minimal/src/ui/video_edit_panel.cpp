@@ -1,12 +1,12 @@
 #include "video_editor_minimal/src/ui/video_edit_panel.h"
 
-#include "video_editor_minimal/src/ui/wrapped_label.h"
 #include "media/src/player_texts.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit/src/ui/range_slider.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "ui/src/velto_icons.h"
+#include "video_editor_minimal/src/ui/wrapped_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -9,14 +9,14 @@
 #include "account/src/services/velto_pins.h"
 #include "device/src/contacts_cache.h"
 #include "device/src/trusted_contacts.h"
-#include "platform/src/preferences.h"
 #include "device/src/vcard_contacts_repository.h"
 #include "driver/client_driver.h"
 #include "driver/commands/driver_commands.h"
+#include "platform/src/preferences.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/services/session_befriend.h"
-#include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/services/transport/guest_session.h"
+#include "session_share/src/services/velto_sessions.h"
 
 #include "toolkit_core/src/debug_line.h"
 

@@ -1,8 +1,8 @@
 // Where a session's own contacts come from, and a contacts file added while it runs.
 #include "session_share/src/services/session/session_controller.h"
 
-#include "in_memory_session.h"
 #include "device/src/contacts_unavailable.h"
+#include "in_memory_session.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "session_share/src/services/session/session_controller.h"
 
+#include "in_memory_session.h"
 #include "link_test_support.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/models/relay_refusal.h"
-#include "in_memory_session.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 
