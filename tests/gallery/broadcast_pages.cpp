@@ -11,44 +11,44 @@
 #include "api_client/src/shared_http.h"
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/services/nearby_broadcasts.h"
-#include "broadcast/src/ui/scroll_feed_page.h"
-#include "platform/src/preferences.h"
-#include "platform/src/secure_store.h"
-#include "routes/broadcast_book.h"
-#include "test_service.h"
-#include "toolkit_core/src/app_lifecycle.h"
-#include "zavevid/src/velto_zavevid.h"
+#include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_bubble.h"
-#include "broadcast/src/ui/broadcast_replies.h"
-#include "broadcast/src/ui/broadcast_view_page.h"
-#include "broadcast/src/ui/member_broadcasts_card.h"
 #include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/broadcast_owner_menu.h"
 #include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
+#include "broadcast/src/ui/broadcast_replies.h"
 #include "broadcast/src/ui/broadcast_route_choice.h"
-#include "broadcast/src/ui/friend_card.h"
-#include "broadcast/src/ui/broadcast_actions.h"
-#include "broadcast/src/ui/broadcast_hooks.h"
+#include "broadcast/src/ui/broadcast_scroll_feed.h"
+#include "broadcast/src/ui/broadcast_view_page.h"
 #include "broadcast/src/ui/feed_options_card.h"
+#include "broadcast/src/ui/friend_card.h"
 #include "broadcast/src/ui/media_thumb.h"
+#include "broadcast/src/ui/member_broadcasts_card.h"
+#include "broadcast/src/ui/scroll_feed_page.h"
+#include "gallery.h"
+#include "gallery_helpers.h"
 #include "media/src/fake_media_player.h"
 #include "media/src/media_hooks.h"
 #include "media/src/ui/picture_view.h"
-#include "toolkit_core/src/hooks.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_menu.h"
-#include "broadcast/src/ui/broadcast_scroll_feed.h"
-#include "gallery.h"
-#include "gallery_helpers.h"
+#include "platform/src/preferences.h"
+#include "platform/src/secure_store.h"
+#include "routes/broadcast_book.h"
+#include "test_service.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
+#include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
+#include "ui/src/velto_menu.h"
+#include "zavevid/src/velto_zavevid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -627,17 +627,8 @@ PostsFilters palettesOnly() {
     {"posts-friends-tab", [](QWidget* host) { return postsTab(host, PostsFilters::initial(), BroadcastPage::zavevid); },
      gallery::windowHeight},
     {"friend-cards", friendCardsPage, gallery::windowHeight},
-    {"friend-new-thread-question",
-     [](QWidget* host) {
-         // "New thread" shows while threads can be opened.
-         BroadcastHooks::hooks.openThread = [](QWidget*, qint64, QString) {};
-         return friendCardsPage(host);
-     },
-     gallery::windowHeight,
-     [](QWidget* page) {
-         pressStarting(page, "New thread");
-         BroadcastHooks::hooks.openThread = {};
-     }},
+    {"friend-new-thread-question", friendCardsPage, gallery::windowHeight,
+     [](QWidget* page) { pressStarting(page, "New thread"); }},
     {"post-page-own-with-replies",
      [](QWidget* host) -> QWidget* {
          OwnPostsOfTheGallery& own = ownPosts();

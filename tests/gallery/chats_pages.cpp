@@ -3,28 +3,28 @@
 // sheet; the Yourself page and its System Messages and locate logs. The samples are lines of
 // the app's chat engine, signed out, so nothing is fetched.
 #include "account/src/services/blocked_members.h"
-#include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/chats/chat_actions.h"
-#include "members/src/member_pictures.h"
 #include "chat_services/src/chats/chat_timed_ends.h"
+#include "chat_simple/src/engine/velto_chat.h"
+#include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "chat_simple/src/synced/chat_drafts.h"
 #include "chat_simple/src/synced/chat_pins.h"
+#include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chats_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/chats/colour_cards.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"
-#include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "toolkit/src/navigator.h"
-#include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_sheet.h"
 #include "chat_ui/src/chats/yourself_page.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
+#include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "gallery.h"
 #include "gallery_helpers.h"
+#include "members/src/member_pictures.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/member_quick_actions.h"
-#include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_folds.h"
+#include "ui/src/velto_sheet.h"
 
 #include <QVBoxLayout>
 #include "toolkit_core/src/clock.h"
@@ -113,7 +113,6 @@ QWidget* chatPlace(QWidget* host) {
 // The person rows with the member screens' quick-actions button, its badge the unseen count.
 QWidget* chatPlaceWithQuickActions(QWidget* host) {
     fillChatsSamples();
-    if (!MemberPageHooks::hooks.openMemberChat) MemberPageHooks::hooks.openMemberChat = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
     ChatsListSources::hooks.quickActions = [](const RowPerson& person, QWidget* parent) -> QWidget* {
         return new MemberQuickActions(person.userId, true, person.name, person.unseen, person.size, true, {}, parent);
     };

@@ -152,11 +152,4 @@ void openPanel(QWidget* shown, bool unfold) {
     {"friend-requests-chip", requestsChip, 0},
     {"friend-requests-panel", requestsChip, gallery::windowHeight, [](QWidget* page) { openPanel(page, false); }},
     {"friend-requests-unfolded", requestsChip, gallery::windowHeight, [](QWidget* page) { openPanel(page, true); }},
-    // With the member page there, each row also leads to the requester's profile.
-    {"friend-requests-with-profiles",
-     [](QWidget* host) {
-         FriendRequests::hooks.openMember = [](Navigator&, qint64) {};
-         return requestsChip(host);
-     },
-     gallery::windowHeight, [](QWidget* page) { openPanel(page, false); }},
 });

@@ -5,15 +5,17 @@
 // command line, and with 1 when a page could not be built, drew nothing but one colour, shows
 // a control without an accessible name (a screen reader could not tell what it is), or shows a
 // hostile sample as rich text or wider than the window.
+#include "api_client/src/shared_http.h"
 #include "gallery.h"
 #include "gallery_helpers.h"
-#include "api_client/src/shared_http.h"
+#include "route_stand_in.h"
 #include "toolkit/src/animations.h"
-#include "toolkit_core/src/clock.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/plain_text.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/clock.h"
 #include "ui/src/app_theme.h"
 #include "ui/src/kit_controls_style.h"
 #include <QAbstractScrollArea>
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -293,6 +296,10 @@ int main(int argc, char** argv) {
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
     KitControlsStyle::install();
     installPlainToolTips();
+    // The conversation and member pages every screen may open, as in the app: a screen offers the
+    // way to one only while it can be opened.
+    const RouteStandIn conversations(appRoutes::chat);
+    const RouteStandIn members(appRoutes::member);
 
     QStringList failures;
     for (const gallery::Package& package : packages) {

@@ -117,7 +117,6 @@ QWidget* mapPage(QWidget* host) {
     serveTiles();
     LiveLocationSheet::hooks.share = [](QWidget*, QSet<qint64>) -> QCoro::Task<bool> { co_return false; };
     LiveLocationSheet::hooks.stopSharing = [](QWidget*, qint64) -> QCoro::Task<bool> { co_return false; };
-    LiveLocationSheet::hooks.openChat = [](QWidget*, qint64) {};
     auto* page = new VeltoMapPage({}, gallerySources(), host);
     return page;
 }

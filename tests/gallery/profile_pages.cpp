@@ -130,10 +130,10 @@ private:
     std::unique_ptr<testing_support::MemberPageParts> parts_;
 };
 
-// The chat and recorder actions, as start-up gives them, so the pages show their rows.
+// The call and recorder actions, as start-up gives them, so the pages show their rows (the chat
+// action shows while the conversation page can be opened).
 const bool sampleActions = [] {
     const auto nothing = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
-    MemberPageHooks::hooks.openMemberChat = nothing;
     MemberPageHooks::hooks.callMember = nothing;
     MemberPageHooks::hooks.recordVideoNote = nothing;
     MemberPageHooks::hooks.recordVoiceNote = nothing;

@@ -1,10 +1,9 @@
 #include "one/src/friend_flows.h"
 
 #include "account/src/services/velto_pins.h"
-#include "chat_ui/src/page/velto_chat_page.h"
 #include "one/src/velto_one.h"
 #include "pin_qr/src/ui/pin_qr_page.h"
-#include "toolkit/src/navigator.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
 #include "zavevid/src/ui/add_friend_page.h"
@@ -14,19 +13,10 @@
 
 namespace velto::friendFlows {
 
-QCoro::Task<> openChatWith(QWidget* context, qint64 userId) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) co_return;
-    VeltoChatPage page;
-    page.userId = userId;
-    auto opening = page.open(navigator);
-    co_await opening;
-}
-
 void addFriend(QWidget* context) {
     startTask(QStringLiteral("add friend"),
               showAddFriend(context, VeltoOne::hooks.isSessionCode, VeltoOne::hooks.befriendByCode, [](QWidget* at, qint64 userId) {
-                  startTask(QStringLiteral("friend's chat"), openChatWith(at, userId));
+                  appRoutes::start(at, appRoutes::chat, appRoutes::chatWith(userId));
               }));
 }
 

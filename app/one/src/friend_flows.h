@@ -14,8 +14,6 @@ class VeltoPins;
 
 namespace velto::friendFlows {
 
-// A member's conversation page over the context's navigator.
-QCoro::Task<> openChatWith(QWidget* context, qint64 userId);
 void addFriend(QWidget* context);
 void showMyCode(QWidget* context);
 // Refreshes the public PINs when none is known; then the QR of the first, or a banner that

@@ -6,7 +6,6 @@
 #include "account/src/ui/velto_account_gate.h"
 #include "api_client/src/device_id.h"
 #include "chat_advanced/src/services/calls/call_alerts.h"
-#include "chat_ui/src/page/velto_chat_page.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "find_device/src/locate_zavevid.h"
@@ -14,6 +13,7 @@
 #include "notifications/src/velto_notifications.h"
 #include "platform/src/preferences.h"
 #include "silent_ping/src/velto_secret_pings.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/nav_history.h"
@@ -62,10 +62,7 @@ PushHandlers::Steps PushHandlers::appSteps() {
         .openChat = [](qint64 userId) -> QCoro::Task<> {
             Navigator* root = NavHistory::navigator();
             if (!root) co_return;
-            VeltoChatPage page;
-            page.userId = userId;
-            auto opening = page.open(root);
-            co_await opening;
+            co_await appRoutes::open(root, appRoutes::chat, appRoutes::chatWith(userId));
         },
     };
 }

@@ -12,8 +12,6 @@
 #include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/member_broadcasts_card.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
-#include "chat_simple/src/models/conversation.h"
-#include "chat_ui/src/chats/chats_pages.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "members/src/ui/member_picture.h"
 #include "one/src/camera_share.h"
@@ -105,23 +103,10 @@ SubsystemWiring broadcastWiring() {
             wiring::addTo(VELTO_SLOT(VeltoOne::hooks.homeStarted),
                           [] { VeltoOne::hooks.homeStarted.push_back(startFeed); }),
             set(VELTO_SLOT(ZavevidHome::hooks.feedCount), feedCount),
-            set(VELTO_SLOT(BroadcastHooks::hooks.openChat),
-                [](QWidget* context, qint64 userId) {
-                    startTask(QStringLiteral("open chat"), chatsPages::openChat(context, Conversation::keyFor(userId)));
-                }),
-            set(VELTO_SLOT(BroadcastHooks::hooks.openThread),
-                [](QWidget* context, qint64 userId, QString threadId) {
-                    startTask(QStringLiteral("open thread"),
-                              chatsPages::openChat(context, Conversation::keyFor(userId), std::move(threadId)));
-                }),
             set(VELTO_SLOT(BroadcastHooks::hooks.focusMap),
                 [](QPointF at, bool mark) {
                     ZavevidMapTab::markFocus = mark;
                     ZavevidMapTab::focus().setValue(at);
-                }),
-            set(VELTO_SLOT(BroadcastHooks::hooks.openGroup),
-                [](QWidget* context, qint64 groupId) {
-                    startTask(QStringLiteral("open group"), chatsPages::openChat(context, Conversation::keyForGroup(groupId)));
                 }),
             set(VELTO_SLOT(VeltoShareIn::hooks.composePost),
                 [](QWidget* context, QString text, QStringList paths) {

@@ -11,6 +11,7 @@
 #include "one/src/settings_page.h"
 #include "one/src/shell_pages.h"
 #include "photo_editor/src/ui/photo_editor_page.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
@@ -34,13 +35,17 @@ QCoro::Task<> openDataSaverSettings(QWidget* context) {
     co_await RouteRegistry::push(navigator, shellPages::settings);
 }
 
-// The page of the chat with that key ("self", "here", "u<friend>" or "g<group>") and thread.
+// The page of a conversation route: a friend's chat, a group's, or the chat with that key
+// ("self", "here", "u<friend>" or "g<group>"), on its thread.
 QWidget* conversationPage(const RouteSettings& settings, QWidget* parent) {
     const QVariantMap arguments = settings.arguments.toMap();
-    const QString key = arguments.value(QStringLiteral("key")).toString();
-    const QString thread = arguments.value(QStringLiteral("thread")).toString();
+    const QString key = arguments.value(appRoutes::key).toString();
     VeltoChatPage page;
-    if (key == QLatin1String("self")) {
+    if (arguments.contains(appRoutes::userId)) {
+        page.userId = arguments.value(appRoutes::userId).toLongLong();
+    } else if (arguments.contains(appRoutes::groupId)) {
+        page.groupId = arguments.value(appRoutes::groupId).toLongLong();
+    } else if (key == QLatin1String("self")) {
         page.yourself = true;
         page.threadId = QStringLiteral("other-devices");
     } else if (key == QLatin1String("here")) {
@@ -54,6 +59,7 @@ QWidget* conversationPage(const RouteSettings& settings, QWidget* parent) {
         // A friend without lines yet: the page makes the chat.
         page.userId = key.mid(1).toLongLong();
     }
+    const QString thread = arguments.value(appRoutes::thread).toString();
     if (!thread.isEmpty()) page.threadId = thread;
     return new ChatPageView(page, parent);
 }
@@ -70,8 +76,8 @@ SubsystemWiring chatPageWiring() {
                     openDataSaverSettings),
                 wiring::step(
                     QStringLiteral("RouteRegistry::conversation"),
-                    [] { RouteRegistry::add(chatsPages::conversation, conversationPage); },
-                    [] { return RouteRegistry::has(chatsPages::conversation); }),
+                    [] { RouteRegistry::add(appRoutes::chat, conversationPage); },
+                    [] { return RouteRegistry::has(appRoutes::chat); }),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.editPicture),
                     editPhoto),
                 wiring::step(

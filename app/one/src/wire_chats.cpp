@@ -165,10 +165,6 @@ SubsystemWiring chatsWiring() {
                 }),
             set(VELTO_SLOT(ChatsListSources::hooks.quickActions),
                 rowQuickActions),
-            set(VELTO_SLOT(ChatsListSources::hooks.openMember),
-                [](QWidget* context, qint64 userId, QString name, bool fromChat) {
-                    return MemberProfilePage::open(context, userId, std::move(name), fromChat);
-                }),
             set(VELTO_SLOT(ChatsListSources::hooks.openProfile),
                 [](QWidget* context) -> QCoro::Task<> {
                     Navigator* navigator = Navigator::of(context);

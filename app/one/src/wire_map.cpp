@@ -5,7 +5,6 @@
 #include "broadcast/src/map/zavevid_map_tab.h"
 #include "chat_advanced/src/addons/location/live_location_flows.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "map/src/ui/velto_map_preview.h"
 #include "one/src/service_wiring.h"
@@ -70,11 +69,6 @@ SubsystemWiring mapWiring() {
                 set(VELTO_SLOT(LiveLocationSheet::hooks.stopSharing),
                     [](QWidget* context, qint64 userId) {
                         return liveflows::stopLiveLocationWith(context, userId, VeltoChat::instance());
-                    }),
-                set(VELTO_SLOT(LiveLocationSheet::hooks.openChat),
-                    [](QWidget* context, qint64 userId) {
-                        startTask(QStringLiteral("open chat"),
-                                  chatsPages::openChat(context, Conversation::keyFor(userId)));
                     }),
             }};
 }

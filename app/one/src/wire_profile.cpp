@@ -2,11 +2,9 @@
 // requests, the post badge of member pictures), and what the page reaches through the rest of
 // the app: the member's conversation and its recorders, the friends list, friend colours and
 // the photo picker with the profile editor behind "Choose a photo".
-#include "account/src/services/friend_requests.h"
 #include "account/src/services/velto_account.h"
 #include "chat_advanced/src/addons/picked_file.h"
 #include "chat_ui/src/line_menu/line_actions.h"
-#include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "media/src/picture_decoding.h"
 #include "media/src/ui/open_file_dialog.h"
@@ -18,9 +16,9 @@
 #include "profile/src/ui/member_page_services.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "profile/src/ui/report_sheet.h"
-#include "toolkit/src/navigator.h"
+#include "toolkit/src/app_routes.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/tasks.h"
-#include "zavevid/src/ui/members_panel.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QBuffer>
@@ -29,14 +27,6 @@
 namespace velto {
 
 namespace {
-
-QCoro::Task<> openMemberChat(QWidget* context, qint64 userId) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) co_return;
-    VeltoChatPage page;
-    page.userId = userId;
-    co_await page.open(navigator);
-}
 
 void openCardOf(QWidget* context, qint64 userId, std::optional<QString> name) {
     startTask(QStringLiteral("member posts card"), MemberProfilePage::openCard(context, userId, std::move(name)));
@@ -79,11 +69,6 @@ QCoro::Task<std::optional<QByteArray>> pickProfilePhoto(QWidget* context) {
     co_return co_await editing;
 }
 
-// A tap on a sender in a group chat opens their page.
-void openSenderPage(const QWidget* context, qint64 userId, const QString&) {
-    if (Navigator* navigator = Navigator::of(context)) MemberProfilePage::openOn(*navigator, userId);
-}
-
 }  // namespace
 
 SubsystemWiring profileWiring() {
@@ -91,15 +76,10 @@ SubsystemWiring profileWiring() {
     return {
         QStringLiteral("member profile page"),
         {
-            set(VELTO_SLOT(FriendRequests::hooks.openMember), MemberProfilePage::openOn),
-            set(VELTO_SLOT(ChatLineHooks::hooks.openMember), openSenderPage),
-            set(VELTO_SLOT(MembersPanel::hooks.openMember),
-                [](QWidget* context, qint64 userId, QString name, std::optional<QString> pin) {
-                    return MemberProfilePage::open(context, userId, std::move(name), false, std::move(pin));
-                }),
+            wiring::step(QStringLiteral("RouteRegistry::member"), MemberProfilePage::registerRoute,
+                         [] { return RouteRegistry::has(appRoutes::member); }),
             set(VELTO_SLOT(LineActions::hooks.reportMember), reportLine),
             set(VELTO_SLOT(MemberPicture::hooks.openCard), openCardOf),
-            set(VELTO_SLOT(MemberPageHooks::hooks.openMemberChat), openMemberChat),
             set(VELTO_SLOT(MemberPageHooks::hooks.recordVideoNote),
                 [](QWidget* context, qint64 userId) { return VeltoChatPage::openRecording(context, userId, true); }),
             set(VELTO_SLOT(MemberPageHooks::hooks.recordVoiceNote),

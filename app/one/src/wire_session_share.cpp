@@ -3,7 +3,6 @@
 // holder's current session.
 #include "chat_simple/src/models/chat_thread.h"
 #include "chat_ui/src/chats/yourself_page.h"
-#include "one/src/friend_flows.h"
 #include "one/src/service_wiring.h"
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/session_alerts.h"
@@ -15,10 +14,6 @@ SubsystemWiring sessionScreensWiring() {
     using wiring::set;
     return {QStringLiteral("session share screens"),
             {
-                set(VELTO_SLOT(SessionAlerts::hooks.openChat),
-                    [](QWidget* context, qint64 userId) {
-                        startTask(QStringLiteral("session chat"), friendFlows::openChatWith(context, userId));
-                    }),
                 set(VELTO_SLOT(SessionAlerts::hooks.openOwnDevices), [](QWidget* context) {
                         startTask(QStringLiteral("session own devices"),
                                   YourselfPage::openThread(context, ChatThread::otherDevices));

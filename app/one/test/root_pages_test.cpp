@@ -69,6 +69,13 @@ void fillSlot(const SubsystemWiring& table, const void* filled) {
     ADD_FAILURE() << "the slot is in no row of the " << table.subsystem.toStdString() << " wiring";
 }
 
+// Runs the start-up step of that name (a page registered in the route registry).
+void fillStep(const SubsystemWiring& table, const QString& step) {
+    for (const HookSlot& slot : table.hookSlots)
+        if (!slot.slot && slot.name == step) return slot.fill();
+    ADD_FAILURE() << "no step " << step.toStdString() << " in the " << table.subsystem.toStdString() << " wiring";
+}
+
 QByteArray somePicture() {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -157,7 +164,7 @@ std::function<QWidget*(QWidget*)> findPage() {
 
 TEST_F(RootPagesTest, EveryPushedPageHasTheTextSizeAndAllButFullScreenOnesTheBarAndTheChips) {
     openRoot();
-    fillSlot(profileWiring(), &MemberPageHooks::hooks.openMemberChat);
+    fillStep(chatPageWiring(), QStringLiteral("RouteRegistry::conversation"));
     fillSlot(recoveryWiring(), &AppearOfflinePills::hooks.openProfile);
     const double chosenScale = ScreenSettings::app().textScale * TextSize::factor(TextSizeStep::larger);
 
@@ -171,7 +178,7 @@ TEST_F(RootPagesTest, EveryPushedPageHasTheTextSizeAndAllButFullScreenOnesTheBar
         {"a chat from a member page",
          [&] {
              startTask("member page", MemberProfilePage::open(root(), 5, QString("Robin")));
-             startTask("member chat", MemberPageHooks::hooks.openMemberChat(root()->current()->widget(), 5));
+             startTask("member chat", MemberPageHooks::chatAction()(root()->current()->widget(), 5));
          },
          findPage<ChatPageView>(), false},
         {"a chat from a notice", [] { startTask("notice chat", PushHandlers::appSteps().openChat(5)); },

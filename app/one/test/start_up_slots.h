@@ -94,7 +94,6 @@
 #include "video_editor_advanced/src/ui/media_edit_page.h"
 #include "video_editor_minimal/src/ui/video_edit_page.h"
 #include "zavevid/src/ui/location_share_tile.h"
-#include "zavevid/src/ui/members_panel.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QHash>
@@ -174,7 +173,6 @@ inline std::vector<SlotOfHooks> allSlots() {
     VELTO_HOOKS_OF(MemberPageHooks);
     VELTO_HOOKS_OF(MemberPicture);
     VELTO_HOOKS_OF(MemberProfilePage);
-    VELTO_HOOKS_OF(MembersPanel);
     VELTO_HOOKS_OF(MinuteTranscriber);
     VELTO_HOOKS_OF(MutualLocations);
     VELTO_HOOKS_OF(Notes);

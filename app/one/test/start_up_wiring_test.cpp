@@ -7,9 +7,12 @@
 
 #include "own_process.h"
 
-#include "one/src/velto_one.h"
+#include "chat_advanced/src/ui/call_page.h"
 #include "chat_simple/src/server/server_message.h"
+#include "one/src/velto_one.h"
 #include "one_contacts/src/velto_one_contacts.h"
+#include "toolkit/src/app_routes.h"
+#include "toolkit/src/route_registry.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -45,6 +48,12 @@ void fillsEverySlotOrSaysWhy() {
     answer.body = QStringLiteral("BWSPONG1 not an answer");
     const auto& takers = VeltoChat::instance().otherTakers;
     EXPECT_TRUE(std::any_of(takers.begin(), takers.end(), [&](const auto& take) { return take(answer); }));
+
+    // The pages other packages open by name are in the route table: a conversation, a member's
+    // page and the call page.
+    const QStringList routes = RouteRegistry::names();
+    for (const QString& route : {appRoutes::chat, appRoutes::member, callPages::call})
+        EXPECT_TRUE(routes.contains(route)) << route.toStdString() << " is not in " << routes.join(", ").toStdString();
 
     // The posts' Feed place is in, and the Create place comes right after it.
     QStringList ids;

@@ -27,7 +27,15 @@ QWidget* wrapped(const QString& name, const QVariant& arguments) {
 
 void RouteRegistry::add(const QString& name, Builder builder) { registry().builders.insert(name, std::move(builder)); }
 
+void RouteRegistry::remove(const QString& name) { registry().builders.remove(name); }
+
 bool RouteRegistry::has(const QString& name) { return registry().builders.contains(name); }
+
+QStringList RouteRegistry::names() {
+    QStringList names = registry().builders.keys();
+    names.sort();
+    return names;
+}
 
 QWidget* RouteRegistry::wrap(PageMaker page) { return page(BuildingUnder::current()); }
 

@@ -10,6 +10,7 @@
 #include "toolkit/src/route.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -27,7 +28,11 @@ public:
 
     // A second builder for a name replaces the first.
     static void add(const QString& name, Builder builder);
+    // Forgets the builder of that name: the page is no longer in this build.
+    static void remove(const QString& name);
     static bool has(const QString& name);
+    // The names that have a builder, in order.
+    static QStringList names();
     // For a page route's builder: the page made under the place the navigator builds it for
     // (inside its page wrapper), so it reads the text size there from its first line on.
     static QWidget* wrap(PageMaker page);

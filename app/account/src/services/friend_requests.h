@@ -32,8 +32,7 @@ public:
     // Hook slots, empty until start-up sets them.
     struct Hooks {
         std::function<void(qint64 userId, const QString& name)> onNewFriend;
-        std::function<void(Navigator& navigator, qint64 userId)> openMember;
-        VELTO_HOOK_FIELDS(onNewFriend, openMember)
+        VELTO_HOOK_FIELDS(onNewFriend)
     };
     static inline Hooks hooks;
 

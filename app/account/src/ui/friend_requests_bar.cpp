@@ -4,10 +4,13 @@
 #include "account/src/services/member_name.h"
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/velto_account_gate.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/bind_to.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/plain_text.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -16,7 +19,6 @@
 #include "ui/src/pressable.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -193,7 +195,7 @@ void FriendRequestsBar::showRequests() {
 QWidget* FriendRequestsBar::row(const FriendRequest& request) {
     const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
-    const bool canView = bool(FriendRequests::hooks.openMember);
+    const bool canView = RouteRegistry::has(appRoutes::member);
     auto* box = new RequestRow(canView ? std::function<void()>([this, request] { view(request); }) : nullptr, surface_);
     QVBoxLayout* column = flushColumn(box, theme.metrics.spacing.xs);
 
@@ -242,7 +244,7 @@ QWidget* FriendRequestsBar::row(const FriendRequest& request) {
 
 void FriendRequestsBar::view(const FriendRequest& request) {
     Navigator* root = NavHistory::navigator();
-    if (root && FriendRequests::hooks.openMember) FriendRequests::hooks.openMember(*root, request.userId);
+    if (root) appRoutes::start(root, appRoutes::member, appRoutes::memberOf(request.userId));
 }
 
 void FriendRequestsBar::answer(const FriendRequest& request, bool accept) {

@@ -3,7 +3,9 @@
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "map/src/ui/place_address.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
@@ -86,7 +88,7 @@ QWidget* personPart(QWidget* parent, const LiveEntry& entry, const QString& name
     who->addLayout(words, 1);
     column->addLayout(who);
     column->addWidget(new PlaceAddress(MapPoint(place.latitude, place.longitude), true, true, {}, part));
-    if (entry.shares.empty() && LiveLocationSheet::hooks.openChat) {
+    if (entry.shares.empty() && RouteRegistry::has(appRoutes::chat)) {
         auto* chat = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("chat"), 22, theme.scheme.primary)),
                                      QStringLiteral("Chat"), part);
         chat->setAccessibleName(QStringLiteral("Chat"));
@@ -96,7 +98,7 @@ QWidget* personPart(QWidget* parent, const LiveEntry& entry, const QString& name
         QPointer<QWidget> over(map);
         QObject::connect(chat, &QPushButton::clicked, part, [sheet, over, peer] {
             closeSheet(sheet);
-            if (over && LiveLocationSheet::hooks.openChat) LiveLocationSheet::hooks.openChat(over, peer);
+            if (over) appRoutes::start(over, appRoutes::chat, appRoutes::chatWith(peer));
         });
         column->addWidget(chat, 0, Qt::AlignLeft);
     }
@@ -132,11 +134,11 @@ QWidget* sharesPart(QWidget* parent, const LiveEntry& entry, const MapNames& nam
         words->addWidget(subtitle);
         row->addLayout(words, 1);
         const qint64 peer = share.peer;
-        if (LiveLocationSheet::hooks.openChat) {
+        if (RouteRegistry::has(appRoutes::chat)) {
             QToolButton* chat = roundButton(QStringLiteral("chat"), QStringLiteral("Chat with ") + name, theme.scheme.primary, part);
             QObject::connect(chat, &QToolButton::clicked, part, [sheet, over, peer] {
                 closeSheet(sheet);
-                if (over && LiveLocationSheet::hooks.openChat) LiveLocationSheet::hooks.openChat(over, peer);
+                if (over) appRoutes::start(over, appRoutes::chat, appRoutes::chatWith(peer));
             });
             row->addWidget(chat);
         }

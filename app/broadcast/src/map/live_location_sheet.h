@@ -20,12 +20,11 @@ public:
 
     // Start-up fills them; a missing one removes its controls.
     struct Hooks {
-        std::function<void(QWidget* context, qint64 userId)> openChat;
         // True when the share with that member was stopped.
         std::function<QCoro::Task<bool>(QWidget* context, qint64 userId)> stopSharing;
         // True when new shares went out; `already` are the members shared with now.
         std::function<QCoro::Task<bool>(QWidget* context, QSet<qint64> already)> share;
-        VELTO_HOOK_FIELDS(openChat, stopSharing, share)
+        VELTO_HOOK_FIELDS(stopSharing, share)
     };
     static inline Hooks hooks;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The posts screens' start-up slots. The composer offers "Camera" and "Photos and videos" only
-// while their slot is filled; the feed and the friend cards show Chat, threads and groups only
-// while theirs are.
+// while their slot is filled. (The feed and the friend cards show Chat, threads and groups while
+// the route registry has the conversation page.)
 #include "toolkit_core/src/hooks.h"
 
 #include <QPointF>
@@ -21,17 +21,11 @@ struct BroadcastHooks {
         std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> camera;
         // The paths of up to ten picked pictures and videos; empty when nothing was picked.
         std::function<QCoro::Task<QStringList>(QWidget* context)> library;
-        // Opens the conversation page of that member.
-        std::function<void(QWidget* context, qint64 userId)> openChat;
-        // Opens that member's conversation on that thread.
-        std::function<void(QWidget* context, qint64 userId, QString threadId)> openThread;
-        // Opens that group's conversation page.
-        std::function<void(QWidget* context, qint64 groupId)> openGroup;
         // Switches the home to its map; the home sets it while it has the map place.
         std::function<void(QWidget* context)> openMap;
         // Asks the friends map to move to a point (and mark it) when it is next shown.
         std::function<void(QPointF at, bool mark)> focusMap;
-        VELTO_HOOK_FIELDS(camera, library, openChat, openThread, openGroup, openMap, focusMap)
+        VELTO_HOOK_FIELDS(camera, library, openMap, focusMap)
     };
     static inline Hooks hooks;
 };

@@ -13,8 +13,10 @@
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "platform/src/preferences.h"
 #include "profile/src/ui/how_you_see_them.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/bind_to.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/chip.h"
@@ -418,7 +420,7 @@ QWidget* BroadcastPage::friendRow(const VeltoFriend& one) {
 
 void BroadcastPage::friendMenu(const VeltoFriend& friendRow, QWidget* anchor) {
     std::vector<VeltoPopupEntry> rows;
-    if (BroadcastHooks::hooks.openChat) rows.push_back(veltoActionMenuItem(VeltoAction::chat, QStringLiteral("chat")));
+    if (RouteRegistry::has(appRoutes::chat)) rows.push_back(veltoActionMenuItem(VeltoAction::chat, QStringLiteral("chat")));
     rows.push_back(veltoIconMenuItem(QStringLiteral("edit"), posts_colours::rename,
                                      QStringLiteral("Rename"), QStringLiteral("rename")));
     rows.push_back(veltoIconMenuItem(QStringLiteral("person_remove"), FixedRoles::actions.remove, QStringLiteral("Unfriend"),
@@ -433,7 +435,7 @@ void BroadcastPage::friendMenu(const VeltoFriend& friendRow, QWidget* anchor) {
 
 void BroadcastPage::friendAction(VeltoFriend friendRow, QString value) {
     if (value == QLatin1String("chat")) {
-        if (BroadcastHooks::hooks.openChat) BroadcastHooks::hooks.openChat(this, friendRow.userId);
+        appRoutes::start(this, appRoutes::chat, appRoutes::chatWith(friendRow.userId));
         return;
     }
     startOwnedTask(this, kPostsPageArea, [this, friendRow, value]() -> QCoro::Task<> {

@@ -11,6 +11,8 @@
 #include "broadcast/src/ui/post_page_pieces.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "profile/src/ui/member_quick_actions.h"
+#include "toolkit/src/app_routes.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flush_layouts.h"
@@ -120,7 +122,7 @@ void FriendCard::resizeEvent(QResizeEvent* event) {
 }
 
 void FriendCard::tapRow() {
-    if (BroadcastHooks::hooks.openChat) BroadcastHooks::hooks.openChat(this, friend_.userId);
+    if (RouteRegistry::has(appRoutes::chat)) appRoutes::start(this, appRoutes::chat, appRoutes::chatWith(friend_.userId));
     else setOpen(!open_);
 }
 
@@ -159,11 +161,11 @@ void FriendCard::rebuildRow() {
     QWidget* quick = nullptr;
     if (friend_.mutual && services_.quickActions) {
         quick = services_.quickActions(friend_.userId, friend_.label(), unseen, inner);
-    } else if (BroadcastHooks::hooks.openChat) {
+    } else if (RouteRegistry::has(appRoutes::chat)) {
         QToolButton* button = postIconButton(QStringLiteral("chat"), unseen > 0 ? QStringLiteral("Chat, %1 new").arg(unseen)
                                                                                : QStringLiteral("Chat"), inner);
         connect(button, &QToolButton::clicked, this, [this] {
-            if (BroadcastHooks::hooks.openChat) BroadcastHooks::hooks.openChat(this, friend_.userId);
+            appRoutes::start(this, appRoutes::chat, appRoutes::chatWith(friend_.userId));
         });
         quick = button;
     }
@@ -240,7 +242,7 @@ QWidget* FriendCard::mainChat(QWidget* parent) {
         const ChatLine& line = main.at(i);
         auto* row = new TapBand(
             [this] {
-                if (BroadcastHooks::hooks.openChat) BroadcastHooks::hooks.openChat(this, friend_.userId);
+                appRoutes::start(this, appRoutes::chat, appRoutes::chatWith(friend_.userId));
             },
             body);
         const QString words = who(line.fromUserId) + QStringLiteral(": ") + VeltoChat::wordsFor(line);
@@ -269,7 +271,7 @@ QWidget* FriendCard::threads(QWidget* parent, int& count) {
         const QString id = thread.id;
         auto* row = new TapBand(
             [this, id] {
-                if (BroadcastHooks::hooks.openThread) BroadcastHooks::hooks.openThread(this, friend_.userId, id);
+                appRoutes::start(this, appRoutes::chat, appRoutes::chatWith(friend_.userId, id));
             },
             body);
         row->setAccessibleName(QStringLiteral("#") + thread.name);
@@ -284,7 +286,7 @@ QWidget* FriendCard::threads(QWidget* parent, int& count) {
         line->addWidget(words, 1);
         list->addWidget(row);
     }
-    if (BroadcastHooks::hooks.openThread) {
+    if (RouteRegistry::has(appRoutes::chat)) {
         QPushButton* add = postTextButton(QStringLiteral("New thread"), QStringLiteral("add"), body);
         connect(add, &QPushButton::clicked, this, [this] { newThread(); });
         list->addWidget(add, 0, Qt::AlignRight);
@@ -319,7 +321,7 @@ QWidget* FriendCard::groups(QWidget* parent, int& count) {
         const qint64 id = group.groupId();
         auto* row = new TapBand(
             [this, id] {
-                if (BroadcastHooks::hooks.openGroup) BroadcastHooks::hooks.openGroup(this, id);
+                appRoutes::start(this, appRoutes::chat, {{appRoutes::groupId, id}});
             },
             body);
         const QString name = services_.chat.nameOf(group);
@@ -332,7 +334,7 @@ QWidget* FriendCard::groups(QWidget* parent, int& count) {
         list->addWidget(row);
     }
     if (count == 0) list->insertWidget(0, plainLabel(QStringLiteral("No groups together yet."), body));
-    if (BroadcastHooks::hooks.openGroup) {
+    if (RouteRegistry::has(appRoutes::chat)) {
         QPushButton* add = postTextButton(QStringLiteral("New group"), QStringLiteral("group_add"), body);
         connect(add, &QPushButton::clicked, this, [this] { newGroup(); });
         list->addWidget(add, 0, Qt::AlignRight);
@@ -348,7 +350,7 @@ void FriendCard::newThread() {
         if (!name) co_return;
         services_.chat.conversationWith(friend_.userId);
         const ChatThread made = services_.chat.threads().add(Conversation::keyFor(friend_.userId), *name);
-        if (BroadcastHooks::hooks.openThread) BroadcastHooks::hooks.openThread(this, friend_.userId, made.id);
+        appRoutes::start(this, appRoutes::chat, appRoutes::chatWith(friend_.userId, made.id));
     });
 }
 
@@ -366,7 +368,7 @@ void FriendCard::newGroup() {
         }
         bool number = false;
         const qint64 id = key->mid(1).toLongLong(&number);
-        if (number && id > 0 && BroadcastHooks::hooks.openGroup) BroadcastHooks::hooks.openGroup(this, id);
+        if (number && id > 0) appRoutes::start(this, appRoutes::chat, {{appRoutes::groupId, id}});
     });
 }
 

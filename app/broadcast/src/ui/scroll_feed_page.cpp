@@ -14,10 +14,14 @@
 #include "media/src/ui/media_viewer_page.h"
 #include "media/src/ui/pager_arrows.h"
 #include "media/src/ui/picture_view.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
@@ -25,8 +29,6 @@
 #include "ui/src/velto_icons.h"
 #include "ui/src/velto_menu.h"
 #include "ui/src/velto_name_text.h"
-#include "toolkit/src/ui/fill_painter.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QGraphicsDropShadowEffect>
@@ -254,7 +256,10 @@ ElidedText* clampedText(const QString& text, int lines, const TextStyle& style, 
 ScrollFeedServices ScrollFeedServices::app() {
     ScrollFeedServices services{PostPageServices::app()};
     services.colourOf = [](const QWidget* context, qint64 userId) { return friendColour(context, userId); };
-    services.openChat = BroadcastHooks::hooks.openChat;
+    if (RouteRegistry::has(appRoutes::chat))
+        services.openChat = [](QWidget* context, qint64 userId) {
+            appRoutes::start(context, appRoutes::chat, appRoutes::chatWith(userId));
+        };
     return services;
 }
 

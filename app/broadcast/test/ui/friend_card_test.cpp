@@ -6,7 +6,9 @@
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "navigator_window.h"
+#include "route_stand_in.h"
 #include "screen_probe.h"
+#include "toolkit/src/app_routes.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_folds.h"
 
@@ -78,6 +80,7 @@ protected:
     VeltoFriend sam;
     FriendCard* card = nullptr;
     ScopedRestore<BroadcastHooks::Hooks> hooks{BroadcastHooks::hooks};
+    RouteRegistry::Scope routes;
 };
 
 }  // namespace
@@ -149,19 +152,21 @@ TEST_F(FriendCardTest, WithoutTheChatHookATapFoldsAndWithItOpensTheChat) {
     ASSERT_TRUE(ScreenProbe(card).click("Close"));
     EXPECT_FALSE(card->isOpen());
 
-    qint64 opened = 0;
-    BroadcastHooks::hooks.openChat = [&](QWidget*, qint64 userId) { opened = userId; };
+    RouteStandIn chats(appRoutes::chat);
     delete card;
     show();
     ASSERT_TRUE(ScreenProbe(card).click("Chat"));
-    EXPECT_EQ(opened, 8);
+    ASSERT_EQ(chats.opened.size(), 1);
+    EXPECT_EQ(chats.opened.first().value(appRoutes::userId).toLongLong(), 8);
 }
 
 TEST_F(FriendCardTest, NewThreadAndGroupsTogether) {
-    QString openedThread;
-    qint64 openedGroup = 0;
-    BroadcastHooks::hooks.openThread = [&](QWidget*, qint64, QString id) { openedThread = id; };
-    BroadcastHooks::hooks.openGroup = [&](QWidget*, qint64 id) { openedGroup = id; };
+    RouteStandIn chats(appRoutes::chat);
+    const auto opened = [&chats](const QString& argument) {
+        return chats.opened.isEmpty() ? QVariant() : chats.opened.last().value(argument);
+    };
+    const auto openedThread = [&] { return opened(appRoutes::thread).toString(); };
+    const auto openedGroup = [&] { return opened(appRoutes::groupId).toLongLong(); };
     const QString together = waitForTask(chat->memberGroups().create(QStringLiteral("Climbers"), {Json(8)}));
     const QString left = waitForTask(chat->memberGroups().create(QStringLiteral("Old crew"), {Json(8)}));
     for (const QString& key : {together, left})
@@ -187,20 +192,21 @@ TEST_F(FriendCardTest, NewThreadAndGroupsTogether) {
     ASSERT_TRUE(test::waitUntil([&] { return probe.shows("New thread with Sam"); }));
     ASSERT_TRUE(probe.type("Its name", "Trips"));
     probe.press(Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return !openedThread.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !openedThread().isEmpty(); }));
     const Conversation* made = chat->conversation(Conversation::keyFor(8));
     ASSERT_TRUE(made);
     ASSERT_EQ(made->madeThreads().size(), 1);
-    EXPECT_EQ(made->madeThreads().first().id, openedThread);
+    EXPECT_EQ(made->madeThreads().first().id, openedThread());
     EXPECT_EQ(made->madeThreads().first().name, "Trips");
 
     // The service refuses the group: its banner.
     service.injectFault("POST", "/api/groups", ServiceFault::answer(500, Json{{"error", "down"}}).times(1));
+    ASSERT_TRUE(test::waitUntil([&] { return probe.shows("New group"); })) << "the card again once the chat stand-in closed";
     ASSERT_TRUE(probe.click("New group"));
     ASSERT_TRUE(test::waitUntil([&] { return probe.shows("New group with Sam"); }));
     ASSERT_TRUE(probe.type("Its name", "Walkers"));
     probe.press(Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return NotificationBar::lastLoggedText().startsWith("No group made: "); }));
-    EXPECT_EQ(openedGroup, 0);
+    EXPECT_EQ(openedGroup(), 0);
     EXPECT_NE(together, left);
 }

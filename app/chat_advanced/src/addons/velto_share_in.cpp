@@ -11,6 +11,7 @@
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "chat_ui/src/page/chat_page_services.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
@@ -160,7 +161,7 @@ void openWith(QWidget* context, const PickableChat& chat, const QString& text, c
     for (const PickedFile& file : files)
         if (!file.path.isEmpty()) shared << ChatSharedFile{file.path, file.name, file.mime.value_or(QString())};
     VeltoChatHooks::hooks.sharedWaiting = ChatShared{chat.key, text, shared};
-    startTask(QStringLiteral("open shared chat"), chatsPages::openChat(context, chat.key));
+    appRoutes::start(context, appRoutes::chat, appRoutes::chatOf(chat.key));
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
+#include "platform/src/app_folders.h"
 #include "routes/feature_routes.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
-#include "platform/src/app_folders.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/notification_bar.h"
 #include "zavevid/src/velto_zavevid.h"
@@ -47,7 +48,7 @@ protected:
         };
         VeltoChat::hooks.labelOf = [](qint64 userId) { return userId == 5 ? QStringLiteral("Ann") : QString(); };
         VeltoShareIn::installSendShared();
-        RouteRegistry::add(chatsPages::conversation, [](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+        RouteRegistry::add(appRoutes::chat, [](const RouteSettings& settings, QWidget* parent) -> QWidget* {
             VeltoChatPage page;
             page.userId = settings.arguments.toMap().value(QStringLiteral("key")).toString().mid(1).toLongLong();
             return new ChatPageView(page, parent);

@@ -1,4 +1,5 @@
 #include "chat_ui/src/chats/chats_page.h"
+#include "toolkit/src/app_routes.h"
 #include "ui/src/pull_to_refresh.h"
 
 #include "account/src/services/appear_offline.h"
@@ -16,13 +17,13 @@
 #include "chat_ui/src/chats/chats_row_words.h"
 #include "chat_ui/src/chats/new_chat_sheet.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "toolkit_core/src/listenable.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/badge.h"
+#include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/notification_bar.h"
@@ -443,7 +444,7 @@ QCoro::Task<> ChatsPage::actOnNewChat(qint64 answer) {
     } else if (answer == newChatAnswer::addFriend) {
         if (VeltoChatHooks::hooks.addFriend) opening.emplace(VeltoChatHooks::hooks.addFriend(this));
     } else if (answer > 0) {
-        opening.emplace(chatsPages::openChat(this, VeltoChat::instance().conversationWith(answer).key()));
+        opening.emplace(appRoutes::open(this, appRoutes::chat, appRoutes::chatOf(VeltoChat::instance().conversationWith(answer).key())));
     }
     if (!opening) co_return;
     auto waiting = guarded(this, std::move(*opening));
@@ -462,7 +463,7 @@ QCoro::Task<> ChatsPage::newGroup(bool circle) {
     const qint64 id = key.mid(1).toLongLong(&ok);
     if (!ok || id < 1) co_return;
     if (key.startsWith(QLatin1Char('g'))) {
-        auto opening = guarded(this, chatsPages::openChat(this, Conversation::keyForGroup(id)));
+        auto opening = guarded(this, appRoutes::open(this, appRoutes::chat, appRoutes::chatOf(Conversation::keyForGroup(id))));
         co_await opening;
     } else if (key.startsWith(QLatin1Char('c'))) {
         auto opening = guarded(this, openCircle(id));
@@ -478,7 +479,7 @@ QCoro::Task<> ChatsPage::openCircle(qint64 circleId) {
     const std::optional<QVariant> picked = co_await pushing;
     // The circle page answers the person picked on its people page: their chat opens.
     if (!picked || picked->toLongLong() < 1) co_return;
-    auto opening = guarded(this, chatsPages::openChat(this, VeltoChat::instance().conversationWith(picked->toLongLong()).key()));
+    auto opening = guarded(this, appRoutes::open(this, appRoutes::chat, appRoutes::chatOf(VeltoChat::instance().conversationWith(picked->toLongLong()).key())));
     co_await opening;
 }
 
@@ -491,11 +492,11 @@ void ChatsPage::openMember(int row) {
         return;
     }
     const ChatsRowWords words = chatsRowWords(model_, entry, this);
-    if (words.userId < 1 || !ChatsListSources::hooks.openMember) return;
+    if (words.userId < 1 || !RouteRegistry::has(appRoutes::member)) return;
     // A conversation's row opens the page with its chat actions; a friend without a chat, without.
     const bool fromChat = entry.kind == ChatsRowKind::chat;
     startOwnedTask(this, QStringLiteral("member page"), [this, userId = words.userId, name = words.title, fromChat] {
-        return ChatsListSources::hooks.openMember(this, userId, name, fromChat);
+        return appRoutes::open(this, appRoutes::member, appRoutes::memberOf(userId, name, std::nullopt, fromChat));
     });
 }
 
@@ -515,14 +516,14 @@ void ChatsPage::openRowMenu(int row) {
 
 void ChatsPage::tapped(const Conversation& chat) {
     // Someone who asked to be a friend is met on their page first, while that page exists.
-    if (chat.groupId() < 1 && chat.userId() > 0 && FriendRequests::hooks.openMember) {
+    if (chat.groupId() < 1 && chat.userId() > 0 && RouteRegistry::has(appRoutes::member)) {
         for (const FriendRequest& request : FriendRequests::instance().incoming())
             if (request.userId == chat.userId()) {
-                if (Navigator* navigator = Navigator::of(this)) FriendRequests::hooks.openMember(*navigator, chat.userId());
+                appRoutes::start(this, appRoutes::member, appRoutes::memberOf(chat.userId()));
                 return;
             }
     }
-    startTask(QStringLiteral("open chat"), chatsPages::openChat(this, chat.key()));
+    appRoutes::start(this, appRoutes::chat, appRoutes::chatOf(chat.key()));
 }
 
 void ChatsPage::activate(int row) {
@@ -541,7 +542,7 @@ void ChatsPage::activate(int row) {
         if (chat) tapped(*chat);
         return;
     case ChatsRowKind::thread:
-        if (chat) startTask(QStringLiteral("open chat"), chatsPages::openChat(this, chat->key(), entry.threadId));
+        if (chat) appRoutes::start(this, appRoutes::chat, appRoutes::chatOf(chat->key(), entry.threadId));
         return;
     case ChatsRowKind::threadsLink:
         if (chat) toggleThreads(chat->key());
@@ -549,7 +550,7 @@ void ChatsPage::activate(int row) {
     case ChatsRowKind::friendRow:
         if (const ListedFriend* friendRow = model_.friendOf(entry)) {
             const QString key = VeltoChat::instance().conversationWith(friendRow->userId).key();
-            startTask(QStringLiteral("open chat"), chatsPages::openChat(this, key));
+            appRoutes::start(this, appRoutes::chat, appRoutes::chatOf(key));
         }
         return;
     case ChatsRowKind::circle:

@@ -4,7 +4,6 @@
 #include "chat_ui/src/chats/yourself_page.h"
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 
 #include <QVariantMap>
@@ -27,13 +26,6 @@ void registerPages() {
     RouteRegistry::add(yourselfThread, [](const RouteSettings& settings, QWidget* parent) -> QWidget* {
         return new YourselfThreadPage(settings.arguments.toMap().value(QStringLiteral("id")).toString(), parent);
     });
-}
-
-QCoro::Task<> openChat(QWidget* context, QString key, QString threadId) {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator || !RouteRegistry::has(conversation)) co_return;
-    const QVariantMap arguments{{QStringLiteral("key"), key}, {QStringLiteral("thread"), threadId}};
-    co_await RouteRegistry::push(navigator, conversation, arguments);
 }
 
 }  // namespace velto::chatsPages

@@ -19,9 +19,6 @@ namespace chatsPages {
 inline const QString yourself = QStringLiteral("chats.yourself");
 // Arguments: {"id": the thread id}.
 inline const QString yourselfThread = QStringLiteral("chats.yourself_thread");
-// The conversation page, registered by its own package. Arguments: {"key": the chat key,
-// "thread": the thread id, empty for the main line}.
-inline const QString conversation = QStringLiteral("chat.conversation");
 // The group pages, registered by their own package. The new group page answers the new
 // group's chat key; the group info page (arguments {"id": the group id}) may answer a person's
 // chat key ("u" and the user id) to open instead.
@@ -34,9 +31,6 @@ inline const QString circle = QStringLiteral("chats.circle");
 
 // The Chat place (VeltoOne::pageName("chat")), the Yourself page and its thread page.
 void registerPages();
-
-// Opens the conversation page of that chat (and thread) over the page of `context`.
-QCoro::Task<> openChat(QWidget* context, QString key, QString threadId = {});
 
 }  // namespace chatsPages
 
@@ -66,13 +60,10 @@ struct ChatsListSources {
         // The member's quick-actions button on a person's row: one button that opens the ways of
         // reaching them (chat, call, video and voice notes, their page); null when none is offered.
         std::function<QWidget*(const RowPerson& person, QWidget* parent)> quickActions;
-        // Opens a member's page from their picture on a row; `fromChat` when the row is their
-        // conversation, which turns on the page's chat actions.
-        std::function<QCoro::Task<>(QWidget* context, qint64 userId, QString name, bool fromChat)> openMember;
         // Opens the member's own profile page, from the Yourself row's picture.
         std::function<QCoro::Task<>(QWidget* context)> openProfile;
         VELTO_HOOK_FIELDS(friends, friendsLoading, circles, loadFriends, watchFriends, loadCircles, watchCircles,
-                          quickActions, openMember, openProfile)
+                          quickActions, openProfile)
     };
     static inline Hooks hooks;
 };

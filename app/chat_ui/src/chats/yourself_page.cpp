@@ -7,6 +7,7 @@
 #include "chat_ui/src/chats/yourself_words.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "members/src/ui/friend_colours.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
@@ -232,7 +233,7 @@ QCoro::Task<> YourselfPage::openThread(QWidget* context, QString id) {
     const QString key = here ? QStringLiteral("here") : QStringLiteral("self");
     QString thread;
     if (!here) thread = id == ChatThread::accountSecurity ? id : ChatThread::otherDevices;
-    co_await chatsPages::openChat(context, key, thread);
+    co_await appRoutes::open(context, appRoutes::chat, appRoutes::chatOf(key, thread));
 }
 
 }  // namespace velto

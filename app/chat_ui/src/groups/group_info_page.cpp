@@ -9,8 +9,10 @@
 #include "chat_ui/src/groups/invite_sheet.h"
 #include "members/src/ui/friend_colours.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
@@ -255,7 +257,7 @@ QWidget* GroupInfoPage::memberRow(const GroupMember& member, QWidget* parent) {
 
 std::vector<QString> GroupInfoPage::memberChoices(const GroupMember& member) const {
     std::vector<QString> values;
-    if (FriendRequests::hooks.openMember) values.push_back(QStringLiteral("profile"));
+    if (RouteRegistry::has(appRoutes::member)) values.push_back(QStringLiteral("profile"));
     if (!info_) return values;
     const GroupRights rights = GroupRights::of(*info_, myStatus());
     const bool invited = member.status == QLatin1String("invited");
@@ -303,8 +305,7 @@ QCoro::Task<> GroupInfoPage::choose(GroupMember member, QString value) {
     const qint64 id = groupId_;
     const qint64 userId = member.userId;
     if (value == QLatin1String("profile")) {
-        if (Navigator* navigator = Navigator::of(this); navigator && FriendRequests::hooks.openMember)
-            FriendRequests::hooks.openMember(*navigator, userId);
+        appRoutes::start(this, appRoutes::member, appRoutes::memberOf(userId));
     } else if (value == QLatin1String("chat")) {
         Navigator::close(this, QVariant(Conversation::keyFor(userId)));
     } else if (value == QLatin1String("admin")) {

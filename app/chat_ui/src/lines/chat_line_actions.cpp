@@ -2,6 +2,7 @@
 #include "chat_ui/src/lines/chat_line_list.h"
 
 #include "api_client/src/api_exception.h"
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
@@ -11,15 +12,16 @@
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_players.h"
 #include "chat_ui/src/lines/media_fetch.h"
-#include "media/src/ui/inline_audio.h"
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/show_online_gate.h"
-#include "chat_services/src/media/chat_media_store.h"
 #include "chat_ui/src/transcripts/transcript_tools.h"
 #include "e2e/src/device_keys.h"
 #include "media/src/media_saving.h"
+#include "media/src/ui/inline_audio.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "media/src/ui/save_file_to_device.h"
+#include "toolkit/src/app_routes.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/friendly_error.h"
@@ -99,9 +101,7 @@ void ChatLineList::touched(int row, const HitArea& area, bool secondary) {
     }
     case RowAction::lookForKeys: runTask(QStringLiteral("look for keys"), [this] { return lookForKeys(); }); break;
     case RowAction::openMember:
-        if (ChatLineHooks::hooks.openMember && model_->conversation()) {
-            ChatLineHooks::hooks.openMember(this, line.fromUserId, chat_.authorOf(*model_->conversation(), line));
-        }
+        appRoutes::start(this, appRoutes::member, appRoutes::memberOf(line.fromUserId));
         break;
     case RowAction::editDelayed: emit editDelayedRequested(line.id); break;
     case RowAction::sendDelayedNow: emit sendDelayedNowRequested(line.id); break;

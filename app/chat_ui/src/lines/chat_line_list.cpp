@@ -13,9 +13,11 @@
 #include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/lines/transcript_rows.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/bind_to.h"
-#include "toolkit/src/text_controller.h"
 #include "toolkit/src/plain_text.h"
+#include "toolkit/src/route_registry.h"
+#include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/flow_layout.h"
@@ -274,7 +276,7 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.now = Clock::nowUtc();
     context.windowWidth = window() ? window()->width() : width();
     context.callDetails = bool(VeltoChatHooks::hooks.callDetails);
-    context.openMember = bool(ChatLineHooks::hooks.openMember);
+    context.openMember = RouteRegistry::has(appRoutes::member);
     context.shareLocation = bool(VeltoChatHooks::hooks.shareMyLocation);
     if (!VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::hooks.lineCards.empty()) {
         context.decorationsOf = [this](const ChatLine& line) {

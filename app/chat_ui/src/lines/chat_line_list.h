@@ -41,8 +41,6 @@ class VeltoChat;
 // The slots other subsystems fill at start-up; an empty one turns its part off.
 struct ChatLineHooks {
     struct Hooks {
-        // The member page of a group member, opened from their picture or name over a line.
-        std::function<void(const QWidget* context, qint64 userId, const QString& name)> openMember;
         // A person's colour, as the chats list and the chat's title draw them; the theme's primary
         // colour while it is empty.
         std::function<std::optional<QColor>(const QWidget* context, qint64 userId)> personColour;
@@ -51,7 +49,7 @@ struct ChatLineHooks {
         // `changed` on `receiver` whenever a picture arrives, so the rows paint again.
         std::function<bool(QPainter& painter, const QRectF& box, qint64 userId, const QString& name)> memberPicture;
         std::function<void(QObject* receiver, std::function<void()> changed)> watchPictures;
-        VELTO_HOOK_FIELDS(openMember, personColour, memberPicture, watchPictures)
+        VELTO_HOOK_FIELDS(personColour, memberPicture, watchPictures)
     };
     static inline Hooks hooks;
 };

@@ -29,6 +29,7 @@
 #include "platform/src/preferences.h"
 #include "platform/test/private_temporary.h"
 #include "toolkit/src/animations.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
@@ -47,6 +48,7 @@
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 
+#include "route_stand_in.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/listenable.h"
 #include "ui/src/velto_menu_sheet.h"
@@ -425,7 +427,7 @@ TEST_F(ChatsPageTest, TheRowMenuButtonOpensTheMenuAndTheRestOfTheRowTheChat) {
     VirtualTime time;
     AnimationsOff still;
     QStringList opened;
-    RouteRegistry::add(chatsPages::conversation, [&opened](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+    RouteRegistry::add(appRoutes::chat, [&opened](const RouteSettings& settings, QWidget* parent) -> QWidget* {
         opened << settings.arguments.toMap().value(QStringLiteral("key")).toString();
         return new QWidget(parent);
     });
@@ -1212,11 +1214,12 @@ TEST_F(ChatsPageTest, F5RefreshesTheListAndTheEmptyState) {
 TEST_F(ChatsPageTest, APicturePressOpensThePageOfItsRow) {
     VirtualTime time;
     ChatsListSources::hooks.friends = [] { return QList<ListedFriend>{ListedFriend{5, QStringLiteral("Eve")}}; };
-    QStringList opened;
-    ChatsListSources::hooks.openMember = [&](QWidget*, qint64 userId, QString name, bool fromChat) -> QCoro::Task<> {
-        opened << QStringLiteral("%1 %2 %3").arg(userId).arg(name, fromChat ? "from chat" : "not from chat");
-        co_return;
-    };
+    RouteRegistry::Scope routes;
+    RouteStandIn members(appRoutes::member);
+    Navigator root;  // the member pages open over the app's root
+    Navigator::setRoot(&root);
+    root.resize(420, 900);
+    root.show();
     ChatsPage page(nullptr, {}, prefs);
     page.resize(420, 900);
     page.show();
@@ -1236,6 +1239,12 @@ TEST_F(ChatsPageTest, APicturePressOpensThePageOfItsRow) {
     };
     ASSERT_TRUE(press(ChatsRowKind::chat, 2));
     ASSERT_TRUE(press(ChatsRowKind::friendRow, 5));
+    QStringList opened;
+    for (const QVariantMap& member : members.opened)
+        opened << QStringLiteral("%1 %2 %3")
+                      .arg(member.value(appRoutes::userId).toLongLong())
+                      .arg(member.value(appRoutes::name).toString(),
+                           member.value(appRoutes::fromChat).toBool() ? "from chat" : "not from chat");
     EXPECT_EQ(opened, (QStringList{"2 Friend 2 from chat", "5 Eve not from chat"}));
 }
 
@@ -1339,7 +1348,7 @@ TEST_F(ChatsPageTest, TheNewChatSheetsAnswersOpenWhatWasPicked) {
     AnimationsOff still;
     QStringList opened;
     int addFriendRuns = 0;
-    RouteRegistry::add(chatsPages::conversation, [&opened](const RouteSettings& settings, QWidget* parent) -> QWidget* {
+    RouteRegistry::add(appRoutes::chat, [&opened](const RouteSettings& settings, QWidget* parent) -> QWidget* {
         opened << settings.arguments.toMap().value(QStringLiteral("key")).toString();
         return new QWidget(parent);
     });

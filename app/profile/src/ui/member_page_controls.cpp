@@ -51,7 +51,7 @@ QWidget* MemberProfilePage::actionsRow(QWidget* parent) {
                                               [this, hook] { return hook(this, userId_); });
                            }});
     };
-    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::hooks.openMemberChat);
+    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::chatAction());
     add(VeltoAction::call, QStringLiteral("Call"), MemberPageHooks::hooks.callMember);
     add(VeltoAction::videoMessage, QStringLiteral("Video"), MemberPageHooks::hooks.recordVideoNote);
     add(VeltoAction::voiceNote, QStringLiteral("Voice note"), MemberPageHooks::hooks.recordVoiceNote);

@@ -2,6 +2,8 @@
 // The slots the member page reads, filled at start-up by the features that own them; an empty
 // slot turns its part of the page off (no such action, the page's own way, or nothing).
 #include "members/src/member_profiles.h"
+#include "toolkit/src/app_routes.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/hooks.h"
 
 #include <QByteArray>
@@ -26,7 +28,6 @@ struct MemberPageHooks {
     struct Hooks {
         // Warms the call route to a member whose page or quick actions open.
         std::function<void(qint64 userId)> memberShown;
-        MemberAction openMemberChat;
         MemberAction callMember;
         MemberAction recordVideoNote;
         MemberAction recordVoiceNote;
@@ -52,12 +53,20 @@ struct MemberPageHooks {
         std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context)> profilePhotoPicker;
         // The mutual friends' location card, from the location feature.
         CardFor locationCard;
-        VELTO_HOOK_FIELDS(memberShown, openMemberChat, callMember, recordVideoNote, recordVoiceNote, openLiveLocation,
+        VELTO_HOOK_FIELDS(memberShown, callMember, recordVideoNote, recordVoiceNote, openLiveLocation,
                           hasLiveLocation, chatListenable, memberControls, renameFriend, removeFriend, refreshZavevid,
                           showPictures, pickLinkedContact, openLinkedContact, friendColourOf, friendColours,
                           shareProfileInChats, profilePhotoPicker, locationCard)
     };
     static inline Hooks hooks;
+
+    // Opens the member's conversation page; empty while no package has registered it.
+    static MemberAction chatAction() {
+        if (!RouteRegistry::has(appRoutes::chat)) return {};
+        return [](QWidget* context, qint64 userId) {
+            return appRoutes::open(context, appRoutes::chat, appRoutes::chatWith(userId));
+        };
+    }
 };
 
 }  // namespace velto

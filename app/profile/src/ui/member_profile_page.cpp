@@ -14,11 +14,15 @@
 #include "profile/src/ui/how_you_see_them.h"
 #include "profile/src/ui/member_battery_card.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/plain_text.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/described_error.h"
@@ -27,9 +31,6 @@
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_folds.h"
-#include "toolkit/src/ui/flush_layouts.h"
-#include "toolkit/src/plain_text.h"
-#include "toolkit/src/ui/wrapped_label.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -105,30 +106,41 @@ MemberProfilePage::~MemberProfilePage() = default;
 
 // ---- Opening
 
+namespace {
+
+// The member page a member route's arguments name, made under `parent`.
+QWidget* memberPage(const RouteSettings& settings, QWidget* parent) {
+    const QVariantMap arguments = settings.arguments.toMap();
+    const auto given = [&arguments](const QString& key) {
+        return arguments.contains(key) ? std::optional<QString>(arguments.value(key).toString()) : std::nullopt;
+    };
+    return new MemberProfilePage(MemberPageServices::app(), arguments.value(appRoutes::userId).toLongLong(),
+                                 given(appRoutes::name), given(appRoutes::pin),
+                                 arguments.value(appRoutes::fromChat).toBool(), parent);
+}
+
+// The member route, also where it is not registered (the page's own package opens it so).
+std::unique_ptr<PageRoute> memberRoute(QVariantMap arguments) {
+    return std::make_unique<PageRoute>(
+        [](const RouteSettings& settings) {
+            return RouteRegistry::wrap([settings](QWidget* parent) { return memberPage(settings, parent); });
+        },
+        RouteSettings{appRoutes::member, std::move(arguments)});
+}
+
+}  // namespace
+
+void MemberProfilePage::registerRoute() { RouteRegistry::add(appRoutes::member, memberPage); }
+
 QCoro::Task<> MemberProfilePage::open(QWidget* context, qint64 userId, std::optional<QString> name, bool fromChat,
                                       std::optional<QString> pin) {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) co_return;
-    auto route = PageRoute::of(
-        [userId, name, pin, fromChat] {
-            return RouteRegistry::wrap([userId, name, pin, fromChat](QWidget* parent) {
-                return new MemberProfilePage(MemberPageServices::app(), userId, name, pin, fromChat, parent);
-            });
-        },
-        RouteSettings{QStringLiteral("member profile"), {}});
-    co_await navigator->push(std::move(route));
+    co_await navigator->push(memberRoute(appRoutes::memberOf(userId, name, pin, fromChat)));
 }
 
 void MemberProfilePage::openOn(Navigator& navigator, qint64 userId) {
-    auto route = PageRoute::of(
-        [userId] {
-            return RouteRegistry::wrap([userId](QWidget* parent) {
-                return new MemberProfilePage(MemberPageServices::app(), userId, std::nullopt, std::nullopt, false,
-                                             parent);
-            });
-        },
-        RouteSettings{QStringLiteral("member profile"), {}});
-    navigator.open(std::move(route));
+    navigator.open(memberRoute(appRoutes::memberOf(userId)));
 }
 
 QCoro::Task<> MemberProfilePage::openCard(QWidget* context, qint64 userId, std::optional<QString> name) {

@@ -71,6 +71,8 @@ public:
                       std::optional<QString> pin = std::nullopt, bool fromChat = false, QWidget* parent = nullptr);
     ~MemberProfilePage() override;
 
+    // Registers the page as the member route, which other packages open by name.
+    static void registerRoute();
     // Pushes the page of that member on the context's navigator; completes when it closes.
     static QCoro::Task<> open(QWidget* context, qint64 userId, std::optional<QString> name = std::nullopt,
                               bool fromChat = false, std::optional<QString> pin = std::nullopt);

@@ -3,10 +3,10 @@
 #include "profile/src/ui/member_profile_page.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/badge.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/velto_action.h"
 #include "ui/src/velto_quick_actions.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -31,7 +31,7 @@ std::vector<MemberQuickActions::Entry> MemberQuickActions::available() {
     const auto add = [&](VeltoAction action, const QString& label, const MemberPageHooks::MemberAction& hook) {
         if (hook) entries.push_back({action, label, hook});
     };
-    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::hooks.openMemberChat);
+    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::chatAction());
     add(VeltoAction::call, QStringLiteral("Velto call"), MemberPageHooks::hooks.callMember);
     add(VeltoAction::videoMessage, QStringLiteral("Video note"), MemberPageHooks::hooks.recordVideoNote);
     add(VeltoAction::voiceNote, QStringLiteral("Voice note"), MemberPageHooks::hooks.recordVoiceNote);

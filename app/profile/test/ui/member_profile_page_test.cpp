@@ -3,11 +3,13 @@
 // temporary blocks and what the service kept of them, and the report sheet.
 #include "member_page_fixture.h"
 #include "members/src/ui/member_picture.h"
-#include "routes/account_book.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/report_sheet.h"
-#include "toolkit_core/src/listenable.h"
+#include "route_stand_in.h"
+#include "routes/account_book.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit_core/src/hooks.h"
+#include "toolkit_core/src/listenable.h"
 #include "ui/src/velto_button.h"
 
 #include <QApplication>
@@ -148,7 +150,8 @@ TEST_F(MemberProfilePageTest, AChatChangeRedrawsThePageOnlyWhenTheLiveLocationCa
     MemberPageHooks::hooks.chatListenable = &chats;
     MemberPageHooks::hooks.hasLiveLocation = [&](qint64) { return live; };
     MemberPageHooks::hooks.openLiveLocation = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
-    MemberPageHooks::hooks.openMemberChat = [](QWidget*, qint64) -> QCoro::Task<> { co_return; };
+    RouteRegistry::Scope routes;
+    RouteStandIn chat(appRoutes::chat);
     AccountBook::of(service)->byId(samId)->profile["lastOnline"] = "now";
     open(samId);
     ASSERT_TRUE(probe().waitFor([&] { return page->controlsLoaded() && button(QStringLiteral("Report")) != nullptr; }));

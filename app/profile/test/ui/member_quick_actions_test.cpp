@@ -2,6 +2,8 @@
 // sits on the chat circle (or the folded circle), and nothing is drawn without any action.
 #include "profile/src/ui/member_page_hooks.h"
 #include "profile/src/ui/member_quick_actions.h"
+#include "route_stand_in.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/ui/badge.h"
 #include "ui/src/velto_action.h"
 
@@ -21,7 +23,8 @@ TEST_F(MemberQuickActionsTest, OffersOnlyTheGivenActionsAndPutsTheCountOnChat) {
     MemberQuickActions none(7, false, QStringLiteral("Sam"), 3, 40, true, {}, &host);
     EXPECT_TRUE(none.isHidden()) << "no action: nothing is drawn, even with unread messages";
 
-    MemberPageHooks::hooks.openMemberChat = reached;
+    RouteRegistry::Scope routes;
+    RouteStandIn chat(appRoutes::chat);
     MemberPageHooks::hooks.recordVoiceNote = reached;
     std::vector<VeltoAction> offered;
     for (const auto& entry : MemberQuickActions::available()) offered.push_back(entry.action);

@@ -3,7 +3,9 @@
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/ui/session_dialogs.h"
 #include "session_share/src/ui/session_games.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/nav_history.h"
@@ -165,10 +167,10 @@ void SessionAlerts::nowFriends(const SessionController& controller, const QStrin
     QString text = name + QStringLiteral(" is now your Velto One friend.");
     if (why) text += u' ' + *why;
     BannerOptions options;
-    if (userId >= 1 && userId != controller.ownUserId() && hooks.openChat)
+    if (userId >= 1 && userId != controller.ownUserId() && RouteRegistry::has(appRoutes::chat))
         options.action = BannerAction{QStringLiteral("Chat"), [this, userId] {
-                                          if (QWidget* chatContext = dialogsContext(); chatContext && hooks.openChat)
-                                              hooks.openChat(chatContext, userId);
+                                          if (QWidget* chatContext = dialogsContext())
+                                              appRoutes::start(chatContext, appRoutes::chat, appRoutes::chatWith(userId));
                                       }};
     NotificationBar::show(context, text, std::move(options));
 }
@@ -221,8 +223,8 @@ QCoro::Task<> SessionAlerts::chatWithParticipant(QWidget* context, SessionContro
                                                  Participant participant) {
     const qint64 userId = controller.friendships().userIdOf(participant);
     const qint64 own = controller.ownUserId();
-    if (userId >= 1 && userId != own && hooks.openChat) {
-        hooks.openChat(context, userId);
+    if (userId >= 1 && userId != own && RouteRegistry::has(appRoutes::chat)) {
+        appRoutes::start(context, appRoutes::chat, appRoutes::chatWith(userId));
         co_return;
     }
     if (userId >= 1 && userId == own && hooks.openOwnDevices) {

@@ -25,12 +25,11 @@ class SessionController;
 class SessionAlerts : public QObject {
     Q_OBJECT
 public:
-    // The contacts add-on's ways out of a session: a member's conversation page, and the thread
-    // to the member's own other devices on the Yourself page.
+    // The contacts add-on's way out of a session to the thread to the member's own other devices
+    // on the Yourself page. (A friend's conversation page opens through the route registry.)
     struct Hooks {
-        std::function<void(QWidget* context, qint64 userId)> openChat;
         std::function<void(QWidget* context)> openOwnDevices;
-        VELTO_HOOK_FIELDS(openChat, openOwnDevices)
+        VELTO_HOOK_FIELDS(openOwnDevices)
     };
     static inline Hooks hooks;
 

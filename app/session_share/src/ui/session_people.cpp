@@ -8,6 +8,8 @@
 #include "session_share/src/ui/session_alerts.h"
 #include "session_share/src/ui/session_dialogs.h"
 #include "session_share/src/ui/session_widgets.h"
+#include "toolkit/src/app_routes.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
@@ -104,7 +106,7 @@ SessionPerson sessionPerson(const SessionController& controller, const Participa
     person.friendOf = !person.mine && (controller.friendships().isFriend(participant) ||
                                        (person.userId > 0 && VeltoZavevid::instance().isFriend(person.userId)));
     person.canChat = person.userId >= 1 &&
-                     (person.mine ? bool(SessionAlerts::hooks.openOwnDevices) : bool(SessionAlerts::hooks.openChat));
+                     (person.mine ? bool(SessionAlerts::hooks.openOwnDevices) : RouteRegistry::has(appRoutes::chat));
     if (const auto& result = controller.contacts().result()) {
         const int seat = SessionController::seatFor(participant.id);
         for (int position = 0; position < result->peers.size(); ++position)

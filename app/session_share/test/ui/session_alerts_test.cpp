@@ -2,7 +2,9 @@
 // one at a time in their order, the host's game details as banners, and the person actions.
 #include "session_share/src/ui/session_alerts.h"
 
+#include "route_stand_in.h"
 #include "session_screen_fixture.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
 
 namespace velto {
@@ -13,6 +15,7 @@ using namespace testing_support;
 class SessionAlertsTest : public SessionScreenTest {
 protected:
     SessionAlerts& alerts = SessionAlerts::instance();
+    RouteRegistry::Scope routes;
 };
 
 TEST_F(SessionAlertsTest, PokesThenTheUnreadNoticeShowOneAfterAnother) {
@@ -73,8 +76,7 @@ TEST_F(SessionAlertsTest, APokeAFriendRequestAndTheUnreadNoticeShowInThatOrder) 
 TEST_F(SessionAlertsTest, AYesMakesFriendsOnBothSidesWithTheReasonWhereTheFriendshipStaysHere) {
     SessionController& ana = join("Ana");
     SessionController& bo = join("Bo");
-    QList<qint64> chats;
-    SessionAlerts::hooks.openChat = [&](QWidget*, qint64 userId) { chats.append(userId); };
+    RouteStandIn chats(appRoutes::chat);
 
     // Ana's app is not logged in: the friendship stays on her device, and the banner says so.
     ASSERT_TRUE(host().friendships().sendFriendRequest("Hi Ana", std::nullopt, seatOf(host(), "Ana")));
@@ -102,7 +104,7 @@ TEST_F(SessionAlertsTest, AYesMakesFriendsOnBothSidesWithTheReasonWhereTheFriend
     alerts.watch(&bo);
     ASSERT_TRUE(bannerSoon("Hosty is now your Velto One friend."));
     press("Chat");
-    EXPECT_EQ(chats, QList<qint64>{7});
+    EXPECT_EQ(chats.userIds(), QList<qint64>{7});
 }
 
 TEST_F(SessionAlertsTest, AnAcceptedReplyFromASeatNeverAskedShowsNothing) {
@@ -209,10 +211,13 @@ TEST_F(SessionAlertsTest, ChatGoesToTheChatTheOwnDevicesOrElseAPoke) {
     join("Bo");
     join("Cy");
     QStringList opened;
-    SessionAlerts::hooks.openChat = [&](QWidget*, qint64 userId) { opened.append("chat " + QString::number(userId)); };
+    RouteStandIn chats(appRoutes::chat);
     SessionAlerts::hooks.openOwnDevices = [&](QWidget*) { opened.append("own devices"); };
-    for (const char* name : {"Mia", "Bo"})
+    for (const char* name : {"Mia", "Bo"}) {
         watch(SessionAlerts::chatWithParticipant(window.home, host(), seatOf(host(), name)));
+        for (qint64 userId : chats.userIds()) opened.append("chat " + QString::number(userId));
+        chats.opened.clear();
+    }
     EXPECT_EQ(opened, (QStringList{"own devices", "chat 9"}));
 
     watch(SessionAlerts::chatWithParticipant(window.home, host(), seatOf(host(), "Cy")));

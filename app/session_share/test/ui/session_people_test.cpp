@@ -4,7 +4,9 @@
 #include "session_share/src/ui/session_people.h"
 
 #include "contact_flows_fixture.h"
+#include "route_stand_in.h"
 #include "session_share/src/ui/session_alerts.h"
+#include "toolkit/src/app_routes.h"
 #include "ui/src/velto_fold_card.h"
 
 #include <QToolButton>
@@ -52,10 +54,11 @@ protected:
 
     QPointer<SessionPeopleSection> people;
     ScopedRestore<SessionAlerts::Hooks> alertHooks{SessionAlerts::hooks};
+    RouteRegistry::Scope routes;
 };
 
 TEST_F(SessionPeopleTest, EachRowSaysWhatThisDeviceKnowsOfThePersonAndOffersTheirButtons) {
-    SessionAlerts::hooks.openChat = [](QWidget*, qint64) {};
+    RouteStandIn chats(appRoutes::chat);
     SessionAlerts::hooks.openOwnDevices = [](QWidget*) {};
     SessionController& ana = join("Ana");
     join("Mia");

@@ -1,12 +1,15 @@
 #include "zavevid/src/ui/members_panel.h"
 
+#include "account/src/services/blocked_members.h"
 #include "account/src/services/friend_requests.h"
 #include "api_client/src/api_exception.h"
-#include "account/src/services/blocked_members.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit/src/app_routes.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit/src/ui/painting_delegate.h"
 #include "toolkit_core/src/owned_task.h"
@@ -20,7 +23,6 @@
 #include "zavevid/src/ui/listed_pictures.h"
 #include "zavevid/src/ui/pick_row_tile.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -210,8 +212,9 @@ QCoro::Task<> MembersPanel::answer(FriendRequest request, bool accept) {
 }
 
 QCoro::Task<> MembersPanel::open(MemberPanelRow row) {
-    if (!hooks.openMember) co_return;
-    auto opening = guarded(this, hooks.openMember(this, row.userId, row.name, row.second));
+    // A row opens a member's page (its second text is the PIN) while the member pages are there.
+    if (!RouteRegistry::has(appRoutes::member)) co_return;
+    auto opening = guarded(this, appRoutes::open(this, appRoutes::member, appRoutes::memberOf(row.userId, row.name, row.second)));
     co_await opening;
     startTask(QStringLiteral("zavevid"), friends_.refresh());
 }

@@ -39,14 +39,6 @@ public:
     static constexpr int kRowHeight = 56;
     static constexpr int kMostRowsShown = 8;
 
-    // Opens a member's page (name, and the second text as the pin); set at start-up by the
-    // member pages. While unset a row opens nothing.
-    struct Hooks {
-        std::function<QCoro::Task<>(QWidget* context, qint64 userId, QString name, std::optional<QString> pin)>
-            openMember;
-        VELTO_HOOK_FIELDS(openMember)
-    };
-    static inline Hooks hooks;
 
     MembersPanel(QString title, TextController* search, VeltoZavevid& friends, FriendRequests& requests,
                  QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "zavevid/src/ui/who_can_see_parts.h"
 
+#include "toolkit/src/app_routes.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/list_row.h"
@@ -30,8 +32,7 @@ namespace {
 
 std::function<void()> openMemberOf(QWidget* context, qint64 userId, const QString& name) {
     return [context, userId, name] {
-        if (!MembersPanel::hooks.openMember) return;
-        startTask(QStringLiteral("member page"), MembersPanel::hooks.openMember(context, userId, name, std::nullopt));
+        appRoutes::start(context, appRoutes::member, appRoutes::memberOf(userId, name));
     };
 }
 

@@ -10,6 +10,8 @@
 #include "chat_ui/src/page/chat_page_view.h"
 #include "members/src/ui/friend_colours.h"
 #include "members/src/ui/member_picture.h"
+#include "toolkit/src/app_routes.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flush_layouts.h"
@@ -198,7 +200,7 @@ QWidget* chatTitle(ChatPageView& page, const QString& name, QWidget* parent) {
     if (kind.isFriend() && kind.userId > 0) {
         const qint64 userId = kind.userId;
         tap = guardedCallback(shown, [shown, userId, name] {
-            if (ChatLineHooks::hooks.openMember) ChatLineHooks::hooks.openMember(shown, userId, name);
+            appRoutes::start(shown, appRoutes::member, appRoutes::memberOf(userId));
         });
     } else if (kind.isGroup()) {
         tap = guardedCallback(shown, [shown] {
