@@ -1,9 +1,12 @@
-// Measures the far side's 720p picture on the UI loop as the call page shows it: a frame handed
-// to the video track (as the appsink's thread hands it over), turned into the view's picture and
-// painted at 720p; against painting the same picture with a bare QPainter. The longest frame on
-// the UI loop is printed too (target: none over 16 ms at 30 frames a second).
+// Measures the far side's 720p picture as the call page shows it: a decoded frame of the far
+// video's sink handed to the video track (as the appsink's thread hands it over), taken by the
+// view and painted at 720p; against painting the same picture with a bare QPainter on a target
+// the view's size. Both count the CPU of every thread, since Qt's painter spreads large drawing
+// over threads of its own. The longest frame is printed too (target: none over 16 ms at 30
+// frames a second).
 #include "bench/ratio_reporter.h"
 #include "chat_advanced/src/ui/call_video_view.h"
+#include "webrtc/src/gst/gst_frame_slot.h"
 #include "webrtc/src/media_stream.h"
 
 #include <QApplication>
@@ -11,8 +14,11 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <gst/gst.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 using namespace velto;
 
@@ -22,16 +28,44 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 double longestFrameMs = 0;
 
-// A test-pattern frame of 720p RGBA, its bytes changed each time so nothing is cached.
-VideoFrame patternFrame(int step) {
-    QByteArray bytes(kWidth * kHeight * 4, Qt::Uninitialized);
-    for (int i = 0; i < bytes.size(); i += 4) {
-        bytes[i] = char((i / 4 + step) & 0xFF);
-        bytes[i + 1] = char((i / 4 / kWidth) & 0xFF);
-        bytes[i + 2] = char(step * 7);
-        bytes[i + 3] = char(0xFF);
-    }
-    return VideoFrame{kWidth, kHeight, kWidth * 4, bytes};
+// A decoded 720p test pattern in the sink's format, its bytes changed with `step` so nothing is cached.
+GstSample* patternSample(int step) {
+    const gsize size = gsize(kWidth) * kHeight * 4;
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb pixel = qRgb((x + step) & 0xFF, y & 0xFF, (step * 7) & 0xFF);
+            std::memcpy(map.data + (gsize(y) * kWidth + gsize(x)) * 4, &pixel, 4);
+        }
+    gst_buffer_unmap(buffer, &map);
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, GstFrameSlot::paintFormat, "width", G_TYPE_INT,
+                                        kWidth, "height", G_TYPE_INT, kHeight, nullptr);
+    GstSample* sample = gst_sample_new(buffer, caps, nullptr, nullptr);
+    gst_caps_unref(caps);
+    gst_buffer_unref(buffer);
+    return sample;
+}
+
+// What both runs paint, and on what: the same two pictures, on a target of the view's size that
+// starts on a page. A copy whose target lies less than 32 bytes past its source within a page
+// runs up to fourteen times slower in this machine's memmove: where malloc happens to put the
+// two would otherwise decide the figure, not the painting.
+struct Pictures {
+    GstSample* samples[2] = {patternSample(1), patternSample(2)};
+    QImage screen{static_cast<uchar*>(std::aligned_alloc(4096, gsize(kWidth) * kHeight * 4)),
+                  kWidth,
+                  kHeight,
+                  kWidth * 4,
+                  QImage::Format_ARGB32_Premultiplied,
+                  std::free,
+                  nullptr};
+};
+
+Pictures& pictures() {
+    static Pictures shared;
+    return shared;
 }
 
 void BM_FrameThroughTheView(benchmark::State& state) {
@@ -39,44 +73,44 @@ void BM_FrameThroughTheView(benchmark::State& state) {
     CallVideoView view(false);
     view.resize(kWidth, kHeight);
     view.showTrack(track);
-    QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    std::vector<VideoFrame> frames{patternFrame(1), patternFrame(2)};
+    Pictures& shared = pictures();
     int n = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        track->deliverFrame(frames[size_t(n++ % 2)]);
-        view.render(&screen);
+        track->deliverFrame(GstFrameSlot::pictureOf(shared.samples[n++ % 2]));
+        view.render(&shared.screen);
         longestFrameMs = std::max(longestFrameMs, clock.nsecsElapsed() / 1e6);
     }
-    benchmark::DoNotOptimize(screen.bits());
+    benchmark::DoNotOptimize(shared.screen.bits());
 }
-BENCHMARK(BM_FrameThroughTheView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameThroughTheView)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_PaintTheSamePicture(benchmark::State& state) {
-    const VideoFrame frame = patternFrame(1);
-    const QImage picture(reinterpret_cast<const uchar*>(frame.rgba.constData()), kWidth, kHeight, frame.stride,
-                         QImage::Format_RGBA8888);
-    QImage screen(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Pictures& shared = pictures();
+    const QImage painted[] = {GstFrameSlot::pictureOf(shared.samples[0]).picture,
+                              GstFrameSlot::pictureOf(shared.samples[1]).picture};
+    int n = 0;
     for (auto _ : state) {
-        QPainter painter(&screen);
+        QPainter painter(&shared.screen);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, kWidth, kHeight), picture);
+        painter.drawImage(QRectF(0, 0, kWidth, kHeight), painted[n++ % 2]);
     }
-    benchmark::DoNotOptimize(screen.bits());
+    benchmark::DoNotOptimize(shared.screen.bits());
 }
-BENCHMARK(BM_PaintTheSamePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintTheSamePicture)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    gst_init(&argc, &argv);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double through = reporter.nanoseconds["BM_FrameThroughTheView"];
-    const double bare = reporter.nanoseconds["BM_PaintTheSamePicture"];
+    const double through = reporter.nanoseconds["BM_FrameThroughTheView/process_time"];
+    const double bare = reporter.nanoseconds["BM_PaintTheSamePicture/process_time"];
     std::printf("\n720p frame through the view: %.2f ms, painting the same picture: %.2f ms: %.2f times\n", through / 1e6,
                 bare / 1e6, ratio(through, bare));
     std::printf("longest frame on the UI loop: %.2f ms (target <= 16)\n", longestFrameMs);

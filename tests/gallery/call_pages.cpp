@@ -83,16 +83,12 @@ std::function<QWidget*(QWidget*)> connectedWith(std::function<QCoro::Task<>(QWid
 
 // A picture of soft diagonal bands, standing in for a camera.
 VideoFrame sampleVideoFrame(int width, int height, int shift) {
-    VideoFrame frame{width, height, width * 4, QByteArray(width * height * 4, '\0')};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uchar* pixel = reinterpret_cast<uchar*>(frame.rgba.data()) + (y * width + x) * 4;
-            pixel[0] = uchar(60 + (x + shift) % 160);
-            pixel[1] = uchar(90 + (y * 2) % 120);
-            pixel[2] = uchar(150 + (x + y + shift) % 100);
-            pixel[3] = 255;
-        }
-    return frame;
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) row[x] = qRgb(60 + (x + shift) % 160, 90 + (y * 2) % 120, 150 + (x + y + shift) % 100);
+    }
+    return VideoFrame{picture};
 }
 
 // Bea's connected video call on her page (inside its selfie frame, `shown`), 47 s in, with

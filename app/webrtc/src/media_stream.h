@@ -3,7 +3,7 @@
 // a camera, or a test source in tests); the connection it is added to builds the capture from
 // that name. Turning a track off (enabled false) sends silence or black rather than nothing,
 // so the far side keeps receiving. Remote tracks come with the connection's track event.
-#include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -13,17 +13,13 @@
 
 namespace velto {
 
-// One picture of a received video track: `height` rows of `stride` bytes, four bytes (red,
-// green, blue, alpha) a pixel. A frame whose bytes do not hold its rows is not valid.
+// One picture of a received video track, in the format the views paint (QImage::Format_RGB32),
+// so that showing it converts nothing. Its pixels may be the decoder's own buffer, shared rather
+// than copied and released with the last copy of the picture.
 struct VideoFrame {
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-    QByteArray rgba;
+    QImage picture;
 
-    bool valid() const {
-        return width > 0 && height > 0 && stride >= width * 4 && qint64(stride) * height <= rgba.size();
-    }
+    bool valid() const { return !picture.isNull(); }
 };
 
 class MediaStreamTrack {

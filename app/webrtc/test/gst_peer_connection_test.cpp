@@ -463,7 +463,9 @@ TEST(GstPeerConnection, AReplacedMicrophoneBringsItsSettingsAndTheSenderSetsTheE
 }
 
 TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
-    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    GstWebRtc::Options red = GstWebRtc::loopbackTest();
+    red.camera = QStringLiteral("videotestsrc is-live=true pattern=red ! video/x-raw,width=320,height=240,framerate=15/1");
+    GstWebRtc rtc(red);
     auto a = rtc.createPeerConnection(RtcConfiguration{});
     auto b = rtc.createPeerConnection(RtcConfiguration{});
     MediaConstraints camera;
@@ -494,8 +496,11 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
     waitForTask(a->setRemoteDescription(answer));
     ASSERT_TRUE(QTest::qWaitFor([&] { return far && far->framesDelivered() >= 5; }, kMediaWaitMs));
     ASSERT_TRUE(last.valid());
-    EXPECT_EQ(last.width, 320);  // the test pattern's size
-    EXPECT_EQ(last.height, 240);
+    EXPECT_EQ(last.picture.size(), QSize(320, 240));  // the test pattern's size
+    // Red as the views paint it, so its bytes came in the paint format.
+    const QRgb middle = last.picture.pixel(160, 120);
+    EXPECT_GT(qRed(middle), 200) << qRed(middle) << "," << qGreen(middle) << "," << qBlue(middle);
+    EXPECT_LT(qBlue(middle), 60);
     // A held UI loop finds one picture waiting, not every picture decoded meanwhile.
     GstPad* filmed = gst_element_get_static_pad(static_cast<GstPeerConnection&>(*a).branchesOf(*media->getVideoTracks().front()).first, "src");
     ASSERT_TRUE(filmed);
@@ -512,8 +517,8 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
 
 // The middle pixel's red, green and blue, averaged.
 int brightness(const VideoFrame& frame) {
-    const qsizetype at = qsizetype(frame.height / 2) * frame.stride + qsizetype(frame.width / 2) * 4;
-    return (uchar(frame.rgba[at]) + uchar(frame.rgba[at + 1]) + uchar(frame.rgba[at + 2])) / 3;
+    const QRgb middle = frame.picture.pixel(frame.picture.width() / 2, frame.picture.height() / 2);
+    return (qRed(middle) + qGreen(middle) + qBlue(middle)) / 3;
 }
 
 TEST(GstPeerConnection, AFlippedCameraSendsTheOtherCamerasPicture) {

@@ -215,9 +215,7 @@ void FloatingCall::showTheirVideo(std::shared_ptr<MediaStreamTrack> track) {
         std::weak_ptr<MediaStreamTrack> shown = theirTrack_;
         theirTrack_->listenFrames(guardedCallback(this, [this, shown](const VideoFrame& frame) {
             if (theirTrack_ != shown.lock() || !frame.valid()) return;
-            theirPicture_ = QImage(reinterpret_cast<const uchar*>(frame.rgba.constData()), frame.width, frame.height,
-                                   frame.stride, QImage::Format_RGBA8888)
-                                .copy();
+            theirPicture_ = frame.picture;
             update();
         }));
     }

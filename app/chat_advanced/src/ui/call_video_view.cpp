@@ -26,11 +26,8 @@ void CallVideoView::showTrack(std::shared_ptr<MediaStreamTrack> track) {
 }
 
 void CallVideoView::take(const VideoFrame& frame) {
-    if (!frame.valid()) return;
-    // The bytes are shared, not copied, until the next picture replaces them.
-    const QImage wrapped(reinterpret_cast<const uchar*>(frame.rgba.constData()), frame.width, frame.height, frame.stride,
-                         QImage::Format_RGBA8888);
-    picture_ = wrapped.copy();
+    // Shared, not copied: the picture comes in the format it is painted in.
+    picture_ = frame.picture;
     update();
 }
 
@@ -72,9 +69,10 @@ QRectF CallVideoView::pictureRect() const {
 }
 
 void CallVideoView::drawPicture(QPainter& painter) {
-    painter.fillRect(rect(), FixedRoles::media.background);
-    if (picture_.isNull()) return;
     const QRectF target = pictureRect();
+    // Black only where the picture leaves some: under a covering picture it cost as much again.
+    if (picture_.isNull() || !target.contains(QRectF(rect()))) painter.fillRect(rect(), FixedRoles::media.background);
+    if (picture_.isNull()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (mirrored_) {
         painter.translate(width(), 0);

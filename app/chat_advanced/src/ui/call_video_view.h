@@ -1,7 +1,7 @@
 #pragma once
 // One video track on screen: its latest picture scaled to cover the view (cropped at the
-// sides or the top and bottom), mirrored for the member's own camera. A picture whose bytes do
-// not hold the size it gives is dropped, never read beyond its end.
+// sides or the top and bottom), mirrored for the member's own camera. The picture is drawn as
+// the track delivered it, scaled in the paint itself: no copy is made on the way.
 #include "webrtc/src/media_stream.h"
 
 #include <QImage>
@@ -20,7 +20,7 @@ public:
     // Shows this track's pictures from now on; none shows nothing.
     void showTrack(std::shared_ptr<MediaStreamTrack> track);
     const std::shared_ptr<MediaStreamTrack>& track() const { return track_; }
-    // The picture drawn now (empty before the first).
+    // The picture drawn now (empty before the first): the track's own, not a copy.
     const QImage& picture() const { return picture_; }
     void take(const VideoFrame& frame);
     // Mirrored or not, and the whole picture fitted in (contain) rather than covering the view.

@@ -107,14 +107,9 @@ TEST_F(CallFloatTest, AnswerWaitsForTheAppearOnlineQuestion) {
 
 // A picture of one colour, as the far camera sends it.
 VideoFrame solidFrame(int width, int height, QColor colour) {
-    QByteArray rgba(width * height * 4, Qt::Uninitialized);
-    for (int i = 0; i < width * height; ++i) {
-        rgba[i * 4] = char(colour.red());
-        rgba[i * 4 + 1] = char(colour.green());
-        rgba[i * 4 + 2] = char(colour.blue());
-        rgba[i * 4 + 3] = char(255);
-    }
-    return VideoFrame{width, height, width * 4, rgba};
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    return VideoFrame{picture};
 }
 
 bool near(QColor a, QColor b) {

@@ -34,6 +34,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A picture of one colour, as their camera sends it.
+QImage solid(int width, int height, QColor colour) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
 // Two call engines on the fake network, and the call page of one of them on a navigator of
 // its own, on virtual time.
 class CallPageTest : public ::testing::Test {
@@ -279,7 +286,7 @@ TEST_F(CallPageTest, TheirPictureFillsThePageBehindTheControls) {
     network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
     EXPECT_TRUE(far->isVisible());
     EXPECT_EQ(far->geometry(), page()->rect());
-    track->deliverFrame(VideoFrame{2, 2, 8, QByteArray(16, char(200))});
+    track->deliverFrame(VideoFrame{solid(2, 2, QColor(200, 200, 200))});
     EXPECT_EQ(far->picture().size(), QSize(2, 2));
     b.hangUp();
     EXPECT_FALSE(far->isVisible());
@@ -383,7 +390,7 @@ TEST_F(CallPageTest, TheirCameraAsksForMineAndTheHeadingOverVideoLeavesTheSelfVi
     EXPECT_FALSE(inked.intersects(self->geometry())) << "name " << inked.x() << "-" << inked.right() << ", self from "
                                                      << self->geometry().x();
     // The self view casts its shadow on their (white) picture, just under its edge.
-    track->deliverFrame(VideoFrame{64, 64, 256, QByteArray(64 * 64 * 4, char(255))});
+    track->deliverFrame(VideoFrame{solid(64, 64, Qt::white)});
     time.advance(0ms);
     const QImage shown = page()->grab().toImage();
     const QRect selfBox = self->geometry();
@@ -512,7 +519,7 @@ TEST_F(CallPageTest, TheirSharedScreenTakesThePageWithThreeControls) {
     for (auto* view : page()->findChildren<CallVideoView*>())
         if (view->isVisible() && view->track() == track) shown = view;
     ASSERT_TRUE(shown);
-    track->deliverFrame(VideoFrame{4, 2, 16, QByteArray(32, char(90))});
+    track->deliverFrame(VideoFrame{solid(4, 2, QColor(90, 90, 90))});
     EXPECT_EQ(shown->picture().size(), QSize(4, 2));
     press("Mute your microphone");
     EXPECT_TRUE(b.state().muted);

@@ -1,11 +1,12 @@
 // The video view offscreen: pictures of its track are drawn to cover it, mirrored for the
-// self view, and a picture whose bytes do not hold its rows is dropped.
+// self view, as they came and at a few times the cost of painting them alone.
 #include "chat_advanced/src/ui/call_self_view.h"
 #include "chat_advanced/src/ui/call_video_view.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,11 @@ namespace velto::test {
 namespace {
 
 // A picture red on its left half and blue on its right.
-VideoFrame halves(int width, int height, int stride) {
-    VideoFrame frame{width, height, stride, QByteArray(stride * height, '\0')};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            char* pixel = frame.rgba.data() + y * stride + x * 4;
-            pixel[0] = x < width / 2 ? char(255) : 0;
-            pixel[2] = x < width / 2 ? 0 : char(255);
-            pixel[3] = char(255);
-        }
-    return frame;
+VideoFrame halves(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QPainter(&picture).fillRect(0, 0, width / 2, height, Qt::red);
+    return VideoFrame{picture};
 }
 
 QColor seenAt(QWidget& view, QPoint at) { return view.grab().toImage().pixelColor(at); }
@@ -35,23 +31,60 @@ TEST(CallVideoView, DrawsItsTracksPicturesToCoverItAndMirrorsTheSelfView) {
         view->resize(200, 100);
         view->showTrack(track);
     }
-    track->deliverFrame(halves(64, 48, 64 * 4 + 16));  // rows padded beyond the pixels
-    ASSERT_FALSE(far.picture().isNull());
-    EXPECT_EQ(far.picture().size(), QSize(64, 48));
+    const VideoFrame frame = halves(64, 48);
+    track->deliverFrame(frame);
+    EXPECT_EQ(far.picture().constBits(), frame.picture.constBits());  // shown as it came, not copied
     EXPECT_EQ(seenAt(far, {20, 50}), QColor(255, 0, 0));
     EXPECT_EQ(seenAt(far, {180, 50}), QColor(0, 0, 255));
     EXPECT_EQ(seenAt(self, {20, 50}), QColor(0, 0, 255));  // mirrored
 
-    // Bytes short of the rows they claim: the last good picture stays.
-    VideoFrame broken = halves(64, 48, 64 * 4);
-    broken.width = 640;
-    broken.stride = 640 * 4;
-    track->deliverFrame(broken);
-    EXPECT_EQ(far.picture().size(), QSize(64, 48));
     // Another track: the old one's pictures no longer count.
     far.showTrack(std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote")));
-    track->deliverFrame(halves(32, 32, 128));
+    track->deliverFrame(halves(32, 32));
     EXPECT_TRUE(far.picture().isNull());
+}
+
+// Process CPU time (every thread's: Qt's painter spreads large drawing over threads), in ns.
+qint64 processNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// A 720p picture of the far side on the call page, against QPainter drawing the same picture on a
+// target the view's size. Turning each picture into another format and copying it on the UI loop
+// cost more than seven times the paint.
+TEST(CallVideoView, AFramesCostIsAFewTimesPaintingThePictureAlone) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of a frame against a bare paint is measured in optimised builds";
+#endif
+    constexpr int w = 1280;
+    constexpr int h = 720;
+    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+    CallVideoView view(false);
+    view.resize(w, h);
+    view.showTrack(track);
+    const VideoFrame frames[] = {halves(w, h), halves(w, h)};
+    QImage screen(w, h, QImage::Format_ARGB32_Premultiplied);
+    // The least time of batches taken by turns, so that a busy moment of the machine counts for neither.
+    double floor = 1e18;
+    double ours = 1e18;
+    for (int batch = 0; batch < 15; ++batch) {
+        qint64 start = processNanos();
+        for (int i = 0; i < 10; ++i) {
+            QPainter painter(&screen);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(0, 0, w, h), frames[i % 2].picture);
+        }
+        floor = std::min(floor, double(processNanos() - start) / 10);
+        start = processNanos();
+        for (int i = 0; i < 10; ++i) {
+            track->deliverFrame(frames[i % 2]);
+            view.render(&screen);
+        }
+        ours = std::min(ours, double(processNanos() - start) / 10);
+    }
+    EXPECT_LE(ours, 3 * floor) << ours / 1e6 << " ms against painting alone " << floor / 1e6 << " ms";
 }
 
 TEST(CallSelfView, ItsSizeIsHeldInsideEveryPageSize) {

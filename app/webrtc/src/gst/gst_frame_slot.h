@@ -1,10 +1,13 @@
 #pragma once
 // The far side's pictures on their way to the UI loop. Only the newest picture waits, and it is
-// posted only when the one posted before was taken: a stalled loop holds one full copy of a
-// picture, not a queue of them, and shows the newest when it runs again.
+// posted only when the one posted before was taken: a stalled loop holds one picture, not a
+// queue of them, and shows the newest when it runs again. A picture is the decoded buffer
+// itself, already in the format the views paint: nothing is copied or converted on its way.
 #include "webrtc/src/gst/gst_mailbox.h"
 #include "webrtc/src/media_stream.h"
 
+#include <QtEndian>
+#include <gst/gst.h>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +19,10 @@ namespace velto {
 // Made with std::make_shared: a posted take holds on to its slot.
 class GstFrameSlot : public std::enable_shared_from_this<GstFrameSlot> {
 public:
+    // The raw video format whose bytes are QImage::Format_RGB32's (0xffRRGGBB words in the
+    // machine's byte order), which the far video's sink asks of the decoder's converter.
+    static constexpr const char* paintFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : "xRGB";
+
     using Deliver = std::function<void(const VideoFrame&)>;
     GstFrameSlot(GstMailboxRef mailbox, Deliver deliver) : mailbox_(std::move(mailbox)), deliver_(std::move(deliver)) {}
 
@@ -29,7 +36,46 @@ public:
         mailbox_->post([self = shared_from_this()] { self->take(); });
     }
 
+    // A sample of paintFormat as a picture over its buffer's bytes, which keeps the buffer mapped
+    // until the picture's last copy goes. A sample without a size, or whose bytes do not hold the
+    // rows of its size, gives none.
+    static VideoFrame pictureOf(GstSample* sample) {
+        const GstCaps* caps = gst_sample_get_caps(sample);
+        const GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+        int width = 0;
+        int height = 0;
+        if (shape) {
+            gst_structure_get_int(shape, "width", &width);
+            gst_structure_get_int(shape, "height", &height);
+        }
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (!buffer || width <= 0 || height <= 0) return {};
+        auto* mapped = new Mapped{gst_buffer_ref(buffer), {}};
+        if (!gst_buffer_map(buffer, &mapped->map, GST_MAP_READ)) {
+            gst_buffer_unref(mapped->buffer);
+            delete mapped;
+            return {};
+        }
+        const qsizetype stride = qsizetype(mapped->map.size / gsize(height));
+        if (stride < qsizetype(width) * 4) {
+            release(mapped);
+            return {};
+        }
+        return VideoFrame{QImage(mapped->map.data, width, height, stride, QImage::Format_RGB32, release, mapped)};
+    }
+
 private:
+    struct Mapped {
+        GstBuffer* buffer;
+        GstMapInfo map;
+    };
+    static void release(void* data) {
+        auto* mapped = static_cast<Mapped*>(data);
+        gst_buffer_unmap(mapped->buffer, &mapped->map);
+        gst_buffer_unref(mapped->buffer);
+        delete mapped;
+    }
+
     // On the UI loop.
     void take() {
         std::optional<VideoFrame> frame;

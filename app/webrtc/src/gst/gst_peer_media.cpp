@@ -56,28 +56,15 @@ void shortenPlayback(GstElement* element) {
 
 void onPlaybackElement(GstBin*, GstBin*, GstElement* element, gpointer) { shortenPlayback(element); }
 
-// A decoded picture of the far side, copied out and carried to the UI loop as the newest one.
+// A decoded picture of the far side, carried to the UI loop as the newest one.
 GstFlowReturn onPicture(GstElement* sink, gpointer data) {
     auto* link = static_cast<MediaLink*>(data);
     GstSample* sample = nullptr;
     g_signal_emit_by_name(sink, "pull-sample", &sample);
     if (!sample) return GST_FLOW_OK;
-    VideoFrame frame;
-    const GstCaps* caps = gst_sample_get_caps(sample);
-    const GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
-    if (shape) {
-        gst_structure_get_int(shape, "width", &frame.width);
-        gst_structure_get_int(shape, "height", &frame.height);
-    }
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstMapInfo map;
-    if (buffer && frame.height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        frame.stride = int(map.size / gsize(frame.height));
-        frame.rgba = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
-        gst_buffer_unmap(buffer, &map);
-    }
+    VideoFrame frame = GstFrameSlot::pictureOf(sample);
     gst_sample_unref(sample);
-    link->pictures->put(std::move(frame));
+    if (frame.valid()) link->pictures->put(std::move(frame));
     return GST_FLOW_OK;
 }
 
@@ -106,8 +93,10 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
         description = farSound + QStringLiteral(" ! ") + link->audioSink;
     else if (kind == QLatin1String("video"))
         // The pictures come to the UI loop for the views, the newest only; none waits for the one before.
-        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=\"video/x-raw,format=RGBA\" ! "
-                                     "appsink name=far-video emit-signals=true max-buffers=1 drop=true sync=false");
+        // They are converted here, once, to the format the views paint.
+        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=\"video/x-raw,format=%1\" ! "
+                                     "appsink name=far-video emit-signals=true max-buffers=1 drop=true sync=false")
+                          .arg(QLatin1String(GstFrameSlot::paintFormat));
     else
         description = QStringLiteral("fakesink");
     GstElement* branch = nullptr;
