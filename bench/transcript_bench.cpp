@@ -1,13 +1,13 @@
 // Scrolls the line list of a chat of 500 received videos and voice notes of a minute and a half,
-// none written down yet, from its first line to its last a step per frame, and then rests at the
-// bottom until every line there is written down. Fake transcription hooks answer at once and
-// take 100 ms over a piece; the service's side (the transcript so far, claims, uploads) answers
-// at once in the process. The floor is the same list in the same run with the hooks unset, so
-// that no line is written down and only the progress is watched; the two passes take turns. It
-// prints the mean and the
-// longest scroll frame of each and the ratio of our mean frame to the floor's (goal: within
-// 10 %), the most receivers that ran at once (never above two), the polls of the progress made
-// for rows off screen at the time (none), and how many lines were written down at the bottom.
+// none written down yet, from its first line to its last a step per frame, and then rests six
+// seconds at the bottom while the lines there are written down. Fake transcription hooks take
+// 100 ms over a piece; the service's side (the transcript so far, claims, uploads) answers at
+// once in the process. The floor is the same list in the same run with the hooks unset, so that
+// no line is written down and only the progress is watched; the two passes take turns. It
+// prints the mean and the longest scroll frame of each and the ratio of our mean frame to the
+// floor's (goal: within 10 %), the most receivers that ran at once (never above two), the polls
+// of the progress made for rows off screen at the time (none), and how many lines were written
+// down at the bottom.
 // Run by hand: `build/bench/transcript_bench` (offscreen unless a display is named).
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_services/src/transcripts/transcript_progress.h"
