@@ -372,6 +372,8 @@ def find(root, role, name):
 # A test that answers the notice its own way turns this off.
 answer_recovery_notice = True
 RECOVERY_NOTICE_DEPTH = 10
+# The programs, by process id, whose notice a wait answered.
+_recovery_notices_answered = set()
 
 
 def _answer_recovery_notice(root):
@@ -380,6 +382,7 @@ def _answer_recovery_notice(root):
     for node, _ in _walk(root, max_depth=RECOVERY_NOTICE_DEPTH):
         if _has_role(node, "push button") and _name(node) == "Use the default" and _showing(node):
             press(node)
+            _recovery_notices_answered.add(_safe(root.get_process_id))
             return
 
 
@@ -756,19 +759,28 @@ def use_default_recovery_pin(window, service, member, timeout=DEFAULT_WAIT * 2):
     protected, unless the backup was kept by then; the notice stands over the page until it is
     answered, so answer it as a member would who keeps the default. The program reads the
     backup from the service before it decides: once the service's log shows a read by one of
-    the member's devices that found the backup kept, no notice comes."""
+    the member's devices that found the backup kept, no notice comes. Whether a notice was
+    answered, here or by an earlier wait."""
+    program = _safe(window.get_process_id)
+
     def look():
         notice = find(window, "push button", "Use the default")
         if notice is not None:
             return notice
+        if program in _recovery_notices_answered:
+            return "answered"
         reads = service_requests(service, "GET", "/api/device/key-backup")
         kept = any(read.get("userId") == member.user_id and read["status"] == 200 for read in reads)
         return "kept" if kept else None
     found = wait_until(look, "neither the recovery PIN notice nor a read of a kept key backup came", timeout)
-    if found != "kept":
+    if found == "kept":
+        if find(window, "push button", "Use the default") is not None:
+            raise AssertionError("the recovery PIN notice showed over a key backup the service keeps")
+        return False
+    if found != "answered":
         press(found)
-    elif find(window, "push button", "Use the default") is not None:
-        raise AssertionError("the recovery PIN notice showed over a key backup the service keeps")
+        _recovery_notices_answered.add(program)
+    return True
 
 
 # --- the test case ---------------------------------------------------------------------------
