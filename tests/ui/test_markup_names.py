@@ -59,7 +59,7 @@ class MarkupNamesTest(UiTestCase):
         window = self.start_app(service).window()
         log_in(window, anna)
         wait_for_home(window, timeout=30)
-        use_default_recovery_pin(window)
+        use_default_recovery_pin(window, service, anna)
 
         # The stranger's request, and their page from it.
         press(wait_for(window, "push button", f"{CLEO} wants to be your friend. Show to accept or decline", timeout=30))

@@ -32,6 +32,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 import urllib.request
 import uuid
 
@@ -222,9 +223,10 @@ class ClientDriver:
 class App:
     """One instance of the program, with a home of its own."""
 
-    def __init__(self, service_url, home, program=PROGRAM):
+    def __init__(self, service, home, program=PROGRAM):
         if not os.access(program, os.X_OK):
             raise AssertionError(f"{program} is not built")
+        self.service = service
         self.home = home
         self.log_path = os.path.join(home, "program.log")
         env = dict(os.environ)
@@ -233,8 +235,8 @@ class App:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_QPA_PLATFORM": "xcb",
         })
-        if service_url:
-            env["VELTO_SERVICE_URL"] = service_url
+        if service:
+            env["VELTO_SERVICE_URL"] = service.url
         pyatspi = _accessibility()
         self._desktop = pyatspi.Registry.getDesktop(0)
         with open(self.log_path, "wb") as log:
@@ -370,6 +372,8 @@ def find(root, role, name):
 # A test that answers the notice its own way turns this off.
 answer_recovery_notice = True
 RECOVERY_NOTICE_DEPTH = 10
+# The programs, by process id, whose notice a wait answered.
+_recovery_notices_answered = set()
 
 
 def _answer_recovery_notice(root):
@@ -378,6 +382,7 @@ def _answer_recovery_notice(root):
     for node, _ in _walk(root, max_depth=RECOVERY_NOTICE_DEPTH):
         if _has_role(node, "push button") and _name(node) == "Use the default" and _showing(node):
             press(node)
+            _recovery_notices_answered.add(_safe(root.get_process_id))
             return
 
 
@@ -569,6 +574,14 @@ def call_service(service, path, body=None, token=None, method=None):
         return json.loads(text) if text else None
 
 
+def service_requests(service, method, path):
+    """The calls the service logged of this method whose path matches the pattern (":id" for
+    any segment), oldest first: each {"method", "path", "status", "userId", "deviceId", "body"},
+    the caller's fields only when its token was a device's, "status" 0 while unanswered."""
+    query = urllib.parse.urlencode({"method": method, "path": path})
+    return call_service(service, f"/test/requests?{query}")["requests"]
+
+
 Member = collections.namedtuple("Member", "number handle password pin user_id token")
 
 
@@ -651,7 +664,7 @@ def log_in_to_home(app, member):
     window = app.window()
     log_in(window, member)
     wait_for_home(window)
-    use_default_recovery_pin(window)
+    use_default_recovery_pin(window, app.service, member)
     # The home opens on its first place, Connect; the chats are where most roads begin. On a
     # loaded machine the first place's build can hold the program past the bus's reply time:
     # the tab is pressed again once it answers (a second press of it changes nothing).
@@ -741,15 +754,33 @@ def click(control, button=1):
         x.XCloseDisplay(display)
 
 
-def use_default_recovery_pin(window, timeout=12):
+def use_default_recovery_pin(window, service, member, timeout=DEFAULT_WAIT * 2):
     """A new account is told, a few seconds after its keys are ready, how its key backup is
     protected, unless the backup was kept by then; the notice stands over the page until it is
-    answered, so answer it as a member would who keeps the default. A notice that comes later
-    is answered by the next wait (answer_recovery_notice)."""
-    try:
-        press(wait_for(window, "push button", "Use the default", timeout=timeout))
-    except ControlNotFound:
-        pass
+    answered, so answer it as a member would who keeps the default. The program reads the
+    backup from the service before it decides: once the service's log shows a read by one of
+    the member's devices that found the backup kept, no notice comes. Whether a notice was
+    answered, here or by an earlier wait."""
+    program = _safe(window.get_process_id)
+
+    def look():
+        notice = find(window, "push button", "Use the default")
+        if notice is not None:
+            return notice
+        if program in _recovery_notices_answered:
+            return "answered"
+        reads = service_requests(service, "GET", "/api/device/key-backup")
+        kept = any(read.get("userId") == member.user_id and read["status"] == 200 for read in reads)
+        return "kept" if kept else None
+    found = wait_until(look, "neither the recovery PIN notice nor a read of a kept key backup came", timeout)
+    if found == "kept":
+        if find(window, "push button", "Use the default") is not None:
+            raise AssertionError("the recovery PIN notice showed over a key backup the service keeps")
+        return False
+    if found != "answered":
+        press(found)
+        _recovery_notices_answered.add(program)
+    return True
 
 
 # --- the test case ---------------------------------------------------------------------------
@@ -816,7 +847,7 @@ class UiTestCase(unittest.TestCase):
             holder = tempfile.TemporaryDirectory(prefix="velto-home-")
             self.addCleanup(holder.cleanup)
             home = holder.name
-        app = App(service.url if service else None, home, program)
+        app = App(service, home, program)
         self.addCleanup(app.stop)
         return app
 

@@ -39,6 +39,7 @@ void addFeatureRoutes(TestService& service) {
     addSessionRelayRoutes(service);
     addWelcomeRoutes(service);
     addShortLinkRoutes(service);
+    addRequestLogRoutes(service);
 }
 
 }  // namespace velto

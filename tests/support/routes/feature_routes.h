@@ -114,5 +114,7 @@ void addSessionRelayRoutes(TestService& service);
 void addWelcomeRoutes(TestService& service);
 // Short links to sessions (routes/short_link_routes.cpp).
 void addShortLinkRoutes(TestService& service);
+// The request log, read by the window tests (routes/request_log_routes.cpp).
+void addRequestLogRoutes(TestService& service);
 
 }  // namespace velto

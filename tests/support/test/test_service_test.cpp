@@ -115,6 +115,26 @@ TEST_F(TestServiceTest, InjectedStatusCarriesItsBodyAndRetryAfterForItsCountOnly
     EXPECT_EQ(call("GET", "/api/ping", "good-token").status, 200);
 }
 
+// The window tests read the log through /test/requests: the calls of one method whose path
+// matches a pattern, with the device that made each, its answer and its JSON body.
+TEST_F(TestServiceTest, RequestLogRouteGivesMatchingCallsWithTheirDeviceStatusAndBody) {
+    service.addRoute("PUT", "/api/things/:id/part", [](ServiceRequest&) { return ServiceResponse::json(Json::object(), 201); });
+    call("PUT", "/api/things/4/part", "good-token", R"({"minute":1})");
+    call("PUT", "/api/things/5/part", "stolen-token", R"({"minute":7})");
+    call("GET", "/api/things/4/part", "good-token");
+    call("PUT", "/api/things/4/part/more", "good-token", R"({"minute":2})");
+
+    const Answer read = call("GET", "/test/requests?method=put&path=%2Fapi%2Fthings%2F%3Aid%2Fpart");
+    ASSERT_EQ(read.status, 200);
+    const Json logged = read.json()["requests"];
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], Json({{"method", "PUT"}, {"path", "/api/things/4/part"}, {"status", 201}, {"userId", 7},
+                               {"deviceId", "desk-1"}, {"body", {{"minute", 1}}}}));
+    EXPECT_EQ(logged[1], Json({{"method", "PUT"}, {"path", "/api/things/5/part"}, {"status", 401}, {"body", {{"minute", 7}}}}));
+    EXPECT_EQ(call("GET", "/test/requests?path=%2Fapi%2Fthings%2F4%2Fpart").json()["requests"].size(), 2u);
+    EXPECT_EQ(call("GET", "/test/requests").status, 400);
+}
+
 // A post with a field of the wrong type is refused with a 400 (and the service goes on), never
 // stored; a well-typed post still goes through.
 TEST_F(TestServiceTest, RefusesAMessageWhoseLocationOrThreadIsNoObject) {
