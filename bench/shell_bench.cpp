@@ -3,8 +3,8 @@
 // start to the first painted frame (goal: within 1.3 times the empty window's) and the memory
 // once idle, resident (RSS) and proportional (PSS, shared pages counted by their share), read
 // from /proc/PID/smaps_rollup, signed out (goal: PSS within 2.5 times the empty window's) and
-// signed in over a stored chat history of 100,000 lines. Run by hand under a display:
-// `xvfb-run -a build/bench/shell_bench`.
+// signed in over a stored chat history of 100,000 lines. Run by hand under a display, with a
+// session bus as on a desktop: `xvfb-run -a dbus-run-session build/bench/shell_bench`.
 //
 // Signed in, the home is built by this program itself in a process of its own (the --home
 // child), as the host builds it, over the chat engine of a stored account: the real program
@@ -181,6 +181,13 @@ Run runProgram(const QString& program, const QStringList& arguments, bool saysId
     environment.insert(QStringLiteral("VELTO_HOME"), QDir(folder().path()).filePath(QStringLiteral("program home")));
     environment.insert(QStringLiteral("VELTO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
     environment.insert(QStringLiteral("VELTO_SAY_FIRST_FRAME"), QStringLiteral("1"));
+    // Without a session bus D-Bus would launch one for the display, a daemon beside the timed
+    // start that leaves its address file in the user's home; an address where nothing listens
+    // fails at once instead, as the program does on a desktop without a secret store.
+    if (!environment.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))) {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + QDir(folder().path()).filePath(QStringLiteral("no bus")));
+    }
     process.setProcessEnvironment(environment);
     QElapsedTimer started;
     started.start();
