@@ -168,6 +168,7 @@ Memory memoryOf(qint64 pid) {
 }
 
 struct Run {
+    bool idle = false;  // reached its first frame and then idle: its figures are whole
     double frameMs = 0;
     Memory memory;
 };
@@ -213,6 +214,7 @@ Run runProgram(const QString& program, const QStringList& arguments, bool saysId
             }
         }
     }
+    run.idle = idle;
     if (idle) run.memory = memoryOf(process.processId());
     else std::fprintf(stderr, "%s ended or went quiet before it was idle\n", qPrintable(program));
     process.terminate();
@@ -228,7 +230,13 @@ double medianOf(std::vector<double> values) {
 
 struct Figures {
     std::vector<double> frameMs, rssMb, pssMb, privateMb;
+    int failed = 0;
+    // A run that did not get to idle counts as failed and gives no figures.
     void add(const Run& run) {
+        if (!run.idle) {
+            ++failed;
+            return;
+        }
         frameMs.push_back(run.frameMs);
         rssMb.push_back(run.memory.rssMb);
         pssMb.push_back(run.memory.pssMb);
@@ -298,5 +306,7 @@ int main(int argc, char** argv) {
                 "signed-out PSS over the empty window %.2f (goal %.1f)\n",
                 frame, frameGoalMs, frame / frameGoalMs, frame / medianOf(emptyWindow.frameMs), frameGoalOverEmpty,
                 medianOf(signedOut.pssMb) / medianOf(emptyWindow.pssMb), signedOutPssGoalOverEmpty);
-    return 0;
+    const int failed = emptyWindow.failed + signedOut.failed + signedIn.failed;
+    if (failed > 0) std::printf("%d runs did not get to idle (see above)\n", failed);
+    return failed > 0 ? 1 : 0;
 }
