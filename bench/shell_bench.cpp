@@ -1,17 +1,18 @@
-// Measures the app shell against an empty Qt window started the same way in the same run:
-// the time from the process start to the first painted frame of the root screen (goal: under
-// 300 ms, and within 1.3 times the empty window's), and the idle memory of the signed-in home
-// over a stored chat history of 100,000 lines (goal: under 150 MB, and within 2 times the empty
-// window's). Each figure is printed as a ratio to its goal, and beside the empty window's
-// figure, which is the floor. Run by hand under a display:
-// `xvfb-run -a build/bench/shell_bench`.
+// Measures the real program's start against a real empty Qt window (bench/empty_window.cpp, a
+// program of Qt Widgets alone), started by turns in the same run: the time from the process
+// start to the first painted frame (goal: within 1.3 times the empty window's) and the memory
+// once idle, resident (RSS) and proportional (PSS, shared pages counted by their share), read
+// from /proc/PID/smaps_rollup, signed out (goal: PSS within 2.5 times the empty window's) and
+// signed in over a stored chat history of 100,000 lines. Run by hand under a display, with a
+// session bus as on a desktop: `xvfb-run -a dbus-run-session build/bench/shell_bench`.
 //
-// The program is its own subject: started with one of the child flags it opens that window in
-// a process of its own and reports on standard output.
+// Signed in, the home is built by this program itself in a process of its own (the --home
+// child), as the host builds it, over the chat engine of a stored account: the real program
+// would need a secret store holding the device's keys.
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_home.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "host/src/early_fonts.h"
 #include "one/src/host_window.h"
 #include "one/src/velto_one.h"
 #include "one/src/velto_one_app.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,18 +41,18 @@ using namespace velto;
 namespace {
 
 constexpr double frameGoalMs = 300;
-constexpr double memoryGoalMb = 150;
 constexpr double frameGoalOverEmpty = 1.3;
-constexpr double memoryGoalOverEmpty = 2;
+constexpr double signedOutPssGoalOverEmpty = 2.5;
+constexpr int rounds = 9;
 constexpr int chats = 200;
 constexpr int linesPerChat = 500;
-constexpr int idleMs = 1500;
+// How long a program runs on after its first frame before its memory is read: the work put
+// off until after the first frame has run by then (the transcription model waits 3 s).
+constexpr int idleMs = 4500;
 
-const char* const emptyWindowFlag = "--empty-window";
-const char* const rootScreenFlag = "--root-screen";
 const char* const homeFlag = "--home";
 
-QString& program() {
+QString& benchProgram() {
     static QString path;
     return path;
 }
@@ -99,15 +101,6 @@ void writeStore() {
     waitForTask(chat->keepNow());
 }
 
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 void say(const QByteArray& line) {
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
@@ -124,75 +117,109 @@ void sayHeap() {
                  double(info.fordblks) / 1048576.0);
 }
 
-// A child: "frame" once the first frame is painted, then after an idle while "rss <MB>", then it ends.
-int child(int argc, char** argv) {
-    const QByteArray mode = argv[1];
-    // The root screen starts as the host program starts it; the empty window stays a plain Qt
-    // window, the floor of both figures.
-    if (mode == rootScreenFlag) startup::startReadingFonts();
+// The signed-in child: the home over the stored chats in the host's main window; "first frame"
+// once it is painted, and "idle" once it has waited out its first sync and an idle while.
+int homeChild(int argc, char** argv) {
     QApplication app(argc, argv);
-    std::unique_ptr<VeltoChat> chat;
+    auto chat = engineOn(QString::fromLocal8Bit(argv[2]));
     // Told first, before the work the program itself puts off until after the first frame.
     AppLifecycle::instance().afterFirstFrame([&chat] {
-        say("frame");
-        const int idle = chat ? idleMs + int(ZavevidHome::firstSyncWait.count()) * 1000 : idleMs;
-        QTimer::singleShot(idle, [&chat] {
-            if (chat && chat->conversations().size() != chats) say("error: the store did not load");
-            say("rss " + QByteArray::number(residentMb(), 'f', 1));
+        say("first frame");
+        QTimer::singleShot(idleMs + int(ZavevidHome::firstSyncWait.count()) * 1000, [&chat] {
+            if (chat->conversations().size() != chats) say("error: the store did not load");
             sayHeap();
-            QCoreApplication::quit();
+            say("idle");
         });
     });
-    // The host's main window, as the host program makes it.
     QMainWindow window;
     window.setObjectName(QLatin1String(kHostWindowName));
     window.setWindowTitle(QStringLiteral("Velto One"));
-    window.resize(1280, 720);
-    std::unique_ptr<Preferences> prefs;
-    if (mode == emptyWindowFlag) {
-        window.setCentralWidget(new QWidget);
-    } else if (mode == rootScreenFlag) {
-        VeltoOne::hooks.appName = QStringLiteral("Velto One");
-        runVeltoOne();
-    } else if (mode == homeFlag && argc > 2) {
-        VeltoOne::hooks.appName = QStringLiteral("Velto One");
-        VeltoOneApp::installThemes();
-        chat = engineOn(QString::fromLocal8Bit(argv[2]));
-        prefs = std::make_unique<Preferences>(QDir(folder().path()).filePath(QStringLiteral("preferences.json")));
-        window.setCentralWidget(new ZavevidHome(*chat, *prefs));
-    } else {
-        return 2;
-    }
+    window.setGeometry(10, 10, 1280, 720);
+    VeltoOne::hooks.appName = QStringLiteral("Velto One");
+    VeltoOneApp::installThemes();
+    // Beside the store, in the bench's folder: a child ended by the bench leaves nothing of its own.
+    Preferences prefs(QFileInfo(QString::fromLocal8Bit(argv[2])).dir().filePath(QStringLiteral("preferences.json")));
+    window.setCentralWidget(new ZavevidHome(*chat, prefs));
     window.show();
     return app.exec();
 }
 
-struct Run {
-    double frameMs = 0;
+struct Memory {
     double rssMb = 0;
+    double pssMb = 0;
+    double privateMb = 0;
 };
 
-Run runChild(const QStringList& arguments) {
+// The whole process's resident and proportional memory, from the kernel's sum over its maps, and
+// the part of it no other process shares: PSS moves with what else runs on the machine and
+// maps the same libraries, the private part does not.
+Memory memoryOf(qint64 pid) {
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    Memory memory;
+    if (!rollup.open(QIODevice::ReadOnly)) return memory;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 2) continue;
+        if (words[0] == "Rss:") memory.rssMb = words[1].toDouble() / 1024.0;
+        else if (words[0] == "Pss:") memory.pssMb = words[1].toDouble() / 1024.0;
+        else if (words[0] == "Private_Clean:" || words[0] == "Private_Dirty:") memory.privateMb += words[1].toDouble() / 1024.0;
+    }
+    return memory;
+}
+
+struct Run {
+    bool idle = false;  // reached its first frame and then idle: its figures are whole
+    double frameMs = 0;
+    Memory memory;
+};
+
+// Starts `program`, times it to its "first frame" line, reads its memory once it is idle (an
+// idle while after the frame, or its own "idle" line when it says one) and ends it.
+Run runProgram(const QString& program, const QStringList& arguments, bool saysIdle) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELTO_HOME"), folder().path());
+    environment.insert(QStringLiteral("VELTO_HOME"), QDir(folder().path()).filePath(QStringLiteral("program home")));
     environment.insert(QStringLiteral("VELTO_SERVICE_URL"), QStringLiteral("http://127.0.0.1:9"));
+    environment.insert(QStringLiteral("VELTO_SAY_FIRST_FRAME"), QStringLiteral("1"));
+    // Without a session bus D-Bus would launch one for the display, a daemon beside the timed
+    // start that leaves its address file in the user's home; an address where nothing listens
+    // fails at once instead, as the program does on a desktop without a secret store.
+    if (!environment.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))) {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + QDir(folder().path()).filePath(QStringLiteral("no bus")));
+    }
     process.setProcessEnvironment(environment);
     QElapsedTimer started;
     started.start();
-    process.start(program(), arguments);
+    process.start(program, arguments);
     Run run;
-    while (process.state() != QProcess::NotRunning || process.canReadLine()) {
-        if (!process.canReadLine() && !process.waitForReadyRead(30000)) break;
+    QElapsedTimer sinceFrame;
+    bool idle = false;
+    while (!idle && process.state() != QProcess::NotRunning) {
+        const int wait = run.frameMs > 0 && !saysIdle ? std::max(0, idleMs - int(sinceFrame.elapsed())) : 30000;
+        if (!process.canReadLine() && !process.waitForReadyRead(wait)) {
+            idle = run.frameMs > 0 && !saysIdle && sinceFrame.elapsed() >= idleMs;
+            if (!idle) break;
+        }
         while (process.canReadLine()) {
             const QByteArray line = process.readLine().trimmed();
-            if (line == "frame") run.frameMs = started.nsecsElapsed() / 1e6;
-            else if (line.startsWith("rss ")) run.rssMb = line.mid(4).toDouble();
-            else if (line.startsWith("error")) std::fprintf(stderr, "%s\n", line.constData());
+            if (line == "first frame") {
+                run.frameMs = double(started.nsecsElapsed()) / 1e6;
+                sinceFrame.start();
+            } else if (line == "idle") {
+                idle = true;
+            } else if (line.startsWith("error")) {
+                std::fprintf(stderr, "%s\n", line.constData());
+            }
         }
     }
-    process.waitForFinished(30000);
+    run.idle = idle;
+    if (idle) run.memory = memoryOf(process.processId());
+    else std::fprintf(stderr, "%s ended or went quiet before it was idle\n", qPrintable(program));
+    process.terminate();
+    if (!process.waitForFinished(10000)) process.kill();
+    process.waitForFinished(10000);
     return run;
 }
 
@@ -201,59 +228,85 @@ double medianOf(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-std::vector<double> emptyFrames, rootFrames;
-double emptyMemory = 0, homeMemory = 0;
+struct Figures {
+    std::vector<double> frameMs, rssMb, pssMb, privateMb;
+    int failed = 0;
+    // A run that did not get to idle counts as failed and gives no figures.
+    void add(const Run& run) {
+        if (!run.idle) {
+            ++failed;
+            return;
+        }
+        frameMs.push_back(run.frameMs);
+        rssMb.push_back(run.memory.rssMb);
+        pssMb.push_back(run.memory.pssMb);
+        privateMb.push_back(run.memory.privateMb);
+    }
+};
 
-// The two windows start by turns, an empty window and then the root screen, so both see the
+Figures emptyWindow, signedOut, signedIn;
+
+// The two programs start by turns, the empty window and then the real program, so both see the
 // same load on a shared machine; one after the other in two rounds, a change of load between
 // the rounds moved the ratio more than the program did.
-void firstFramesByTurns(benchmark::State& state) {
+void signedOutByTurns(benchmark::State& state) {
     for (auto _ : state) {
-        const Run empty = runChild({emptyWindowFlag});
-        emptyFrames.push_back(empty.frameMs);
-        emptyMemory = empty.rssMb;
-        const Run root = runChild({rootScreenFlag});
-        rootFrames.push_back(root.frameMs);
-        state.SetIterationTime(root.frameMs / 1000);
+        const Run empty = runProgram(QStringLiteral(VELTO_EMPTY_WINDOW_PROGRAM), {QStringLiteral("--say-first-frame")}, false);
+        emptyWindow.add(empty);
+        const Run program = runProgram(QStringLiteral(VELTO_HOST_PROGRAM), {}, false);
+        signedOut.add(program);
+        state.SetIterationTime(program.frameMs / 1000);
         state.counters["empty_window_ms"] = empty.frameMs;
+        state.counters["pss_mb"] = program.memory.pssMb;
     }
 }
-BENCHMARK(firstFramesByTurns)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(signedOutByTurns)->UseManualTime()->Iterations(rounds)->Unit(benchmark::kMillisecond);
 
-void idleHomeOver100000Lines(benchmark::State& state) {
+void signedInOver100000Lines(benchmark::State& state) {
     for (auto _ : state) {
-        const Run run = runChild({homeFlag, storePath()});
-        homeMemory = run.rssMb;
+        const Run run = runProgram(benchProgram(), {QLatin1String(homeFlag), storePath()}, true);
+        signedIn.add(run);
         state.SetIterationTime(run.frameMs / 1000);
-        state.counters["rss_mb"] = run.rssMb;
+        state.counters["pss_mb"] = run.memory.pssMb;
     }
 }
-BENCHMARK(idleHomeOver100000Lines)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(signedInOver100000Lines)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void printAgainstEmptyWindow(const char* what, const Figures& figures, const Figures& empty) {
+    const double frame = medianOf(figures.frameMs), floorFrame = medianOf(empty.frameMs);
+    const double rss = medianOf(figures.rssMb), floorRss = medianOf(empty.rssMb);
+    const double pss = medianOf(figures.pssMb), floorPss = medianOf(empty.pssMb);
+    const double own = medianOf(figures.privateMb), floorOwn = medianOf(empty.privateMb);
+    std::printf("%s: first frame %.0f ms, RSS %.1f MB, PSS %.1f MB, private %.1f MB; the empty window: %.0f ms, "
+                "%.1f MB, %.1f MB, %.1f MB\n",
+                what, frame, rss, pss, own, floorFrame, floorRss, floorPss, floorOwn);
+    std::printf("  ratio of our first frame to the empty window's: %.2f\n", frame / floorFrame);
+    std::printf("  ratio of our RSS to the empty window's: %.2f\n", rss / floorRss);
+    std::printf("  ratio of our PSS to the empty window's: %.2f\n", pss / floorPss);
+    std::printf("  ratio of our private memory to the empty window's: %.2f\n", own / floorOwn);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        const QByteArray flag = argv[1];
-        if (flag == emptyWindowFlag || flag == rootScreenFlag || flag == homeFlag) return child(argc, argv);
-    }
+    if (argc > 2 && QByteArray(argv[1]) == homeFlag) return homeChild(argc, argv);
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    program() = QCoreApplication::applicationFilePath();
+    benchProgram() = QCoreApplication::applicationFilePath();
     writeStore();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double empty = medianOf(emptyFrames);
-    const double root = medianOf(rootFrames);
-    std::printf("\nfirst frame: root screen %.0f ms, empty window %.0f ms; root screen / goal %.0f ms = %.2f, "
-                "empty window / goal = %.2f, root screen / empty window = %.2f\n",
-                root, empty, frameGoalMs, root / frameGoalMs, empty / frameGoalMs, root / empty);
-    std::printf("idle memory: home over 100,000 lines %.1f MB, empty window %.1f MB; home / goal %.0f MB = %.2f, "
-                "empty window / goal = %.2f, home / empty window = %.2f\n",
-                homeMemory, emptyMemory, memoryGoalMb, homeMemory / memoryGoalMb, emptyMemory / memoryGoalMb,
-                homeMemory / emptyMemory);
-    std::printf("root screen / empty window = %.2f (goal %.1f); home / empty window = %.2f (goal %.1f)\n", root / empty,
-                frameGoalOverEmpty, homeMemory / emptyMemory, memoryGoalOverEmpty);
-    return 0;
+    std::printf("\nmedians of %d runs by turns with the empty window\n", rounds);
+    printAgainstEmptyWindow("the program signed out", signedOut, emptyWindow);
+    printAgainstEmptyWindow("the home signed in over 100,000 lines", signedIn, emptyWindow);
+    const double frame = medianOf(signedOut.frameMs);
+    std::printf("goals: signed-out first frame %.0f ms / %.0f ms = %.2f, over the empty window %.2f (goal %.1f); "
+                "signed-out PSS over the empty window %.2f (goal %.1f)\n",
+                frame, frameGoalMs, frame / frameGoalMs, frame / medianOf(emptyWindow.frameMs), frameGoalOverEmpty,
+                medianOf(signedOut.pssMb) / medianOf(emptyWindow.pssMb), signedOutPssGoalOverEmpty);
+    const int failed = emptyWindow.failed + signedOut.failed + signedIn.failed;
+    if (failed > 0) std::printf("%d runs did not get to idle (see above)\n", failed);
+    return failed > 0 ? 1 : 0;
 }

@@ -48,6 +48,28 @@ TEST(Host, StartsTheAppOffscreenAndQuitsAfterTheFirstFrame) {
     EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
 }
 
+// The shell bench times the program to this line and then reads its memory, so the program
+// must still be running once it has said it.
+TEST(Host, SaysItsFirstFrameAndRunsOn) {
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("VELTO_SAY_FIRST_FRAME", "1");
+    host.setProcessEnvironment(environment);
+    host.start(VELTO_HOST_PROGRAM, {"--from-test"});
+    QByteArray said;
+    runProcessUntil(
+        host,
+        [&] {
+            said += host.readAllStandardOutput();
+            return said.contains("first frame\n") || host.state() == QProcess::NotRunning;
+        },
+        kProcessWait);
+    EXPECT_TRUE(said.contains("first frame\n")) << host.readAllStandardError().constData();
+    EXPECT_EQ(host.state(), QProcess::Running);
+    stopProcess(host);
+}
+
 TEST(Host, ExitsWithAReasonWhenTheLibraryIsMissing) {
     QTemporaryDir folder;
     const QString lonely = QDir(folder.path()).filePath("velto_rorid_zavevid");

@@ -172,6 +172,17 @@ Played played(const QString& path) {
 // each wait as soon as what it waits for has happened.
 constexpr int kMediaWaitMs = 30000;
 
+// The app makes its device at start-up; GStreamer starts at the device's first use, and a
+// connection made then works as before (the tests below talk over such connections).
+TEST(GstWebRtc, StartsGStreamerAtItsFirstUseNotWhenMade) {
+    if (gst_is_initialized()) GTEST_SKIP() << "an earlier test in this process started GStreamer";
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    EXPECT_FALSE(gst_is_initialized());
+    const auto connection = rtc.createPeerConnection(RtcConfiguration{});
+    EXPECT_TRUE(gst_is_initialized());
+    EXPECT_EQ(connection->connectionState(), RtcPeerConnectionState::newState);
+}
+
 TEST(GstPeerConnection, TwoConnectionsTalkAndARestartRebuildsBoth) {
     GstWebRtc rtc(GstWebRtc::loopbackTest());
     Side a(rtc), b(rtc);

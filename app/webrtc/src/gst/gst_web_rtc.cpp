@@ -8,6 +8,8 @@ namespace velto {
 
 namespace {
 
+// Started by the first call that needs it, not when the device is made: the app makes its device
+// at start-up, and GStreamer's start (its plugin registry) would hold up the first frame.
 void startGstreamer() {
     static std::once_flag started;
     std::call_once(started, [] { gst_init(nullptr, nullptr); });
@@ -24,7 +26,7 @@ GstWebRtc::Options GstWebRtc::loopbackTest() {
     return options;
 }
 
-GstWebRtc::GstWebRtc(Options options) : options_(std::move(options)) { startGstreamer(); }
+GstWebRtc::GstWebRtc(Options options) : options_(std::move(options)) {}
 
 bool GstWebRtc::hasDevice(const char* deviceClass) {
     startGstreamer();
@@ -44,6 +46,7 @@ QStringList GstWebRtc::cameras() const {
         return named;
     }
     // The system's cameras that name their video device, in the monitor's order.
+    startGstreamer();
     QStringList found;
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
@@ -71,6 +74,7 @@ std::optional<bool> GstWebRtc::switchCamera(MediaStreamTrack& camera) const {
 }
 
 QCoro::Task<std::shared_ptr<MediaStream>> GstWebRtc::getUserMedia(MediaConstraints constraints) {
+    startGstreamer();
     auto stream = std::make_shared<MediaStream>();
     if (constraints.audio) {
         QString source = options_.microphone;
@@ -95,6 +99,7 @@ QCoro::Task<std::shared_ptr<MediaStream>> GstWebRtc::getUserMedia(MediaConstrain
 }
 
 std::shared_ptr<RtcPeerConnection> GstWebRtc::createPeerConnection(RtcConfiguration configuration) {
+    startGstreamer();
     return std::make_shared<GstPeerConnection>(std::move(configuration), options_.output);
 }
 
