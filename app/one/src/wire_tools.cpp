@@ -7,30 +7,20 @@
 #include "ffmpeg/src/media_probes.h"
 #include "media/src/media_hooks.h"
 #include "media/src/ui/media_viewer_page.h"
+#include "one/src/recording_words.h"
 #include "one/src/service_wiring.h"
 #include "one/src/tool_lengths.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "transcriber/src/minute_transcriber.h"
 #include "transcriber/src/transcription_settings.h"
 
-#include <chrono>
-#include <cmath>
-
 namespace velto {
 
 namespace {
 
-QCoro::Task<std::optional<double>> secondsOf(QString path) {
-    auto measuring = MinuteTranscriber::instance().secondsOf(std::move(path));
-    co_return co_await measuring;
-}
-
 // The words said in the stretch; empty when nothing could be written down.
 QCoro::Task<QString> transcribeRange(QString path, double start, double length) {
-    using std::chrono::milliseconds;
-    const auto from = milliseconds(std::llround(start * 1000));
-    const auto span = milliseconds(qint64(std::ceil(length * 1000)));
-    auto transcribing = ChunkedTranscriber::instance().transcribeRange(std::move(path), from, span);
+    auto transcribing = recordingWords::cuesOf(std::move(path), start, length);
     const std::optional<ChunkedTranscriber::Cues> cues = co_await transcribing;
     co_return cues ? MinuteTranscriber::textOf(*cues) : QString();
 }
@@ -54,13 +44,13 @@ SubsystemWiring toolsWiring() {
     using wiring::set;
     return {QStringLiteral("sound and video tools"),
             {
-                set(VELTO_SLOT(VeltoChatHooks::hooks.secondsOf), secondsOf),
+                set(VELTO_SLOT(VeltoChatHooks::hooks.secondsOf), recordingWords::secondsOf),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.transcribeVoicemails),
                     [] { return TranscriptionSettings::instance().voicemails(); }),
                 set(VELTO_SLOT(VeltoChatHooks::hooks.transcribeRange), transcribeRange),
                 set(VELTO_SLOT(VeltoChatExtensions::hooks.videoLength),
                     [](QByteArray bytes, QString extension) {
-                        return toolLengths::bytesSeconds(std::move(bytes), std::move(extension), secondsOf);
+                        return toolLengths::bytesSeconds(std::move(bytes), std::move(extension), recordingWords::secondsOf);
                     }),
                 set(VELTO_SLOT(MediaHooks::hooks.videoReadyHook), whatsappReady),
                 set(VELTO_SLOT(MemberPageHooks::hooks.showPictures), showPictures),

@@ -11,6 +11,7 @@
 #include "chat_ui/src/groups/circle_fan_out.h"
 #include "chat_ui/src/line_menu/page_media_sends.h"
 #include "chunked_transcriber/src/chunked_transcriber.h"
+#include "one/src/recording_words.h"
 #include "one/src/service_wiring.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
@@ -23,7 +24,6 @@
 #include <memory>
 
 #include <chrono>
-#include <cmath>
 
 namespace velto {
 
@@ -34,18 +34,6 @@ using std::chrono::milliseconds;
 
 // The longest recording written in one go; the transcriber stops at the real end.
 constexpr milliseconds wholeRecording = std::chrono::hours(3);
-
-QCoro::Task<std::optional<double>> secondsOf(QString path) {
-    auto measuring = MinuteTranscriber::instance().secondsOf(std::move(path));
-    co_return co_await measuring;
-}
-
-QCoro::Task<std::optional<Cues>> transcribeRange(QString path, double start, double length) {
-    const auto from = milliseconds(std::llround(start * 1000));
-    const auto span = milliseconds(qint64(std::ceil(length * 1000)));
-    auto transcribing = ChunkedTranscriber::instance().transcribeRange(std::move(path), from, span);
-    co_return co_await transcribing;
-}
 
 QCoro::Task<std::optional<QString>> problem() {
     auto asking = ChunkedTranscriber::instance().problem();
@@ -89,8 +77,8 @@ SubsystemWiring transcriptsWiring() {
     using wiring::set;
     return {QStringLiteral("transcripts on this device"),
             {
-                set(VELTO_SLOT(LocalTranscripts::hooks.secondsOf), secondsOf),
-                set(VELTO_SLOT(LocalTranscripts::hooks.transcribeRange), transcribeRange),
+                set(VELTO_SLOT(LocalTranscripts::hooks.secondsOf), recordingWords::secondsOf),
+                set(VELTO_SLOT(LocalTranscripts::hooks.transcribeRange), recordingWords::cuesOf),
                 set(VELTO_SLOT(LocalTranscripts::hooks.chunkedTranscriber),
                     std::optional<WholeTranscriber>(WholeTranscriber{problem, transcribeWhole})),
                 set(VELTO_SLOT(SplitTranscripts::hooks.onBatteryPause), batteryPauseNotice),
