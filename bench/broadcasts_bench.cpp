@@ -3,7 +3,7 @@
 // one friend's list fetched ceil(F/4) times in a row under the same delay, with the largest
 // number of friend calls in flight at once; keeping and restoring 100, 1,000 and 5,000 posts of three items each against writing and
 // reading the same JSON through the preferences store, 200 view reports on a 2,000-post feed (the
-// UI loop's longest stall and the writes of the kept document), and the ring and badge tests of 300 member
+// UI loop's longest stall, against the same loop without reports, and the writes of the kept document), and the ring and badge tests of 300 member
 // pictures against a 2,000-post feed against 300 hash look-ups; against the test service program,
 // sending a post of nine 5 MB pictures and a 50 MB video against reading the same files and against one bare POST of their bytes (with
 // the UI loop's longest stall), and fetching the 50 MB video through videoFile against a bare
@@ -46,6 +46,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -167,16 +168,25 @@ void keepAndRestore(benchmark::State& state) {
         auto posts = at.posts();
         auto restoring = posts->restore();  // the preferences are synchronous: done at once
         posts->keepNow();
+        // The document is made on Qt's pool and the file written by the preferences' writer:
+        // both are waited for.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        at.prefs.flush();
         benchmark::DoNotOptimize(posts->feed().size());
     }
 }
 
 // 200 view reports on a 2,000-post feed, one every 10 ms as a member flicks through it, until
 // the last write of the kept document is made: the UI loop's longest stall and how many times
-// the document was written.
+// the document was written. With the argument 0 the same loop runs without reports: the floor,
+// what this machine's load alone holds the loop.
 int viewWrites = -1;
 double viewSeconds = 0;
+double viewStall = 0;
+double idleStall = -1;
 void viewReports(benchmark::State& state) {
+    const bool reporting = state.range(0) != 0;
     SignedIn& at = robin();
     Json feed = Json::array();
     for (int i = 0; i < kFeedPosts; ++i) feed.push_back(postJson(i, kPictures));
@@ -192,15 +202,19 @@ void viewReports(benchmark::State& state) {
         std::vector<QCoro::Task<>> reports;
         const LoopTiming timing = timedOnTheLoop([&] {
             for (int i = 0; i < 200; ++i) {
-                reports.push_back(posts->markViewed(shown[(i * 3 + 1) % shown.size()]));
+                if (reporting) reports.push_back(posts->markViewed(shown[(i * 3 + 1) % shown.size()]));
                 QTest::qWait(10);
             }
             QTest::qWait(int(std::chrono::milliseconds(Broadcasts::kKeepEvery).count()) + 100);
         });
         stall = std::max(stall, timing.longestStallMs);
+        if (!reporting) continue;
         viewWrites = writes;
         viewSeconds = timing.seconds;
+        // Every background write has landed before the next run or the figures.
+        at.prefs.flush();
     }
+    (reporting ? viewStall : idleStall) = stall;
     state.counters["stall_ms"] = stall;
     state.counters["writes"] = viewWrites;
 }
@@ -508,7 +522,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("floorDelayedCalls", floorDelayedCalls)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("refreshWithFriends", refreshWithFriends)->Arg(count)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("viewReports", viewReports)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("viewReports", viewReports)->Arg(0)->Arg(1)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("floorLookups", floorLookups)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ringAndBadge", ringAndBadge)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floorReadFiles", floorReadFiles)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -533,8 +547,10 @@ int main(int argc, char** argv) {
     for (const char* count : {"100", "1000", "5000"})
         ratio(std::string("keepAndRestore/") + count, std::string("floorReadWrite/") + count);
     if (viewWrites >= 0)
-        std::printf("  200 view reports on a 2,000-post feed: %d writes of the kept document in %.1f s\n", viewWrites,
-                    viewSeconds);
+        std::printf("  200 view reports on a 2,000-post feed: %d writes of the kept document in %.1f s (goal: at most "
+                    "one per 2 s), the UI loop held at most %.1f ms (goal: one frame, 16.7 ms; the same loop without "
+                    "reports: %.1f ms)\n",
+                    viewWrites, viewSeconds, viewStall, idleStall);
     ratio("ringAndBadge", "floorLookups");
     ratio("postLargeFiles/iterations:1/real_time", "floorReadFiles/iterations:1/real_time");
     ratio("postLargeFiles/iterations:1/real_time", "floorBarePost/iterations:3/real_time");

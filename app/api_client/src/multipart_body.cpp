@@ -17,17 +17,13 @@ QByteArray quoted(const QString& value) {
     return '"' + text + '"';
 }
 
-qint64 lengthOf(const QByteArray& bytes, const QString& path, qint64 length) {
-    return path.isEmpty() ? bytes.size() : length;
-}
-
 }  // namespace
 
 MultipartBody::MultipartBody() : boundary_(QStringLiteral("velto-") + DeviceId::generate() + DeviceId::generate()) {}
 
 void MultipartBody::appendText(const QByteArray& text) {
     if (!parts_.empty() && !parts_.back().isFile) parts_.back().bytes += text;
-    else parts_.push_back(Segment{text, false, {}, 0, {}, 0, {}});
+    else parts_.push_back(Segment{text, false, {}, 0, {}, 0, {}, {}, {}});
 }
 
 void MultipartBody::addField(const QString& name, const QString& value) {
@@ -35,12 +31,13 @@ void MultipartBody::addField(const QString& name, const QString& value) {
                "\r\n\r\n" + value.toUtf8() + "\r\n");
 }
 
-void MultipartBody::addFile(const QString& name, const QString& fileName, QByteArray bytes,
+void MultipartBody::addFile(const QString& name, const QString& fileName, UploadFile file,
                             const QString& contentType, Progress onProgress) {
     appendText("--" + boundary_.toLatin1() + "\r\nContent-Disposition: form-data; name=" + quoted(name) +
                "; filename=" + quoted(fileName) + "\r\nContent-Type: " + contentType.toLatin1() +
-               "\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\n\r\n");
-    parts_.push_back(Segment{std::move(bytes), true, std::move(onProgress), 0, {}, 0, {}});
+               "\r\nContent-Length: " + QByteArray::number(file.length) + "\r\n\r\n");
+    parts_.push_back(
+        Segment{std::move(file.bytes), true, std::move(onProgress), 0, {}, file.length, {}, std::move(file.open), {}});
     appendText("\r\n");
 }
 
@@ -52,7 +49,7 @@ bool MultipartBody::addFileFrom(const QString& name, const QString& fileName, co
     appendText("--" + boundary_.toLatin1() + "\r\nContent-Disposition: form-data; name=" + quoted(name) +
                "; filename=" + quoted(fileName) + "\r\nContent-Type: " + contentType.toLatin1() +
                "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n");
-    parts_.push_back(Segment{{}, true, {}, 0, path, length, {}});
+    parts_.push_back(Segment{{}, true, {}, 0, path, length, {}, {}, {}});
     appendText("\r\n");
     return true;
 }
@@ -67,11 +64,23 @@ qint64 MultipartBody::readFile(Segment& segment, qint64 offset, char* data, qint
     return read == count ? read : -1;
 }
 
+qint64 MultipartBody::lengthOf(const Segment& segment) {
+    return segment.path.isEmpty() && !segment.opener ? segment.bytes.size() : segment.length;
+}
+
+qint64 MultipartBody::readDevice(Segment& segment, qint64 offset, char* data, qint64 count) {
+    if (!segment.device) segment.device = segment.opener();
+    if (!segment.device || !segment.device->isOpen()) return -1;
+    if (segment.device->pos() != offset && !segment.device->seek(offset)) return -1;
+    const qint64 read = segment.device->read(data, count);
+    return read == count ? read : -1;
+}
+
 QString MultipartBody::contentType() const { return QStringLiteral("multipart/form-data; boundary=") + boundary_; }
 
 std::vector<MultipartBody::Segment> MultipartBody::segments() const {
     std::vector<Segment> all = parts_;
-    all.push_back(Segment{"--" + boundary_.toLatin1() + "--\r\n", false, {}, 0, {}, 0, {}});
+    all.push_back(Segment{"--" + boundary_.toLatin1() + "--\r\n", false, {}, 0, {}, 0, {}, {}, {}});
     return all;
 }
 
@@ -84,7 +93,7 @@ bool MultipartBody::open(OpenMode mode) {
 qint64 MultipartBody::size() const {
     qint64 total = 0;
     for (const Segment& segment : isOpen() ? ready_ : segments())
-        total += lengthOf(segment.bytes, segment.path, segment.length);
+        total += lengthOf(segment);
     return total;
 }
 
@@ -92,7 +101,7 @@ qint64 MultipartBody::readData(char* data, qint64 maxSize) {
     qint64 start = 0;
     const qint64 at = pos();
     for (Segment& segment : ready_) {
-        const qint64 length = lengthOf(segment.bytes, segment.path, segment.length);
+        const qint64 length = lengthOf(segment);
         if (at >= start + length) {
             start += length;
             continue;
@@ -107,6 +116,11 @@ qint64 MultipartBody::readData(char* data, qint64 maxSize) {
         if (!segment.path.isEmpty()) {
             if (readFile(segment, offset, data, count) < 0) {
                 setErrorString(QStringLiteral("The file %1 could not be read.").arg(segment.path));
+                return -1;
+            }
+        } else if (segment.opener) {
+            if (readDevice(segment, offset, data, count) < 0) {
+                setErrorString(segment.device ? segment.device->errorString() : QStringLiteral("A file part could not be made."));
                 return -1;
             }
         } else {

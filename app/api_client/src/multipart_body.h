@@ -16,6 +16,17 @@ class QFile;
 
 namespace velto {
 
+// A file part's bytes: held in memory, or made afresh by `open` each time the body is sent
+// (`length` of them), so that a large upload can be produced as it goes out.
+struct UploadFile {
+    UploadFile(QByteArray held = {}) : bytes(std::move(held)), length(bytes.size()) {}
+    UploadFile(std::function<std::shared_ptr<QIODevice>()> opener, qint64 size) : open(std::move(opener)), length(size) {}
+
+    QByteArray bytes;
+    std::function<std::shared_ptr<QIODevice>()> open;
+    qint64 length = 0;
+};
+
 class MultipartBody : public QIODevice {
     Q_OBJECT
 public:
@@ -26,7 +37,7 @@ public:
 
     // Parts go out in the order added; add them all before the body is opened or sent.
     void addField(const QString& name, const QString& value);
-    void addFile(const QString& name, const QString& fileName, QByteArray bytes,
+    void addFile(const QString& name, const QString& fileName, UploadFile file,
                  const QString& contentType = QStringLiteral("application/octet-stream"), Progress onProgress = {});
 
     // A file part read from `path` as it is sent; its size is taken now. False (and nothing
@@ -55,9 +66,13 @@ private:
         QString path;         // a part read from disk: its bytes stay empty
         qint64 length = 0;    // the part's size (the file's, for a part from disk)
         std::shared_ptr<QFile> file;  // opened on the first read
+        std::function<std::shared_ptr<QIODevice>()> opener;  // a part made as it is sent
+        std::shared_ptr<QIODevice> device;                    // made by `opener` on the first read
     };
     void appendText(const QByteArray& text);
+    static qint64 lengthOf(const Segment& segment);
     static qint64 readFile(Segment& segment, qint64 offset, char* data, qint64 count);
+    static qint64 readDevice(Segment& segment, qint64 offset, char* data, qint64 count);
     std::vector<Segment> segments() const;
 
     QString boundary_;

@@ -81,9 +81,32 @@ TEST(MultipartBody, AFilePartIsReadFromDiskInSlicesAndAMissingFileIsRefused) {
     const QByteArray read = drain(fromDisk, 1 << 20, &sizes);
     for (qint64 size : sizes) EXPECT_LE(size, MultipartBody::kSliceSize);
     // The same form, with the boundary the only difference.
-    QByteArray expected = drain(inMemory, 1 << 20);
+    const QByteArray held = drain(inMemory, 1 << 20);
+    QByteArray expected = held;
     expected.replace(inMemory.boundary().toLatin1(), fromDisk.boundary().toLatin1());
     EXPECT_EQ(read, expected);
+
+    // A part made as it is sent, by a device opened on the first read: the same form again,
+    // also when the transport goes back and reads it a second time.
+    int opened = 0;
+    MultipartBody made;
+    made.addFile("media[]", "clip.mp4",
+                 UploadFile([&] {
+                     ++opened;
+                     auto device = std::make_shared<QFile>(path);
+                     device->open(QIODevice::ReadOnly);
+                     return std::shared_ptr<QIODevice>(device);
+                 }, bytes.size()),
+                 "video/mp4");
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(made.size(), inMemory.size());
+    QByteArray fromDevice = held;
+    fromDevice.replace(inMemory.boundary().toLatin1(), made.boundary().toLatin1());
+    EXPECT_EQ(drain(made, 1 << 20), fromDevice);
+    ASSERT_TRUE(made.seek(0));
+    EXPECT_EQ(drain(made, 16384), fromDevice);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST(MultipartBody, IsAFormTheServiceReceivesWhole) {

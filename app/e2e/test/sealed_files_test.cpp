@@ -1,5 +1,8 @@
 #include "e2e/src/velto_e2e.h"
 #include "e2e/src/velto_e2e_files.h"
+#include "e2e/src/crypto.h"
+#include "e2e/src/integrity_labels.h"
+#include "e2e/src/sealed_file_stream.h"
 #include "e2e_fixtures.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -99,6 +102,39 @@ TEST(e2e_sealed_file, OneKeySealsSeveralFilesUnderFreshNonces) {
     EXPECT_EQ(wait(VeltoE2e::openFile(second, key)), QByteArray("poster"));
     EXPECT_THROW(wait(VeltoE2e::sealFileWith("x", "!!")), E2eError);
     EXPECT_THROW(wait(VeltoE2e::sealFileWith("x", VeltoE2e::b64("short"))), E2eError);
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+TEST(e2e_sealed_stream, ReadInAnySlicesAndFromAnEarlierPlaceItIsTheSealedFileAndOpens) {
+    for (const qsizetype length : {qsizetype(0), qsizetype(5), qsizetype(200000)}) {
+        QByteArray plain(length, Qt::Uninitialized);
+        for (qsizetype i = 0; i < length; ++i) plain[i] = char(i * 31 % 251);
+        const QByteArray key = crypto::randomBytes(crypto::aesKeySize);
+        const QByteArray nonce = crypto::randomBytes(crypto::nonceSize);
+        const QByteArray whole =
+            *crypto::gcmSeal(key, nonce, plain, labels::bytes(labels::file), VeltoE2e::fileMagic + nonce);
+
+        SealedFileStream stream(plain, key, nonce);
+        ASSERT_EQ(stream.size(), whole.size());
+        QByteArray read;
+        for (qint64 slice : {qint64(3), qint64(30), qint64(70001), qint64(1 << 20)}) read += stream.read(slice);
+        read += stream.readAll();
+        EXPECT_EQ(read, whole) << length;
+        // Back to a place inside the ciphertext, as a resent body reads it again.
+        ASSERT_TRUE(stream.seek(qMin<qint64>(25, whole.size() - 1)));
+        EXPECT_EQ(stream.readAll(), whole.mid(qMin<qint64>(25, whole.size() - 1))) << length;
+
+        const SealedUpload upload = sealedUploadOf(plain);
+        const QByteArray sent = upload.open()->readAll();
+        EXPECT_EQ(sent.size(), upload.size);
+        EXPECT_EQ(sent, upload.open()->readAll());
+        EXPECT_EQ(wait(VeltoE2e::openFile(sent, upload.key)), plain) << length;
+    }
 }
 
 }  // namespace

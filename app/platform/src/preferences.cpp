@@ -3,9 +3,11 @@
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/debug_line.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <filesystem>
 
 namespace velto {
 
@@ -20,7 +22,32 @@ QString defaultPath() {
 std::string keyOf(const QString& key) { return key.toStdString(); }
 
 // Compared by their text, so 4 and 4.0 differ (as the typed reads do) and a parsed 4 equals a set 4.
-bool sameValue(const Json* old, const Json& value) { return old && json::dump(*old) == json::dump(value); }
+// Texts compare as they are: a large kept document is not dumped twice to find it unchanged.
+bool sameValue(const Json* old, const Json& value) {
+    if (!old) return false;
+    if (old->is_string() && value.is_string()) return *old == value;
+    return json::dump(*old) == json::dump(value);
+}
+
+// The writer thread's write through "<path>.tmp" and a rename; the error, or "" when written.
+// It logs nothing itself: the UI thread does.
+QString writeThrough(const QString& path, const QByteArray& bytes) {
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return temporary + QStringLiteral(": ") + file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = temporary + QStringLiteral(": ") + file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        return error;
+    }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
+    if (!error) return {};
+    QFile::remove(temporary);
+    return temporary + QStringLiteral(": ") + QString::fromStdString(error.message());
+}
 
 }  // namespace
 
@@ -28,6 +55,68 @@ Preferences::Preferences(QObject* parent) : Preferences(defaultPath(), parent) {
 
 Preferences::Preferences(const QString& path, QObject* parent) : QObject(parent), path_(path) {
     values_ = readFile();
+    // instance() is never destroyed: what the writer still holds lands before the app ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Preferences::flush);
+}
+
+Preferences::~Preferences() {
+    flush();
+    if (!writer_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();
+}
+
+void Preferences::flush() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return !waiting_ && !writing_; });
+}
+
+bool Preferences::writeNow(const Json& next) {
+    {
+        std::unique_lock lock(mutex_);
+        waiting_.reset();
+        wake_.wait(lock, [this] { return !writing_; });
+    }
+    return json::writeJsonFile(path_, next);
+}
+
+void Preferences::writeInBackground(Json next) {
+    {
+        std::lock_guard lock(mutex_);
+        // Each document is whole: the newest replaces one the writer has not begun.
+        waiting_ = std::move(next);
+    }
+    if (!writer_.joinable()) writer_ = std::thread([this] { runWriter(); });
+    wake_.notify_all();
+}
+
+void Preferences::runWriter() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return waiting_ || stopping_; });
+        if (!waiting_) return;
+        const Json next = std::move(*waiting_);
+        waiting_.reset();
+        writing_ = true;
+        lock.unlock();
+        const QString error = writeThrough(path_, json::dump(next));
+        lock.lock();
+        writing_ = false;
+        wake_.notify_all();
+        if (error.isEmpty()) continue;
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                debugLine(QStringLiteral("preferences: not written in the background: ") + error);
+                emit notWritten(error);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 Preferences& Preferences::instance() {
@@ -113,7 +202,7 @@ bool Preferences::remove(const QString& key) {
     if (!find(key)) return true;
     Json next = values_;
     next.erase(keyOf(key));
-    if (path_.isEmpty() || !json::writeJsonFile(path_, next)) return false;
+    if (path_.isEmpty() || !writeNow(next)) return false;
     values_ = std::move(next);
     emit changed(key);
     return true;
@@ -129,8 +218,21 @@ bool Preferences::store(const QString& key, Json value) {
         debugLine(QStringLiteral("preferences: %1 not written, no support folder").arg(key));
         return false;
     }
-    if (!json::writeJsonFile(path_, next)) return false;
+    if (!writeNow(next)) return false;
     values_ = std::move(next);
+    emit changed(key);
+    return true;
+}
+
+bool Preferences::setTextInBackground(const QString& key, const QString& value) {
+    Json text = json::fromText(value);
+    if (sameValue(find(key), text)) return true;
+    if (path_.isEmpty()) {
+        debugLine(QStringLiteral("preferences: %1 not written, no support folder").arg(key));
+        return false;
+    }
+    values_[keyOf(key)] = std::move(text);
+    writeInBackground(values_);
     emit changed(key);
     return true;
 }
@@ -147,6 +249,7 @@ QStringList Preferences::keys(const QString& prefix) const {
 }
 
 void Preferences::reload() {
+    flush();
     Json fresh = readFile();
     QStringList changedKeys;
     for (auto it = fresh.begin(); it != fresh.end(); ++it) {

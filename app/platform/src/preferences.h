@@ -3,10 +3,17 @@
 // folder), read once and cached in memory, with typed reads and writes. Every service that keeps
 // small settings uses it; `instance()` is the production wiring, tests build their own on a path.
 //
-// Writes are synchronous on purpose: the document is a few kilobytes, and writing it before a
-// setter returns means a read after a set, in this process or after a restart, always sees it,
-// and no two writes can land out of order. Each write goes to "preferences.json.tmp" and is
+// The setters write synchronously on purpose: writing the file before a setter returns means a
+// read after a set, in this process or after a restart, always sees it, and a caller learns
+// from the answer whether it is on disk. Each write goes to "preferences.json.tmp" and is
 // renamed over the old file, so a crash mid-write leaves the old file whole.
+//
+// A large document kept often (a feed of thousands of posts) would hold the UI loop for a whole
+// write each time: setTextInBackground takes it into memory at once and leaves the file to the
+// store's one writer thread. Writes still land in the order they were asked for: the writer
+// writes the newest whole document, and a synchronous write first waits for it. A background
+// write that fails is a debug line and notWritten(); the value stays in memory and goes with
+// the next write. The writer is flushed when the store goes and when the app quits.
 //
 // Used on the UI thread only, like every service of the app.
 #include "platform/src/json.h"
@@ -14,7 +21,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace velto {
 
@@ -25,6 +35,7 @@ public:
     explicit Preferences(QObject* parent = nullptr);
     // The store in the file `path`.
     explicit Preferences(const QString& path, QObject* parent = nullptr);
+    ~Preferences() override;
     static Preferences& instance();
 
     QString path() const { return path_; }
@@ -47,6 +58,11 @@ public:
     bool setTextList(const QString& key, const QStringList& value);
     // True when the key is gone afterwards (also when it was never there).
     bool remove(const QString& key);
+    // As setText, but the file is written on the writer thread; false only when there is no
+    // file to write (the store then keeps the value it had).
+    bool setTextInBackground(const QString& key, const QString& value);
+    // Returns once every background write has landed (or failed).
+    void flush();
 
     bool contains(const QString& key) const;
     // The keys that start with `prefix` (all keys for the empty prefix), in the file's order.
@@ -58,14 +74,29 @@ public:
 
 signals:
     void changed(const QString& key);
+    // A background write failed; `error` says why.
+    void notWritten(const QString& error);
 
 private:
     const Json* find(const QString& key) const;
     bool store(const QString& key, Json value);
+    // Writes `next` on this thread once the writer is idle; a document still waiting for the
+    // writer is older than `next` and is dropped.
+    bool writeNow(const Json& next);
+    void writeInBackground(Json next);
+    void runWriter();
     Json readFile() const;
 
     QString path_;
     Json values_ = Json::object();
+
+    // Shared with the writer thread, under `mutex_`.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Json> waiting_;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 }  // namespace velto

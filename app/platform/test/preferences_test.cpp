@@ -1,6 +1,7 @@
 #include "platform/src/preferences.h"
 
 #include "platform/src/app_folders.h"
+#include "platform/test/held_write.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QDir>
@@ -182,4 +183,61 @@ TEST(PreferencesDefault, LivesInTheSupportFolder) {
     EXPECT_EQ(prefs.path(), QDir(AppFolders::support()).filePath("preferences.json"));
     EXPECT_TRUE(prefs.setBool("written", true));
     EXPECT_TRUE(QFile::exists(prefs.path()));
+}
+
+TEST_F(PreferencesTest, ABackgroundWriteLeavesTheCallerFreeAndReadsSeeItAtOnce) {
+    Preferences prefs(path());
+    // Larger than a pipe holds: a write on this thread would wait for the reader.
+    const QString large(200000, QLatin1Char('d'));
+    testing_support::HeldWrite held(path());
+    ASSERT_TRUE(held.made());
+    EXPECT_TRUE(prefs.setTextInBackground("kept", large));
+    held.callerFree();
+    EXPECT_EQ(prefs.getText("kept"), large);
+    EXPECT_TRUE(held.callerWasFreeFirst());
+    EXPECT_EQ(json::parse(held.written()), Json({{"kept", large.toStdString()}}));
+}
+
+TEST_F(PreferencesTest, BackgroundAndSynchronousWritesLandInOrderAndTheLastIsOnDiskWhenTheStoreGoes) {
+    {
+        Preferences prefs(path());
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(prefs.setTextInBackground("doc", QString::number(i)));
+            if (i == 20) {
+                ASSERT_TRUE(prefs.setInt("count", i));
+            }
+            if (i == 30) {
+                ASSERT_TRUE(prefs.remove("count"));
+            }
+        }
+        ASSERT_TRUE(prefs.setTextInBackground("other", "last"));
+        // A synchronous write after background ones holds them too, and is not overtaken.
+        ASSERT_TRUE(prefs.setBool("flag", true));
+        EXPECT_EQ(Preferences(path()).getText("other"), "last");
+        ASSERT_TRUE(prefs.setTextInBackground("doc", "final"));
+    }
+    Preferences again(path());
+    EXPECT_EQ(again.getText("doc"), "final");
+    EXPECT_EQ(again.getText("other"), "last");
+    EXPECT_EQ(again.getBool("flag"), true);
+    EXPECT_FALSE(again.contains("count"));
+    EXPECT_FALSE(QFile::exists(tmpPath()));
+}
+
+TEST_F(PreferencesTest, AFailedBackgroundWriteIsSignalledAndLoggedAndTheValueGoesWithTheNextWrite) {
+    Preferences prefs(path());
+    ASSERT_TRUE(prefs.setText("kept", "old"));
+    QSignalSpy failures(&prefs, &Preferences::notWritten);
+    ASSERT_TRUE(dir_.mkdir("preferences.json.tmp"));
+    DebugLineCapture lines;
+    EXPECT_TRUE(prefs.setTextInBackground("kept", "new"));
+    EXPECT_EQ(prefs.getText("kept"), "new");
+    ASSERT_TRUE(failures.wait(5000));
+    EXPECT_TRUE(lines.contains("preferences: not written in the background"));
+    EXPECT_EQ(Preferences(path()).getText("kept"), "old");
+
+    ASSERT_TRUE(dir_.rmdir("preferences.json.tmp"));
+    EXPECT_TRUE(prefs.setBool("next", true));
+    EXPECT_EQ(Preferences(path()).getText("kept"), "new");
+    EXPECT_FALSE(Preferences(QString()).setTextInBackground("kept", "x"));
 }

@@ -15,7 +15,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace velto {
 
@@ -70,11 +72,21 @@ QCoro::Task<QList<BroadcastUploadPart>> partsOf(QStringList files, std::optional
         paths.append(drawn.path);
     }
     paths.append(files);
+    // Every part starts at once, so the pictures are read and shrunk side by side on the
+    // workers; they are taken in the order picked. Each is awaited, also after a failure, so
+    // none outlives the drawn picture.
+    std::vector<QCoro::Task<BroadcastUploadPart>> making;
+    for (const QString& path : paths.mid(0, BroadcastUploads::kMaxFiles)) making.push_back(BroadcastUploads::mediaPart(path));
     QList<BroadcastUploadPart> parts;
-    for (const QString& path : paths.mid(0, BroadcastUploads::kMaxFiles)) {
-        auto making = BroadcastUploads::mediaPart(path);
-        parts.append(co_await making);
+    std::exception_ptr failure;
+    for (QCoro::Task<BroadcastUploadPart>& part : making) {
+        try {
+            parts.append(co_await part);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
     }
+    if (failure) std::rethrow_exception(failure);
     co_return parts;
 }
 
@@ -186,11 +198,24 @@ QCoro::Task<BroadcastUploadPart> BroadcastUploads::mediaPart(QString path) {
         part.mime = mimeFor(part.fileName);
         co_return part;
     }
-    auto reading = readMedia(path);
-    const QByteArray read = co_await reading;
-    auto shrinking = shrinkPicture(read);
-    part.bytes = co_await shrinking;
-    if (part.bytes != read) part.fileName = withExtension(part.fileName, QStringLiteral("jpg"));
+    // Read, shrunk and compared in one go on a worker: with the parts made side by side, the
+    // UI loop would otherwise copy and compare every picture's bytes in one pass.
+    struct Shrunk {
+        QByteArray bytes;
+        bool changed = false;
+    };
+    auto shrinking = offLoop([path, name = part.fileName] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("%1 could not be read.").arg(name).toStdString());
+        const QByteArray read = file.readAll();
+        Shrunk shrunk{shrinkPictureNow(read)};
+        shrunk.changed = shrunk.bytes != read;
+        return shrunk;
+    });
+    Shrunk shrunk = co_await shrinking;
+    part.bytes = std::move(shrunk.bytes);
+    if (shrunk.changed) part.fileName = withExtension(part.fileName, QStringLiteral("jpg"));
     part.mime = mimeFor(part.fileName);
     co_return part;
 }

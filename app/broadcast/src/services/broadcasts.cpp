@@ -9,6 +9,7 @@
 #include "members/src/ui/member_picture.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/off_loop.h"
 #include "toolkit_core/src/tasks.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -112,6 +113,7 @@ void Broadcasts::accountChanged() {
     // the account has already left this device: its documents are gone then and stay gone.
     if (accountId_ > 0 && services_.prefs.contains(KeptJson::accountKey(accountId_, kKept))) keepWaiting();
     keepTimer_.cancel();
+    keeping_ = false;
     // One account's post media are not left for the next.
     if (accountId_ > 0) media_.clear();
     accountId_ = id;
@@ -169,16 +171,45 @@ void Broadcasts::keep() {
     keepTimer_ = Timer::singleShot(kKeepEvery, [this] { keepNow(); }, this);
 }
 
+// On the way out of an account or the app the write is made before this returns, so it lands
+// before the account's documents go and before the process ends.
 void Broadcasts::keepWaiting() {
-    if (keepTimer_.isActive()) keepNow();
+    // Waiting for its time, or still being made off the loop.
+    if (!keepTimer_.isActive() && !keeping_) return;
+    keepTimer_.cancel();
+    keeping_ = false;
+    if (accountId_ <= 0) return;
+    ++keeps_;  // a document still being made off the loop is older than this one
+    KeptJson::write(services_.prefs, KeptJson::accountKey(accountId_, kKept), keptDocument(mine_, feed_, saved_, passedOn_));
 }
 
 void Broadcasts::keepNow() {
     keepTimer_.cancel();
     if (accountId_ <= 0) return;
-    KeptJson::write(services_.prefs, KeptJson::accountKey(accountId_, kKept),
-                    Json{{"mine", listJson(mine_)}, {"feed", listJson(feed_)},
-                         {"saved", listJson(saved_)}, {"passedOn", listJson(passedOn_)}});
+    startTask(QStringLiteral("broadcasts kept"), keepOffTheLoop());
+}
+
+Json Broadcasts::keptDocument(const QList<Broadcast>& mine, const QList<Broadcast>& feed, const QList<Broadcast>& saved,
+                              const QList<Broadcast>& passedOn) {
+    return Json{{"mine", listJson(mine)}, {"feed", listJson(feed)}, {"saved", listJson(saved)}, {"passedOn", listJson(passedOn)}};
+}
+
+// A feed of thousands of posts takes longer than a frame to put into words: the lists (never
+// changed in place, so a worker may read them) are written out on a worker, and the file on the
+// preferences' writer. Only the newest document of the account goes in.
+QCoro::Task<> Broadcasts::keepOffTheLoop() {
+    const quint64 keep = ++keeps_;
+    const qint64 id = accountId_;
+    keeping_ = true;
+    QPointer<Broadcasts> self(this);
+    auto writing = offLoop([mine = mine_, feed = feed_, saved = saved_, passedOn = passedOn_] {
+        return QString::fromUtf8(json::dump(keptDocument(mine, feed, saved, passedOn)));
+    });
+    const QString text = co_await writing;
+    if (!self || keeps_ != keep || accountId_ != id) co_return;
+    keeping_ = false;
+    if (!services_.prefs.setTextInBackground(KeptJson::accountKey(id, kKept), text))
+        debugLine(QStringLiteral("broadcasts kept: not written"));
 }
 
 QList<Broadcast> Broadcasts::listIn(const Json& object, std::string_view key) {

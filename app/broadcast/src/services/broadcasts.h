@@ -138,7 +138,8 @@ public:
     // change asked for meanwhile; callers do not wait for it. A write still waiting is made at
     // once after a sync, before an account change and when the app quits.
     void keep();
-    // Writes the kept document now, taking in a write that was waiting.
+    // Starts writing the kept document now, off the UI loop, taking in a write that was
+    // waiting; its memory and file follow within moments.
     void keepNow();
     // The posts under `key` of an answer or kept document: a missing list is empty, entries
     // that do not read are dropped; a value that is no list, or an entry that is no object,
@@ -152,8 +153,11 @@ signals:
 
 private:
     void accountChanged();
-    // Makes the write keep() left waiting, if any.
+    // Makes the write keep() left waiting, if any, before it returns.
     void keepWaiting();
+    QCoro::Task<> keepOffTheLoop();
+    static Json keptDocument(const QList<Broadcast>& mine, const QList<Broadcast>& feed, const QList<Broadcast>& saved,
+                             const QList<Broadcast>& passedOn);
     void readCleared();
     void restoreKept(qint64 id);
     QCoro::Task<> syncOnce();
@@ -198,6 +202,9 @@ private:
     QMetaObject::Connection listening_;
     QPointer<NearbyBroadcasts> nearby_;
     Timer keepTimer_;
+    // Counts the kept documents begun, so that a late one does not overwrite a newer one.
+    quint64 keeps_ = 0;
+    bool keeping_ = false;
 };
 
 }  // namespace velto

@@ -17,6 +17,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QRegularExpression>
+#include <qcoro/qcorotimer.h>
 
 namespace velto {
 namespace {
@@ -211,6 +212,28 @@ TEST_F(PostCallsTest, PicturesAreShrunkAndVideosStreamedAsPicked) {
     EXPECT_EQ(part->value->fileName, "clip.mp4");
     EXPECT_EQ(part->value->path, copy);
     EXPECT_EQ(part->value->mime, "video/mp4");
+}
+
+TEST_F(PostCallsTest, ThePartsAreMadeSideBySideAndSentInTheOrderPicked) {
+    const QStringList videos{files.video("first.mp4"), files.video("second.mp4"), files.video("third.mp4")};
+    ASSERT_FALSE(videos.contains(QString()));
+    // The first file takes longest to make: its part still goes first.
+    int making = 0, mostAtOnce = 0;
+    ScopedRestore<decltype(BroadcastUploads::shrinkVideo)> slowFirst(
+        BroadcastUploads::shrinkVideo, [&](QString path) -> QCoro::Task<std::optional<QString>> {
+            mostAtOnce = std::max(mostAtOnce, ++making);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(path.endsWith("first.mp4") ? 30 : 1));
+            --making;
+            co_return std::nullopt;
+        });
+    NewBroadcast draft;
+    draft.files = videos;
+    auto form = finish(BroadcastUploads::postForm(draft));
+    ASSERT_TRUE(form->value.has_value());
+    QStringList sent;
+    for (const BroadcastUploadPart& part : form->value->parts) sent.append(part.path);
+    EXPECT_EQ(sent, videos);
+    EXPECT_EQ(mostAtOnce, 3);
 }
 
 // The same bytes posted as a bare HTTP client posts them: one request written at once.

@@ -5,6 +5,7 @@
 
 #include "account/src/services/kept_json.h"
 #include "members/src/ui/member_picture.h"
+#include "platform/test/held_write.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "wait_for_calls.h"
@@ -141,8 +142,11 @@ TEST_F(PostsTest, AFailedFriendOrSavedListKeepsItsPostsAndAFailedOwnListSetsTheE
     EXPECT_FALSE(posts->error().has_value());
     EXPECT_EQ(idsOf(posts->feed()), (QList<qint64>{newOfKim, own, ofKim, ofSam}));
     EXPECT_EQ(idsOf(posts->saved()), QList<qint64>{ofSam});
-    const std::optional<Json> kept = KeptJson::read(prefs, KeptJson::accountKey(robinId, Broadcasts::kKept));
-    ASSERT_TRUE(kept);
+    std::optional<Json> kept;
+    ASSERT_TRUE(waitUntil([&] {
+        kept = KeptJson::read(prefs, KeptJson::accountKey(robinId, Broadcasts::kKept));
+        return kept && (*kept)["feed"].size() == 4u;
+    }));
     EXPECT_EQ((*kept)["saved"].size(), 1u);
 
     service.clearFaults();
@@ -176,9 +180,10 @@ TEST_F(PostsTest, AnUnreadableFriendListKeepsThatFriendsPostsAndAnUnreadableOwnL
     EXPECT_FALSE(posts->error().has_value()) << posts->error().value_or("").toStdString();
     EXPECT_EQ(int(service.requestsTo("GET", QStringLiteral("/api/users/%1/statuses").arg(sam)).size()), 1);
     EXPECT_EQ(idsOf(posts->feed()), (QList<qint64>{newOfKim, ofKim, ofSam}));
-    const std::optional<Json> kept = KeptJson::read(prefs, KeptJson::accountKey(robinId, Broadcasts::kKept));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ((*kept)["feed"].size(), 3u);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<Json> kept = KeptJson::read(prefs, KeptJson::accountKey(robinId, Broadcasts::kKept));
+        return kept && (*kept)["feed"].size() == 3u;
+    }));
     EXPECT_TRUE(lines.contains("broadcasts: ")) << lines.lines().join("\n").toStdString();
 
     // The own list is read as the sync's own answer: an entry that is no object fails it.
@@ -204,6 +209,11 @@ TEST_F(PostsTest, ViewReportsShareTheKeptDocumentsWritesAndAnAccountChangeWrites
             for (const Json& entry : (*kept)["feed"]) viewed += json::flag(entry, "viewed");
         return viewed;
     };
+    // The sync's own write has landed before the views are counted.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Json> kept = KeptJson::read(prefs, key);
+        return kept && (*kept)["feed"].size() == 210u;
+    }));
     ASSERT_EQ(viewedInKept(), 0);
 
     // Flicking through 200 posts in 3 s: one view report every 15 ms.
@@ -214,10 +224,10 @@ TEST_F(PostsTest, ViewReportsShareTheKeptDocumentsWritesAndAnAccountChangeWrites
         finish(posts->markViewed(feed[i]));
         testing::advanceOverCalls(clock, std::chrono::milliseconds(15));
     }
+    testing::advanceOverCalls(clock, Broadcasts::kKeepEvery);
+    EXPECT_TRUE(waitUntil([&] { return viewedInKept() == 200; }));
     EXPECT_GE(writes, 1);
     EXPECT_LE(writes, 2);
-    testing::advanceOverCalls(clock, Broadcasts::kKeepEvery);
-    EXPECT_EQ(viewedInKept(), 200);
 
     // Robin logs out with a view still to be written: it is in the document when the account
     // changes, before the account service takes Robin's documents off the device.
@@ -229,6 +239,33 @@ TEST_F(PostsTest, ViewReportsShareTheKeptDocumentsWritesAndAnAccountChangeWrites
     finish(account->logOut(false, false));
     EXPECT_EQ(viewedAtTheChange, 201);
     EXPECT_FALSE(KeptJson::read(prefs, key).has_value());
+}
+
+TEST_F(PostsTest, KeepingTheDocumentLeavesTheLoopFreeWhileTheFileIsWritten) {
+    // A kept feed far larger than a pipe holds, so that a write on this thread waits for its reader.
+    const QString key = KeptJson::accountKey(robinId, Broadcasts::kKept);
+    Json feed = Json::array();
+    for (int i = 0; i < 400; ++i)
+        feed.push_back({{"id", 5000 + i}, {"userId", 77}, {"title", "post " + std::to_string(i)},
+                        {"text", std::string(300, 'w')}, {"createdAt", "2026-12-01T10:00:00.000Z"}});
+    KeptJson::write(prefs, key, Json{{"feed", feed}});
+    VirtualTime clock;
+    posts = makePosts();
+    finish(posts->restore());
+    ASSERT_EQ(posts->feed().size(), 400);
+
+    testing_support::HeldWrite held(prefs.path());
+    ASSERT_TRUE(held.made());
+    finish(posts->markViewed(posts->feed().first()));
+    testing::advanceOverCalls(clock, Broadcasts::kKeepEvery);
+    const auto viewedIn = [&](const std::optional<Json>& kept) { return kept && json::flag((*kept)["feed"][0], "viewed"); };
+    // The loop runs on while the file is written: memory has the view, the file follows.
+    EXPECT_TRUE(waitUntil([&] { return viewedIn(KeptJson::read(prefs, key)); }));
+    held.callerFree();
+    EXPECT_TRUE(held.callerWasFreeFirst()) << "the kept document was written on the UI thread";
+    const std::optional<Json> file = json::parse(held.written());
+    ASSERT_TRUE(file && file->contains(key.toStdString()));
+    EXPECT_TRUE(viewedIn(json::parse(QByteArray::fromStdString((*file)[key.toStdString()].get<std::string>()))));
 }
 
 TEST_F(PostsTest, SigningOutDuringASyncStoresNothing) {
@@ -257,6 +294,7 @@ TEST_F(PostsTest, TheKeptListsShowBeforeTheServiceAnswersAndAreReadOncePerAccoun
     broadcast_book::markSaved(service, ofSam, robinId);
     posts = makePosts();
     finish(posts->refresh());
+    ASSERT_TRUE(waitUntil([&] { return prefs.contains(KeptJson::accountKey(robinId, Broadcasts::kKept)); }));
 
     // A new process: the kept lists show while the service holds its answer back.
     service.injectFault("GET", "/api/statuses/mine", ServiceFault::delayed(std::chrono::minutes(5)));

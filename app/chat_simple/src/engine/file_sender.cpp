@@ -5,7 +5,7 @@
 #include "chat_simple/src/engine/lock_target.h"
 #include "chat_simple/src/models/locked_media.h"
 #include "e2e/src/file_locking.h"
-#include "e2e/src/velto_e2e.h"
+#include "e2e/src/sealed_file_stream.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -99,14 +99,15 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
         }
     }
 
-    QByteArray upload = bytes;
+    UploadFile upload = bytes;
     QString uploadName = name;
     QString body = options.caption;
     SharedPart<ChatAttachment> real;
     if (sealed) {
-        auto sealing = guarded(scope, VeltoE2e::sealFile(bytes));
-        const SealedFile locked = co_await sealing;
-        upload = locked.bytes;
+        // Sealed as it is sent: the plaintext is held for the sent-file listeners anyway, and a
+        // whole sealed copy beside it would double a large file in memory.
+        const SealedUpload locked = sealedUploadOf(bytes);
+        upload = UploadFile(locked.open, locked.size);
         uploadName = sealedUploadName(type, name);
         LockedMedia reference;
         reference.text = options.caption;

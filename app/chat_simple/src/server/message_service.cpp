@@ -167,15 +167,15 @@ QCoro::Task<Json> MessageService::postForm(std::function<void(MultipartBody&)> f
     co_return co_await sending;
 }
 
-QCoro::Task<SentMessage> MessageService::sendAttachment(MessageTarget to, QString body, QByteArray bytes,
+QCoro::Task<SentMessage> MessageService::sendAttachment(MessageTarget to, QString body, UploadFile file,
                                                          QString fileName, QString clientId, QString token,
                                                          AttachmentSendOptions options) {
     auto locking = locked(to, body);
     const QString sealed = co_await locking;
-    auto fill = [to, sealed, bytes, fileName, clientId, options](MultipartBody& form) {
+    auto fill = [to, sealed, file, fileName, clientId, options](MultipartBody& form) {
         form.addField(QStringLiteral("to"), to.text());
         form.addField(QStringLiteral("body"), sealed);
-        form.addFile(QStringLiteral("file"), fileName, bytes, QStringLiteral("application/octet-stream"),
+        form.addFile(QStringLiteral("file"), fileName, file, QStringLiteral("application/octet-stream"),
                      options.onProgress);
         if (options.replyTo) form.addField(QStringLiteral("replyTo"), QString::number(*options.replyTo));
         form.addField(QStringLiteral("clientId"), clientId);

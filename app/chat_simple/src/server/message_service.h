@@ -8,6 +8,7 @@
 // The chat engine owns the long-lived instance and sets the client-id hook; the call engine,
 // silent pings, receipts and session flows post their control lines through `send`.
 #include "api_client/src/api_client.h"
+#include "api_client/src/multipart_body.h"
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/message_call_records.h"
@@ -29,7 +30,6 @@
 namespace velto {
 
 class MessageKeys;
-class MultipartBody;
 
 // Optional parts of the other sends; not aggregates either (see TextSendOptions).
 struct AttachmentSendOptions {
@@ -75,7 +75,8 @@ public:
     // Posts the body exactly as given (control lines); the new message id, 0 when absent.
     QCoro::Task<qint64> send(MessageTarget to, QString body, QString token, std::optional<qint64> replyTo = {},
                              std::optional<QString> clientId = {}) override;
-    QCoro::Task<SentMessage> sendAttachment(MessageTarget to, QString body, QByteArray bytes, QString fileName,
+    // The file's bytes held, or made as they are sent (a large sealed file).
+    QCoro::Task<SentMessage> sendAttachment(MessageTarget to, QString body, UploadFile file, QString fileName,
                                             QString clientId, QString token, AttachmentSendOptions options = {});
     // The answer as decoded: the chat engine reads "id", or "scheduledId" for a held note.
     QCoro::Task<Json> sendVoiceNote(MessageTarget to, QString body, QByteArray audio, QString fileName,

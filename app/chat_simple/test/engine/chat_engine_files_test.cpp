@@ -51,6 +51,8 @@ TEST_F(ChatFilesTest, SealedFileTravelsUnderAPlainUploadNameAndOpensWithItsKey) 
     const auto form = lastForm();
     EXPECT_EQ(form["file"].fileName, "locked.bin");
     EXPECT_TRUE(VeltoE2e::isSealedFile(form["file"].value));
+    // The magic line and the nonce before, the tag after: the sealed file's form whole.
+    EXPECT_EQ(form["file"].value.size(), bytes.size() + 8 + 12 + 16);
     const QString body = QString::fromUtf8(form["body"].value);
     ASSERT_TRUE(body.startsWith("BWE2E1 u5:"));
     const auto reference = LockedMedia::parse(body.mid(10));
