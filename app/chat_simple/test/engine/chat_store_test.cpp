@@ -1,5 +1,8 @@
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 
+#include "chat_simple/src/engine/chat_store.h"
+#include "chat_simple/src/models/chat_json.h"
+
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -356,6 +359,54 @@ TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
     auto broken = restoredEngine();
     EXPECT_FALSE(broken->conversation("u5"));
     EXPECT_TRUE(lines.contains("chat kept: "));
+}
+
+// A read leaves the far ends of very long stored texts in the file. Wherever the cut falls (in a
+// character, in an escape, in a run of backslashes), the rest reads as the whole text reads.
+TEST(ChatStoreGaps, ATextReadWithoutItsGapsReadsAsTheWholeText) {
+    constexpr size_t longest = 10;
+    const auto times = [](const std::string& piece, int count) {
+        std::string made;
+        for (int i = 0; i < count; ++i) made += piece;
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::string stored;  // the long string's JSON text, quotes and escapes included
+        bool gap = true;
+    };
+    const Case cases[] = {
+        {"plain", "\"" + std::string(200'000, 'a') + "\""},
+        {"two-byte characters", "\"" + times("\xc3\xa9", 100'000) + "\""},
+        {"four-byte characters after an odd byte", "\"a" + times("\xf0\x9f\x98\x80", 50'000) + "\""},
+        {"escaped line breaks", "\"" + times("\\n", 100'000) + "\""},
+        {"escaped code points", "\"" + times("\\u00e9", 40'000) + "\""},
+        {"escaped backslashes", "\"" + times("\\\\", 100'000) + "\""},
+        {"escaped quotes", "\"" + times("\\\"", 100'000) + "\""},
+        {"an odd byte before escaped backslashes", "\"a" + times("\\\\", 100'000) + "\""},
+        {"escapes at the start, then plain", "\"" + times("\\u0041", 20) + std::string(200'000, 'a') + "\""},
+        {"an escaped surrogate, which the one pass leaves to the full parser",
+         "\"\\ud83d\\ude00" + std::string(200'000, 'a') + "\""},
+        {"too short to leave anything out", "\"" + std::string(1000, 'a') + "\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole =
+            QByteArray::fromStdString(R"({"lines":[{"text":)" + c.stored + R"(,"after":[1,"x"]}],"key":"u5"})");
+        const std::vector<ChatStore::Gap> gaps = ChatStore::gapsOf(whole, longest);
+        EXPECT_EQ(gaps.empty(), !c.gap);
+        QByteArray without;
+        qsizetype at = 0;
+        for (const ChatStore::Gap& gap : gaps) {
+            without += whole.mid(at, gap.from - at);
+            at = gap.to;
+        }
+        without += whole.mid(at);
+        EXPECT_EQ(chatjson::parseTextInOnePass(without, longest), chatjson::parseTextInOnePass(whole, longest));
+    }
+    // Two long texts in one value each leave a gap of their own.
+    const std::string text = "\"" + std::string(100'000, 'b') + "\"";
+    EXPECT_EQ(ChatStore::gapsOf(QByteArray::fromStdString("[" + text + "," + text + "]"), longest).size(), 2u);
 }
 
 // A store as the app wrote it before its conversations were written in pieces: every line and
