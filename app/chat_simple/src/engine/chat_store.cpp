@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -83,13 +84,18 @@ qsizetype stringEnd(const char* data, qsizetype size, qsizetype at) {
 
 // A read that keeps `longest` bytes of a string gains little from leaving out less than this.
 constexpr qsizetype shortestGap = 64 * 1024;
+// A line's text is held to its bound as it is read, and the cut's search for a character
+// boundary looks only a few code units past it: this much of the text is all that can count.
+constexpr size_t lineTextKept = 64 * 1024;
+static_assert(lineTextKept > 8 * size_t(received_bounds::textLimit));
 
 // The far end of the string from the quote at `open` to the one at `close` that a read keeping
 // its first `longest` bytes can leave out, or none when that is short. The one-pass reader stops
 // keeping a string at the first character after `longest` bytes of its text, so the part kept
 // holds at least that many and some to spare: a byte outside escapes is one byte of text, and
 // an escape (found by memchr) at least one. The cut never falls just after a backslash that
-// starts an escape: the closing quote put after the kept part must not read escaped.
+// starts an escape, nor inside a character: the closing quote put after the kept part must not
+// read escaped, and a part that the reader keeps whole must be whole characters.
 std::optional<ChatStore::Gap> gapOf(const char* data, qsizetype open, qsizetype close, size_t longest) {
     const qsizetype wanted = qsizetype(longest) + 32;
     qsizetype cut = open + 1;
@@ -106,6 +112,8 @@ std::optional<ChatStore::Gap> gapOf(const char* data, qsizetype open, qsizetype 
         if (cut >= close) return std::nullopt;
     }
     if (close - cut < shortestGap) return std::nullopt;
+    // Not inside a character: a kept part shorter than the reader's longest string is read whole.
+    while ((uchar(data[cut]) & 0xC0) == 0x80) --cut;
     qsizetype run = 0;
     while (data[cut - 1 - run] == '\\') ++run;
     if (run % 2 == 1) --cut;
@@ -120,22 +128,41 @@ struct GapsWanted {
 
 // The byte range just after the JSON value that starts at `at` (after white space), or -1
 // when the text breaks off. Only brackets and strings are followed; the parser checks the rest.
+// A walk that wants gaps is over one conversation, and also follows which member it is in: the
+// text of a line, the member "text" of an object in the conversation's list "lines", needs less
+// of itself kept than any other string.
 qsizetype valueEnd(const QByteArray& text, qsizetype at, const GapsWanted* wanted = nullptr) {
     const qsizetype size = text.size();
     const char* data = text.constData();
     int depth = 0;
+    bool linesNamed = false;  // the member last named in the conversation is "lines"
+    bool inLines = false;
+    bool textNamed = false;  // the member last named in a line is "text"
     for (qsizetype i = at; i < size; ++i) {
         const char c = data[i];
         if (c == '"') {
             const qsizetype end = stringEnd(data, size, i);
             if (end < 0) return -1;
-            if (wanted && size_t(end - i) > wanted->longest + size_t(shortestGap)) {
-                if (const auto gap = gapOf(data, i, end - 1, wanted->longest)) wanted->gaps.push_back(*gap);
+            if (wanted) {
+                qsizetype after = end;
+                while (after < size && (data[after] == ' ' || data[after] == '\n' || data[after] == '\r' || data[after] == '\t')) ++after;
+                const bool name = after < size && data[after] == ':';
+                const auto spelled = [&](std::string_view word) {
+                    return size_t(end - i - 2) == word.size() && std::memcmp(data + i + 1, word.data(), word.size()) == 0;
+                };
+                if (name && depth == 1) linesNamed = spelled("lines");
+                if (name && depth == 3) textNamed = spelled("text");
+                const size_t kept = !name && depth == 3 && inLines && textNamed ? lineTextKept : wanted->longest;
+                if (size_t(end - i) > kept + size_t(shortestGap)) {
+                    if (const auto gap = gapOf(data, i, end - 1, kept)) wanted->gaps.push_back(*gap);
+                }
             }
             if (depth == 0) return end;
             i = end - 1;
         } else if (c == '{' || c == '[') {
             ++depth;
+            if (depth == 2) inLines = c == '[' && linesNamed;
+            if (depth == 3) textNamed = false;
         } else if (c == '}' || c == ']') {
             if (depth == 0) return i;  // the end of the object or list around a plain value
             if (--depth == 0) return i + 1;

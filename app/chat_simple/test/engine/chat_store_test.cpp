@@ -2,6 +2,7 @@
 
 #include "chat_simple/src/engine/chat_store.h"
 #include "chat_simple/src/models/chat_json.h"
+#include "chat_simple/src/models/received_bounds.h"
 
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -391,8 +392,7 @@ TEST(ChatStoreGaps, ATextReadWithoutItsGapsReadsAsTheWholeText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray whole =
-            QByteArray::fromStdString(R"({"lines":[{"text":)" + c.stored + R"(,"after":[1,"x"]}],"key":"u5"})");
+        const QByteArray whole = QByteArray::fromStdString(R"({"key":"u5","name":)" + c.stored + R"(,"after":[1,"x"]})");
         const std::vector<ChatStore::Gap> gaps = ChatStore::gapsOf(whole, longest);
         EXPECT_EQ(gaps.empty(), !c.gap);
         QByteArray without;
@@ -407,6 +407,48 @@ TEST(ChatStoreGaps, ATextReadWithoutItsGapsReadsAsTheWholeText) {
     // Two long texts in one value each leave a gap of their own.
     const std::string text = "\"" + std::string(100'000, 'b') + "\"";
     EXPECT_EQ(ChatStore::gapsOf(QByteArray::fromStdString("[" + text + "," + text + "]"), longest).size(), 2u);
+}
+
+// A line's text is kept only as far as its bound can reach, and reads as the whole text cut to
+// that bound, whatever characters and escapes lie at the cut.
+TEST_F(ChatStoreTest, AStoredLineOfMegabytesIsReadOnlyAsFarAsItsBoundReaches) {
+    const auto times = [](const QString& piece, qsizetype size) {
+        QString made;
+        while (made.size() < size) made += piece;
+        return made;
+    };
+    constexpr qsizetype MB = 1024 * 1024;
+    const QString before4000(3999, u'a');
+    const QStringList texts{
+        times(QStringLiteral("words of a hostile line "), 2 * MB),
+        times(QStringLiteral("\u00e9t\u00e9 "), 2 * MB),
+        times(QStringLiteral("\U0001F600"), 2 * MB),
+        before4000 + QStringLiteral("e") + QString(40, QChar(0x0301)) + times(QStringLiteral("b"), 2 * MB),
+        times(QStringLiteral("a \"quote\" and \\ and\n"), 2 * MB),
+        times(QStringLiteral("\x01\x1f"), 2 * MB),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(30).toUtf8().toPercentEncoding().toStdString());
+        ChatLine huge = lineOf("r1", 1, 1);
+        huge.text = text;
+        ConversationFields fields;
+        fields.key = "u5";
+        fields.userId = 5;
+        fields.lines = ChatLines({huge, lineOf("r2", 2, 2)});
+        const QByteArray chatText = ChatStore::encode(Conversation(fields));
+        const std::vector<ChatStore::Gap> gaps = ChatStore::gapsOf(chatText, size_t(received_bounds::bytesLimit) + 1);
+        ASSERT_EQ(gaps.size(), 1u);
+        // Far short of the megabyte other long strings keep, even where each character is escaped.
+        EXPECT_LT(gaps[0].from, received_bounds::bytesLimit / 2);
+        writeStore(QByteArray(R"({"version":2,"me":7,"conversations":[)") + chatText + "]}");
+        const std::optional<ChatStore::Read> read = ChatStore::readFile(storePath());
+        ASSERT_TRUE(read);
+        const Conversation* chat = read->conversations.find("u5");
+        ASSERT_TRUE(chat);
+        ASSERT_EQ(chat->lines().size(), 2);
+        EXPECT_EQ(chat->lines()[0].text, received_bounds::bounded(text, received_bounds::textLimit));
+        EXPECT_EQ(chat->lines()[1], lineOf("r2", 2, 2));
+    }
 }
 
 // A store as the app wrote it before its conversations were written in pieces: every line and
