@@ -82,6 +82,11 @@ qsizetype stringEnd(const char* data, qsizetype size, qsizetype at) {
     return -1;
 }
 
+qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
+    return at;
+}
+
 // A read that keeps `longest` bytes of a string gains little from leaving out less than this.
 constexpr qsizetype shortestGap = 64 * 1024;
 // A line's text is held to its bound as it is read, and the cut's search for a character
@@ -144,8 +149,7 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at, const GapsWanted* wante
             const qsizetype end = stringEnd(data, size, i);
             if (end < 0) return -1;
             if (wanted) {
-                qsizetype after = end;
-                while (after < size && (data[after] == ' ' || data[after] == '\n' || data[after] == '\r' || data[after] == '\t')) ++after;
+                const qsizetype after = skipBlanks(text, end);
                 const bool name = after < size && data[after] == ':';
                 const auto spelled = [&](std::string_view word) {
                     return size_t(end - i - 2) == word.size() && std::memcmp(data + i + 1, word.data(), word.size()) == 0;
@@ -289,11 +293,6 @@ void ChatStore::runSideBySide(size_t count, std::function<std::function<void()>(
 }
 
 namespace {
-
-qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
-    return at;
-}
 
 // The members of the root object as byte ranges, with the elements of "conversations" split
 // out, so that they can be parsed apart, each with the gaps of its strings much longer than
