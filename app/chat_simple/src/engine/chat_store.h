@@ -124,7 +124,9 @@ public:
     static std::optional<Read> readFile(const QString& path);
     // The far ends of the strings of the JSON value `text` that are much longer than `longest`
     // bytes: the text without them reads through chatjson::parseTextInOnePass with that longest
-    // string as the whole text does, where it reads the whole text at all.
+    // string as the whole text does, where it reads the whole text at all. When `text` is a
+    // conversation, its lines' texts keep only what their bound can reach, so those read the same
+    // once held to it.
     static std::vector<Gap> gapsOf(QByteArrayView text, size_t longest);
 
 private:

@@ -58,15 +58,15 @@ private:
 
     void read(const QString& text) {
         if (text.size() < readOnPoolFrom) {
-            SharedSocketFrame read = std::make_shared<const SocketFrame>(SocketFrame::decode(text));
-            inTurn([this, read] { emit frame(read); });
+            SharedSocketFrame decoded = std::make_shared<const SocketFrame>(SocketFrame::decode(text));
+            inTurn([this, decoded] { emit frame(decoded); });
             return;
         }
         auto step = std::make_shared<Step>();
         waiting_.push_back(step);
         auto* reading = new QFutureWatcher<SharedSocketFrame>(this);
         QObject::connect(reading, &QFutureWatcherBase::finished, this, [this, reading, step] {
-            step->say = [this, read = reading->result()] { emit frame(read); };
+            step->say = [this, decoded = reading->result()] { emit frame(decoded); };
             reading->deleteLater();
             sayWhatIsReady();
         });
