@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -81,21 +82,91 @@ qsizetype stringEnd(const char* data, qsizetype size, qsizetype at) {
     return -1;
 }
 
+qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
+    return at;
+}
+
+// A read that keeps `longest` bytes of a string gains little from leaving out less than this.
+constexpr qsizetype shortestGap = 64 * 1024;
+// A line's text is held to its bound as it is read, and the cut's search for a character
+// boundary looks only a few code units past it: this much of the text is all that can count.
+constexpr size_t lineTextKept = 64 * 1024;
+static_assert(lineTextKept > 8 * size_t(received_bounds::textLimit));
+
+// The far end of the string from the quote at `open` to the one at `close` that a read keeping
+// its first `longest` bytes can leave out, or none when that is short. The one-pass reader stops
+// keeping a string at the first character after `longest` bytes of its text, so the part kept
+// holds at least that many and some to spare: a byte outside escapes is one byte of text, and
+// an escape (found by memchr) at least one. The cut never falls just after a backslash that
+// starts an escape, nor inside a character: the closing quote put after the kept part must not
+// read escaped, and a part that the reader keeps whole must be whole characters.
+std::optional<ChatStore::Gap> gapOf(const char* data, qsizetype open, qsizetype close, size_t longest) {
+    const qsizetype wanted = qsizetype(longest) + 32;
+    qsizetype cut = open + 1;
+    qsizetype text = 0;
+    while (text < wanted) {
+        const void* found = std::memchr(data + cut, '\\', size_t(std::max<qsizetype>(close - cut, 0)));
+        const qsizetype escape = found ? static_cast<const char*>(found) - data : close;
+        if (escape - cut >= wanted - text) {
+            cut += wanted - text;
+            break;
+        }
+        text += escape - cut + 1;
+        cut = escape + (escape + 1 < close && data[escape + 1] == 'u' ? 6 : 2);
+        if (cut >= close) return std::nullopt;
+    }
+    if (close - cut < shortestGap) return std::nullopt;
+    // Not inside a character: a kept part shorter than the reader's longest string is read whole.
+    while ((uchar(data[cut]) & 0xC0) == 0x80) --cut;
+    qsizetype run = 0;
+    while (data[cut - 1 - run] == '\\') ++run;
+    if (run % 2 == 1) --cut;
+    return ChatStore::Gap{cut, close};
+}
+
+// Where a walk over a value notes the gaps of its long strings.
+struct GapsWanted {
+    size_t longest = 0;
+    std::vector<ChatStore::Gap>& gaps;
+};
+
 // The byte range just after the JSON value that starts at `at` (after white space), or -1
 // when the text breaks off. Only brackets and strings are followed; the parser checks the rest.
-qsizetype valueEnd(const QByteArray& text, qsizetype at) {
+// A walk that wants gaps is over one conversation, and also follows which member it is in: the
+// text of a line, the member "text" of an object in the conversation's list "lines", needs less
+// of itself kept than any other string.
+qsizetype valueEnd(const QByteArray& text, qsizetype at, const GapsWanted* wanted = nullptr) {
     const qsizetype size = text.size();
     const char* data = text.constData();
     int depth = 0;
+    bool linesNamed = false;  // the member last named in the conversation is "lines"
+    bool inLines = false;
+    bool textNamed = false;  // the member last named in a line is "text"
     for (qsizetype i = at; i < size; ++i) {
         const char c = data[i];
         if (c == '"') {
             const qsizetype end = stringEnd(data, size, i);
             if (end < 0) return -1;
+            if (wanted) {
+                const qsizetype after = skipBlanks(text, end);
+                const bool name = after < size && data[after] == ':';
+                const auto spelled = [&](std::string_view word) {
+                    return size_t(end - i - 2) == word.size() && std::memcmp(data + i + 1, word.data(), word.size()) == 0;
+                };
+                if (name && depth == 1) linesNamed = spelled("lines");
+                if (name && depth == 3) textNamed = spelled("text");
+                const size_t kept = !name && depth == 3 && inLines && textNamed ? lineTextKept : wanted->longest;
+                if (size_t(end - i) > kept + size_t(shortestGap)) {
+                    if (const auto gap = gapOf(data, i, end - 1, kept)) wanted->gaps.push_back(*gap);
+                }
+            }
             if (depth == 0) return end;
             i = end - 1;
         } else if (c == '{' || c == '[') {
             ++depth;
+            if (depth == 2) inLines = c == '[' && linesNamed;
+            if (depth == 3) textNamed = false;
         } else if (c == '}' || c == ']') {
             if (depth == 0) return i;  // the end of the object or list around a plain value
             if (--depth == 0) return i + 1;
@@ -223,19 +294,16 @@ void ChatStore::runSideBySide(size_t count, std::function<std::function<void()>(
 
 namespace {
 
-qsizetype skipBlanks(const QByteArray& text, qsizetype at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
-    return at;
-}
-
 // The members of the root object as byte ranges, with the elements of "conversations" split
-// out, so that they can be parsed apart; none when the text is not shaped as one object.
+// out, so that they can be parsed apart, each with the gaps of its strings much longer than
+// `longest` bytes; none when the text is not shaped as one object.
 struct TopLevel {
     std::vector<std::pair<std::string, std::pair<qsizetype, qsizetype>>> head;
     std::optional<std::vector<std::pair<qsizetype, qsizetype>>> conversations;
+    std::vector<std::vector<ChatStore::Gap>> gaps;
 };
 
-std::optional<TopLevel> splitTopLevel(const QByteArray& text) {
+std::optional<TopLevel> splitTopLevel(const QByteArray& text, size_t longest) {
     TopLevel parts;
     qsizetype at = skipBlanks(text, 0);
     if (at >= text.size() || text[at] != '{') return std::nullopt;
@@ -256,9 +324,12 @@ std::optional<TopLevel> splitTopLevel(const QByteArray& text) {
             std::vector<std::pair<qsizetype, qsizetype>> elements;
             qsizetype inner = skipBlanks(text, begin + 1);
             while (inner < text.size() && text[inner] != ']') {
-                const qsizetype elementEnd = valueEnd(text, inner);
+                std::vector<ChatStore::Gap> gaps;
+                const GapsWanted wanted{longest, gaps};
+                const qsizetype elementEnd = valueEnd(text, inner, &wanted);
                 if (elementEnd < 0 || elementEnd == inner) return std::nullopt;
                 elements.emplace_back(inner, elementEnd);
+                parts.gaps.push_back(std::move(gaps));
                 inner = skipBlanks(text, elementEnd);
                 if (inner < text.size() && text[inner] == ',') inner = skipBlanks(text, inner + 1);
                 else if (inner >= text.size() || text[inner] != ']') return std::nullopt;
@@ -285,6 +356,13 @@ std::optional<TopLevel> splitTopLevel(const QByteArray& text) {
 }  // namespace
 
 ChatStore::ChatStore(QString path) : path_(std::move(path)) {}
+
+std::vector<ChatStore::Gap> ChatStore::gapsOf(QByteArrayView text, size_t longest) {
+    std::vector<Gap> gaps;
+    const GapsWanted wanted{longest, gaps};
+    if (valueEnd(QByteArray::fromRawData(text.data(), text.size()), 0, &wanted) < 0) return {};
+    return gaps;
+}
 
 QByteArray ChatStore::encode(const Conversation& conversation) {
     const ChatLines& lines = conversation.lines();
@@ -465,11 +543,24 @@ struct StoreSource {
     QFile file;
     std::mutex reading;
 
-    // The bytes [from, to) of the file as opened; fewer where it was cut shorter since.
-    QByteArray read(qint64 from, qint64 to) {
+    // The bytes [from, to) of the file as opened, less the gaps that lie in them; none where it
+    // was cut shorter since.
+    std::optional<QByteArray> read(qint64 from, qint64 to, const std::vector<ChatStore::Gap>& gaps = {}) {
+        qint64 size = to - from;
+        for (const ChatStore::Gap& gap : gaps) size -= gap.to - gap.from;
+        QByteArray bytes(size, Qt::Uninitialized);
+        qint64 filled = 0;
         const std::lock_guard held(reading);
-        if (!file.seek(from)) return {};
-        return file.read(to - from);
+        const auto piece = [&](qint64 at, qint64 end) {
+            return file.seek(at) && file.read(bytes.data() + filled, end - at) == end - at && (filled += end - at, true);
+        };
+        qint64 at = from;
+        for (const ChatStore::Gap& gap : gaps) {
+            if (!piece(at, gap.from)) return std::nullopt;
+            at = gap.to;
+        }
+        if (!piece(at, to)) return std::nullopt;
+        return bytes;
     }
 };
 
@@ -495,7 +586,10 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         if (mapped) file.unmap(mapped);
     });
     const QByteArray text = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
-    const std::optional<TopLevel> parts = splitTopLevel(text);
+    // A text past the hard size is past every line's bound (and a sealed body that long is not
+    // kept), so only enough of it is read to leave it past that size.
+    constexpr size_t longest = size_t(received_bounds::bytesLimit) + 1;
+    const std::optional<TopLevel> parts = splitTopLevel(text, longest);
     if (!parts) throw std::runtime_error("the chat store is not a JSON object");
     const auto slice = [&](std::pair<qsizetype, qsizetype> range) {
         return QByteArray::fromRawData(text.constData() + range.first, range.second - range.first);
@@ -512,22 +606,29 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     // Conversations are parsed in parallel: a large store is nearly all their lines.
     struct Parsed {
         bool broken = false;
-        // A line was held to its bounds: the file's text is no longer this conversation's.
+        // A line was held to its bounds, so the file's text is no longer this conversation's, or
+        // the text was read without its gaps; either way the next write encodes it again.
         bool cut = false;
         std::optional<std::pair<Conversation, Stored>> made;
     };
     auto ranges = std::make_shared<const std::vector<std::pair<qsizetype, qsizetype>>>(*parts->conversations);
-    std::vector<Parsed> parsed = sideBySide<Parsed>(ranges->size(), [source, ranges](size_t i) {
+    auto gaps = std::make_shared<const std::vector<std::vector<Gap>>>(parts->gaps);
+    std::vector<Parsed> parsed = sideBySide<Parsed>(ranges->size(), [source, ranges, gaps](size_t i) {
         const auto [from, to] = (*ranges)[i];
-        const QByteArray stored = source->read(from, to);
         Parsed one;
-        if (stored.size() != to - from) {
-            one.broken = true;
-            return one;
+        std::optional<QByteArray> stored;
+        std::optional<Json> entry;
+        // The far ends of its long texts are not even copied out of the file where the one pass
+        // reads it: they would be passed over unread. Where the full parser is needed, it
+        // reads the whole text.
+        if (!(*gaps)[i].empty()) {
+            stored = source->read(from, to, (*gaps)[i]);
+            if (stored) entry = chatjson::parseTextInOnePass(*stored, longest);
         }
-        // A text past the hard size is past every line's bound (and a sealed body that long is
-        // not kept), so only enough of it is read to leave it past that size.
-        const std::optional<Json> entry = chatjson::parseText(stored, size_t(received_bounds::bytesLimit) + 1);
+        if (!entry) {
+            stored = source->read(from, to);
+            if (stored) entry = chatjson::parseText(*stored, longest);
+        }
         if (!entry) {
             one.broken = true;
             return one;
@@ -550,8 +651,9 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
         // The file's own text is what the next write reuses while the conversation stays as read:
         // it reads back as the same conversation, and encoding every one again would cost a load
         // as much as its parse.
-        // A cut one's text is not reused, so its text needs no hash.
-        one.made.emplace(std::move(*conversation), Stored{from, stored.size(), one.cut ? 0 : hashOf(stored)});
+        // A cut one's text is not reused, nor one read without its gaps, whose hash is not known.
+        one.cut = one.cut || stored->size() != to - from;
+        one.made.emplace(std::move(*conversation), Stored{from, to - from, one.cut ? 0 : hashOf(*stored)});
         return one;
     });
     if (std::any_of(parsed.begin(), parsed.end(), [](const Parsed& one) { return one.broken; })) {

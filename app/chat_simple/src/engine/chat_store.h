@@ -67,6 +67,13 @@ public:
         std::optional<Stamp> stamp;
     };
 
+    // A stretch [from, to) of a JSON text that a read passes over.
+    struct Gap {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        bool operator==(const Gap&) const = default;
+    };
+
     explicit ChatStore(QString path);
     const QString& path() const { return path_; }
 
@@ -115,6 +122,12 @@ public:
         return std::move(*results);
     }
     static std::optional<Read> readFile(const QString& path);
+    // The far ends of the strings of the JSON value `text` that are much longer than `longest`
+    // bytes: the text without them reads through chatjson::parseTextInOnePass with that longest
+    // string as the whole text does, where it reads the whole text at all. When `text` is a
+    // conversation, its lines' texts keep only what their bound can reach, so those read the same
+    // once held to it.
+    static std::vector<Gap> gapsOf(QByteArrayView text, size_t longest);
 
 private:
     // `work` gives what keeps an item's result; it is called for the first result of each item.

@@ -123,8 +123,9 @@ QCoro::Task<> MessageSync::openSocket(bool takePlace) {
     auto ready = std::make_shared<Completion<>>();
     socketReady_ = ready;
     QObject::connect(channel, &MessageChannel::opened, owner_, [ready] { ready->complete(); });
-    QObject::connect(channel, &MessageChannel::frame, owner_, [this, generation](const SocketFrame& frame) {
-        onSocketWork([this, generation, frame] { return onFrame(generation, frame); }, QStringLiteral("chat socket frame"));
+    QObject::connect(channel, &MessageChannel::frame, owner_, [this, generation](SharedSocketFrame frame) {
+        onSocketWork([this, generation, frame = std::move(frame)] { return onFrame(generation, frame); },
+                     QStringLiteral("chat socket frame"));
     });
     QObject::connect(channel, &MessageChannel::failed, owner_, [ready](const QString& why) {
         debugLine(QStringLiteral("chat socket: ") + why);
@@ -164,11 +165,11 @@ void MessageSync::pingWhileAlive(qint64 generation) {
 
 bool MessageSync::socketIsCurrent(qint64 generation) const { return socket_ && generation == socketGeneration_; }
 
-QCoro::Task<> MessageSync::onFrame(qint64 generation, SocketFrame frame) {
+QCoro::Task<> MessageSync::onFrame(qint64 generation, SharedSocketFrame frame) {
     if (!socketIsCurrent(generation)) co_return;
     lastFrameAt_ = Clock::nowUtc();
-    if (auto* messages = std::get_if<SocketFrame::Messages>(&frame.kind)) {
-        co_await onMessagesFrame(generation, std::move(*messages));
+    if (std::holds_alternative<SocketFrame::Messages>(frame->kind)) {
+        co_await onMessagesFrame(generation, frame);
         co_return;
     }
     std::visit(Visitor{
@@ -186,7 +187,7 @@ QCoro::Task<> MessageSync::onFrame(qint64 generation, SocketFrame frame) {
                    },
                    [](const SocketFrame::Other&) {},
                },
-               frame.kind);
+               frame->kind);
 }
 
 void MessageSync::onConnected(const QString& connectionId) {
@@ -202,7 +203,8 @@ void MessageSync::onConnected(const QString& connectionId) {
     }
 }
 
-QCoro::Task<> MessageSync::onMessagesFrame(qint64 generation, SocketFrame::Messages frame) {
+QCoro::Task<> MessageSync::onMessagesFrame(qint64 generation, SharedSocketFrame held) {
+    const auto& frame = std::get<SocketFrame::Messages>(held->kind);
     bool prepared = false;
     try {
         if (prepare_) co_await guarded(account_.scope(), prepare_(frame.messages));

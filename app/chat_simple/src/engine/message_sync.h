@@ -86,9 +86,10 @@ private:
     bool socketIsCurrent(qint64 generation) const;
     // Pings the socket of this generation while frames keep coming; a silent one is taken down.
     void pingWhileAlive(qint64 generation);
-    QCoro::Task<> onFrame(qint64 generation, SocketFrame frame);
+    QCoro::Task<> onFrame(qint64 generation, SharedSocketFrame frame);
     void onConnected(const QString& connectionId);
-    QCoro::Task<> onMessagesFrame(qint64 generation, SocketFrame::Messages frame);
+    // `held` is a "messages" frame.
+    QCoro::Task<> onMessagesFrame(qint64 generation, SharedSocketFrame held);
     // `generation` names the socket that went down; none: no socket was opened.
     QCoro::Task<> socketDown(std::optional<qint64> generation, bool takePlace);
     void closeSocket();

@@ -498,9 +498,14 @@ std::optional<Timestamp> parseDate(std::string_view text) {
 std::optional<Json> parseText(QByteArrayView text) { return parseText(text, std::numeric_limits<size_t>::max()); }
 
 std::optional<Json> parseText(QByteArrayView text, size_t longestString) {
+    if (std::optional<Json> value = parseTextInOnePass(text, longestString)) return value;
+    return json::parse(QByteArray::fromRawData(text.data(), text.size()));
+}
+
+std::optional<Json> parseTextInOnePass(QByteArrayView text, size_t longestString) {
     Json value;
     if (Reader(text.data(), text.data() + text.size(), longestString).document(value)) return value;
-    return json::parse(QByteArray::fromRawData(text.data(), text.size()));
+    return std::nullopt;
 }
 
 QByteArray dumpText(const Json& value) {

@@ -23,6 +23,8 @@ std::optional<Json> parseText(QByteArrayView text);
 // unread: an oversized text in a store is read no further than any of its readers will keep.
 // Where the full parser reads the text instead, its strings are whole.
 std::optional<Json> parseText(QByteArrayView text, size_t longestString);
+// The one pass of that alone: none where it would hand the text to the full parser.
+std::optional<Json> parseTextInOnePass(QByteArrayView text, size_t longestString);
 QByteArray dumpText(const Json& value);
 
 // "2024-05-01T10:00:00.000Z", or "...00.000123Z" when the microseconds are not zero.

@@ -8,8 +8,13 @@
 #include "api_client/src/service_address.h"
 #include "toolkit_core/src/debug_line.h"
 
+#include <QFutureWatcher>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
+#include <deque>
+#include <functional>
+#include <memory>
 
 namespace velto {
 
@@ -21,16 +26,17 @@ HttpHeaders connectionHeader(const std::optional<QString>& connectionId) {
     return headers;
 }
 
-// The background socket over a real WebSocket.
+// The background socket over a real WebSocket. A long frame (a friend's sealed line may be
+// megabytes, and reading its JSON takes a second) is read on the thread pool; the frames after
+// it, and the socket's end, wait their turn behind it.
 class WebSocketChannel : public MessageChannel {
 public:
     explicit WebSocketChannel(const QUrl& url) : MessageChannel(url) {
         QObject::connect(&socket_, &QWebSocket::connected, this, &MessageChannel::opened);
-        QObject::connect(&socket_, &QWebSocket::textMessageReceived, this,
-                         [this](const QString& text) { emit frame(SocketFrame::decode(text)); });
+        QObject::connect(&socket_, &QWebSocket::textMessageReceived, this, &WebSocketChannel::read);
         QObject::connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                         [this](QAbstractSocket::SocketError) { fail(socket_.errorString()); });
-        QObject::connect(&socket_, &QWebSocket::disconnected, this, &MessageChannel::closed);
+                         [this](QAbstractSocket::SocketError) { inTurn([this, why = socket_.errorString()] { fail(why); }); });
+        QObject::connect(&socket_, &QWebSocket::disconnected, this, [this] { inTurn([this] { emit closed(); }); });
         socket_.open(url);
     }
 
@@ -38,11 +44,56 @@ public:
     void abort() override { socket_.abort(); }
     void close() override {
         QObject::disconnect(&socket_, nullptr, this, nullptr);
+        waiting_.clear();
         socket_.close(QWebSocketProtocol::CloseCodeNormal);
     }
 
 private:
+    static constexpr qsizetype readOnPoolFrom = 256 * 1024;
+
+    // Something the socket said; `say` is empty while its frame is still being read.
+    struct Step {
+        std::function<void()> say;
+    };
+
+    void read(const QString& text) {
+        if (text.size() < readOnPoolFrom) {
+            SharedSocketFrame decoded = std::make_shared<const SocketFrame>(SocketFrame::decode(text));
+            inTurn([this, decoded] { emit frame(decoded); });
+            return;
+        }
+        auto step = std::make_shared<Step>();
+        waiting_.push_back(step);
+        auto* reading = new QFutureWatcher<SharedSocketFrame>(this);
+        QObject::connect(reading, &QFutureWatcherBase::finished, this, [this, reading, step] {
+            step->say = [this, decoded = reading->result()] { emit frame(decoded); };
+            reading->deleteLater();
+            sayWhatIsReady();
+        });
+        // The worker shares the text rather than copying it.
+        reading->setFuture(QtConcurrent::run([text] { return std::make_shared<const SocketFrame>(SocketFrame::decode(text)); }));
+    }
+
+    void inTurn(std::function<void()> say) {
+        if (waiting_.empty()) {
+            say();
+            return;
+        }
+        waiting_.push_back(std::make_shared<Step>(Step{std::move(say)}));
+    }
+
+    void sayWhatIsReady() {
+        // A receiver may close this channel from inside `say`, which empties the queue.
+        while (!waiting_.empty() && waiting_.front()->say) {
+            const std::function<void()> say = std::move(waiting_.front()->say);
+            waiting_.pop_front();
+            say();
+        }
+    }
+
     QWebSocket socket_;
+    // In the order the socket said it, from the first step still being read.
+    std::deque<std::shared_ptr<Step>> waiting_;
 };
 
 }  // namespace

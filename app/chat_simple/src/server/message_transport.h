@@ -55,8 +55,8 @@ struct LocationSendOptions {
     std::optional<MessageThreadRef> thread;
 };
 
-// One opening background socket. It says `opened` once it is up, then hands on each frame;
-// `failed` and `closed` end it. Closing it from this side says nothing more. Its address carries
+// One opening background socket. It says `opened` once it is up, then hands on each frame in
+// the order it came; `failed` and `closed` end it, after every frame that came before them. Closing it from this side says nothing more. Its address carries
 // the account's token as a query value, so a failure leaves it only through fail(), which takes
 // the token out of the text before anyone logs it.
 class MessageChannel : public QObject {
@@ -73,7 +73,7 @@ public:
 
 signals:
     void opened();
-    void frame(const velto::SocketFrame& frame);
+    void frame(velto::SharedSocketFrame frame);
     void failed(const QString& why, QPrivateSignal);
     void closed();
 

@@ -14,13 +14,16 @@ std::optional<std::chrono::seconds> retryAfterOf(const Json& frame) {
 }  // namespace
 
 SocketFrame SocketFrame::decode(const QString& text) {
-    const std::optional<Json> parsed = json::parse(text.toUtf8());
+    std::optional<Json> parsed = json::parse(text.toUtf8());
     if (!parsed || !parsed->is_object()) return {Other{}};
-    const Json& frame = *parsed;
+    Json& frame = *parsed;
     const QString type = json::text(frame, "type");
     if (type == QLatin1String("connected")) return {Connected{json::text(frame, "connectionId")}};
     if (type == QLatin1String("messages")) {
-        return {Messages{frame.value("messages", Json()), ApiClient::asInt(json::member(frame, "cursor"))}};
+        // Taken out of the frame rather than copied: a friend's line may be megabytes.
+        Json messages;
+        if (const auto found = frame.find("messages"); found != frame.end()) messages = std::move(*found);
+        return {Messages{std::move(messages), ApiClient::asInt(json::member(frame, "cursor"))}};
     }
     if (type == QLatin1String("probes")) {
         const Json* list = json::member(frame, "probes");

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -43,5 +44,8 @@ struct SocketFrame {
 
     static SocketFrame decode(const QString& text);
 };
+
+// A frame as the socket hands it on: shared, never copied, since a page may hold megabytes.
+using SharedSocketFrame = std::shared_ptr<const SocketFrame>;
 
 }  // namespace velto

@@ -1,5 +1,9 @@
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 
+#include "chat_simple/src/engine/chat_store.h"
+#include "chat_simple/src/models/chat_json.h"
+#include "chat_simple/src/models/received_bounds.h"
+
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 
@@ -356,6 +360,95 @@ TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
     auto broken = restoredEngine();
     EXPECT_FALSE(broken->conversation("u5"));
     EXPECT_TRUE(lines.contains("chat kept: "));
+}
+
+// A read leaves the far ends of very long stored texts in the file. Wherever the cut falls (in a
+// character, in an escape, in a run of backslashes), the rest reads as the whole text reads.
+TEST(ChatStoreGaps, ATextReadWithoutItsGapsReadsAsTheWholeText) {
+    constexpr size_t longest = 10;
+    const auto times = [](const std::string& piece, int count) {
+        std::string made;
+        for (int i = 0; i < count; ++i) made += piece;
+        return made;
+    };
+    struct Case {
+        const char* name;
+        std::string stored;  // the long string's JSON text, quotes and escapes included
+        bool gap = true;
+    };
+    const Case cases[] = {
+        {"plain", "\"" + std::string(200'000, 'a') + "\""},
+        {"two-byte characters", "\"" + times("\xc3\xa9", 100'000) + "\""},
+        {"four-byte characters after an odd byte", "\"a" + times("\xf0\x9f\x98\x80", 50'000) + "\""},
+        {"escaped line breaks", "\"" + times("\\n", 100'000) + "\""},
+        {"escaped code points", "\"" + times("\\u00e9", 40'000) + "\""},
+        {"escaped backslashes", "\"" + times("\\\\", 100'000) + "\""},
+        {"escaped quotes", "\"" + times("\\\"", 100'000) + "\""},
+        {"an odd byte before escaped backslashes", "\"a" + times("\\\\", 100'000) + "\""},
+        {"escapes at the start, then plain", "\"" + times("\\u0041", 20) + std::string(200'000, 'a') + "\""},
+        {"an escaped surrogate, which the one pass leaves to the full parser",
+         "\"\\ud83d\\ude00" + std::string(200'000, 'a') + "\""},
+        {"too short to leave anything out", "\"" + std::string(1000, 'a') + "\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = QByteArray::fromStdString(R"({"key":"u5","name":)" + c.stored + R"(,"after":[1,"x"]})");
+        const std::vector<ChatStore::Gap> gaps = ChatStore::gapsOf(whole, longest);
+        EXPECT_EQ(gaps.empty(), !c.gap);
+        QByteArray without;
+        qsizetype at = 0;
+        for (const ChatStore::Gap& gap : gaps) {
+            without += whole.mid(at, gap.from - at);
+            at = gap.to;
+        }
+        without += whole.mid(at);
+        EXPECT_EQ(chatjson::parseTextInOnePass(without, longest), chatjson::parseTextInOnePass(whole, longest));
+    }
+    // Two long texts in one value each leave a gap of their own.
+    const std::string text = "\"" + std::string(100'000, 'b') + "\"";
+    EXPECT_EQ(ChatStore::gapsOf(QByteArray::fromStdString("[" + text + "," + text + "]"), longest).size(), 2u);
+}
+
+// A line's text is kept only as far as its bound can reach, and reads as the whole text cut to
+// that bound, whatever characters and escapes lie at the cut.
+TEST_F(ChatStoreTest, AStoredLineOfMegabytesIsReadOnlyAsFarAsItsBoundReaches) {
+    const auto times = [](const QString& piece, qsizetype size) {
+        QString made;
+        while (made.size() < size) made += piece;
+        return made;
+    };
+    constexpr qsizetype MB = 1024 * 1024;
+    const QString before4000(3999, u'a');
+    const QStringList texts{
+        times(QStringLiteral("words of a hostile line "), 2 * MB),
+        times(QStringLiteral("\u00e9t\u00e9 "), 2 * MB),
+        times(QStringLiteral("\U0001F600"), 2 * MB),
+        before4000 + QStringLiteral("e") + QString(40, QChar(0x0301)) + times(QStringLiteral("b"), 2 * MB),
+        times(QStringLiteral("a \"quote\" and \\ and\n"), 2 * MB),
+        times(QStringLiteral("\x01\x1f"), 2 * MB),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(30).toUtf8().toPercentEncoding().toStdString());
+        ChatLine huge = lineOf("r1", 1, 1);
+        huge.text = text;
+        ConversationFields fields;
+        fields.key = "u5";
+        fields.userId = 5;
+        fields.lines = ChatLines({huge, lineOf("r2", 2, 2)});
+        const QByteArray chatText = ChatStore::encode(Conversation(fields));
+        const std::vector<ChatStore::Gap> gaps = ChatStore::gapsOf(chatText, size_t(received_bounds::bytesLimit) + 1);
+        ASSERT_EQ(gaps.size(), 1u);
+        // Far short of the megabyte other long strings keep, even where each character is escaped.
+        EXPECT_LT(gaps[0].from, received_bounds::bytesLimit / 2);
+        writeStore(QByteArray(R"({"version":2,"me":7,"conversations":[)") + chatText + "]}");
+        const std::optional<ChatStore::Read> read = ChatStore::readFile(storePath());
+        ASSERT_TRUE(read);
+        const Conversation* chat = read->conversations.find("u5");
+        ASSERT_TRUE(chat);
+        ASSERT_EQ(chat->lines().size(), 2);
+        EXPECT_EQ(chat->lines()[0].text, received_bounds::bounded(text, received_bounds::textLimit));
+        EXPECT_EQ(chat->lines()[1], lineOf("r2", 2, 2));
+    }
 }
 
 // A store as the app wrote it before its conversations were written in pieces: every line and

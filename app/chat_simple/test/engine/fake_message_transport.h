@@ -46,7 +46,7 @@ public:
         emit opened();
         push(SocketFrame{SocketFrame::Connected{connectionId}});
     }
-    void push(const SocketFrame& sent) { emit frame(sent); }
+    void push(SocketFrame sent) { emit frame(std::make_shared<const SocketFrame>(std::move(sent))); }
     void failWith(const QString& why) { fail(why); }
     void drop() {
         if (dropped) return;

@@ -4,8 +4,12 @@
 #include "chat_simple/test/server/server_test_support.h"
 #include "api_client/src/app_in_front.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/timers.h"
+
+#include <QElapsedTimer>
 
 #include <QWebSocket>
+#include <limits>
 
 namespace velto::test {
 namespace {
@@ -255,11 +259,11 @@ TEST_F(MessageServiceTest, BackgroundSocketCarriesTheCursorAndNewMessages) {
     ApiClient secure(SharedHttp::client(), "https://chat.example", 10s);
     EXPECT_EQ(MessageService(secure, keys).backgroundUrl(3, true, token).scheme(), "wss");
 
-    std::vector<SocketFrame> frames;
+    std::vector<SharedSocketFrame> frames;
     auto channel = messages->openChannel(0, false, token);
-    QObject::connect(channel.get(), &MessageChannel::frame, [&](const SocketFrame& frame) { frames.push_back(frame); });
+    QObject::connect(channel.get(), &MessageChannel::frame, [&](SharedSocketFrame frame) { frames.push_back(frame); });
     ASSERT_TRUE(waitUntil([&] { return !frames.empty(); }));
-    const auto* connected = std::get_if<SocketFrame::Connected>(&frames[0].kind);
+    const auto* connected = std::get_if<SocketFrame::Connected>(&frames[0]->kind);
     ASSERT_TRUE(connected);
     EXPECT_FALSE(connected->connectionId.isEmpty());
 
@@ -267,7 +271,7 @@ TEST_F(MessageServiceTest, BackgroundSocketCarriesTheCursorAndNewMessages) {
     MessageService friendSide(*api, keys);
     runToEnd(friendSide.sendText(me, "pushed", "token-friend"));
     ASSERT_TRUE(waitUntil([&] { return frames.size() == 2; }));
-    const auto* page = std::get_if<SocketFrame::Messages>(&frames[1].kind);
+    const auto* page = std::get_if<SocketFrame::Messages>(&frames[1]->kind);
     ASSERT_TRUE(page);
     const auto pushed = messages->messagesIn(page->messages);
     ASSERT_EQ(pushed.size(), 1);
@@ -275,6 +279,96 @@ TEST_F(MessageServiceTest, BackgroundSocketCarriesTheCursorAndNewMessages) {
     // (The service's socket hub must see the close before the service goes.)
     channel->close();
     EXPECT_TRUE(waitUntil([&] { return service.sockets().open().isEmpty(); }));
+}
+
+// A friend's sealed line of megabytes arrives in one frame of the socket: reading it must leave
+// the UI loop free to draw.
+TEST_F(MessageServiceTest, ReadsAFrameOfMegabytesWithoutHoldingTheLoop) {
+    std::vector<SharedSocketFrame> frames;
+    auto channel = messages->openChannel(0, false, token);
+    QObject::connect(channel.get(), &MessageChannel::frame, [&](SharedSocketFrame frame) { frames.push_back(frame); });
+    ASSERT_TRUE(waitUntil([&] { return !frames.empty(); }));
+
+    const QString body(13 * 1024 * 1024, u'A');
+    const QString text = QStringLiteral(R"({"type":"messages","messages":[{"id":5,"fromUserId":22,"body":")") + body +
+                         QStringLiteral(R"("}],"cursor":5})");
+    // Another program on a busy machine can keep the loop off its core for a while; the best of
+    // three tries is what reading the frame costs the loop.
+    double bestStallMs = std::numeric_limits<double>::infinity();
+    for (int tries = 0; tries < 3 && bestStallMs >= 16; ++tries) {
+        // The service sends from this loop too; the time counts from when it has handed the frame on.
+        ASSERT_EQ(service.sockets().push("background", text), 1);
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        double longestStallMs = 0;
+        const Timer ticks = Timer::periodic(1ms, [&] {
+            longestStallMs = std::max(longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
+        ASSERT_TRUE(waitUntil([&] { return frames.size() == size_t(tries) + 2; }));
+        bestStallMs = std::min(bestStallMs, std::max(longestStallMs, sinceTick.nsecsElapsed() / 1e6));
+        const auto* page = std::get_if<SocketFrame::Messages>(&frames.back()->kind);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(json::text(page->messages.at(0), "body").size(), body.size());
+    }
+    EXPECT_LT(bestStallMs, 16.0);
+    channel->close();
+    EXPECT_TRUE(waitUntil([&] { return service.sockets().open().isEmpty(); }));
+}
+
+// Long frames are read away from the UI loop, and yet every frame, and the socket's end, is
+// handed on in the order it came.
+TEST_F(MessageServiceTest, HandsOnFramesInTheOrderTheyCame) {
+    constexpr qsizetype MB = 1024 * 1024;
+    constexpr qint64 notJson = -1;
+    constexpr qint64 end = -2;
+    struct Sent {
+        qint64 cursor;  // notJson: that many bytes of text that is no JSON
+        qsizetype bodySize;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Sent> frames;
+        bool thenClosed = false;
+    };
+    const std::vector<Case> cases = {
+        {"a short frame after a long one", {{1, 2 * MB}, {2, 10}}},
+        {"a long frame between short ones", {{1, 10}, {2, 2 * MB}, {3, 10}}},
+        {"long frames, each shorter than the one before", {{1, 3 * MB}, {2, MB}, {3, MB / 3}, {4, 10}}},
+        {"a long frame that is no JSON keeps its place", {{notJson, MB}, {2, 10}}},
+        {"the service closes the socket behind a long frame", {{1, 2 * MB}, {2, 10}}, true},
+    };
+    for (const Case& sent : cases) {
+        SCOPED_TRACE(sent.name);
+        std::vector<qint64> said;
+        auto channel = messages->openChannel(0, false, token);
+        QObject::connect(channel.get(), &MessageChannel::frame, [&](SharedSocketFrame frame) {
+            if (const auto* page = std::get_if<SocketFrame::Messages>(&frame->kind)) said.push_back(page->cursor.value_or(0));
+            else if (std::holds_alternative<SocketFrame::Other>(frame->kind)) said.push_back(notJson);
+        });
+        QObject::connect(channel.get(), &MessageChannel::closed, [&] { said.push_back(end); });
+        ASSERT_TRUE(waitUntil([&] { return service.sockets().open().size() == 1; }));
+
+        std::vector<qint64> expected;
+        for (const Sent& frame : sent.frames) {
+            const QString text =
+                frame.cursor == notJson
+                    ? QString(frame.bodySize, u'x')
+                    : QStringLiteral(R"({"type":"messages","messages":[{"id":%1,"fromUserId":22,"body":"%2"}],"cursor":%1})")
+                          .arg(frame.cursor)
+                          .arg(QString(frame.bodySize, u'A'));
+            service.sockets().push("background", text);
+            expected.push_back(frame.cursor);
+        }
+        if (sent.thenClosed) {
+            service.sockets().closeAll();
+            expected.push_back(end);
+        }
+        EXPECT_TRUE(waitUntil([&] { return said.size() >= expected.size(); }));
+        EXPECT_EQ(said, expected);
+        channel->close();
+        EXPECT_TRUE(waitUntil([&] { return service.sockets().open().isEmpty(); }));
+    }
 }
 
 TEST(SocketFrame, ReadsEachKindAndTakesAnythingElseAsASignOfLife) {
