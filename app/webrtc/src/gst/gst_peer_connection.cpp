@@ -1,5 +1,6 @@
 #include "webrtc/src/gst/gst_peer_connection.h"
 
+#include "platform/src/json.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_data_channel.h"
@@ -243,6 +244,10 @@ void GstPeerConnection::build() {
     g_object_set(webrtc_, "ice-transport-policy",
                  relayOnly ? GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY : GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL, nullptr);
     if (const auto stun = gst::stunServer(configuration_)) g_object_set(webrtc_, "stun-server", stun->toUtf8().constData(), nullptr);
+    builtRelays_.clear();
+    for (const RtcIceServer& server : configuration_.iceServers)
+        for (const QString& url : server.urls)
+            if (url.startsWith(QLatin1String("turn"), Qt::CaseInsensitive)) builtRelays_.append(url);
     for (const QString& turn : gst::turnServers(configuration_)) {
         gboolean added = false;
         g_signal_emit_by_name(webrtc_, "add-turn-server", turn.toUtf8().constData(), &added);
@@ -432,6 +437,33 @@ std::optional<RtcSessionDescription> GstPeerConnection::localDescription() const
     RtcSessionDescription description{type, textOf(local)};
     gst_webrtc_session_description_free(local);
     return description;
+}
+
+void GstPeerConnection::markRelayTransports(RtcStatsReport& report) const {
+    // Neither webrtcbin's statistics nor libnice's candidates say how the relay was reached: it
+    // is the transport of the relay addresses on the candidate's host, else of all of them,
+    // when they name one.
+    const auto oneTransport = [this](const QString& host) {
+        QString found;
+        for (const QString& url : builtRelays_) {
+            if (!host.isEmpty() && gst::relayHost(url) != host) continue;
+            const QString transport = gst::relayTransport(url);
+            if (transport.isEmpty() || (!found.isEmpty() && found != transport)) return QString();
+            found = transport;
+        }
+        return found;
+    };
+    std::vector<Json> marked;
+    for (Json entry : report.values()) {
+        if (json::text(entry, "type") == QLatin1String("local-candidate") &&
+            json::text(entry, "candidateType") == QLatin1String("relay") && json::text(entry, "relayProtocol").isEmpty()) {
+            QString transport = oneTransport(json::text(entry, "address"));
+            if (transport.isEmpty()) transport = oneTransport(QString());
+            if (!transport.isEmpty()) entry["relayProtocol"] = transport.toStdString();
+        }
+        marked.push_back(std::move(entry));
+    }
+    report = RtcStatsReport(std::move(marked));
 }
 
 void GstPeerConnection::candidateFound(int mline, const QString& candidate) {

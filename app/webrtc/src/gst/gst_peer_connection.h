@@ -134,8 +134,12 @@ private:
                            std::function<Reply(const GstStructure*)> read);
     void failPending(const QString& why);
     void completeSelectedPair(RtcStatsReport& report) const;
+    // Gives local relay candidates the "relayProtocol" their relay addresses say.
+    void markRelayTransports(RtcStatsReport& report) const;
 
     RtcConfiguration configuration_;
+    // The TURN URLs the current element was given.
+    QStringList builtRelays_;
     Output output_;
     GstElement* pipeline_ = nullptr;
     GstElement* webrtc_ = nullptr;
