@@ -6,6 +6,7 @@
 #include "webrtc/src/gst/gst_data_channel.h"
 #include "webrtc/src/gst/gst_translation.h"
 
+#include <QSet>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
@@ -240,7 +241,7 @@ void GstPeerConnection::build() {
     gst_object_unref(bus);
 
     g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
-    const bool relayOnly = configuration_.iceTransportPolicy == QLatin1String("relay");
+    const bool relayOnly = output_.relayOnly || configuration_.iceTransportPolicy == QLatin1String("relay");
     g_object_set(webrtc_, "ice-transport-policy",
                  relayOnly ? GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY : GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL, nullptr);
     if (const auto stun = gst::stunServer(configuration_)) g_object_set(webrtc_, "stun-server", stun->toUtf8().constData(), nullptr);
@@ -440,9 +441,9 @@ std::optional<RtcSessionDescription> GstPeerConnection::localDescription() const
 }
 
 void GstPeerConnection::markRelayTransports(RtcStatsReport& report) const {
-    // Neither webrtcbin's statistics nor libnice's candidates say how the relay was reached: it
-    // is the transport of the relay addresses on the candidate's host, else of all of them,
-    // when they name one.
+    // Neither webrtcbin's statistics (their "relay-protocol" is "none") nor libnice's candidates
+    // say how the relay was reached: it is the transport of the relay addresses on the
+    // candidate's host, else of all of them, when they name one.
     const auto oneTransport = [this](const QString& host) {
         QString found;
         for (const QString& url : builtRelays_) {
@@ -453,10 +454,14 @@ void GstPeerConnection::markRelayTransports(RtcStatsReport& report) const {
         }
         return found;
     };
+    // webrtcbin 1.22 types its local candidate "remote-candidate" and the far one "local-candidate"
+    // (their ids are right): the local ones are those the pairs name so.
+    QSet<QString> local;
+    for (const Json& pair : report.ofType(QStringLiteral("candidate-pair"))) local.insert(json::text(pair, "localCandidateId"));
     std::vector<Json> marked;
     for (Json entry : report.values()) {
-        if (json::text(entry, "type") == QLatin1String("local-candidate") &&
-            json::text(entry, "candidateType") == QLatin1String("relay") && json::text(entry, "relayProtocol").isEmpty()) {
+        if (local.contains(json::text(entry, "id")) && json::text(entry, "candidateType") == QLatin1String("relay") &&
+            (json::text(entry, "relayProtocol").isEmpty() || json::text(entry, "relayProtocol") == QLatin1String("none"))) {
             QString transport = oneTransport(json::text(entry, "address"));
             if (transport.isEmpty()) transport = oneTransport(QString());
             if (!transport.isEmpty()) entry["relayProtocol"] = transport.toStdString();

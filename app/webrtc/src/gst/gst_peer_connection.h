@@ -40,11 +40,13 @@ class GstDataChannel;
 class GstPeerConnection : public QObject, public RtcPeerConnection {
     Q_OBJECT
 public:
-    // Where received sound goes (pictures go to the far video track), and which local addresses
-    // ICE may use (all when empty).
+    // Where received sound goes (pictures go to the far video track), which local addresses
+    // ICE may use (all when empty), and whether ICE keeps to relay candidates whatever the
+    // configuration says (tests: a path other than the relay cannot connect).
     struct Output {
         QString audioSink = QStringLiteral("autoaudiosink");
         QStringList localAddresses;
+        bool relayOnly = false;
     };
 
     GstPeerConnection(RtcConfiguration configuration, Output output);
@@ -134,7 +136,7 @@ private:
                            std::function<Reply(const GstStructure*)> read);
     void failPending(const QString& why);
     void completeSelectedPair(RtcStatsReport& report) const;
-    // Gives local relay candidates the "relayProtocol" their relay addresses say.
+    // Gives the selected local relay candidates the "relayProtocol" their relay addresses say.
     void markRelayTransports(RtcStatsReport& report) const;
 
     RtcConfiguration configuration_;

@@ -284,8 +284,8 @@ QString CallProbe::techniqueOf(const RtcStatsReport& stats) {
     }
     // A relayed address is UDP at the relay; how this side reached the relay is its "relayProtocol".
     QString protocol = local ? json::text(*local, "protocol", QStringLiteral("udp")).toLower() : QStringLiteral("udp");
-    if (local && type == QLatin1String("relay") && !json::text(*local, "relayProtocol").isEmpty())
-        protocol = json::text(*local, "relayProtocol").toLower();
+    const QString relayed = local ? json::text(*local, "relayProtocol").toLower() : QString();
+    if (type == QLatin1String("relay") && !relayed.isEmpty() && relayed != QLatin1String("none")) protocol = relayed;
     static const QRegularExpression unwanted(QStringLiteral("[^A-Za-z0-9_-]"));
     QString technique = type + u'-' + (protocol.isEmpty() ? QStringLiteral("udp") : protocol);
     technique.remove(unwanted);
