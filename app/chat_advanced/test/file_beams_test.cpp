@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velto::test {
 namespace {
@@ -40,6 +41,16 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 bool growSparse(const QString& path, qint64 size) {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.resize(size) && file.seek(size - 4) && file.write("tail") == 4;
+}
+
+// The file grown to `size` on disk in a thousand pieces: "mark" at each MiB, "tail" at its
+// end, holes between, flushed. Such a file keeps the file system busy a while when deleted.
+bool growInPieces(const QString& path, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    for (qint64 at = qint64(1) << 20; at < size - 4; at += qint64(1) << 20)
+        if (!file.seek(at) || file.write("mark") != 4) return false;
+    return file.resize(size) && file.seek(size - 4) && file.write("tail") == 4 && file.flush() && ::fsync(file.handle()) == 0;
 }
 
 // One member's device: the engine with its chat lines, notices and folders.
@@ -68,7 +79,7 @@ struct Device {
         setup.supportFolder = [this] { return support.path(); };
         // As if the kept folder lay on another file system when `renames` is false.
         setup.moveFile = [this](const QString& from, const QString& to) {
-            if (growPartTo > 0) growSparse(from, growPartTo);
+            if (beforeMove) beforeMove(from);
             return renames && QFile::rename(from, to);
         };
         peer = std::move(peerName);
@@ -96,8 +107,8 @@ struct Device {
     std::vector<std::pair<CallSignal, qint64>> sent;
     bool inCall = false;
     bool renames = true;
-    // A finished part file grows to this size before it is moved, as if that much had come.
-    qint64 growPartTo = 0;
+    // Runs on a finished part file before it is moved.
+    std::function<void(const QString& part)> beforeMove;
     std::optional<std::chrono::milliseconds> poll;
     std::vector<std::pair<QString, ChatLine>> lines;
     QStringList markedSent, removed, said;
@@ -336,6 +347,12 @@ public:
             lastReady_ = ready;
         });
     }
+    // Counts from now on only: a test's own work on the loop is left out.
+    void restart() {
+        latest_ = 0;
+        last_ = since_.elapsed();
+        lastReady_ = msReadyButNotRunning();
+    }
     // With the wait since the last tick, which a hold-up that just ended leaves unseen by a tick.
     qint64 latest() const {
         return std::max(latest_, since_.elapsed() - last_ - 10 - (msReadyButNotRunning() - lastReady_));
@@ -375,9 +392,9 @@ TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
 }
 
 // The receiver's finished part file of a gigabyte, on another file system than its kept
-// folder, is copied off the UI loop: a 10 ms timer on the loop is never held up while the copy
-// is made, and the kept file holds the part's bytes.
-TEST_F(Pair, CopyingAReceivedGigabyteAcrossFileSystemsHoldsTheLoopUpNoMoreThan50Ms) {
+// folder, is copied and deleted off the UI loop: a 10 ms timer on the loop is never held up
+// meanwhile, and the kept file holds the part's bytes.
+TEST_F(Pair, MovingAReceivedGigabyteAcrossFileSystemsHoldsTheLoopUpNoMoreThan50Ms) {
     constexpr qint64 size = 300000;
     constexpr qint64 grown = qint64(1) << 30;
     const QString path = makeFile(QStringLiteral("film.mkv"), size);
@@ -385,8 +402,12 @@ TEST_F(Pair, CopyingAReceivedGigabyteAcrossFileSystemsHoldsTheLoopUpNoMoreThan50
     ASSERT_TRUE(beamed.open(QIODevice::ReadOnly));
     const QByteArray head = beamed.readAll();
     bea.renames = false;
-    bea.growPartTo = grown;
-    const LoopLateness loop;
+    LoopLateness loop;
+    // As if a gigabyte had come: the part grows before its move, and the loop counts from then.
+    bea.beforeMove = [&](const QString& part) {
+        EXPECT_TRUE(growInPieces(part, grown));
+        loop.restart();
+    };
     offer(path, QStringLiteral("film.mkv"), size);
     ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ringing; }));
     startTask(QStringLiteral("accept"), bea.beams->accept());
@@ -396,6 +417,8 @@ TEST_F(Pair, CopyingAReceivedGigabyteAcrossFileSystemsHoldsTheLoopUpNoMoreThan50
     ASSERT_EQ(kept.size(), grown);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.read(size), head);
+    ASSERT_TRUE(kept.seek(qint64(1) << 20));
+    EXPECT_EQ(kept.read(4), "mark");
     ASSERT_TRUE(kept.seek(grown - 4));
     EXPECT_EQ(kept.read(4), "tail");
     EXPECT_THAT(bea.scratch(), IsEmpty());
