@@ -12,7 +12,9 @@
 // - "add-ice-candidate" takes no promise: a candidate is handed over and not confirmed.
 // - Its statistics report only the selected candidate pair, without a state, and nothing of
 //   the pair on a connection without media; the pair is completed from the ICE state, and for
-//   data-only connections read from the ICE agent.
+//   data-only connections read from the ICE agent. It types its local candidate report
+//   "remote-candidate" and the far one "local-candidate" (the ids are right), and never says how
+//   a relay was reached: the transport the relay addresses name is added.
 // - Every callback comes on a streaming thread; the work is carried to the UI loop.
 #include "webrtc/src/gst/gst_data_channel.h"
 #include "webrtc/src/gst/gst_mailbox.h"
