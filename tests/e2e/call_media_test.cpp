@@ -1,7 +1,10 @@
 // A real call end to end: two drivers, each with its call engine on GStreamer's webrtcbin (test
 // sources, ICE on 127.0.0.1 only, no STUN), place and answer a voice call through the test
-// service, talk, restart the connection, hang up, and log the call; and a call recorded on one
-// side, whose recording reaches both chats when it ends.
+// service, talk, restart the connection, hang up, and log the call; a call recorded on one
+// side, whose recording reaches both chats when it ends; and calls through a relay server of
+// the test's own (coturn) with the drivers' connections offering relay candidates alone: over
+// UDP and over TCP, and up each rung of the connect ladder to giving up.
+#include "chat_advanced/test/turn_server.h"
 #include "driver_process.h"
 #include "service_process.h"
 #include "spoken_sound.h"
@@ -297,6 +300,150 @@ TEST(CallMediaEndToEnd, ARecordedCallReachesTheChatAsOneMixedPart) {
     b.send("quit");
     EXPECT_EQ(a.waitForExit(), 0) << a.standardError().right(3000).constData();
     EXPECT_EQ(b.waitForExit(), 0) << b.standardError().right(3000).constData();
+}
+
+
+// A and B with the test tone, each ready to call, and the service handing out credentials for
+// a relay server of the test's own, reached over UDP or, `tcpOnly`, over TCP alone.
+struct RelayCall {
+    explicit RelayCall(bool tcpOnly = false) : turn(tcpOnly) {}
+
+    // `mediaA` and `mediaB`: each side's "call_media" options.
+    ::testing::AssertionResult start(const QString& mediaA, const QString& mediaB) {
+        if (!turn.start()) return ::testing::AssertionFailure() << "no relay server: " << turn.output.constData();
+        if (!service.start()) return ::testing::AssertionFailure() << "no test service";
+        if (!service.control("/test/calls/relay", Json{{"turnPort", turn.port}, {"transport", turn.tcpOnly ? "tcp" : "udp"}}))
+            return ::testing::AssertionFailure() << "the relay was not set";
+        if (!a.start(service.baseUrl(), homeA.path()) || !b.start(service.baseUrl(), homeB.path()))
+            return ::testing::AssertionFailure() << "no drivers";
+        aId = startCalling(a, "ada", mediaA);
+        bId = startCalling(b, "bea", mediaB);
+        if (aId <= 0 || bId <= 0) return ::testing::AssertionFailure() << a.eventLog() << b.eventLog();
+        return ::testing::AssertionSuccess();
+    }
+    // A calls B, and B answers.
+    ::testing::AssertionResult placeAndAnswer() {
+        a.send(QStringLiteral(R"(call_place {"to": %1, "name": "Bea", "video": false})").arg(bId));
+        if (!a.waitForEvent("call_placed")) return ::testing::AssertionFailure() << a.standardError().constData();
+        if (!callOnceIt(b, [](const Json& state) { return json::text(state, "phase") == "ringing"; }))
+            return ::testing::AssertionFailure() << "B never rang" << b.standardError().constData();
+        b.send("call_accept");
+        if (!b.waitForEvent("call_accepted")) return ::testing::AssertionFailure() << b.standardError().constData();
+        return ::testing::AssertionSuccess();
+    }
+    std::string logs() const {
+        return "A: " + std::string(a.standardError().right(3000).constData()) + "\nB: " +
+               std::string(b.standardError().right(3000).constData()) + "\nrelay: " + turn.output.right(2000).toStdString();
+    }
+    void quit() {
+        a.send("quit");
+        b.send("quit");
+        EXPECT_EQ(a.waitForExit(), 0);
+        EXPECT_EQ(b.waitForExit(), 0);
+    }
+
+    test::TurnServer turn;
+    ServiceProcess service{VELTO_TEST_SERVICE};
+    QTemporaryDir homeA, homeB;
+    DriverProcess a{VELTO_CLIENT_DRIVER}, b{VELTO_CLIENT_DRIVER};
+    qint64 aId = 0, bId = 0;
+};
+
+const QString relayAlone = QStringLiteral(R"({"relayOnly": true})");
+constexpr std::chrono::seconds rungs{50};  // each rung of the ladder waits 12 s before the next
+
+bool connected(const Json& state) { return json::text(state, "phase") == "connected"; }
+
+// The technique of the call's selected pair once it has one.
+QString techniqueOf(DriverProcess& driver) {
+    const auto stats = askUntil(driver, "call_stats", "call_stats",
+                                [](const Json& read) { return !json::text(read, "technique").isEmpty(); });
+    return stats ? json::text(*stats, "technique") : QString();
+}
+
+// Through the relay alone, over UDP or TCP: the call connects with that technique on both
+// sides, and each side hears the other's tone.
+TEST(CallRelayEndToEnd, ACallThroughTheRelayServerAloneOverUdpAndOverTcp) {
+    if (!test::haveTurnServer()) GTEST_SKIP() << "coturn is not installed";
+    for (const bool tcpOnly : {false, true}) {
+        SCOPED_TRACE(tcpOnly ? "over TCP" : "over UDP");
+        RelayCall call(tcpOnly);
+        ASSERT_TRUE(call.start(relayAlone, relayAlone));
+        ASSERT_TRUE(call.placeAndAnswer());
+        ASSERT_TRUE(callOnceIt(call.a, connectedWithControl, 30s)) << call.logs();
+        ASSERT_TRUE(callOnceIt(call.b, connectedWithControl, 30s)) << call.logs();
+        for (DriverProcess* side : {&call.a, &call.b}) {
+            EXPECT_EQ(techniqueOf(*side).toStdString(), tcpOnly ? "relay-tcp" : "relay-udp");
+            EXPECT_TRUE(farLevelOnceIt(*side, [](double level) { return level > 0.01; })) << call.logs();
+        }
+        call.quit();
+    }
+}
+
+// A's stored route says direct, so its first attempt offers no relay and, with A offering
+// relay candidates alone, cannot connect; after 12 s without progress the restart with every
+// kind of address connects through the relay.
+TEST(CallRelayEndToEnd, AStalledDirectAttemptConnectsThroughTheEveryWayRestart) {
+    if (!test::haveTurnServer()) GTEST_SKIP() << "coturn is not installed";
+    RelayCall call;
+    ASSERT_TRUE(call.start(relayAlone, QString()));
+    ASSERT_TRUE(call.service.control("/test/calls/route",
+                                     Json{{"member", call.aId}, {"peer", call.bId}, {"direct", true}, {"source", "pair"}}));
+    call.a.send(QStringLiteral(R"(call_route {"with": %1})").arg(call.bId));
+    const auto route = call.a.waitForEvent("call_route");
+    ASSERT_TRUE(route);
+    ASSERT_EQ(json::text(*route, "route"), "direct");
+    ASSERT_TRUE(call.placeAndAnswer());
+    ASSERT_TRUE(callOnceIt(call.a, connected, rungs)) << call.logs();
+    ASSERT_TRUE(callOnceIt(call.b, connected, 20s)) << call.logs();
+    EXPECT_EQ(techniqueOf(call.a).toStdString(), "relay-udp");
+    call.a.send("call_stats");
+    const auto stats = call.a.waitForEvent("call_stats");
+    ASSERT_TRUE(stats);
+    EXPECT_GE(json::integerOr(*stats, "builds"), 2);  // the restart built the connection again
+    call.quit();
+}
+
+// The relay list comes 5 s late, so the first attempt goes without relays after its 3 s wait
+// and stalls; the relay-only restart waits for the list and connects through the relay,
+// "Connecting through the server…" meanwhile.
+TEST(CallRelayEndToEnd, ASlowRelayListIsWaitedForByTheRelayOnlyRestart) {
+    if (!test::haveTurnServer()) GTEST_SKIP() << "coturn is not installed";
+    RelayCall call;
+    ASSERT_TRUE(call.start(relayAlone, relayAlone));
+    ASSERT_TRUE(call.service.control("/test/fault",
+                                     Json{{"method", "GET"}, {"path", "/api/calls/relay"}, {"kind", "delay"}, {"ms", 5000}, {"count", 1}}));
+    ASSERT_TRUE(call.placeAndAnswer());
+    EXPECT_TRUE(callOnceIt(call.a, [](const Json& state) { return json::text(state, "status") == "Connecting through the server…"; }, rungs))
+        << call.logs();
+    ASSERT_TRUE(callOnceIt(call.a, connected, rungs)) << call.logs();
+    ASSERT_TRUE(callOnceIt(call.b, connected, 20s)) << call.logs();
+    EXPECT_EQ(techniqueOf(call.a).toStdString(), "relay-udp");
+    call.a.send("call_stats");
+    const auto stats = call.a.waitForEvent("call_stats");
+    ASSERT_TRUE(stats);
+    EXPECT_GE(json::integerOr(*stats, "builds"), 2);  // connected by the restart, not the first attempt
+    call.quit();
+}
+
+// With the relay server stopped before the call, every rung stalls: A gives up with the
+// sentence that says so, B takes A's bye "failed", and both end the call as failed.
+TEST(CallRelayEndToEnd, WithTheRelayServerStoppedTheCallFailsOnBothSides) {
+    if (!test::haveTurnServer()) GTEST_SKIP() << "coturn is not installed";
+    RelayCall call;
+    ASSERT_TRUE(call.start(relayAlone, relayAlone));
+    call.turn.stop();
+    ASSERT_TRUE(call.placeAndAnswer());
+    const std::pair<DriverProcess*, QString> sides[] = {
+        {&call.a, QStringLiteral("The call could not connect, directly or through the server.")},
+        {&call.b, QStringLiteral("The call could not connect.")}};
+    for (const auto& [side, sentence] : sides) {
+        const auto ended = callOnceIt(*side, [](const Json& state) { return json::text(state, "phase") == "ended"; }, rungs);
+        ASSERT_TRUE(ended) << call.logs();
+        EXPECT_EQ(json::text(*ended, "status").toStdString(), sentence.toStdString());
+        EXPECT_EQ(json::text(*ended, "outcome").toStdString(), "failed");
+    }
+    call.quit();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velto::test {
 namespace {
@@ -34,6 +35,22 @@ constexpr std::chrono::seconds kBeamWait{60};
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = kBeamWait) {
     return testing_support::waitOnEvents(condition, limit);
+}
+
+// The file, grown to `size` without writing what lies between (sparse), ends with "tail".
+bool growSparse(const QString& path, qint64 size) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.resize(size) && file.seek(size - 4) && file.write("tail") == 4;
+}
+
+// The file grown to `size` on disk in a thousand pieces: "mark" at each MiB, "tail" at its
+// end, holes between, flushed. Such a file keeps the file system busy a while when deleted.
+bool growInPieces(const QString& path, qint64 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    for (qint64 at = qint64(1) << 20; at < size - 4; at += qint64(1) << 20)
+        if (!file.seek(at) || file.write("mark") != 4) return false;
+    return file.resize(size) && file.seek(size - 4) && file.write("tail") == 4 && file.flush() && ::fsync(file.handle()) == 0;
 }
 
 // One member's device: the engine with its chat lines, notices and folders.
@@ -61,7 +78,10 @@ struct Device {
         setup.temporaryFolder = [this] { return temp.path(); };
         setup.supportFolder = [this] { return support.path(); };
         // As if the kept folder lay on another file system when `renames` is false.
-        setup.moveFile = [this](const QString& from, const QString& to) { return renames && QFile::rename(from, to); };
+        setup.moveFile = [this](const QString& from, const QString& to) {
+            if (beforeMove) beforeMove(from);
+            return renames && QFile::rename(from, to);
+        };
         peer = std::move(peerName);
         beams = std::make_unique<FileBeams>(std::move(setup), &connections);
         beams->onSay = [this](const QString& text) { said.append(text); };
@@ -87,6 +107,8 @@ struct Device {
     std::vector<std::pair<CallSignal, qint64>> sent;
     bool inCall = false;
     bool renames = true;
+    // Runs on a finished part file before it is moved.
+    std::function<void(const QString& part)> beforeMove;
     std::optional<std::chrono::milliseconds> poll;
     std::vector<std::pair<QString, ChatLine>> lines;
     QStringList markedSent, removed, said;
@@ -312,9 +334,38 @@ qint64 msReadyButNotRunning() {
     return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : 0;
 }
 
-// The sender keeps its copy of a file of a gigabyte off the UI loop: a 10 ms timer on the loop
-// is never held up while it is made, and the copy holds the file's bytes. A tick's lateness
+// The most a 10 ms timer on the UI loop has come late since it was made. A tick's lateness
 // leaves out the time the loop stood ready while other work on the machine ran.
+class LoopLateness {
+public:
+    LoopLateness() : lastReady_(msReadyButNotRunning()) {
+        since_.start();
+        ticks_ = Timer::periodic(std::chrono::milliseconds(10), [this] {
+            const qint64 ready = msReadyButNotRunning();
+            latest_ = std::max(latest_, since_.elapsed() - last_ - 10 - (ready - lastReady_));
+            last_ = since_.elapsed();
+            lastReady_ = ready;
+        });
+    }
+    // Counts from now on only: a test's own work on the loop is left out.
+    void restart() {
+        latest_ = 0;
+        last_ = since_.elapsed();
+        lastReady_ = msReadyButNotRunning();
+    }
+    // With the wait since the last tick, which a hold-up that just ended leaves unseen by a tick.
+    qint64 latest() const {
+        return std::max(latest_, since_.elapsed() - last_ - 10 - (msReadyButNotRunning() - lastReady_));
+    }
+
+private:
+    QElapsedTimer since_;
+    qint64 last_ = 0, latest_ = 0, lastReady_ = 0;
+    Timer ticks_;
+};
+
+// The sender keeps its copy of a file of a gigabyte off the UI loop: a 10 ms timer on the loop
+// is never held up while it is made, and the copy holds the file's bytes.
 TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
     constexpr qint64 size = qint64(1) << 30;
     const QString path = ada.temp.filePath(QStringLiteral("film.mkv"));
@@ -322,22 +373,12 @@ TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("head");
-        ASSERT_TRUE(file.resize(size));  // sparse
-        ASSERT_TRUE(file.seek(size - 4));
-        file.write("tail");
     }
-    QElapsedTimer since;
-    since.start();
-    qint64 last = 0, latest = 0, lastReady = msReadyButNotRunning();
-    const Timer ticks = Timer::periodic(std::chrono::milliseconds(10), [&] {
-        const qint64 ready = msReadyButNotRunning();
-        latest = std::max(latest, since.elapsed() - last - 10 - (ready - lastReady));
-        last = since.elapsed();
-        lastReady = ready;
-    });
+    ASSERT_TRUE(growSparse(path, size));
+    const LoopLateness loop;
     offer(path, QStringLiteral("film.mkv"), size);
     ASSERT_TRUE(waitFor([&] { return !ada.sent.empty(); }, std::chrono::seconds(120))) << ada.said.join(u'|').toStdString();
-    EXPECT_LE(latest, 50);
+    EXPECT_LE(loop.latest(), 50);
     ASSERT_EQ(ada.lines.size(), 1u);
     QFile kept(ada.lines.front().second.attachment->path);
     ASSERT_EQ(kept.size(), size);
@@ -348,6 +389,40 @@ TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
     kept.close();
     startTask(QStringLiteral("cancel"), ada.beams->cancel());
     EXPECT_TRUE(waitFor([&] { return ada.beams->phase() == BeamPhase::ended; }));
+}
+
+// The receiver's finished part file of a gigabyte, on another file system than its kept
+// folder, is copied and deleted off the UI loop: a 10 ms timer on the loop is never held up
+// meanwhile, and the kept file holds the part's bytes.
+TEST_F(Pair, MovingAReceivedGigabyteAcrossFileSystemsHoldsTheLoopUpNoMoreThan50Ms) {
+    constexpr qint64 size = 300000;
+    constexpr qint64 grown = qint64(1) << 30;
+    const QString path = makeFile(QStringLiteral("film.mkv"), size);
+    QFile beamed(path);
+    ASSERT_TRUE(beamed.open(QIODevice::ReadOnly));
+    const QByteArray head = beamed.readAll();
+    bea.renames = false;
+    LoopLateness loop;
+    // As if a gigabyte had come: the part grows before its move, and the loop counts from then.
+    bea.beforeMove = [&](const QString& part) {
+        EXPECT_TRUE(growInPieces(part, grown));
+        loop.restart();
+    };
+    offer(path, QStringLiteral("film.mkv"), size);
+    ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ringing; }));
+    startTask(QStringLiteral("accept"), bea.beams->accept());
+    ASSERT_TRUE(waitFor([&] { return !bea.received.empty(); }, std::chrono::seconds(120))) << bea.said.join(u'|').toStdString();
+    EXPECT_LE(loop.latest(), 50);
+    QFile kept(bea.received.front().second.attachment->path);
+    ASSERT_EQ(kept.size(), grown);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.read(size), head);
+    ASSERT_TRUE(kept.seek(qint64(1) << 20));
+    EXPECT_EQ(kept.read(4), "mark");
+    ASSERT_TRUE(kept.seek(grown - 4));
+    EXPECT_EQ(kept.read(4), "tail");
+    EXPECT_THAT(bea.scratch(), IsEmpty());
+    ASSERT_TRUE(bothEnded());
 }
 
 // A size announced above or below what the file holds: the receiver says what arrived, keeps

@@ -1,8 +1,6 @@
 #pragma once
 // A TURN server (coturn) of a test's own on 127.0.0.1, with a private configuration and the
 // local test service's relay secret; its clients reach it over UDP, or over TCP only.
-#include "chat_advanced/src/services/direct_links/router_check.h"
-
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -64,7 +62,8 @@ public:
         // Ready when it answers a STUN Binding request on its port.
         QUdpSocket asking;
         asking.bind(QHostAddress::LocalHost, 0);
-        const QByteArray request = RouterCheck::bindingRequest(QByteArray(12, 'r'));
+        // A STUN Binding request: its type, no attributes, the magic cookie and a transaction id.
+        const QByteArray request = QByteArray::fromHex("000100002112a442") + QByteArray(12, 'r');
         const bool answered = QTest::qWaitFor([&] {
             output += process.readAll();
             if (asking.hasPendingDatagrams()) return true;

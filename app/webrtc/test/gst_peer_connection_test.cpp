@@ -788,9 +788,17 @@ TEST(GstTranslation, IceServersAsWebrtcbinTakesThem) {
         RtcIceServer{{"turn:relay.example.org:3478?transport=udp", "turns:relay.example.org:5349"}, "ada:1700000000", "p@ss/w:rd"});
     EXPECT_EQ(gst::stunServer(configuration), QStringLiteral("stun://stun.example.org:19302"));
     EXPECT_EQ(gst::turnServers(configuration),
-              QStringList({"turn://ada%3A1700000000:p%40ss%2Fw%3Ard@relay.example.org:3478",
+              QStringList({"turn://ada%3A1700000000:p%40ss%2Fw%3Ard@relay.example.org:3478?transport=udp",
                            "turns://ada%3A1700000000:p%40ss%2Fw%3Ard@relay.example.org:5349"}));
     EXPECT_EQ(gst::stunServer(RtcConfiguration{}), std::nullopt);
+    const std::vector<std::pair<QString, QString>> transports{{"turn:r.example.org:3478?transport=udp", "udp"},
+                                                              {"turn:r.example.org:3478?transport=TCP", "tcp"},
+                                                              {"turns:r.example.org:443?transport=tcp", "tls"},
+                                                              {"turn:r.example.org:3478", ""},
+                                                              {"stun:r.example.org:3478", ""}};
+    for (const auto& [url, transport] : transports) EXPECT_EQ(gst::relayTransport(url), transport) << url.toStdString();
+    EXPECT_EQ(gst::relayHost("turn:10.0.0.2:3478?transport=tcp"), "10.0.0.2");
+    EXPECT_EQ(gst::relayHost("turn:[::1]:3478"), "::1");
 }
 
 TEST(GstTranslation, NamesAndDescriptionFields) {

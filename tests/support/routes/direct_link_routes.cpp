@@ -24,11 +24,11 @@ std::string routeKey(qint64 member, qint64 peer) { return std::to_string(member)
 
 // One TURN server on 127.0.0.1 with a time-limited user name ("<expiry>:<user id>") and its
 // credential, as a relay server that shares the service's secret checks them.
-Json relayOn(qint64 port, qint64 userId) {
+Json relayOn(qint64 port, const QString& transport, qint64 userId) {
     const QString user = QStringLiteral("%1:%2").arg(QDateTime::currentSecsSinceEpoch() + relayTtl).arg(userId);
     const QByteArray credential =
         QMessageAuthenticationCode::hash(user.toUtf8(), relaySecret, QCryptographicHash::Sha1).toBase64();
-    const QString url = QStringLiteral("turn:127.0.0.1:%1?transport=udp").arg(port);
+    const QString url = QStringLiteral("turn:127.0.0.1:%1?transport=%2").arg(port).arg(transport);
     return Json{{"iceServers", Json::array({Json{{"urls", Json::array({url.toStdString()})},
                                                  {"username", user.toStdString()},
                                                  {"credential", credential.toStdString()}}})},
@@ -103,11 +103,12 @@ void addRelayRoutes(TestService& service) {
         const Json& set = service.store("relay");
         if (set.is_null()) return ServiceResponse::json(Json{{"iceServers", Json::array()}, {"ttl", 600}});
         if (const std::optional<qint64> port = json::integer(set, "turnPort"))
-            return ServiceResponse::json(relayOn(*port, request.device->userId));
+            return ServiceResponse::json(relayOn(*port, json::text(set, "transport", QStringLiteral("udp")), request.device->userId));
         return ServiceResponse::json(set);
     });
     // The answer every later relay request gets, as it stands; {"turnPort": n} hands each caller
-    // credentials of its own for a relay server on that port (none are handed out until then).
+    // credentials of its own for a relay server on that port (none are handed out until then),
+    // reached over UDP, or over "transport" ("tcp").
     service.addRoute("POST", "/test/calls/relay", [&service](ServiceRequest& request) {
         service.store("relay") = request.json;
         return ServiceResponse::json(Json{{"ok", true}});

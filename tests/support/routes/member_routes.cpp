@@ -355,13 +355,15 @@ void addTestControls(TestService& service, Members book) {
         book->blocksKeepNoEnd = json::flag(request.json, "keepNoEnd");
         return ServiceResponse::json(Json{{"ok", true}});
     }, RouteAuth::Open);
-    // {"method", "path" (a route pattern), "kind": "drop" or "status", "status", "count"}:
-    // the matching calls fail from now on (the next `count` only, when given).
+    // {"method", "path" (a route pattern), "kind": "drop", "status" or "delay", "status", "ms",
+    // "count"}: the matching calls fail, or are answered `ms` late, from now on (the next `count`
+    // only, when given).
     service.addRoute("POST", "/test/fault", [&service](ServiceRequest& request) {
         const Json& body = request.json;
-        ServiceFault fault = json::text(body, "kind") == "drop"
-                                 ? ServiceFault::drop()
-                                 : ServiceFault::answer(int(json::integerOr(body, "status", 503)));
+        const QString kind = json::text(body, "kind");
+        ServiceFault fault = kind == "drop"    ? ServiceFault::drop()
+                             : kind == "delay" ? ServiceFault::delayed(std::chrono::milliseconds(json::integerOr(body, "ms")))
+                                               : ServiceFault::answer(int(json::integerOr(body, "status", 503)));
         if (const auto count = json::integer(body, "count")) fault = fault.times(int(*count));
         service.injectFault(json::text(body, "method", "*"), json::text(body, "path"), fault);
         return ServiceResponse::json(Json{{"ok", true}});

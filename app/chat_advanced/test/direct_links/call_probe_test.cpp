@@ -349,6 +349,9 @@ TEST(CallProbeTechnique, SelectedPairOfTheStatistics) {
     const char* theirHost = R"({"id": "R", "candidateType": "host"})";
     const char* theirPrflx = R"({"id": "R", "candidateType": "prflx"})";
     EXPECT_EQ(CallProbe::techniqueOf(pairOf(Json{{"selected", true}}, relayTcp, theirHost)), "relay-tcp");
+    // The relayed address is UDP; the relay was reached over TCP.
+    const char* relayedOverTcp = R"({"id": "L", "candidateType": "relay", "protocol": "udp", "relayProtocol": "tcp"})";
+    EXPECT_EQ(CallProbe::techniqueOf(pairOf(Json{{"selected", true}}, relayedOverTcp, theirHost)), "relay-tcp");
     EXPECT_EQ(CallProbe::techniqueOf(pairOf(Json{{"selected", true}}, host, theirHost)), "host-udp");
     EXPECT_EQ(CallProbe::techniqueOf(pairOf(Json{{"selected", true}}, host, theirPrflx)), "prflx-udp");
     EXPECT_EQ(CallProbe::techniqueOf(pairOf(Json{{"nominated", true}, {"state", "succeeded"}}, host, theirHost)), "host-udp");

@@ -27,6 +27,12 @@ using test::TurnServer;
 
 constexpr int relayWaitMs = 30000;
 
+std::string reportText(const RtcStatsReport& stats) {
+    std::string text;
+    for (const Json& entry : stats.values()) text += json::dump(entry) + "\n";
+    return text;
+}
+
 struct Side {
     Side(GstWebRtc& rtc, std::vector<RtcIceServer> relays) {
         RtcConfiguration configuration;
@@ -85,13 +91,16 @@ TEST(RelayOnly, AConnectionThroughTheTurnServerWithTheCredentialsTheServiceHande
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.channel->readyState() == RtcDataChannelState::open; }, relayWaitMs));
     a.channel->send(QStringLiteral("through the relay"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("through the relay"); }, relayWaitMs));
-    EXPECT_EQ(CallProbe::techniqueOf(waitForTask(a.connection->getStats())), "relay-udp");
+    for (Side* side : {&a, &b}) {
+        const RtcStatsReport stats = waitForTask(side->connection->getStats());
+        EXPECT_EQ(CallProbe::techniqueOf(stats), "relay-udp") << reportText(stats);
+    }
     a.connection->close();
     b.connection->close();
 }
 
 // A relay server its clients reach over TCP only, with "?transport=tcp" addresses in the relay
-// list: a data channel connects through it and carries a text.
+// list: a data channel connects through it, carries a text and says it runs over TCP.
 TEST(RelayOnly, AChannelThroughATurnServerReachedOverTcpOnly) {
     if (!test::haveTurnServer()) GTEST_SKIP() << "coturn is not installed";
     TurnServer turn(true);
@@ -122,6 +131,10 @@ TEST(RelayOnly, AChannelThroughATurnServerReachedOverTcpOnly) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.channel->readyState() == RtcDataChannelState::open; }, relayWaitMs));
     a.channel->send(QStringLiteral("through the relay over TCP"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.heard.contains("through the relay over TCP"); }, relayWaitMs));
+    for (Side* side : {&a, &b}) {
+        const RtcStatsReport stats = waitForTask(side->connection->getStats());
+        EXPECT_EQ(CallProbe::techniqueOf(stats), "relay-tcp") << reportText(stats);
+    }
     a.connection->close();
     b.connection->close();
 }

@@ -1,10 +1,12 @@
 #include "webrtc/src/gst/gst_peer_connection.h"
 
+#include "platform/src/json.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_data_channel.h"
 #include "webrtc/src/gst/gst_translation.h"
 
+#include <QSet>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
@@ -239,10 +241,14 @@ void GstPeerConnection::build() {
     gst_object_unref(bus);
 
     g_object_set(webrtc_, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
-    const bool relayOnly = configuration_.iceTransportPolicy == QLatin1String("relay");
+    const bool relayOnly = output_.relayOnly || configuration_.iceTransportPolicy == QLatin1String("relay");
     g_object_set(webrtc_, "ice-transport-policy",
                  relayOnly ? GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY : GST_WEBRTC_ICE_TRANSPORT_POLICY_ALL, nullptr);
     if (const auto stun = gst::stunServer(configuration_)) g_object_set(webrtc_, "stun-server", stun->toUtf8().constData(), nullptr);
+    builtRelays_.clear();
+    for (const RtcIceServer& server : configuration_.iceServers)
+        for (const QString& url : server.urls)
+            if (url.startsWith(QLatin1String("turn"), Qt::CaseInsensitive)) builtRelays_.append(url);
     for (const QString& turn : gst::turnServers(configuration_)) {
         gboolean added = false;
         g_signal_emit_by_name(webrtc_, "add-turn-server", turn.toUtf8().constData(), &added);
@@ -432,6 +438,37 @@ std::optional<RtcSessionDescription> GstPeerConnection::localDescription() const
     RtcSessionDescription description{type, textOf(local)};
     gst_webrtc_session_description_free(local);
     return description;
+}
+
+void GstPeerConnection::markRelayTransports(RtcStatsReport& report) const {
+    // Neither webrtcbin's statistics (their "relay-protocol" is "none") nor libnice's candidates
+    // say how the relay was reached: it is the transport of the relay addresses on the
+    // candidate's host, else of all of them, when they name one.
+    const auto oneTransport = [this](const QString& host) {
+        QString found;
+        for (const QString& url : builtRelays_) {
+            if (!host.isEmpty() && gst::relayHost(url) != host) continue;
+            const QString transport = gst::relayTransport(url);
+            if (transport.isEmpty() || (!found.isEmpty() && found != transport)) return QString();
+            found = transport;
+        }
+        return found;
+    };
+    // webrtcbin 1.22 types its local candidate "remote-candidate" and the far one "local-candidate"
+    // (their ids are right): the local ones are those the pairs name so.
+    QSet<QString> local;
+    for (const Json& pair : report.ofType(QStringLiteral("candidate-pair"))) local.insert(json::text(pair, "localCandidateId"));
+    std::vector<Json> marked;
+    for (Json entry : report.values()) {
+        if (local.contains(json::text(entry, "id")) && json::text(entry, "candidateType") == QLatin1String("relay") &&
+            (json::text(entry, "relayProtocol").isEmpty() || json::text(entry, "relayProtocol") == QLatin1String("none"))) {
+            QString transport = oneTransport(json::text(entry, "address"));
+            if (transport.isEmpty()) transport = oneTransport(QString());
+            if (!transport.isEmpty()) entry["relayProtocol"] = transport.toStdString();
+        }
+        marked.push_back(std::move(entry));
+    }
+    report = RtcStatsReport(std::move(marked));
 }
 
 void GstPeerConnection::candidateFound(int mline, const QString& candidate) {

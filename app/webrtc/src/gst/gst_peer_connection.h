@@ -12,7 +12,9 @@
 // - "add-ice-candidate" takes no promise: a candidate is handed over and not confirmed.
 // - Its statistics report only the selected candidate pair, without a state, and nothing of
 //   the pair on a connection without media; the pair is completed from the ICE state, and for
-//   data-only connections read from the ICE agent.
+//   data-only connections read from the ICE agent. It types its local candidate report
+//   "remote-candidate" and the far one "local-candidate" (the ids are right), and never says how
+//   a relay was reached: the transport the relay addresses name is added.
 // - Every callback comes on a streaming thread; the work is carried to the UI loop.
 #include "webrtc/src/gst/gst_data_channel.h"
 #include "webrtc/src/gst/gst_mailbox.h"
@@ -40,11 +42,13 @@ class GstDataChannel;
 class GstPeerConnection : public QObject, public RtcPeerConnection {
     Q_OBJECT
 public:
-    // Where received sound goes (pictures go to the far video track), and which local addresses
-    // ICE may use (all when empty).
+    // Where received sound goes (pictures go to the far video track), which local addresses
+    // ICE may use (all when empty), and whether ICE keeps to relay candidates whatever the
+    // configuration says (tests: a path other than the relay cannot connect).
     struct Output {
         QString audioSink = QStringLiteral("autoaudiosink");
         QStringList localAddresses;
+        bool relayOnly = false;
     };
 
     GstPeerConnection(RtcConfiguration configuration, Output output);
@@ -134,8 +138,12 @@ private:
                            std::function<Reply(const GstStructure*)> read);
     void failPending(const QString& why);
     void completeSelectedPair(RtcStatsReport& report) const;
+    // Gives the selected local relay candidates the "relayProtocol" their relay addresses say.
+    void markRelayTransports(RtcStatsReport& report) const;
 
     RtcConfiguration configuration_;
+    // The TURN URLs the current element was given.
+    QStringList builtRelays_;
     Output output_;
     GstElement* pipeline_ = nullptr;
     GstElement* webrtc_ = nullptr;

@@ -459,6 +459,7 @@ QCoro::Task<RtcStatsReport> GstPeerConnection::getStats() {
     }
     RtcStatsReport report = reply.stats;
     completeSelectedPair(report);
+    markRelayTransports(report);
     if (!farLevel_) co_return report;
     // webrtcbin reports no audio level: the receive side's level element gives it.
     std::vector<Json> withLevel;

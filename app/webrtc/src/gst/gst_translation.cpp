@@ -3,6 +3,7 @@
 #include "platform/src/json.h"
 
 #include <QUrl>
+#include <QUrlQuery>
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
 
@@ -96,11 +97,29 @@ QStringList turnServers(const RtcConfiguration& configuration) {
         for (const QString& url : server.urls) {
             const auto [scheme, address] = schemeAndAddress(url);
             if ((scheme != QLatin1String("turn") && scheme != QLatin1String("turns")) || address.isEmpty()) continue;
-            uris.append(scheme + QStringLiteral("://") + percentEncoded(server.username) + QLatin1Char(':') +
-                        percentEncoded(server.credential) + QLatin1Char('@') + address);
+            QString uri = scheme + QStringLiteral("://") + percentEncoded(server.username) + QLatin1Char(':') +
+                          percentEncoded(server.credential) + QLatin1Char('@') + address;
+            // Without its transport an address is tried over UDP and TCP both.
+            const QString transport = relayTransport(url);
+            if (scheme == QLatin1String("turn") && !transport.isEmpty()) uri += QStringLiteral("?transport=") + transport;
+            uris.append(uri);
         }
     }
     return uris;
+}
+
+QString relayTransport(const QString& url) {
+    const auto [scheme, address] = schemeAndAddress(url);
+    if (scheme == QLatin1String("turns")) return QStringLiteral("tls");
+    if (scheme != QLatin1String("turn")) return {};
+    const QString transport = QUrlQuery(url.section(u'?', 1)).queryItemValue(QStringLiteral("transport")).toLower();
+    return transport == QLatin1String("udp") || transport == QLatin1String("tcp") ? transport : QString();
+}
+
+QString relayHost(const QString& url) {
+    const QString address = schemeAndAddress(url).second;
+    if (address.startsWith(u'[')) return address.mid(1, address.indexOf(u']') - 1);
+    return address.section(u':', 0, 0);
 }
 
 QString camelCase(const QString& hyphenated) {

@@ -15,8 +15,14 @@ namespace velto::gst {
 
 // "stun://host:port" of the first STUN URL of the configuration (webrtcbin takes one).
 std::optional<QString> stunServer(const RtcConfiguration& configuration);
-// "turn://user:password@host:port" (or "turns://…"), credentials percent-encoded, for each TURN URL.
+// "turn://user:password@host:port" (or "turns://…"), credentials percent-encoded, for each TURN
+// URL, with its "?transport=" kept.
 QStringList turnServers(const RtcConfiguration& configuration);
+// How a TURN URL's clients reach the server: "udp" or "tcp" as its "?transport=" says, "tls"
+// for "turns:"; empty when it does not say (both are tried) or for another URL.
+QString relayTransport(const QString& url);
+// The host of a STUN or TURN URL, without brackets or port.
+QString relayHost(const QString& url);
 
 // "bytes-received" → "bytesReceived".
 QString camelCase(const QString& hyphenated);

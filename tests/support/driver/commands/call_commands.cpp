@@ -1,11 +1,12 @@
 // Driver commands of the call engine: place, answer, decline and hang up a call, read its
-// state, its received audio and the far side's level and its call line, mute the microphone,
-// restart its connection (each completed restart is told), and record it. The driver's calls
-// run over the scriptable fake connections unless "call_media" switches them to GStreamer
+// state, its received audio and the far side's level and its call line, look up the stored
+// route to a member, mute the microphone, restart its connection (each completed restart is
+// told), and record it. The driver's calls run over the scriptable fake connections unless "call_media" switches them to GStreamer
 // (test sources, ICE on 127.0.0.1 only, no STUN; recordings are mixed as the app's wiring mixes
 // them); their signals go through the real chat.
 #include "chat_advanced/src/services/calls/call_leveler.h"
 #include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_attachment.h"
 #include "driver/client_driver.h"
@@ -81,7 +82,7 @@ QCoro::Task<Json> restarted() {
 }
 
 // The audio received so far, the far side's loudness as it came (0 to 1, before the playback
-// volume), how the selected pair runs, how many times the connection has been built (a restart
+// volume), how the selected pair runs (and its technique, "relay-udp"…), how many times the connection has been built (a restart
 // builds it again) and how many restarts the engine completed.
 QCoro::Task<Json> stats() {
     const std::shared_ptr<RtcPeerConnection> connection = VeltoCalls::instance().connection().peerConnection();
@@ -102,8 +103,16 @@ QCoro::Task<Json> stats() {
                    {"audioBytesReceived", audio},
                    {"farLevel", farLevel ? Json(*farLevel) : Json(nullptr)},
                    {"route", route.toStdString()},
+                   {"technique", CallProbe::techniqueOf(report).toStdString()},
                    {"builds", built ? built->builds() : 1},
                    {"restarts", VeltoCalls::instance().restarts()}};
+}
+
+// The route to the member stored at the service, as the call engine will find it: "direct",
+// "server", or empty when none is known.
+QCoro::Task<Json> storedRoute(Json args) {
+    const std::optional<CallRoute> route = co_await CallProbe::instance().lookup(json::integerOr(args, "with"));
+    co_return Json{{"route", !route ? "" : *route == CallRoute::direct ? "direct" : "server"}};
 }
 
 // The call line of a call in the conversation with the member.
@@ -123,9 +132,11 @@ Json callLine(const Json& args) {
 }
 
 // `speech`: a WAV file that the microphone says in real time (once); `silent`: a microphone that
-// says nothing. Else the test tone.
+// says nothing. Else the test tone. `relayOnly`: the connections offer relay candidates alone,
+// whatever the call asks, so only a relay server connects them.
 void useGstreamer(const Json& args) {
     GstWebRtc::Options options = GstWebRtc::loopbackTest();
+    options.output.relayOnly = json::flag(args, "relayOnly");
     const QString speech = json::text(args, "speech");
     if (!speech.isEmpty())
         options.microphone = QStringLiteral("filesrc location=\"%1\" ! wavparse ! audioconvert ! audioresample ! "
@@ -184,6 +195,9 @@ void addCallCommands(ClientDriver& driver) {
     });
     driver.addCommand("call_restart", [](ClientDriver& self, const QString&) { self.runTask("call_restarted", restarted()); });
     driver.addCommand("call_stats", [](ClientDriver& self, const QString&) { self.runTask("call_stats", stats()); });
+    driver.addCommand("call_route", [](ClientDriver& self, const QString& arguments) {
+        if (auto args = self.jsonArguments(arguments)) self.runTask("call_route", storedRoute(*args));
+    });
     driver.addCommand("call_record", [](ClientDriver& self, const QString&) { self.runTask("call_recorded", recorded()); });
     driver.addCommand("call_recordings", [](ClientDriver& self, const QString& arguments) {
         if (auto args = self.jsonArguments(arguments)) self.emitEvent("call_recordings", recordingsWith(*args));

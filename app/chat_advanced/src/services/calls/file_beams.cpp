@@ -220,6 +220,19 @@ QCoro::Task<> copyOffLoop(QString source, QString kept) {
     co_await copying;
 }
 
+// A finished file moved across file systems: copied, then deleted, both on a worker, since
+// deleting a file of gigabytes keeps the file system busy for a while too.
+QCoro::Task<> moveOffLoop(QString part, QString kept) {
+    auto moving = offLoop([part, kept] {
+        QFile::remove(kept);
+        QFile from(part);
+        if (!from.copy(kept)) throw std::runtime_error(from.errorString().toStdString());
+        QFile::remove(part);
+        return true;
+    });
+    co_await moving;
+}
+
 }  // namespace
 
 // Sending.
@@ -653,7 +666,7 @@ QCoro::Task<> FileBeams::finishReceiver() {
         // The finished ".part" file becomes the kept one; across file systems it is copied.
         const bool moved = setup_.moveFile ? setup_.moveFile(part, kept) : ::rename(QFile::encodeName(part), QFile::encodeName(kept)) == 0;
         if (!moved) {
-            auto copying = guarded(this, copyOffLoop(part, kept));
+            auto copying = guarded(this, moveOffLoop(part, kept));
             co_await copying;
             if (beamId_ != id || phase_ != BeamPhase::transferring) {
                 QFile::remove(kept);

@@ -282,7 +282,10 @@ QString CallProbe::techniqueOf(const RtcStatsReport& stats) {
         const QString theirs = json::text(*remote, "candidateType");
         if (!theirs.isEmpty() && theirs != QLatin1String("host")) type = theirs;
     }
-    const QString protocol = local ? json::text(*local, "protocol", QStringLiteral("udp")).toLower() : QStringLiteral("udp");
+    // A relayed address is UDP at the relay; how this side reached the relay is its "relayProtocol".
+    QString protocol = local ? json::text(*local, "protocol", QStringLiteral("udp")).toLower() : QStringLiteral("udp");
+    const QString relayed = local ? json::text(*local, "relayProtocol").toLower() : QString();
+    if (type == QLatin1String("relay") && !relayed.isEmpty() && relayed != QLatin1String("none")) protocol = relayed;
     static const QRegularExpression unwanted(QStringLiteral("[^A-Za-z0-9_-]"));
     QString technique = type + u'-' + (protocol.isEmpty() ? QStringLiteral("udp") : protocol);
     technique.remove(unwanted);
