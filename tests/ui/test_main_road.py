@@ -32,7 +32,7 @@ class MainRoadTest(UiTestCase):
     def signed_up(self, service, name, handle):
         app = self.start_app(service)
         window = app.window()
-        sign_up(window, name, handle, f"{handle} has a good password")
+        sign_up(window, service, name, handle, f"{handle} has a good password")
         return app, window
 
     def test_two_members_meet_chat_and_the_chat_outlives_a_restart(self):

@@ -1044,9 +1044,10 @@ def once_enabled(window, role, name, timeout=DEFAULT_WAIT):
     return _wait_until(look, f"{role} '{name}' taking input", window, timeout)
 
 
-def sign_up(window, name, handle, password):
+def sign_up(window, service, name, handle, password):
     """Signs a new member up from the welcome page, as they would by hand: the form, both steps
-    of the login-ID drill, then the page after it; ends on the home screen."""
+    of the login-ID drill, then the page after it; ends on the home screen, with the key backup's
+    notice answered if it came."""
     wait_for_root_screen(window)
     press(wait_for(window, "push button", "Sign up"))
     type(wait_for(window, "text", "Your name *"), name)
@@ -1073,7 +1074,8 @@ def sign_up(window, name, handle, password):
     wait_for(window, "label", "Your public pin")
     press_and_settle(wait_for(window, "push button", "Start using Velto One"))
     wait_for_home(window)
-    use_default_recovery_pin(window)
+    user_id = call_service(service, f"/test/account/handle/{urllib.parse.quote(handle)}")["userId"]
+    use_default_recovery_pin(window, service, Member(number, handle, password, None, user_id, None))
 
 
 def practise_log_in(window, number, handle, password):

@@ -1,9 +1,11 @@
 // The test service's device routes: registration, the three sign-ins, log-out and the
-// opened report, plus one control route that end-to-end tests use to revoke a member's tokens
-// as a real service would after a password change elsewhere.
+// opened report, plus two control routes: one revokes a member's tokens as a real service would
+// after a password change elsewhere, one names the account of a login handle.
 #include "routes/account_book.h"
 #include "routes/feature_routes.h"
 #include "test_service.h"
+
+#include <QUrl>
 
 namespace velto {
 
@@ -144,6 +146,13 @@ void addAccountRoutes(TestService& service) {
         for (BookDevice& device : account->devices) device.loggedOutByOwner = byOwner;
         book->revokeAll(*account);
         return ServiceResponse::json(Json{{"ok", true}});
+    }, RouteAuth::Open);
+    // Test control: the user id of the account with that login handle, for a window test that
+    // signed a member up through the pages.
+    service.addRoute("GET", "/test/account/handle/:handle", [book](ServiceRequest& request) {
+        const BookAccount* account = book->byHandle(QUrl::fromPercentEncoding(request.params.value("handle").toUtf8()));
+        if (!account) return ServiceResponse::error(404, "no such account");
+        return ServiceResponse::json(Json{{"userId", account->userId}});
     }, RouteAuth::Open);
 
     addAccountUserRoutes(service, book);
