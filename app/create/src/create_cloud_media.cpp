@@ -159,17 +159,13 @@ QCoro::Task<CreateSendResult> CreateCloudMedia::exchange(QString folder, QString
 }
 
 QCoro::Task<bool> CreateCloudMedia::fetchFile(QString folder, QString name, QString hash) {
-    try {
-        auto fetching = fetch(folder, name, hash);
-        co_return co_await fetching;
-    } catch (const ApiException&) {
-        throw;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("create cloud: fetching ") + name + QStringLiteral(": ") + errorText(std::current_exception()));
-        throw unreachable(api_);
-    }
+    auto fetching = attempt([&] { return fetch(folder, name, hash); });
+    const Attempt<bool> fetched = co_await fetching;
+    if (fetched) co_return *fetched;
+    // The service's own refusals pass as they are; anything else is the service out of reach.
+    if (fetched.failureAs<ApiException>()) std::rethrow_exception(fetched.failure());
+    debugLine(QStringLiteral("create cloud: fetching ") + name + QStringLiteral(": ") + errorText(fetched.failure()));
+    throw unreachable(api_);
 }
 
 QCoro::Task<bool> CreateCloudMedia::fetch(QString folder, QString name, QString hash) {

@@ -4,6 +4,7 @@
 #include "api_client/src/api_client.h"
 #include "find_device/src/record_json.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
 
@@ -120,12 +121,10 @@ QList<LocateRequest> LocateZavevid::awaitingMe() const {
 }
 
 QCoro::Task<> LocateZavevid::loadRequests() {
-    QPointer<LocateZavevid> self(this);
     ApiClient::GetOptions options;
     options.token = token();
-    QCoro::Task<Json> call = api_->get(QStringLiteral("/api/locate/requests"), options);
+    QCoro::Task<Json> call = guarded(this, api_->get(QStringLiteral("/api/locate/requests"), options));
     const Json answer = co_await std::move(call);
-    if (!self) co_return;
     QList<LocateRequest> asked = requestsOf(answer, "asked");
     QList<LocateRequest> fromThisPhone = requestsOf(answer, "fromThisPhone");
     QList<LocateRequest> aboutMe = requestsOf(answer, "aboutMe");
@@ -136,10 +135,8 @@ QCoro::Task<> LocateZavevid::loadRequests() {
 }
 
 QCoro::Task<> LocateZavevid::loadSetup() {
-    QPointer<LocateZavevid> self(this);
-    QCoro::Task<Json> loading = trusted_.load();
+    QCoro::Task<Json> loading = guarded(this, trusted_.load());
     const Json setup = co_await std::move(loading);
-    if (!self) co_return;
     QList<Askable> askable;
     if (const std::optional<Json> list = json::list(setup, "askable"))
         for (const Json& entry : *list)
@@ -174,12 +171,10 @@ QCoro::Task<LocateRequest> LocateZavevid::ask(qint64 ownerUserId) {
 }
 
 QCoro::Task<> LocateZavevid::postThenReload(QString path, Json body) {
-    QPointer<LocateZavevid> self(this);
     ApiClient::PostOptions options;
     options.token = token();
-    QCoro::Task<Json> call = api_->post(path, body, options);
+    QCoro::Task<Json> call = guarded(this, api_->post(path, body, options));
     co_await std::move(call);
-    if (!self) co_return;
     QCoro::Task<> reloading = loadRequests();
     co_await std::move(reloading);
 }
@@ -238,16 +233,11 @@ QCoro::Task<FindAsk> LocateZavevid::follow(qint64 requestId, qint64 commandId) {
 }
 
 void LocateZavevid::pushed() {
-    startTask(QStringLiteral("locate push"), [](QPointer<LocateZavevid> self) -> QCoro::Task<> {
-        try {
-            if (self) {
-                QCoro::Task<> reloading = self->loadRequests();
-                co_await std::move(reloading);
-            }
-        } catch (...) {
-            // A push only hints that something changed; the screens reload on their own.
-        }
-    }(this));
+    startOwnedTask(this, QStringLiteral("locate push"), [this]() -> QCoro::Task<> {
+        // A push only hints that something changed; the screens reload on their own.
+        auto reloading = attempt([this] { return loadRequests(); });
+        co_await reloading;
+    });
 }
 
 }  // namespace velto

@@ -12,11 +12,11 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/platform_channels.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -184,13 +184,13 @@ QCoro::Task<std::optional<std::chrono::milliseconds>> VeltoFindDevice::silentPin
         if (const std::optional<QString> refused = co_await setup_.sendToOwn(device.deviceId))
             throw std::runtime_error(refused->toStdString());
     }
-    QPointer<VeltoFindDevice> self(this);
     const Timestamp until = started.plusSeconds(silentPingWait.count());
     const Timestamp noticeableAfter = started.plusSeconds(-1);
     while (Clock::nowUtc() < until) {
-        co_await delay(silentPingPoll);
-        if (!self) co_return std::nullopt;
-        const QList<FoundDevice> listed = co_await devices();
+        auto waiting = guarded(this, delay(silentPingPoll));
+        co_await waiting;
+        auto listing = devices();
+        const QList<FoundDevice> listed = co_await listing;
         for (const FoundDevice& each : listed) {
             if (each.deviceId == device.deviceId && each.lastSeenAt && *each.lastSeenAt > noticeableAfter)
                 co_return std::chrono::milliseconds(Clock::nowUtc().millis() - started.millis());
@@ -228,20 +228,21 @@ void VeltoFindDevice::lifecycleChanged(AppLifecycleState state) {
 
 QCoro::Task<> VeltoFindDevice::cameBack() {
     if (token().isEmpty()) co_return;
-    QPointer<VeltoFindDevice> self(this);
-    co_await syncFind();
-    if (self) co_await report();
+    // syncFind() awaits only through guarded(): past it, this is still here.
+    auto syncing = syncFind();
+    co_await syncing;
+    auto reporting = report();
+    co_await reporting;
 }
 
 QCoro::Task<> VeltoFindDevice::syncFind() {
     const QString signedIn = token();
     if (signedIn.isEmpty() || !findOn_) co_return;
-    QPointer<VeltoFindDevice> self(this);
     try {
         ApiClient::GetOptions options;
         options.token = signedIn;
-        const Json settings = co_await client_->get(QStringLiteral("/api/map/settings"), options);
-        if (!self) co_return;
+        auto reading = guarded(this, client_->get(QStringLiteral("/api/map/settings"), options));
+        const Json settings = co_await reading;
         const Json* findMyPhone = json::member(settings, "findMyPhone");
         // The service can switch finding off, never on.
         const bool next = findOn_ && !(findMyPhone && findMyPhone->is_boolean() && !findMyPhone->get<bool>());

@@ -42,8 +42,6 @@ constexpr auto kSayHead = 900s;
 
 [[noreturn]] void fail(const QString& sentence) { throw std::runtime_error(sentence.toStdString()); }
 
-QString failureText() { return errorText(std::current_exception()); }
-
 // The words for the log line: runs of white space made one space, and cut after 80.
 QString shortened(const QString& text) {
     static const QRegularExpression space(QStringLiteral("\\s+"));
@@ -285,24 +283,17 @@ QCoro::Task<> ParodyVoice::sendNote(QString key, QByteArray bytes, QString fileN
     // the next try find that note instead of sending a second one.
     const QString clientId = DeviceId::generate();
     for (int attempt = 1;; ++attempt) {
-        QString failure;
-        try {
-            auto sending = parts_.chat.sendVoiceNote(key, bytes, fileName, seconds, settings_.noteTitle, clientId);
-            const qint64 id = co_await sending;
-            if (id != 0) {
-                write(QStringLiteral("  voice note sent to %1: server id %2, %3 s after it started%4")
-                          .arg(key)
-                          .arg(id)
-                          .arg(secondsSince(started))
-                          .arg(attempt > 1 ? QStringLiteral(", on try %1").arg(attempt) : QString()));
-                co_return;
-            }
-            failure = QStringLiteral("no chat ") + key + QStringLiteral(" to send to");
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = failureText();
+        auto sending = velto::attempt([&] { return parts_.chat.sendVoiceNote(key, bytes, fileName, seconds, settings_.noteTitle, clientId); });
+        const Attempt<qint64> sent = co_await sending;
+        if (sent && *sent != 0) {
+            write(QStringLiteral("  voice note sent to %1: server id %2, %3 s after it started%4")
+                      .arg(key)
+                      .arg(*sent)
+                      .arg(secondsSince(started))
+                      .arg(attempt > 1 ? QStringLiteral(", on try %1").arg(attempt) : QString()));
+            co_return;
         }
+        const QString failure = sent ? QStringLiteral("no chat ") + key + QStringLiteral(" to send to") : errorText(sent.failure());
         if (attempt == sendTries) fail(failure);
         const std::chrono::seconds wait = sendWaits[std::size_t(attempt - 1)];
         write(QStringLiteral("  upload try %1 failed (%2); again in %3 s").arg(attempt).arg(failure).arg(wait.count()));

@@ -53,7 +53,7 @@ std::vector<std::pair<QString, QString>> ParodyVoice::nameClips(const QString& n
 
 QCoro::Task<> ParodyVoice::welcomeNew() {
     Json pending = Json::array();
-    try {
+    auto listing = attempt([&]() -> QCoro::Task<> {
         ApiClient::GetOptions options;
         options.token = token();
         auto reading = account_.api().get(QStringLiteral("/api/welcome/pending"), options);
@@ -62,10 +62,9 @@ QCoro::Task<> ParodyVoice::welcomeNew() {
             if (!listed->is_array()) throw std::runtime_error("the pending members are not a list");
             pending = *listed;
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        write(QStringLiteral("who to greet not read: ") + errorText(std::current_exception()));
+    });
+    if (const Attempt<> listed = co_await listing; !listed) {
+        write(QStringLiteral("who to greet not read: ") + errorText(listed.failure()));
         co_return;
     }
     for (const Json& entry : pending) {

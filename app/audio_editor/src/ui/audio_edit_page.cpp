@@ -230,7 +230,7 @@ void AudioEditPage::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<> AudioEditPage::open() {
-    try {
+    auto opening = attempt([&]() -> QCoro::Task<> {
         if (!preview_.engine().isInitialised()) {
             auto starting = guarded(this, preview_.engine().init());
             co_await starting;
@@ -268,10 +268,9 @@ QCoro::Task<> AudioEditPage::open() {
             if (from >= 0 && from < to && !(from == 0 && to >= double(length())))
                 selection_ = MsRange{roundMs(from), std::min(roundMs(to), length())};
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        runner_.setError(QStringLiteral("Could not open the sound: ") + soundFailureText(std::current_exception()));
+    });
+    if (const Attempt<> opened = co_await opening; !opened) {
+        runner_.setError(QStringLiteral("Could not open the sound: ") + soundFailureText(opened.failure()));
     }
     opened_ = true;
     redraw();

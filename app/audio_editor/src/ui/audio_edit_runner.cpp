@@ -72,13 +72,9 @@ void AudioEditRunner::run(const QString& label, std::function<QCoro::Task<>()> a
     page_.redraw();
     AudioEditPage* page = &page_;
     startOwnedTask(page, QStringLiteral("audio edit"), [this, page, action = std::move(action), held = cancel_]() -> QCoro::Task<> {
-        try {
-            auto acting = guarded(page, action());
-            co_await acting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            error_ = cancelling_ ? QStringLiteral("Cancelled. Nothing was changed.") : soundFailureText(std::current_exception());
+        auto acting = attempt([&] { return guarded(page, action()); });
+        if (const Attempt<> acted = co_await acting; !acted) {
+            error_ = cancelling_ ? QStringLiteral("Cancelled. Nothing was changed.") : soundFailureText(acted.failure());
         }
         busy_.reset();
         page->redraw();

@@ -440,8 +440,7 @@ void BroadcastPage::friendAction(VeltoFriend friendRow, QString value) {
     }
     startOwnedTask(this, kPostsPageArea, [this, friendRow, value]() -> QCoro::Task<> {
         VeltoZavevid& friends = services_.feed.page.friends;
-        std::exception_ptr failure;
-        try {
+        auto acting = attempt([&]() -> QCoro::Task<> {
             if (value == QLatin1String("rename")) {
                 auto asking = guarded(this, askNameForThem(this, friendRow.displayName,
                                                            MemberName::of(friendRow.publicNickname, friendRow.publicPin)));
@@ -459,12 +458,8 @@ void BroadcastPage::friendAction(VeltoFriend friendRow, QString value) {
                 auto removing = guarded(this, friends.remove(friendRow.userId));
                 co_await removing;
             }
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) NotificationBar::show(this, friendlyError(failure));
+        });
+        if (const Attempt<> acted = co_await acting; !acted) NotificationBar::show(this, friendlyError(acted.failure()));
     });
 }
 

@@ -401,8 +401,7 @@ void BroadcastViewPage::share() {
         std::optional<QByteArray> bytes;
         std::optional<QString> mime, name;
         std::optional<QString> said;
-        std::exception_ptr failure;
-        try {
+        auto sharing = attempt([&]() -> QCoro::Task<> {
             if (!post.items.isEmpty()) {
                 const int index = std::clamp(page_, 0, int(post.items.size()) - 1);
                 auto fetching = guarded(this, services_.posts.mediaBytes(post, index));
@@ -412,14 +411,11 @@ void BroadcastViewPage::share() {
                 name = broadcastShareName(post, index);
             }
             const QString text = broadcastShareText(post);
-            auto sharing = guarded(this, shareOutside(bytes, mime, name, text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
-            said = co_await sharing;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) NotificationBar::show(this, QStringLiteral("Could not share it: ") + friendlyError(failure));
+            auto handing = guarded(this, shareOutside(bytes, mime, name, text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
+            said = co_await handing;
+        });
+        if (const Attempt<> shared = co_await sharing; !shared)
+            NotificationBar::show(this, QStringLiteral("Could not share it: ") + friendlyError(shared.failure()));
         else if (said) NotificationBar::show(this, *said);
     });
 }

@@ -51,7 +51,7 @@ QCoro::Task<> CameraOpening::open(bool video, bool lookAgain) {
     noCamera_ = false;
     previewSize_.reset();
     emit changed();
-    try {
+    auto opening = attempt([&]() -> QCoro::Task<> {
         if (cameras_.isEmpty() || lookAgain) {
             auto listing = guarded(this, CameraPort::instance().availableCameras());
             cameras_ = co_await listing;
@@ -89,11 +89,10 @@ QCoro::Task<> CameraOpening::open(bool video, bool lookAgain) {
         cameraId_ = opened->id;
         previewSize_ = opened->previewSize;
         emit changed();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    });
+    if (const Attempt<> opened = co_await opening; !opened) {
         if (!alive || generation_ != mine) co_return;
-        openError_ = failureText(std::current_exception());
+        openError_ = failureText(opened.failure());
         emit changed();
     }
 }

@@ -233,8 +233,6 @@ void WindowsCameraPage::takePhoto() {
             taking_ = false;
             Navigator::close(this, QVariant::fromValue(CapturedFile{kept, QStringLiteral("image/jpeg")}));
             co_return;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception& failure) {
             NotificationBar::show(this, QStringLiteral("Could not take the photo: ") + QString::fromUtf8(failure.what()));
         }
@@ -250,8 +248,6 @@ void WindowsCameraPage::startRecording() {
         try {
             auto starting = guarded(this, CameraPort::instance().startVideoRecording(id));
             co_await starting;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception& failure) {
             NotificationBar::show(this, QStringLiteral("Recording could not start: ") + QString::fromUtf8(failure.what()));
             co_return;
@@ -292,8 +288,6 @@ void WindowsCameraPage::stopRecording(bool discard) {
             recording_ = false;
             Navigator::close(this, QVariant::fromValue(CapturedFile{kept, QStringLiteral("video/mp4")}));
             co_return;
-        } catch (const OwnerGone&) {
-            throw;
         } catch (const std::exception& failure) {
             NotificationBar::show(this, QStringLiteral("The recording could not be kept: ") + QString::fromUtf8(failure.what()));
         }

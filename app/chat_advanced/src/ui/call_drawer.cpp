@@ -227,18 +227,11 @@ QCoro::Task<> CallDrawer::withControlsOut(QCoro::Task<> sheet) {
     // The controls stay out while a sheet of the page is up.
     sheetOpen_ = true;
     keepOpen_.cancel();
-    auto showing = guarded(this, std::move(sheet));
-    try {
-        co_await showing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        sheetOpen_ = false;
-        keepOpen();
-        throw;
-    }
+    auto showing = attempt(guarded(this, std::move(sheet)));
+    const Attempt<> shown = co_await showing;
     sheetOpen_ = false;
     keepOpen();
+    if (!shown) std::rethrow_exception(shown.failure());
 }
 
 bool CallDrawer::eventFilter(QObject* watched, QEvent* event) {

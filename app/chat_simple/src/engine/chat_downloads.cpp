@@ -95,17 +95,15 @@ QCoro::Task<std::shared_ptr<LaneStream>> ChatDownloads::startDownload(qint64 ser
     request.url = service_.api().uri(QStringLiteral("/api/messages/%1/attachment").arg(serverId));
     request.headers = ApiClient::identityHeaders();
     request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
-    std::shared_ptr<LaneStream> stream;
-    try {
-        auto starting =
-            guarded(scope, withTimeLimit(started(service_.api().client(), std::move(request)), MessageService::kDownloadStartLimit));
-        stream = co_await starting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("download: ") + errorText(std::current_exception()));
+    auto starting = attempt([&] {
+        return guarded(scope, withTimeLimit(started(service_.api().client(), std::move(request)), MessageService::kDownloadStartLimit));
+    });
+    const Attempt<std::shared_ptr<LaneStream>> start = co_await starting;
+    if (!start) {
+        debugLine(QStringLiteral("download: ") + errorText(start.failure()));
         throw ApiException(ApiError::unreachable, QStringLiteral("The file couldn\u2019t be fetched right now."));
     }
+    const std::shared_ptr<LaneStream> stream = *start;
     if (stream->status() != 200) {
         auto reading = guarded(scope, stream->readAnswer());
         const HttpAnswer answer = co_await reading;
@@ -168,35 +166,31 @@ QCoro::Task<> ChatDownloads::openPart(QFile& part, QString key) {
 
 QCoro::Task<std::optional<QByteArray>> ChatDownloads::downloadPoster(qint64 serverId, QString fileKey) {
     if (serverId < 1) co_return std::nullopt;
-    try {
+    auto fetching = attempt([&]() -> QCoro::Task<std::optional<QByteArray>> {
         auto downloading = service_.poster(serverId, account_.token());
         const std::optional<QByteArray> bytes = co_await downloading;
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
         auto opening = openFile(*bytes, fileKey);
         co_return co_await opening;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("poster: ") + errorText(std::current_exception()));
-    }
+    });
+    const Attempt<std::optional<QByteArray>> poster = co_await fetching;
+    if (poster) co_return *poster;
+    debugLine(QStringLiteral("poster: ") + errorText(poster.failure()));
     co_return std::nullopt;
 }
 
 QCoro::Task<> ChatDownloads::uploadPoster(qint64 serverId, QByteArray bytes, QString fileKey) {
     if (serverId < 1) co_return;
-    try {
+    auto uploading = attempt([&]() -> QCoro::Task<> {
         // Sealed with the video's own key, so whoever can open the video can open its poster.
         if (!fileKey.isEmpty()) {
             auto sealing = guarded(account_.scope(), VeltoE2e::sealFileWith(bytes, fileKey));
             bytes = co_await sealing;
         }
-        auto uploading = service_.setPoster(bytes, serverId, account_.token());
-        co_await uploading;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("poster upload: ") + errorText(std::current_exception()));
-    }
+        auto sending = service_.setPoster(bytes, serverId, account_.token());
+        co_await sending;
+    });
+    if (const Attempt<> uploaded = co_await uploading; !uploaded) debugLine(QStringLiteral("poster upload: ") + errorText(uploaded.failure()));
 }
 
 void ChatDownloads::keepOwnCopy(const QString& key, const ChatLine& line, const QByteArray& bytes) {

@@ -2,6 +2,7 @@
 
 #include "chat_simple/src/server/message_service.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <random>
@@ -63,18 +64,11 @@ QCoro::Task<bool> ChatThreads::moveTo(QString key, QString lineId, std::optional
         refile(key, lineId, threadId);
         co_return false;
     }
-    bool taken = true;
-    try {
-        auto moving = calls_.moveToThread(line->serverId, threadId, thread ? thread->name : QString(), account_.token());
-        co_await moving;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("move to thread: ") + errorText(std::current_exception()));
-        taken = false;
-    }
+    auto moving = attempt([&] { return calls_.moveToThread(line->serverId, threadId, thread ? thread->name : QString(), account_.token()); });
+    const Attempt<> moved = co_await moving;
+    if (!moved) debugLine(QStringLiteral("move to thread: ") + errorText(moved.failure()));
     refile(key, lineId, threadId);
-    co_return taken;
+    co_return static_cast<bool>(moved);
 }
 
 void ChatThreads::refile(const QString& key, const QString& lineId, const std::optional<QString>& threadId) {

@@ -54,16 +54,13 @@ void ChatTranscripts::startJoinPieces(const QString& key, qint64 serverId) {
 }
 
 QCoro::Task<> ChatTranscripts::joinPieces(QString key, qint64 serverId) {
-    try {
-        // The service puts the pieces together; the line takes the whole text so far.
-        auto asking = guarded(account_.scope(), service_.transcriptSoFar(serverId, account_.token()));
-        const TranscriptState state = co_await asking;
+    // The service puts the pieces together; the line takes the whole text so far.
+    auto asking = attempt([&]() -> QCoro::Task<> {
+        auto reading = guarded(account_.scope(), service_.transcriptSoFar(serverId, account_.token()));
+        const TranscriptState state = co_await reading;
         if (!state.transcript.isEmpty()) write(key, serverId, state.transcript);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("transcript pieces: ") + errorText(std::current_exception()));
-    }
+    });
+    if (const Attempt<> joined = co_await asking; !joined) debugLine(QStringLiteral("transcript pieces: ") + errorText(joined.failure()));
 }
 
 QCoro::Task<TranscriptState> ChatTranscripts::soFar(qint64 serverId) {

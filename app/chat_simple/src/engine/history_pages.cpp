@@ -17,7 +17,8 @@ QCoro::Task<bool> HistoryPages::loadEarlier(QString key, qint64 limit) {
     const qint64 friendId = found->userId();
     const qint64 cursor = found->fields().historyBefore;
     const std::optional<qint64> before = cursor > 0 ? std::optional<qint64>(cursor) : std::nullopt;
-    try {
+    // A page that cannot be taken in fails the load as a failed ask does.
+    auto loading = attempt([&]() -> QCoro::Task<bool> {
         auto asking = guarded(account_.scope(), groupId >= 1 ? calls_.groupHistory(groupId, before, limit, account_.token())
                                                                    : calls_.history(before, limit, friendId, account_.token()));
         const HistoryPage page = co_await asking;
@@ -55,11 +56,10 @@ QCoro::Task<bool> HistoryPages::loadEarlier(QString key, qint64 limit) {
         events_.changed();
         events_.keep();
         co_return page.more;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("chat history: ") + errorText(std::current_exception()));
-    }
+    });
+    const Attempt<bool> more = co_await loading;
+    if (more) co_return *more;
+    debugLine(QStringLiteral("chat history: ") + errorText(more.failure()));
     co_return false;
 }
 

@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/lock_target.h"
 #include "chat_simple/src/server/message_service.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 namespace velto {
@@ -87,8 +88,9 @@ QCoro::Task<> LineEdits::refreshPins(QString key) {
     const bool group = found->groupId() >= 1;
     const std::optional<qint64> with = group ? std::nullopt : std::optional<qint64>(found->userId());
     const std::optional<qint64> inGroup = group ? std::optional<qint64>(found->groupId()) : std::nullopt;
-    try {
-        const QList<MessagePin> pins = co_await calls_.pins(with, inGroup, account_.token());
+    auto reading = attempt([&]() -> QCoro::Task<> {
+        auto asking = calls_.pins(with, inGroup, account_.token());
+        const QList<MessagePin> pins = co_await asking;
         std::set<qint64> pinnedIds;
         for (const MessagePin& entry : pins) {
             receiver_.marks().pinned(entry.messageId, entry.pinnedBy);
@@ -104,11 +106,8 @@ QCoro::Task<> LineEdits::refreshPins(QString key) {
                 return changed;
             });
         events_.notice();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("pins: ") + errorText(std::current_exception()));
-    }
+    });
+    if (const Attempt<> read = co_await reading; !read) debugLine(QStringLiteral("pins: ") + errorText(read.failure()));
 }
 
 QCoro::Task<qint64> LineEdits::deleteFromServer(qint64 userId) {

@@ -3,6 +3,7 @@
 #include "api_client/src/device_id.h"
 #include "chat_simple/src/engine/lock_target.h"
 #include "toolkit_core/src/clock.h"
+#include "toolkit_core/src/owned_task.h"
 
 #include <algorithm>
 
@@ -74,18 +75,12 @@ QCoro::Task<> LineReactions::sendTaps(QString key, QString lineId) {
             times.insert(reaction.emoji, reaction.times);
         }
     }
-    std::exception_ptr failure;
-    try {
-        co_await react(key, lineId, emojis, times);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
+    auto reacting = attempt([&] { return react(key, lineId, emojis, times); });
+    const Attempt<> reacted = co_await reacting;
+    if (reacted) co_return;
     // The screen shows the service's reactions again, not the taps it did not take.
     if (serverId > 0) co_await receiver_.refreshReactions(key, serverId);
-    std::rethrow_exception(failure);
+    std::rethrow_exception(reacted.failure());
 }
 
 QCoro::Task<> LineReactions::reveal(QString key, QString lineId) {

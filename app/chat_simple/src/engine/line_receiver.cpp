@@ -399,8 +399,9 @@ bool LineReceiver::markDeleteRequest(const QString& key, qint64 requestId) {
 }
 
 QCoro::Task<> LineReceiver::refreshReactions(QString key, qint64 serverId) {
-    try {
-        const QList<ChatReaction> reactions = co_await calls_.reactions(serverId, account_.token());
+    auto reading = attempt([&]() -> QCoro::Task<> {
+        auto asking = calls_.reactions(serverId, account_.token());
+        const QList<ChatReaction> reactions = co_await asking;
         const Conversation* conversation = book_.find(key);
         if (!conversation) co_return;
         const bool changed = book_.changeLines(
@@ -414,11 +415,8 @@ QCoro::Task<> LineReceiver::refreshReactions(QString key, qint64 serverId) {
             events_.notice();
             events_.keep();
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("reactions: ") + errorText(std::current_exception()));
-    }
+    });
+    if (const Attempt<> read = co_await reading; !read) debugLine(QStringLiteral("reactions: ") + errorText(read.failure()));
 }
 
 }  // namespace velto

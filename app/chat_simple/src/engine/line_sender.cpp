@@ -155,26 +155,25 @@ QCoro::Task<> LineSender::deliver(QString key, QString lineId) {
 
     TextSendOptions options = optionsFor(conversation, line, attempt);
     const MessageTarget to = targetOf(conversation, account_.me());
-    try {
+    // A line that cannot be settled after the service took it fails as a refused send does.
+    auto sending = velto::attempt([&]() -> QCoro::Task<> {
         if (!line.extras().sendAt) {
             if (conversation.groupId() >= 1 &&
                 (line.extras().audience == QLatin1String("pair") || line.extras().audience == QLatin1String("private"))) {
                 options.audience = line.extras().audience;
             }
-            const TextSent sent = co_await guarded(owner_, transport_.sendText(to, line.text, account_.token(), options));
+            auto asking = guarded(owner_, transport_.sendText(to, line.text, account_.token(), options));
+            const TextSent sent = co_await asking;
             settleSent(key, conversation, line, sent);
         } else {
             const auto left = std::chrono::milliseconds((line.extras().sendAt->micros() - Clock::nowUtc().micros()) / 1000);
-            const ScheduledSend scheduled =
-                co_await guarded(owner_, transport_.sendDelayed(to, line.text, left, account_.token(), options));
+            auto asking = guarded(owner_, transport_.sendDelayed(to, line.text, left, account_.token(), options));
+            const ScheduledSend scheduled = co_await asking;
             settleDelayed(key, lineId, scheduled);
         }
         attempts_.remove(lineId);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failed(key, lineId, attempt, std::current_exception());
-    }
+    });
+    if (const Attempt<> sent = co_await sending; !sent) failed(key, lineId, attempt, sent.failure());
     events_.notice();
     events_.keep();
 }

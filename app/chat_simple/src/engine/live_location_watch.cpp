@@ -66,8 +66,9 @@ QCoro::Task<> LiveLocationWatch::freshenOpen() {
 
 QCoro::Task<> LiveLocationWatch::reRead(QString key, ChatLine line) {
     if (line.serverId <= 0) co_return;
-    try {
-        const MessageLocation part = co_await calls_.location(line.serverId, account_.token());
+    auto reading = attempt([&]() -> QCoro::Task<> {
+        auto asking = calls_.location(line.serverId, account_.token());
+        const MessageLocation part = co_await asking;
         book_.putLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
             if (!held.location) return held;
             ChatLine fresh = held;
@@ -76,11 +77,8 @@ QCoro::Task<> LiveLocationWatch::reRead(QString key, ChatLine line) {
         });
         events_.notice();
         events_.keep();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("location: ") + errorText(std::current_exception()));
-    }
+    });
+    if (const Attempt<> read = co_await reading; !read) debugLine(QStringLiteral("location: ") + errorText(read.failure()));
 }
 
 }  // namespace velto

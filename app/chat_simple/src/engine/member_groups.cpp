@@ -29,7 +29,7 @@ GroupService& MemberGroups::service() {
 
 QCoro::Task<> MemberGroups::loadAll() {
     if (!account_.signedIn()) co_return;
-    try {
+    auto loading = attempt([&]() -> QCoro::Task<> {
         // The list may come back after the engine is gone or the member signed out.
         auto listing = guarded(account_.scope(), calls_.groupList(account_.token()));
         const GroupList list = co_await listing;
@@ -44,11 +44,8 @@ QCoro::Task<> MemberGroups::loadAll() {
         }
         events_.notice();
         events_.keep();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("groups: ") + errorText(std::current_exception()));
-    }
+    });
+    if (const Attempt<> loaded = co_await loading; !loaded) debugLine(QStringLiteral("groups: ") + errorText(loaded.failure()));
 }
 
 QCoro::Task<GroupInfo> MemberGroups::details(qint64 groupId) {

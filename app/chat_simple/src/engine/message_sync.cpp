@@ -135,16 +135,9 @@ QCoro::Task<> MessageSync::openSocket(bool takePlace) {
         ready->fail(std::make_exception_ptr(std::runtime_error("the socket closed")));
         onSocketWork([this, generation, takePlace] { return socketDown(generation, takePlace); }, QStringLiteral("chat socket down"));
     });
-    bool isReady = false;
-    try {
-        co_await guarded(account_.scope(), ready->wait(readyWithin));
-        isReady = true;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("chat socket: ") + errorText(std::current_exception()));
-    }
-    if (!isReady) {
+    auto waiting = attempt([&] { return guarded(account_.scope(), ready->wait(readyWithin)); });
+    if (const Attempt<> isReady = co_await waiting; !isReady) {
+        debugLine(QStringLiteral("chat socket: ") + errorText(isReady.failure()));
         co_await socketDown(generation, takePlace);
         co_return;
     }
@@ -205,14 +198,12 @@ void MessageSync::onConnected(const QString& connectionId) {
 
 QCoro::Task<> MessageSync::onMessagesFrame(qint64 generation, SharedSocketFrame held) {
     const auto& frame = std::get<SocketFrame::Messages>(held->kind);
-    bool prepared = false;
-    try {
-        if (prepare_) co_await guarded(account_.scope(), prepare_(frame.messages));
-        prepared = true;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("locked messages: ") + errorText(std::current_exception()));
+    bool prepared = true;
+    if (prepare_) {
+        auto preparing = attempt([&] { return guarded(account_.scope(), prepare_(frame.messages)); });
+        const Attempt<> readied = co_await preparing;
+        if (!readied) debugLine(QStringLiteral("locked messages: ") + errorText(readied.failure()));
+        prepared = static_cast<bool>(readied);
     }
     // While the bodies were readied the socket may have closed or been replaced.
     if (!socketIsCurrent(generation)) co_return;
@@ -267,17 +258,15 @@ void MessageSync::closeSocket() {
 }
 
 QCoro::Task<> MessageSync::connectFront(bool takePlace) {
-    try {
-        const ServerConnection connection =
-            co_await guarded(account_.scope(), transport_.connect(takePlace, account_.token()));
-        connectionId_ = connection.connectionId;
+    auto connecting = attempt([&] { return guarded(account_.scope(), transport_.connect(takePlace, account_.token())); });
+    const Attempt<ServerConnection> connection = co_await connecting;
+    if (connection) {
+        connectionId_ = connection->connectionId;
         connectError_.reset();
-    } catch (const ApiException& error) {
-        connectError_ = error.message;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        connectError_ = errorText(std::current_exception());
+    } else if (const auto refused = connection.failureAs<ApiException>()) {
+        connectError_ = refused->message;
+    } else {
+        connectError_ = errorText(connection.failure());
     }
     events_.notice();
 }
@@ -285,12 +274,9 @@ QCoro::Task<> MessageSync::connectFront(bool takePlace) {
 QCoro::Task<> MessageSync::disconnect() {
     const auto connection = std::exchange(connectionId_, std::nullopt);
     if (!connection || !account_.signedIn()) co_return;
-    try {
-        co_await guarded(account_.scope(), transport_.disconnect(*connection, account_.token()));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-    }
+    // A goodbye the service missed changes nothing here: the connection is forgotten either way.
+    auto leaving = attempt([&] { return guarded(account_.scope(), transport_.disconnect(*connection, account_.token())); });
+    co_await leaving;
 }
 
 void MessageSync::schedulePoll(std::chrono::milliseconds delay) {
@@ -310,25 +296,21 @@ QCoro::Task<> MessageSync::pollBody() {
     if (!state_.running()) co_return;
     std::chrono::milliseconds next = pollAfterFailure;
     bool conflict = false;
-    try {
+    // A failure while the page is taken counts as the poll's own.
+    auto polling = attempt([&]() -> QCoro::Task<> {
         // A page asked for under an account that has signed out since is dropped unread.
-        MessagePage page = co_await guarded(account_.scope(), transport_.poll(state_.value(), connectionId_, account_.token()));
+        auto asking = guarded(account_.scope(), transport_.poll(state_.value(), connectionId_, account_.token()));
+        MessagePage page = co_await asking;
         pages_.noteSealed(page.messages);
         next = page.pollAfter;
         deliver(std::move(page.messages), page.cursor);
         if (const auto& every = pollEvery_; every && *every < next) next = *every;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const ApiException& error) {
-        if (error.status == 409) {
-            conflict = true;
-        } else {
-            connectError_ = error.message;
-            state_.markSynced();
-            events_.notice();
-        }
-    } catch (...) {
-        connectError_ = errorText(std::current_exception());
+    });
+    const Attempt<> polled = co_await polling;
+    if (const auto refused = polled.failureAs<ApiException>(); refused && refused->status == 409) {
+        conflict = true;
+    } else if (!polled) {
+        connectError_ = refused ? refused->message : errorText(polled.failure());
         state_.markSynced();
         events_.notice();
     }

@@ -57,7 +57,7 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
     // A pass asked for during the last one finds the sync stopped or the member gone.
     if (!sync_.running() || !account_.signedIn()) co_return;
     bool changed = false;
-    try {
+    auto merging = attempt([&]() -> QCoro::Task<> {
         std::set<qint64> known;
         for (const Conversation& conversation : book_.all()) {
             for (const ChatLine& line : conversation.lines()) {
@@ -74,11 +74,8 @@ QCoro::Task<> ScheduledLines::mergeOnce() {
             if (takeListed(pending)) changed = true;
         }
         if (dropCancelled(known, listedIds, now)) changed = true;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("delayed messages: ") + errorText(std::current_exception()));
-    }
+    });
+    if (const Attempt<> merged = co_await merging; !merged) debugLine(QStringLiteral("delayed messages: ") + errorText(merged.failure()));
     if (changed) {
         events_.notice();
         events_.keep();
@@ -184,7 +181,7 @@ QCoro::Task<> ScheduledLines::followDue() {
         }
     }
     for (const auto& [key, lineId, scheduledId] : dueLines) {
-        try {
+        auto following = attempt([&]() -> QCoro::Task<> {
             auto asking = guarded(account_.scope(), service_.scheduled(scheduledId, account_.token()));
             const ScheduledSend answer = co_await asking;
             if (answer.sent && answer.id >= 1) {
@@ -192,19 +189,18 @@ QCoro::Task<> ScheduledLines::followDue() {
                 events_.notice();
                 events_.keep();
             }
-        } catch (const ApiException& error) {
-            if (error.status != 404) continue;
-            book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
-                ChatLine cancelled = line;
-                cancelled.status = ChatStatus::failed;
-                cancelled.editExtras().heldDetail = QStringLiteral("Cancelled");
-                return cancelled;
-            });
-            events_.notice();
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-        }
+        });
+        // Only a line the service no longer knows ends as cancelled; any other failure leaves it as it is.
+        const Attempt<> followed = co_await following;
+        const std::optional<ApiException> refused = followed.failureAs<ApiException>();
+        if (!refused || refused->status != 404) continue;
+        book_.putLine(key, lineId, [](const ChatLine& line) -> std::optional<ChatLine> {
+            ChatLine cancelled = line;
+            cancelled.status = ChatStatus::failed;
+            cancelled.editExtras().heldDetail = QStringLiteral("Cancelled");
+            return cancelled;
+        });
+        events_.notice();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "chat_simple/src/engine/history_pages.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <algorithm>
@@ -48,18 +49,12 @@ QCoro::Task<> SeenMarks::markSeen(QString key, bool tell) {
         if (line.serverId > 0 && !unrevealed(line)) upTo = std::max(upTo, line.serverId);
     }
     if (upTo == 0) co_return;
-    try {
-        if (conversation.groupId() >= 1) {
-            co_await calls_.markGroupRead(conversation.groupId(), upTo, account_.token());
-        } else {
-            const qint64 from = conversation.isSelf() ? account_.me() : conversation.userId();
-            co_await calls_.markRead(from, upTo, account_.token());
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("chat seen: ") + errorText(std::current_exception()));
-    }
+    auto telling = attempt([&] {
+        if (conversation.groupId() >= 1) return calls_.markGroupRead(conversation.groupId(), upTo, account_.token());
+        const qint64 from = conversation.isSelf() ? account_.me() : conversation.userId();
+        return calls_.markRead(from, upTo, account_.token());
+    });
+    if (const Attempt<> told = co_await telling; !told) debugLine(QStringLiteral("chat seen: ") + errorText(told.failure()));
 }
 
 QCoro::Task<int> SeenMarks::markAllSeen() {
@@ -78,13 +73,11 @@ QCoro::Task<int> SeenMarks::markAllSeen() {
         } else if (!conversation.isSelf()) {
             tell = !hidesFrom(conversation.userId());
         }
-        try {
-            co_await markSeen(conversation.key(), tell);
+        auto marking = attempt([&] { return markSeen(conversation.key(), tell); });
+        if (const Attempt<> seen = co_await marking; seen) {
             ++marked;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("chat seen (all): ") + errorText(std::current_exception()));
+        } else {
+            debugLine(QStringLiteral("chat seen (all): ") + errorText(seen.failure()));
         }
     }
     co_return marked;

@@ -101,36 +101,30 @@ QCoro::Task<> StoreKeeper::readBack() {
 }
 
 QCoro::Task<> StoreKeeper::write() {
-    try {
+    auto writing = attempt([&]() -> QCoro::Task<> {
         // What the file held is merged in before the file is replaced.
-        if (readAsked_) co_await restored_.run([this] { return restore(); });
+        if (readAsked_) {
+            auto merging = restored_.run([this] { return restore(); });
+            co_await merging;
+        }
         std::vector<Conversation> conversations = book_.all();
-        co_await store_.write(head(), std::move(conversations));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("chat keep: ") + errorText(std::current_exception()));
-    }
+        auto storing = store_.write(head(), std::move(conversations));
+        co_await storing;
+    });
+    if (const Attempt<> written = co_await writing; !written) debugLine(QStringLiteral("chat keep: ") + errorText(written.failure()));
 }
 
 QCoro::Task<> StoreKeeper::restore() {
-    std::optional<ChatStore::Read> read;
-    QString unreadable;
-    try {
-        // A file read back after the engine went is dropped.
-        read = co_await guarded(owner_, store_.read());
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        unreadable = errorText(std::current_exception());
-    }
-    if (!unreadable.isNull()) {
-        co_await keepUnreadable(unreadable);
+    // A file read back after the engine went is dropped.
+    auto reading = attempt([&] { return guarded(owner_, store_.read()); });
+    Attempt<std::optional<ChatStore::Read>> read = co_await reading;
+    if (!read) {
+        co_await keepUnreadable(errorText(read.failure()));
         co_return;
     }
-    if (!read) co_return;
+    if (!*read) co_return;
     try {
-        merge(std::move(*read));
+        merge(std::move(**read));
         events_.notice();
     } catch (...) {
         debugLine(QStringLiteral("chat kept: ") + errorText(std::current_exception()));

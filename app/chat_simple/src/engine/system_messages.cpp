@@ -86,9 +86,10 @@ QCoro::Task<> SystemMessages::runFetch() {
     const qint64 account = account_.me();
     qint64 after = 0;
     for (const ChatLine& line : book_.yourself().lines()) after = std::max(after, systemNumber(line.id).value_or(0));
-    try {
+    auto fetching = attempt([&]() -> QCoro::Task<> {
         for (int page = 0; page < maxPages; ++page) {
-            const QList<Json> answer = co_await calls_.systemEvents(after, account_.token());
+            auto asking = calls_.systemEvents(after, account_.token());
+            const QList<Json> answer = co_await asking;
             if (!alive) co_return;
             const std::vector<Json> events(answer.begin(), answer.end());
             if (account_.me() != account) co_return;  // never one account's events in another's chat
@@ -122,11 +123,8 @@ QCoro::Task<> SystemMessages::runFetch() {
             }
             if (events.size() < pageSize) break;
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("system messages: ") + errorText(std::current_exception()));
-    }
+    });
+    if (const Attempt<> fetched = co_await fetching; !fetched) debugLine(QStringLiteral("system messages: ") + errorText(fetched.failure()));
 }
 
 void SystemMessages::learnName(const std::vector<Json>& events) {
@@ -165,19 +163,17 @@ void SystemMessages::announceLocate(const std::vector<ChatLine>& fresh) {
 QCoro::Task<> SystemMessages::learnDeviceName() {
     const qint64 mine = account_.deviceId();
     if (mine <= 0 || !deviceName_.isEmpty() || !account_.signedIn()) co_return;
-    try {
-        const QList<UserDeviceInfo> devices =
-            co_await guarded(account_.scope(), calls_.devicesOf(account_.me(), account_.token()));
-        for (const UserDeviceInfo& device : devices) {
-            if (device.deviceId == mine) {
-                deviceName_ = device.label().trimmed();
-                break;
-            }
+    auto asking = attempt([&] { return guarded(account_.scope(), calls_.devicesOf(account_.me(), account_.token())); });
+    const Attempt<QList<UserDeviceInfo>> devices = co_await asking;
+    if (!devices) {
+        debugLine(QStringLiteral("this device: ") + errorText(devices.failure()));
+        co_return;
+    }
+    for (const UserDeviceInfo& device : *devices) {
+        if (device.deviceId == mine) {
+            deviceName_ = device.label().trimmed();
+            break;
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("this device: ") + errorText(std::current_exception()));
     }
 }
 

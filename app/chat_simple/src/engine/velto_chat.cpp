@@ -210,14 +210,9 @@ QCoro::Task<> VeltoChat::refresh() {
     // Every pull runs to its end; the first failure is reported after all of them.
     std::exception_ptr first;
     for (const auto* hook : {&loadGroups, &hooks.refreshFriends, &hooks.loadCircles, &followScheduled, &syncScheduled, &hooks.syncMarks}) {
-        try {
-            // The hooks are other subsystems' work: the loop ends quietly once the engine went.
-            co_await guarded(this, runHook(*hook));
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            if (!first) first = std::current_exception();
-        }
+        // The hooks are other subsystems' work: the loop ends quietly once the engine went.
+        auto pulling = attempt([&] { return guarded(this, runHook(*hook)); });
+        if (const Attempt<> pulled = co_await pulling; !pulled && !first) first = pulled.failure();
     }
     if (first) std::rethrow_exception(first);
 }

@@ -10,6 +10,7 @@
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <cmath>
@@ -152,7 +153,7 @@ QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::freshLocation(QStrin
     if (!line.location) co_return std::nullopt;
     const ChatLocation location = *line.location;
     if (line.serverId <= 0 || !liveKind(location) || !account_.signedIn()) co_return location;
-    try {
+    auto reading = attempt([&]() -> QCoro::Task<ChatLocation> {
         auto asking = calls_.location(line.serverId, account_.token());
         const MessageLocation part = co_await asking;
         const bool keepPlace = hooks_.freshLocationHook && hooks_.freshLocationHook(line.serverId);
@@ -165,12 +166,11 @@ QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::freshLocation(QStrin
         events_.notice();
         events_.keep();
         co_return location.withServer(part, keepPlace);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("location: ") + errorText(std::current_exception()));
-        if (failed) failed(std::current_exception());
-    }
+    });
+    const Attempt<ChatLocation> fresh = co_await reading;
+    if (fresh) co_return *fresh;
+    debugLine(QStringLiteral("location: ") + errorText(fresh.failure()));
+    if (failed) failed(fresh.failure());
     co_return location;
 }
 
@@ -178,7 +178,7 @@ QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::locationUnable(QStri
     if (!line.location) co_return std::nullopt;
     const ChatLocation location = *line.location;
     if (line.serverId <= 0 || !account_.signedIn()) co_return location;
-    try {
+    auto reporting = attempt([&]() -> QCoro::Task<ChatLocation> {
         auto telling = calls_.locationUnable(line.serverId, tries, account_.token());
         const MessageLocation part = co_await telling;
         book_.putLine(key, line.id, [&](const ChatLine& held) -> std::optional<ChatLine> {
@@ -190,11 +190,10 @@ QCoro::Task<std::optional<ChatLocation>> VoiceAndLocations::locationUnable(QStri
         events_.notice();
         events_.keep();
         co_return location.withServer(part);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("location unable: ") + errorText(std::current_exception()));
-    }
+    });
+    const Attempt<ChatLocation> reported = co_await reporting;
+    if (reported) co_return *reported;
+    debugLine(QStringLiteral("location unable: ") + errorText(reported.failure()));
     co_return std::nullopt;
 }
 

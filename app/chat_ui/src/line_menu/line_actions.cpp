@@ -127,7 +127,7 @@ QCoro::Task<> LineActions::runOnLine(QString lineId, ChatLineAction action) {
 }
 
 QCoro::Task<> LineActions::run(ChatLine line, MessageMenuAnswer answer) {
-    try {
+    auto running = attempt([&]() -> QCoro::Task<> {
         if (answer.extension) {
             if (!answer.extension->run) co_return;
             auto running = guarded(this, answer.extension->run(page_, parts_.handle, line));
@@ -139,11 +139,8 @@ QCoro::Task<> LineActions::run(ChatLine line, MessageMenuAnswer answer) {
             auto running = guarded(this, runAction(line, *answer.action));
             co_await running;
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        sayProblem(std::current_exception());
-    }
+    });
+    if (const Attempt<> ran = co_await running; !ran) sayProblem(ran.failure());
 }
 
 QCoro::Task<> LineActions::runAction(ChatLine line, ChatLineAction action) {

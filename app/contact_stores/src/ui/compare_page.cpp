@@ -117,7 +117,7 @@ QCoro::Task<> ComparePage::read() {
     busy_ = true;
     problem_.reset();
     redraw();
-    try {
+    auto reading = attempt([&]() -> QCoro::Task<> {
         if ((a_.isCloud() && !a_.backup()) || (b_.isCloud() && !b_.backup())) {
             auto newest = guarded(this, stores_.cloud());
             const ContactStore cloud = co_await newest;
@@ -135,11 +135,10 @@ QCoro::Task<> ComparePage::read() {
         chosenB_.clear();
         for (const ContactEntry& entry : result_->onlyInB) chosenB_.insert(entry.id);
         redraw();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    });
+    if (const Attempt<> read = co_await reading; !read) {
         busy_ = false;
-        problem_ = problemOf(std::current_exception());
+        problem_ = problemOf(read.failure());
         redraw();
     }
 }

@@ -508,27 +508,24 @@ QCoro::Task<> FindDeviceCommands::ping(qint64 deviceId) {
     of(deviceId).pinging = true;
     host_.redraw();
     StillShown shown(&page_);
-    try {
-        std::optional<std::chrono::milliseconds> took;
-        if (host_.ownDevices()) {
-            const std::optional<FoundDevice> device = host_.deviceById(deviceId);
-            if (device) {
-                auto pinging = guarded(&page_, find_.silentPing(*device));
-                took = co_await pinging;
-            }
-        } else {
-            auto pinging = guarded(&page_, friendPing(deviceId));
-            took = co_await pinging;
+    auto pinging = attempt([&]() -> QCoro::Task<std::optional<std::chrono::milliseconds>> {
+        if (!host_.ownDevices()) {
+            auto asking = guarded(&page_, friendPing(deviceId));
+            co_return co_await asking;
         }
-        if (!shown) co_return;
-        host_.note(deviceId, find_words::pingNote(took), took.has_value());
-        if (took) host_.reload();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (shown) host_.note(deviceId, friendlyError(std::current_exception()), false);
-    }
+        const std::optional<FoundDevice> device = host_.deviceById(deviceId);
+        if (!device) co_return std::nullopt;
+        auto asking = guarded(&page_, find_.silentPing(*device));
+        co_return co_await asking;
+    });
+    const Attempt<std::optional<std::chrono::milliseconds>> took = co_await pinging;
     if (!shown) co_return;
+    if (took) {
+        host_.note(deviceId, find_words::pingNote(*took), took->has_value());
+        if (*took) host_.reload();
+    } else {
+        host_.note(deviceId, friendlyError(took.failure()), false);
+    }
     of(deviceId).pinging = false;
     host_.redraw();
 }

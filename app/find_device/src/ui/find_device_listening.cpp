@@ -208,7 +208,7 @@ QCoro::Task<> FindDeviceListening::pollTick(qint64 deviceId, qint64 askId) {
         if (of(deviceId).poll && !stillThis()) of(deviceId).poll->cancel();
         co_return;
     }
-    try {
+    auto polling = attempt([&]() -> QCoro::Task<> {
         auto ready = guarded(&page_, find_.recordingsReady(askId, of(deviceId).lastSeq));
         const VeltoFindDevice::Recordings recordings = co_await ready;
         for (const qint64 seq : recordings.seqs) {
@@ -233,11 +233,9 @@ QCoro::Task<> FindDeviceListening::pollTick(qint64 deviceId, qint64 askId) {
             host_.redraw();
             if (recordings.over || fresh.over()) end(deviceId, fresh);
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        // The next tick asks again from the last clip received.
-    }
+    });
+    // A failed tick changes nothing: the next one asks again from the last clip received.
+    co_await polling;
 }
 
 void FindDeviceListening::end(qint64 deviceId, const FindAsk& ask) {

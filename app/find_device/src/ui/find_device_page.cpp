@@ -223,7 +223,7 @@ QCoro::Task<FindAsk> FindDevicePage::followNow(qint64 askId) {
 
 QCoro::Task<> FindDevicePage::load() {
     StillShown shown(this);
-    try {
+    auto loading = attempt([&]() -> QCoro::Task<> {
         auto listing = guarded(this, devicesNow());
         QList<FoundDevice> listed = co_await listing;
         listed = find_words::ordered(std::move(listed), Clock::nowUtc());
@@ -239,12 +239,10 @@ QCoro::Task<> FindDevicePage::load() {
         }
         for (const FoundDevice& device : listed)
             if (ticked_.contains(device.deviceId)) lookUpAddress(device);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (!shown) co_return;
-        loadError_ = friendlyError(std::current_exception());
-    }
+    });
+    const Attempt<> loaded = co_await loading;
+    if (!shown) co_return;
+    if (!loaded) loadError_ = friendlyError(loaded.failure());
     redraw();
 }
 

@@ -220,7 +220,7 @@ LocateHelpTab::LocateHelpTab(LocateZavevid& locate, std::function<void(const QWi
 
 QCoro::Task<> LocateHelpTab::fullLoad() {
     StillShown shown(this);
-    try {
+    auto loading = attempt([&]() -> QCoro::Task<> {
         auto requests = guarded(this, locate_.loadRequests());
         auto setup = guarded(this, locate_.loadSetup());
         co_await requests;
@@ -228,28 +228,22 @@ QCoro::Task<> LocateHelpTab::fullLoad() {
         if (!shown) co_return;
         loaded_ = true;
         error_.reset();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (!shown) co_return;
-        error_ = friendlyError(std::current_exception());
-    }
+    });
+    const Attempt<> loaded = co_await loading;
+    if (!shown) co_return;
+    if (!loaded) error_ = friendlyError(loaded.failure());
     redraw();
 }
 
 QCoro::Task<> LocateHelpTab::quietLoad() {
     StillShown shown(this);
-    try {
-        auto requests = guarded(this, locate_.loadRequests());
-        co_await requests;
-        if (!shown) co_return;
-        loaded_ = true;
-        error_.reset();
-        redraw();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-    }
+    // A quiet load that fails leaves what is shown as it is.
+    auto loading = attempt([&] { return guarded(this, locate_.loadRequests()); });
+    const Attempt<> loaded = co_await loading;
+    if (!loaded || !shown) co_return;
+    loaded_ = true;
+    error_.reset();
+    redraw();
 }
 
 void LocateHelpTab::redraw() {
@@ -344,14 +338,8 @@ QCoro::Task<> LocateHelpTab::answer(qint64 requestId, bool approve) {
     answering_.insert(requestId);
     redraw();
     StillShown shown(this);
-    try {
-        auto answering = guarded(this, locate_.answer(requestId, approve));
-        co_await answering;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (shown) NotificationBar::show(this, friendlyError(std::current_exception()));
-    }
+    auto answering = attempt([&] { return guarded(this, locate_.answer(requestId, approve)); });
+    if (const Attempt<> answered = co_await answering; !answered && shown) NotificationBar::show(this, friendlyError(answered.failure()));
     answering_.remove(requestId);
     redraw();
 }
@@ -419,13 +407,9 @@ QWidget* LocateHelpTab::fromPhoneCard(const LocateRequest& request, QWidget* par
         const qint64 id = request.id;
         connect(end, &QPushButton::clicked, this, [this, id] {
             startOwnedTask(this, QStringLiteral("locate end"), [this, id]() -> QCoro::Task<> {
-                try {
-                    auto ending = guarded(this, locate_.end(id));
-                    co_await ending;
-                } catch (const OwnerGone&) {
-                    throw;
-                } catch (...) {
-                }
+                // An end the service missed leaves the request as the next load shows it.
+                auto ending = attempt([&] { return guarded(this, locate_.end(id)); });
+                co_await ending;
             });
         });
         end->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -497,14 +481,8 @@ QCoro::Task<> LocateHelpTab::pickFriend() {
     const std::optional<qint64> picked = co_await picking;
     if (!picked) co_return;
     StillShown shown(this);
-    try {
-        auto asking = guarded(this, locate_.ask(*picked));
-        co_await asking;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (shown) NotificationBar::show(this, friendlyError(std::current_exception()));
-    }
+    auto asking = attempt([&] { return guarded(this, locate_.ask(*picked)); });
+    if (const Attempt<LocateRequest> asked = co_await asking; !asked && shown) NotificationBar::show(this, friendlyError(asked.failure()));
 }
 
 LocateZavevidPane::LocateZavevidPane(const FindDeviceServices& services, std::function<void(const QWidget*, LocateRequest)> openSession,

@@ -8,6 +8,7 @@
 #include "platform/src/json.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QIODevice>
@@ -147,19 +148,19 @@ QCoro::Task<std::optional<QByteArray>> NoteFiles::bytes(QString reference) {
     std::optional<QByteArray> found = note_files_io::read(setup_.folder, id);
     const QString token = signedInToken();
     if (!found && key && !token.isEmpty() && note_files_io::isSafeName(id)) {
-        try {
-            auto fetching = setup_.api->getRaw(filePath(id), token);
-            const HttpAnswer answer = co_await fetching;
+        // A file that cannot be fetched, opened or kept is missing, as one never sent is.
+        auto fetching = attempt([&]() -> QCoro::Task<> {
+            auto asking = setup_.api->getRaw(filePath(id), token);
+            const HttpAnswer answer = co_await asking;
             auto opening = VeltoE2e::openFile(answer.body, *key);
             found = co_await opening;
             if (!found) throw std::runtime_error("the file does not open with its key");
             note_files_io::write(setup_.folder, id, *found);
             // Marked as downloaded, not as the member's own: it may belong to another member's note.
             if (!marks(sentKey).contains(id)) mark(sentKey, id, downloadedMark);
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("note file ") + id + QStringLiteral(": ") + errorText(std::current_exception()));
+        });
+        if (const Attempt<> fetched = co_await fetching; !fetched) {
+            debugLine(QStringLiteral("note file ") + id + QStringLiteral(": ") + errorText(fetched.failure()));
             found.reset();
         }
     }

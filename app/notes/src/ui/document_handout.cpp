@@ -54,14 +54,13 @@ QCoro::Task<QStringList> scanPages(QWidget* context, NoteFiles& files) {
             NotificationBar::show(context, QStringLiteral("Could not scan: ") + error);
         return QStringList();
     };
+    auto choosing = attempt([] { return OpenFileDialog::chooseSeveral(pagePictureTypes(), QString()); });
+    const Attempt<std::optional<QStringList>> paths = co_await choosing;
+    if (!paths) co_return fail(errorText(paths.failure()));
+    if (!*paths) co_return QStringList();
     QList<QByteArray> pictures;
     try {
-        auto choosing = OpenFileDialog::chooseSeveral(pagePictureTypes(), QString());
-        const std::optional<QStringList> paths = co_await choosing;
-        if (!paths) co_return QStringList();
-        for (const QString& path : *paths) pictures.append(readPicked(path));
-    } catch (const OwnerGone&) {
-        throw;
+        for (const QString& path : **paths) pictures.append(readPicked(path));
     } catch (...) {
         co_return fail(errorText(std::current_exception()));
     }

@@ -424,7 +424,7 @@ QCoro::Task<> DocumentPage::makePdf(bool save) {
     share_->setEnabled(false);
     save_->setEnabled(false);
     bool made = false;
-    try {
+    auto making = attempt([&]() -> QCoro::Task<> {
         QList<QByteArray> pictures;
         for (const QString& page : pages_) {
             auto reading = guarded(this, files_.bytes(DocBlock::shown(page)));
@@ -439,11 +439,10 @@ QCoro::Task<> DocumentPage::makePdf(bool save) {
             auto handing = guarded(this, sharePdf(this, pdf, fileName(), save, name_));
             co_await handing;
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    });
+    if (const Attempt<> handed = co_await making; !handed) {
         // A PDF that was made and then not handed out gives the hand-out's own reason.
-        const QString reason = errorText(std::current_exception());
+        const QString reason = errorText(handed.failure());
         if (shown) NotificationBar::show(this, made ? reason : QStringLiteral("Could not make the PDF: ") + reason);
     }
     if (!shown) co_return;

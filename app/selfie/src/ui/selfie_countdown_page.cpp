@@ -172,18 +172,18 @@ void SelfieCountdownPage::takePicture() {
     redraw();
     const int id = *cameraId_;
     startOwnedTask(this, QStringLiteral("selfie countdown"), [this, id]() -> QCoro::Task<> {
-        try {
+        auto taking = attempt([&]() -> QCoro::Task<QByteArray> {
             auto shooting = guarded(this, CameraPort::instance().takePicture(id));
             const QString path = co_await shooting;
             auto rewriting = guarded(this, plainJpeg(readAndDelete(path)));
-            const QByteArray picture = co_await rewriting;
-            Navigator::close(this, QVariant::fromValue(picture));
+            co_return co_await rewriting;
+        });
+        const Attempt<QByteArray> picture = co_await taking;
+        if (picture) {
+            Navigator::close(this, QVariant::fromValue(*picture));
             co_return;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            error_ = QStringLiteral("The picture was not taken: ") + failureText(std::current_exception());
         }
+        error_ = QStringLiteral("The picture was not taken: ") + failureText(picture.failure());
         taking_ = false;
         redraw();
     });

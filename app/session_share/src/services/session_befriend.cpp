@@ -156,9 +156,9 @@ bool SessionZaveviDcan::take(const ServerMessage& message) {
 }
 
 QCoro::Task<> SessionZaveviDcan::confirm(qint64 userId, QString answered) {
-    try {
-        auto confirming = guarded(this, services_.confirmMutual(userId));
-        co_await confirming;
+    auto confirming = attempt([&]() -> QCoro::Task<> {
+        auto asking = guarded(this, services_.confirmMutual(userId));
+        co_await asking;
         if (services_.refreshFriends) {
             auto refreshing = guarded(this, services_.refreshFriends());
             co_await refreshing;
@@ -166,11 +166,10 @@ QCoro::Task<> SessionZaveviDcan::confirm(qint64 userId, QString answered) {
         const QString label = services_.labelOf ? services_.labelOf(userId) : QString();
         if (services_.showBanner)
             services_.showBanner(label + QStringLiteral(" scanned your session's code and is your friend now."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    });
+    if (const Attempt<> confirmed = co_await confirming; !confirmed) {
         answered_.remove(answered);
-        debugLine(QStringLiteral("session friend scan yes: ") + errorText(std::current_exception()));
+        debugLine(QStringLiteral("session friend scan yes: ") + errorText(confirmed.failure()));
     }
 }
 

@@ -93,17 +93,13 @@ void SessionInvites::inviteJoiners(const SessionController& session) {
 }
 
 QCoro::Task<> SessionInvites::invite(qint64 userId, QString code) {
-    try {
-        auto sending = guarded(this, send(userId, code, joinAgainLead));
-        co_await sending;
-        inviting_.remove(userId);
+    auto sending = attempt([&] { return guarded(this, send(userId, code, joinAgainLead)); });
+    const Attempt<> sent = co_await sending;
+    inviting_.remove(userId);
+    if (sent) {
         refreshChats();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        inviting_.remove(userId);
-        debugLine(QStringLiteral("session code to ") + QString::number(userId) + QStringLiteral(": ") +
-                  errorText(std::current_exception()));
+    } else {
+        debugLine(QStringLiteral("session code to ") + QString::number(userId) + QStringLiteral(": ") + errorText(sent.failure()));
     }
 }
 

@@ -148,18 +148,11 @@ void SessionCodeActions::setBusy(bool busy) {
 
 QCoro::Task<QString> SessionCodeActions::makeLink() {
     setBusy(true);
-    QString link;
-    try {
-        auto making = guarded(this, links_->create(code_));
-        link = co_await making;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        setBusy(false);
-        throw;
-    }
+    auto making = attempt([&] { return guarded(this, links_->create(code_)); });
+    const Attempt<QString> link = co_await making;
     setBusy(false);
-    co_return link;
+    if (!link) std::rethrow_exception(link.failure());
+    co_return *link;
 }
 
 QCoro::Task<> SessionCodeActions::copyLink() {

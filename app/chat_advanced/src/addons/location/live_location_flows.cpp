@@ -153,8 +153,7 @@ QCoro::Task<> shareMyLocation(QWidget* context, ChatHandle handle) {
     const bool live = *minutes != 0;
     if (handle.say)
         handle.say(live ? QStringLiteral("Finding where you are, to share it live\u2026") : QStringLiteral("Finding where you are\u2026"));
-    std::optional<LocationProblem> failed;
-    try {
+    auto sharing = attempt([&]() -> QCoro::Task<> {
         auto locating = guarded(context, DeviceLocation::current());
         const LocationFix fix = co_await locating;
         const QString caption = handle.composerText ? handle.composerText->text().trimmed() : QString();
@@ -169,16 +168,15 @@ QCoro::Task<> shareMyLocation(QWidget* context, ChatHandle handle) {
                 banner(context, QStringLiteral("Sharing live until you stop. They can watch on their Map."), options);
             }
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const LocationProblem& problem) {
-        failed = problem;
-    } catch (const ApiException& error) {
-        if (handle.say) handle.say(error.message);
-    } catch (...) {
-        if (handle.say) handle.say(QStringLiteral("The location was not sent. ") + friendlyError(std::current_exception()));
+    });
+    const Attempt<> shared = co_await sharing;
+    const std::optional<LocationProblem> failed = shared.failureAs<LocationProblem>();
+    if (!failed) {
+        if (shared || !handle.say) co_return;
+        if (const std::optional<ApiException> refused = shared.failureAs<ApiException>()) handle.say(refused->message);
+        else handle.say(QStringLiteral("The location was not sent. ") + friendlyError(shared.failure()));
+        co_return;
     }
-    if (!failed) co_return;
     if (failed->blocked) {
         VeltoChatHooks::sayBlocked(context, failed->message);
         co_return;
@@ -232,8 +230,7 @@ QCoro::Task<bool> shareLocationBack(QWidget* context, QString key, ChatLine line
     if (!minutes || *minutes == 0) co_return false;
     preciseFirst();
     banner(context, QStringLiteral("Finding where you are, to share it live with ") + name + QStringLiteral("\u2026"));
-    std::optional<LocationProblem> failed;
-    try {
+    auto sharing = attempt([&]() -> QCoro::Task<bool> {
         auto locating = guarded(context, DeviceLocation::current());
         const LocationFix fix = co_await locating;
         auto sending = guarded(context, chat.voiceAndLocations().sendLocation(key, fix.latitude, fix.longitude, fix.accuracy, QString(), *minutes));
@@ -244,18 +241,15 @@ QCoro::Task<bool> shareLocationBack(QWidget* context, QString key, ChatLine line
         auto rereading = guarded(context, chat.voiceAndLocations().freshLocation(key, line));
         const std::optional<ChatLocation> fresh = co_await rereading;
         co_return fresh && !fresh->withheld;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const LocationProblem& problem) {
-        failed = problem;
-    } catch (const ApiException& error) {
-        banner(context, error.message);
-        co_return false;
-    } catch (...) {
-        banner(context, QStringLiteral("Your location was not shared. ") + friendlyError(std::current_exception()));
+    });
+    const Attempt<bool> shared = co_await sharing;
+    if (shared) co_return *shared;
+    const std::optional<LocationProblem> failed = shared.failureAs<LocationProblem>();
+    if (!failed) {
+        if (const std::optional<ApiException> refused = shared.failureAs<ApiException>()) banner(context, refused->message);
+        else banner(context, QStringLiteral("Your location was not shared. ") + friendlyError(shared.failure()));
         co_return false;
     }
-    if (!failed) co_return false;
     const int count = ++tryCounts()[line.id];
     if (count >= tries) {
         auto reporting = guarded(context, reportUnable(key, line, count, chat));
@@ -328,7 +322,7 @@ QCoro::Task<bool> shareLiveLocationWith(QWidget* context, QSet<qint64> leave, Ve
     preciseFirst();
     banner(context, QStringLiteral("Finding where you are\u2026"));
     std::vector<QString> reached;
-    try {
+    auto sharing = attempt([&]() -> QCoro::Task<> {
         auto locating = guarded(context, DeviceLocation::current());
         const LocationFix fix = co_await locating;
         for (const PickableChat& person : picked) {
@@ -339,17 +333,16 @@ QCoro::Task<bool> shareLiveLocationWith(QWidget* context, QSet<qint64> leave, Ve
             LiveLocationSharer::instance().start(key, *sent, fix);
             reached.push_back(nameOr(chat, key));
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const LocationProblem& problem) {
-        if (problem.blocked) VeltoChatHooks::sayBlocked(context, problem.message);
-        else banner(context, problem.message);
-        co_return false;
-    } catch (const ApiException& error) {
-        banner(context, error.message);
-        co_return false;
-    } catch (...) {
-        banner(context, QStringLiteral("Your location was not shared. ") + friendlyError(std::current_exception()));
+    });
+    if (const Attempt<> shared = co_await sharing; !shared) {
+        if (const std::optional<LocationProblem> problem = shared.failureAs<LocationProblem>()) {
+            if (problem->blocked) VeltoChatHooks::sayBlocked(context, problem->message);
+            else banner(context, problem->message);
+        } else if (const std::optional<ApiException> refused = shared.failureAs<ApiException>()) {
+            banner(context, refused->message);
+        } else {
+            banner(context, QStringLiteral("Your location was not shared. ") + friendlyError(shared.failure()));
+        }
         co_return false;
     }
     if (!reached.empty())

@@ -84,14 +84,8 @@ QCoro::Task<> VeltoChat::openLockedLines() {
     // One body at a time: a sender that cannot be proved just now keeps only its own line locked.
     for (const QString& body : bodies) {
         if (!setup_.prepare) break;
-        try {
-            auto preparing = guarded(session_.scope(), setup_.prepare(json::fromText(body)));
-            co_await preparing;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("locked line: ") + errorText(std::current_exception()));
-        }
+        auto preparing = attempt([&] { return guarded(session_.scope(), setup_.prepare(json::fromText(body))); });
+        if (const Attempt<> readied = co_await preparing; !readied) debugLine(QStringLiteral("locked line: ") + errorText(readied.failure()));
     }
     const qint64 mine = me();
     bool opened = false;

@@ -38,7 +38,7 @@ QCoro::Task<> RelayHosting::start(std::shared_ptr<Completion<>> contactsLoaded) 
     contactsLoaded_ = std::move(contactsLoaded);
     const std::optional<SessionPayload> code = setup_.code();
     if (!code || setup_.isClosed()) co_return;
-    try {
+    auto hosting = attempt([&]() -> QCoro::Task<> {
         auto registering = guarded(this, setup_.registerToken(code->token));
         std::unique_ptr<RelayHostSession> session = co_await registering;
         if (setup_.isClosed()) {
@@ -46,11 +46,10 @@ QCoro::Task<> RelayHosting::start(std::shared_ptr<Completion<>> contactsLoaded) 
             co_return;
         }
         attach(std::move(session));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    });
+    if (const Attempt<> hosted = co_await hosting; !hosted) {
         if (setup_.isClosed()) co_return;
-        debugLine(QStringLiteral("relay hosting unavailable: ") + errorText(std::current_exception()));
+        debugLine(QStringLiteral("relay hosting unavailable: ") + errorText(hosted.failure()));
         if (std::optional<SessionPayload> current = setup_.code()) setup_.showCode(current->copyWith({.relay = false}));
         scheduleRetry();
     }
@@ -77,16 +76,8 @@ void RelayHosting::takeGuests(RelayHostSession* session) {
 // Guests that arrive while the host's contacts load wait for them; a failed load turns them away.
 QCoro::Task<> RelayHosting::admit(std::unique_ptr<PeerLink> link) {
     if (auto loaded = contactsLoaded_) {
-        bool ready = true;
-        try {
-            auto waiting = guarded(this, loaded->wait());
-            co_await waiting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            ready = false;
-        }
-        if (!ready) {
+        auto waiting = attempt([&] { return guarded(this, loaded->wait()); });
+        if (const Attempt<> ready = co_await waiting; !ready) {
             auto closing = link->close();
             co_await closing;
             co_return;
@@ -119,16 +110,9 @@ QCoro::Task<> RelayHosting::registerAgain() {
     const std::optional<SessionPayload> code = setup_.code();
     if (!hosting() || registering_ || !code || (session_ && session_->isOpen())) co_return;
     registering_ = true;
-    std::unique_ptr<RelayHostSession> session;
-    std::exception_ptr failure;
-    try {
-        auto registering = guarded(this, setup_.registerToken(code->token));
-        session = co_await registering;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto registering = attempt([&] { return guarded(this, setup_.registerToken(code->token)); });
+    Attempt<std::unique_ptr<RelayHostSession>> registered = co_await registering;
+    const std::exception_ptr failure = registered.failure();
     registering_ = false;
     if (failure) {
         debugLine(QStringLiteral("relay registration again: ") + errorText(failure));
@@ -139,6 +123,7 @@ QCoro::Task<> RelayHosting::registerAgain() {
             scheduleRetry();
         co_return;
     }
+    std::unique_ptr<RelayHostSession> session = std::move(*registered);
     if (!hosting()) {
         startTask(QStringLiteral("relay leave"), leaveUnused(std::move(session)));
         co_return;

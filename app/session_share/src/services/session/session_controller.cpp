@@ -190,14 +190,10 @@ QCoro::Task<> SessionController::host() {
     // The relay registers while the contacts load; its guests wait for them.
     auto contactsLoaded = std::make_shared<Completion<>>();
     auto relayFirst = guarded(this, links_->startRelay(contactsLoaded));
-    try {
-        auto loading = guarded(this, contacts_->loadContacts());
-        co_await loading;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        contactsLoaded->fail(std::current_exception());
-        throw;
+    auto loading = attempt([&] { return guarded(this, contacts_->loadContacts()); });
+    if (const Attempt<> loaded = co_await loading; !loaded) {
+        contactsLoaded->fail(loaded.failure());
+        std::rethrow_exception(loaded.failure());
     }
     contactsLoaded->complete();
     co_await relayFirst;

@@ -61,8 +61,7 @@ QCoro::Task<> SessionRun::runMemberLink(std::unique_ptr<PeerLink> raw, SessionPa
     role_ = SessionRole::member;
     std::shared_ptr<SecurePeerLink> link;
     std::unique_ptr<StreamQueue> queue;
-    std::exception_ptr failure;
-    try {
+    auto running = attempt([&]() -> QCoro::Task<> {
         auto sealing = guarded(owner_, SecurePeerLink::asMember(std::move(raw), code.sessionKey));
         link = co_await sealing;
         links_.add(Seating::hubSeat, link);
@@ -91,12 +90,9 @@ QCoro::Task<> SessionRun::runMemberLink(std::unique_ptr<PeerLink> raw, SessionPa
             const QString sender = frame.has("from") ? frame.from() : QString();
             handleFromPeer(SessionFrame::decode(frame), false, sender);
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    endMemberRun(failure);
+    });
+    const Attempt<> ran = co_await running;
+    endMemberRun(ran.failure());
     if (queue) queue->cancel();
     if (link) {
         if (links_.holds(Seating::hubSeat, link)) links_.remove(Seating::hubSeat);
@@ -117,15 +113,13 @@ void SessionRun::endMemberRun(std::exception_ptr error) {
 }
 
 QCoro::Task<> SessionRun::runHubLink(std::unique_ptr<PeerLink> raw) {
-    std::shared_ptr<SecurePeerLink> link;
-    try {
+    auto sealing = attempt([&] {
         const std::optional<SessionPayload> code = setup_.code();
-        auto sealing = guarded(owner_, SecurePeerLink::asHub(std::move(raw), code ? code->sessionKey : QString()));
-        link = co_await sealing;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        const QString sentence = setup_.describe(std::current_exception());
+        return guarded(owner_, SecurePeerLink::asHub(std::move(raw), code ? code->sessionKey : QString()));
+    });
+    Attempt<std::unique_ptr<SecurePeerLink>> sealed = co_await sealing;
+    if (!sealed) {
+        const QString sentence = setup_.describe(sealed.failure());
         debugLine(QStringLiteral("session: a guest's link did not seal: ") + sentence);
         if (sentence.startsWith(QStringLiteral("A device with an older")))
             setup_.notice(
@@ -133,10 +127,10 @@ QCoro::Task<> SessionRun::runHubLink(std::unique_ptr<PeerLink> raw) {
         co_return;
     }
 
+    const std::shared_ptr<SecurePeerLink> link = std::move(*sealed);
     StreamQueue queue(*link);
     QString seat;
-    std::exception_ptr failure;
-    try {
+    auto serving = attempt([&]() -> QCoro::Task<> {
         auto greeting =
             guarded(owner_, withTimeLimit(queue.expect(WireType::hello), std::chrono::milliseconds(helloWait)));
         const auto hello = std::get<SessionFrame::Hello>(SessionFrame::decode(co_await greeting).kind);
@@ -146,12 +140,8 @@ QCoro::Task<> SessionRun::runHubLink(std::unique_ptr<PeerLink> raw) {
             WireMessage frame = co_await taking;
             handleFromPeer(SessionFrame::decode(frame), true, seat);
         }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) endHubRun(seat, link, failure);
+    });
+    if (const Attempt<> served = co_await serving; !served) endHubRun(seat, link, served.failure());
     queue.cancel();
     auto closing = link->close();
     co_await closing;

@@ -93,10 +93,9 @@ void RelayHostLink::send(const WireMessage& frame) {
 
 QCoro::Task<> RelayHostLink::close() {
     auto channel = channel_;
-    QPointer<RelayHostLink> self(this);
-    auto leaving = channel->leave();
+    auto leaving = guarded(this, channel->leave());
     co_await leaving;
-    if (self) endIncoming();
+    endIncoming();
 }
 
 }  // namespace velto

@@ -111,10 +111,9 @@ QCoro::Task<> RelayHostSession::dispose() {
     if (!open_) co_return;
     open_ = false;
     auto channel = channel_;
-    QPointer<RelayHostSession> self(this);
-    auto leaving = channel->leave();
+    auto leaving = guarded(this, channel->leave());
     co_await leaving;
-    if (self) shutDown();
+    shutDown();
 }
 
 RelayGuestLink::RelayGuestLink(QString peer, RelayHostSession* session) : peer_(std::move(peer)), session_(session) {}
