@@ -7,7 +7,7 @@
 // (the sound engine's source and the peaks), with the anonymous memory it adds (goal: under
 // 64 MB, where a copy of the samples would be some 635 MB). AUDIO_EDIT_BENCH_MINUTES shortens the
 // hour. Run it by hand: `build/bench/audio_edit_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "audio_editor/src/sound_steps.h"
 #include "audio_editor/src/sound_wav.h"
@@ -178,6 +178,8 @@ void ratio(const RatioReporter& r, const char* what, const std::string& slow, co
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -2,6 +2,7 @@
 // then the received audio and the selected pair read out of it), against the bare statistics
 // call of the element. Two GStreamer connections on 127.0.0.1 carry the call's audio.
 #include "bench/ratio_reporter.h"
+#include "bench_support.h"
 #include "chat_advanced/src/services/calls/call_stats.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
@@ -69,6 +70,7 @@ BENCHMARK(BM_ReadAndNormaliseStats)->UseRealTime()->Unit(benchmark::kMicrosecond
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Call connected;

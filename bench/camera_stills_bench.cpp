@@ -3,7 +3,7 @@
 // jpegenc ! filesink` of the same size, and the same pipeline run inside this process (no
 // program start). Target: the camera's still within 1.5 times the gst-launch-1.0 run. It fails
 // (exit code 1) when the target is missed.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "camera/src/camera_port.h"
 #include "toolkit_core/src/tasks.h"
@@ -104,6 +104,7 @@ BENCHMARK(inProcessStill)->UseManualTime()->Iterations(20)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     gst_init(&argc, &argv);
     benchmark::Initialize(&argc, argv);

@@ -17,7 +17,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
-#include "widget_bench.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -219,6 +219,7 @@ BENCHMARK(plainRowsToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The engine's store lives in a folder of the run's own, and its reading back (of nothing)

@@ -3,7 +3,7 @@
 // entries (done on every change of the history) against a bare SELECT of them. Each is printed
 // as a ratio against its floor, measured in the same run.
 // Run by hand: `build/bench/connect_history_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/services/connect_history.h"
 
 #include <QCoreApplication>
@@ -126,6 +126,7 @@ BENCHMARK(bareSelect)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

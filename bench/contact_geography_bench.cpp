@@ -2,12 +2,11 @@
 // so the geography is kept) and after a keystroke that changes the list, each against one
 // ContactGeography::of over the same contacts in the same run.
 // Run by hand: `build/bench/contact_geography_bench`.
+#include "bench_support.h"
 #include "device/src/contact_geography.h"
 #include "device_contacts/src/ui/contacts_by_area_code.h"
-#include "ratio_reporter.h"
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_folds.h"
-#include "widget_bench.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -95,6 +94,7 @@ BENCHMARK(geographyOnce)->UseManualTime()->Iterations(10)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());

@@ -5,11 +5,11 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "create/src/create_cloud.h"
 #include "create/src/create_drafts.h"
-#include "create/src/ui/create_studio_canvas_view.h"
 #include "create/src/ui/create_frame_view.h"
+#include "create/src/ui/create_studio_canvas_view.h"
 #include "create/src/ui/create_studio_page.h"
 #include "create/src/ui/create_tab_page.h"
 #include "media/src/media_drafts.h"
@@ -118,6 +118,7 @@ void fiftyOverlayTicks(benchmark::State& state) { ticksWith(state, 50); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

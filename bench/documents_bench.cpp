@@ -4,7 +4,7 @@
 // writing the same JPEG bytes to one file. The note files keep every picture they read for the
 // run, so the run also prints what those 20 pictures hold in that map.
 // Run by hand: `build/bench/documents_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "notes/src/ui/document_pages.h"
 #include "notes/src/ui/signature_pad.h"
 
@@ -111,6 +111,7 @@ void writeScans(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -2,7 +2,7 @@
 // their size against as many plain discs (target: each thumbnail well under a 16 ms frame), and
 // FacePicture::paint of a look with every filter on a 2000x2000 photo with four faces against
 // drawing the photo alone. It fails (exit code 1) when a thumbnail takes a frame or more.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "face_filters/src/face_look.h"
 #include "face_filters/src/face_picture.h"
@@ -74,6 +74,8 @@ BENCHMARK(everyFilter)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

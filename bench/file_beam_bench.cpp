@@ -5,6 +5,7 @@
 // while the beam ran, its kept copies included (goal: under 16 ms).
 #include "bench/loop_stall.h"
 #include "bench/ratio_reporter.h"
+#include "bench_support.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
@@ -152,6 +153,7 @@ BENCHMARK(BM_Beam)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

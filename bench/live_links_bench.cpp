@@ -2,6 +2,7 @@
 // friends' live locations on screen, each served by its own device), their CPU time per second
 // against that of one link (the floor, measured in the same run). Both ends run in this process.
 #include "bench/ratio_reporter.h"
+#include "bench_support.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/services/direct_links/live_links.h"
 #include "tests/support/wait_on_events.h"
@@ -161,6 +162,7 @@ BENCHMARK(BM_TenLinks)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -4,7 +4,7 @@
 // Each against a plain scan of the same lines in the same run (goal for the map: well under one
 // frame, as the tab redraws on every chat change and every keystroke). Run by hand:
 // `build/bench/live_location_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "broadcast/src/map/friends_map_data.h"
 #include "broadcast/src/map/map_pins.h"
@@ -226,6 +226,7 @@ BENCHMARK(sharerPlainScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,7 @@
 // through the runner against one bare ffprobe run of the same file; and stopping two endless
 // FFmpeg runs with cancelAll until both have ended (target: under 1 s). It fails (exit code 1)
 // when a target is missed.
-#include "loop_stall.h"
+#include "bench_support.h"
 
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
@@ -13,8 +13,8 @@
 #include "toolkit_core/src/timers.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -154,6 +154,8 @@ BENCHMARK(cancelAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QGuiApplication app(argc, argv);
     // Made before anything is timed: building the photo is not part of any figure.
     photo();

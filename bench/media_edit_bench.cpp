@@ -9,32 +9,32 @@
 // timeline of a 1-hour project at 160 px/s against a 1-minute one (goal: at most 2 times), and
 // a tick of the page while it plays 100 tracks with 50 cuts against one track (goal: at most 5
 // times), which writes no draft. Run it by hand: `build/bench/media_edit_bench`.
-#include "bench_home.h"
+#include "bench_support.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/media_player.h"
-#include "toolkit_core/src/clock.h"
+#include "media/src/ui/open_file_dialog.h"
 #include "platform/src/json.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "video_editor_advanced/src/edit_playback.h"
 #include "video_editor_advanced/src/media_export.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 #include "video_editor_advanced/src/ui/media_edit_page.h"
-#include "media/src/ui/open_file_dialog.h"
-#include "toolkit/src/navigator.h"
-#include "toolkit/src/route.h"
 
-#include <QElapsedTimer>
 #include <QApplication>
-#include <QPainter>
-#include <QToolButton>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <sys/resource.h>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <sys/resource.h>
 
 using namespace velto;
 
@@ -417,7 +417,7 @@ BENCHMARK(pageTick)->Arg(1)->Arg(100)->UseManualTime()->Iterations(200)->Unit(be
 }  // namespace
 
 int main(int argc, char** argv) {
-    BenchHome home;
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Made before anything is timed.

@@ -5,7 +5,7 @@
 // whose last column sums whole columns, against as many plain constants; and the longest chain
 // of references the grid allows (25,974 cells), against as many constants.
 // Run by hand: `build/bench/notes_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/models/sheet_values.h"
 
@@ -149,6 +149,7 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     // Memory an iteration frees serves the next, as in a running app; otherwise each large
     // text goes back to the system and returns page by page, and the page faults dwarf the
     // work measured, the floor's most of all.

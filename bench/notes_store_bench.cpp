@@ -6,10 +6,10 @@
 // Run by hand: `build/bench/notes_store_bench`.
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_support.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "platform/src/preferences.h"
-#include "ratio_reporter.h"
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -177,6 +177,7 @@ BENCHMARK(plainGets)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,7 +3,7 @@
 // and 100,000 rows against a bare SELECT of the same rows in the same run; and its search filter
 // over 10,000 entries with a three-word search against one substring scan of the same names.
 // Run by hand: `build/bench/past_connections_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/services/connect_history.h"
 #include "session_share/src/ui/past_connections_card.h"
 #include "toolkit/src/theme.h"
@@ -137,6 +137,7 @@ BENCHMARK(substringScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The card's fold state goes to a home of the bench's own, never the member's.
     QTemporaryDir home;

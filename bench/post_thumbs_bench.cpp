@@ -3,7 +3,7 @@
 // bare frame reads of the same videos started at once; and removing one thumbnail from the strip,
 // counting the FFmpeg runs it starts for the others (goal: none).
 // Run by hand: `build/bench/post_thumbs_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "broadcast/src/ui/media_thumb.h"
 
 #include "ffmpeg/src/media_probes.h"
@@ -19,8 +19,8 @@
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 
 using namespace velto;
@@ -113,6 +113,7 @@ BENCHMARK(BM_TenBareFrameReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());

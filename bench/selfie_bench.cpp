@@ -2,7 +2,7 @@
 // and QImageWriter encode of the same bytes in the same process, with the longest stall of the
 // UI loop while the rewrite runs (target: no stall above 16 ms, since it runs in a worker). It
 // fails (exit code 1) when the target is missed.
-#include "loop_stall.h"
+#include "bench_support.h"
 
 #include "selfie/src/plain_jpeg.h"
 #include "toolkit_core/src/tasks.h"
@@ -78,6 +78,8 @@ BENCHMARK(plain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QGuiApplication app(argc, argv);
     selfie();  // made before anything is timed
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 // the same run. Target: a blurred frame costs at most twice an unblurred one and under 8 ms. It
 // also prints the first frame, which draws and blurs every layer, and fails (exit code 1) when
 // the target is missed.
+#include "bench_support.h"
 #include "ui/src/overlays/electric_hole.h"
 #include "ui/src/overlays/selfie_plan.h"
 
@@ -255,6 +256,8 @@ BENCHMARK(lensUnblurred)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,8 +2,7 @@
 // "exchanging" for 3 and for 12 controllers (one host and its guests) on loopback WebSockets,
 // against as many bare sealed links doing their handshake; and one ping tick of a host with 11
 // guests on in-memory links, against sending 11 frames on sealed links. Prints both ratios.
-#include "local_service.h"
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/services/transport/guest_session.h"
 #include "session_share/src/services/transport/host_session.h"
@@ -162,6 +161,7 @@ BENCHMARK(plainFrames)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     HostSession::bindAddress = QHostAddress(QHostAddress::LocalHost);
     QCoreApplication app(argc, argv);
     LocalService service;

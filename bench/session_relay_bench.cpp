@@ -2,6 +2,7 @@
 // second that a host with 11 relay guests (12 channels) costs at the default pace, against one
 // channel; and the time one frame takes from host to guest at a 20 ms pace, against the pace
 // itself (the goal is about one pause per hop). Prints both ratios.
+#include "bench_support.h"
 #include "routes/session_relay.h"
 #include "session_share/src/services/transport/relay_guest_session.h"
 #include "session_share/src/services/transport/relay_host_session.h"
@@ -71,6 +72,7 @@ double frameMillis(int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     TestService service;
     if (!service.start()) return 1;

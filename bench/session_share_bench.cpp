@@ -2,7 +2,7 @@
 // the secure link over an in-memory pair, against the cipher sealing and opening the same text
 // directly; and sent host to guest over a loopback WebSocket link, against a plain QWebSocket
 // carrying the same bytes. Prints both ratios; the chains and the link layer should add little.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/services/transport/guest_session.h"
 #include "session_share/src/services/transport/host_session.h"
 #include "session_share/src/services/transport/secure_peer_link.h"
@@ -105,6 +105,7 @@ BENCHMARK(plainWebSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     HostSession::bindAddress = QHostAddress(QHostAddress::LocalHost);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

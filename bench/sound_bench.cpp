@@ -8,7 +8,7 @@
 // measure of the bare floor in the same run: the longest single append of the plain file, and
 // the longest stall of an idle loop as long as the model's run, which on a loaded machine is the
 // scheduler's share, not ours. It fails (exit code 1) when a target is missed.
-#include "loop_stall.h"
+#include "bench_support.h"
 
 #include "live_transcriber/src/live_transcriber.h"
 
@@ -184,6 +184,8 @@ BENCHMARK(firstDictate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
