@@ -172,7 +172,7 @@ BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 void ratio(const RatioReporter& r, const char* what, const std::string& slow, const std::string& floor) {
     const auto a = r.nanoseconds.find(slow), b = r.nanoseconds.find(floor);
     if (a != r.nanoseconds.end() && b != r.nanoseconds.end())
-        std::printf("%s: %.2f times the floor (%.1f ms)\n", what, a->second / b->second, a->second / 1e6);
+        velto::printRatio(what, a->second / 1e9, floor, b->second / 1e9);
 }
 
 }  // namespace

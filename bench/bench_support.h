@@ -32,9 +32,10 @@
 #include <type_traits>
 #include <vector>
 
-// Benches leave nothing in the member's folders: a BenchHome gives the process a home of its own
-// (its data, cache, config and state folders) for as long as it lives, then removes it. Make it
-// first in main, before anything asks where those folders are.
+// Benches leave nothing behind: a BenchHome gives the process a home of its own (its data,
+// cache, config and state folders, and the temporary folder, so that a temporary folder a bench
+// keeps to its end goes too) for as long as it lives, then removes it. Make it first in main,
+// before anything asks where those folders are.
 class BenchHome {
 public:
     BenchHome() {
@@ -42,6 +43,9 @@ public:
         qputenv("HOME", home.toUtf8());
         for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
             qputenv(name, QDir(home).filePath(QString::fromLatin1(name)).toUtf8());
+        const QString temporary = QDir(home).filePath(QStringLiteral("tmp"));
+        QDir().mkpath(temporary);
+        qputenv("TMPDIR", temporary.toUtf8());
     }
     QString path() const { return dir_.path(); }
 

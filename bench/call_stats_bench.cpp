@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double read = reporter.nanoseconds["BM_ReadAndNormaliseStats/real_time"];
     const double bare = reporter.nanoseconds["BM_BareStatsCall/real_time"];
-    std::printf("\ncall statistics read and normalised: %.1f us, the bare statistics call: %.1f us: %.2f times\n",
-                read / 1e3, bare / 1e3, ratio(read, bare));
+    std::printf("\n");
+    printRatio("call statistics read and normalised", read / 1e9, "the bare statistics call", bare / 1e9);
     benchmark::Shutdown();
     connected.a->close();
     connected.b->close();

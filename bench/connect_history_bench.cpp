@@ -130,9 +130,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nwriting 10,000 rows: %.1f ms (%.1fx a plain prepared insert, %.1f ms)", upsertSeconds.mean() * 1000,
-                ratio(upsertSeconds.mean(), insertSeconds.mean()), insertSeconds.mean() * 1000);
-    std::printf("\nentries of 100,000 rows: %.1f ms (%.1fx a bare SELECT, %.1f ms)\n", entriesSeconds.mean() * 1000,
-                ratio(entriesSeconds.mean(), selectSeconds.mean()), selectSeconds.mean() * 1000);
+    std::printf("\n");
+    printRatio("writing 10,000 rows", upsertSeconds.mean(), "a plain prepared insert", insertSeconds.mean());
+    printRatio("the entries of 100,000 rows", entriesSeconds.mean(), "a bare SELECT", selectSeconds.mean());
     return 0;
 }

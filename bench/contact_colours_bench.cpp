@@ -146,9 +146,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\ncolours of %d rows: %.3f ms (%.1fx plain hash look-ups, %.3f ms)", kRows, ofSeconds.mean() * 1000,
-                ratio(ofSeconds.mean(), hashSeconds.mean()), hashSeconds.mean() * 1000);
-    std::printf("\nranking %d uses: %.2f ms (%.1fx sorting the same pairs, %.2f ms)\n", kContacts, rankSeconds.mean() * 1000,
-                ratio(rankSeconds.mean(), sortSeconds.mean()), sortSeconds.mean() * 1000);
+    std::printf("\n");
+    printRatio(QStringLiteral("the colours of %1 rows").arg(kRows).toStdString(), ofSeconds.mean(), "plain hash look-ups",
+               hashSeconds.mean());
+    printRatio(QStringLiteral("ranking %1 uses").arg(kContacts).toStdString(), rankSeconds.mean(), "sorting the same pairs",
+               sortSeconds.mean());
     return 0;
 }

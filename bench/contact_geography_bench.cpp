@@ -106,11 +106,9 @@ int main(int argc, char** argv) {
         return found == reporter.nanoseconds.end() ? 0.0 : found->second / 1e6;
     };
     const double floor = ms("geographyOnce/iterations:10/manual_time");
-    std::printf("%d contacts: a tile opens %.2f ms (%.2fx one geography of %.2f ms); a changed list %.2f ms (%.2fx)\n",
-                kContacts, ms("tileOpens/iterations:10/manual_time"),
-                ratio(ms("tileOpens/iterations:10/manual_time"), floor), floor,
-                ms("keystrokeChangesList/iterations:10/manual_time"),
-                ratio(ms("keystrokeChangesList/iterations:10/manual_time"), floor));
+    std::printf("%d contacts:\n", kContacts);
+    printRatio("a tile opens", ms("tileOpens/iterations:10/manual_time") / 1e3, "one geography", floor / 1e3);
+    printRatio("a changed list", ms("keystrokeChangesList/iterations:10/manual_time") / 1e3, "one geography", floor / 1e3);
     benchmark::Shutdown();
     return 0;
 }

@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
     if (bare > 0) {
         const auto report = [&](const QString& what, const std::string& name, const char* goal) {
             if (!t.count(name)) return;
-            std::printf("%s against the bare picture: %.2f (%.2f ms against %.2f ms%s)\n", qPrintable(what),
-                        ratio(t[name], bare), t[name] / 1e6, bare / 1e6, goal);
+            std::printf("%s%s\n", qPrintable(what), goal);
+            printRatio(what.trimmed().toStdString(), t[name] / 1e9, "the bare picture", bare / 1e9);
         };
         std::printf("\n");
         report(QStringLiteral("50 overlays"), "fiftyOverlays/real_time", "; goal under 16 ms and under 10");

@@ -81,10 +81,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double perThumbMs = reporter.nanoseconds["trayThumbnails"] / 20 / 1e6;
-    std::printf("\ntray thumbnails: %.2f ms each, %.1f times a plain disc\n", perThumbMs,
-                ratio(reporter.nanoseconds["trayThumbnails"], reporter.nanoseconds["plainDiscs"]));
-    std::printf("every filter on four faces of a 2000x2000 photo: %.0f ms, %.1f times the photo alone\n",
-                reporter.nanoseconds["everyFilter"] / 1e6, ratio(reporter.nanoseconds["everyFilter"], reporter.nanoseconds["photoAlone"]));
+    std::printf("\ntray thumbnails: %.2f ms each\n", perThumbMs);
+    printRatio("the tray's thumbnails", reporter.nanoseconds["trayThumbnails"] / 1e9, "as many plain discs",
+               reporter.nanoseconds["plainDiscs"] / 1e9);
+    printRatio("every filter on four faces of a 2000x2000 photo", reporter.nanoseconds["everyFilter"] / 1e9,
+               "drawing the photo alone", reporter.nanoseconds["photoAlone"] / 1e9);
     if (perThumbMs >= 16) {
         std::printf("FAILED: a thumbnail takes %.1f ms, a frame or more\n", perThumbMs);
         return 1;

@@ -159,9 +159,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (beamMbPerSecond > 0 && copyMbPerSecond > 0)
-        std::printf("\nbeam over loopback against a disk copy: %.1f MB/s / %.1f MB/s = %.3f; longest stall of the loop %.1f ms / "
-                    "goal 16 ms = %.2f\n",
-                    beamMbPerSecond, copyMbPerSecond, ratio(beamMbPerSecond, copyMbPerSecond), longestStallMs, longestStallMs / 16);
+    if (beamMbPerSecond > 0 && copyMbPerSecond > 0) {
+        std::printf("\nbeam over loopback %.1f MB/s, a disk copy %.1f MB/s; longest stall of the loop %.1f ms / goal 16 ms = %.2f\n",
+                    beamMbPerSecond, copyMbPerSecond, longestStallMs, longestStallMs / 16);
+        // Seconds a megabyte, so that the ratio reads as every other bench's does.
+        printRatio("the beam", 1 / beamMbPerSecond, "a disk copy", 1 / copyMbPerSecond);
+    }
     return 0;
 }

@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (one > 0 && ten > 0)
-        std::printf("\nten viewing links against one, CPU per second: %.4f / %.4f = %.2f\n", ten, one, ratio(ten, one));
+        std::printf("\nCPU time per second of open links:\n");
+        printRatio("ten viewing links", ten, "one link (a control)", one);
     return 0;
 }

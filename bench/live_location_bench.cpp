@@ -231,11 +231,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nMap redraw work, %d chats x %d lines (%d live), %d posts, three words: %.2f ms, %d pins "
-                "(%.1fx the plain scan of %.2f ms; a frame is 16.7 ms)\n",
-                mapChats, linesPerChat, liveChats, posts, mapSeconds.mean() * 1000, pinsDrawn, ratio(mapSeconds.mean(), mapPlainSeconds.mean()),
-                mapPlainSeconds.mean() * 1000);
-    std::printf("Sharer resume, %d chats x %d lines: %.2f ms (%.1fx the plain scan of %.2f ms)\n", sharerChats, linesPerChat,
-                resumeSeconds.mean() * 1000, ratio(resumeSeconds.mean(), resumePlainSeconds.mean()), resumePlainSeconds.mean() * 1000);
+    std::printf("\nmap redraw work, %d chats x %d lines (%d live), %d posts, three words, %d pins (a frame is 16.7 ms):\n",
+                mapChats, linesPerChat, liveChats, posts, pinsDrawn);
+    printRatio("the map's redraw work", mapSeconds.mean(), "a plain scan of the same lines", mapPlainSeconds.mean());
+    printRatio(QStringLiteral("the sharer's resume over %1 chats").arg(sharerChats).toStdString(), resumeSeconds.mean(),
+               "a plain scan of the same lines", resumePlainSeconds.mean());
     return 0;
 }

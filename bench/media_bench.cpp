@@ -162,11 +162,10 @@ int main(int argc, char** argv) {
     video();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nshrink of a 4000x3000 JPEG: %.0f ms, bare QImage scale %.0f ms: %.2f times\n", shrinkSeconds * 1000,
-                bareScaleSeconds * 1000, shrinkSeconds / bareScaleSeconds);
+    std::printf("\n");
+    printRatio("the shrink of a 4000x3000 JPEG", shrinkSeconds, "a bare QImage decode, scale and encode", bareScaleSeconds);
     std::printf("longest UI loop stall during a shrink: %.1f ms (target <= 16 ms)\n", longestStallMs);
-    std::printf("probe of a video: %.1f ms, bare ffprobe run %.1f ms: %.2f times\n", probeSeconds * 1000,
-                bareProbeSeconds * 1000, probeSeconds / bareProbeSeconds);
+    printRatio("the probe of a video", probeSeconds, "a bare ffprobe run", bareProbeSeconds);
     std::printf("cancelAll until two endless runs have ended: %.0f ms (target < 1000 ms)\n", cancelSeconds * 1000);
     bool met = true;
     if (longestStallMs > 16) {

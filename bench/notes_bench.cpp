@@ -163,9 +163,9 @@ int main(int argc, char** argv) {
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const char* floor) {
         if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-16s %6.1f  (%.2f ms against %.2f ms)\n", name, t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
+            printRatio(name, t[name] / 1e9, floor, t[floor] / 1e9);
     };
-    std::printf("\nratio to the floor measured in this run:\n");
+    std::printf("\n");
     ratio("readLongNote", "floorLongNote");
     ratio("writeLongNote", "floorLongNote");
     ratio("readSheetNote", "floorSheetNote");

@@ -146,10 +146,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const int rows : sizes)
-        std::printf("\ncard load of %d rows: %.1f ms (%.1fx a bare SELECT, %.1f ms)", rows, loadSeconds[rows].mean() * 1000,
-                    ratio(loadSeconds[rows].mean(), selectSeconds[rows].mean()), selectSeconds[rows].mean() * 1000);
-    std::printf("\nthree-word search over 10,000 entries: %.2f ms (%.1fx one substring scan, %.2f ms)\n",
-                filterSeconds.mean() * 1000, ratio(filterSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000);
+        printRatio(QStringLiteral("the card's load of %1 rows").arg(rows).toStdString(), loadSeconds[rows].mean(), "a bare SELECT",
+                   selectSeconds[rows].mean());
+    printRatio("a three-word search over 10,000 entries", filterSeconds.mean(), "one substring scan", scanSeconds.mean());
     std::fflush(stdout);
     // The histories close their databases while the application still runs.
     kept.clear();

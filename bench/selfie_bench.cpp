@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     selfie();  // made before anything is timed
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nplainJpeg of a 12-megapixel JPEG: %.0f ms, bare decode and encode %.0f ms: %.2f times\n",
-                plainSeconds * 1000, bareSeconds * 1000, plainSeconds / bareSeconds);
+    std::printf("\n");
+    printRatio("plainJpeg of a 12-megapixel JPEG", plainSeconds, "a bare decode and encode", bareSeconds);
     std::printf("longest UI loop stall during plainJpeg: %.1f ms (target <= 16 ms)\n", longestStallMs);
     if (longestStallMs > 16) {
         std::printf("FAILED: the UI loop stalled %.1f ms during plainJpeg\n", longestStallMs);

@@ -261,9 +261,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nlens frame at 1080x1920 (lens %.0f px): blurred %.3f ms, unblurred %.3f ms: %.2f times "
-                "(target <= 2 times and < 8 ms)\n",
-                square().width(), blurredMs, unblurredMs, blurredMs / unblurredMs);
+    std::printf("\nlens frame at 1080x1920 (lens %.0f px; target <= 2 times and < 8 ms):\n", square().width());
+    printRatio("blurred", blurredMs / 1e3, "the same lens unblurred", unblurredMs / 1e3);
     std::printf("first frame, every layer drawn and blurred: %.3f ms\n", firstFrameMs);
     if (blurredMs > 2 * unblurredMs || blurredMs >= 8) {
         std::printf("FAILED: a blurred lens frame costs %.3f ms\n", blurredMs);

@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
     const double latency = frameMillis(60);
     std::printf("one frame host to guest at a 20 ms pace: %.1f ms\n", latency);
 
-    std::printf("\nratios:\n");
-    std::printf("  idle requests, 12 channels / one channel: %.2f\n", full / std::max(alone, 1e-9));
-    std::printf("  frame latency / pace:                     %.2f\n", latency / 20.0);
+    std::printf("\n");
+    // Receives per second are a cost rate, so they read as times do.
+    printRatio("idle requests of 12 channels", full, "one channel (a control)", alone);
+    printRatio("a frame's latency", latency / 1e3, "the pace itself", 0.020);
     return 0;
 }

@@ -112,11 +112,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
-    std::printf("\nratios for one 300 KB frame:\n");
+    std::printf("\none 300 KB frame:\n");
     if (t.count("sealedLink") && t.count("cipherDirect"))
-        std::printf("  sealed link / cipher alone:       %.2f\n", t["sealedLink"] / t["cipherDirect"]);
+        printRatio("the sealed link", t["sealedLink"] / 1e9, "the cipher alone", t["cipherDirect"] / 1e9);
     if (t.count("webSocketLink/real_time") && t.count("plainWebSocket/real_time"))
-        std::printf("  WebSocket link / plain QWebSocket: %.2f\n",
-                    t["webSocketLink/real_time"] / t["plainWebSocket/real_time"]);
+        printRatio("the WebSocket link", t["webSocketLink/real_time"] / 1e9, "a plain QWebSocket",
+                   t["plainWebSocket/real_time"] / 1e9);
     return 0;
 }

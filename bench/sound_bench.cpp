@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nan hour through the tap: %.0f ms, bare appending %.0f ms: %.2f times\n", tapSeconds * 1000,
-                appendSeconds * 1000, tapSeconds / appendSeconds);
+    std::printf("\n");
+    printRatio("an hour through the tap", tapSeconds, "appending the same bytes to a file", appendSeconds);
     std::printf("longest chunk on the UI loop: %.3f ms (target < 1 ms); longest bare append %.3f ms\n", longestChunkMs,
                 longestAppendMs);
     std::printf("English model: %.2f of the sound's length (target well under 1), longest UI loop stall %.1f ms "
