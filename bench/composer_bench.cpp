@@ -1,7 +1,7 @@
 // Measures what lines arriving in a chat cost the composer while large photos wait in it: the
 // composer's status row (its tray of waiting files and its chips) over a chat engine with three
 // 12-megapixel photos waiting, against the same run with none waiting. 100 lines arrive, each
-// followed by the frame it makes (the status row laid out and painted); goal: the median arriving
+// followed by the frame it makes (the status row laid out and painted); goal: the mean arriving
 // line within 10 % of the run without photos. The floor is the same row's pictures and text
 // painted with a bare QPainter. Run by hand: `build/bench/composer_bench` (offscreen unless a display is named).
 #include "api_client/src/api_client.h"
@@ -31,6 +31,7 @@ namespace {
 
 constexpr int arrivals = 100;
 constexpr int photos = 3;
+constexpr int warmUps = 5;  // the first lines lay out and cache what later ones reuse
 
 // Texts travel as they are: no sealing is measured here.
 class PlainKeys : public MessageKeys {
@@ -42,12 +43,6 @@ public:
     bool isUnreadable(const QString&) const override { return false; }
 };
 
-double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
-
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // A 12-megapixel photo as a camera gives it, with enough detail that it does not shrink to nothing.
 QByteArray largePhoto(int seed) {
@@ -72,8 +67,8 @@ ChatLine arriving(int index) {
     return line;
 }
 
-// The median time from a line's arrival to the frame after it, with that many photos waiting.
-double arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
+// The time from a line's arrival to the frame after it, with that many photos waiting.
+RunTimes arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
     QTemporaryDir folder;
     Preferences prefs(QDir(folder.path()).filePath(QStringLiteral("preferences.json")));
     ApiClient draftsApi(SharedHttp::client(), QStringLiteral("http://127.0.0.1:9"), std::chrono::seconds(1));
@@ -104,32 +99,25 @@ double arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
     window.grab();
 
     QImage frame(status->size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> times;
-    for (int i = 0; i < arrivals; ++i) {
-        QElapsedTimer took;
-        took.start();
-        chat.addLine(QStringLiteral("u5"), arriving(i));
+    int line = 0;
+    return timeRuns(warmUps, arrivals, [&] {
+        chat.addLine(QStringLiteral("u5"), arriving(line++));
         QCoreApplication::processEvents();
         // The frame the line makes: the status row laid out and painted, its tray's tiles with
         // their pictures included.
         status->render(&frame);
-        times.push_back(msSince(took));
-    }
-    return medianOf(times);
+    });
 }
 
 // The floor: the same row's paint done plainly with QPainter, the tray's pictures already at
 // tile size, drawn into a frame of the status row's size.
-double plainRowPaint(int waiting, const std::vector<QByteArray>& pictures) {
+RunTimes plainRowPaint(int waiting, const std::vector<QByteArray>& pictures) {
     constexpr int tile = 78;
     std::vector<QImage> tiles;
     for (int i = 0; i < waiting; ++i)
         tiles.push_back(QImage::fromData(pictures[size_t(i)]).scaled(tile, tile, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     QImage frame(420, 200, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> times;
-    for (int i = 0; i < arrivals; ++i) {
-        QElapsedTimer took;
-        took.start();
+    return timeRuns(warmUps, arrivals, [&] {
         frame.fill(Qt::white);
         QPainter painter(&frame);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -143,14 +131,12 @@ double plainRowPaint(int waiting, const std::vector<QByteArray>& pictures) {
         painter.setClipping(false);
         painter.drawText(QRectF(8, tile + 16, 404, 24), QStringLiteral("%1 files waiting").arg(waiting));
         painter.end();
-        times.push_back(msSince(took));
-    }
-    return medianOf(times);
+    });
 }
 
-double withPhotos = 0;
-double withoutPhotos = 0;
-double plainWithPhotos = 0;
+RunTimes withPhotos;
+RunTimes withoutPhotos;
+RunTimes plainWithPhotos;
 
 void composerWithPhotos(benchmark::State& state) {
     std::vector<QByteArray> pictures;
@@ -159,7 +145,7 @@ void composerWithPhotos(benchmark::State& state) {
         withoutPhotos = arrivingLine(0, pictures);
         withPhotos = arrivingLine(photos, pictures);
         plainWithPhotos = plainRowPaint(photos, pictures);
-        state.SetIterationTime(withPhotos / 1000);
+        state.SetIterationTime(withPhotos.mean);
     }
 }
 BENCHMARK(composerWithPhotos)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -170,8 +156,8 @@ int main(int argc, char** argv) {
     BenchHome benchHome;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         std::printf("\n%d lines arriving, %d photos of 12 megapixels waiting\n", arrivals, photos);
-        std::printf("arriving line to the status row's frame (medians):\n");
-        printRatio("with photos", withPhotos / 1e3, "the same row painted plainly", plainWithPhotos / 1e3);
-        printRatio("with photos", withPhotos / 1e3, "the run without photos (goal: at most 1.10)", withoutPhotos / 1e3);
+        std::printf("arriving line to the status row's frame:\n");
+        printRatio("with photos", withPhotos, "the same row painted plainly", plainWithPhotos);
+        printRatio("with photos", withPhotos, "the run without photos (a control; goal: at most 1.10)", withoutPhotos);
     });
 }
