@@ -1,7 +1,6 @@
 // Measures reading a connected call's statistics as the route watch does (the element's report,
 // then the received audio and the selected pair read out of it), against the bare statistics
 // call of the element. Two GStreamer connections on 127.0.0.1 carry the call's audio.
-#include "bench/ratio_reporter.h"
 #include "bench_support.h"
 #include "chat_advanced/src/services/calls/call_stats.h"
 #include "tests/support/wait_on_events.h"

@@ -1,7 +1,6 @@
 // Live links over real webrtcbin connections on 127.0.0.1: ten viewing links open at once (ten
 // friends' live locations on screen, each served by its own device), their CPU time per second
 // against that of one link (the floor, measured in the same run). Both ends run in this process.
-#include "bench/ratio_reporter.h"
 #include "bench_support.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/services/direct_links/live_links.h"
@@ -168,8 +167,9 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (one > 0 && ten > 0)
+    if (one > 0 && ten > 0) {
         std::printf("\nCPU time per second of open links:\n");
         printRatio("ten viewing links", ten, "one link (a control)", one);
+    }
     return 0;
 }
