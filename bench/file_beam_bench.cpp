@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
                     beamMbPerSecond, copyMbPerSecond, longestStallMs, longestStallMs / 16);
         // Seconds a megabyte, so that the ratio reads as every other bench's does.
         if (bareChannelMbPerSecond > 0)
-            printRatio("the beam", 1 / beamMbPerSecond, "the same bytes over a bare data channel", 1 / bareChannelMbPerSecond);
-        printRatio("the beam", 1 / beamMbPerSecond, "a disk copy (a control)", 1 / copyMbPerSecond);
+            printRatio("the beam, a megabyte", 1 / beamMbPerSecond, "the same bytes over a bare data channel", 1 / bareChannelMbPerSecond);
+        printRatio("the beam, a megabyte", 1 / beamMbPerSecond, "a disk copy (a control)", 1 / copyMbPerSecond);
     }
     return 0;
 }

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (one > 0 && ten > 0) {
         std::printf("\nCPU time per second of open links:\n");
-        printRatio("ten viewing links", ten, "one link (a control)", one);
+        printRatio("ten viewing links, CPU time a second", ten, "one link (a control)", one);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Measures the sheet editor's grid against floors measured in the same run, and prints each as
 // a ratio: one keystroke on a full 26 × 999 grid (the new grid, a fresh evaluation of the cells
 // in view and one paint of the view) against the same three done plainly (making the new grid,
-// summing the columns as plain numbers, painting the view of plain numbers), with one frame
+// summing the changed column as plain numbers, painting the view of plain numbers), with one frame
 // (16 ms) as the goal; and one paint of the view of a full grid whose first row sums each whole
 // column, against the view of plain numbers.
 // Run by hand: `build/bench/sheet_editor_bench`.
@@ -79,15 +79,14 @@ void newGridAlone(benchmark::State& state) {
 }
 BENCHMARK(newGridAlone)->Unit(benchmark::kMillisecond);
 
-// What the first row's sums cost done plainly: every cell's text read as a number and added to
-// its column.
+// What the keystroke's sum costs done plainly: the changed column's cells read as numbers and
+// added up again (the other columns' sums stand).
 void plainColumnSums(benchmark::State& state) {
     const Sheet sheet = fullGrid(false);
     timed(state, "plain sums", [&] {
-        std::vector<double> sums(columns, 0);
-        for (const QStringList& line : sheet.cells())
-            for (int column = 0; column < line.size(); ++column) sums[size_t(column)] += line[column].toDouble();
-        benchmark::DoNotOptimize(sums.data());
+        double sum = 0;
+        for (const QStringList& line : sheet.cells()) sum += line[1].toDouble();
+        benchmark::DoNotOptimize(sum);
     });
 }
 BENCHMARK(plainColumnSums)->Unit(benchmark::kMillisecond);
@@ -113,8 +112,8 @@ int main(int argc, char** argv) {
     BenchHome benchHome;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         std::printf("\n");
-        // A keystroke's floor is its three parts done plainly: the new grid, the column sums as
-        // plain additions, and the view of plain numbers painted.
+        // A keystroke's floor is its three parts done plainly: the new grid, the changed
+        // column's sum as plain additions, and the view of plain numbers painted.
         printAgainstFloor("one keystroke on a full grid", "keystroke", millis["keystroke"],
                           "new grid + plain sums + plain view", millis["new grid"] + millis["plain sums"] + millis["paint numbers"],
                           16, "ms");
