@@ -116,6 +116,20 @@ RunTimes timeRuns(int warmUps, int runs, Work work) {
     return {times.mean(), times.min(), times.max()};
 }
 
+// The mean seconds of one pass of a Google Benchmark loop over `step`, all passes timed together
+// (the loop's own first passes are its warm-up).
+template <typename Step>
+double meanPassSeconds(benchmark::State& state, Step step) {
+    QElapsedTimer took;
+    took.start();
+    qint64 passes = 0;
+    for (auto _ : state) {
+        step();
+        ++passes;
+    }
+    return took.nsecsElapsed() / 1e9 / double(std::max<qint64>(passes, 1));
+}
+
 }  // namespace velto
 
 class RatioReporter : public benchmark::ConsoleReporter {

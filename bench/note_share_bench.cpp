@@ -29,14 +29,7 @@ std::map<std::string, double> millis;
 
 template <typename Step>
 void timed(benchmark::State& state, const std::string& name, Step step) {
-    QElapsedTimer took;
-    took.start();
-    qint64 passes = 0;
-    for (auto _ : state) {
-        step();
-        ++passes;
-    }
-    millis[name] = took.nsecsElapsed() / 1e6 / double(std::max<qint64>(passes, 1));
+    millis[name] = meanPassSeconds(state, step) * 1e3;
 }
 
 // 20,000 chat lines, one in a hundred telling of a shared note.

@@ -40,14 +40,7 @@ std::map<std::string, double> millis;
 // The mean time of one pass of `step`, kept under the benchmark's name.
 template <typename Step>
 void timed(benchmark::State& state, const std::string& name, Step step) {
-    QElapsedTimer took;
-    took.start();
-    qint64 passes = 0;
-    for (auto _ : state) {
-        step();
-        ++passes;
-    }
-    millis[name] = took.nsecsElapsed() / 1e6 / double(std::max<qint64>(passes, 1));
+    millis[name] = meanPassSeconds(state, step) * 1e3;
 }
 
 void paintView(SheetGrid& grid, QImage& image) {
