@@ -442,10 +442,10 @@ int main(int argc, char** argv) {
     std::printf("player calls during steady ticks: %d (goal 0)\n", steadyTouches);
     const double hour = paintSeconds[60];
     const double minute = paintSeconds[1];
-    printRatio("the timeline's paint at 160 px/s of 1 hour (goal <= 2)", hour, "of 1 minute (a control)", minute);
+    printRatio("the timeline's paint at 160 px/s of 1 hour (goal <= 2)", hour, "the same paint of 1 minute (a control)", minute);
     const double pageMany = pageTickSeconds[100];
     const double pageOne = pageTickSeconds[1];
-    printRatio("a page tick while playing 100 tracks and 50 cuts (goal <= 5)", pageMany, "with one track (a control)", pageOne);
+    printRatio("a page tick while playing 100 tracks and 50 cuts (goal <= 5)", pageMany, "a page tick with one track (a control)", pageOne);
     std::printf("project changes during the page's ticks: %d (goal 0, so no draft is written)\n", pageTickDrafts);
     const bool met = steadyTouches == 0 && one > 0 && many / one <= 5 && plainSeconds > 0 &&
                      layeredSeconds.count(20) && layeredSeconds[20] / plainSeconds <= 3.5 && minute > 0 &&
