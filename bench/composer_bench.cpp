@@ -2,8 +2,9 @@
 // composer's status row (its tray of waiting files and its chips) over a chat engine with three
 // 12-megapixel photos waiting, against the same run with none waiting. 100 lines arrive, each
 // followed by the frame it makes (the status row laid out and painted); goal: the mean arriving
-// line within 10 % of the run without photos. The floor is the same row's pictures and text
-// painted with a bare QPainter. Run by hand: `build/bench/composer_bench` (offscreen unless a display is named).
+// line within 10 % of the run without photos. The floor is the same row's pictures and text painted
+// with a bare QPainter. Run by hand: `build/bench/composer_bench` (offscreen unless a display is
+// named).
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
 #include "bench_support.h"

@@ -1,9 +1,9 @@
 // Beams a generated 100 MB file between two beam engines over real webrtcbin connections on
-// 127.0.0.1, in MB/s, against the same bytes read in order and sent over one bare data channel
-// of two webrtcbin connections and written as they arrive (the floor), and against copying the
-// file on disk (a control), measured in the same run; and prints the process's resident memory at every tenth of the beam, which holds both
-// sides and stays flat because the file is streamed, and the longest stall of the UI loop
-// while the beam ran, its kept copies included (goal: under 16 ms).
+// 127.0.0.1, in MB/s, against the same bytes read in order and sent over one bare data channel of
+// two webrtcbin connections and written as they arrive (the floor), and against copying the file on
+// disk (a control), measured in the same run; and prints the process's resident memory at every
+// tenth of the beam, which holds both sides and stays flat because the file is streamed, and the
+// longest stall of the UI loop while the beam ran, its kept copies included (goal: under 16 ms).
 #include "bench_support.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "tests/support/wait_on_events.h"

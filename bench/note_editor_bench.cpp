@@ -1,11 +1,11 @@
-// Measures the note editor's edit list and the notes page against floors measured in the same
-// run, and prints each as a ratio: the edit list read from a note and written back (a
-// 500,000-character text; a full 26 × 999 sheet) against NoteDoc reading and writing the same
-// blocks alone, with one frame (16 ms) as the goal, as both run on every keep and every change
-// from elsewhere; the notes page making and painting its rows for 1,000 notes against a plain list
-// view of their titles and previews to its first frame; and the page's redraw when one of the 1,000 notes is saved (as it is on every keep
-// while its editor is open) against saving it with no page up.
-// Run by hand: `build/bench/note_editor_bench`.
+// Measures the note editor's edit list and the notes page against floors measured in the same run,
+// and prints each as a ratio: the edit list read from a note and written back (a 500,000-character
+// text; a full 26 × 999 sheet) against NoteDoc reading and writing the same blocks alone, with one
+// frame (16 ms) as the goal, as both run on every keep and every change from elsewhere; the notes
+// page making and painting its rows for 1,000 notes against a plain list view of their titles and
+// previews to its first frame; and the page's redraw when one of the 1,000 notes is saved (as it is
+// on every keep while its editor is open) against saving it with no page up. Run by hand:
+// `build/bench/note_editor_bench`.
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
