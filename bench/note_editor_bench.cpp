@@ -4,7 +4,8 @@
 // frame (16 ms) as the goal, as both run on every keep and every change from elsewhere; the notes
 // page making and painting its rows for 1,000 notes against a plain list view of their titles and
 // previews to its first frame; and the page's redraw when one of the 1,000 notes is saved (as it is
-// on every keep while its editor is open) against saving it with no page up. Run by hand:
+// on every keep while its editor is open), to the shown page's next frame, against saving it with no
+// page up and painting the page unchanged. Run by hand:
 // `build/bench/note_editor_bench`.
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
@@ -19,8 +20,10 @@
 #include "platform/src/secure_store.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace velto;
@@ -112,21 +115,41 @@ void pageRows(benchmark::State& state) {
 }
 BENCHMARK(pageRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The save, the loop's turn and the shown page's next frame.
 void pageRedrawOnASave(benchmark::State& state) {
     ThousandNotes setup;
     NotesPage page(*setup.notes, *setup.account, *setup.files, setup.lifecycle);
+    page.resize(420, 900);
+    page.show();
+    QImage frame(page.size(), QImage::Format_ARGB32_Premultiplied);
+    page.render(&frame);
     const QString id = setup.notes->all().front().id;
     int edits = 0;
-    timed(state, "redraw", [&] { setup.notes->write(id, QStringLiteral("Edited %1\n- [ ] milk").arg(++edits)); });
+    timed(state, "redraw", [&] {
+        setup.notes->write(id, QStringLiteral("Edited %1\n- [ ] milk").arg(++edits));
+        QCoreApplication::processEvents();
+        page.render(&frame);
+    });
 }
 BENCHMARK(pageRedrawOnASave)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The floor: the same save with no page up, and a frame of the shown page with nothing changed.
 void saveAlone(benchmark::State& state) {
     ThousandNotes setup;
     const QString id = setup.notes->all().front().id;
     int edits = 0;
     timed(state, "save", [&] { setup.notes->write(id, QStringLiteral("Edited %1\n- [ ] milk").arg(++edits)); });
 }
+void paintAlone(benchmark::State& state) {
+    ThousandNotes setup;
+    NotesPage page(*setup.notes, *setup.account, *setup.files, setup.lifecycle);
+    page.resize(420, 900);
+    page.show();
+    QImage frame(page.size(), QImage::Format_ARGB32_Premultiplied);
+    page.render(&frame);
+    timed(state, "paint", [&] { page.render(&frame); });
+}
+BENCHMARK(paintAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(saveAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The rows' floor: the notes' titles and previews in a plain list view of one-height rows, to its
@@ -154,6 +177,6 @@ int main(int argc, char** argv) {
         std::printf("the notes page's rows for 1,000 notes, to the first frame:\n");
         printRatio("the notes page", millis["rows"] / 1e3, "a plain list of their titles and previews", millis["titles"] / 1e3);
         printAgainstFloor("a save of one of 1,000 notes with the notes page up", "save and redraw", millis["redraw"],
-                          "the save alone", millis["save"], 16, "ms");
+                          "the save alone and a frame of the page", millis["save"] + millis["paint"], 16, "ms");
     });
 }
