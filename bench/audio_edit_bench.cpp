@@ -7,7 +7,7 @@
 // (the sound engine's source and the peaks), with the anonymous memory it adds (goal: under
 // 64 MB, where a copy of the samples would be some 635 MB). AUDIO_EDIT_BENCH_MINUTES shortens the
 // hour. Run it by hand: `build/bench/audio_edit_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "audio_editor/src/sound_steps.h"
 #include "audio_editor/src/sound_wav.h"
@@ -172,12 +172,14 @@ BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 void ratio(const RatioReporter& r, const char* what, const std::string& slow, const std::string& floor) {
     const auto a = r.nanoseconds.find(slow), b = r.nanoseconds.find(floor);
     if (a != r.nanoseconds.end() && b != r.nanoseconds.end())
-        std::printf("%s: %.2f times the floor (%.1f ms)\n", what, a->second / b->second, a->second / 1e6);
+        velto::printRatio(what, a->second / 1e9, floor, b->second / 1e9);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -4,7 +4,7 @@
 // palette line out of 5,000 post texts, half of which carry one, against a plain search for the
 // line's mark and against parsing the palettes' JSON alone.
 // Run by hand: `build/bench/broadcast_records_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "broadcast/src/models/broadcast.h"
 
 #include <QCoreApplication>
@@ -148,6 +148,7 @@ void splitTexts(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     // Memory an iteration frees serves the next, as in a running app, so that page faults do
     // not swamp the parse that is the floor.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
@@ -166,9 +167,9 @@ int main(int argc, char** argv) {
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const char* floor) {
         if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-12s %-20s %6.1f  (%.2f ms against %.2f ms)\n", name, floor, t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
+            printRatio(name, t[name] / 1e9, floor, t[floor] / 1e9);
     };
-    std::printf("\nratio to the floor measured in this run:\n");
+    std::printf("\n");
     ratio("readPosts", "floorParse");
     ratio("writePosts", "floorDump");
     ratio("splitTexts", "floorFindMark");

@@ -1,7 +1,7 @@
 // Measures reading a connected call's statistics as the route watch does (the element's report,
 // then the received audio and the selected pair read out of it), against the bare statistics
 // call of the element. Two GStreamer connections on 127.0.0.1 carry the call's audio.
-#include "bench/ratio_reporter.h"
+#include "bench_support.h"
 #include "chat_advanced/src/services/calls/call_stats.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
@@ -69,6 +69,7 @@ BENCHMARK(BM_ReadAndNormaliseStats)->UseRealTime()->Unit(benchmark::kMicrosecond
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Call connected;
@@ -81,8 +82,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double read = reporter.nanoseconds["BM_ReadAndNormaliseStats/real_time"];
     const double bare = reporter.nanoseconds["BM_BareStatsCall/real_time"];
-    std::printf("\ncall statistics read and normalised: %.1f us, the bare statistics call: %.1f us: %.2f times\n",
-                read / 1e3, bare / 1e3, ratio(read, bare));
+    std::printf("\n");
+    printRatio("call statistics read and normalised", read / 1e9, "the bare statistics call", bare / 1e9);
     benchmark::Shutdown();
     connected.a->close();
     connected.b->close();

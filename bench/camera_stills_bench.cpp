@@ -3,7 +3,7 @@
 // jpegenc ! filesink` of the same size, and the same pipeline run inside this process (no
 // program start). Target: the camera's still within 1.5 times the gst-launch-1.0 run. It fails
 // (exit code 1) when the target is missed.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "camera/src/camera_port.h"
 #include "toolkit_core/src/tasks.h"
@@ -104,15 +104,15 @@ BENCHMARK(inProcessStill)->UseManualTime()->Iterations(20)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     gst_init(&argc, &argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const double camera = cameraTimes.mean(), launched = launchTimes.mean(), inProcess = inProcessTimes.mean();
-    std::printf("\n%dx%d still: test camera %.1f ms, gst-launch-1.0 %.1f ms (%.2f times), the same pipeline in this "
-                "process %.1f ms (%.2f times)\n",
-                width, height, camera * 1000, launched * 1000, ratio(camera, launched), inProcess * 1000,
-                ratio(camera, inProcess));
+    std::printf("\n%dx%d still:\n", width, height);
+    printRatio("the test camera", camera, "a gst-launch-1.0 still", launched);
+    printRatio("the test camera", camera, "the same pipeline in this process", inProcess);
     if (camera <= 0 || launched <= 0 || ratio(camera, launched) > 1.5) {
         std::printf("FAILED: the test camera's still takes more than 1.5 times the gst-launch-1.0 still\n");
         return 1;

@@ -1,11 +1,12 @@
 // The chat add-ons' heavier steps, each against a floor measured in the same run: taking a
 // conversation snapshot of 2,000 and of 50,000 lines and decoding one at the entry limit, against
-// plain JSON coding of the same lines; finding the links of a 4 KB text, against a plain scan of
-// it; reading a page at the size cap with 2,000 meta tags, against a plain scan of it; and a
+// plain JSON coding of the same lines; finding the links of a 4 KB text, against one plain
+// regular expression for addresses over it; reading a page at the size cap with 2,000 meta tags,
+// against plain regular expressions for its head's tags and title; and a
 // frame of the voice-note bar while it records with live words (the tap's PCM into the WAV and
 // the live decoder, which runs on its own thread, and the words redrawn), against a frame of the
 // same bar recording without them. Goal: within one frame, 16 ms.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "chat_advanced/src/addons/conversation_snapshot.h"
 #include "chat_advanced/src/addons/link_previews.h"
 #include "chat_advanced/src/voice_notes/voice_note_bar.h"
@@ -25,6 +26,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -141,8 +144,14 @@ void findLinks(benchmark::State& state) {
 }
 BENCHMARK(findLinks)->Unit(benchmark::kMicrosecond);
 
+// The floor: one plain regular expression for web addresses, every match kept.
 void plainScanText(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(linkText().count(QLatin1Char(' ')));
+    static const QRegularExpression address(QStringLiteral(R"re((?:https?://|www\.)[^\s,)]+)re"));
+    for (auto _ : state) {
+        QStringList found;
+        for (const QRegularExpressionMatch& match : address.globalMatch(linkText())) found.append(match.captured());
+        benchmark::DoNotOptimize(found);
+    }
 }
 BENCHMARK(plainScanText)->Unit(benchmark::kMicrosecond);
 
@@ -163,8 +172,21 @@ void parsePage(benchmark::State& state) {
 }
 BENCHMARK(parsePage)->Unit(benchmark::kMillisecond);
 
+// The floor: the head's meta tags and title read by plain regular expressions, each tag's name
+// and content kept.
 void plainScanPage(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(bigPage().count(QLatin1Char('<')));
+    static const QRegularExpression meta(
+        QStringLiteral(R"re(<meta\s+(?:name|property)="([^"]*)"\s+content="([^"]*)")re"));
+    static const QRegularExpression title(QStringLiteral("<title>([^<]*)</title>"));
+    for (auto _ : state) {
+        const QString& page = bigPage();
+        const qsizetype headEnd = page.indexOf(QStringLiteral("</head>"));
+        const QString head = page.left(headEnd < 0 ? page.size() : headEnd);
+        QHash<QString, QString> tags;
+        for (const QRegularExpressionMatch& match : meta.globalMatch(head)) tags.insert(match.captured(1), match.captured(2));
+        benchmark::DoNotOptimize(tags);
+        benchmark::DoNotOptimize(title.match(head).captured(1));
+    }
 }
 BENCHMARK(plainScanPage)->Unit(benchmark::kMillisecond);
 
@@ -222,6 +244,7 @@ BENCHMARK(recordingBarFrame)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -230,16 +253,15 @@ int main(int argc, char** argv) {
     auto& ns = reporter.nanoseconds;
     for (const char* lines : {"2000", "50000"}) {
         const std::string suffix = std::string("/") + lines;
-        std::printf("Snapshot of %s lines: %.2f ms (%.1fx plain JSON coding)\n", lines, ns["snapshotLines" + suffix] / 1e6,
-                    ratio(ns["snapshotLines" + suffix], ns["plainJsonLines" + suffix]));
+        printRatio(std::string("a snapshot of ") + lines + " lines", ns["snapshotLines" + suffix] / 1e9, "plain JSON coding",
+                   ns["plainJsonLines" + suffix] / 1e9);
     }
-    std::printf("Decoding a snapshot at the entry limit: %.2f ms (%.1fx plain JSON parsing)\n", ns["decodeAtLimit"] / 1e6,
-                ratio(ns["decodeAtLimit"], ns["plainJsonDecode"]));
-    std::printf("Links of a 4 KB text: %.1f us (%.1fx a plain scan)\n", ns["findLinks"] / 1e3, ratio(ns["findLinks"], ns["plainScanText"]));
-    std::printf("A page at the size cap with 2,000 meta tags: %.2f ms (%.1fx a plain scan)\n", ns["parsePage"] / 1e6,
-                ratio(ns["parsePage"], ns["plainScanPage"]));
+    printRatio("decoding a snapshot at the entry limit", ns["decodeAtLimit"] / 1e9, "plain JSON parsing", ns["plainJsonDecode"] / 1e9);
+    printRatio("the links of a 4 KB text", ns["findLinks"] / 1e9, "one plain regular expression", ns["plainScanText"] / 1e9);
+    printRatio("a page at the size cap with 2,000 meta tags", ns["parsePage"] / 1e9, "plain regular expressions for its head",
+               ns["plainScanPage"] / 1e9);
     const double liveFrame = ns["recordingBarFrame/1/real_time"];
-    std::printf("A frame of the voice-note bar with live words: %.2f ms (%.1fx without them; goal within 16 ms)\n",
-                liveFrame / 1e6, ratio(liveFrame, ns["recordingBarFrame/0/real_time"]));
+    std::printf("a frame of the voice-note bar with live words (goal within 16 ms):\n");
+    printRatio("with live words", liveFrame / 1e9, "the same bar without them (a control)", ns["recordingBarFrame/0/real_time"] / 1e9);
     return liveFrame <= 16e6 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Measures the chat media page of a chat with 5,000 pictures against the floor of a plain Qt
-// grid of as many empty tiles of the same size, built and shown the same way in the same run:
+// grid of as many tiles of the same size, built and shown the same way in the same run, whose
+// on-screen tiles get their pictures decoded at tile size and painted in one after the other:
 // the time from making the page to its first screen of tiles drawn with their pictures (goal:
 // under 200 ms), and how many pictures were decoded for it (only the tiles on screen should
 // be). Each picture is a 1600 by 1200 photo, decoded at tile size in a background worker.
@@ -8,19 +9,22 @@
 // media of one such chat in the same run (goal: within a frame, 16.7 ms, of that merge).
 // It fails (exit code 1) when a goal is missed.
 // Run by hand: `build/bench/chat_media_bench` (offscreen unless a display is named).
+#include "bench_support.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_media/chat_media_items.h"
 #include "chat_ui/src/chat_media/chat_media_page.h"
 #include "chat_ui/src/chat_media/media_tile_grid.h"
 #include "platform/src/preferences.h"
-#include "widget_bench.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QListView>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -153,7 +157,10 @@ void mediaPage(benchmark::State& state) {
 }
 BENCHMARK(mediaPage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The floor: a plain Qt grid of as many tiles, and the pictures of the tiles on screen decoded at
+// tile size by QImageReader one after the other and painted into them with QPainter.
 void plainTiles(benchmark::State& state) {
+    const Subject photos;
     for (auto _ : state) {
         QStringList names;
         for (int i = 0; i < pictureCount; ++i) names << QStringLiteral("photo %1.jpg").arg(i + 1);
@@ -169,9 +176,17 @@ void plainTiles(benchmark::State& state) {
         view.setModel(&model);
         view.resize(window);
         view.show();
-        view.grab();
+        QPixmap frame = view.viewport()->grab();
+        const std::vector<int> rows = rowsOnScreen(view);
+        QPainter painter(&frame);
+        for (const int row : rows) {
+            QImageReader reader(photos.photo);
+            reader.setScaledSize(QSize(tile, tile));
+            painter.drawImage(view.visualRect(model.index(row, 0)).topLeft(), reader.read());
+        }
+        painter.end();
         floorTiles.firstScreenMs = msSince(open);
-        floorTiles.onScreen = int(rowsOnScreen(view).size());
+        floorTiles.onScreen = int(rows.size());
         state.SetIterationTime(floorTiles.firstScreenMs / 1000);
     }
 }
@@ -255,11 +270,12 @@ BENCHMARK(arrivingLine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         constexpr double goalMs = 200;
         bool met = true;
         std::printf("\n%d pictures, %d px wide\n", pictureCount, window.width());
-        velto::printAgainstFloor("first screen of tiles", "media page", page.firstScreenMs, "plain tiles",
+        velto::printAgainstFloor("first screen of tiles", "media page", page.firstScreenMs, "plain tiles with their pictures",
                                  floorTiles.firstScreenMs, goalMs, "ms");
         std::printf("grid drawn before its pictures: media page %.2f ms\n", page.drawnMs);
         // The machine's load beside the figures: the decoding shares its cores with whatever else runs.

@@ -17,7 +17,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 
-#include "widget_bench.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,15 +87,15 @@ QTemporaryDir& dir() {
     return made;
 }
 
-double firstFrameSeconds = 0;
-double searchSeconds = 0;
-double plainRowsSeconds = 0;
+IterationTimes firstFrameSeconds;
+IterationTimes searchSeconds;
+IterationTimes plainRowsSeconds;
 double arrivingLineSeconds = 0;
 double arrivingChangeSeconds = 0;  // of it, until the list's repaint
 int arrivingLinePaints = 0;
 double wholePageSeconds = 0;
-double sheetSeconds = 0;
-double bareSheetSeconds = 0;
+IterationTimes sheetSeconds;
+IterationTimes bareSheetSeconds;
 
 void chatsToFirstFrame(benchmark::State& state) {
     Preferences prefs(dir().filePath("preferences.json"));
@@ -104,8 +104,7 @@ void chatsToFirstFrame(benchmark::State& state) {
         started.start();
         ChatsPage page(nullptr, {}, prefs);
         page.resize(420, 900);
-        firstFrameSeconds = paintedAfter(page, started);
-        state.SetIterationTime(firstFrameSeconds);
+        state.SetIterationTime(firstFrameSeconds.add(paintedAfter(page, started)));
     }
 }
 BENCHMARK(chatsToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -119,8 +118,7 @@ void typedSearch(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         page.search().setText(QStringLiteral("number 7") + QString::number(letter++ % 10));
-        searchSeconds = paintedAfter(page, started);
-        state.SetIterationTime(searchSeconds);
+        state.SetIterationTime(searchSeconds.add(paintedAfter(page, started)));
     }
 }
 BENCHMARK(typedSearch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -190,8 +188,7 @@ void newChatSheet(benchmark::State& state) {
         started.start();
         NewChatSheet sheet(friends);
         sheet.resize(420, 900);
-        sheetSeconds = paintedAfter(sheet, started);
-        state.SetIterationTime(sheetSeconds);
+        state.SetIterationTime(sheetSeconds.add(paintedAfter(sheet, started)));
     }
 }
 BENCHMARK(newChatSheet)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -200,8 +197,7 @@ void bareFriendsList(benchmark::State& state) {
     QStringList rows;
     for (const ListedFriend& person : friendsFrom(1, kSheetFriends)) rows << person.label;
     for (auto _ : state) {
-        bareSheetSeconds = plainListToFirstFrame(rows);
-        state.SetIterationTime(bareSheetSeconds);
+        state.SetIterationTime(bareSheetSeconds.add(plainListToFirstFrame(rows)));
     }
 }
 BENCHMARK(bareFriendsList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -210,8 +206,7 @@ void plainRowsToFirstFrame(benchmark::State& state) {
     QStringList rows;
     for (int i = 1; i <= kChats; ++i) rows << QStringLiteral("Friend number %1").arg(i);
     for (auto _ : state) {
-        plainRowsSeconds = plainListToFirstFrame(rows);
-        state.SetIterationTime(plainRowsSeconds);
+        state.SetIterationTime(plainRowsSeconds.add(plainListToFirstFrame(rows)));
     }
 }
 BENCHMARK(plainRowsToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -219,6 +214,7 @@ BENCHMARK(plainRowsToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The engine's store lives in a folder of the run's own, and its reading back (of nothing)
@@ -230,16 +226,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%d chats, %d pinned, %d circles and %d friends to the first frame: %.1f ms; a typed search to its frame: "
                 "%.1f ms; one arriving line to the window's redraw (mean of 50): %.1f ms; %d plain rows: %.1f ms\n",
-                kChats, kPins, kCircles, kFriends, firstFrameSeconds * 1000, searchSeconds * 1000, arrivingLineSeconds * 1000, kChats,
-                plainRowsSeconds * 1000);
+                kChats, kPins, kCircles, kFriends, firstFrameSeconds.mean() * 1000, searchSeconds.mean() * 1000, arrivingLineSeconds * 1000, kChats,
+                plainRowsSeconds.mean() * 1000);
     std::printf("after the arriving line the list was painted %d time(s), its repaint %.1f ms of the whole; the whole page "
                 "painted again: %.1f ms\n",
                 arrivingLinePaints, (arrivingLineSeconds - arrivingChangeSeconds) * 1000, wholePageSeconds * 1000);
-    std::printf("first frame / goal 100 ms = %.2f, typed search / goal 16 ms = %.2f, arriving line / goal 2 ms = %.2f, "
-                "first frame / plain rows = %.2f\n",
-                firstFrameSeconds * 10, searchSeconds * 1000 / 16, arrivingLineSeconds * 500,
-                plainRowsSeconds > 0 ? firstFrameSeconds / plainRowsSeconds : 0.0);
-    std::printf("the New chat sheet of %d friends to its first frame: %.1f ms; a bare list of them: %.1f ms\n", kSheetFriends,
-                sheetSeconds * 1000, bareSheetSeconds * 1000);
+    std::printf("first frame / goal 100 ms = %.2f, typed search / goal 16 ms = %.2f, arriving line / goal 2 ms = %.2f\n",
+                firstFrameSeconds.mean() * 10, searchSeconds.mean() * 1000 / 16, arrivingLineSeconds * 500);
+    printRatio("the Chat place's first frame", firstFrameSeconds.mean(), "a list view of as many uniform plain rows", plainRowsSeconds.mean());
+    printRatio(QStringLiteral("the New chat sheet of %1 friends").arg(kSheetFriends).toStdString(), sheetSeconds.mean(),
+               "a list view of them in uniform plain rows", bareSheetSeconds.mean());
     return 0;
 }

@@ -1,10 +1,13 @@
 // Measures what lines arriving in a chat cost the composer while large photos wait in it: the
 // composer's status row (its tray of waiting files and its chips) over a chat engine with three
 // 12-megapixel photos waiting, against the same run with none waiting. 100 lines arrive, each
-// followed by the frame it makes; goal: the median arriving line within 10 % of the run without
-// photos. Run by hand: `build/bench/composer_bench` (offscreen unless a display is named).
+// followed by the frame it makes (the status row laid out and painted); goal: the mean arriving
+// line within 10 % of the run without photos. The floor is the same row's pictures and text painted
+// with a bare QPainter. Run by hand: `build/bench/composer_bench` (offscreen unless a display is
+// named).
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_support.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/synced/chat_drafts.h"
@@ -12,12 +15,13 @@
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/chat_composer_status.h"
 #include "platform/src/preferences.h"
-#include "widget_bench.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +32,7 @@ namespace {
 
 constexpr int arrivals = 100;
 constexpr int photos = 3;
+constexpr int warmUps = 5;  // the first lines lay out and cache what later ones reuse
 
 // Texts travel as they are: no sealing is measured here.
 class PlainKeys : public MessageKeys {
@@ -39,12 +44,6 @@ public:
     bool isUnreadable(const QString&) const override { return false; }
 };
 
-double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
-
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // A 12-megapixel photo as a camera gives it, with enough detail that it does not shrink to nothing.
 QByteArray largePhoto(int seed) {
@@ -69,8 +68,8 @@ ChatLine arriving(int index) {
     return line;
 }
 
-// The median time from a line's arrival to the frame after it, with that many photos waiting.
-double arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
+// The time from a line's arrival to the frame after it, with that many photos waiting.
+RunTimes arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
     QTemporaryDir folder;
     Preferences prefs(QDir(folder.path()).filePath(QStringLiteral("preferences.json")));
     ApiClient draftsApi(SharedHttp::client(), QStringLiteral("http://127.0.0.1:9"), std::chrono::seconds(1));
@@ -100,22 +99,45 @@ double arrivingLine(int waiting, const std::vector<QByteArray>& pictures) {
     while (settling.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     window.grab();
 
-    std::vector<double> times;
-    for (int i = 0; i < arrivals; ++i) {
-        QElapsedTimer took;
-        took.start();
-        chat.addLine(QStringLiteral("u5"), arriving(i));
-        // The frame the line makes: what it changed is laid out and painted again, as in a
-        // shown window (a grab would paint the whole window, changed or not).
+    QImage frame(status->size(), QImage::Format_ARGB32_Premultiplied);
+    int line = 0;
+    return timeRuns(warmUps, arrivals, [&] {
+        chat.addLine(QStringLiteral("u5"), arriving(line++));
         QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        times.push_back(msSince(took));
-    }
-    return medianOf(times);
+        // The frame the line makes: the status row laid out and painted, its tray's tiles with
+        // their pictures included.
+        status->render(&frame);
+    });
 }
 
-double withPhotos = 0;
-double withoutPhotos = 0;
+// The floor: the same row's paint done plainly with QPainter, the tray's pictures already at
+// tile size, drawn into a frame of the status row's size.
+RunTimes plainRowPaint(int waiting, const std::vector<QByteArray>& pictures) {
+    constexpr int tile = 78;
+    std::vector<QImage> tiles;
+    for (int i = 0; i < waiting; ++i)
+        tiles.push_back(QImage::fromData(pictures[size_t(i)]).scaled(tile, tile, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    QImage frame(420, 200, QImage::Format_ARGB32_Premultiplied);
+    return timeRuns(warmUps, arrivals, [&] {
+        frame.fill(Qt::white);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (size_t t = 0; t < tiles.size(); ++t) {
+            const QRectF place(8 + double(t) * (tile + 8), 8, tile, tile);
+            QPainterPath rounded;
+            rounded.addRoundedRect(place, 12, 12);
+            painter.setClipPath(rounded);
+            painter.drawImage(place.topLeft(), tiles[t]);
+        }
+        painter.setClipping(false);
+        painter.drawText(QRectF(8, tile + 16, 404, 24), QStringLiteral("%1 files waiting").arg(waiting));
+        painter.end();
+    });
+}
+
+RunTimes withPhotos;
+RunTimes withoutPhotos;
+RunTimes plainWithPhotos;
 
 void composerWithPhotos(benchmark::State& state) {
     std::vector<QByteArray> pictures;
@@ -123,7 +145,8 @@ void composerWithPhotos(benchmark::State& state) {
     for (auto _ : state) {
         withoutPhotos = arrivingLine(0, pictures);
         withPhotos = arrivingLine(photos, pictures);
-        state.SetIterationTime(withPhotos / 1000);
+        plainWithPhotos = plainRowPaint(photos, pictures);
+        state.SetIterationTime(withPhotos.mean);
     }
 }
 BENCHMARK(composerWithPhotos)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -131,9 +154,11 @@ BENCHMARK(composerWithPhotos)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         std::printf("\n%d lines arriving, %d photos of 12 megapixels waiting\n", arrivals, photos);
-        std::printf("arriving line: with photos %.3f ms, without %.3f ms; with / without = %.3f (goal: at most 1.10)\n",
-                    withPhotos, withoutPhotos, withoutPhotos > 0 ? withPhotos / withoutPhotos : 0.0);
+        std::printf("arriving line to the status row's frame:\n");
+        printRatio("with photos", withPhotos, "the same row painted plainly", plainWithPhotos);
+        printRatio("with photos", withPhotos, "the run without photos (a control; goal: at most 1.10)", withoutPhotos);
     });
 }

@@ -3,7 +3,7 @@
 // entries (done on every change of the history) against a bare SELECT of them. Each is printed
 // as a ratio against its floor, measured in the same run.
 // Run by hand: `build/bench/connect_history_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/services/connect_history.h"
 
 #include <QCoreApplication>
@@ -126,12 +126,12 @@ BENCHMARK(bareSelect)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nwriting 10,000 rows: %.1f ms (%.1fx a plain prepared insert, %.1f ms)", upsertSeconds.mean() * 1000,
-                ratio(upsertSeconds.mean(), insertSeconds.mean()), insertSeconds.mean() * 1000);
-    std::printf("\nentries of 100,000 rows: %.1f ms (%.1fx a bare SELECT, %.1f ms)\n", entriesSeconds.mean() * 1000,
-                ratio(entriesSeconds.mean(), selectSeconds.mean()), selectSeconds.mean() * 1000);
+    std::printf("\n");
+    printRatio("writing 10,000 rows", upsertSeconds.mean(), "a plain prepared insert", insertSeconds.mean());
+    printRatio("the entries of 100,000 rows", entriesSeconds.mean(), "a bare SELECT", selectSeconds.mean());
     return 0;
 }

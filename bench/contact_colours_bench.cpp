@@ -2,11 +2,11 @@
 // asks it, against 1,000 plain hash look-ups; and ranking 10,000 contact-use counts against
 // sorting the same pairs. Each is printed as a ratio against its floor, measured in the same run.
 // Run by hand: `build/bench/contact_colours_bench`.
+#include "bench_support.h"
 #include "device/src/contacts_cache.h"
 #include "device_contacts/src/contact_colours.h"
 #include "device_contacts/src/contact_palettes.h"
 #include "platform/src/preferences.h"
-#include "ratio_reporter.h"
 #include "shared_store/src/velto_shared_store.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/platform_channels.h"
@@ -17,8 +17,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -142,12 +142,14 @@ BENCHMARK(sortPairs)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\ncolours of %d rows: %.3f ms (%.1fx plain hash look-ups, %.3f ms)", kRows, ofSeconds.mean() * 1000,
-                ratio(ofSeconds.mean(), hashSeconds.mean()), hashSeconds.mean() * 1000);
-    std::printf("\nranking %d uses: %.2f ms (%.1fx sorting the same pairs, %.2f ms)\n", kContacts, rankSeconds.mean() * 1000,
-                ratio(rankSeconds.mean(), sortSeconds.mean()), sortSeconds.mean() * 1000);
+    std::printf("\n");
+    printRatio(QStringLiteral("the colours of %1 rows").arg(kRows).toStdString(), ofSeconds.mean(), "plain hash look-ups",
+               hashSeconds.mean());
+    printRatio(QStringLiteral("ranking %1 uses").arg(kContacts).toStdString(), rankSeconds.mean(), "sorting the same pairs",
+               sortSeconds.mean());
     return 0;
 }

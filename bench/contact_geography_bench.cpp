@@ -2,12 +2,11 @@
 // so the geography is kept) and after a keystroke that changes the list, each against one
 // ContactGeography::of over the same contacts in the same run.
 // Run by hand: `build/bench/contact_geography_bench`.
+#include "bench_support.h"
 #include "device/src/contact_geography.h"
 #include "device_contacts/src/ui/contacts_by_area_code.h"
-#include "ratio_reporter.h"
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_folds.h"
-#include "widget_bench.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -95,6 +94,7 @@ BENCHMARK(geographyOnce)->UseManualTime()->Iterations(10)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
@@ -106,11 +106,9 @@ int main(int argc, char** argv) {
         return found == reporter.nanoseconds.end() ? 0.0 : found->second / 1e6;
     };
     const double floor = ms("geographyOnce/iterations:10/manual_time");
-    std::printf("%d contacts: a tile opens %.2f ms (%.2fx one geography of %.2f ms); a changed list %.2f ms (%.2fx)\n",
-                kContacts, ms("tileOpens/iterations:10/manual_time"),
-                ratio(ms("tileOpens/iterations:10/manual_time"), floor), floor,
-                ms("keystrokeChangesList/iterations:10/manual_time"),
-                ratio(ms("keystrokeChangesList/iterations:10/manual_time"), floor));
+    std::printf("%d contacts:\n", kContacts);
+    printRatio("a tile opens", ms("tileOpens/iterations:10/manual_time") / 1e3, "one geography", floor / 1e3);
+    printRatio("a changed list", ms("keystrokeChangesList/iterations:10/manual_time") / 1e3, "one geography", floor / 1e3);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,21 +3,21 @@
 // fingerprint of 10,000 contacts, the storage page's search of three stores of 10,000 for one
 // keystroke, and remembering one person among 5,000 trusted contacts. Each is printed as a ratio against a floor measured in the
 // same run. Run by hand: `build/bench/contact_stores_bench`.
+#include "bench_support.h"
 #include "contact_stores/src/contacts_auto_backup.h"
 #include "contact_stores/src/contacts_backup_service.h"
 #include "contact_stores/src/contacts_compare.h"
 #include "contact_stores/src/store_matches.h"
 #include "device/src/trusted_contacts.h"
 #include "platform/src/preferences.h"
-#include "ratio_reporter.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 
 using namespace velto;
@@ -113,15 +113,22 @@ void fingerprint(benchmark::State& state) {
 }
 BENCHMARK(fingerprint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The same lines, already made and sorted, hashed with FNV-1a.
+// The floor: the same work plainly, each contact's line made, the lines sorted, joined and
+// hashed with FNV-1a.
 void hashTheBytes(benchmark::State& state) {
-    QStringList lines;
-    for (const ContactEntry& entry : entries(0)) lines.append(entry.name + QLatin1Char('|') + entry.numbers.join(','));
-    std::sort(lines.begin(), lines.end());
-    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    const QList<ContactEntry> list = entries(0);
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
+        QStringList lines;
+        lines.reserve(list.size());
+        for (const ContactEntry& entry : list) {
+            QStringList numbers = entry.numbers;
+            numbers.sort();
+            lines.append(entry.name + QLatin1Char('|') + numbers.join(','));
+        }
+        std::sort(lines.begin(), lines.end());
+        const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
         quint32 hash = 0x811C9DC5u;
         for (const char byte : bytes) hash = (hash ^ quint8(byte)) * 0x01000193u;
         benchmark::DoNotOptimize(hash);
@@ -147,16 +154,20 @@ void searchThreeStores(benchmark::State& state) {
 }
 BENCHMARK(searchThreeStores)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The floor: the same names, already lower-cased, scanned for the text.
+// The floor: the same stores' names scanned plainly for the text, ignoring case, and the
+// matching contacts kept, as the search hands them on.
 void scanTheNames(benchmark::State& state) {
-    QStringList names;
-    for (int from : {0, kCount / 2, kCount})
-        for (const ContactEntry& entry : entries(from)) names.append(entry.name.toLower());
+    const QList<QList<ContactEntry>> stores{entries(0), entries(kCount / 2), entries(kCount)};
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
         qsizetype found = 0;
-        for (const QString& name : names) found += name.contains(QStringLiteral("person 12"));
+        for (const QList<ContactEntry>& store : stores) {
+            QList<ContactEntry> matches;
+            for (const ContactEntry& entry : store)
+                if (entry.name.contains(QStringLiteral("person 12"), Qt::CaseInsensitive)) matches.append(entry);
+            found += matches.size();
+        }
         benchmark::DoNotOptimize(found);
         state.SetIterationTime(scanSeconds.add(started.nsecsElapsed() / 1e9));
     }
@@ -208,18 +219,20 @@ BENCHMARK(writeTheArray)->UseManualTime()->Iterations(20)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nsanitise and encode %d backup objects: %.1f ms (%.1fx a plain JSON dump, %.1f ms)", kCount,
-                sanitiseSeconds.mean() * 1000, ratio(sanitiseSeconds.mean(), dumpSeconds.mean()), dumpSeconds.mean() * 1000);
-    std::printf("\ncompare %d with %d contacts, a third in common: %.1f ms (%.1fx two hash sets of their numbers, %.1f ms)",
-                kCount, kCount, compareSeconds.mean() * 1000, ratio(compareSeconds.mean(), hashSetSeconds.mean()), hashSetSeconds.mean() * 1000);
-    std::printf("\nfingerprint of %d contacts: %.1f ms (%.1fx hashing the same bytes, %.2f ms)", kCount,
-                printSeconds.mean() * 1000, ratio(printSeconds.mean(), plainHashSeconds.mean()), plainHashSeconds.mean() * 1000);
-    std::printf("\none keystroke's search of three stores of %d: %.2f ms (%.1fx scanning the names, %.2f ms; a frame is 16 ms)",
-                kCount, searchSeconds.mean() * 1000, ratio(searchSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000);
-    std::printf("\nremembering one of %d trusted contacts and saving: %.2f ms (%.1fx writing the array, %.2f ms)\n",
-                kTrusted, rememberSeconds.mean() * 1000, ratio(rememberSeconds.mean(), writeSeconds.mean()), writeSeconds.mean() * 1000);
+    std::printf("\n");
+    printRatio(QStringLiteral("sanitise and encode %1 backup objects").arg(kCount).toStdString(), sanitiseSeconds.mean(),
+               "a plain JSON dump", dumpSeconds.mean());
+    printRatio(QStringLiteral("compare %1 with %1 contacts, a third in common").arg(kCount).toStdString(), compareSeconds.mean(),
+               "two hash sets of their numbers", hashSetSeconds.mean());
+    printRatio(QStringLiteral("fingerprint of %1 contacts").arg(kCount).toStdString(), printSeconds.mean(),
+               "its lines made, sorted and hashed plainly", plainHashSeconds.mean());
+    printRatio(QStringLiteral("one keystroke's search of three stores of %1 (a frame is 16 ms)").arg(kCount).toStdString(),
+               searchSeconds.mean(), "a plain scan of the names", scanSeconds.mean());
+    printRatio(QStringLiteral("remembering one of %1 trusted contacts and saving").arg(kTrusted).toStdString(),
+               rememberSeconds.mean(), "writing the array", writeSeconds.mean());
     return 0;
 }

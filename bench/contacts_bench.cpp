@@ -3,17 +3,17 @@
 // filtering 10,000 contacts as a member types. Each is printed as a ratio against a floor
 // measured in the same run.
 // Run by hand: `build/bench/contacts_bench`.
+#include "bench_support.h"
 #include "device/src/contacts_index.h"
 #include "device/src/contacts_repository.h"
 #include "device/src/search_terms.h"
 #include "device/src/vcard_contacts_repository.h"
-#include "ratio_reporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -160,12 +160,30 @@ void parseVCardFile(benchmark::State& state) {
 }
 BENCHMARK(parseVCardFile)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The floor: the file read plainly into its properties, its lines split, folded lines joined to
+// the one before, and each property's name split from its value.
+qsizetype plainProperties(const QString& text) {
+    QStringList unfolded;
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        if (!unfolded.isEmpty() && (line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))))
+            unfolded.back() += QStringView(line).mid(1);
+        else
+            unfolded.append(line);
+    }
+    qsizetype named = 0;
+    for (const QString& line : unfolded) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0) named += QStringView(line).left(colon).size() + QStringView(line).mid(colon + 1).size();
+    }
+    return named;
+}
+
 void readLines(benchmark::State& state) {
     const QString text = vcardFile();
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
-        benchmark::DoNotOptimize(text.split(QStringLiteral("\r\n")).size());
+        benchmark::DoNotOptimize(plainProperties(text));
         state.SetIterationTime(linesSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
@@ -212,7 +230,7 @@ void readPhotoExportLines(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer started;
         started.start();
-        benchmark::DoNotOptimize(text.split(QStringLiteral("\r\n")).size());
+        benchmark::DoNotOptimize(plainProperties(text));
         state.SetIterationTime(photoLinesSeconds[cards].add(started.nsecsElapsed() / 1e9));
     }
 }
@@ -249,6 +267,10 @@ void filterByDigits(benchmark::State& state) {
 }
 BENCHMARK(filterByDigits)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The floors: each contact's name scanned plainly for both words, ignoring case; and its numbers
+// for the digits.
+IterationTimes digitScanSeconds;
+
 void plainNameScan(benchmark::State& state) {
     QStringList names;
     for (const ContactEntry& entry : lookupIndex().entries()) names.append(entry.name);
@@ -256,36 +278,56 @@ void plainNameScan(benchmark::State& state) {
         QElapsedTimer started;
         started.start();
         int found = 0;
-        for (const QString& name : names) found += name.contains(QStringLiteral("ann lee"), Qt::CaseInsensitive);
+        for (const QString& name : names)
+            found += name.contains(QStringLiteral("ann"), Qt::CaseInsensitive) && name.contains(QStringLiteral("lee"), Qt::CaseInsensitive);
         benchmark::DoNotOptimize(found);
         state.SetIterationTime(scanSeconds.add(started.nsecsElapsed() / 1e9));
     }
 }
 BENCHMARK(plainNameScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+void plainDigitScan(benchmark::State& state) {
+    const QList<ContactEntry>& entries = lookupIndex().entries();
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        int found = 0;
+        for (const ContactEntry& entry : entries)
+            found += std::any_of(entry.numbers.begin(), entry.numbers.end(), [](const QString& number) {
+                QString digits;
+                for (const QChar c : number)
+                    if (c.isDigit()) digits += c;
+                return digits.contains(QStringLiteral("55501"));
+            });
+        benchmark::DoNotOptimize(found);
+        state.SetIterationTime(digitScanSeconds.add(started.nsecsElapsed() / 1e9));
+    }
+}
+BENCHMARK(plainDigitScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("\n");
     for (int count : {10000, 50000})
-        std::printf("\nindex of %d contacts: %.1f ms (%.1fx sorting their names, %.1f ms)", count,
-                    buildSeconds[count].mean() * 1000, ratio(buildSeconds[count].mean(), sortSeconds[count].mean()), sortSeconds[count].mean() * 1000);
-    std::printf("\n%d lookups: exact %.2f ms (%.1fx a plain hash lookup, %.2f ms); last ten digits %.2f ms (%.1fx)",
-                kLookups, exactSeconds.mean() * 1000, ratio(exactSeconds.mean(), hashSeconds.mean()), hashSeconds.mean() * 1000, looseSeconds.mean() * 1000,
-                ratio(looseSeconds.mean(), hashSeconds.mean()));
-    std::printf("\n10,000-card vCard file: parsed in %.1f ms (%.1fx reading its lines, %.1f ms)", parseSeconds.mean() * 1000,
-                ratio(parseSeconds.mean(), linesSeconds.mean()), linesSeconds.mean() * 1000);
-    for (int cards : {1500, 3000})
-        std::printf("\n%d-card export with photos (%.1f MB): read in %.1f ms (%.1fx splitting it into lines, %.1f ms; "
-                    "%.1f ms per MB)",
-                    cards, photoMegabytes[cards], photoParseSeconds[cards].mean() * 1000,
-                    ratio(photoParseSeconds[cards].mean(), photoLinesSeconds[cards].mean()), photoLinesSeconds[cards].mean() * 1000,
-                    ratio(photoParseSeconds[cards].mean() * 1000, photoMegabytes[cards]));
-    std::printf("\nfiltering 10,000 contacts: two words %.2f ms (%.1fx a plain scan of names, %.2f ms); digits %.2f ms "
-                "(%.1fx); one frame is 16 ms\n",
-                wordsSeconds.mean() * 1000, ratio(wordsSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000, digitsSeconds.mean() * 1000,
-                ratio(digitsSeconds.mean(), scanSeconds.mean()));
+        printRatio(QStringLiteral("the index of %1 contacts").arg(count).toStdString(), buildSeconds[count].mean(),
+                   "sorting their names", sortSeconds[count].mean());
+    printRatio(QStringLiteral("%1 exact lookups").arg(kLookups).toStdString(), exactSeconds.mean(), "plain hash lookups",
+               hashSeconds.mean());
+    printRatio(QStringLiteral("%1 lookups by the last ten digits").arg(kLookups).toStdString(), looseSeconds.mean(),
+               "plain hash lookups", hashSeconds.mean());
+    printRatio("a 10,000-card vCard file parsed", parseSeconds.mean(), "reading its properties plainly", linesSeconds.mean());
+    for (int cards : {1500, 3000}) {
+        std::printf("%d-card export with photos (%.1f MB): %.1f ms per MB\n", cards, photoMegabytes[cards],
+                    photoParseSeconds[cards].mean() * 1000 / std::max(photoMegabytes[cards], 1e-9));
+        printRatio("read", photoParseSeconds[cards].mean(), "reading its properties plainly", photoLinesSeconds[cards].mean());
+    }
+    std::printf("filtering 10,000 contacts (one frame is 16 ms):\n");
+    printRatio("two words", wordsSeconds.mean(), "a plain scan of the names for both", scanSeconds.mean());
+    printRatio("digits", digitsSeconds.mean(), "a plain scan of the numbers' digits", digitScanSeconds.mean());
     return 0;
 }

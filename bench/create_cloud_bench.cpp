@@ -10,6 +10,7 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_support.h"
 #include "create/src/create_cloud.h"
 #include "create/src/create_cloud_media.h"
 #include "create/src/create_cloud_wire.h"
@@ -17,7 +18,6 @@
 #include "media/src/media_drafts.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
-#include "ratio_reporter.h"
 #include "test_service.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <openssl/sha.h>
 #include <vector>
 
 using namespace velto;
@@ -73,7 +74,19 @@ qint64 bytesRead() {
     return -1;
 }
 
+// The floor: OpenSSL's SHA-256 of the bytes in memory, the fastest hash of them the machine has.
 void sha256InMemory(benchmark::State& state) {
+    const QByteArray& bytes = scene().bytes;
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    for (auto _ : state) {
+        SHA256(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), digest);
+        benchmark::DoNotOptimize(digest);
+    }
+}
+
+// Qt's SHA-256 of the same bytes, the hash the draft file goes through: how much of the ratio
+// is the hash's own.
+void qtSha256InMemory(benchmark::State& state) {
     const QByteArray& bytes = scene().bytes;
     for (auto _ : state) benchmark::DoNotOptimize(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
 }
@@ -220,17 +233,20 @@ void chatCallDuringUpload() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("sha256InMemory", sha256InMemory)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("qtSha256InMemory", qtSha256InMemory)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("hashDraftFile", hashDraftFile)->UseRealTime()->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
-    if (t.count("sha256InMemory/real_time") && t.count("hashDraftFile/real_time") && t["sha256InMemory/real_time"] > 0)
-        std::printf("\nhashing a 60 MiB draft file against SHA-256 in memory: %.2f (%.1f ms against %.1f ms; goal at most 1.3)\n",
-                    t["hashDraftFile/real_time"] / t["sha256InMemory/real_time"], t["hashDraftFile/real_time"] / 1e6,
-                    t["sha256InMemory/real_time"] / 1e6);
+    std::printf("\nhashing a 60 MiB draft file (goal at most 1.3):\n");
+    printRatio("the draft file hashed", t["hashDraftFile/real_time"] / 1e9, "OpenSSL SHA-256 in memory",
+               t["sha256InMemory/real_time"] / 1e9);
+    printRatio("the draft file hashed", t["hashDraftFile/real_time"] / 1e9, "Qt SHA-256 in memory",
+               t["qtSha256InMemory/real_time"] / 1e9);
 
     Scene& on = scene();
     auto link = std::make_shared<CreateCloudLink>();

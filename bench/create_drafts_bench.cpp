@@ -4,6 +4,7 @@
 // the member drags. Printed: the UI-thread time per save as a ratio to writing the same
 // project's JSON text alone, in the same run, and the number of files the store actually wrote.
 // Run by hand: `build/bench/create_drafts_bench`.
+#include "bench_support.h"
 #include "create/src/create_drafts.h"
 #include "media/src/media_drafts.h"
 #include "platform/src/json.h"
@@ -123,7 +124,7 @@ void saveWhileDragging(benchmark::State& state) {
 
 // Keeps each benchmark's mean processor time per iteration of the benchmark's own thread (ns):
 // the store's file writes run on other threads and are not counted.
-class RatioReporter : public benchmark::ConsoleReporter {
+class OwnThreadReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -136,16 +137,17 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("projectJsonText", projectJsonText)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("saveWhileDragging", saveWhileDragging)->Iterations(saves)->Unit(benchmark::kMicrosecond);
-    RatioReporter reporter;
+    OwnThreadReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     if (t.count("projectJsonText") && t.count("saveWhileDragging") && t["projectJsonText"] > 0) {
-        std::printf("\nUI-thread time per save against writing the project's JSON text: %.2f (%.1f us against %.1f us; goal at most 3)\n",
-                    t["saveWhileDragging"] / t["projectJsonText"], t["saveWhileDragging"] / 1e3, t["projectJsonText"] / 1e3);
+        std::printf("\nUI-thread time per save (goal at most 3 times the JSON text):\n");
+        printRatio("a save while dragging", t["saveWhileDragging"] / 1e9, "writing the project's JSON text", t["projectJsonText"] / 1e9);
         std::printf("files written for %d saves: %d (goal: far below %d)\n", saves, scene().written->count(), saves);
     }
     return 0;

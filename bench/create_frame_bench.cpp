@@ -5,15 +5,15 @@
 // overlay layer again but not the picture; and the memory the clip picture cache holds after
 // 1,000 pictures of the widest size were shown, with the time the first show of a picture it
 // holds takes. Run by hand: `build/bench/create_frame_bench`.
+#include "bench_support.h"
 #include "create/src/create_frame_paint.h"
 #include "create/src/create_frames.h"
 #include "create/src/ui/create_frame_view.h"
-#include "ratio_reporter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QtConcurrent>
 #include <QPainter>
+#include <QtConcurrent>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -120,6 +120,7 @@ void reportPictureCache() {
 }
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -140,8 +141,8 @@ int main(int argc, char** argv) {
     if (bare > 0) {
         const auto report = [&](const QString& what, const std::string& name, const char* goal) {
             if (!t.count(name)) return;
-            std::printf("%s against the bare picture: %.2f (%.2f ms against %.2f ms%s)\n", qPrintable(what),
-                        ratio(t[name], bare), t[name] / 1e6, bare / 1e6, goal);
+            std::printf("%s%s\n", qPrintable(what), goal);
+            printRatio(what.trimmed().toStdString(), t[name] / 1e9, "the bare picture", bare / 1e9);
         };
         std::printf("\n");
         report(QStringLiteral("50 overlays"), "fiftyOverlays/real_time", "; goal under 16 ms and under 10");

@@ -3,9 +3,9 @@
 // pictures of 20 drafts of 10 photos each into the picture cache, which keeps every picture for
 // the life of the process, and prints the resident memory that costs.
 // Run by hand: `build/bench/create_render_bench`.
+#include "bench_support.h"
 #include "create/src/create_frames.h"
 #include "create/src/create_render.h"
-#include "loop_stall.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QDir>
@@ -65,6 +65,7 @@ QCoro::Task<> readAll(CreateFrames& frames, QStringList paths) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir folder;

@@ -1,6 +1,7 @@
 // Drags one overlay across the studio's canvas over a photo holding 50 overlays, against the
 // same drag with a single overlay in the same run, and counts how often the picture layer drew
 // during the drag. Run by hand: `build/bench/create_studio_bench`.
+#include "bench_support.h"
 #include "create/src/create_drafts.h"
 #include "create/src/ui/create_frame_view.h"
 #include "create/src/ui/create_studio_canvas_view.h"
@@ -81,7 +82,7 @@ void dragWith(benchmark::State& state, int overlays) {
 void oneOverlay(benchmark::State& state) { dragWith(state, 1); }
 void fiftyOverlays(benchmark::State& state) { dragWith(state, 50); }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class DrawCountReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
     std::map<std::string, double> clipDraws;
@@ -98,17 +99,18 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("oneOverlay", oneOverlay)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("fiftyOverlays", fiftyOverlays)->Unit(benchmark::kMillisecond);
-    RatioReporter reporter;
+    DrawCountReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     if (t.count("oneOverlay") && t.count("fiftyOverlays") && t["oneOverlay"] > 0) {
-        std::printf("\ndragging over 50 overlays against over one: %.2f (%.2f ms against %.2f ms a frame; goal at most 3)\n",
-                    t["fiftyOverlays"] / t["oneOverlay"], t["fiftyOverlays"] / 1e6, t["oneOverlay"] / 1e6);
+        std::printf("\na drag frame (goal at most 3 times the control):\n");
+        printRatio("over 50 overlays", t["fiftyOverlays"] / 1e9, "over one overlay (a control)", t["oneOverlay"] / 1e9);
     }
     std::printf("picture layer draws during the drags: %.0f and %.0f (goal: 0)\n", reporter.clipDraws["oneOverlay"],
                 reporter.clipDraws["fiftyOverlays"]);

@@ -5,11 +5,11 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "create/src/create_cloud.h"
 #include "create/src/create_drafts.h"
-#include "create/src/ui/create_studio_canvas_view.h"
 #include "create/src/ui/create_frame_view.h"
+#include "create/src/ui/create_studio_canvas_view.h"
 #include "create/src/ui/create_studio_page.h"
 #include "create/src/ui/create_tab_page.h"
 #include "media/src/media_drafts.h"
@@ -118,6 +118,7 @@ void fiftyOverlayTicks(benchmark::State& state) { ticksWith(state, 50); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -128,16 +129,15 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
-    const auto ms = [](double ns) { return ns / 1e6; };
     if (t.count("buildOnce/real_time") && t.count("rebuildOnNotice/real_time")) {
         const double build = t["buildOnce/real_time"], rebuild = t["rebuildOnNotice/real_time"];
-        std::printf("\nrebuilding 500 drafts on a notice against building the tab: %.2f (%.2f ms against %.2f ms; goal at most 1.2)\n",
-                    ratio(rebuild, build), ms(rebuild), ms(build));
+        std::printf("\nrebuilding 500 drafts on a notice (goal at most 1.2):\n");
+        printRatio("the rebuild", rebuild / 1e9, "building the tab (a control)", build / 1e9);
     }
     if (t.count("bareTicks/real_time") && t.count("fiftyOverlayTicks/real_time")) {
         const double bare = t["bareTicks/real_time"], fifty = t["fiftyOverlayTicks/real_time"];
-        std::printf("quick-look ticks over 50 overlays against a bare frame: %.2f (%.2f ms against %.2f ms a tick; goal under 16 ms)\n",
-                    ratio(fifty, bare), ms(fifty), ms(bare));
+        std::printf("quick-look ticks (goal under 16 ms):\n");
+        printRatio("a tick over 50 overlays", fifty / 1e9, "a tick over a bare frame (a control)", bare / 1e9);
     }
     benchmark::Shutdown();
     return 0;

@@ -4,7 +4,7 @@
 // writing the same JPEG bytes to one file. The note files keep every picture they read for the
 // run, so the run also prints what those 20 pictures hold in that map.
 // Run by hand: `build/bench/documents_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "notes/src/ui/document_pages.h"
 #include "notes/src/ui/signature_pad.h"
 
@@ -111,6 +111,7 @@ void writeScans(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -125,11 +126,11 @@ int main(int argc, char** argv) {
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const char* floor) {
         if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-28s %8.2f  (%.2f ms against %.2f ms)\n", name, t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
+            printRatio(name, t[name] / 1e9, floor, t[floor] / 1e9);
     };
     qint64 scanBytes = 0;
     for (const QByteArray& scan : scans()) scanBytes += scan.size();
-    std::printf("\nratio to the floor measured in this run:\n");
+    std::printf("\n");
     ratio("burnAndEncode/iterations:3", "encodeAlone/iterations:3");
     ratio("pdfOfScans/iterations:3", "writeScans");
     std::printf("  the PDF of 20 scans: %.1f MB from %.1f MB of JPEG, peak memory %.1f MB more\n", pdfBytes / 1e6,

@@ -3,15 +3,16 @@
 // floor); the aim is to stay within 1.3 of it. A recipient's public key needs importing only
 // once, so the floor's ECDH runs on an imported key; the import's own cost is printed apart.
 // Each time is the least of three repetitions.
+#include "bench_support.h"
 #include "e2e/src/crypto.h"
 #include "e2e/src/velto_e2e.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <QCoreApplication>
-#include <openssl/evp.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <openssl/evp.h>
 #include <string>
 #include <vector>
 
@@ -148,7 +149,7 @@ BENCHMARK(primitiveVerify)->Unit(benchmark::kMicrosecond);
 // repetitions: on a shared machine the wall time also counts the turns other programs take,
 // and a repetition that other programs slowed (through the caches and the clock rate) would
 // move an operation or a primitive on its own and with it the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+class LeastTimeReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanoseconds;
 
@@ -166,6 +167,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     // Three repetitions of each unless the command line asks otherwise (a later flag wins).
     std::vector<char*> arguments(argv, argv + argc);
@@ -173,25 +175,23 @@ int main(int argc, char** argv) {
     arguments.insert(arguments.begin() + 1, repetitions);
     int count = int(arguments.size());
     benchmark::Initialize(&count, arguments.data());
-    RatioReporter reporter;
+    LeastTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     const double perDevice = t["primitiveEcdh"] + t["primitiveHkdf"] + t["primitiveGcmSeal32"];
-    std::printf("\nratio of our time to the primitives' floor (target <= 1.3):\n");
+    std::printf("\nagainst the sum of the OpenSSL primitives each operation needs (target <= 1.3):\n");
     for (int devices : {1, 10, 250}) {
         const std::string name = "lock/" + std::to_string(devices);
         if (!t.count(name)) continue;
         const double floor = t["primitiveKeygen"] + t["primitiveSign"] + t["primitiveGcmSeal32"] + devices * perDevice;
-        std::printf("  %-10s %.2f\n", name.c_str(), t[name] / floor);
+        printRatio(name, t[name] / 1e9, "its primitives", floor / 1e9);
     }
     // The throwaway key comes new with every text: unlocking imports it each time.
     if (t.count("unlock"))
-        std::printf("  %-10s %.2f\n", "unlock",
-                    t["unlock"] / (t["primitiveImportPublic"] + t["primitiveEcdh"] + t["primitiveHkdf"] +
-                                   2 * t["primitiveGcmOpen32"]));
+        printRatio("unlock", t["unlock"] / 1e9, "its primitives",
+                   (t["primitiveImportPublic"] + t["primitiveEcdh"] + t["primitiveHkdf"] + 2 * t["primitiveGcmOpen32"]) / 1e9);
     if (t.count("ourEcdh") && t["primitiveEcdh"] > 0)
-        std::printf("ECDH on a kept key: %.1f us against OpenSSL's %.1f us (%.2f)\n", t["ourEcdh"] / 1000,
-                    t["primitiveEcdh"] / 1000, t["ourEcdh"] / t["primitiveEcdh"]);
+        printRatio("ECDH on a kept key", t["ourEcdh"] / 1e9, "OpenSSL's derive on a kept context", t["primitiveEcdh"] / 1e9);
     std::printf("public key import: %.1f us (%.2f of an ECDH); in no lock floor, once in unlock's\n",
                 t["primitiveImportPublic"] / 1000, t["primitiveImportPublic"] / t["primitiveEcdh"]);
     return 0;

@@ -2,7 +2,7 @@
 // their size against as many plain discs (target: each thumbnail well under a 16 ms frame), and
 // FacePicture::paint of a look with every filter on a 2000x2000 photo with four faces against
 // drawing the photo alone. It fails (exit code 1) when a thumbnail takes a frame or more.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "face_filters/src/face_look.h"
 #include "face_filters/src/face_picture.h"
@@ -74,15 +74,18 @@ BENCHMARK(everyFilter)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double perThumbMs = reporter.nanoseconds["trayThumbnails"] / 20 / 1e6;
-    std::printf("\ntray thumbnails: %.2f ms each, %.1f times a plain disc\n", perThumbMs,
-                ratio(reporter.nanoseconds["trayThumbnails"], reporter.nanoseconds["plainDiscs"]));
-    std::printf("every filter on four faces of a 2000x2000 photo: %.0f ms, %.1f times the photo alone\n",
-                reporter.nanoseconds["everyFilter"] / 1e6, ratio(reporter.nanoseconds["everyFilter"], reporter.nanoseconds["photoAlone"]));
+    std::printf("\ntray thumbnails: %.2f ms each\n", perThumbMs);
+    printRatio("the tray's thumbnails", reporter.nanoseconds["trayThumbnails"] / 1e9, "as many plain discs",
+               reporter.nanoseconds["plainDiscs"] / 1e9);
+    printRatio("every filter on four faces of a 2000x2000 photo", reporter.nanoseconds["everyFilter"] / 1e9,
+               "drawing the photo alone", reporter.nanoseconds["photoAlone"] / 1e9);
     if (perThumbMs >= 16) {
         std::printf("FAILED: a thumbnail takes %.1f ms, a frame or more\n", perThumbMs);
         return 1;

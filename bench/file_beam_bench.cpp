@@ -1,10 +1,10 @@
 // Beams a generated 100 MB file between two beam engines over real webrtcbin connections on
-// 127.0.0.1, in MB/s, against copying the same file on disk (the floor, measured in the same
-// run); and prints the process's resident memory at every tenth of the beam, which holds both
-// sides and stays flat because the file is streamed, and the longest stall of the UI loop
-// while the beam ran, its kept copies included (goal: under 16 ms).
-#include "bench/loop_stall.h"
-#include "bench/ratio_reporter.h"
+// 127.0.0.1, in MB/s, against the same bytes read in order and sent over one bare data channel of
+// two webrtcbin connections and written as they arrive (the floor), and against copying the file on
+// disk (a control), measured in the same run; and prints the process's resident memory at every
+// tenth of the beam, which holds both sides and stays flat because the file is streamed, and the
+// longest stall of the UI loop while the beam ran, its kept copies included (goal: under 16 ms).
+#include "bench_support.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
@@ -106,6 +106,77 @@ void BM_DiskCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskCopy)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The floor: the same file read in order and sent as binary messages over one bare data channel
+// between two webrtcbin connections on 127.0.0.1, and written to a file as it arrives; no offer,
+// acceptance or beam framing.
+double bareChannelMbPerSecond = -1;
+
+void BM_BareChannel(benchmark::State& state) {
+    constexpr qint64 chunk = 64 * 1024;
+    constexpr qint64 highWater = 1024 * 1024;
+    const QString from = source();
+    GstWebRtc rtc(GstWebRtc::loopbackTest());
+    const std::shared_ptr<RtcPeerConnection> a = rtc.createPeerConnection({});
+    const std::shared_ptr<RtcPeerConnection> b = rtc.createPeerConnection({});
+    RtcDataChannelInit init;
+    init.negotiated = true;
+    init.id = 9;
+    const std::shared_ptr<RtcDataChannel> out = a->createDataChannel(QStringLiteral("bare"), init);
+    const std::shared_ptr<RtcDataChannel> in = b->createDataChannel(QStringLiteral("bare"), init);
+    a->onIceCandidate = [&](const std::optional<RtcIceCandidate>& c) {
+        if (c) startTask(QStringLiteral("candidate"), b->addIceCandidate(*c));
+    };
+    b->onIceCandidate = [&](const std::optional<RtcIceCandidate>& c) {
+        if (c) startTask(QStringLiteral("candidate"), a->addIceCandidate(*c));
+    };
+    const auto offer = waitForTask(a->createOffer({}));
+    waitForTask(a->setLocalDescription(offer));
+    waitForTask(b->setRemoteDescription(offer));
+    const auto answer = waitForTask(b->createAnswer());
+    waitForTask(b->setLocalDescription(answer));
+    waitForTask(a->setRemoteDescription(answer));
+    if (!testing_support::waitOnEvents(
+            [&] { return out->readyState() == RtcDataChannelState::open && in->readyState() == RtcDataChannelState::open; }, 30s)) {
+        state.SkipWithError("the bare channel did not open");
+        return;
+    }
+    out->setBufferedAmountLowThreshold(highWater / 2);
+    for (auto _ : state) {
+        QFile reading(from);
+        QFile writing(folder().filePath(QStringLiteral("received.bin")));
+        if (!reading.open(QIODevice::ReadOnly) || !writing.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            state.SkipWithError("the files did not open");
+            return;
+        }
+        qint64 received = 0;
+        in->onBinary = [&](const QByteArray& bytes) {
+            writing.write(bytes);
+            received += bytes.size();
+        };
+        const auto fill = [&] {
+            while (out->bufferedAmount() < highWater && !reading.atEnd()) out->sendBytes(reading.read(chunk));
+        };
+        out->onBufferedAmountLow = fill;
+        QElapsedTimer clock;
+        clock.start();
+        fill();
+        const bool arrived = testing_support::waitOnEvents([&] { return received >= fileBytes; }, 600s);
+        writing.flush();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        out->onBufferedAmountLow = nullptr;
+        if (!arrived) {
+            state.SkipWithError("the bytes did not all arrive");
+            return;
+        }
+        bareChannelMbPerSecond = fileBytes / megabyte / seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["MB_per_s"] = bareChannelMbPerSecond;
+    a->close();
+    b->close();
+}
+BENCHMARK(BM_BareChannel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_Beam(benchmark::State& state) {
     const QString from = source();
     GstWebRtc rtc(GstWebRtc::loopbackTest());
@@ -152,14 +223,19 @@ BENCHMARK(BM_Beam)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (beamMbPerSecond > 0 && copyMbPerSecond > 0)
-        std::printf("\nbeam over loopback against a disk copy: %.1f MB/s / %.1f MB/s = %.3f; longest stall of the loop %.1f ms / "
-                    "goal 16 ms = %.2f\n",
-                    beamMbPerSecond, copyMbPerSecond, ratio(beamMbPerSecond, copyMbPerSecond), longestStallMs, longestStallMs / 16);
+    if (beamMbPerSecond > 0 && copyMbPerSecond > 0) {
+        std::printf("\nbeam over loopback %.1f MB/s, a disk copy %.1f MB/s; longest stall of the loop %.1f ms / goal 16 ms = %.2f\n",
+                    beamMbPerSecond, copyMbPerSecond, longestStallMs, longestStallMs / 16);
+        // Seconds a megabyte, so that the ratio reads as every other bench's does.
+        if (bareChannelMbPerSecond > 0)
+            printRatio("the beam, a megabyte", 1 / beamMbPerSecond, "the same bytes over a bare data channel", 1 / bareChannelMbPerSecond);
+        printRatio("the beam, a megabyte", 1 / beamMbPerSecond, "a disk copy (a control)", 1 / copyMbPerSecond);
+    }
     return 0;
 }

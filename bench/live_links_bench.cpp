@@ -1,7 +1,7 @@
 // Live links over real webrtcbin connections on 127.0.0.1: ten viewing links open at once (ten
 // friends' live locations on screen, each served by its own device), their CPU time per second
 // against that of one link (the floor, measured in the same run). Both ends run in this process.
-#include "bench/ratio_reporter.h"
+#include "bench_support.h"
 #include "chat_advanced/src/services/direct_links/direct_signals.h"
 #include "chat_advanced/src/services/direct_links/live_links.h"
 #include "tests/support/wait_on_events.h"
@@ -161,12 +161,15 @@ BENCHMARK(BM_TenLinks)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (one > 0 && ten > 0)
-        std::printf("\nten viewing links against one, CPU per second: %.4f / %.4f = %.2f\n", ten, one, ratio(ten, one));
+    if (one > 0 && ten > 0) {
+        std::printf("\nCPU time per second of open links:\n");
+        printRatio("ten viewing links, CPU time a second", ten, "one link (a control)", one);
+    }
     return 0;
 }

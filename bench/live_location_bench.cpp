@@ -4,7 +4,7 @@
 // Each against a plain scan of the same lines in the same run (goal for the map: well under one
 // frame, as the tab redraws on every chat change and every keystroke). Run by hand:
 // `build/bench/live_location_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 
 #include "broadcast/src/map/friends_map_data.h"
 #include "broadcast/src/map/map_pins.h"
@@ -226,15 +226,15 @@ BENCHMARK(sharerPlainScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nMap redraw work, %d chats x %d lines (%d live), %d posts, three words: %.2f ms, %d pins "
-                "(%.1fx the plain scan of %.2f ms; a frame is 16.7 ms)\n",
-                mapChats, linesPerChat, liveChats, posts, mapSeconds.mean() * 1000, pinsDrawn, ratio(mapSeconds.mean(), mapPlainSeconds.mean()),
-                mapPlainSeconds.mean() * 1000);
-    std::printf("Sharer resume, %d chats x %d lines: %.2f ms (%.1fx the plain scan of %.2f ms)\n", sharerChats, linesPerChat,
-                resumeSeconds.mean() * 1000, ratio(resumeSeconds.mean(), resumePlainSeconds.mean()), resumePlainSeconds.mean() * 1000);
+    std::printf("\nmap redraw work, %d chats x %d lines (%d live), %d posts, three words, %d pins (a frame is 16.7 ms):\n",
+                mapChats, linesPerChat, liveChats, posts, pinsDrawn);
+    printRatio("the map's redraw work", mapSeconds.mean(), "a plain scan of the same lines", mapPlainSeconds.mean());
+    printRatio(QStringLiteral("the sharer's resume over %1 chats").arg(sharerChats).toStdString(), resumeSeconds.mean(),
+               "a plain scan of the same lines", resumePlainSeconds.mean());
     return 0;
 }

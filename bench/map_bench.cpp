@@ -2,12 +2,12 @@
 // with 300 pins against the same frame of tiles alone (goal: under 16 ms); the tile requests that
 // zooming in from level 2 to 16 makes, and how many of them were dropped once off screen; and the
 // tile cache's memory. Run by hand: `build/bench/map_bench`.
+#include "bench_support.h"
 #include "map/src/map_tiles.h"
 #include "map/src/tile_cache.h"
 #include "map/src/ui/velto_map_view.h"
 #include "test_service.h"
 #include "wait_on_events.h"
-#include "widget_bench.h"
 
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -132,6 +132,7 @@ void printZoomRequests() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     return runWidgetBenchmarks(argc, argv, [] {
         printAgainstFloor("pan frame at 1280x720", "300 pins", withPinsMs, "tiles only", tilesOnlyMs, kFrameGoalMs, "ms");
         printZoomRequests();

@@ -4,7 +4,7 @@
 // through the runner against one bare ffprobe run of the same file; and stopping two endless
 // FFmpeg runs with cancelAll until both have ended (target: under 1 s). It fails (exit code 1)
 // when a target is missed.
-#include "loop_stall.h"
+#include "bench_support.h"
 
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
@@ -13,8 +13,8 @@
 #include "toolkit_core/src/timers.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -154,17 +154,18 @@ BENCHMARK(cancelAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QGuiApplication app(argc, argv);
     // Made before anything is timed: building the photo is not part of any figure.
     photo();
     video();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nshrink of a 4000x3000 JPEG: %.0f ms, bare QImage scale %.0f ms: %.2f times\n", shrinkSeconds * 1000,
-                bareScaleSeconds * 1000, shrinkSeconds / bareScaleSeconds);
+    std::printf("\n");
+    printRatio("the shrink of a 4000x3000 JPEG", shrinkSeconds, "a bare QImage decode, scale and encode", bareScaleSeconds);
     std::printf("longest UI loop stall during a shrink: %.1f ms (target <= 16 ms)\n", longestStallMs);
-    std::printf("probe of a video: %.1f ms, bare ffprobe run %.1f ms: %.2f times\n", probeSeconds * 1000,
-                bareProbeSeconds * 1000, probeSeconds / bareProbeSeconds);
+    printRatio("the probe of a video", probeSeconds, "a bare ffprobe run", bareProbeSeconds);
     std::printf("cancelAll until two endless runs have ended: %.0f ms (target < 1000 ms)\n", cancelSeconds * 1000);
     bool met = true;
     if (longestStallMs > 16) {

@@ -9,32 +9,32 @@
 // timeline of a 1-hour project at 160 px/s against a 1-minute one (goal: at most 2 times), and
 // a tick of the page while it plays 100 tracks with 50 cuts against one track (goal: at most 5
 // times), which writes no draft. Run it by hand: `build/bench/media_edit_bench`.
-#include "bench_home.h"
+#include "bench_support.h"
 #include "ffmpeg/src/ffmpeg_runner.h"
 #include "media/src/media_player.h"
-#include "toolkit_core/src/clock.h"
+#include "media/src/ui/open_file_dialog.h"
 #include "platform/src/json.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "video_editor_advanced/src/edit_playback.h"
 #include "video_editor_advanced/src/media_export.h"
 #include "video_editor_advanced/src/ui/edit_timeline.h"
 #include "video_editor_advanced/src/ui/media_edit_page.h"
-#include "media/src/ui/open_file_dialog.h"
-#include "toolkit/src/navigator.h"
-#include "toolkit/src/route.h"
 
-#include <QElapsedTimer>
 #include <QApplication>
-#include <QPainter>
-#include <QToolButton>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <sys/resource.h>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <sys/resource.h>
 
 using namespace velto;
 
@@ -417,7 +417,7 @@ BENCHMARK(pageTick)->Arg(1)->Arg(100)->UseManualTime()->Iterations(200)->Unit(be
 }  // namespace
 
 int main(int argc, char** argv) {
-    BenchHome home;
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Made before anything is timed.
@@ -429,9 +429,8 @@ int main(int argc, char** argv) {
     std::printf("\nexport of a %d s 1080p video, against a plain re-encode of %.1f s (FFmpeg's processor time %.1f s):\n",
                 videoSeconds(), plainSeconds, plainWork);
     for (const auto& [layers, seconds] : layeredSeconds)
-        std::printf("  %2d photo layers of 4000x3000: %.1f s, %.2f times%s; processor time %.1f s, %.2f times\n", layers,
-                    seconds, seconds / plainSeconds, layers == 20 ? " (goal <= 3.5)" : "", layeredWork[layers],
-                    plainWork > 0 ? layeredWork[layers] / plainWork : 0.0);
+        printRatio(QStringLiteral("%1 photo layers of 4000x3000%2").arg(layers).arg(layers == 20 ? " (goal <= 3.5)" : "").toStdString(),
+                   seconds, "a plain re-encode", plainSeconds);
     std::printf("peak resident memory of an export with a 10 s sound looped to:\n");
     for (double seconds : {30.0, 300.0, 1800.0}) {
         const long peak = loopedSoundPeak(seconds);
@@ -439,17 +438,14 @@ int main(int argc, char** argv) {
     }
     const double many = tickSeconds[100];
     const double one = tickSeconds[1];
-    std::printf("playback tick with 100 tracks and 50 cuts: %.1f us, with one track %.1f us: %.2f times (goal <= 5)\n",
-                many * 1e6, one * 1e6, one > 0 ? many / one : 0.0);
+    printRatio("a playback tick with 100 tracks and 50 cuts (goal <= 5)", many, "a tick with one track (a control)", one);
     std::printf("player calls during steady ticks: %d (goal 0)\n", steadyTouches);
     const double hour = paintSeconds[60];
     const double minute = paintSeconds[1];
-    std::printf("timeline paint at 160 px/s, 1 hour: %.1f us, 1 minute %.1f us: %.2f times (goal <= 2)\n", hour * 1e6,
-                minute * 1e6, minute > 0 ? hour / minute : 0.0);
+    printRatio("the timeline's paint at 160 px/s of 1 hour (goal <= 2)", hour, "the same paint of 1 minute (a control)", minute);
     const double pageMany = pageTickSeconds[100];
     const double pageOne = pageTickSeconds[1];
-    std::printf("page tick while playing 100 tracks and 50 cuts: %.1f us, one track %.1f us: %.2f times (goal <= 5)\n",
-                pageMany * 1e6, pageOne * 1e6, pageOne > 0 ? pageMany / pageOne : 0.0);
+    printRatio("a page tick while playing 100 tracks and 50 cuts (goal <= 5)", pageMany, "a page tick with one track (a control)", pageOne);
     std::printf("project changes during the page's ticks: %d (goal 0, so no draft is written)\n", pageTickDrafts);
     const bool met = steadyTouches == 0 && one > 0 && many / one <= 5 && plainSeconds > 0 &&
                      layeredSeconds.count(20) && layeredSeconds[20] / plainSeconds <= 3.5 && minute > 0 &&

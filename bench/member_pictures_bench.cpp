@@ -9,7 +9,7 @@
 #include "account/src/services/member_presences.h"
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
-#include "loop_stall.h"
+#include "bench_support.h"
 #include "members/src/chosen_pictures.h"
 #include "members/src/member_batteries.h"
 #include "members/src/member_pictures.h"
@@ -21,10 +21,15 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QIcon>
+#include <QImageReader>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -198,6 +203,44 @@ void firstShowFromFiles(benchmark::State& state) {
 }
 BENCHMARK(firstShowFromFiles)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The first screen's floor: a plain QListView of uniform icon rows for the 1,000 members, the
+// pictures of the 50 on screen read from their files at 40 px by QImageReader, one after the
+// other, to its first frame.
+double plainScreenMs = 0;
+
+void plainListFirstScreen(benchmark::State& state) {
+    QTemporaryDir folder;
+    QStringList paths;
+    for (int i = 0; i < kOnScreen; ++i) {
+        QImage image(480, 480, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i % 360, 120, 200));
+        paths.append(folder.filePath(QStringLiteral("%1.jpg").arg(i)));
+        image.save(paths.back(), "JPEG", 85);
+    }
+    for (auto _ : state) {
+        QElapsedTimer took;
+        took.start();
+        QStandardItemModel model;
+        for (int i = 0; i < kAvatars; ++i) model.appendRow(new QStandardItem(QStringLiteral("Member %1").arg(i)));
+        for (int i = 0; i < kOnScreen; ++i) {
+            QImageReader reader(paths[i]);
+            reader.setScaledSize(QSize(40, 40));
+            model.item(i)->setIcon(QIcon(QPixmap::fromImage(reader.read())));
+        }
+        QListView view;
+        view.setViewMode(QListView::IconMode);
+        view.setUniformItemSizes(true);
+        view.setIconSize(QSize(40, 40));
+        view.setGridSize(QSize(48, 48));
+        view.setModel(&model);
+        view.resize(kColumns * 48 + 20, kOnScreen / kColumns * 48);
+        paintedAfter(view, took);
+        plainScreenMs = took.nsecsElapsed() / 1e6;
+        state.SetIterationTime(plainScreenMs / 1000);
+    }
+}
+BENCHMARK(plainListFirstScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void drawPictures(benchmark::State& state) {
     const auto shown = avatars(kFirstPictureId);
     drawAll(shown);
@@ -221,6 +264,7 @@ BENCHMARK(drawInitials)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -229,7 +273,9 @@ int main(int argc, char** argv) {
                 "(%d shown), longest UI loop stall %.1f ms (target < 16; the paints included)\n",
                 kAvatars, kOnScreen, firstScreenMs, firstShowSeconds * 1000, picturesShown, firstShowStallMs);
     std::printf("Qt's one-off set-up of fonts and style, in a window painted before the page: %.0f ms\n", setUpMs);
-    std::printf("drawing %d pictures: %.1f ms, %d initials discs: %.1f ms: %.2f times\n", kAvatars,
-                pictureDrawSeconds * 1000, kAvatars, discDrawSeconds * 1000, pictureDrawSeconds / discDrawSeconds);
+    printRatio("the first screen of pictures", firstScreenMs / 1e3,
+               "a plain QListView of uniform rows with the same pictures read from files", plainScreenMs / 1e3);
+    printRatio(QStringLiteral("drawing %1 pictures").arg(kAvatars).toStdString(), pictureDrawSeconds,
+               QStringLiteral("%1 initials discs").arg(kAvatars).toStdString(), discDrawSeconds);
     return 0;
 }

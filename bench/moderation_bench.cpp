@@ -5,13 +5,13 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_support.h"
 #include "moderation/src/moderation_service.h"
 #include "moderation/src/ui/moderation_page.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
 #include "toolkit_core/src/tasks.h"
-#include "widget_bench.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -104,6 +104,7 @@ BENCHMARK(kindSwitchOverAll)->UseManualTime()->Iterations(20)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     // The services keep their files in a home of their own, never the member's.
     QTemporaryDir home;
     qputenv("VELTO_HOME", home.path().toUtf8());

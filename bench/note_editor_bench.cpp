@@ -1,14 +1,16 @@
-// Measures the note editor's edit list and the notes page against floors measured in the same
-// run, and prints each as a ratio: the edit list read from a note and written back (a
-// 500,000-character text; a full 26 × 999 sheet) against NoteDoc reading and writing the same
-// blocks alone, with one frame (16 ms) as the goal, as both run on every keep and every change
-// from elsewhere; the notes page drawing its rows for 1,000 notes against making their titles
-// alone; and the page's redraw when one of the 1,000 notes is saved (as it is on every keep
-// while its editor is open) against saving it with no page up.
-// Run by hand: `build/bench/note_editor_bench`.
+// Measures the note editor's edit list and the notes page against floors measured in the same run,
+// and prints each as a ratio: the edit list read from a note and written back (a 500,000-character
+// text; a full 26 × 999 sheet) against NoteDoc reading and writing the same blocks alone, with one
+// frame (16 ms) as the goal, as both run on every keep and every change from elsewhere; the notes
+// page making and painting its rows for 1,000 notes against a plain list view of their titles and
+// previews to its first frame; and the page's redraw when one of the 1,000 notes is saved (as it is
+// on every keep while its editor is open), to the shown page's next frame, against saving it with no
+// page up and painting the page unchanged. Run by hand:
+// `build/bench/note_editor_bench`.
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_support.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
@@ -17,10 +19,11 @@
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "toolkit_core/src/tasks.h"
-#include "widget_bench.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace velto;
@@ -48,14 +51,7 @@ std::map<std::string, double> millis;
 
 template <typename Step>
 void timed(benchmark::State& state, const std::string& name, Step step) {
-    QElapsedTimer took;
-    took.start();
-    qint64 passes = 0;
-    for (auto _ : state) {
-        step();
-        ++passes;
-    }
-    millis[name] = took.nsecsElapsed() / 1e6 / double(std::max<qint64>(passes, 1));
+    millis[name] = meanPassSeconds(state, step) * 1e3;
 }
 
 void editList(benchmark::State& state, const QString& text, const std::string& name) {
@@ -110,35 +106,60 @@ struct ThousandNotes {
 void pageRows(benchmark::State& state) {
     ThousandNotes setup;
     timed(state, "rows", [&] {
+        QElapsedTimer started;
+        started.start();
         NotesPage page(*setup.notes, *setup.account, *setup.files, setup.lifecycle);
-        benchmark::DoNotOptimize(&page);
+        page.resize(420, 900);
+        paintedAfter(page, started);
     });
 }
 BENCHMARK(pageRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The save, the loop's turn and the shown page's next frame.
 void pageRedrawOnASave(benchmark::State& state) {
     ThousandNotes setup;
     NotesPage page(*setup.notes, *setup.account, *setup.files, setup.lifecycle);
+    page.resize(420, 900);
+    page.show();
+    QImage frame(page.size(), QImage::Format_ARGB32_Premultiplied);
+    page.render(&frame);
     const QString id = setup.notes->all().front().id;
     int edits = 0;
-    timed(state, "redraw", [&] { setup.notes->write(id, QStringLiteral("Edited %1\n- [ ] milk").arg(++edits)); });
+    timed(state, "redraw", [&] {
+        setup.notes->write(id, QStringLiteral("Edited %1\n- [ ] milk").arg(++edits));
+        QCoreApplication::processEvents();
+        page.render(&frame);
+    });
 }
 BENCHMARK(pageRedrawOnASave)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The floor: the same save with no page up, and a frame of the shown page with nothing changed.
 void saveAlone(benchmark::State& state) {
     ThousandNotes setup;
     const QString id = setup.notes->all().front().id;
     int edits = 0;
     timed(state, "save", [&] { setup.notes->write(id, QStringLiteral("Edited %1\n- [ ] milk").arg(++edits)); });
 }
+void paintAlone(benchmark::State& state) {
+    ThousandNotes setup;
+    NotesPage page(*setup.notes, *setup.account, *setup.files, setup.lifecycle);
+    page.resize(420, 900);
+    page.show();
+    QImage frame(page.size(), QImage::Format_ARGB32_Premultiplied);
+    page.render(&frame);
+    timed(state, "paint", [&] { page.render(&frame); });
+}
+BENCHMARK(paintAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(saveAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The rows' floor: the notes' titles and previews in a plain list view of one-height rows, to its
+// first frame.
 void titlesAlone(benchmark::State& state) {
     ThousandNotes setup;
     timed(state, "titles", [&] {
-        qsizetype length = 0;
-        for (const Note& note : setup.notes->all()) length += note.title().size() + note.preview().size();
-        benchmark::DoNotOptimize(length);
+        QStringList rows;
+        for (const Note& note : setup.notes->all()) rows.append(note.title() + QLatin1Char('\n') + note.preview());
+        plainListToFirstFrame(rows);
     });
 }
 BENCHMARK(titlesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -146,15 +167,16 @@ BENCHMARK(titlesAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         std::printf("\n");
         printAgainstFloor("the edit list of a 500,000-character note", "edit list", millis["long edits"], "NoteDoc alone",
                           millis["long doc"], 16, "ms");
         printAgainstFloor("the edit list of a full sheet", "edit list", millis["sheet edits"], "NoteDoc alone",
                           millis["sheet doc"], 16, "ms");
-        std::printf("the notes page's rows for 1,000 notes: rows %.1f ms, titles alone %.1f ms, rows / titles = %.2f\n",
-                    millis["rows"], millis["titles"], millis["rows"] / std::max(millis["titles"], 1e-9));
+        std::printf("the notes page's rows for 1,000 notes, to the first frame:\n");
+        printRatio("the notes page", millis["rows"] / 1e3, "a plain list of their titles and previews", millis["titles"] / 1e3);
         printAgainstFloor("a save of one of 1,000 notes with the notes page up", "save and redraw", millis["redraw"],
-                          "the save alone", millis["save"], 16, "ms");
+                          "the save alone and a frame of the page", millis["save"] + millis["paint"], 16, "ms");
     });
 }

@@ -1,11 +1,13 @@
 // Measures the shared-note card and the note editor's redraw against floors measured in the same
 // run, and prints each as a ratio: NoteShareCard::forText over a long chat history (it runs for
 // every line the conversation builds) against one plain substring search per line; and the
-// editor's redraw on a store notice for a note of many lists and a full sheet against building
-// the page's widgets once.
+// editor's redraw on a store notice for a note of many lists and a full sheet, to the shown
+// page's next painted frame, against painting the same page with no notice (and, as a control,
+// against building the page's widgets once).
 // Run by hand: `build/bench/note_share_bench`.
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_support.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
@@ -13,10 +15,10 @@
 #include "notes/src/ui/note_share_card.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/tasks.h"
-#include "widget_bench.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace velto;
@@ -27,14 +29,7 @@ std::map<std::string, double> millis;
 
 template <typename Step>
 void timed(benchmark::State& state, const std::string& name, Step step) {
-    QElapsedTimer took;
-    took.start();
-    qint64 passes = 0;
-    for (auto _ : state) {
-        step();
-        ++passes;
-    }
-    millis[name] = took.nsecsElapsed() / 1e6 / double(std::max<qint64>(passes, 1));
+    millis[name] = meanPassSeconds(state, step) * 1e3;
 }
 
 // 20,000 chat lines, one in a hundred telling of a shared note.
@@ -106,14 +101,35 @@ struct BigNote {
     }
 };
 
+// The page shown at a phone's size; each frame is the page laid out and painted.
+struct ShownPage {
+    NoteEditorPage page;
+    QImage frame{420, 900, QImage::Format_ARGB32_Premultiplied};
+    ShownPage(BigNote& note) : page(note.id, std::nullopt, *note.notes, *note.files) {
+        page.resize(420, 900);
+        page.show();
+        QCoreApplication::processEvents();
+        page.render(&frame);
+    }
+    void paint() { page.render(&frame); }
+};
+
 void redraw(benchmark::State& state) {
     BigNote note;
-    NoteEditorPage page(note.id, std::nullopt, *note.notes, *note.files);
+    ShownPage shown(note);
     timed(state, "redraw", [&] {
-        // A notice that changes nothing of the text: the info line and the lock follow it.
+        // A notice that changes nothing of the text: the info line and the lock follow it, and
+        // the page's next frame shows them.
         emit note.notes->changed();
-        benchmark::DoNotOptimize(&page);
+        QCoreApplication::processEvents();
+        shown.paint();
     });
+}
+// The floor: the same shown page painted with no notice before it.
+void paintAlone(benchmark::State& state) {
+    BigNote note;
+    ShownPage shown(note);
+    timed(state, "paint", [&] { shown.paint(); });
 }
 void buildOnce(benchmark::State& state) {
     BigNote note;
@@ -123,15 +139,18 @@ void buildOnce(benchmark::State& state) {
     });
 }
 BENCHMARK(redraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(paintAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(buildOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     return velto::runWidgetBenchmarks(argc, argv, [] {
-        std::printf("\nthe note card over 20,000 chat lines: forText %.2f ms, one search per line %.2f ms, ratio %.2f\n",
-                    millis["cards"], millis["search"], millis["cards"] / std::max(millis["search"], 1e-9));
-        std::printf("the editor on 40 lists and a full sheet: redraw on a notice %.2f ms, building once %.2f ms, ratio %.3f\n",
-                    millis["redraw"], millis["build"], millis["redraw"] / std::max(millis["build"], 1e-9));
+        std::printf("\nthe note card over 20,000 chat lines:\n");
+        printRatio("forText", millis["cards"] / 1e3, "one substring search per line", millis["search"] / 1e3);
+        std::printf("the editor on 40 lists and a full sheet:\n");
+        printRatio("redraw on a notice", millis["redraw"] / 1e3, "painting the shown page alone", millis["paint"] / 1e3);
+        printRatio("redraw on a notice", millis["redraw"] / 1e3, "building the page once (a control)", millis["build"] / 1e3);
     });
 }

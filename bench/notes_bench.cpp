@@ -5,7 +5,7 @@
 // whose last column sums whole columns, against as many plain constants; and the longest chain
 // of references the grid allows (25,974 cells), against as many constants.
 // Run by hand: `build/bench/notes_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/models/sheet_values.h"
 
@@ -149,6 +149,7 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     // Memory an iteration frees serves the next, as in a running app; otherwise each large
     // text goes back to the system and returns page by page, and the page faults dwarf the
     // work measured, the floor's most of all.
@@ -162,9 +163,9 @@ int main(int argc, char** argv) {
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const char* floor) {
         if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-16s %6.1f  (%.2f ms against %.2f ms)\n", name, t[name] / t[floor], t[name] / 1e6, t[floor] / 1e6);
+            printRatio(name, t[name] / 1e9, floor, t[floor] / 1e9);
     };
-    std::printf("\nratio to the floor measured in this run:\n");
+    std::printf("\n");
     ratio("readLongNote", "floorLongNote");
     ratio("writeLongNote", "floorLongNote");
     ratio("readSheetNote", "floorSheetNote");

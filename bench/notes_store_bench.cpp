@@ -6,10 +6,10 @@
 // Run by hand: `build/bench/notes_store_bench`.
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_support.h"
 #include "notes/src/services/note_files.h"
 #include "notes/src/services/notes.h"
 #include "platform/src/preferences.h"
-#include "ratio_reporter.h"
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
@@ -177,13 +177,17 @@ BENCHMARK(plainGets)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nkeep the typed note among %d (one of %d characters): %.2f ms (%.1fx writing its text file alone, "
-                "%.2f ms; a frame is 16.7 ms)",
-                kStoredNotes, kBigNote, keepSeconds * 1000, ratio(keepSeconds, fileSeconds), fileSeconds * 1000);
-    std::printf("\nfirst sync of %d notes: %.1f ms (%.2fx %d plain GETs on the same client, %.1f ms)\n", kSyncedNotes,
-                syncSeconds * 1000, ratio(syncSeconds, getSeconds), kSyncedNotes, getSeconds * 1000);
+    std::printf("\n");
+    printRatio(QStringLiteral("keeping the typed note among %1 (one of %2 characters; a frame is 16.7 ms)")
+                   .arg(kStoredNotes)
+                   .arg(kBigNote)
+                   .toStdString(),
+               keepSeconds, "writing its text file alone", fileSeconds);
+    printRatio(QStringLiteral("the first sync of %1 notes").arg(kSyncedNotes).toStdString(), syncSeconds,
+               QStringLiteral("%1 plain GETs on the same client").arg(kSyncedNotes).toStdString(), getSeconds);
     return 0;
 }

@@ -3,7 +3,7 @@
 // and 100,000 rows against a bare SELECT of the same rows in the same run; and its search filter
 // over 10,000 entries with a three-word search against one substring scan of the same names.
 // Run by hand: `build/bench/past_connections_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/services/connect_history.h"
 #include "session_share/src/ui/past_connections_card.h"
 #include "toolkit/src/theme.h"
@@ -137,6 +137,7 @@ BENCHMARK(substringScan)->UseManualTime()->Iterations(20)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The card's fold state goes to a home of the bench's own, never the member's.
     QTemporaryDir home;
@@ -145,10 +146,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const int rows : sizes)
-        std::printf("\ncard load of %d rows: %.1f ms (%.1fx a bare SELECT, %.1f ms)", rows, loadSeconds[rows].mean() * 1000,
-                    ratio(loadSeconds[rows].mean(), selectSeconds[rows].mean()), selectSeconds[rows].mean() * 1000);
-    std::printf("\nthree-word search over 10,000 entries: %.2f ms (%.1fx one substring scan, %.2f ms)\n",
-                filterSeconds.mean() * 1000, ratio(filterSeconds.mean(), scanSeconds.mean()), scanSeconds.mean() * 1000);
+        printRatio(QStringLiteral("the card's load of %1 rows").arg(rows).toStdString(), loadSeconds[rows].mean(), "a bare SELECT",
+                   selectSeconds[rows].mean());
+    printRatio("a three-word search over 10,000 entries", filterSeconds.mean(), "one substring scan", scanSeconds.mean());
     std::fflush(stdout);
     // The histories close their databases while the application still runs.
     kept.clear();

@@ -1,13 +1,16 @@
 // The people picker with 2,000 friends: one typed word filtering the picker's rows, and the
 // same word filtering the picker page's list to its next painted frame, each against a plain
 // substring scan of the 2,000 names in the same run. Run by hand: `build/bench/people_filter_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "toolkit/src/text_controller.h"
 #include "zavevid/src/ui/people_picker_page.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QListView>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -78,17 +81,44 @@ void plainScan(benchmark::State& state) {
 }
 BENCHMARK(plainScan)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
+// The page's floor: the same names in a plain list view of one-height rows, filtered by Qt's own
+// proxy and painted, the cheapest way Qt has to filter a list to its frame.
+IterationTimes plainListSeconds;
+
+void plainListFilterToFrame(benchmark::State& state) {
+    QStringList names;
+    for (const PickRow& row : friendRows()) names.append(row.name);
+    QStringListModel model(names);
+    QSortFilterProxyModel filtered;
+    filtered.setSourceModel(&model);
+    filtered.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&filtered);
+    view.resize(420, 900);
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    view.render(&frame);
+    int round = 0;
+    for (auto _ : state) {
+        QElapsedTimer started;
+        started.start();
+        filtered.setFilterFixedString(wordFor(round++));
+        view.render(&frame);
+        state.SetIterationTime(plainListSeconds.add(started.nsecsElapsed() / 1e9));
+    }
+}
+BENCHMARK(plainListFilterToFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double plain = std::max(plainSeconds.mean(), 1e-9);
-    std::printf("\n%d friends, one typed word: picker filter %.3f ms (%.1fx the plain scan of %.3f ms); "
-                "page to its frame %.2f ms (%.1fx)\n",
-                kFriends, filterSeconds.mean() * 1000, filterSeconds.mean() / plain, plainSeconds.mean() * 1000, frameSeconds.mean() * 1000,
-                frameSeconds.mean() / plain);
+    std::printf("\n%d friends, one typed word:\n", kFriends);
+    printRatio("picker filter", filterSeconds.mean(), "a plain substring scan", plainSeconds.mean());
+    printRatio("page to its frame", frameSeconds.mean(), "a plain list view filtered to its frame", plainListSeconds.mean());
     return 0;
 }

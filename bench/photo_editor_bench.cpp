@@ -2,11 +2,11 @@
 // layers against scaling and encoding the bare photo to the same size; one stroke segment's
 // redraw while painting against drawing the screen's picture alone (goal: under 16 ms); and the
 // memory of a full history. Run by hand: `build/bench/photo_editor_bench`.
+#include "bench_support.h"
 #include "photo_editor/src/photo_document.h"
 #include "photo_editor/src/photo_history.h"
 #include "photo_editor/src/photo_output.h"
 #include "photo_editor/src/ui/photo_canvas.h"
-#include "ratio_reporter.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -146,6 +146,8 @@ size_t historyBytes(const PhotoHistory& history) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     // Qt scales a large picture on several threads and the output paints its bands side by
@@ -159,10 +161,9 @@ int main(int argc, char** argv) {
     auto& t = reporter.nanoseconds;
     auto ratio = [&](const char* name, const char* floor) {
         if (t.count(name) && t.count(floor) && t[floor] > 0)
-            std::printf("  %-24s %-30s %6.1f  (%.2f ms against %.2f ms)\n", name, floor, t[name] / t[floor], t[name] / 1e6,
-                        t[floor] / 1e6);
+            printRatio(name, t[name] / 1e9, floor, t[floor] / 1e9);
     };
-    std::printf("\nratio to the floor measured in this run:\n");
+    std::printf("\n");
     ratio("renderOutput/real_time", "floorScaleAndEncode/real_time");
     ratio("strokeSegment", "floorScreenPicture");
     if (t.count("strokeSegment"))

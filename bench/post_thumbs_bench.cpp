@@ -3,7 +3,7 @@
 // bare frame reads of the same videos started at once; and removing one thumbnail from the strip,
 // counting the FFmpeg runs it starts for the others (goal: none).
 // Run by hand: `build/bench/post_thumbs_bench`.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "broadcast/src/ui/media_thumb.h"
 
 #include "ffmpeg/src/media_probes.h"
@@ -19,8 +19,8 @@
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 
 using namespace velto;
@@ -113,6 +113,7 @@ BENCHMARK(BM_TenBareFrameReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -132,9 +133,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
     const double strip = t["BM_StripOfTenVideoThumbs/real_time"], bare = t["BM_TenBareFrameReads/real_time"];
-    std::printf("\nratio to the floor measured in this run:\n");
-    std::printf("  strip of %d video thumbnails, each to its frame / %d bare frame reads = %.2f  (%.1f ms against %.1f ms)\n",
-                kThumbs, kThumbs, ratio(strip, bare), strip / 1e6, bare / 1e6);
+    std::printf("\n");
+    printRatio(QStringLiteral("a strip of %1 video thumbnails, each to its frame").arg(kThumbs).toStdString(), strip / 1e9,
+               QStringLiteral("%1 bare frame reads").arg(kThumbs).toStdString(), bare / 1e9);
     std::printf("  FFmpeg runs for the other thumbnails when one is removed: %d (goal: none)\n", runsOnRemoval);
     benchmark::Shutdown();
     return 0;

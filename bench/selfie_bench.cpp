@@ -2,7 +2,7 @@
 // and QImageWriter encode of the same bytes in the same process, with the longest stall of the
 // UI loop while the rewrite runs (target: no stall above 16 ms, since it runs in a worker). It
 // fails (exit code 1) when the target is missed.
-#include "loop_stall.h"
+#include "bench_support.h"
 
 #include "selfie/src/plain_jpeg.h"
 #include "toolkit_core/src/tasks.h"
@@ -78,12 +78,14 @@ BENCHMARK(plain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QGuiApplication app(argc, argv);
     selfie();  // made before anything is timed
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nplainJpeg of a 12-megapixel JPEG: %.0f ms, bare decode and encode %.0f ms: %.2f times\n",
-                plainSeconds * 1000, bareSeconds * 1000, plainSeconds / bareSeconds);
+    std::printf("\n");
+    printRatio("plainJpeg of a 12-megapixel JPEG", plainSeconds, "a bare decode and encode", bareSeconds);
     std::printf("longest UI loop stall during plainJpeg: %.1f ms (target <= 16 ms)\n", longestStallMs);
     if (longestStallMs > 16) {
         std::printf("FAILED: the UI loop stalled %.1f ms during plainJpeg\n", longestStallMs);

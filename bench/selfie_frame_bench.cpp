@@ -4,6 +4,7 @@
 // the same run. Target: a blurred frame costs at most twice an unblurred one and under 8 ms. It
 // also prints the first frame, which draws and blurs every layer, and fails (exit code 1) when
 // the target is missed.
+#include "bench_support.h"
 #include "ui/src/overlays/electric_hole.h"
 #include "ui/src/overlays/selfie_plan.h"
 
@@ -255,12 +256,13 @@ BENCHMARK(lensUnblurred)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nlens frame at 1080x1920 (lens %.0f px): blurred %.3f ms, unblurred %.3f ms: %.2f times "
-                "(target <= 2 times and < 8 ms)\n",
-                square().width(), blurredMs, unblurredMs, blurredMs / unblurredMs);
+    std::printf("\nlens frame at 1080x1920 (lens %.0f px; target <= 2 times and < 8 ms):\n", square().width());
+    printRatio("blurred", blurredMs / 1e3, "the same lens unblurred", unblurredMs / 1e3);
     std::printf("first frame, every layer drawn and blurred: %.3f ms\n", firstFrameMs);
     if (blurredMs > 2 * unblurredMs || blurredMs >= 8) {
         std::printf("FAILED: a blurred lens frame costs %.3f ms\n", blurredMs);

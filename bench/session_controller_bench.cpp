@@ -2,8 +2,7 @@
 // "exchanging" for 3 and for 12 controllers (one host and its guests) on loopback WebSockets,
 // against as many bare sealed links doing their handshake; and one ping tick of a host with 11
 // guests on in-memory links, against sending 11 frames on sealed links. Prints both ratios.
-#include "local_service.h"
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "session_share/src/services/transport/guest_session.h"
 #include "session_share/src/services/transport/host_session.h"
@@ -162,6 +161,7 @@ BENCHMARK(plainFrames)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     HostSession::bindAddress = QHostAddress(QHostAddress::LocalHost);
     QCoreApplication app(argc, argv);
     LocalService service;
@@ -169,14 +169,14 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
-    std::printf("\nratios:\n");
+    std::printf("\n");
     for (const char* count : {"3", "12"}) {
         const std::string join = std::string("joinToExchanging/") + count + "/real_time";
         const std::string bare = std::string("bareSealedLinks/") + count + "/real_time";
         if (t.count(join) && t.count(bare))
-            std::printf("  %s controllers joining / bare sealed handshakes: %.2f\n", count, t[join] / t[bare]);
+            printRatio(std::string(count) + " controllers joining", t[join] / 1e9, "as many bare sealed handshakes", t[bare] / 1e9);
     }
     if (t.count("pingTick") && t.count("plainFrames"))
-        std::printf("  ping tick of 11 guests / 11 plain frames:        %.2f\n", t["pingTick"] / t["plainFrames"]);
+        printRatio("a ping tick of 11 guests", t["pingTick"] / 1e9, "11 plain frames on sealed links", t["plainFrames"] / 1e9);
     return 0;
 }

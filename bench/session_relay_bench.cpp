@@ -2,6 +2,7 @@
 // second that a host with 11 relay guests (12 channels) costs at the default pace, against one
 // channel; and the time one frame takes from host to guest at a 20 ms pace, against the pace
 // itself (the goal is about one pause per hop). Prints both ratios.
+#include "bench_support.h"
 #include "routes/session_relay.h"
 #include "session_share/src/services/transport/relay_guest_session.h"
 #include "session_share/src/services/transport/relay_host_session.h"
@@ -71,6 +72,7 @@ double frameMillis(int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     QCoreApplication app(argc, argv);
     TestService service;
     if (!service.start()) return 1;
@@ -85,8 +87,9 @@ int main(int argc, char** argv) {
     const double latency = frameMillis(60);
     std::printf("one frame host to guest at a 20 ms pace: %.1f ms\n", latency);
 
-    std::printf("\nratios:\n");
-    std::printf("  idle requests, 12 channels / one channel: %.2f\n", full / std::max(alone, 1e-9));
-    std::printf("  frame latency / pace:                     %.2f\n", latency / 20.0);
+    std::printf("\n");
+    // Receives per second are a cost rate, so they read as times do.
+    printRatio("idle requests of 12 channels", full, "one channel (a control)", alone);
+    printRatio("a frame's latency", latency / 1e3, "the pace itself", 0.020);
     return 0;
 }

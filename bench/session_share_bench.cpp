@@ -2,7 +2,7 @@
 // the secure link over an in-memory pair, against the cipher sealing and opening the same text
 // directly; and sent host to guest over a loopback WebSocket link, against a plain QWebSocket
 // carrying the same bytes. Prints both ratios; the chains and the link layer should add little.
-#include "ratio_reporter.h"
+#include "bench_support.h"
 #include "session_share/src/services/transport/guest_session.h"
 #include "session_share/src/services/transport/host_session.h"
 #include "session_share/src/services/transport/secure_peer_link.h"
@@ -105,17 +105,18 @@ BENCHMARK(plainWebSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     HostSession::bindAddress = QHostAddress(QHostAddress::LocalHost);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.nanoseconds;
-    std::printf("\nratios for one 300 KB frame:\n");
+    std::printf("\none 300 KB frame:\n");
     if (t.count("sealedLink") && t.count("cipherDirect"))
-        std::printf("  sealed link / cipher alone:       %.2f\n", t["sealedLink"] / t["cipherDirect"]);
+        printRatio("the sealed link", t["sealedLink"] / 1e9, "the cipher alone", t["cipherDirect"] / 1e9);
     if (t.count("webSocketLink/real_time") && t.count("plainWebSocket/real_time"))
-        std::printf("  WebSocket link / plain QWebSocket: %.2f\n",
-                    t["webSocketLink/real_time"] / t["plainWebSocket/real_time"]);
+        printRatio("the WebSocket link", t["webSocketLink/real_time"] / 1e9, "a plain QWebSocket",
+                   t["plainWebSocket/real_time"] / 1e9);
     return 0;
 }

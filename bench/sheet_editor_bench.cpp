@@ -1,11 +1,12 @@
 // Measures the sheet editor's grid against floors measured in the same run, and prints each as
 // a ratio: one keystroke on a full 26 × 999 grid (the new grid, a fresh evaluation of the cells
-// in view and one paint of the view) against making the same new grid alone, with one frame
+// in view and one paint of the view) against the same three done plainly (making the new grid,
+// summing the changed column as plain numbers, painting the view of plain numbers), with one frame
 // (16 ms) as the goal; and one paint of the view of a full grid whose first row sums each whole
 // column, against the view of plain numbers.
 // Run by hand: `build/bench/sheet_editor_bench`.
+#include "bench_support.h"
 #include "notes/src/ui/sheet_grid.h"
-#include "widget_bench.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -39,14 +40,7 @@ std::map<std::string, double> millis;
 // The mean time of one pass of `step`, kept under the benchmark's name.
 template <typename Step>
 void timed(benchmark::State& state, const std::string& name, Step step) {
-    QElapsedTimer took;
-    took.start();
-    qint64 passes = 0;
-    for (auto _ : state) {
-        step();
-        ++passes;
-    }
-    millis[name] = took.nsecsElapsed() / 1e6 / double(std::max<qint64>(passes, 1));
+    millis[name] = meanPassSeconds(state, step) * 1e3;
 }
 
 void paintView(SheetGrid& grid, QImage& image) {
@@ -78,6 +72,18 @@ void newGridAlone(benchmark::State& state) {
 }
 BENCHMARK(newGridAlone)->Unit(benchmark::kMillisecond);
 
+// What the keystroke's sum costs done plainly: the changed column's cells read as numbers and
+// added up again (the other columns' sums stand).
+void plainColumnSums(benchmark::State& state) {
+    const Sheet sheet = fullGrid(false);
+    timed(state, "plain sums", [&] {
+        double sum = 0;
+        for (const QStringList& line : sheet.cells()) sum += line[1].toDouble();
+        benchmark::DoNotOptimize(sum);
+    });
+}
+BENCHMARK(plainColumnSums)->Unit(benchmark::kMillisecond);
+
 void paintOf(benchmark::State& state, bool sums, const std::string& name) {
     SheetGrid grid;
     grid.setSheet(fullGrid(sums));
@@ -96,9 +102,13 @@ BENCHMARK(paintNumbers)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     return velto::runWidgetBenchmarks(argc, argv, [] {
         std::printf("\n");
-        printAgainstFloor("one keystroke on a full grid", "keystroke", millis["keystroke"], "new grid", millis["new grid"],
+        // A keystroke's floor is its three parts done plainly: the new grid, the changed
+        // column's sum as plain additions, and the view of plain numbers painted.
+        printAgainstFloor("one keystroke on a full grid", "keystroke", millis["keystroke"],
+                          "new grid + plain sums + plain view", millis["new grid"] + millis["plain sums"] + millis["paint numbers"],
                           16, "ms");
         printAgainstFloor("one paint of the view", "column sums", millis["paint sums"], "plain numbers",
                           millis["paint numbers"], 16, "ms");

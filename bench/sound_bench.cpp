@@ -8,7 +8,7 @@
 // measure of the bare floor in the same run: the longest single append of the plain file, and
 // the longest stall of an idle loop as long as the model's run, which on a loaded machine is the
 // scheduler's share, not ours. It fails (exit code 1) when a target is missed.
-#include "loop_stall.h"
+#include "bench_support.h"
 
 #include "live_transcriber/src/live_transcriber.h"
 
@@ -184,11 +184,13 @@ BENCHMARK(firstDictate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
+    velto::offscreenUnlessDisplayed();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nan hour through the tap: %.0f ms, bare appending %.0f ms: %.2f times\n", tapSeconds * 1000,
-                appendSeconds * 1000, tapSeconds / appendSeconds);
+    std::printf("\n");
+    printRatio("an hour through the tap", tapSeconds, "appending the same bytes to a file", appendSeconds);
     std::printf("longest chunk on the UI loop: %.3f ms (target < 1 ms); longest bare append %.3f ms\n", longestChunkMs,
                 longestAppendMs);
     std::printf("English model: %.2f of the sound's length (target well under 1), longest UI loop stall %.1f ms "

@@ -5,13 +5,13 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/shared_http.h"
+#include "bench_support.h"
 #include "parody_voice/src/parody_voice.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
 #include "toolkit_core/src/tasks.h"
 #include "voice_stand_in.h"
-#include "widget_bench.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -97,6 +97,7 @@ BENCHMARK(burst)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     // The services keep their files in a home of their own, never the member's.
     QTemporaryDir home;
     qputenv("VELTO_HOME", home.path().toUtf8());

@@ -7,7 +7,7 @@
 #include "chat_ui/src/chats/yourself_thread_page.h"
 #include "toolkit_core/src/tasks.h"
 
-#include "widget_bench.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,8 +45,8 @@ QTemporaryDir& dir() {
     return made;
 }
 
-double logSeconds = 0;
-double plainRowsSeconds = 0;
+IterationTimes logSeconds;
+IterationTimes plainRowsSeconds;
 
 void logToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
@@ -54,8 +54,7 @@ void logToFirstFrame(benchmark::State& state) {
         started.start();
         YourselfThreadPage page(ChatThread::system);
         page.resize(420, 900);
-        logSeconds = paintedAfter(page, started);
-        state.SetIterationTime(logSeconds);
+        state.SetIterationTime(logSeconds.add(paintedAfter(page, started)));
     }
 }
 BENCHMARK(logToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -64,8 +63,7 @@ void plainRowsToFirstFrame(benchmark::State& state) {
     QStringList rows;
     for (int i = 1; i <= kLines; ++i) rows << QStringLiteral("New sign-in on Windows, number %1").arg(i);
     for (auto _ : state) {
-        plainRowsSeconds = plainListToFirstFrame(rows);
-        state.SetIterationTime(plainRowsSeconds);
+        state.SetIterationTime(plainRowsSeconds.add(plainListToFirstFrame(rows)));
     }
 }
 BENCHMARK(plainRowsToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -73,6 +71,7 @@ BENCHMARK(plainRowsToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
+    BenchHome benchHome;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The engine's store lives in a folder of the run's own, and its reading back (of nothing)
@@ -82,9 +81,9 @@ int main(int argc, char** argv) {
     fillLog();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\na log of %d lines to its first frame: %.1f ms; %d plain rows: %.1f ms\n", kLines, logSeconds * 1000, kLines,
-                plainRowsSeconds * 1000);
-    std::printf("log / goal 100 ms = %.2f, log / plain rows = %.2f\n", logSeconds * 10,
-                plainRowsSeconds > 0 ? logSeconds / plainRowsSeconds : 0.0);
+    std::printf("\na log of %d lines to its first frame: %.1f ms; %d plain rows: %.1f ms\n", kLines, logSeconds.mean() * 1000, kLines,
+                plainRowsSeconds.mean() * 1000);
+    std::printf("log / goal 100 ms = %.2f\n", logSeconds.mean() * 10);
+    printRatio("the log's first frame", logSeconds.mean(), "a list view of as many uniform plain rows", plainRowsSeconds.mean());
     return 0;
 }
