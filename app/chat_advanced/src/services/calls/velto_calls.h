@@ -204,6 +204,7 @@ private:
     // The call ended: the recording is taken out and its parts go into the chat.
     void finishRecording();
     QCoro::Task<> sendRecording(std::shared_ptr<CallRecording> recording, qint64 peerUserId);
+    // One part of the recording sent into the chat, then handed to the transcriber.
     QCoro::Task<> shareRecordingPart(qint64 peerUserId, RecordedPart part, QString name, QString caption);
 
     // Ends the call at once: the screens see it before the teardown.
