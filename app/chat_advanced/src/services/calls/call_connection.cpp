@@ -64,18 +64,15 @@ RtcConfiguration CallConnection::configurationWith(const std::vector<RtcIceServe
 
 QCoro::Task<std::vector<RtcIceServer>> CallConnection::relaysWithin(std::optional<std::chrono::milliseconds> limit) {
     if (!setup_.relayServers) co_return std::vector<RtcIceServer>();
-    try {
+    auto asking = attempt([&] {
         // Named, and no conditional between two tasks: see the g++ 12 note in tasks.h.
         QCoro::Task<std::vector<RtcIceServer>> call = setup_.relayServers();
         if (limit) call = withTimeLimit(std::move(call), *limit);
-        auto asking = guarded(owner_, std::move(call));
-        const std::vector<RtcIceServer> relays = co_await asking;
-        co_return relays;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call relay: ") + errorText(std::current_exception()));
-    }
+        return guarded(owner_, std::move(call));
+    });
+    Attempt<std::vector<RtcIceServer>> relays = co_await asking;
+    if (relays) co_return std::move(*relays);
+    debugLine(QStringLiteral("call relay: ") + errorText(relays.failure()));
     co_return std::vector<RtcIceServer>();
 }
 
@@ -90,30 +87,20 @@ QCoro::Task<std::shared_ptr<RtcPeerConnection>> CallConnection::open(QString cal
     CallStereo::load();
     MediaConstraints constraints = micSettings(call_.musicMode);
     constraints.video = video;
-    std::shared_ptr<MediaStream> stream;
-    std::exception_ptr refused;
-    try {
-        auto opening = guarded(owner_, device.getUserMedia(constraints));
-        stream = co_await opening;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (!video) throw;
-        refused = std::current_exception();
-    }
-    if (refused) {
+    auto opening = attempt([&] { return guarded(owner_, device.getUserMedia(constraints)); });
+    const Attempt<std::shared_ptr<MediaStream>> opened = co_await opening;
+    std::shared_ptr<MediaStream> stream = opened ? *opened : nullptr;
+    if (!opened) {
+        if (!video) std::rethrow_exception(opened.failure());
         // A computer without a camera still takes a video call: it goes on with sound, the far
         // side's picture still comes, and the camera can be tried again with the video button.
         // When the sound fails too, the first failure is the call's.
+        const std::exception_ptr refused = opened.failure();
         constraints.video = false;
-        try {
-            auto sound = guarded(owner_, device.getUserMedia(constraints));
-            stream = co_await sound;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            std::rethrow_exception(refused);
-        }
+        auto sound = attempt([&] { return guarded(owner_, device.getUserMedia(constraints)); });
+        const Attempt<std::shared_ptr<MediaStream>> heard = co_await sound;
+        if (!heard) std::rethrow_exception(refused);
+        stream = *heard;
         debugLine(QStringLiteral("call camera: ") + errorText(refused));
         video = false;
     }
@@ -386,26 +373,30 @@ QCoro::Task<> CallConnection::restart(bool relayOnly, bool allWays) {
     } catch (...) {
         debugLine(QStringLiteral("call restart: ") + errorText(std::current_exception()));
     }
-    try {
-        RtcOfferOptions options;
-        options.iceRestart = true;
-        auto offering = guarded(owner_, connection->createOffer(options));
-        const RtcSessionDescription made = co_await offering;
-        auto gathering = guarded(owner_, gather(connection, made, relayOnly ? std::chrono::milliseconds(gatherRelayOnly)
-                                                                            : std::chrono::milliseconds(gatherRestart)));
-        const QString sdp = publicPart(co_await gathering);
-        if (call_.callId != id || !call_.inProgress()) co_return;
-        auto sending = guarded(owner_, events_.postSignal(CallSignal::of(id, QStringLiteral("restart"), CallTries::wrap(sdp, tryKind_))));
-        co_await sending;
-        auto lan = guarded(owner_, sendLan());
-        co_await lan;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    auto offering = attempt(offerRestart(connection, id, relayOnly));
+    const Attempt<bool> offered = co_await offering;
+    if (offered && !*offered) co_return;
+    if (!offered) {
         restarting_ = false;
-        debugLine(QStringLiteral("call restart: ") + errorText(std::current_exception()));
+        debugLine(QStringLiteral("call restart: ") + errorText(offered.failure()));
     }
     if (call_.still(id, CallPhase::connecting)) events_.restartStarted();
+}
+
+QCoro::Task<bool> CallConnection::offerRestart(std::shared_ptr<RtcPeerConnection> connection, QString id, bool relayOnly) {
+    RtcOfferOptions options;
+    options.iceRestart = true;
+    auto offering = guarded(owner_, connection->createOffer(options));
+    const RtcSessionDescription made = co_await offering;
+    auto gathering = guarded(owner_, gather(connection, made, relayOnly ? std::chrono::milliseconds(gatherRelayOnly)
+                                                                        : std::chrono::milliseconds(gatherRestart)));
+    const QString sdp = publicPart(co_await gathering);
+    if (call_.callId != id || !call_.inProgress()) co_return false;
+    auto sending = guarded(owner_, events_.postSignal(CallSignal::of(id, QStringLiteral("restart"), CallTries::wrap(sdp, tryKind_))));
+    co_await sending;
+    auto lan = guarded(owner_, sendLan());
+    co_await lan;
+    co_return true;
 }
 
 QCoro::Task<> CallConnection::onRestart(CallSignal signal) {
@@ -415,28 +406,27 @@ QCoro::Task<> CallConnection::onRestart(CallSignal signal) {
     // Both restarted at once: the caller's restart wins.
     if (call_.outgoing && restarting_) co_return;
     restarting_ = false;
-    const QString id = signal.call;
-    try {
-        if (connection->signalingState() == RtcSignalingState::haveLocalOffer) {
-            auto rolling = guarded(owner_, connection->setLocalDescription(RtcSessionDescription{QStringLiteral("rollback"), {}}));
-            co_await rolling;
-        }
-        const QString plain = CallTries::pick(signal.sdp, tryKind_);
-        auto applying = guarded(owner_, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), plain}));
-        co_await applying;
-        auto answering = guarded(owner_, answerOn(connection, gatherRestart));
-        const QString sdp = publicPart(co_await answering);
-        if (call_.callId != id) co_return;
-        auto sending = guarded(owner_, events_.postSignal(CallSignal::of(id, QStringLiteral("restarted"), CallTries::wrap(sdp, tryKind_))));
-        co_await sending;
-        restartDone();
-        auto lan = guarded(owner_, sendLan());
-        co_await lan;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call restart answer: ") + errorText(std::current_exception()));
+    auto answering = attempt(answerRestart(connection, signal.call, signal.sdp));
+    if (const Attempt<> answered = co_await answering; !answered)
+        debugLine(QStringLiteral("call restart answer: ") + errorText(answered.failure()));
+}
+
+QCoro::Task<> CallConnection::answerRestart(std::shared_ptr<RtcPeerConnection> connection, QString id, QString offer) {
+    if (connection->signalingState() == RtcSignalingState::haveLocalOffer) {
+        auto rolling = guarded(owner_, connection->setLocalDescription(RtcSessionDescription{QStringLiteral("rollback"), {}}));
+        co_await rolling;
     }
+    const QString plain = CallTries::pick(offer, tryKind_);
+    auto applying = guarded(owner_, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), plain}));
+    co_await applying;
+    auto answering = guarded(owner_, answerOn(connection, gatherRestart));
+    const QString sdp = publicPart(co_await answering);
+    if (call_.callId != id) co_return;
+    auto sending = guarded(owner_, events_.postSignal(CallSignal::of(id, QStringLiteral("restarted"), CallTries::wrap(sdp, tryKind_))));
+    co_await sending;
+    restartDone();
+    auto lan = guarded(owner_, sendLan());
+    co_await lan;
 }
 
 void CallConnection::restartDone() {
@@ -452,17 +442,13 @@ QCoro::Task<> CallConnection::onRestarted(CallSignal signal) {
 }
 
 QCoro::Task<bool> CallConnection::applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area) {
-    try {
+    auto applying = attempt([&] {
         const QString plain = CallTries::pick(sdp, tryKind_);
-        auto applying = guarded(owner_, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), plain}));
-        co_await applying;
-        co_return true;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(area + QStringLiteral(": ") + errorText(std::current_exception()));
-    }
-    co_return false;
+        return guarded(owner_, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), plain}));
+    });
+    const Attempt<> applied = co_await applying;
+    if (!applied) debugLine(area + QStringLiteral(": ") + errorText(applied.failure()));
+    co_return bool(applied);
 }
 
 }  // namespace velto

@@ -125,11 +125,17 @@ private:
     QCoro::Task<> addTheir(std::shared_ptr<RtcPeerConnection> connection, QString line);
     void foundOne(const QString& callId, const std::optional<RtcIceCandidate>& candidate);
     void sendFound();
+    // The restart's offer, sent with the addresses found; false when the call ended meanwhile.
+    QCoro::Task<bool> offerRestart(std::shared_ptr<RtcPeerConnection> connection, QString id, bool relayOnly);
+    // Their restart's offer taken and answered, the answer sent.
+    QCoro::Task<> answerRestart(std::shared_ptr<RtcPeerConnection> connection, QString id, QString offer);
     // The configuration of a restart: relay servers only, or every kind of address.
     QCoro::Task<> reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays);
     // Sets the peer's answer on the connection; a failure is a debug line under `area`.
     QCoro::Task<bool> applyAnswer(std::shared_ptr<RtcPeerConnection> connection, QString sdp, QString area);
     void restartDone();
+    // The microphone opened anew and put in place of the old one on the sender.
+    QCoro::Task<> reopenMicrophone();
 
     const CallState& call_;
     CallControl& control_;

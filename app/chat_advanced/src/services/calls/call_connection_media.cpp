@@ -90,29 +90,29 @@ int CallConnection::readChannels() {
 
 QCoro::Task<> CallConnection::reviveMicrophone() {
     if (!audioSender_ || !localStream_ || !device_) co_return;
-    try {
-        auto opening = guarded(owner_, device_->getUserMedia(micSettings(call_.musicMode)));
-        const std::shared_ptr<MediaStream> stream = co_await opening;
-        const auto tracks = stream->getAudioTracks();
-        if (tracks.isEmpty() || !call_.inProgress() || !audioSender_ || !localStream_) {
-            for (const auto& track : stream->getTracks()) track->stop();
-            co_return;
-        }
-        const std::shared_ptr<MediaStreamTrack> fresh = tracks.first();
-        fresh->setEnabled(!call_.muted);
-        audioSender_->replaceTrack(fresh);
-        const auto old = localStream_->getAudioTracks();
-        localStream_->addTrack(fresh);
-        for (const auto& track : old) {
-            localStream_->removeTrack(track);
-            track->stop();
-        }
-        debugLine(QStringLiteral("call: microphone opened again"));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call: microphone not reopened: ") + errorText(std::current_exception()));
+    auto reopening = attempt(reopenMicrophone());
+    if (const Attempt<> reopened = co_await reopening; !reopened)
+        debugLine(QStringLiteral("call: microphone not reopened: ") + errorText(reopened.failure()));
+}
+
+QCoro::Task<> CallConnection::reopenMicrophone() {
+    auto opening = guarded(owner_, device_->getUserMedia(micSettings(call_.musicMode)));
+    const std::shared_ptr<MediaStream> stream = co_await opening;
+    const auto tracks = stream->getAudioTracks();
+    if (tracks.isEmpty() || !call_.inProgress() || !audioSender_ || !localStream_) {
+        for (const auto& track : stream->getTracks()) track->stop();
+        co_return;
     }
+    const std::shared_ptr<MediaStreamTrack> fresh = tracks.first();
+    fresh->setEnabled(!call_.muted);
+    audioSender_->replaceTrack(fresh);
+    const auto old = localStream_->getAudioTracks();
+    localStream_->addTrack(fresh);
+    for (const auto& track : old) {
+        localStream_->removeTrack(track);
+        track->stop();
+    }
+    debugLine(QStringLiteral("call: microphone opened again"));
 }
 
 bool CallConnection::turnVideo(bool on) {

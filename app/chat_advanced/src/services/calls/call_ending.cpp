@@ -36,18 +36,9 @@ void CallEnding::tearDown(QString callId, CallConnection::Down down, std::option
 }
 
 QCoro::Task<> CallEnding::finish(QString callId, CallConnection::Down down, std::optional<CallLogEntry> entry) {
-    try {
-        if (down.stream)
-            for (const auto& track : down.stream->getTracks()) track->stop();
-        // The bye on the control channel goes before the connection does.
-        auto settling = control_.settle(owner_, byeAckWait, ctlSettle);
-        co_await settling;
-        if (call_.callId == callId) control_.close();
-        if (down.connection) down.connection->close();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call close: ") + errorText(std::current_exception()));
+    auto closing = attempt(closeDown(callId, down));
+    if (const Attempt<> closed = co_await closing; !closed) {
+        debugLine(QStringLiteral("call close: ") + errorText(closed.failure()));
         if (down.connection) down.connection->close();
     }
     if (!entry) co_return;
@@ -55,16 +46,21 @@ QCoro::Task<> CallEnding::finish(QString callId, CallConnection::Down down, std:
     co_await logging;
 }
 
+QCoro::Task<> CallEnding::closeDown(QString callId, CallConnection::Down down) {
+    if (down.stream)
+        for (const auto& track : down.stream->getTracks()) track->stop();
+    // The bye on the control channel goes before the connection does.
+    auto settling = control_.settle(owner_, byeAckWait, ctlSettle);
+    co_await settling;
+    if (call_.callId == callId) control_.close();
+    if (down.connection) down.connection->close();
+}
+
 QCoro::Task<> CallEnding::writeLog(CallLogEntry entry) {
     if (setup_.logCall) {
-        try {
-            auto posting = guarded(owner_, setup_.logCall(entry.record()));
-            co_await posting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("call log: ") + errorText(std::current_exception()));
-        }
+        auto posting = attempt([&] { return guarded(owner_, setup_.logCall(entry.record())); });
+        if (const Attempt<> posted = co_await posting; !posted)
+            debugLine(QStringLiteral("call log: ") + errorText(posted.failure()));
     }
     if (setup_.addCallLine) setup_.addCallLine(entry.peerUserId, entry.line());
 }

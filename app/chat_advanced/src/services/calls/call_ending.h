@@ -40,6 +40,8 @@ public:
 
 private:
     QCoro::Task<> finish(QString callId, CallConnection::Down down, std::optional<CallLogEntry> entry);
+    // The media stopped, then the control channel and the connection closed.
+    QCoro::Task<> closeDown(QString callId, CallConnection::Down down);
     QCoro::Task<> writeLog(CallLogEntry entry);
 
     const CallState& call_;

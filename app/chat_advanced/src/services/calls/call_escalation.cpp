@@ -46,22 +46,19 @@ QCoro::Task<> CallEscalation::wordRoute(QString callId) {
         co_await waiting;
         const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
         if (!connection || !call_.still(callId, CallPhase::connecting)) co_return;
-        try {
-            auto reading = guarded(owner_, connection->getStats());
-            const RtcStatsReport report = co_await reading;
-            if (!call_.still(callId, CallPhase::connecting)) co_return;
-            for (const Json& pair : report.ofType(QStringLiteral("candidate-pair"))) {
-                if (json::text(pair, "state") != QLatin1String("succeeded")) continue;
-                const bool server = connection_.relayOnly() || relayCandidate(report, pair, "localCandidateId") ||
-                                    relayCandidate(report, pair, "remoteCandidateId");
-                const QString words = server ? QStringLiteral("Connecting through the server…") : QStringLiteral("Connecting directly…");
-                if (call_.status != words) events_.showStatus(words);
-                co_return;
-            }
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("call route probe: ") + errorText(std::current_exception()));
+        auto reading = attempt([&] { return guarded(owner_, connection->getStats()); });
+        const Attempt<RtcStatsReport> report = co_await reading;
+        if (!report) {
+            debugLine(QStringLiteral("call route probe: ") + errorText(report.failure()));
+            co_return;
+        }
+        if (!call_.still(callId, CallPhase::connecting)) co_return;
+        for (const Json& pair : report->ofType(QStringLiteral("candidate-pair"))) {
+            if (json::text(pair, "state") != QLatin1String("succeeded")) continue;
+            const bool server = connection_.relayOnly() || relayCandidate(*report, pair, "localCandidateId") ||
+                                relayCandidate(*report, pair, "remoteCandidateId");
+            const QString words = server ? QStringLiteral("Connecting through the server…") : QStringLiteral("Connecting directly…");
+            if (call_.status != words) events_.showStatus(words);
             co_return;
         }
     }
@@ -70,21 +67,18 @@ QCoro::Task<> CallEscalation::wordRoute(QString callId) {
 QCoro::Task<> CallEscalation::checkProgress(QString callId) {
     const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
     if (!connection || !call_.still(callId, CallPhase::connecting)) co_return;
-    bool progress = false;
-    try {
-        auto reading = guarded(owner_, connection->getStats());
-        const RtcStatsReport report = co_await reading;
-        for (const Json& entry : report.values()) {
-            const bool paired = json::text(entry, "type") == QLatin1String("candidate-pair") &&
-                                json::text(entry, "state") == QLatin1String("succeeded");
-            const std::optional<double> received = json::number(entry, "bytesReceived");
-            if (paired || (received && *received > 0)) progress = true;
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call stats: ") + errorText(std::current_exception()));
+    auto reading = attempt([&] { return guarded(owner_, connection->getStats()); });
+    const Attempt<RtcStatsReport> report = co_await reading;
+    if (!report) {
+        debugLine(QStringLiteral("call stats: ") + errorText(report.failure()));
         co_return;
+    }
+    bool progress = false;
+    for (const Json& entry : report->values()) {
+        const bool paired = json::text(entry, "type") == QLatin1String("candidate-pair") &&
+                            json::text(entry, "state") == QLatin1String("succeeded");
+        const std::optional<double> received = json::number(entry, "bytesReceived");
+        if (paired || (received && *received > 0)) progress = true;
     }
     if (progress || !call_.still(callId, CallPhase::connecting)) co_return;
     debugLine(QStringLiteral("call: no progress in %1 s (%2)")

@@ -64,15 +64,10 @@ QCoro::Task<> CallLeveler::step() {
         co_return;
     }
     const std::shared_ptr<RtcPeerConnection> connection = connection_;
-    std::optional<double> level;
-    try {
-        auto reading = guarded(owner_, connection->getStats());
-        level = levelIn(co_await reading);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        co_return;
-    }
+    auto reading = attempt([&] { return guarded(owner_, connection->getStats()); });
+    const Attempt<RtcStatsReport> report = co_await reading;
+    if (!report) co_return;
+    const std::optional<double> level = levelIn(*report);
     if (!level || *level < silence || connection_ != connection) co_return;
     smoothed_ = smoothed_ ? *smoothed_ + (*level - *smoothed_) * smoothing : *level;
     const double wanted = std::clamp(aim / *smoothed_, lowest, highest);

@@ -123,16 +123,13 @@ void CallRouteWatch::listenForThem() {
 QCoro::Task<> CallRouteWatch::checkHeard(QString callId) {
     const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
     if (!connection || !call_.still(callId, CallPhase::connected)) co_return;
-    std::optional<qint64> total;
-    try {
-        auto reading = guarded(owner_, readCallStats(*connection));
-        total = (co_await reading).audioBytesReceived;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call stats: ") + errorText(std::current_exception()));
+    auto reading = attempt([&] { return guarded(owner_, readCallStats(*connection)); });
+    const Attempt<CallStats> stats = co_await reading;
+    if (!stats) {
+        debugLine(QStringLiteral("call stats: ") + errorText(stats.failure()));
         co_return;
     }
+    const std::optional<qint64> total = stats->audioBytesReceived;
     if (!total || !call_.still(callId, CallPhase::connected)) co_return;
     const qint64 bytes = *total;
     if (bytes != heardBytes_) {
@@ -149,15 +146,10 @@ QCoro::Task<> CallRouteWatch::checkHeard(QString callId) {
 QCoro::Task<> CallRouteWatch::checkRoute(QString callId) {
     const std::shared_ptr<RtcPeerConnection> connection = connection_.peerConnection();
     if (!connection || call_.callId != callId) co_return;
-    std::optional<CallRoute> route;
-    try {
-        auto reading = guarded(owner_, readCallStats(*connection));
-        route = (co_await reading).route;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call route: ") + errorText(std::current_exception()));
-    }
+    auto reading = attempt([&] { return guarded(owner_, readCallStats(*connection)); });
+    const Attempt<CallStats> stats = co_await reading;
+    if (!stats) debugLine(QStringLiteral("call route: ") + errorText(stats.failure()));
+    std::optional<CallRoute> route = stats ? stats->route : std::nullopt;
     if (call_.callId != callId || connection_.peerConnection() != connection) co_return;
     if (connection_.relayOnly()) route = CallRoute::server;
     if (!route) {

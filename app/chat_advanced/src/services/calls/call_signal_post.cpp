@@ -70,14 +70,8 @@ QCoro::Task<> CallSignalPost::postBye(QString callId, quint64 generation) {
     signal.type = QStringLiteral("bye");
     signal.reason = bye->second.reason;
     const qint64 to = bye->second.to;
-    try {
-        auto sending = guarded(this, send(signal, to));
-        co_await sending;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call bye: ") + errorText(std::current_exception()));
-    }
+    auto sending = attempt([&] { return guarded(this, send(signal, to)); });
+    if (const Attempt<> sent = co_await sending; !sent) debugLine(QStringLiteral("call bye: ") + errorText(sent.failure()));
     bye = byes_.find(callId);
     if (bye != byes_.end() && bye->second.generation == generation) bye->second.posting = false;
 }

@@ -271,8 +271,6 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
             co_return;
         }
         keptPath_ = kept;
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         if (beamId_ == id)
             fail(QStringLiteral("Could not read ") + quoted(name) + QStringLiteral(": ") + QString::fromUtf8(error.what()), false,
@@ -291,29 +289,13 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     line.attachment = ChatAttachment{kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
     if (setup_.addLine) setup_.addLine(chatKey, line);
 
-    try {
-        auto opening = guarded(this, openConnection());
-        co_await opening;
-        // The sender announces both channels; the receiver takes "bw-file" as it appears.
-        choose_ = connection_->createDataChannel(chooseLabel);
-        channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel));
-        auto making = guarded(this, connection_->createOffer(RtcOfferOptions{}));
-        const RtcSessionDescription offer = co_await making;
-        auto gathering = guarded(this, gatherOn(offer));
-        const QString sdp = co_await gathering;
-        if (phase_ != BeamPhase::offering || beamId_ != id) co_return;
-        CallSignal signal = CallSignal::of(id, QStringLiteral("file-offer"), sdp);
-        signal.fileName = name_;
-        signal.fileSize = size_;
-        signal.fileMime = mime_;
-        sendSignal(signal);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (beamId_ == id)
-            fail(QStringLiteral("Could not start the direct connection: ") + errorText(std::current_exception()), false, true);
+    auto offering = attempt(sendOffer(id));
+    const Attempt<bool> offered = co_await offering;
+    if (!offered) {
+        if (beamId_ == id) fail(QStringLiteral("Could not start the direct connection: ") + errorText(offered.failure()), false, true);
         co_return;
     }
+    if (!*offered) co_return;
 
     say(QStringLiteral("Offering ") + quoted(name_) + QStringLiteral(" to ") + peerName() +
         QStringLiteral(" by direct connection\u2026"));
@@ -325,17 +307,31 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     });
 }
 
+QCoro::Task<bool> FileBeams::sendOffer(QString id) {
+    auto opening = guarded(this, openConnection());
+    co_await opening;
+    // The sender announces both channels; the receiver takes "bw-file" as it appears.
+    choose_ = connection_->createDataChannel(chooseLabel);
+    channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel));
+    auto making = guarded(this, connection_->createOffer(RtcOfferOptions{}));
+    const RtcSessionDescription offer = co_await making;
+    auto gathering = guarded(this, gatherOn(offer));
+    const QString sdp = co_await gathering;
+    if (phase_ != BeamPhase::offering || beamId_ != id) co_return false;
+    CallSignal signal = CallSignal::of(id, QStringLiteral("file-offer"), sdp);
+    signal.fileName = name_;
+    signal.fileSize = size_;
+    signal.fileMime = mime_;
+    sendSignal(signal);
+    co_return true;
+}
+
 QCoro::Task<> FileBeams::openConnection() {
     std::vector<RtcIceServer> relays;
     if (setup_.relayServers) {
-        try {
-            auto asking = guarded(this, withTimeLimit(setup_.relayServers(), std::chrono::milliseconds(relayWait)));
-            relays = co_await asking;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            // No relay servers in time: the direct ways alone.
-        }
+        auto asking = attempt([&] { return guarded(this, withTimeLimit(setup_.relayServers(), std::chrono::milliseconds(relayWait))); });
+        // No relay servers in time: the direct ways alone.
+        if (Attempt<std::vector<RtcIceServer>> asked = co_await asking) relays = std::move(*asked);
     }
     RtcConfiguration configuration;
     if (!setup_.stunServers.isEmpty()) configuration.iceServers.push_back(RtcIceServer{setup_.stunServers, {}, {}});
@@ -404,15 +400,12 @@ QCoro::Task<> FileBeams::answered(CallSignal signal) {
     phase_ = BeamPhase::connecting;
     notify();
     const QString id = *beamId_;
-    try {
+    auto setting = attempt([&] {
         const QString sdp = CallTries::pick(signal.sdp, tryKind_);
-        auto setting = guarded(this, connection_->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), sdp}));
-        co_await setting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (beamId_ == id && underWay())
-            fail(QStringLiteral("Could not connect: ") + errorText(std::current_exception()), true, true);
+        return guarded(this, connection_->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), sdp}));
+    });
+    if (const Attempt<> set = co_await setting; !set) {
+        if (beamId_ == id && underWay()) fail(QStringLiteral("Could not connect: ") + errorText(set.failure()), true, true);
         co_return;
     }
     if (beamId_ == id && phase_ == BeamPhase::connecting && !linked_) startConnectWait();
@@ -476,39 +469,14 @@ QCoro::Task<> FileBeams::sendBytes() {
         fail(QStringLiteral("The direct connection had no data channel."), true, true);
         co_return;
     }
-    try {
-        Json header = Json::object();
-        header["name"] = name_.toStdString();
-        header["mime"] = mime_.toStdString();
-        header["size"] = size_;
-        header["chunk"] = qint64(chunkSize);
-        channel->channel().send(QString::fromUtf8(json::dump(header)));
-        file_ = std::make_unique<QFile>(keptPath_.value_or(QString()));
-        if (!file_->open(QIODevice::ReadOnly)) throw std::runtime_error(file_->errorString().toStdString());
-        while (true) {
-            if (beamId_ != id || phase_ != BeamPhase::transferring) co_return;
-            const QByteArray bytes = file_->read(chunkSize);
-            if (bytes.isEmpty()) {
-                if (file_->error() != QFileDevice::NoError) throw std::runtime_error(file_->errorString().toStdString());
-                channel->channel().send(QStringLiteral("{\"done\":true}"));
-                break;
-            }
-            auto draining = guarded(this, drain(channel));
-            co_await draining;
-            if (beamId_ != id || phase_ != BeamPhase::transferring) break;
-            channel->channel().sendBytes(bytes);
-            doneBytes_ += bytes.size();
-            progressNotice();
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
+    auto sending = attempt(sendChunks(channel, id));
+    const Attempt<bool> sent = co_await sending;
+    if (!sent) {
         if (beamId_ == id && file_) file_->close();
-        if (beamId_ == id && underWay())
-            fail(QStringLiteral("The transfer dropped: ") + errorText(std::current_exception()), true, true);
+        if (beamId_ == id && underWay()) fail(QStringLiteral("The transfer dropped: ") + errorText(sent.failure()), true, true);
         co_return;
     }
-    if (beamId_ != id) co_return;
+    if (!*sent || beamId_ != id) co_return;
     if (file_) file_->close();
     file_.reset();
     if (phase_ != BeamPhase::transferring) co_return;
@@ -517,6 +485,32 @@ QCoro::Task<> FileBeams::sendBytes() {
         if (phase_ != BeamPhase::transferring || beamId_ != id || !sending_) return;
         fail(peerName() + QStringLiteral(" did not confirm the file."), true, true);
     });
+}
+
+QCoro::Task<bool> FileBeams::sendChunks(std::shared_ptr<Channel> channel, QString id) {
+    Json header = Json::object();
+    header["name"] = name_.toStdString();
+    header["mime"] = mime_.toStdString();
+    header["size"] = size_;
+    header["chunk"] = qint64(chunkSize);
+    channel->channel().send(QString::fromUtf8(json::dump(header)));
+    file_ = std::make_unique<QFile>(keptPath_.value_or(QString()));
+    if (!file_->open(QIODevice::ReadOnly)) throw std::runtime_error(file_->errorString().toStdString());
+    while (true) {
+        if (beamId_ != id || phase_ != BeamPhase::transferring) co_return false;
+        const QByteArray bytes = file_->read(chunkSize);
+        if (bytes.isEmpty()) {
+            if (file_->error() != QFileDevice::NoError) throw std::runtime_error(file_->errorString().toStdString());
+            channel->channel().send(QStringLiteral("{\"done\":true}"));
+            co_return true;
+        }
+        auto draining = guarded(this, drain(channel));
+        co_await draining;
+        if (beamId_ != id || phase_ != BeamPhase::transferring) co_return true;
+        channel->channel().sendBytes(bytes);
+        doneBytes_ += bytes.size();
+        progressNotice();
+    }
 }
 
 void FileBeams::finishSender() {
@@ -556,26 +550,28 @@ QCoro::Task<> FileBeams::accept() {
     phase_ = BeamPhase::connecting;
     notify();
     const QString id = *beamId_;
-    try {
-        auto opening = guarded(this, openConnection());
-        co_await opening;
-        const QString sdp = CallTries::pick(theirOffer_, tryKind_);
-        auto setting = guarded(this, connection_->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), sdp}));
-        co_await setting;
-        auto making = guarded(this, connection_->createAnswer());
-        const RtcSessionDescription answer = co_await making;
-        auto gathering = guarded(this, gatherOn(answer));
-        const QString mine = co_await gathering;
-        if (beamId_ != id || phase_ != BeamPhase::connecting) co_return;
-        sendSignal(CallSignal::of(id, QStringLiteral("file-answer"), CallTries::wrap(mine, tryKind_)));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        if (beamId_ == id && underWay())
-            fail(QStringLiteral("Could not accept the file: ") + errorText(std::current_exception()), true, false);
+    auto answering = attempt(sendAnswer(id));
+    const Attempt<bool> answered = co_await answering;
+    if (!answered) {
+        if (beamId_ == id && underWay()) fail(QStringLiteral("Could not accept the file: ") + errorText(answered.failure()), true, false);
         co_return;
     }
-    if (!linked_) startConnectWait();
+    if (*answered && !linked_) startConnectWait();
+}
+
+QCoro::Task<bool> FileBeams::sendAnswer(QString id) {
+    auto opening = guarded(this, openConnection());
+    co_await opening;
+    const QString sdp = CallTries::pick(theirOffer_, tryKind_);
+    auto setting = guarded(this, connection_->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), sdp}));
+    co_await setting;
+    auto making = guarded(this, connection_->createAnswer());
+    const RtcSessionDescription answer = co_await making;
+    auto gathering = guarded(this, gatherOn(answer));
+    const QString mine = co_await gathering;
+    if (beamId_ != id || phase_ != BeamPhase::connecting) co_return false;
+    sendSignal(CallSignal::of(id, QStringLiteral("file-answer"), CallTries::wrap(mine, tryKind_)));
+    co_return true;
 }
 
 QCoro::Task<> FileBeams::decline() {
@@ -673,8 +669,6 @@ QCoro::Task<> FileBeams::finishReceiver() {
                 co_return;
             }
         }
-    } catch (const OwnerGone&) {
-        throw;
     } catch (const std::exception& error) {
         if (beamId_ == id)
             fail(QStringLiteral("Could not save ") + quoted(name_) + QStringLiteral(": ") + QString::fromUtf8(error.what()), true,

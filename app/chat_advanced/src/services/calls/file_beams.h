@@ -132,6 +132,10 @@ private:
     void begin(qint64 peerUserId, const QString& label, const QString& beamId, bool sending);
     void startTimer(std::chrono::milliseconds after, std::function<void()> fire);
     QCoro::Task<> openConnection();
+    // The connection opened and the offer sent; false when the beam moved on meanwhile.
+    QCoro::Task<bool> sendOffer(QString id);
+    // The connection opened on their offer and the answer sent; false when the beam moved on.
+    QCoro::Task<bool> sendAnswer(QString id);
     QCoro::Task<QString> gatherOn(RtcSessionDescription description);
     void connectionState(RtcPeerConnectionState state);
     void startConnectWait();
@@ -143,6 +147,9 @@ private:
     QCoro::Task<std::shared_ptr<Channel>> waitForChannel();
     QCoro::Task<> sayUse();
     QCoro::Task<> sendBytes();
+    // The file read out in chunks on `channel`, the header first; false when the beam moved on
+    // between chunks, true once the last chunk went or the beam stopped while the channel drained.
+    QCoro::Task<bool> sendChunks(std::shared_ptr<Channel> channel, QString id);
     QCoro::Task<> drain(const std::shared_ptr<Channel>& channel);
     void progressNotice();
     void receiveBytes();

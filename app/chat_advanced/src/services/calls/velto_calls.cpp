@@ -128,39 +128,38 @@ QCoro::Task<> VeltoCalls::call(qint64 peerUserId, QString name, bool video) {
     state_.phase = CallPhase::calling;
     state_.status = QStringLiteral("Calling…");
     notify();
-    std::optional<QString> failure;
-    try {
-        auto opening = guarded(this, connection_.open(id, video));
-        const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
-        auto offering = guarded(this, connection_.makeOffer(connection, video));
-        const QString sdp = co_await offering;
-        if (state_.still(id, CallPhase::calling)) {
-            CallSignal offer = CallSignal::of(id, QStringLiteral("offer"), sdp);
-            offer.video = video;
-            offer.canAddVideo = true;
-            auto sending = guarded(this, post_->signal(offer, peerUserId));
-            co_await sending;
-            auto lan = guarded(this, connection_.sendLan());
-            co_await lan;
-        }
-        if (state_.still(id, CallPhase::calling)) {
-            ringTimer_ = Timer::singleShot(ringFor, [this, id] {
-                if (!state_.still(id, CallPhase::calling)) return;
-                sendBye(id, QStringLiteral("timeout"), state_.peerUserId);
-                end(QStringLiteral("No answer."), QStringLiteral("missed"));
-            });
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (!failure || state_.callId != id || !inProgress()) co_return;
-    if (failure->contains(QLatin1String("voicemail"))) {
+    auto placing = attempt(placeCall(id, peerUserId, video));
+    const Attempt<> placed = co_await placing;
+    if (placed || state_.callId != id || !inProgress()) co_return;
+    const QString failure = errorText(placed.failure());
+    if (failure.contains(QLatin1String("voicemail"))) {
         state_.refusal = QStringLiteral("voicemail");
         end(QStringLiteral("Your call went to ") + state_.peerName + QStringLiteral("'s voicemail."), QStringLiteral("refused"));
     } else {
-        end(QStringLiteral("Could not start the call: ") + *failure, QStringLiteral("failed"));
+        end(QStringLiteral("Could not start the call: ") + failure, QStringLiteral("failed"));
+    }
+}
+
+QCoro::Task<> VeltoCalls::placeCall(QString id, qint64 peerUserId, bool video) {
+    auto opening = guarded(this, connection_.open(id, video));
+    const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
+    auto offering = guarded(this, connection_.makeOffer(connection, video));
+    const QString sdp = co_await offering;
+    if (state_.still(id, CallPhase::calling)) {
+        CallSignal offer = CallSignal::of(id, QStringLiteral("offer"), sdp);
+        offer.video = video;
+        offer.canAddVideo = true;
+        auto sending = guarded(this, post_->signal(offer, peerUserId));
+        co_await sending;
+        auto lan = guarded(this, connection_.sendLan());
+        co_await lan;
+    }
+    if (state_.still(id, CallPhase::calling)) {
+        ringTimer_ = Timer::singleShot(ringFor, [this, id] {
+            if (!state_.still(id, CallPhase::calling)) return;
+            sendBye(id, QStringLiteral("timeout"), state_.peerUserId);
+            end(QStringLiteral("No answer."), QStringLiteral("missed"));
+        });
     }
 }
 
@@ -172,29 +171,27 @@ QCoro::Task<> VeltoCalls::accept() {
     state_.status = QStringLiteral("Connecting…");
     notify();
     settledHere(id, QStringLiteral("answered"));
-    std::optional<QString> failure;
-    try {
-        auto opening = guarded(this, connection_.open(id, state_.videoCall));
-        const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
-        auto answering = guarded(this, connection_.answerOffer(connection, offer_));
-        const QString sdp = co_await answering;
-        if (state_.still(id, CallPhase::connecting)) {
-            CallSignal answer = CallSignal::of(id, QStringLiteral("answer"), sdp);
-            answer.canAddVideo = true;
-            auto sending = guarded(this, post_->signal(answer, state_.peerUserId));
-            co_await sending;
-            auto lan = guarded(this, connection_.sendLan());
-            co_await lan;
-            if (state_.still(id, CallPhase::connecting)) escalation_.awaitConnection();
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (!failure || state_.callId != id || !inProgress()) co_return;
+    auto answering = attempt(answerCall(id));
+    const Attempt<> answered = co_await answering;
+    if (answered || state_.callId != id || !inProgress()) co_return;
+    const QString failure = errorText(answered.failure());
     sendBye(id, QStringLiteral("error"), state_.peerUserId);
-    end(QStringLiteral("Could not answer: ") + *failure, QStringLiteral("failed"));
+    end(QStringLiteral("Could not answer: ") + failure, QStringLiteral("failed"));
+}
+
+QCoro::Task<> VeltoCalls::answerCall(QString id) {
+    auto opening = guarded(this, connection_.open(id, state_.videoCall));
+    const std::shared_ptr<RtcPeerConnection> connection = co_await opening;
+    auto answering = guarded(this, connection_.answerOffer(connection, offer_));
+    const QString sdp = co_await answering;
+    if (!state_.still(id, CallPhase::connecting)) co_return;
+    CallSignal answer = CallSignal::of(id, QStringLiteral("answer"), sdp);
+    answer.canAddVideo = true;
+    auto sending = guarded(this, post_->signal(answer, state_.peerUserId));
+    co_await sending;
+    auto lan = guarded(this, connection_.sendLan());
+    co_await lan;
+    if (state_.still(id, CallPhase::connecting)) escalation_.awaitConnection();
 }
 
 void VeltoCalls::decline() {
@@ -209,14 +206,8 @@ QCoro::Task<> VeltoCalls::declineUnrung(qint64 fromUserId, QString callId) {
     if (known_.isOver(callId) || fromUserId <= 0) co_return;
     known_.putOver(callId);
     known_.unexpect(callId);
-    try {
-        auto sending = guarded(this, post_->sendBye(callId, QStringLiteral("declined"), fromUserId));
-        co_await sending;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call bye: ") + errorText(std::current_exception()));
-    }
+    auto sending = attempt([&] { return guarded(this, post_->sendBye(callId, QStringLiteral("declined"), fromUserId)); });
+    if (const Attempt<> sent = co_await sending; !sent) debugLine(QStringLiteral("call bye: ") + errorText(sent.failure()));
     settledHere(callId, QStringLiteral("declined"));
 }
 
@@ -435,19 +426,15 @@ QCoro::Task<> VeltoCalls::onAnswer(CallSignal signal) {
     state_.phase = CallPhase::connecting;
     state_.status = QStringLiteral("Connecting…");
     notify();
-    std::optional<QString> failure;
-    try {
-        auto taking = guarded(this, connection_.takeAnswer(id, signal.sdp));
-        const bool taken = co_await taking;
-        if (taken && state_.still(id, CallPhase::connecting)) escalation_.awaitConnection();
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = errorText(std::current_exception());
+    auto taking = attempt(guarded(this, connection_.takeAnswer(id, signal.sdp)));
+    const Attempt<bool> taken = co_await taking;
+    if (taken) {
+        if (*taken && state_.still(id, CallPhase::connecting)) escalation_.awaitConnection();
+        co_return;
     }
-    if (!failure || !state_.still(id, CallPhase::connecting)) co_return;
+    if (!state_.still(id, CallPhase::connecting)) co_return;
     sendBye(id, QStringLiteral("failed"), state_.peerUserId);
-    end(QStringLiteral("Could not connect: ") + *failure, QStringLiteral("failed"));
+    end(QStringLiteral("Could not connect: ") + errorText(taken.failure()), QStringLiteral("failed"));
 }
 
 void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {

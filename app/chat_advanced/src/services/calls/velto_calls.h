@@ -167,6 +167,10 @@ private:
 
     void begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name);
     void settledHere(const QString& callId, const QString& word);
+    // The media and connection opened and the offer sent, then the ring timer set.
+    QCoro::Task<> placeCall(QString id, qint64 peerUserId, bool video);
+    // The media and connection opened on their offer and the answer sent.
+    QCoro::Task<> answerCall(QString id);
 
     // Receiving (velto_calls.cpp).
     QCoro::Task<> openAndHandle(QString payload, qint64 fromUserId, Timestamp at);
@@ -184,18 +188,24 @@ private:
     void ackBye(const QString& callId, qint64 fromUserId);
     void byeAnswered(const QString& callId, qint64 fromUserId);
     QCoro::Task<> onVideoOffer(CallSignal signal);
+    // Their offer to add or drop video answered, the answer sent with the addresses found.
+    QCoro::Task<> answerVideo(CallSignal signal);
     void theirState(const QString& word);
 
     // Qualities and Music mode (velto_calls_media.cpp).
     bool tellQuality(const QString& text);
     void theirQuality(const QString& text);
     QCoro::Task<> reviveMicrophone();
+    // The camera turned on or off here and the other side told.
+    QCoro::Task<> switchVideo(QString id, bool on);
 
     std::shared_ptr<MediaStreamTrack> videoToRecord() const;
     void tellRecording(bool on);
     // The call ended: the recording is taken out and its parts go into the chat.
     void finishRecording();
     QCoro::Task<> sendRecording(std::shared_ptr<CallRecording> recording, qint64 peerUserId);
+    // One part of the recording sent into the chat, then handed to the transcriber.
+    QCoro::Task<> shareRecordingPart(qint64 peerUserId, RecordedPart part, QString name, QString caption);
 
     // Ends the call at once: the screens see it before the teardown.
     void end(std::optional<QString> statusText, const QString& outcome, bool log = true);

@@ -52,6 +52,28 @@ void VeltoCalls::switchCamera() {
     }
 }
 
+QCoro::Task<> VeltoCalls::switchVideo(QString id, bool on) {
+    CallSignal word = CallSignal::of(id, QStringLiteral("video"));
+    word.reason = onOff(on);
+    if (connection_.turnVideo(on)) {
+        auto sending = guarded(this, signalFast(word));
+        co_await sending;
+        co_return;
+    }
+    auto opening = guarded(this, connection_.turnVideoOn());
+    const std::optional<QString> offer = co_await opening;
+    if (!state_.speakerOn) setSpeaker(true);
+    if (offer && state_.callId == id) {
+        CallSignal videoOffer = CallSignal::of(id, QStringLiteral("video-offer"), *offer);
+        videoOffer.reason = QStringLiteral("on");
+        auto sending = guarded(this, signalFast(videoOffer));
+        co_await sending;
+    } else if (state_.callId == id && state_.inProgress()) {
+        auto sending = guarded(this, signalFast(word));
+        co_await sending;
+    }
+}
+
 QCoro::Task<std::optional<QString>> VeltoCalls::setVideo(bool on) {
     if (!connection_.peerConnection() || !state_.callId || state_.switchingVideo || on == connection_.videoOn())
         co_return std::nullopt;
@@ -61,30 +83,9 @@ QCoro::Task<std::optional<QString>> VeltoCalls::setVideo(bool on) {
     state_.switchingVideo = true;
     notify();
     std::optional<QString> answer;
-    try {
-        CallSignal word = CallSignal::of(id, QStringLiteral("video"));
-        word.reason = onOff(on);
-        if (connection_.turnVideo(on)) {
-            auto sending = guarded(this, signalFast(word));
-            co_await sending;
-        } else {
-            auto opening = guarded(this, connection_.turnVideoOn());
-            const std::optional<QString> offer = co_await opening;
-            if (!state_.speakerOn) setSpeaker(true);
-            if (offer && state_.callId == id) {
-                CallSignal videoOffer = CallSignal::of(id, QStringLiteral("video-offer"), *offer);
-                videoOffer.reason = QStringLiteral("on");
-                auto sending = guarded(this, signalFast(videoOffer));
-                co_await sending;
-            } else if (state_.callId == id && state_.inProgress()) {
-                auto sending = guarded(this, signalFast(word));
-                co_await sending;
-            }
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        const QString error = errorText(std::current_exception());
+    auto switching = attempt(switchVideo(id, on));
+    if (const Attempt<> switched = co_await switching; !switched) {
+        const QString error = errorText(switched.failure());
         static const QRegularExpression refused(QStringLiteral("NotAllowed|Permission|denied"),
                                                 QRegularExpression::CaseInsensitiveOption);
         answer = refused.match(error).hasMatch()

@@ -69,27 +69,13 @@ QCoro::Task<std::optional<QString>> VeltoCalls::record(CallRecording::MakeRecord
     recording_ = recording;
     tellRecording(true);
     const std::shared_ptr<MediaStreamTrack> video = videoToRecord();
-    std::exception_ptr failure;
-    try {
-        auto starting = guarded(this, recording->start(video));
-        co_await starting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto starting = attempt([&] { return guarded(this, recording->start(video)); });
+    std::exception_ptr failure = (co_await starting).failure();
     // A picture that cannot be recorded leaves the sound to record.
     if (failure && video && state_.callId == callId && recording_ == recording) {
         debugLine(QStringLiteral("call recording: ") + errorText(failure));
-        failure = nullptr;
-        try {
-            auto starting = guarded(this, recording->start(nullptr));
-            co_await starting;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        auto soundOnly = attempt([&] { return guarded(this, recording->start(nullptr)); });
+        failure = (co_await soundOnly).failure();
     }
     if (failure) {
         const QString error = errorText(failure);
@@ -108,14 +94,9 @@ QCoro::Task<std::optional<QString>> VeltoCalls::recordVideoToo() {
     const std::shared_ptr<CallRecording> recording = recording_;
     const std::shared_ptr<MediaStreamTrack> track = videoToRecord();
     if (!recording || !track) co_return std::nullopt;
-    try {
-        auto adding = guarded(this, recording->addVideo(track));
-        co_await adding;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        co_return QStringLiteral("The video was not added to the recording: ") + errorText(std::current_exception());
-    }
+    auto adding = attempt([&] { return guarded(this, recording->addVideo(track)); });
+    if (const Attempt<> added = co_await adding; !added)
+        co_return QStringLiteral("The video was not added to the recording: ") + errorText(added.failure());
     notify();
     co_return std::nullopt;
 }
@@ -140,16 +121,16 @@ QCoro::Task<> VeltoCalls::sendRecording(std::shared_ptr<CallRecording> recording
         const RecordedPart& part = parts[i];
         const QString name = QStringLiteral("call-recording-%1-%2.%3").arg(now).arg(i + 1).arg(part.extension);
         const QString caption = i == 0 ? QStringLiteral("Call recording · ") + length : QString();
-        try {
-            auto sending = guarded(this, setup_.sendRecording(peerUserId, part.bytes, name, caption));
-            const std::optional<qint64> line = co_await sending;
-            if (line && setup_.transcribeRecording) setup_.transcribeRecording(peerUserId, *line, part.bytes, part.extension);
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            debugLine(QStringLiteral("call recording send: ") + errorText(std::current_exception()));
-        }
+        auto sending = attempt(shareRecordingPart(peerUserId, part, name, caption));
+        if (const Attempt<> sent = co_await sending; !sent)
+            debugLine(QStringLiteral("call recording send: ") + errorText(sent.failure()));
     }
+}
+
+QCoro::Task<> VeltoCalls::shareRecordingPart(qint64 peerUserId, RecordedPart part, QString name, QString caption) {
+    auto sending = guarded(this, setup_.sendRecording(peerUserId, part.bytes, name, caption));
+    const std::optional<qint64> line = co_await sending;
+    if (line && setup_.transcribeRecording) setup_.transcribeRecording(peerUserId, *line, part.bytes, part.extension);
 }
 
 }  // namespace velto

@@ -72,24 +72,24 @@ void VeltoCalls::byeAnswered(const QString& callId, qint64 fromUserId) {
 }
 
 QCoro::Task<> VeltoCalls::onVideoOffer(CallSignal signal) {
-    const QString id = signal.call;
-    try {
-        auto answering = guarded(this, connection_.answerVideoOffer(signal.sdp, state_.outgoing));
-        const std::optional<QString> sdp = co_await answering;
-        if (!sdp) co_return;
-        theirState(signal.reason.isEmpty() ? QStringLiteral("on") : signal.reason);
-        auto sending = guarded(this, signalFast(CallSignal::of(id, QStringLiteral("video-answer"), *sdp)));
-        co_await sending;
-        auto lan = guarded(this, connection_.sendLan());
-        co_await lan;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("video offer: ") + errorText(std::current_exception()));
-        CallSignal failed = CallSignal::of(id, QStringLiteral("video-answer"));
+    auto answering = attempt(answerVideo(signal));
+    if (const Attempt<> answered = co_await answering; !answered) {
+        debugLine(QStringLiteral("video offer: ") + errorText(answered.failure()));
+        CallSignal failed = CallSignal::of(signal.call, QStringLiteral("video-answer"));
         failed.reason = QStringLiteral("failed");
         startOwnedTask(this, QStringLiteral("call signal"), [this, failed] { return signalFast(failed); });
     }
+}
+
+QCoro::Task<> VeltoCalls::answerVideo(CallSignal signal) {
+    auto answering = guarded(this, connection_.answerVideoOffer(signal.sdp, state_.outgoing));
+    const std::optional<QString> sdp = co_await answering;
+    if (!sdp) co_return;
+    theirState(signal.reason.isEmpty() ? QStringLiteral("on") : signal.reason);
+    auto sending = guarded(this, signalFast(CallSignal::of(signal.call, QStringLiteral("video-answer"), *sdp)));
+    co_await sending;
+    auto lan = guarded(this, connection_.sendLan());
+    co_await lan;
 }
 
 void VeltoCalls::theirState(const QString& word) {

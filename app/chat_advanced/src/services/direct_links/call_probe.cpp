@@ -122,32 +122,33 @@ void CallProbe::warmFromBar(qint64 userId) {
 QCoro::Task<std::optional<CallRoute>> CallProbe::lookup(qint64 userId) {
     if (userId < 1) co_return std::nullopt;
     lookedUp(userId);
-    try {
-        ApiClient::GetOptions options;
-        options.token = token();
-        auto asking = guarded(this, withTimeLimit(setup_.api->get(routePath + u'/' + QString::number(userId), options),
-                                                  std::chrono::duration_cast<std::chrono::milliseconds>(lookupWithin)));
-        const Json answer = co_await asking;
-        const Json* direct = json::member(answer, "direct");
-        if (!direct || !direct->is_boolean()) {
-            forget(userId);
-            co_return std::nullopt;
-        }
-        const CallRoute route = direct->get<bool>() ? CallRoute::direct : CallRoute::server;
-        const Timestamp testedAt = parseIsoTime(json::text(answer, "testedAt")).value_or(Timestamp());
-        const QString source = json::text(answer, "source");
-        if (source != QLatin1String("pair") && source != QLatin1String("routers")) {
-            if (testedAt < networkChangedAt_ || secondsBetween(testedAt, Clock::nowUtc()) > storedFresh.count())
-                co_return std::nullopt;
-        }
-        routes_[userId] = Entry{route, json::text(answer, "technique"), Clock::nowUtc()};
-        co_return route;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call route lookup: ") + errorText(std::current_exception()));
+    auto asking = attempt(askRoute(userId));
+    Attempt<std::optional<CallRoute>> route = co_await asking;
+    if (route) co_return *route;
+    debugLine(QStringLiteral("call route lookup: ") + errorText(route.failure()));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<CallRoute>> CallProbe::askRoute(qint64 userId) {
+    ApiClient::GetOptions options;
+    options.token = token();
+    auto asking = guarded(this, withTimeLimit(setup_.api->get(routePath + u'/' + QString::number(userId), options),
+                                              std::chrono::duration_cast<std::chrono::milliseconds>(lookupWithin)));
+    const Json answer = co_await asking;
+    const Json* direct = json::member(answer, "direct");
+    if (!direct || !direct->is_boolean()) {
+        forget(userId);
         co_return std::nullopt;
     }
+    const CallRoute route = direct->get<bool>() ? CallRoute::direct : CallRoute::server;
+    const Timestamp testedAt = parseIsoTime(json::text(answer, "testedAt")).value_or(Timestamp());
+    const QString source = json::text(answer, "source");
+    if (source != QLatin1String("pair") && source != QLatin1String("routers")) {
+        if (testedAt < networkChangedAt_ || secondsBetween(testedAt, Clock::nowUtc()) > storedFresh.count())
+            co_return std::nullopt;
+    }
+    routes_[userId] = Entry{route, json::text(answer, "technique"), Clock::nowUtc()};
+    co_return route;
 }
 
 QCoro::Task<std::optional<CallRoute>> CallProbe::probe(qint64 userId, bool duringCall) {
@@ -373,19 +374,11 @@ QCoro::Task<> CallProbe::answer(qint64 from, Json probe) {
 }
 
 QCoro::Task<> CallProbe::save(qint64 userId, Entry entry) {
-    try {
-        const Json body{{"userId", userId},
-                        {"direct", entry.route == CallRoute::direct},
-                        {"technique", entry.technique.toStdString()}};
-        ApiClient::SendOptions options;
-        options.allowEmpty = true;
-        auto putting = guarded(this, setup_.api->send(QStringLiteral("PUT"), routePath, body, token(), options));
-        co_await putting;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call route save: ") + errorText(std::current_exception()));
-    }
+    const Json body{{"userId", userId}, {"direct", entry.route == CallRoute::direct}, {"technique", entry.technique.toStdString()}};
+    ApiClient::SendOptions options;
+    options.allowEmpty = true;
+    auto putting = attempt([&] { return guarded(this, setup_.api->send(QStringLiteral("PUT"), routePath, body, token(), options)); });
+    if (const Attempt<Json> put = co_await putting; !put) debugLine(QStringLiteral("call route save: ") + errorText(put.failure()));
 }
 
 void CallProbe::networkChanged() {

@@ -124,6 +124,8 @@ private:
     QCoro::Task<Json> awaitAnswer(std::shared_ptr<Completion<Json>> answer);
     QCoro::Task<> answer(qint64 from, Json probe);
     QCoro::Task<> save(qint64 userId, Entry entry);
+    // The route the service holds for `userId`, kept when still fresh; a failure is the caller's.
+    QCoro::Task<std::optional<CallRoute>> askRoute(qint64 userId);
     QCoro::Task<> reprobe(QList<qint64> members, qint64 account);
 
     Setup setup_;

@@ -70,29 +70,30 @@ QCoro::Task<std::vector<RtcIceServer>> CallRelay::servers() {
 }
 
 QCoro::Task<std::vector<RtcIceServer>> CallRelay::fetch(QString token, qint64 account) {
-    try {
-        ApiClient::GetOptions options;
-        options.token = token;
-        auto asking = setup_.api->get(path, options);
-        const Json answer = co_await asking;
-        const Json* given = json::member(answer, "iceServers");
-        std::vector<RtcIceServer> shaped = parse(given ? *given : Json());
-        qint64 ttl = ttlWhenMissing;
-        if (const Json* life = json::member(answer, "ttl"); life && !life->is_null()) {
-            if (!life->is_number()) throw std::runtime_error("the relay time to live is not a number");
-            ttl = life->is_number_integer() ? life->get<qint64>() : qint64(life->get<double>());
-        }
-        if (account == heldFor_) {
-            servers_ = shaped;
-            until_ = Clock::nowUtc().plusSeconds(holdFor(shaped.size(), ttl).count());
-        }
-        co_return shaped;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("call relay: ") + errorText(std::current_exception()));
-        co_return std::vector<RtcIceServer>();
+    auto asking = attempt(ask(token, account));
+    Attempt<std::vector<RtcIceServer>> shaped = co_await asking;
+    if (shaped) co_return std::move(*shaped);
+    debugLine(QStringLiteral("call relay: ") + errorText(shaped.failure()));
+    co_return std::vector<RtcIceServer>();
+}
+
+QCoro::Task<std::vector<RtcIceServer>> CallRelay::ask(QString token, qint64 account) {
+    ApiClient::GetOptions options;
+    options.token = token;
+    auto asking = setup_.api->get(path, options);
+    const Json answer = co_await asking;
+    const Json* given = json::member(answer, "iceServers");
+    std::vector<RtcIceServer> shaped = parse(given ? *given : Json());
+    qint64 ttl = ttlWhenMissing;
+    if (const Json* life = json::member(answer, "ttl"); life && !life->is_null()) {
+        if (!life->is_number()) throw std::runtime_error("the relay time to live is not a number");
+        ttl = life->is_number_integer() ? life->get<qint64>() : qint64(life->get<double>());
     }
+    if (account == heldFor_) {
+        servers_ = shaped;
+        until_ = Clock::nowUtc().plusSeconds(holdFor(shaped.size(), ttl).count());
+    }
+    co_return shaped;
 }
 
 void CallRelay::warm() {

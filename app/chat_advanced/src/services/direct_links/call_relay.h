@@ -46,7 +46,10 @@ public:
     static std::chrono::seconds holdFor(size_t count, qint64 ttl);
 
 private:
+    // The servers fetched, or none after a debug line.
     QCoro::Task<std::vector<RtcIceServer>> fetch(QString token, qint64 account);
+    // The service's answer read, and held when it is still for `account`.
+    QCoro::Task<std::vector<RtcIceServer>> ask(QString token, qint64 account);
 
     Setup setup_;
     std::vector<RtcIceServer> servers_;

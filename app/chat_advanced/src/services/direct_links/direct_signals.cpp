@@ -3,6 +3,7 @@
 #include "account/src/services/velto_account.h"
 #include "chat_advanced/src/services/calls/call_addresses.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <map>
@@ -54,21 +55,19 @@ void DirectSignals::dispatch(const std::vector<Json>& probes) {
 QCoro::Task<> DirectSignals::fetch() {
     const QString token = service().token ? service().token() : QString();
     if (token.isEmpty()) co_return;
-    try {
-        ApiClient::GetOptions options;
-        options.token = token;
-        auto asking = service().api->get(path, options);
-        const Json answer = co_await asking;
-        std::vector<Json> probes;
-        if (const Json* list = json::member(answer, "probes"); list && list->is_array())
-            for (const Json& entry : *list)
-                if (entry.is_object()) probes.push_back(entry);
-        dispatch(probes);
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("direct signals: ") + errorText(std::current_exception()));
+    ApiClient::GetOptions options;
+    options.token = token;
+    auto asking = attempt([&] { return service().api->get(path, options); });
+    const Attempt<Json> answer = co_await asking;
+    if (!answer) {
+        debugLine(QStringLiteral("direct signals: ") + errorText(answer.failure()));
+        co_return;
     }
+    std::vector<Json> probes;
+    if (const Json* list = json::member(*answer, "probes"); list && list->is_array())
+        for (const Json& entry : *list)
+            if (entry.is_object()) probes.push_back(entry);
+    dispatch(probes);
 }
 
 QCoro::Task<> DirectSignals::send(qint64 to, QString id, QString type, QString sdp, QStringList lan) {
@@ -118,14 +117,9 @@ QCoro::Task<> DirectSignals::addLan(std::shared_ptr<RtcPeerConnection> connectio
         line = line.trimmed();
         if (line.isEmpty()) continue;
         if (line.startsWith(QLatin1String("a="))) line = line.mid(2);
-        try {
-            auto adding = connection->addIceCandidate(RtcIceCandidate{line, QStringLiteral("0"), 0});
-            co_await adding;
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            // A line the connection cannot read; the others may still work.
-        }
+        // A line the connection cannot read is passed over; the others may still work.
+        auto adding = attempt([&] { return connection->addIceCandidate(RtcIceCandidate{line, QStringLiteral("0"), 0}); });
+        co_await adding;
     }
 }
 

@@ -176,48 +176,51 @@ std::shared_ptr<RtcPeerConnection> LiveLinks::connect() {
 }
 
 QCoro::Task<> LiveLinks::runView(std::shared_ptr<Link> link) {
-    try {
-        link->connection = connect();
-        if (!link->connection || link->closed) {
-            if (link->connection) link->connection->close();
-            close(link, !link->connection);
-            co_return;
-        }
-        setUpChannel(link);
-        auto offering = guarded(this, link->connection->createOffer({}));
-        const RtcSessionDescription offer = co_await offering;
-        auto gathering = guarded(this, setup_.gather(link->connection, offer));
-        const auto [sdp, lan] = co_await gathering;
-        if (link->closed) co_return;
-        link->localPrint = fingerprintOf(sdp);
-        auto sending = guarded(this, setup_.send(link->peer, link->id, QStringLiteral("live"), sdp, lan));
-        co_await sending;
-        auto waiting = guarded(this, waitForAnswer(link));
-        const std::optional<Json> answer = co_await waiting;
-        if (!answer || link->closed) {
-            close(link, true);
-            co_return;
-        }
-        link->remotePrint = fingerprintOf(textOf(*answer, "sdp"));
-        auto setting = guarded(this, link->connection->setRemoteDescription(
-                                         RtcSessionDescription{QStringLiteral("answer"), textOf(*answer, "sdp")}));
-        co_await setting;
-        const Json* lan2 = json::member(*answer, "lan");
-        auto adding = guarded(this, setup_.addLan(link->connection, lan2 ? *lan2 : Json()));
-        co_await adding;
-        if (!link->closed && !link->opened && !link->timer.isActive()) {
-            std::weak_ptr<Link> weak = link;
-            link->timer = Timer::singleShot(openWithin, [this, weak] {
-                if (auto l = weak.lock(); l && !l->opened) close(l, true);
-            }, this);
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (const ApiException& error) {
-        close(link, true, false, error.status == 404 ? std::optional(holdAfterUnknown) : std::nullopt);
-    } catch (...) {
-        debugLine(QStringLiteral("live link: ") + errorText(std::current_exception()));
+    auto offering = attempt(offerView(link));
+    const Attempt<> offered = co_await offering;
+    if (offered) co_return;
+    if (const std::optional<ApiException> error = offered.failureAs<ApiException>()) {
+        close(link, true, false, error->status == 404 ? std::optional(holdAfterUnknown) : std::nullopt);
+    } else {
+        debugLine(QStringLiteral("live link: ") + errorText(offered.failure()));
         close(link, true);
+    }
+}
+
+QCoro::Task<> LiveLinks::offerView(std::shared_ptr<Link> link) {
+    link->connection = connect();
+    if (!link->connection || link->closed) {
+        if (link->connection) link->connection->close();
+        close(link, !link->connection);
+        co_return;
+    }
+    setUpChannel(link);
+    auto offering = guarded(this, link->connection->createOffer({}));
+    const RtcSessionDescription offer = co_await offering;
+    auto gathering = guarded(this, setup_.gather(link->connection, offer));
+    const auto [sdp, lan] = co_await gathering;
+    if (link->closed) co_return;
+    link->localPrint = fingerprintOf(sdp);
+    auto sending = guarded(this, setup_.send(link->peer, link->id, QStringLiteral("live"), sdp, lan));
+    co_await sending;
+    auto waiting = guarded(this, waitForAnswer(link));
+    const std::optional<Json> answer = co_await waiting;
+    if (!answer || link->closed) {
+        close(link, true);
+        co_return;
+    }
+    link->remotePrint = fingerprintOf(textOf(*answer, "sdp"));
+    auto setting = guarded(this, link->connection->setRemoteDescription(
+                                     RtcSessionDescription{QStringLiteral("answer"), textOf(*answer, "sdp")}));
+    co_await setting;
+    const Json* lan2 = json::member(*answer, "lan");
+    auto adding = guarded(this, setup_.addLan(link->connection, lan2 ? *lan2 : Json()));
+    co_await adding;
+    if (!link->closed && !link->opened && !link->timer.isActive()) {
+        std::weak_ptr<Link> weak = link;
+        link->timer = Timer::singleShot(openWithin, [this, weak] {
+            if (auto l = weak.lock(); l && !l->opened) close(l, true);
+        }, this);
     }
 }
 
@@ -302,40 +305,41 @@ bool LiveLinks::mayView(qint64 viewer, const QString& chatKey, const QString& li
 }
 
 QCoro::Task<> LiveLinks::serve(std::shared_ptr<Link> link, Json offer) {
-    try {
-        link->connection = connect();
-        if (!link->connection || link->closed) {
-            if (link->connection) link->connection->close();
-            close(link);
-            co_return;
-        }
-        setUpChannel(link);
-        link->remotePrint = fingerprintOf(textOf(offer, "sdp"));
-        auto setting = guarded(this, link->connection->setRemoteDescription(
-                                         RtcSessionDescription{QStringLiteral("offer"), textOf(offer, "sdp")}));
-        co_await setting;
-        const Json* lan = json::member(offer, "lan");
-        auto adding = guarded(this, setup_.addLan(link->connection, lan ? *lan : Json()));
-        co_await adding;
-        auto answering = guarded(this, link->connection->createAnswer());
-        const RtcSessionDescription answer = co_await answering;
-        auto gathering = guarded(this, setup_.gather(link->connection, answer));
-        const auto [sdp, mine] = co_await gathering;
-        if (link->closed) co_return;
-        link->localPrint = fingerprintOf(sdp);
-        auto sending = guarded(this, setup_.send(link->peer, link->id, QStringLiteral("live-answer"), sdp, mine));
-        co_await sending;
-        if (!link->closed && !link->opened && !link->timer.isActive()) {
-            std::weak_ptr<Link> weak = link;
-            link->timer = Timer::singleShot(openWithin, [this, weak] {
-                if (auto l = weak.lock(); l && !l->opened) close(l);
-            }, this);
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("live link answer: ") + errorText(std::current_exception()));
+    auto answering = attempt(answerView(link, std::move(offer)));
+    if (const Attempt<> answered = co_await answering; !answered) {
+        debugLine(QStringLiteral("live link answer: ") + errorText(answered.failure()));
         close(link);
+    }
+}
+
+QCoro::Task<> LiveLinks::answerView(std::shared_ptr<Link> link, Json offer) {
+    link->connection = connect();
+    if (!link->connection || link->closed) {
+        if (link->connection) link->connection->close();
+        close(link);
+        co_return;
+    }
+    setUpChannel(link);
+    link->remotePrint = fingerprintOf(textOf(offer, "sdp"));
+    auto setting = guarded(this, link->connection->setRemoteDescription(
+                                     RtcSessionDescription{QStringLiteral("offer"), textOf(offer, "sdp")}));
+    co_await setting;
+    const Json* lan = json::member(offer, "lan");
+    auto adding = guarded(this, setup_.addLan(link->connection, lan ? *lan : Json()));
+    co_await adding;
+    auto answering = guarded(this, link->connection->createAnswer());
+    const RtcSessionDescription answer = co_await answering;
+    auto gathering = guarded(this, setup_.gather(link->connection, answer));
+    const auto [sdp, mine] = co_await gathering;
+    if (link->closed) co_return;
+    link->localPrint = fingerprintOf(sdp);
+    auto sending = guarded(this, setup_.send(link->peer, link->id, QStringLiteral("live-answer"), sdp, mine));
+    co_await sending;
+    if (!link->closed && !link->opened && !link->timer.isActive()) {
+        std::weak_ptr<Link> weak = link;
+        link->timer = Timer::singleShot(openWithin, [this, weak] {
+            if (auto l = weak.lock(); l && !l->opened) close(l);
+        }, this);
     }
 }
 
@@ -382,15 +386,13 @@ QCoro::Task<> LiveLinks::sendProof(std::shared_ptr<Link> link) {
     if (!setup_.seal || link->localPrint.isEmpty() || link->remotePrint.isEmpty()) co_return;
     const Json proof{{"id", link->id.toStdString()}, {"mine", link->localPrint.toStdString()},
                      {"yours", link->remotePrint.toStdString()}};
-    try {
-        auto sealing = guarded(this, setup_.seal(link->peer, QString::fromUtf8(json::dump(proof))));
-        const QString sealed = co_await sealing;
-        if (!link->closed) say(link, Json{{"t", "id"}, {"s", sealed.toStdString()}});
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("live link: ") + errorText(std::current_exception()));
+    auto sealing = attempt([&] { return guarded(this, setup_.seal(link->peer, QString::fromUtf8(json::dump(proof)))); });
+    const Attempt<QString> sealed = co_await sealing;
+    if (!sealed) {
+        debugLine(QStringLiteral("live link: ") + errorText(sealed.failure()));
         close(link, true);
+    } else if (!link->closed) {
+        say(link, Json{{"t", "id"}, {"s", sealed->toStdString()}});
     }
 }
 
@@ -400,15 +402,11 @@ QCoro::Task<> LiveLinks::checkProof(std::shared_ptr<Link> link, QString sealed) 
     if (link->checkingProof || link->peerProved) co_return;
     link->checkingProof = true;
     std::optional<QString> text;
-    try {
-        if (setup_.unseal && !sealed.isEmpty()) {
-            auto opening = guarded(this, setup_.unseal(link->peer, sealed));
-            text = co_await opening;
-        }
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("live link: ") + errorText(std::current_exception()));
+    if (setup_.unseal && !sealed.isEmpty()) {
+        auto opening = attempt([&] { return guarded(this, setup_.unseal(link->peer, sealed)); });
+        const Attempt<std::optional<QString>> opened = co_await opening;
+        if (opened) text = *opened;
+        else debugLine(QStringLiteral("live link: ") + errorText(opened.failure()));
     }
     if (link->closed) co_return;
     const std::optional<Json> proof = text ? json::parse(text->toUtf8()) : std::nullopt;

@@ -121,8 +121,12 @@ private:
     void lookAround();
     void view(qint64 serverId, QString chatKey, qint64 peer, QString lineId);
     QCoro::Task<> runView(std::shared_ptr<Link> link);
+    // The viewer's side: the offer sent, the answer taken, the wait for the channel set.
+    QCoro::Task<> offerView(std::shared_ptr<Link> link);
     QCoro::Task<std::optional<Json>> waitForAnswer(std::shared_ptr<Link> link);
     QCoro::Task<> serve(std::shared_ptr<Link> link, Json offer);
+    // The sharer's side: their offer taken and the answer sent, the wait for the channel set.
+    QCoro::Task<> answerView(std::shared_ptr<Link> link, Json offer);
     std::shared_ptr<RtcPeerConnection> connect();
     void setUpChannel(const std::shared_ptr<Link>& link);
     void opened(const std::shared_ptr<Link>& link);

@@ -5,6 +5,7 @@
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/timers.h"
 
 #include <QHostInfo>
@@ -156,50 +157,50 @@ QCoro::Task<std::optional<quint16>> RouterCheck::stun(std::shared_ptr<Run> run, 
 
 QCoro::Task<> RouterCheck::measure(qint64 account) {
     auto run = std::make_shared<Run>();
-    try {
-        if (!run->socket.bind(QHostAddress::AnyIPv4, 0)) throw std::runtime_error(run->socket.errorString().toStdString());
-        QObject::connect(&run->socket, &QUdpSocket::readyRead, [held = run.get()] { held->read(); });
-        auto asking = stun(run, setup_.first);
-        const std::optional<quint16> firstPort = co_await asking;
-        if (!firstPort) co_return;
-        auto askingAgain = stun(run, setup_.second);
-        const std::optional<quint16> secondPort = co_await askingAgain;
-        if (!secondPort) co_return;
-        const QString mapping = *firstPort == *secondPort ? QStringLiteral("same") : QStringLiteral("varies");
-
-        const QString token = setup_.token ? setup_.token() : QString();
-        ApiClient::SendOptions once;
-        once.once = true;
-        auto knocking = setup_.api->send(QStringLiteral("POST"), knockPath, Json{{"port", *firstPort}}, token, once);
-        const Json knock = co_await knocking;
-        QString filtering;
-        const QString knockToken = json::text(knock, "token");
-        if (json::flag(knock, "udp") && json::integerOr(knock, "sent") > 0 && !knockToken.isEmpty()) {
-            const QString expected = QStringLiteral("VELTOKNOCK ") + knockToken;
-            const Timestamp until = Clock::nowUtc().plusMillis(std::chrono::milliseconds(knockWithin).count());
-            bool arrived = run->received.contains(expected);
-            while (!arrived && Clock::nowUtc() < until) {
-                auto pausing = delay(knockLookEvery);
-                co_await pausing;
-                run->read();
-                arrived = run->received.contains(expected);
-            }
-            filtering = arrived ? QStringLiteral("open") : QStringLiteral("closed");
-        }
-        ApiClient::SendOptions report;
-        report.once = true;
-        report.allowEmpty = true;
-        auto reporting = setup_.api->send(QStringLiteral("POST"), reportPath,
-                                          Json{{"mapping", mapping.toStdString()}, {"filtering", filtering.toStdString()}},
-                                          token, report);
-        co_await reporting;
-        doneFor_ = account;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("router check: ") + errorText(std::current_exception()));
-    }
+    auto measuring = attempt(measureOn(run, account));
+    if (const Attempt<> measured = co_await measuring; !measured)
+        debugLine(QStringLiteral("router check: ") + errorText(measured.failure()));
     run->socket.close();
+}
+
+QCoro::Task<> RouterCheck::measureOn(std::shared_ptr<Run> run, qint64 account) {
+    if (!run->socket.bind(QHostAddress::AnyIPv4, 0)) throw std::runtime_error(run->socket.errorString().toStdString());
+    QObject::connect(&run->socket, &QUdpSocket::readyRead, [held = run.get()] { held->read(); });
+    auto asking = stun(run, setup_.first);
+    const std::optional<quint16> firstPort = co_await asking;
+    if (!firstPort) co_return;
+    auto askingAgain = stun(run, setup_.second);
+    const std::optional<quint16> secondPort = co_await askingAgain;
+    if (!secondPort) co_return;
+    const QString mapping = *firstPort == *secondPort ? QStringLiteral("same") : QStringLiteral("varies");
+
+    const QString token = setup_.token ? setup_.token() : QString();
+    ApiClient::SendOptions once;
+    once.once = true;
+    auto knocking = setup_.api->send(QStringLiteral("POST"), knockPath, Json{{"port", *firstPort}}, token, once);
+    const Json knock = co_await knocking;
+    QString filtering;
+    const QString knockToken = json::text(knock, "token");
+    if (json::flag(knock, "udp") && json::integerOr(knock, "sent") > 0 && !knockToken.isEmpty()) {
+        const QString expected = QStringLiteral("VELTOKNOCK ") + knockToken;
+        const Timestamp until = Clock::nowUtc().plusMillis(std::chrono::milliseconds(knockWithin).count());
+        bool arrived = run->received.contains(expected);
+        while (!arrived && Clock::nowUtc() < until) {
+            auto pausing = delay(knockLookEvery);
+            co_await pausing;
+            run->read();
+            arrived = run->received.contains(expected);
+        }
+        filtering = arrived ? QStringLiteral("open") : QStringLiteral("closed");
+    }
+    ApiClient::SendOptions report;
+    report.once = true;
+    report.allowEmpty = true;
+    auto reporting = setup_.api->send(QStringLiteral("POST"), reportPath,
+                                      Json{{"mapping", mapping.toStdString()}, {"filtering", filtering.toStdString()}},
+                                      token, report);
+    co_await reporting;
+    doneFor_ = account;
 }
 
 }  // namespace velto

@@ -74,6 +74,8 @@ public:
 private:
     struct Run;
     QCoro::Task<> measure(qint64 account);
+    // The two STUN answers compared, the knock heard for and the findings reported, on `run`'s socket.
+    QCoro::Task<> measureOn(std::shared_ptr<Run> run, qint64 account);
     QCoro::Task<std::optional<quint16>> stun(std::shared_ptr<Run> run, StunServer server);
 
     Setup setup_;
