@@ -8,6 +8,7 @@
 #include "api_client/src/shared_http.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 
@@ -172,21 +173,15 @@ QCoro::Task<HttpAnswer> ApiClient::recovering(std::function<HttpRequest()> makeR
     const std::weak_ptr<const int> alive = life_.token;
     size_t repeats = 0;
     for (;;) {
-        std::exception_ptr failure;
-        bool timedOut = false;
-        try {
-            HttpAnswer answer = co_await attempt(makeRequest(), timeout);
+        auto asking = velto::attempt([&] { return attempt(makeRequest(), timeout); });
+        Attempt<HttpAnswer> asked = co_await asking;
+        if (asked) {
             ServerReachability::instance().answered();
-            co_return answer;
-        } catch (const TimeoutException&) {
-            timedOut = true;
-            failure = std::current_exception();
-        } catch (const OwnerGone&) {
-            throw;
-        } catch (...) {
-            if (alive.expired()) throw OwnerGone{};
-            failure = std::current_exception();
+            co_return std::move(*asked);
         }
+        const std::exception_ptr failure = asked.failure();
+        const bool timedOut = asked.failureAs<TimeoutException>().has_value();
+        if (!timedOut && alive.expired()) throw OwnerGone{};
         debugLine(QStringLiteral("api: ") + errorText(failure));
         const auto elapsed = std::chrono::microseconds(Clock::nowUtc().micros() - start.micros());
         if (retry && elapsed < recoverWithin && (!timedOut || afterTimeout)) {

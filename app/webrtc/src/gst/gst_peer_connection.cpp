@@ -259,6 +259,8 @@ void GstPeerConnection::build() {
         g_object_get(webrtc_, "ice-agent", &ice, nullptr);
         NiceAgent* agent = nullptr;
         if (ice) g_object_get(ice, "agent", &agent, nullptr);
+        // Kept to these addresses, a connection asks no router on the network for a port either.
+        if (agent) g_object_set(agent, "upnp", FALSE, nullptr);
         for (const QString& address : output_.localAddresses) {
             NiceAddress local;
             if (agent && nice_address_set_from_string(&local, address.toUtf8().constData()))

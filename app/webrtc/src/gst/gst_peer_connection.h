@@ -43,8 +43,9 @@ class GstPeerConnection : public QObject, public RtcPeerConnection {
     Q_OBJECT
 public:
     // Where received sound goes (pictures go to the far video track), which local addresses
-    // ICE may use (all when empty), and whether ICE keeps to relay candidates whatever the
-    // configuration says (tests: a path other than the relay cannot connect).
+    // ICE may use (all when empty; with some given it maps no port on a router either), and
+    // whether ICE keeps to relay candidates whatever the configuration says (tests: a path other
+    // than the relay cannot connect).
     struct Output {
         QString audioSink = QStringLiteral("autoaudiosink");
         QStringList localAddresses;
