@@ -10,7 +10,7 @@ import unittest
 
 import velto_driver
 from test_live_location import walk_from
-from velto_driver import (map_from, ControlNotFound, UiTestCase, bring_to_front, call_service, choose_in_profile_menu, click,
+from velto_driver import (map_from, ControlNotFound, _text_of, UiTestCase, bring_to_front, call_service, choose_in_profile_menu, click,
                           go_back, log_in_to_home, make_friends, press, register_member, start_keyring,
                           type, wait_for, wait_for_starting, wait_until)
 
@@ -100,7 +100,11 @@ class PostsRoadsTest(UiTestCase):
         type(wait_for(anna, "text", SEARCH_FIELD, timeout=10), "Bath")
         press(wait_for(anna, "push button", "Search", timeout=10))
         press(wait_for(anna, "push button", "Royal Crescent", timeout=30))
-        type(wait_for(anna, "text", NAME_FIELD, timeout=10), "Our picnic")
+        # The tap on a found place takes a moment, and a Use pressed before it would keep the start
+        # fix: the member renames the place once the field reads its name.
+        name = wait_for(anna, "text", NAME_FIELD, timeout=10)
+        wait_until(lambda: _text_of(name) == "Royal Crescent", "the found place's name in the name field", timeout=20)
+        type(name, "Our picnic")
         press(use)
         wait_for(anna, "push button", "On the Map: Our picnic", timeout=20)
 

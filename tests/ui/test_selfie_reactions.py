@@ -38,8 +38,11 @@ def send_file(device, to, name, data):
 
 
 def stop_once_recording(window):
-    """STOP on a reaction page once its camera records (its caption says so)."""
+    """STOP on a reaction page once its camera records. The button reads as recording while the
+    camera is still starting too, and a STOP then ends the page with nothing recorded, so the
+    starting notice must be gone first."""
     wait_for(window, "label", "Selfie camera recording", timeout=60)
+    wait_gone(window, "label", "Starting your camera…", timeout=60)
     press(wait_for(window, "push button", "STOP", timeout=20))
 
 

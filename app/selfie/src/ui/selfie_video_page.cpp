@@ -281,17 +281,22 @@ void SelfieVideoPage::redraw() {
         column_->insertWidget(0, media_, 1, state_ == CameraState::on ? Qt::AlignCenter : Qt::Alignment());
     }
     const bool recorded = !recording_ && kept_.has_value();
-    auto* stop = new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, this);
-    // Under the camera notice nothing records: its own Close is the way out.
-    stop->setVisible(state_ != CameraState::off);
-    if (stop_) {
-        column_->replaceWidget(stop_, stop);
-        stop_->hide();
-        stop_->deleteLater();
-    } else {
-        column_->addWidget(stop);
+    // A STOP made anew would lose a press still held on the old one (a window settling its size
+    // redraws the page), so it is made again only when its words change.
+    if (!stop_ || stopRecorded_ != recorded) {
+        auto* stop = new ReactionStopButton(!recorded, [this] { close(); }, std::nullopt, this);
+        if (stop_) {
+            column_->replaceWidget(stop_, stop);
+            stop_->hide();
+            stop_->deleteLater();
+        } else {
+            column_->addWidget(stop);
+        }
+        stop_ = stop;
+        stopRecorded_ = recorded;
     }
-    stop_ = stop;
+    // Under the camera notice nothing records: its own Close is the way out.
+    stop_->setVisible(state_ != CameraState::off);
 }
 
 QCoro::Task<std::optional<SelfieReaction>> showReactionPage(QWidget* context, QString routeName,

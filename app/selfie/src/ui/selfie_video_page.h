@@ -91,6 +91,7 @@ private:
     QWidget* media_ = nullptr;
     QWidget* note_ = nullptr;
     ReactionStopButton* stop_ = nullptr;
+    bool stopRecorded_ = false;
 };
 
 }  // namespace velto

@@ -16,6 +16,7 @@
 #include "ui/src/recording_indicators.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,20 @@ TEST_F(SelfieVideoPageTest, StopReturnsTheReactionSoFarUnderItsNameAndLeavesNoFi
     EXPECT_EQ(cameras.live, 0);
     EXPECT_EQ(NoCapture::count(), 0);
     for (const QString& written : cameras.files) EXPECT_FALSE(QFile::exists(written)) << written.toStdString();
+}
+
+TEST_F(SelfieVideoPageTest, AStopPressedWhileThePageLaysItselfOutAgainStillEndsTheReaction) {
+    show();
+    ASSERT_TRUE(probe.waitFor([&] { return recording(); }));
+    QPointer<QWidget> pressed = page()->findChild<ReactionStopButton*>()->button();
+    QTest::mousePress(pressed, Qt::LeftButton);
+    // A new size between press and release, as a window that settles does.
+    nav->resize(400, 700);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(pressed) << "the STOP under the finger was made anew";
+    QTest::mouseRelease(pressed, Qt::LeftButton);
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    EXPECT_TRUE(result.has_value());
 }
 
 TEST_F(SelfieVideoPageTest, TheMinutesLimitKeepsTheReactionOrSaysRecordingAgainWhenItGaveNothing) {
