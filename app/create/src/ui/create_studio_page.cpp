@@ -18,7 +18,6 @@
 #include "create/src/ui/create_studio_strip.h"
 #include "create/src/ui/create_words_sheet.h"
 #include "media/src/camera_media_exception.h"
-#include "media/src/media_player.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -33,6 +32,7 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -122,7 +122,7 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
          .open = [this](const QString& id) { run(QStringLiteral("create studio overlay"), [this, id] { return editOverlay(id); }); },
          .moved =
              [this](const QString& id, QPointF distance) {
-                 stopPreview();
+                 preview_->stop();
                  for (CreateOverlay& overlay : project_.overlays)
                      if (overlay.id == id) createMoveOverlay(overlay, distance, canvas_->frameRect().size());
                  canvas_->present(project_, folder_, place_.playHead);
@@ -132,20 +132,21 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
     column->addWidget(canvas_, 1);
     canvas_->installEventFilter(this);
     canvas_->inputLayer()->installEventFilter(this);
-    playRow_ = new CreateStudioPlayRow({.toggle = [this] { playing_ ? stopPreview() : play(); },
+    playRow_ = new CreateStudioPlayRow({.toggle = [this] { preview_->playing() ? preview_->stop() : preview_->play(); },
                                         .moved =
                                             [this](double seconds) {
-                                                stopPreview();
+                                                preview_->stop();
                                                 place_.playHead = std::clamp(seconds, 0.0, project_.total());
                                                 if (const auto at = project_.clipAt(place_.playHead)) place_.selectedClipId = at->clip->id;
                                                 redraw();
                                             }},
                                        body());
     column->addWidget(playRow_);
+    preview_ = std::make_unique<CreateStudioPreview>(*this, project_, folder_, place_, *canvas_, *playRow_);
     strip_ = new CreateStudioStrip(
         {.select =
              [this](const QString& id) {
-                 stopPreview();
+                 preview_->stop();
                  place_.selectedClipId = id;
                  if (const CreateClip* clip = clipById(id)) place_.playHead = project_.startOf(*clip);
                  redraw();
@@ -195,7 +196,7 @@ QCoro::Task<> CreateStudioPage::conflict(QString id) {
     std::optional<CreateProject> readBack = co_await reading;
     CreateProject next = readBack ? std::move(*readBack) : std::move(*resolved);
     replaced_ = true;
-    stopPreview();
+    preview_->stop();
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
     auto route = PageRoute::of([next = std::move(next), folder = folder_, drafts = &drafts_, cloud = cloud_.data()] {
@@ -229,6 +230,24 @@ void CreateStudioPage::setPlayHead(double seconds) {
     redraw();
 }
 
+void CreateStudioPage::hideEvent(QHideEvent* event) {
+    preview_->stop();
+    PageFrame::hideEvent(event);
+}
+
+bool CreateStudioPage::eventFilter(QObject* watched, QEvent* event) {
+    // Space plays and pauses while the canvas itself has the keyboard (an overlay's button
+    // takes Space as its own press).
+    if (event->type() == QEvent::KeyPress && (watched == canvas_ || watched == canvas_->inputLayer())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            preview_->playing() ? preview_->stop() : preview_->play();
+            return true;
+        }
+    }
+    return PageFrame::eventFilter(watched, event);
+}
+
 void CreateStudioPage::showEvent(QShowEvent* event) {
     PageFrame::showEvent(event);
     if (started_) return;
@@ -242,7 +261,7 @@ void CreateStudioPage::showEvent(QShowEvent* event) {
 }
 
 void CreateStudioPage::run(const QString& area, std::function<QCoro::Task<>()> work) {
-    stopPreview();
+    preview_->stop();
     startOwnedTask(this, area, std::move(work));
 }
 
@@ -309,7 +328,7 @@ void CreateStudioPage::fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWi
 
 void CreateStudioPage::redraw() {
     canvas_->present(project_, folder_, place_.playHead);
-    playRow_->present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
+    playRow_->present(place_.playHead, project_.total(), preview_->playing(), !project_.clips.empty());
     strip_->present(project_.clips, folder_, place_.selectedClipId, adding_);
 
     const Theme& theme = Theme::of(this);
