@@ -219,7 +219,7 @@ void CreateStudioPage::tellCloud(const QString& words, bool full) {
     }
     startOwnedTask(this, QStringLiteral("create studio full"), [this, words]() -> QCoro::Task<> {
         auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { Navigator::close(this); },
-                                                           .limit = [this] { return cloud_ ? int(cloud_->limit()) : 0; },
+                                                           .limit = [this] { return cloud_ ? int(cloud_->book().limit) : 0; },
                                                            .words = words}));
         co_await telling;
     });
