@@ -97,8 +97,7 @@ bool CreateCloud::ready() {
 void CreateCloud::load(qint64 account) {
     loadedAccount_ = 0;
     book_.forgetDrafts();
-    states_.clear();
-    told_.clear();
+    hosts_.clear();
     const std::optional<Json> kept = KeptJson::read(prefs_, keptKey(account));
     if (kept && kept->is_object()) book_.read(*kept);
     loadedAccount_ = account;
@@ -162,9 +161,9 @@ void CreateCloud::changed(const QString& id) {
 void CreateCloud::deleted(const QString& id) {
     deletedIds_.insert(id);
     if (const auto timer = debounce_.find(id); timer != debounce_.end()) timer->second.cancel();
-    states_.remove(id);
-    told_.remove(id);
-    told_.remove(limitKey);
+    hosts_.forgetState(id);
+    hosts_.forgetTold(id);
+    hosts_.forgetTold(limitKey);
     const auto found = book_.links.find(id);
     std::optional<qint64> server;
     if (found != book_.links.end()) {
@@ -325,7 +324,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         auto resending = sendFiles(id, project, folder, link);
         if (!co_await resending || gone()) co_return;
     }
-    told_.remove(id);
+    hosts_.forgetTold(id);
     set(id, {CreateCloudKind::saved, createSavedWords});
     refreshSoon();
 }
@@ -355,7 +354,7 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
                                   QStringLiteral(" is too big to keep in your account (the most is 60 MB). "
                                                  "The draft stays on this device.");
             set(id, {CreateCloudKind::refused, words});
-            tell(id, words);
+            hosts_.tell(id, words);
             break;
         }
         case CreateSent::full: {
@@ -366,7 +365,7 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
                                   QStringLiteral("). ") + quoted(project->name) +
                                   QStringLiteral(" stays on this device; delete drafts you no longer need to make room.");
             set(id, {CreateCloudKind::refused, kSpaceFull});
-            tell(id, words);
+            hosts_.tell(id, words);
             break;
         }
         case CreateSent::changed:
@@ -405,13 +404,13 @@ void CreateCloud::refused(const QString& id, const CreateProject& project, const
         book_.limit = createWire::lenientInt(json::member(error.data, "limit")).value_or(book_.limit);
         save();
         set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(book_.limit)});
-        tell(limitKey, fullWords(), true);
+        hosts_.tell(limitKey, fullWords(), true);
     } else if (error.status == 401 || error.status == 403) {
         set(id, {});
     } else if (error.status == 413 || error.status == 422) {
         const QString words = quoted(project.name) + QStringLiteral(" is too big to keep in your account. It stays on this device.");
         set(id, {CreateCloudKind::refused, words});
-        tell(id, words);
+        hosts_.tell(id, words);
     } else {
         set(id, waiting(error.status == 503 ? kTriedAgain : createNoConnectionWords));
         retryLater();
@@ -427,31 +426,15 @@ void CreateCloud::retryLater() {
 // Hosts, messages and states ----------------------------------------------------------------
 
 void CreateCloud::addHost(CreateCloudHost* host) {
-    hosts_.push_back(host);
+    hosts_.add(host);
     for (const auto& [id, link] : book_.links)
         if (link->conflict) ask(id);
 }
 
-void CreateCloud::removeHost(CreateCloudHost* host) { std::erase(hosts_, host); }
+void CreateCloud::removeHost(CreateCloudHost* host) { hosts_.remove(host); }
 
 void CreateCloud::ask(const QString& id) {
-    if (!on() || hosts_.empty() || asking_.contains(id)) return;
-    asking_.insert(id);
-    startTask(QStringLiteral("create cloud"), askHost(hosts_.back(), id));
-}
-
-QCoro::Task<> CreateCloud::askHost(CreateCloudHost* host, QString id) {
-    auto asked = attempt([&] { return guarded(this, host->onConflict(id)); });
-    const std::exception_ptr failure = (co_await asked).failure();
-    asking_.remove(id);
-    if (failure) std::rethrow_exception(failure);
-}
-
-void CreateCloud::tell(const QString& key, const QString& words, bool drafts) {
-    const auto told = told_.constFind(key);
-    if (told != told_.constEnd() && *told == words) return;
-    told_.insert(key, words);
-    if (!hosts_.empty()) hosts_.back()->onTell(words, drafts);
+    if (on()) hosts_.ask(id, this);
 }
 
 void CreateCloud::set(const QString& key, CreateCloudState state) {
@@ -460,7 +443,7 @@ void CreateCloud::set(const QString& key, CreateCloudState state) {
         const auto link = book_.links.find(key);
         if (info && link != book_.links.end() && syncedTimeOf(info->changed) != link->second->synced) state = pending();
     }
-    states_.insert(key, state);
+    hosts_.setState(key, state);
     emit Listenable::changed();
 }
 
@@ -474,15 +457,14 @@ CreateCloudState CreateCloud::stateOf(const CreateDraftInfo& info) const {
     const auto found = book_.links.find(info.id);
     const CreateCloudLink* link = found != book_.links.end() ? found->second.get() : nullptr;
     if (link && link->conflict) return {CreateCloudKind::conflict, kConflict};
-    if (const auto stored = states_.constFind(info.id); stored != states_.constEnd()) return *stored;
+    if (const auto stored = hosts_.state(info.id)) return *stored;
     if (book_.isSaved(info)) return {CreateCloudKind::saved, createSavedWords};
     if (info.clips != 0 || (link && link->server)) return pending();
     return {};
 }
 
 CreateCloudState CreateCloud::stateOfRemote(const CreateRemoteDraft& draft) const {
-    if (const auto stored = states_.constFind(QStringLiteral("r") + QString::number(draft.id)); stored != states_.constEnd())
-        return *stored;
+    if (const auto stored = hosts_.state(QStringLiteral("r") + QString::number(draft.id))) return *stored;
     return {CreateCloudKind::remote, QStringLiteral("In your account: tap to download")};
 }
 

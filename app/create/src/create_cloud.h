@@ -6,6 +6,7 @@
 // service call runs on one serial chain; every failure ends in a state, a told message or a
 // question to the registered page, never in an error on a page.
 #include "create/src/create_cloud_book.h"
+#include "create/src/create_cloud_hosts.h"
 #include "create/src/create_cloud_link.h"
 #include "create/src/create_cloud_media.h"
 #include "create/src/create_cloud_state.h"
@@ -38,17 +39,6 @@ class CreateDrafts;
 class CreateProject;
 class Preferences;
 class VeltoAccount;
-
-// What a page registers to answer for the engine: the question about a draft changed on two
-// devices, and the messages the member is told.
-class CreateCloudHost {
-public:
-    virtual ~CreateCloudHost() = default;
-    // Completes when the page has dealt with the question.
-    virtual QCoro::Task<> onConflict(QString id) = 0;
-    // `drafts` is true for the drafts-limit message.
-    virtual void onTell(const QString& words, bool drafts) = 0;
-};
 
 // A download or a settled conflict the engine could not carry out; `words` is the sentence a
 // page shows as it stands.
@@ -150,9 +140,6 @@ private:
     void sendAsNew(const QString& id, bool force);
 
     void ask(const QString& id);
-    // Puts the conflict question to the host, and lets the draft be asked about again afterwards.
-    QCoro::Task<> askHost(CreateCloudHost* host, QString id);
-    void tell(const QString& key, const QString& words, bool drafts = false);
     void set(const QString& key, CreateCloudState state);
 
     CreateDrafts& drafts_;
@@ -166,14 +153,11 @@ private:
     qint64 loadingAccount_ = 0;
     bool started_ = false;
     CreateCloudBook book_;
-    QHash<QString, CreateCloudState> states_;
     std::map<QString, Timer> debounce_;
     QHash<QString, int> openCounts_;
     QSet<QString> busy_;
     QSet<QString> deletedIds_;
-    QSet<QString> asking_;
-    QHash<QString, QString> told_;
-    std::vector<CreateCloudHost*> hosts_;
+    CreateCloudHosts hosts_;
     SerialQueue queue_;
     Timer retryTimer_;
     Timer refreshTimer_;

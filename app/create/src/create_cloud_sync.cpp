@@ -56,8 +56,8 @@ void CreateCloud::sendAsNew(const QString& id, bool force) {
 void CreateCloud::deleteRemote(qint64 serverId) {
     book_.gone.insert(serverId);
     book_.remote.removeIf([&](const CreateRemoteDraft& draft) { return draft.id == serverId; });
-    states_.remove(remoteKey(serverId));
-    told_.remove(limitKey);
+    hosts_.forgetState(remoteKey(serverId));
+    hosts_.forgetTold(limitKey);
     save();
     if (on()) startTask(QStringLiteral("create cloud"), syncAll());
     emit Listenable::changed();
@@ -142,7 +142,7 @@ QCoro::Task<> CreateCloud::refresh() {
             if (unchanged && !blind && !open) {
                 // Deleted on another device.
                 book_.links.erase(id);
-                states_.remove(id);
+                hosts_.forgetState(id);
                 auto deleting = guarded(this, drafts_.deleteDraft(id, {.fromAccount = true}));
                 co_await deleting;
                 if (!on()) co_return;
@@ -254,7 +254,7 @@ QCoro::Task<CreateProject> CreateCloud::bringInSteps(qint64 serverId, bool asNew
     }
     book_.links[id] = link;
     book_.remote.removeIf([&](const CreateRemoteDraft& draft) { return draft.id == serverId; });
-    states_.remove(remoteKey(serverId));
+    hosts_.forgetState(remoteKey(serverId));
     set(id, {CreateCloudKind::saved, createSavedWords});
     save();
     co_return *project;
@@ -305,7 +305,7 @@ QCoro::Task<std::optional<CreateProject>> CreateCloud::resolve(QString id, Creat
     }
     }
     save();
-    states_.remove(id);
+    hosts_.forgetState(id);
     emit Listenable::changed();
     queuePush(id);
     co_return std::nullopt;
