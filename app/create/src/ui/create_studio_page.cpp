@@ -14,6 +14,7 @@
 #include "create/src/ui/create_overlay_sheet.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_studio_canvas_view.h"
+#include "create/src/ui/create_scrolling_row.h"
 #include "create/src/ui/create_studio_play_row.h"
 #include "create/src/ui/create_studio_strip.h"
 #include "create/src/ui/create_words_sheet.h"
@@ -31,10 +32,8 @@
 #include "ui/src/velto_tool_button.h"
 
 #include <QFile>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,28 +44,6 @@ namespace {
 
 constexpr int chipsHeight = 48;
 constexpr int chipIcon = 18;
-
-// A row that scrolls sideways when its items do not fit.
-QHBoxLayout* scrollingRow(QVBoxLayout* column, QWidget* owner, QWidget** holder = nullptr) {
-    auto* scroll = new QScrollArea(owner);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The row slides under a finger or the wheel, and to whatever gets the keyboard's focus.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* row = new QWidget(scroll);
-    row->setAutoFillBackground(false);
-    auto* layout = new QHBoxLayout(row);
-    const Spacing& spacing = Theme::of(owner).metrics.spacing;
-    layout->setContentsMargins(spacing.s, 0, spacing.s, 0);
-    layout->setSpacing(spacing.xs);
-    scroll->setWidget(row);
-    column->addWidget(scroll);
-    if (holder) *holder = scroll;
-    return layout;
-}
 
 QVariant shapeValue(CreateShape shape) { return QVariant(int(shape)); }
 
@@ -163,10 +140,11 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
          .add = [this] { run(QStringLiteral("create studio add"), [this] { return add(); }); }},
         body());
     column->addWidget(strip_);
-    chipRow_ = scrollingRow(column, body(), &chips_);
+    chips_ = new CreateScrollingRow(body());
     chips_->setFixedHeight(chipsHeight);
-    clipToolRow_ = scrollingRow(column, body(), &clipTools_);
-    postToolRow_ = scrollingRow(column, body());
+    clipTools_ = new CreateScrollingRow(body());
+    postTools_ = new CreateScrollingRow(body());
+    for (QWidget* row : {chips_, clipTools_, postTools_}) column->addWidget(row);
     redraw();
 }
 
@@ -308,24 +286,6 @@ QCoro::Task<> CreateStudioPage::keep(bool sayIt) {
     if (sayIt) say(QStringLiteral("Saved in Drafts."));
 }
 
-void CreateStudioPage::fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWidget*> items) {
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    for (QWidget* item : items) {
-        item->setParent(owner);
-        // Labels are never squeezed: the row scrolls instead.
-        item->setMinimumWidth(item->sizeHint().width());
-        row->addWidget(item);
-        item->show();
-    }
-    row->addStretch(1);
-}
-
 void CreateStudioPage::redraw() {
     canvas_->present(project_, folder_, place_.playHead);
     playRow_->present(place_.playHead, project_.total(), preview_->playing(), !project_.clips.empty());
@@ -357,7 +317,7 @@ void CreateStudioPage::redraw() {
         chips.push_back(button);
     }
     chips_->setVisible(!chips.empty());
-    fillRow(chipRow_, chipRow_->parentWidget(), chips);
+    chips_->fill(chips);
 
     const CreateClip* selected = createStudio::selectedClip(project_, place_);
     std::vector<QWidget*> clipTools;
@@ -366,12 +326,12 @@ void CreateStudioPage::redraw() {
             clipTools.push_back(new VeltoToolButton(row.icon, row.label, [this, tool = row.tool] { runTool(int(tool)); }));
     }
     clipTools_->setVisible(selected != nullptr);
-    fillRow(clipToolRow_, clipToolRow_->parentWidget(), clipTools);
+    clipTools_->fill(clipTools);
 
     std::vector<QWidget*> postTools;
     for (const CreateToolRow& row : createPostTools(project_))
         postTools.push_back(new VeltoToolButton(row.icon, row.label, [this, tool = row.tool] { runTool(int(tool)); }));
-    fillRow(postToolRow_, postToolRow_->parentWidget(), postTools);
+    postTools_->fill(postTools);
 
     if (bar_ && bar_->title() != project_.name) buildBar();
 }

@@ -18,13 +18,12 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QHBoxLayout;
-
 namespace velto {
 
 class CreateCloud;
 class CreateFrames;
 class CreateStudioCanvas;
+class CreateScrollingRow;
 class CreateStudioPlayRow;
 class CreateStudioStrip;
 class VeltoAppBar;
@@ -80,7 +79,6 @@ private:
     QCoro::Task<> keep(bool say);
     void redraw();
     void buildBar();
-    void fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWidget*> items);
     void say(const QString& text);
     QCoro::Task<> conflict(QString id);
     void tellCloud(const QString& words, bool full);
@@ -113,13 +111,11 @@ private:
     VeltoAppBar* bar_ = nullptr;
     CreateStudioCanvas* canvas_;
     CreateStudioStrip* strip_;
-    QWidget* chips_;
-    QHBoxLayout* chipRow_;
+    CreateScrollingRow* chips_;
     // Tells open sheets of each change, so they show it or close when their object went.
     CreateProjectChanges* projectChanges_ = new CreateProjectChanges(this);
-    QWidget* clipTools_;
-    QHBoxLayout* clipToolRow_;
-    QHBoxLayout* postToolRow_;
+    CreateScrollingRow* clipTools_;
+    CreateScrollingRow* postTools_;
     CreateStudioPlayRow* playRow_ = nullptr;
     QPointer<CreateCloud> cloud_;
     class Host;
