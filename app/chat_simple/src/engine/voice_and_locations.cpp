@@ -96,7 +96,7 @@ QCoro::Task<qint64> VoiceAndLocations::sendVoiceNote(QString key, QByteArray byt
     if (replyTo && replyTo->serverId != 0) options.replyTo = replyTo->serverId;
     options.thread = system_.selfThreadRef(conversation);
     auto sending = service_.files().sendVoiceNote(to, body, upload, uploadName, clientId.value_or(DeviceId::generate()),
-                                          account_.token(), options);
+                                                  account_.token(), options);
     const Json answer = co_await sending;
 
     const std::optional<qint64> id = json::integer(answer, "id");
