@@ -103,13 +103,13 @@ void ticksWith(benchmark::State& state, int overlays) {
     page.resize(420, 900);
     page.show();
     settle();
-    page.play();
+    page.preview().play();
     const auto frame = CreateFrameClock::interval();
     for (auto _ : state) {
         time.advance(frame);
         page.canvas()->frameView()->repaint();
     }
-    page.stopPreview();
+    page.preview().stop();
 }
 
 void bareTicks(benchmark::State& state) { ticksWith(state, 0); }

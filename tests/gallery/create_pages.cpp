@@ -288,7 +288,7 @@ CreateProject emptyStudio() { return CreateProject(QStringLiteral("empty"), QStr
     {"studio-playing", studio("", sheetProject()).build, gallery::windowHeight, [](QWidget* page) {
          auto* playing = static_cast<CreateStudioPage*>(page);
          playing->setPlayHead(1.2);
-         playing->play();
+         playing->preview().play();
          gallery::spinUntil([&] { return playing->canvas()->frameView()->picture().has_value(); });
      }},
     {"studio-making", studio("", sheetProject()).build, gallery::windowHeight, makingOver},

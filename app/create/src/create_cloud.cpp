@@ -29,13 +29,6 @@ CreateCloudState waiting(const QString& words) { return {CreateCloudKind::waitin
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-// A figure of the kept document: none when absent or not a number.
-std::optional<qint64> figure(const Json& document, std::string_view key) {
-    const Json* value = json::member(document, key);
-    if (!value || !value->is_number()) return std::nullopt;
-    return json::wholeNumber(*value).value_or(qint64(value->get<double>()));
-}
-
 // How a message names the file: by the clip, the music or the voice-over that uses it.
 QString whatIs(const CreateProject& project, const QString& name) {
     for (std::size_t i = 0; i < project.clips.size(); ++i) {
@@ -84,8 +77,8 @@ bool CreateCloud::on() const { return loadedAccount_ > 0 && currentAccount() == 
 int CreateCloud::count() const { return int(drafts_.drafts().size()) + int(remote().size()); }
 
 std::optional<CreateCloudLink> CreateCloud::linkOf(const QString& id) const {
-    const auto found = links_.find(id);
-    if (found == links_.end()) return std::nullopt;
+    const auto found = book_.links.find(id);
+    if (found == book_.links.end()) return std::nullopt;
     return *found->second;
 }
 
@@ -103,53 +96,17 @@ bool CreateCloud::ready() {
 
 void CreateCloud::load(qint64 account) {
     loadedAccount_ = 0;
-    links_.clear();
-    gone_.clear();
-    states_.clear();
-    told_.clear();
-    remote_.clear();
-    heard_ = false;
+    book_.forgetDrafts();
+    hosts_.clear();
     const std::optional<Json> kept = KeptJson::read(prefs_, keptKey(account));
-    if (kept && kept->is_object()) {
-        if (const Json* links = json::member(*kept, "links"); links && links->is_object())
-            for (auto it = links->begin(); it != links->end(); ++it)
-                links_[QString::fromStdString(it.key())] = std::make_shared<CreateCloudLink>(CreateCloudLink::fromJson(it.value()));
-        if (const Json* gone = json::member(*kept, "gone"); gone && gone->is_array())
-            for (const Json& item : *gone)
-                if (const auto id = createWire::lenientInt(&item)) gone_.insert(*id);
-        if (const Json* remote = json::member(*kept, "remote"); remote && remote->is_array()) {
-            for (const Json& item : *remote)
-                if (auto draft = CreateRemoteDraft::fromJson(item)) remote_ << *draft;
-            heard_ = true;
-        }
-        limit_ = figure(*kept, "limit").value_or(limit_);
-        keepDays_ = figure(*kept, "keepDays").value_or(keepDays_);
-        used_ = figure(*kept, "used").value_or(used_);
-        limitBytes_ = figure(*kept, "limitBytes").value_or(limitBytes_);
-    }
+    if (kept && kept->is_object()) book_.read(*kept);
     loadedAccount_ = account;
     emit Listenable::changed();
 }
 
 void CreateCloud::save() {
     if (loadedAccount_ <= 0) return;
-    Json links = Json::object();
-    for (const auto& [id, link] : links_) links[id.toStdString()] = link->toJson();
-    QList<qint64> goneIds(gone_.begin(), gone_.end());
-    std::sort(goneIds.begin(), goneIds.end());
-    Json gone = Json::array();
-    for (const qint64 id : goneIds) gone.push_back(id);
-    Json document{{"links", links}, {"gone", gone}};
-    if (heard_) {
-        Json remote = Json::array();
-        for (const CreateRemoteDraft& draft : remote_) remote.push_back(draft.toJson());
-        document["remote"] = remote;
-    }
-    document["limit"] = limit_;
-    document["keepDays"] = keepDays_;
-    document["used"] = used_;
-    document["limitBytes"] = limitBytes_;
-    KeptJson::write(prefs_, keptKey(loadedAccount_), document);
+    KeptJson::write(prefs_, keptKey(loadedAccount_), book_.toJson());
 }
 
 // Cycles and local work ---------------------------------------------------------------------
@@ -184,11 +141,11 @@ QCoro::Task<> CreateCloud::syncAll() {
     if (!on()) co_return;
     const std::vector<CreateDraftInfo> local = drafts_.drafts();
     for (const CreateDraftInfo& info : local) {
-        const auto found = links_.find(info.id);
-        if (found != links_.end() && found->second->conflict) {
+        const auto found = book_.links.find(info.id);
+        if (found != book_.links.end() && found->second->conflict) {
             set(info.id, {CreateCloudKind::conflict, kConflict});
             ask(info.id);
-        } else if (!isSaved(info)) {
+        } else if (!book_.isSaved(info)) {
             queuePush(info.id);
         }
     }
@@ -204,16 +161,16 @@ void CreateCloud::changed(const QString& id) {
 void CreateCloud::deleted(const QString& id) {
     deletedIds_.insert(id);
     if (const auto timer = debounce_.find(id); timer != debounce_.end()) timer->second.cancel();
-    states_.remove(id);
-    told_.remove(id);
-    told_.remove(limitKey);
-    const auto found = links_.find(id);
+    hosts_.forgetState(id);
+    hosts_.forgetTold(id);
+    hosts_.forgetTold(limitKey);
+    const auto found = book_.links.find(id);
     std::optional<qint64> server;
-    if (found != links_.end()) {
+    if (found != book_.links.end()) {
         server = found->second->server;
-        links_.erase(found);
+        book_.links.erase(found);
     }
-    if (server) gone_.insert(*server);
+    if (server) book_.gone.insert(*server);
     save();
     if (server && on()) startTask(QStringLiteral("create cloud"), syncAll());
     emit Listenable::changed();
@@ -246,13 +203,13 @@ QCoro::Task<> CreateCloud::push(QString id, bool again) {
     std::optional<CreateProject> project = co_await opening;
     if (!project || !on() || busy_.contains(id) || deletedIds_.contains(id)) co_return;
 
-    auto found = links_.find(id);
+    auto found = book_.links.find(id);
     const bool empty = project->isEmpty() && project->voices.empty() && !project->music;
-    if (empty && (found == links_.end() || !found->second->server)) {
+    if (empty && (found == book_.links.end() || !found->second->server)) {
         set(id, {});
         co_return;
     }
-    if (found == links_.end()) found = links_.emplace(id, std::make_shared<CreateCloudLink>()).first;
+    if (found == book_.links.end()) found = book_.links.emplace(id, std::make_shared<CreateCloudLink>()).first;
     const std::shared_ptr<CreateCloudLink> link = found->second;
     if (link->conflict) {
         set(id, {CreateCloudKind::conflict, kConflict});
@@ -269,8 +226,8 @@ QCoro::Task<> CreateCloud::push(QString id, bool again) {
 }
 
 bool CreateCloud::holdsLink(const QString& id, const std::shared_ptr<CreateCloudLink>& link) const {
-    const auto found = links_.find(id);
-    return on() && found != links_.end() && found->second == link;
+    const auto found = book_.links.find(id);
+    return on() && found != book_.links.end() && found->second == link;
 }
 
 QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<CreateProject> project,
@@ -302,8 +259,8 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         set(id, {CreateCloudKind::saved, createSavedWords});
         co_return;
     }
-    if (!link->server && overLimit(id)) {
-        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(limit_)});
+    if (!link->server && book_.overLimit(id)) {
+        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(book_.limit)});
         co_return;
     }
     auto sending = sendFiles(id, project, folder, link);
@@ -335,7 +292,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         // Deleted here while the call was out: the copy it made in the account goes too.
         if (!refusal) {
             if (const auto stored = createWire::DraftStored::fromJson(answer).id.value_or(link->server.value_or(0)); stored > 0) {
-                gone_.insert(stored);
+                book_.gone.insert(stored);
                 save();
             }
         }
@@ -367,7 +324,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
         auto resending = sendFiles(id, project, folder, link);
         if (!co_await resending || gone()) co_return;
     }
-    told_.remove(id);
+    hosts_.forgetTold(id);
     set(id, {CreateCloudKind::saved, createSavedWords});
     refreshSoon();
 }
@@ -397,18 +354,18 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
                                   QStringLiteral(" is too big to keep in your account (the most is 60 MB). "
                                                  "The draft stays on this device.");
             set(id, {CreateCloudKind::refused, words});
-            tell(id, words);
+            hosts_.tell(id, words);
             break;
         }
         case CreateSent::full: {
-            if (result.used) used_ = *result.used;
-            if (result.limitBytes) limitBytes_ = *result.limitBytes;
+            if (result.used) book_.used = *result.used;
+            if (result.limitBytes) book_.limitBytes = *result.limitBytes;
             save();
-            const QString words = QStringLiteral("Your account's space for drafts is full (") + velto_when::fileSize(limitBytes_) +
+            const QString words = QStringLiteral("Your account's space for drafts is full (") + velto_when::fileSize(book_.limitBytes) +
                                   QStringLiteral("). ") + quoted(project->name) +
                                   QStringLiteral(" stays on this device; delete drafts you no longer need to make room.");
             set(id, {CreateCloudKind::refused, kSpaceFull});
-            tell(id, words);
+            hosts_.tell(id, words);
             break;
         }
         case CreateSent::changed:
@@ -444,27 +401,20 @@ void CreateCloud::refused(const QString& id, const CreateProject& project, const
         set(id, {CreateCloudKind::conflict, kConflict});
         ask(id);
     } else if (error.status == 409 && reason == QLatin1String("too many drafts")) {
-        limit_ = createWire::lenientInt(json::member(error.data, "limit")).value_or(limit_);
+        book_.limit = createWire::lenientInt(json::member(error.data, "limit")).value_or(book_.limit);
         save();
-        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(limit_)});
-        tell(limitKey, fullWords(), true);
+        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(book_.limit)});
+        hosts_.tell(limitKey, fullWords(), true);
     } else if (error.status == 401 || error.status == 403) {
         set(id, {});
     } else if (error.status == 413 || error.status == 422) {
         const QString words = quoted(project.name) + QStringLiteral(" is too big to keep in your account. It stays on this device.");
         set(id, {CreateCloudKind::refused, words});
-        tell(id, words);
+        hosts_.tell(id, words);
     } else {
         set(id, waiting(error.status == 503 ? kTriedAgain : createNoConnectionWords));
         retryLater();
     }
-}
-
-bool CreateCloud::overLimit(const QString& id) const {
-    if (!heard_) return false;
-    const auto others = std::count_if(links_.begin(), links_.end(),
-                                      [&](const auto& entry) { return entry.first != id && entry.second->server; });
-    return qint64(others) + remote_.size() >= limit_;
 }
 
 void CreateCloud::retryLater() {
@@ -476,70 +426,45 @@ void CreateCloud::retryLater() {
 // Hosts, messages and states ----------------------------------------------------------------
 
 void CreateCloud::addHost(CreateCloudHost* host) {
-    hosts_.push_back(host);
-    for (const auto& [id, link] : links_)
+    hosts_.add(host);
+    for (const auto& [id, link] : book_.links)
         if (link->conflict) ask(id);
 }
 
-void CreateCloud::removeHost(CreateCloudHost* host) { std::erase(hosts_, host); }
+void CreateCloud::removeHost(CreateCloudHost* host) { hosts_.remove(host); }
 
 void CreateCloud::ask(const QString& id) {
-    if (!on() || hosts_.empty() || asking_.contains(id)) return;
-    asking_.insert(id);
-    startTask(QStringLiteral("create cloud"), askHost(hosts_.back(), id));
-}
-
-QCoro::Task<> CreateCloud::askHost(CreateCloudHost* host, QString id) {
-    auto asked = attempt([&] { return guarded(this, host->onConflict(id)); });
-    const std::exception_ptr failure = (co_await asked).failure();
-    asking_.remove(id);
-    if (failure) std::rethrow_exception(failure);
-}
-
-void CreateCloud::tell(const QString& key, const QString& words, bool drafts) {
-    const auto told = told_.constFind(key);
-    if (told != told_.constEnd() && *told == words) return;
-    told_.insert(key, words);
-    if (!hosts_.empty()) hosts_.back()->onTell(words, drafts);
+    if (on()) hosts_.ask(id, this);
 }
 
 void CreateCloud::set(const QString& key, CreateCloudState state) {
     if (state.kind == CreateCloudKind::saved) {
         const auto info = drafts_.infoOf(key);
-        const auto link = links_.find(key);
-        if (info && link != links_.end() && syncedTimeOf(info->changed) != link->second->synced) state = pending();
+        const auto link = book_.links.find(key);
+        if (info && link != book_.links.end() && syncedTimeOf(info->changed) != link->second->synced) state = pending();
     }
-    states_.insert(key, state);
+    hosts_.setState(key, state);
     emit Listenable::changed();
 }
 
-bool CreateCloud::isSaved(const CreateDraftInfo& info) const {
-    const auto found = links_.find(info.id);
-    if (found == links_.end()) return false;
-    const CreateCloudLink& link = *found->second;
-    return link.server && !link.conflict && link.synced == syncedTimeOf(info.changed) &&
-           std::all_of(link.hashes.begin(), link.hashes.end(), [&](const QString& hash) { return link.sent.contains(hash); });
-}
-
 bool CreateCloud::inConflict(const QString& id) const {
-    const auto found = links_.find(id);
-    return on() && found != links_.end() && found->second->conflict.has_value();
+    const auto found = book_.links.find(id);
+    return on() && found != book_.links.end() && found->second->conflict.has_value();
 }
 
 CreateCloudState CreateCloud::stateOf(const CreateDraftInfo& info) const {
     if (!on()) return {};
-    const auto found = links_.find(info.id);
-    const CreateCloudLink* link = found != links_.end() ? found->second.get() : nullptr;
+    const auto found = book_.links.find(info.id);
+    const CreateCloudLink* link = found != book_.links.end() ? found->second.get() : nullptr;
     if (link && link->conflict) return {CreateCloudKind::conflict, kConflict};
-    if (const auto stored = states_.constFind(info.id); stored != states_.constEnd()) return *stored;
-    if (isSaved(info)) return {CreateCloudKind::saved, createSavedWords};
+    if (const auto stored = hosts_.state(info.id)) return *stored;
+    if (book_.isSaved(info)) return {CreateCloudKind::saved, createSavedWords};
     if (info.clips != 0 || (link && link->server)) return pending();
     return {};
 }
 
 CreateCloudState CreateCloud::stateOfRemote(const CreateRemoteDraft& draft) const {
-    if (const auto stored = states_.constFind(QStringLiteral("r") + QString::number(draft.id)); stored != states_.constEnd())
-        return *stored;
+    if (const auto stored = hosts_.state(QStringLiteral("r") + QString::number(draft.id))) return *stored;
     return {CreateCloudKind::remote, QStringLiteral("In your account: tap to download")};
 }
 

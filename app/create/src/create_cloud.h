@@ -5,6 +5,8 @@
 // media the service lacks, and keeps a one-line state per draft for the Create tab. Every
 // service call runs on one serial chain; every failure ends in a state, a told message or a
 // question to the registered page, never in an error on a page.
+#include "create/src/create_cloud_book.h"
+#include "create/src/create_cloud_hosts.h"
 #include "create/src/create_cloud_link.h"
 #include "create/src/create_cloud_media.h"
 #include "create/src/create_cloud_state.h"
@@ -37,17 +39,6 @@ class CreateDrafts;
 class CreateProject;
 class Preferences;
 class VeltoAccount;
-
-// What a page registers to answer for the engine: the question about a draft changed on two
-// devices, and the messages the member is told.
-class CreateCloudHost {
-public:
-    virtual ~CreateCloudHost() = default;
-    // Completes when the page has dealt with the question.
-    virtual QCoro::Task<> onConflict(QString id) = 0;
-    // `drafts` is true for the drafts-limit message.
-    virtual void onTell(const QString& words, bool drafts) = 0;
-};
 
 // A download or a settled conflict the engine could not carry out; `words` is the sentence a
 // page shows as it stands.
@@ -103,15 +94,13 @@ public:
     void removeHost(CreateCloudHost* host);
 
     bool on() const;
-    bool heard() const { return on() && heard_; }
-    QList<CreateRemoteDraft> remote() const { return on() ? remote_ : QList<CreateRemoteDraft>{}; }
+    bool heard() const { return on() && book_.heard; }
+    QList<CreateRemoteDraft> remote() const { return on() ? book_.remote : QList<CreateRemoteDraft>{}; }
     int count() const;
-    bool full() const { return on() && count() >= limit_; }
-    QString fullWords() const { return createFullWords(int(limit_)); }
-    qint64 limit() const { return limit_; }
-    qint64 keepDays() const { return keepDays_; }
-    qint64 used() const { return used_; }
-    qint64 limitBytes() const { return limitBytes_; }
+    bool full() const { return on() && count() >= book_.limit; }
+    QString fullWords() const { return createFullWords(int(book_.limit)); }
+    // The links and the account's figures as last read or heard.
+    const CreateCloudBook& book() const { return book_; }
     // The link of a local draft, or none.
     std::optional<CreateCloudLink> linkOf(const QString& id) const;
     // True when no service call is queued or running.
@@ -138,7 +127,6 @@ private:
     bool holdsLink(const QString& id, const std::shared_ptr<CreateCloudLink>& link) const;
     void refused(const QString& id, const CreateProject& project, const ApiException& error,
                  const std::shared_ptr<CreateCloudLink>& link);
-    bool overLimit(const QString& id) const;
     void retryLater();
     void refreshSoon();
 
@@ -152,11 +140,7 @@ private:
     void sendAsNew(const QString& id, bool force);
 
     void ask(const QString& id);
-    // Puts the conflict question to the host, and lets the draft be asked about again afterwards.
-    QCoro::Task<> askHost(CreateCloudHost* host, QString id);
-    void tell(const QString& key, const QString& words, bool drafts = false);
     void set(const QString& key, CreateCloudState state);
-    bool isSaved(const CreateDraftInfo& info) const;
 
     CreateDrafts& drafts_;
     VeltoAccount& account_;
@@ -168,22 +152,12 @@ private:
     qint64 loadedAccount_ = 0;
     qint64 loadingAccount_ = 0;
     bool started_ = false;
-    std::map<QString, std::shared_ptr<CreateCloudLink>> links_;
-    QSet<qint64> gone_;
-    QList<CreateRemoteDraft> remote_;
-    qint64 limit_ = 5;
-    qint64 keepDays_ = 90;
-    qint64 used_ = 0;
-    qint64 limitBytes_ = 1'073'741'824;
-    bool heard_ = false;
-    QHash<QString, CreateCloudState> states_;
+    CreateCloudBook book_;
     std::map<QString, Timer> debounce_;
     QHash<QString, int> openCounts_;
     QSet<QString> busy_;
     QSet<QString> deletedIds_;
-    QSet<QString> asking_;
-    QHash<QString, QString> told_;
-    std::vector<CreateCloudHost*> hosts_;
+    CreateCloudHosts hosts_;
     SerialQueue queue_;
     Timer retryTimer_;
     Timer refreshTimer_;

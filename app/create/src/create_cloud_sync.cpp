@@ -41,8 +41,8 @@ void CreateCloud::refreshSoon() {
 }
 
 void CreateCloud::sendAsNew(const QString& id, bool force) {
-    const auto found = links_.find(id);
-    if (found == links_.end()) return;
+    const auto found = book_.links.find(id);
+    if (found == book_.links.end()) return;
     CreateCloudLink& link = *found->second;
     link.server.reset();
     link.version = 0;
@@ -54,10 +54,10 @@ void CreateCloud::sendAsNew(const QString& id, bool force) {
 // Deletes ----------------------------------------------------------------------------------
 
 void CreateCloud::deleteRemote(qint64 serverId) {
-    gone_.insert(serverId);
-    remote_.removeIf([&](const CreateRemoteDraft& draft) { return draft.id == serverId; });
-    states_.remove(remoteKey(serverId));
-    told_.remove(limitKey);
+    book_.gone.insert(serverId);
+    book_.remote.removeIf([&](const CreateRemoteDraft& draft) { return draft.id == serverId; });
+    hosts_.forgetState(remoteKey(serverId));
+    hosts_.forgetTold(limitKey);
     save();
     if (on()) startTask(QStringLiteral("create cloud"), syncAll());
     emit Listenable::changed();
@@ -65,7 +65,7 @@ void CreateCloud::deleteRemote(qint64 serverId) {
 
 QCoro::Task<> CreateCloud::sendDeletes() {
     if (!on()) co_return;
-    QList<qint64> ids(gone_.begin(), gone_.end());
+    QList<qint64> ids(book_.gone.begin(), book_.gone.end());
     std::sort(ids.begin(), ids.end());
     for (const qint64 id : ids) {
         try {
@@ -78,7 +78,7 @@ QCoro::Task<> CreateCloud::sendDeletes() {
                 co_return;
             }
         }
-        gone_.remove(id);
+        book_.gone.remove(id);
         save();
     }
 }
@@ -97,10 +97,10 @@ QCoro::Task<> CreateCloud::refresh() {
     }
     const Json answer = std::move(*answered);
     if (!on()) co_return;
-    limit_ = createWire::lenientInt(json::member(answer, "limit")).value_or(limit_);
-    keepDays_ = createWire::lenientInt(json::member(answer, "keepDays")).value_or(keepDays_);
-    used_ = createWire::lenientInt(json::member(answer, "usedBytes")).value_or(used_);
-    limitBytes_ = createWire::lenientInt(json::member(answer, "limitBytes")).value_or(limitBytes_);
+    book_.limit = createWire::lenientInt(json::member(answer, "limit")).value_or(book_.limit);
+    book_.keepDays = createWire::lenientInt(json::member(answer, "keepDays")).value_or(book_.keepDays);
+    book_.used = createWire::lenientInt(json::member(answer, "usedBytes")).value_or(book_.used);
+    book_.limitBytes = createWire::lenientInt(json::member(answer, "limitBytes")).value_or(book_.limitBytes);
 
     QList<CreateRemoteDraft> listed;
     QHash<qint64, CreateRemoteDraft> byId;
@@ -116,7 +116,7 @@ QCoro::Task<> CreateCloud::refresh() {
 
     // A list that holds none of the drafts known to be there says nothing about them.
     bool anyKnown = false, anyListed = false;
-    for (const auto& [id, link] : links_)
+    for (const auto& [id, link] : book_.links)
         if (link->server) {
             anyKnown = true;
             anyListed = anyListed || byId.contains(*link->server);
@@ -124,14 +124,14 @@ QCoro::Task<> CreateCloud::refresh() {
     const bool blind = anyKnown && !anyListed;
 
     QSet<qint64> matched;
-    const auto links = links_;
+    const auto links = book_.links;
     for (const auto& [id, link] : links) {
         if (!link->server || !holdsLink(id, link)) continue;
         const qint64 server = *link->server;
         const std::optional<CreateDraftInfo> info = drafts_.infoOf(id);
         if (!info) {
             // The account's copy now shows as a draft that is only there.
-            links_.erase(id);
+            book_.links.erase(id);
             continue;
         }
         const bool unchanged = syncedTimeOf(info->changed) == link->synced;
@@ -141,8 +141,8 @@ QCoro::Task<> CreateCloud::refresh() {
             if (busy_.contains(id)) continue;
             if (unchanged && !blind && !open) {
                 // Deleted on another device.
-                links_.erase(id);
-                states_.remove(id);
+                book_.links.erase(id);
+                hosts_.forgetState(id);
                 auto deleting = guarded(this, drafts_.deleteDraft(id, {.fromAccount = true}));
                 co_await deleting;
                 if (!on()) co_return;
@@ -162,10 +162,10 @@ QCoro::Task<> CreateCloud::refresh() {
             if (!on()) co_return;
         }
     }
-    remote_.clear();
+    book_.remote.clear();
     for (const CreateRemoteDraft& draft : listed)
-        if (!matched.contains(draft.id) && !gone_.contains(draft.id)) remote_ << draft;
-    heard_ = true;
+        if (!matched.contains(draft.id) && !book_.gone.contains(draft.id)) book_.remote << draft;
+    book_.heard = true;
     save();
     emit Listenable::changed();
 }
@@ -252,9 +252,9 @@ QCoro::Task<CreateProject> CreateCloud::bringInSteps(qint64 serverId, bool asNew
         if (file.isFile()) link->sizes.insert(it.key(), file.size());
         if (!missing.contains(it.key())) link->sent.insert(it.value());
     }
-    links_[id] = link;
-    remote_.removeIf([&](const CreateRemoteDraft& draft) { return draft.id == serverId; });
-    states_.remove(remoteKey(serverId));
+    book_.links[id] = link;
+    book_.remote.removeIf([&](const CreateRemoteDraft& draft) { return draft.id == serverId; });
+    hosts_.forgetState(remoteKey(serverId));
     set(id, {CreateCloudKind::saved, createSavedWords});
     save();
     co_return *project;
@@ -263,8 +263,8 @@ QCoro::Task<CreateProject> CreateCloud::bringInSteps(qint64 serverId, bool asNew
 // Conflicts ----------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<CreateProject>> CreateCloud::resolve(QString id, CreateConflictChoice choice) {
-    const auto found = links_.find(id);
-    if (!on() || found == links_.end() || !found->second->server) co_return std::nullopt;
+    const auto found = book_.links.find(id);
+    if (!on() || found == book_.links.end() || !found->second->server) co_return std::nullopt;
     const std::shared_ptr<CreateCloudLink> link = found->second;
     const qint64 server = *link->server;
     switch (choice) {
@@ -296,7 +296,7 @@ QCoro::Task<std::optional<CreateProject>> CreateCloud::resolve(QString id, Creat
         co_return project;
     }
     case CreateConflictChoice::keepBoth: {
-        if (count() >= limit_) throw CreateDraftRefused(fullWords());
+        if (count() >= book_.limit) throw CreateDraftRefused(fullWords());
         auto bringing = bringIn(server, true, std::nullopt);
         co_await bringing;
         if (!holdsLink(id, link)) co_return std::nullopt;
@@ -305,7 +305,7 @@ QCoro::Task<std::optional<CreateProject>> CreateCloud::resolve(QString id, Creat
     }
     }
     save();
-    states_.remove(id);
+    hosts_.forgetState(id);
     emit Listenable::changed();
     queuePush(id);
     co_return std::nullopt;

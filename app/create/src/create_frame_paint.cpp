@@ -1,25 +1,21 @@
 #include "create/src/create_frame_paint.h"
 
+#include "create/src/create_clear_pictures.h"
 #include "create/src/create_frame_pixels.h"
+#include "create/src/create_frame_put_down.h"
+#include "create/src/create_paragraph.h"
 
 #include <QCache>
 #include <QFont>
 #include <QGuiApplication>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QTextLayout>
-#include <QThreadPool>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <numeric>
 #include <utility>
 
 namespace velto {
@@ -29,8 +25,12 @@ namespace {
 using framePixels::blurAlpha;
 using framePixels::BlurredShadow;
 using framePixels::blurValues;
+using framePixels::directImageOf;
 using framePixels::Ink;
+using framePixels::inkedPartOf;
 using framePixels::inkOf;
+using framePixels::PutDown;
+using framePixels::putDownInBands;
 using framePixels::putWordsOver;
 using framePixels::stretchShadowInto;
 using framePixels::widenOutlineInto;
@@ -49,86 +49,13 @@ bool isBox(const CreateOverlay& overlay) { return !overlay.sticker && overlay.st
 bool isOutline(const CreateOverlay& overlay) { return !overlay.sticker && overlay.style == OverlayStyle::outline; }
 bool isShadow(const CreateOverlay& overlay) { return !overlay.sticker && overlay.style == OverlayStyle::shadow; }
 
-// Words laid out as a centred paragraph at most `maxWidth` wide, each line `lineHeight` times
-// the font size apart (the font's own line height when 0).
-class Paragraph {
-public:
-    Paragraph(const QString& text, double fontSize, int weight, double lineHeight, double maxWidth)
-        : layout_(text) {
-        font_ = QGuiApplication::font();
-        font_.setPixelSize(std::max(1, int(std::lround(fontSize))));
-        font_.setWeight(QFont::Weight(weight));
-        layout_.setFont(font_);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout_.setTextOption(option);
-        layout_.beginLayout();
-        double y = 0;
-        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
-            line.setLineWidth(maxWidth);
-            const double step = lineHeight > 0 ? lineHeight * fontSize : line.height();
-            line.setPosition(QPointF(0, y + (step - line.height()) / 2));
-            lineTops_.push_back(y);
-            y += step;
-            lineStep_ = step;
-            width_ = std::max(width_, line.naturalTextWidth());
-        }
-        layout_.endLayout();
-        height_ = y;
-        for (int i = 0; i < layout_.lineCount(); ++i) {
-            QTextLine line = layout_.lineAt(i);
-            line.setPosition(QPointF((width_ - line.naturalTextWidth()) / 2, line.position().y()));
-        }
-    }
-
-    QSizeF size() const { return {width_, height_}; }
-    const QFont& font() const { return font_; }
-
-    void draw(QPainter& canvas, QPointF topLeft, const QColor& colour) {
-        canvas.save();
-        canvas.setPen(colour);
-        layout_.draw(&canvas, topLeft);
-        canvas.restore();
-    }
-
-    // Each line's own rectangle (its words' width, one line step high).
-    std::vector<QRectF> lineRects(QPointF topLeft) const {
-        std::vector<QRectF> rects;
-        for (int i = 0; i < layout_.lineCount(); ++i) {
-            const QTextLine line = layout_.lineAt(i);
-            rects.emplace_back(topLeft.x() + line.position().x(), topLeft.y() + lineTops_[size_t(i)],
-                               line.naturalTextWidth(), lineStep_);
-        }
-        return rects;
-    }
-
-    // The outlines of the words, line by line, as they are drawn from `topLeft`.
-    QPainterPath outline(QPointF topLeft) const {
-        QPainterPath path;
-        for (int i = 0; i < layout_.lineCount(); ++i) {
-            const QTextLine line = layout_.lineAt(i);
-            const QString words = layout_.text().mid(line.textStart(), line.textLength());
-            path.addText(topLeft + line.position() + QPointF(0, line.ascent()), font_, words);
-        }
-        return path;
-    }
-
-private:
-    QTextLayout layout_;
-    QFont font_;
-    std::vector<double> lineTops_;
-    double lineStep_ = 0;
-    double width_ = 0;
-    double height_ = 0;
-};
-
 // The words of an overlay: bold, 1.2 lines apart, at most 92 % of the frame wide.
 constexpr int overlayWeight = 700;
 constexpr double overlayLineHeight = 1.2;
 constexpr double overlayWidth = 0.92;
 
-Paragraph overlayParagraph(QSizeF size, const CreateOverlay& overlay) {
-    return Paragraph(overlay.text, createOverlayFontSize(size.height(), overlay), overlayWeight, overlayLineHeight,
+CreateParagraph overlayParagraph(QSizeF size, const CreateOverlay& overlay) {
+    return CreateParagraph(overlay.text, createOverlayFontSize(size.height(), overlay), overlayWeight, overlayLineHeight,
                      overlayWidth * size.width());
 }
 
@@ -154,90 +81,6 @@ struct PixelWork {
     std::function<void(PixelWork&)> work;
 };
 
-// A see-through picture of `pixels`. Its memory comes cleared from the allocator, which for a
-// picture this large is often fresh pages already cleared, so it is not filled a second time.
-QImage clearPicture(QSize pixels) {
-    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
-    void* bytes = std::calloc(size_t(pixels.height()), size_t(bytesPerLine));
-    if (!bytes) return {};
-    return QImage(static_cast<uchar*>(bytes), pixels.width(), pixels.height(), bytesPerLine,
-                  QImage::Format_ARGB32_Premultiplied, [](void* cleared) { std::free(cleared); }, bytes);
-}
-
-// Cleared alpha pictures for the words of new overlays. Each frame needs dozens of them for a
-// moment, so their memory is used again: the thread that lets go of a picture clears it, and the
-// painting thread then neither clears memory nor waits for fresh pages.
-class ClearAlphaPictures {
-public:
-    // A picture of `pixels` whose width is a whole number of 32-bit words.
-    static QImage take(QSize pixels) {
-        static ClearAlphaPictures pictures;
-        const size_t used = size_t(pixels.width()) * size_t(pixels.height());
-        Memory* memory = pictures.reuse(used);
-        if (!memory) {
-            // Rounded up, so that memory serves pictures of about the same size.
-            const size_t capacity = (used + granule - 1) / granule * granule;
-            void* bytes = std::calloc(1, capacity);
-            if (!bytes) return {};
-            memory = new Memory{&pictures, static_cast<quint8*>(bytes), capacity, 0};
-        }
-        memory->used = used;
-        return QImage(memory->bytes, pixels.width(), pixels.height(), pixels.width(), QImage::Format_Alpha8,
-                      handBack, memory);
-    }
-
-    ~ClearAlphaPictures() {
-        for (Memory* memory : free_) {
-            std::free(memory->bytes);
-            delete memory;
-        }
-    }
-
-private:
-    static constexpr size_t granule = 16 * 1024;
-    static constexpr size_t mostKept = 16 * 1024 * 1024;
-    struct Memory {
-        ClearAlphaPictures* owner;
-        quint8* bytes;
-        size_t capacity;
-        size_t used;
-    };
-
-    // Memory of at least `used` bytes, and not much more.
-    Memory* reuse(size_t used) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const auto fits = std::find_if(free_.begin(), free_.end(), [used](const Memory* memory) {
-            return memory->capacity >= used && memory->capacity <= 2 * used + granule;
-        });
-        if (fits == free_.end()) return nullptr;
-        Memory* memory = *fits;
-        *fits = free_.back();
-        free_.pop_back();
-        kept_ -= memory->capacity;
-        return memory;
-    }
-
-    static void handBack(void* given) {
-        auto* memory = static_cast<Memory*>(given);
-        std::memset(memory->bytes, 0, memory->used);
-        ClearAlphaPictures& owner = *memory->owner;
-        {
-            const std::lock_guard<std::mutex> lock(owner.mutex_);
-            if (owner.kept_ + memory->capacity <= mostKept) {
-                owner.kept_ += memory->capacity;
-                owner.free_.push_back(memory);
-                return;
-            }
-        }
-        std::free(memory->bytes);
-        delete memory;
-    }
-
-    std::mutex mutex_;
-    std::vector<Memory*> free_;
-    size_t kept_ = 0;
-};
-
 // Words drawn in black on whole device pixels, and the device pixel of their picture's corner.
 struct DrawnWords {
     QImage drawn;
@@ -252,7 +95,7 @@ bool evenlyScaled(const QTransform& device) {
 // of a clear picture of their own with `spill` device pixels of room around their lines. Whole pixels
 // apart from the canvas, so the glyphs fall on the same fractions of a pixel. None when there is
 // no memory for it; a null picture when the words take no room.
-std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHints hints, Paragraph& words,
+std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHints hints, CreateParagraph& words,
                                     QPointF topLeft, double spill) {
     const QRectF laid = device.mapRect(QRectF(topLeft, words.size())).adjusted(-spill, -spill, spill, spill);
     DrawnWords drawn{{}, QPoint(int(std::floor(laid.left())), int(std::floor(laid.top())))};
@@ -261,7 +104,7 @@ std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHi
                        int(std::ceil(laid.bottom())) - drawn.corner.y());
     if (pixels.isEmpty()) return drawn;
     // Only their alpha is used: a quarter of the memory to clear and read.
-    drawn.drawn = ClearAlphaPictures::take(pixels);
+    drawn.drawn = CreateClearPictures::alpha(pixels);
     if (drawn.drawn.isNull()) return std::nullopt;
     QPainter inside(&drawn.drawn);
     inside.setRenderHints(hints);
@@ -271,7 +114,7 @@ std::optional<DrawnWords> drawWords(const QTransform& device, QPainter::RenderHi
 }
 
 // Glyphs may stand a little outside their laid-out lines: this many device pixels.
-double glyphSpill(const Paragraph& words, double scale) { return 0.25 * words.font().pixelSize() * scale + 2; }
+double glyphSpill(const CreateParagraph& words, double scale) { return 0.25 * words.font().pixelSize() * scale + 2; }
 
 // The shadow of words from their ink drawn at `at`: `drop` pixels lower and blurred by `blur`
 // pixels, still to be put down. Once it is soft enough it is made from the ink at half
@@ -305,7 +148,7 @@ BlurredShadow shadowOf(const Ink& ink, QPoint at, double blur, double drop) {
 // Black at 70 % under the words, a little lower and softened. On a canvas scaled evenly the
 // words are drawn here and the shadow is made from their ink by arithmetic alone, left as work
 // for later; otherwise it is painted now.
-std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF topLeft, double fontSize) {
+std::optional<PixelWork> paintShadow(QPainter& canvas, CreateParagraph& words, QPointF topLeft, double fontSize) {
     const double blur = 0.25 * fontSize;
     const QTransform device = canvas.deviceTransform();
     if (evenlyScaled(device)) {
@@ -353,7 +196,7 @@ std::optional<PixelWork> paintShadow(QPainter& canvas, Paragraph& words, QPointF
 // and each pixel takes the ink its inked neighbours within the reach give it.
 // The words are drawn here; the widening is left as work. None on a turned or unevenly scaled
 // canvas, where only the stroke gives the same result.
-std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPointF topLeft, double reach,
+std::optional<PixelWork> widenedWords(QPainter& canvas, CreateParagraph& words, QPointF topLeft, double reach,
                                       const QColor& colour) {
     const QTransform device = canvas.deviceTransform();
     if (!evenlyScaled(device)) return std::nullopt;
@@ -377,7 +220,7 @@ std::optional<PixelWork> widenedWords(QPainter& canvas, Paragraph& words, QPoint
 void paintTextScreen(QPainter& canvas, QSizeF size, const CreateClip& clip) {
     canvas.fillRect(QRectF(QPointF(), size), argbColour(clip.background));
     if (clip.text.trimmed().isEmpty()) return;
-    Paragraph words(clip.text, clip.textSize * size.width(), clip.bold ? 700 : 400, 1.25, 0.86 * size.width());
+    CreateParagraph words(clip.text, clip.textSize * size.width(), clip.bold ? 700 : 400, 1.25, 0.86 * size.width());
     words.draw(canvas, centredTopLeft(QPointF(size.width() / 2, size.height() / 2), words.size()),
                argbColour(clip.textColour));
 }
@@ -395,7 +238,7 @@ void paintPicture(QPainter& canvas, QSizeF size, const CreateClip& clip, const s
 void paintCaption(QPainter& canvas, QSizeF size, const TimedWords& caption) {
     const QString words = caption.text().trimmed();
     if (words.isEmpty()) return;
-    Paragraph lines(words, 0.032 * size.height(), 600, 0, 0.9 * size.width());
+    CreateParagraph lines(words, 0.032 * size.height(), 600, 0, 0.9 * size.width());
     const QPointF topLeft = centredTopLeft(QPointF(size.width() / 2, 0.86 * size.height()), lines.size());
     for (const QRectF& line : lines.lineRects(topLeft)) canvas.fillRect(line, QColor(0, 0, 0, 153));
     lines.draw(canvas, topLeft, Qt::white);
@@ -405,7 +248,7 @@ void paintCaption(QPainter& canvas, QSizeF size, const TimedWords& caption) {
 // or shadow, whose arithmetic may be left as work. finishOverlayWords puts that down and the
 // words on top.
 std::optional<PixelWork> beginOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay,
-                                           Paragraph& words) {
+                                           CreateParagraph& words) {
     const QRectF rect = overlayRectOf(size, overlay, words.size());
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -434,7 +277,7 @@ std::optional<PixelWork> beginOverlayWords(QPainter& canvas, QSizeF size, const 
     return work;
 }
 
-void finishOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words,
+void finishOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, CreateParagraph& words,
                         const std::optional<PixelWork>& work) {
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -444,14 +287,14 @@ void finishOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& over
     canvas.restore();
 }
 
-void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, Paragraph& words) {
+void paintOverlayWords(QPainter& canvas, QSizeF size, const CreateOverlay& overlay, CreateParagraph& words) {
     std::optional<PixelWork> work = beginOverlayWords(canvas, size, overlay, words);
     if (work && work->work) work->work(*work);
     finishOverlayWords(canvas, size, overlay, words, work);
 }
 
 void paintOverlayNow(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
-    Paragraph words = overlayParagraph(size, overlay);
+    CreateParagraph words = overlayParagraph(size, overlay);
     paintOverlayWords(canvas, size, overlay, words);
 }
 
@@ -495,7 +338,7 @@ struct KeptPlace {
     QPointF whole;   // the device pixel the picture starts at
     QPointF part;    // and how far into it the painted rectangle starts
     double scale = 1;
-    std::unique_ptr<Paragraph> words;  // when they had to be laid out for the place
+    std::unique_ptr<CreateParagraph> words;  // when they had to be laid out for the place
 };
 
 std::optional<KeptPlace> keptPlaceOf(QPainter& canvas, QSizeF size, const CreateOverlay& overlay) {
@@ -515,7 +358,7 @@ std::optional<KeptPlace> keptPlaceOf(QPainter& canvas, QSizeF size, const Create
     const QPointF centre(overlay.x * size.width(), overlay.y * size.height());
     QRectF* around = keptPlaces().object(look);
     if (!around) {
-        place.words = std::make_unique<Paragraph>(overlay.text, createOverlayFontSize(size.height(), overlay),
+        place.words = std::make_unique<CreateParagraph>(overlay.text, createOverlayFontSize(size.height(), overlay),
                                                   overlayWeight, overlayLineHeight, overlayWidth * size.width());
         const QRectF rect = overlayRectOf(size, overlay, place.words->size());
         keptPlaces().insert(look, new QRectF(paintedRectOf(size, overlay, rect).translated(-centre)));
@@ -529,34 +372,6 @@ std::optional<KeptPlace> keptPlaceOf(QPainter& canvas, QSizeF size, const Create
     place.key = look + QChar(0x1F) + QString::number(place.scale, 'g', 17) + QChar(0x1F) +
                 QString::number(place.part.x()) + QChar(0x1F) + QString::number(place.part.y());
     return place;
-}
-
-// The part of a made picture that holds anything, with where it lies in the picture as its
-// offset(): the rest puts nothing down, and a kept overlay then costs less to put down and to
-// keep. The picture itself when nearly all of it is inked, or none of it.
-QImage inkedPartOf(const QImage& picture) {
-    const int w = picture.width();
-    int left = w;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        const quint32* row = reinterpret_cast<const quint32*>(picture.constScanLine(y));
-        int first = 0;
-        while (first < w && !row[first]) ++first;
-        if (first == w) continue;
-        int last = w - 1;
-        while (!row[last]) --last;
-        if (top < 0) top = y;
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    const QRect inked(left, top, right - left + 1, bottom - top + 1);
-    if (top < 0 || qint64(inked.width()) * inked.height() > qint64(w) * picture.height() * 9 / 10) return picture;
-    QImage part = picture.copy(inked);
-    part.setOffset(inked.topLeft());
-    return part;
 }
 
 // An overlay's kept picture, made off the painting thread. Its words are drawn once, in black,
@@ -574,7 +389,7 @@ struct KeptMaking {
     QPoint drawnAt;  // in the picture's pixels
 };
 
-std::optional<KeptMaking> prepareKeptPicture(QSizeF size, const CreateOverlay& overlay, Paragraph& words,
+std::optional<KeptMaking> prepareKeptPicture(QSizeF size, const CreateOverlay& overlay, CreateParagraph& words,
                                              const KeptPlace& place, QSize pixels) {
     KeptMaking making{&overlay, pixels, place.scale, place.part / place.scale - place.painted.topLeft(),
                       createOverlayFontSize(size.height(), overlay), overlayRectOf(size, overlay, words.size()),
@@ -622,7 +437,7 @@ QImage makeKeptPicture(KeptMaking& making) {
     if (!ink.bounds.isEmpty() && isShadow(overlay)) written = shadow.pixels();
     if (!ink.bounds.isEmpty() && isOutline(overlay)) written = QRect(making.drawnAt, QSize(ink.w, ink.h));
     QImage picture = written.contains(reached) ? QImage(reached.size(), QImage::Format_ARGB32_Premultiplied)
-                                               : clearPicture(reached.size());
+                                               : CreateClearPictures::argb(reached.size());
     if (picture.isNull()) return picture;
     picture.setDevicePixelRatio(making.scale);
     picture.setOffset(reached.topLeft());
@@ -644,56 +459,6 @@ QImage makeKeptPicture(KeptMaking& making) {
     const QColor words = isBox(overlay) ? createContrastColour(overlay.colour) : argbColour(overlay.colour);
     putWordsOver(picture, ink, making.drawnAt - origin, qPremultiply(words.rgba()));
     return picture;
-}
-
-// A picture to put down with its top left corner on a device pixel.
-struct PutDown {
-    const QImage* picture;
-    QPoint at;
-};
-
-// The image under the canvas when pictures can be put down on its pixels directly: the canvas
-// draws into it at once, and nothing clips it or shares its pixels.
-QImage* directImageOf(QPainter& canvas) {
-    QPaintDevice* device = canvas.device();
-    if (!device || device->devType() != QInternal::Image || canvas.hasClipping() || !canvas.paintEngine() ||
-        canvas.paintEngine()->type() != QPaintEngine::Raster)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    return image->isDetached() ? image : nullptr;
-}
-
-// Puts the pictures down in order on `target`, cut into bands of rows that are put down side by
-// side on the thread pool once there is enough to put down. Each pixel is blended the same
-// whichever band it falls in.
-void putDownInBands(QImage& target, const std::vector<PutDown>& pictures) {
-    constexpr qint64 pixelsPerBand = 256 * 1024;
-    constexpr int mostBands = 8;
-    qint64 pixels = 0;
-    for (const PutDown& put : pictures) pixels += qint64(put.picture->width()) * put.picture->height();
-    const int rows = target.height();
-    const int bands = int(std::clamp<qint64>(std::min<qint64>(pixels / pixelsPerBand, rows / 32), 1,
-                                             std::min(mostBands, QThreadPool::globalInstance()->maxThreadCount())));
-    uchar* bits = target.bits();
-    const auto putBand = [&](int band) {
-        const int top = rows * band / bands;
-        const int bottom = rows * (band + 1) / bands;
-        QImage rowsOf(bits + qsizetype(top) * target.bytesPerLine(), target.width(), bottom - top,
-                      target.bytesPerLine(), target.format());
-        QPainter inside(&rowsOf);
-        for (const PutDown& put : pictures) {
-            const QRect on = QRect(put.at, put.picture->size()) & QRect(0, top, target.width(), bottom - top);
-            if (on.isEmpty()) continue;
-            inside.drawImage(QRectF(on.translated(0, -top)), *put.picture, QRectF(on.translated(-put.at)));
-        }
-    };
-    if (bands == 1) {
-        putBand(0);
-        return;
-    }
-    std::vector<int> all(static_cast<size_t>(bands));
-    std::iota(all.begin(), all.end(), 0);
-    QtConcurrent::blockingMap(all, putBand);
 }
 
 // Paints the overlays in order, each from its kept picture where the canvas allows, making and
@@ -724,7 +489,7 @@ void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const Create
         const QSize pixels(int(std::ceil(place.painted.width() * place.scale)) + 2,
                            int(std::ceil(place.painted.height() * place.scale)) + 2);
         if (!place.words)
-            place.words = std::make_unique<Paragraph>(overlay.text, createOverlayFontSize(size.height(), overlay),
+            place.words = std::make_unique<CreateParagraph>(overlay.text, createOverlayFontSize(size.height(), overlay),
                                                       overlayWeight, overlayLineHeight, overlayWidth * size.width());
         painting.fresh = true;
         if (!overlay.sticker) {
@@ -734,7 +499,7 @@ void paintOverlays(QPainter& canvas, QSizeF size, const std::vector<const Create
             continue;
         }
         // Emoji keep their own colours, so a sticker is drawn whole here.
-        painting.picture = clearPicture(pixels);
+        painting.picture = CreateClearPictures::argb(pixels);
         if (painting.picture.isNull()) continue;
         painting.picture.setDevicePixelRatio(place.scale);
         QPainter inside(&painting.picture);

@@ -313,7 +313,7 @@ TEST_F(CreateCloudTest, AFileTheServiceRefusesEndsInItsStateAndMessage) {
     time->advance(3s);
     ASSERT_TRUE(reaches(full.id, CreateCloudKind::refused));
     EXPECT_EQ(stateOf(full.id).words, "Not in your account: your drafts space is full");
-    EXPECT_EQ(cloud->limitBytes(), 3);
+    EXPECT_EQ(cloud->book().limitBytes, 3);
     EXPECT_EQ(host.told, QStringList{"Your account's space for drafts is full (" + velto_when::fileSize(3) +
                                      "). \"Beach\" stays on this device; delete drafts you no longer need to make room."});
     EXPECT_EQ(posts(), before);
@@ -435,10 +435,10 @@ TEST_F(CreateCloudTest, TheKeptDocumentIsReadLeniently) {
         cloud.reset();
         KeptJson::write(prefs, KeptJson::accountKey(member, CreateCloud::kKept), test.document);
         startCloud();
-        EXPECT_EQ(cloud->limit(), test.limit);
-        EXPECT_EQ(cloud->keepDays(), test.keepDays);
-        EXPECT_EQ(cloud->used(), test.used);
-        EXPECT_EQ(cloud->limitBytes(), test.limitBytes);
+        EXPECT_EQ(cloud->book().limit, test.limit);
+        EXPECT_EQ(cloud->book().keepDays, test.keepDays);
+        EXPECT_EQ(cloud->book().used, test.used);
+        EXPECT_EQ(cloud->book().limitBytes, test.limitBytes);
         EXPECT_EQ(cloud->heard(), test.heard);
         EXPECT_EQ(cloud->remote().size(), test.remote);
         for (const QString& id : test.links) EXPECT_TRUE(cloud->linkOf(id)) << id.toStdString();

@@ -54,7 +54,7 @@ QCoro::Task<QByteArray> ChatDownloads::openFile(QByteArray bytes, QString key) {
 
 QCoro::Task<QByteArray> ChatDownloads::downloadAttachment(ChatLine line, std::optional<QString> fileKey) {
     if (line.serverId < 0) throw notOnServer();
-    auto downloading = service_.attachment(line.serverId, account_.token());
+    auto downloading = service_.files().attachment(line.serverId, account_.token());
     QByteArray bytes = co_await downloading;
     auto opening = openFile(std::move(bytes), fileKey.value_or(fileKeyOf(line)));
     co_return co_await opening;
@@ -62,7 +62,7 @@ QCoro::Task<QByteArray> ChatDownloads::downloadAttachment(ChatLine line, std::op
 
 QCoro::Task<QByteArray> ChatDownloads::downloadAudio(ChatLine line, QString fileKey) {
     if (line.serverId < 0) throw notOnServer();
-    auto downloading = service_.audio(line.serverId, account_.token());
+    auto downloading = service_.files().audio(line.serverId, account_.token());
     QByteArray bytes = co_await downloading;
     auto opening = openFile(std::move(bytes), fileKey);
     co_return co_await opening;
@@ -96,7 +96,7 @@ QCoro::Task<std::shared_ptr<LaneStream>> ChatDownloads::startDownload(qint64 ser
     request.headers = ApiClient::identityHeaders();
     request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
     auto starting = attempt([&] {
-        return guarded(scope, withTimeLimit(started(service_.api().client(), std::move(request)), MessageService::kDownloadStartLimit));
+        return guarded(scope, withTimeLimit(started(service_.api().client(), std::move(request)), MessageFiles::kDownloadStartLimit));
     });
     const Attempt<std::shared_ptr<LaneStream>> start = co_await starting;
     if (!start) {
@@ -167,7 +167,7 @@ QCoro::Task<> ChatDownloads::openPart(QFile& part, QString key) {
 QCoro::Task<std::optional<QByteArray>> ChatDownloads::downloadPoster(qint64 serverId, QString fileKey) {
     if (serverId < 1) co_return std::nullopt;
     auto fetching = attempt([&]() -> QCoro::Task<std::optional<QByteArray>> {
-        auto downloading = service_.poster(serverId, account_.token());
+        auto downloading = service_.files().poster(serverId, account_.token());
         const std::optional<QByteArray> bytes = co_await downloading;
         if (!bytes || bytes->isEmpty()) co_return std::nullopt;
         auto opening = openFile(*bytes, fileKey);
@@ -187,7 +187,7 @@ QCoro::Task<> ChatDownloads::uploadPoster(qint64 serverId, QByteArray bytes, QSt
             auto sealing = guarded(account_.scope(), VeltoE2e::sealFileWith(bytes, fileKey));
             bytes = co_await sealing;
         }
-        auto sending = service_.setPoster(bytes, serverId, account_.token());
+        auto sending = service_.files().setPoster(bytes, serverId, account_.token());
         co_await sending;
     });
     if (const Attempt<> uploaded = co_await uploading; !uploaded) debugLine(QStringLiteral("poster upload: ") + errorText(uploaded.failure()));

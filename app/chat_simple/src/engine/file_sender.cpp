@@ -123,7 +123,8 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
 
     const AttachmentSendOptions sendOptions = attachmentOptions(conversation, options);
     const QString clientId = options.clientId.value_or(DeviceId::generate());
-    auto uploading = guarded(scope, service_.sendAttachment(to, body, upload, uploadName, clientId, account_.token(), sendOptions));
+    auto uploading =
+        guarded(scope, service_.files().sendAttachment(to, body, upload, uploadName, clientId, account_.token(), sendOptions));
     const SentMessage answer = co_await uploading;
 
     std::optional<ChatLine> line = fileSent(key, answer, options.caption, options.addTo, options.hidden, real, options.replyTo);

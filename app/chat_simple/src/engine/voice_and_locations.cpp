@@ -96,8 +96,8 @@ QCoro::Task<qint64> VoiceAndLocations::sendVoiceNote(QString key, QByteArray byt
     options.title = fittedTitle.value_or(QString());
     if (replyTo && replyTo->serverId != 0) options.replyTo = replyTo->serverId;
     options.thread = system_.selfThreadRef(conversation);
-    auto sending = service_.sendVoiceNote(to, body, upload, uploadName, clientId.value_or(DeviceId::generate()),
-                                          account_.token(), options);
+    auto sending = service_.files().sendVoiceNote(to, body, upload, uploadName, clientId.value_or(DeviceId::generate()),
+                                                  account_.token(), options);
     const Json answer = co_await sending;
 
     const std::optional<qint64> id = json::integer(answer, "id");

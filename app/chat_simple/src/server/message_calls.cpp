@@ -1,14 +1,10 @@
 // The calls on messages and chats that are already on the server: edits, pins, reactions,
-// read marks, reveals, threads, downloads, places, chat settings and clearing.
+// read marks, reveals, threads, places, chat settings and clearing.
 #include "chat_simple/src/models/chat_json.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/message_parts_json.h"
 #include "chat_simple/src/server/message_service.h"
 
-#include "api_client/src/lane_client.h"
-#include "api_client/src/service_address.h"
-#include "toolkit_core/src/debug_line.h"
-#include "toolkit_core/src/tasks.h"
 
 #include <cmath>
 
@@ -34,22 +30,10 @@ ApiClient::PostOptions postToken(const QString& token) {
     return options;
 }
 
-// Sends on the shared lanes and hands the stream over once the answer has started.
-QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, HttpRequest request) {
-    auto sending = lanes.send(std::move(request));
-    std::shared_ptr<LaneStream> stream = co_await sending;
-    co_return stream;
-}
-
 }  // namespace
 
-ApiException MessageService::unreachable() const {
-    return ApiException(ApiError::unreachable, serviceHostName(api_.baseUrl()) +
-                                                   QStringLiteral(" isn\u2019t answering right now. We\u2019ll keep trying."));
-}
-
 QCoro::Task<> MessageService::editSent(QString body, qint64 id, MessageTarget to, QString token) {
-    auto locking = locked(to, body);
+    auto locking = seal_.locked(to, body);
     const QString sealed = co_await locking;
     const Json request{{"body", sealed.toStdString()}};
     auto sending = api_.send(QStringLiteral("PUT"), messagePath(id), request, token);
@@ -108,7 +92,7 @@ QCoro::Task<QList<ChatReaction>> MessageService::setReactions(QStringList emojis
             const qint64 count = times.value(emoji, 1);
             list.push_back((count == 1 ? emoji : emoji + QChar(0x00D7) + QString::number(count)).toStdString());
         }
-        auto locking = locked(to, QString::fromUtf8(json::dump(list)));
+        auto locking = seal_.locked(to, QString::fromUtf8(json::dump(list)));
         const QString sealed = co_await locking;
         request["emojis"] = Json::array({sealed.toStdString()});
     } else {
@@ -159,65 +143,6 @@ QCoro::Task<QString> MessageService::renameVoiceNote(qint64 id, QString title, Q
     auto sending = api_.send(QStringLiteral("PUT"), messagePath(id, "/audio-title"), request, token);
     const Json answer = co_await sending;
     co_return json::text(answer, "title");
-}
-
-QCoro::Task<QByteArray> MessageService::download(QString path, QString token) {
-    HttpRequest request;
-    request.url = api_.uri(path);
-    request.headers = ApiClient::identityHeaders();
-    request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
-    std::shared_ptr<LaneStream> stream;
-    HttpAnswer answer;
-    try {
-        auto starting = withTimeLimit(started(api_.client(), request), kDownloadStartLimit);
-        stream = co_await starting;
-        if (stream->status() == 200) {
-            auto reading = stream->readAll();
-            co_return co_await reading;
-        }
-        auto reading = stream->readAnswer();
-        answer = co_await reading;
-    } catch (...) {
-        debugLine(QStringLiteral("download: ") + errorText(std::current_exception()));
-        throw unreachable();
-    }
-    api_.body(answer, token);  // throws the failure of the status
-    throw api_.unexpected();
-}
-
-QCoro::Task<QByteArray> MessageService::attachment(qint64 id, QString token) {
-    auto downloading = download(messagePath(id, "/attachment"), token);
-    co_return co_await downloading;
-}
-
-QCoro::Task<QByteArray> MessageService::audio(qint64 id, QString token) {
-    auto downloading = download(messagePath(id, "/audio"), token);
-    co_return co_await downloading;
-}
-
-QCoro::Task<std::optional<QByteArray>> MessageService::poster(qint64 id, QString token) {
-    try {
-        auto downloading = download(messagePath(id, "/poster"), token);
-        co_return co_await downloading;
-    } catch (const ApiException&) {
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<> MessageService::setPoster(QByteArray bytes, qint64 id, QString token) {
-    HttpRequest request;
-    request.method = "PUT";
-    request.url = api_.uri(messagePath(id, "/poster"));
-    request.headers = ApiClient::identityHeaders();
-    request.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
-    request.headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream"));
-    request.body = bytes;
-    auto sending = withTimeLimit(started(api_.client(), request), kDownloadStartLimit);
-    const std::shared_ptr<LaneStream> stream = co_await sending;
-    auto reading = stream->readAnswer();
-    const HttpAnswer answer = co_await reading;
-    // A refused poster is a failure of the call, not a poster that was kept.
-    api_.body(answer, token, true);
 }
 
 QCoro::Task<MessageLocation> MessageService::locationFrom(QCoro::Task<Json> call) {

@@ -39,7 +39,7 @@ QCoro::Task<QList<PendingScheduled>> MessageService::listScheduled(QString token
 
 QCoro::Task<ScheduledSend> MessageService::editScheduled(QString body, qint64 scheduledId, MessageTarget to,
                                                           QString token) {
-    auto locking = locked(to, body);
+    auto locking = seal_.locked(to, body);
     const QString sealed = co_await locking;
     const Json request{{"body", sealed.toStdString()}};
     auto sending = api_.send(QStringLiteral("PUT"), scheduledPath(scheduledId), request, token);
@@ -55,7 +55,7 @@ QCoro::Task<> MessageService::cancelScheduled(qint64 scheduledId, QString token)
 }
 
 QCoro::Task<> MessageService::setTranscript(qint64 id, QString text, MessageTarget to, QString token) {
-    auto locking = locked(to, text);
+    auto locking = seal_.locked(to, text);
     const QString sealed = co_await locking;
     const Json request{{"text", sealed.toStdString()}};
     auto sending = api_.send(QStringLiteral("PUT"), transcriptPath(id), request, token);
@@ -72,7 +72,7 @@ QCoro::Task<TranscriptState> MessageService::setTranscriptPiece(QList<Json> cues
     if (canLock(to)) {
         // A group's pieces are sealed with the group key, like its whole transcripts.
         const QString line = TranscriptPiece{.start = minute, .text = text, .cues = cues}.encode();
-        auto locking = locked(to, line);
+        auto locking = seal_.locked(to, line);
         const QString sealed = co_await locking;
         request["text"] = sealed.toStdString();
     } else {

@@ -1,12 +1,8 @@
 #include "chat_simple/src/server/message_service.h"
 
-#include "api_client/src/multipart_body.h"
 #include "chat_simple/src/models/chat_json.h"
-#include "chat_simple/src/models/chat_signals.h"
 #include "chat_simple/src/server/code_points.h"
 #include "chat_simple/src/server/message_keys.h"
-#include "toolkit_core/src/debug_line.h"
-#include "toolkit_core/src/tasks.h"
 
 #include <cmath>
 
@@ -22,16 +18,10 @@ Json threadJson(const MessageThreadRef& thread) {
     return Json{{"id", thread.id.toStdString()}, {"name", thread.name.toStdString()}};
 }
 
-void addThreadFields(MultipartBody& form, const std::optional<MessageThreadRef>& thread) {
-    if (!thread) return;
-    form.addField(QStringLiteral("thread[id]"), thread->id);
-    form.addField(QStringLiteral("thread[name]"), thread->name);
-}
-
 }  // namespace
 
 MessageService::MessageService(ApiClient& api, MessageKeys& keys, std::function<void(bool)> onDedupes)
-    : api_(api), keys_(keys) {
+    : api_(api), keys_(keys), seal_(keys, *this), files_(api, seal_) {
     this->onDedupes = std::move(onDedupes);
 }
 
@@ -44,28 +34,6 @@ QString MessageService::fitBody(const QString& text, qsizetype max) {
     while (end > 0 && cut.at(end - 1).isSpace()) --end;
     cut.truncate(end);
     return cut;
-}
-
-QCoro::Task<QString> MessageService::locked(MessageTarget to, QString body) {
-    if (body.isEmpty() || ChatSignals::isControl(body)) co_return body;
-    if (const auto userId = to.userId()) {
-        auto locking = keys_.lockFor(*userId, body);
-        co_return co_await locking;
-    }
-    if (const auto groupId = to.groupId()) {
-        auto locking = keys_.lockForGroup(*groupId, body);
-        co_return co_await locking;
-    }
-    co_return body;
-}
-
-void MessageService::answered(const Json& answer, const std::optional<QString>& clientId) const {
-    if (!clientId || !onDedupes) return;
-    try {
-        onDedupes(json::optionalText(answer, "clientId") == clientId);
-    } catch (...) {
-        debugLine(QStringLiteral("client id: ") + errorText(std::current_exception()));
-    }
 }
 
 Json MessageService::textBody(const MessageTarget& to, const QString& sealed, const TextSendOptions& options) const {
@@ -82,7 +50,7 @@ Json MessageService::textBody(const MessageTarget& to, const QString& sealed, co
 
 QCoro::Task<TextSent> MessageService::sendText(MessageTarget to, QString body, QString token,
                                                 TextSendOptions options) {
-    auto locking = locked(to, body);
+    auto locking = seal_.locked(to, body);
     const QString sealed = co_await locking;
     Json request = textBody(to, sealed, options);
     if (!options.audience.isEmpty()) request["audience"] = json::fromText(options.audience);
@@ -91,7 +59,7 @@ QCoro::Task<TextSent> MessageService::sendText(MessageTarget to, QString body, Q
     posting.once = options.once;
     auto sending = api_.post(messagesPath, request, posting);
     const Json answer = co_await sending;
-    answered(answer, options.clientId);
+    seal_.answered(answer, options.clientId);
     if (const auto id = ApiClient::asInt(json::member(answer, "id"))) {
         co_return TextSent{.id = *id,
                            .sentAt = chatjson::serverDate(answer, "sentAt"),
@@ -107,7 +75,7 @@ QCoro::Task<TextSent> MessageService::sendText(MessageTarget to, QString body, Q
 QCoro::Task<ScheduledSend> MessageService::sendDelayed(MessageTarget to, QString body,
                                                         std::chrono::milliseconds delay, QString token,
                                                         TextSendOptions options) {
-    auto locking = locked(to, body);
+    auto locking = seal_.locked(to, body);
     const QString sealed = co_await locking;
     Json request = Json::object();
     request["to"] = to.toJson();
@@ -121,7 +89,7 @@ QCoro::Task<ScheduledSend> MessageService::sendDelayed(MessageTarget to, QString
     posting.once = options.once;
     auto sending = api_.post(messagesPath, request, posting);
     const Json answer = co_await sending;
-    answered(answer, options.clientId);
+    seal_.answered(answer, options.clientId);
     const auto scheduled = ScheduledSend::fromJson(answer);
     if (!scheduled) throw api_.unexpected();
     co_return *scheduled;
@@ -138,87 +106,14 @@ QCoro::Task<qint64> MessageService::send(MessageTarget to, QString body, QString
     posting.token = token;
     auto sending = api_.post(messagesPath, request, posting);
     const Json answer = co_await sending;
-    answered(answer, clientId);
+    seal_.answered(answer, clientId);
     co_return ApiClient::asInt(json::member(answer, "id")).value_or(0);
-}
-
-QCoro::Task<Json> MessageService::postForm(std::function<void(MultipartBody&)> fill, QString token,
-                                           std::optional<std::chrono::milliseconds> timeout) {
-    const QUrl url = api_.uri(messagesPath);
-    HttpHeaders headers = api_.headers(token, false);
-    // Sent also for an empty token, unlike the JSON calls.
-    headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
-    std::function<HttpRequest()> make = [url, headers, fill] {
-        auto form = std::make_shared<MultipartBody>();
-        fill(*form);
-        form->open(QIODevice::ReadOnly);
-        HttpRequest request;
-        request.method = "POST";
-        request.url = url;
-        request.headers = headers;
-        request.headers.insert(QStringLiteral("Content-Type"), form->contentType());
-        request.bodyDevice = form;
-        return request;
-    };
-    ApiClient::ReadOptions reading;
-    reading.timeout = timeout;
-    reading.retry = false;  // an upload is never repeated by the client
-    auto sending = api_.read(std::move(make), token, reading);
-    co_return co_await sending;
-}
-
-QCoro::Task<SentMessage> MessageService::sendAttachment(MessageTarget to, QString body, UploadFile file,
-                                                         QString fileName, QString clientId, QString token,
-                                                         AttachmentSendOptions options) {
-    auto locking = locked(to, body);
-    const QString sealed = co_await locking;
-    auto fill = [to, sealed, file, fileName, clientId, options](MultipartBody& form) {
-        form.addField(QStringLiteral("to"), to.text());
-        form.addField(QStringLiteral("body"), sealed);
-        form.addFile(QStringLiteral("file"), fileName, file, QStringLiteral("application/octet-stream"),
-                     options.onProgress);
-        if (options.replyTo) form.addField(QStringLiteral("replyTo"), QString::number(*options.replyTo));
-        form.addField(QStringLiteral("clientId"), clientId);
-        if (options.addTo > 0) form.addField(QStringLiteral("addTo"), QString::number(options.addTo));
-        if (options.hidden) form.addField(QStringLiteral("hidden"), QStringLiteral("1"));
-        addThreadFields(form, options.thread);
-    };
-    auto posting = postForm(fill, token, kUploadLimit);
-    const Json answer = co_await posting;
-    answered(answer, clientId);
-    co_return SentMessage::fromJson(answer);
-}
-
-QCoro::Task<Json> MessageService::sendVoiceNote(MessageTarget to, QString body, QByteArray audio, QString fileName,
-                                                QString clientId, QString token, VoiceNoteSendOptions options) {
-    auto run = [](MessageService* self, MessageTarget to, QString body, QByteArray audio, QString fileName,
-                  QString clientId, QString token, VoiceNoteSendOptions options) -> QCoro::Task<Json> {
-        auto locking = self->locked(to, body);
-        const QString sealed = co_await locking;
-        const QString title = options.title.trimmed();
-        auto fill = [to, sealed, audio, fileName, clientId, options, title](MultipartBody& form) {
-            form.addField(QStringLiteral("to"), to.text());
-            form.addField(QStringLiteral("body"), sealed);
-            form.addFile(QStringLiteral("audio"), fileName, audio);
-            if (options.seconds) form.addField(QStringLiteral("seconds"), QString::number(*options.seconds));
-            if (!title.isEmpty()) form.addField(QStringLiteral("title"), title);
-            if (options.replyTo) form.addField(QStringLiteral("replyTo"), QString::number(*options.replyTo));
-            form.addField(QStringLiteral("clientId"), clientId);
-            addThreadFields(form, options.thread);
-        };
-        auto posting = self->postForm(fill, token, std::nullopt);
-        Json answer = co_await posting;
-        self->answered(answer, clientId);
-        co_return answer;
-    };
-    auto limited = withTimeLimit(run(this, to, body, audio, fileName, clientId, token, options), kVoiceNoteLimit);
-    co_return co_await limited;
 }
 
 QCoro::Task<SentMessage> MessageService::sendLocation(MessageTarget to, QString body, double latitude,
                                                        double longitude, QString clientId, QString token,
                                                        LocationSendOptions options) {
-    auto locking = locked(to, body);
+    auto locking = seal_.locked(to, body);
     const QString sealed = co_await locking;
     Json place = Json::object();
     place["latitude"] = latitude;
@@ -235,13 +130,13 @@ QCoro::Task<SentMessage> MessageService::sendLocation(MessageTarget to, QString 
     posting.token = token;
     auto sending = api_.post(messagesPath, request, posting);
     const Json answer = co_await sending;
-    answered(answer, clientId);
+    seal_.answered(answer, clientId);
     co_return SentMessage::fromJson(answer);
 }
 
 QCoro::Task<SentMessage> MessageService::sendPing(qint64 to, QString body, QString token,
                                                    std::optional<qint64> deviceId, std::optional<QString> clientId) {
-    auto locking = locked(to, body);
+    auto locking = seal_.locked(to, body);
     const QString sealed = co_await locking;
     Json request = Json::object();
     request["to"] = to;
@@ -253,7 +148,7 @@ QCoro::Task<SentMessage> MessageService::sendPing(qint64 to, QString body, QStri
     posting.token = token;
     auto sending = api_.post(messagesPath, request, posting);
     const Json answer = co_await sending;
-    answered(answer, clientId);
+    seal_.answered(answer, clientId);
     co_return SentMessage::fromJson(answer);
 }
 

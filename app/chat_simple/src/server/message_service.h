@@ -1,18 +1,19 @@
 #pragma once
 // The client of the chat server's message, connection, chat, scheduled-send and transcript
 // calls. It keeps no chat state: every operation builds one request, sends it through its
-// ApiClient and turns the answer into a small record. Bodies of texts, files, places and pings
-// are sealed for the receiver's devices (or with the group key) just before upload, except
-// empty bodies and control lines; `send` posts exactly what it is given.
+// ApiClient and turns the answer into a small record. Bodies of texts, places and pings are
+// sealed for the receiver's devices (or with the group key) just before upload, except empty
+// bodies and control lines; `send` posts exactly what it is given. Files go through files().
 //
 // The chat engine owns the long-lived instance and sets the client-id hook; the call engine,
 // silent pings, receipts and session flows post their control lines through `send`.
 #include "api_client/src/api_client.h"
-#include "api_client/src/multipart_body.h"
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/message_call_records.h"
+#include "chat_simple/src/server/message_files.h"
 #include "chat_simple/src/server/message_pages.h"
+#include "chat_simple/src/server/message_seal.h"
 #include "chat_simple/src/server/message_target.h"
 #include "chat_simple/src/server/message_transport.h"
 #include "chat_simple/src/server/sent_records.h"
@@ -31,24 +32,6 @@ namespace velto {
 
 class MessageKeys;
 
-// Optional parts of the other sends; not aggregates either (see TextSendOptions).
-struct AttachmentSendOptions {
-    AttachmentSendOptions() {}
-    std::optional<qint64> replyTo;
-    qint64 addTo = 0;
-    bool hidden = false;
-    std::optional<MessageThreadRef> thread;
-    std::function<void(qint64 sentBytes, qint64 totalBytes)> onProgress;
-};
-
-struct VoiceNoteSendOptions {
-    VoiceNoteSendOptions() {}
-    std::optional<qint64> seconds;
-    QString title;
-    std::optional<qint64> replyTo;
-    std::optional<MessageThreadRef> thread;
-};
-
 struct LocationUpdate {
     LocationUpdate() {}
     std::optional<double> accuracy;
@@ -59,14 +42,13 @@ struct LocationUpdate {
 class MessageService : public MessageTransport, public ChatCalls {
 public:
     static constexpr qsizetype kMaxBody = 4000;
-    static constexpr std::chrono::seconds kUploadLimit{1800};
-    static constexpr std::chrono::seconds kVoiceNoteLimit{120};
-    static constexpr std::chrono::seconds kDownloadStartLimit{30};
 
     // `onDedupes` hears after every send with a client id whether the service echoed it.
     MessageService(ApiClient& api, MessageKeys& keys, std::function<void(bool echoed)> onDedupes = {});
 
     ApiClient& api() const { return api_; }
+    // The sends and downloads of files, which stream over the same client.
+    MessageFiles& files() { return files_; }
 
     // Sending.
     QCoro::Task<TextSent> sendText(MessageTarget to, QString body, QString token, TextSendOptions options = {}) override;
@@ -75,12 +57,6 @@ public:
     // Posts the body exactly as given (control lines); the new message id, 0 when absent.
     QCoro::Task<qint64> send(MessageTarget to, QString body, QString token, std::optional<qint64> replyTo = {},
                              std::optional<QString> clientId = {}) override;
-    // The file's bytes held, or made as they are sent (a large sealed file).
-    QCoro::Task<SentMessage> sendAttachment(MessageTarget to, QString body, UploadFile file, QString fileName,
-                                            QString clientId, QString token, AttachmentSendOptions options = {});
-    // The answer as decoded: the chat engine reads "id", or "scheduledId" for a held note.
-    QCoro::Task<Json> sendVoiceNote(MessageTarget to, QString body, QByteArray audio, QString fileName,
-                                    QString clientId, QString token, VoiceNoteSendOptions options = {});
     QCoro::Task<SentMessage> sendLocation(MessageTarget to, QString body, double latitude, double longitude,
                                           QString clientId, QString token, LocationSendOptions options = {}) override;
     QCoro::Task<SentMessage> sendPing(qint64 to, QString body, QString token, std::optional<qint64> deviceId = {},
@@ -120,11 +96,6 @@ public:
     QCoro::Task<> moveToThread(qint64 id, std::optional<QString> threadId, QString name, QString token) override;
     // The title the server kept.
     QCoro::Task<QString> renameVoiceNote(qint64 id, QString title, QString token) override;
-    QCoro::Task<QByteArray> attachment(qint64 id, QString token);
-    QCoro::Task<QByteArray> audio(qint64 id, QString token);
-    // None when the service refused or has no poster.
-    QCoro::Task<std::optional<QByteArray>> poster(qint64 id, QString token);
-    QCoro::Task<> setPoster(QByteArray bytes, qint64 id, QString token);
     QCoro::Task<MessageLocation> location(qint64 id, QString token) override;
     QCoro::Task<MessageLocation> updateLocation(qint64 id, double latitude, double longitude, QString token,
                                                 LocationUpdate update = {});
@@ -170,21 +141,16 @@ public:
                                           QString token) override;
 
 private:
-    // The body as it is posted: sealed for `to` unless empty, a control line or not sealable.
-    QCoro::Task<QString> locked(MessageTarget to, QString body);
-    void answered(const Json& answer, const std::optional<QString>& clientId) const;
     Json textBody(const MessageTarget& to, const QString& sealed, const TextSendOptions& options) const;
-    QCoro::Task<Json> postForm(std::function<void(MultipartBody&)> fill, QString token,
-                               std::optional<std::chrono::milliseconds> timeout);
 
-    QCoro::Task<QByteArray> download(QString path, QString token);
     QCoro::Task<MessageLocation> locationFrom(QCoro::Task<Json> call);
     QList<ChatReaction> reactionsIn(const Json& answer) const;
-    ApiException unreachable() const;
     GroupService groupsWith(const QString& token) const;
 
     ApiClient& api_;
     MessageKeys& keys_;
+    MessageSeal seal_;
+    MessageFiles files_;
 };
 
 }  // namespace velto

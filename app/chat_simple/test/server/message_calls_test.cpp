@@ -78,7 +78,7 @@ TEST_F(MessageCallsTest, ASealedFileReadsBackWithItsOwnSize) {
     media.kind = QStringLiteral("file");
     media.name = QStringLiteral("plan.pdf");
     media.mime = QStringLiteral("application/pdf");
-    runToEnd(messages->sendAttachment(friendId, media.encode(), sealed.bytes, "locked.bin", "c-1", token));
+    runToEnd(messages->files().sendAttachment(friendId, media.encode(), sealed.bytes, "locked.bin", "c-1", token));
 
     MessageService friendSide(*api, keys);
     const MessagePage page = runToEnd(friendSide.poll(0, std::nullopt, friendToken));
@@ -88,27 +88,27 @@ TEST_F(MessageCallsTest, ASealedFileReadsBackWithItsOwnSize) {
     ASSERT_TRUE(message.attachment);
     EXPECT_EQ(message.attachment->bytes, sealed.bytes.size() - 36);
     EXPECT_EQ(message.attachment->name, "plan.pdf");
-    const QByteArray downloaded = runToEnd(friendSide.attachment(message.id, friendToken));
+    const QByteArray downloaded = runToEnd(friendSide.files().attachment(message.id, friendToken));
     EXPECT_EQ(runToEnd(VeltoE2e::openFile(downloaded, message.attachment->fileKey)), plain);
 }
 
 TEST_F(MessageCallsTest, DownloadsAndPostersReportRefusals) {
     const qint64 id = sendToFriend("video");
     try {
-        runToEnd(messages->attachment(id, token));
+        runToEnd(messages->files().attachment(id, token));
         ADD_FAILURE() << "a missing file downloaded";
     } catch (const ApiException& error) {
         EXPECT_EQ(error.status, 404);
     }
-    EXPECT_EQ(runToEnd(messages->poster(id, token)), std::nullopt);
+    EXPECT_EQ(runToEnd(messages->files().poster(id, token)), std::nullopt);
 
-    runToEnd(messages->setPoster("frame", id, token));
-    EXPECT_EQ(runToEnd(messages->poster(id, token)), QByteArray("frame"));
+    runToEnd(messages->files().setPoster("frame", id, token));
+    EXPECT_EQ(runToEnd(messages->files().poster(id, token)), QByteArray("frame"));
     // A refused poster is a failure, never a poster reported as kept.
-    EXPECT_THROW(runToEnd(messages->setPoster(QByteArray((1 << 20) + 1, 'x'), id, token)), ApiException);
+    EXPECT_THROW(runToEnd(messages->files().setPoster(QByteArray((1 << 20) + 1, 'x'), id, token)), ApiException);
     MessageService friendSide(*api, keys);
-    EXPECT_THROW(runToEnd(friendSide.setPoster("other", id, friendToken)), ApiException);
-    EXPECT_EQ(runToEnd(messages->poster(id, token)), QByteArray("frame"));
+    EXPECT_THROW(runToEnd(friendSide.files().setPoster("other", id, friendToken)), ApiException);
+    EXPECT_EQ(runToEnd(messages->files().poster(id, token)), QByteArray("frame"));
 }
 
 TEST_F(MessageCallsTest, ADownloadThatDoesNotStartWithin30sIsUnreachable) {
@@ -120,7 +120,7 @@ TEST_F(MessageCallsTest, ADownloadThatDoesNotStartWithin30sIsUnreachable) {
     bool done = false;
     [](MessageService& messages, qint64 id, QString token, std::optional<ApiException>& failure, bool& done) -> QCoro::Task<> {
         try {
-            co_await messages.attachment(id, token);
+            co_await messages.files().attachment(id, token);
         } catch (const ApiException& error) {
             failure = error;
         }
@@ -141,7 +141,7 @@ TEST_F(MessageCallsTest, RequestShapesOfTheSmallCalls) {
     runToEnd(messages->editSent("changed", id, friendId, token));
     EXPECT_EQ(json::text(service.store("messages")[0], "body"), "BWE2E1 u22:changed");
 
-    const qint64 note = json::integerOr(runToEnd(messages->sendVoiceNote(friendId, "", "OggS", "n.m4a", "c-9", token)), "id");
+    const qint64 note = json::integerOr(runToEnd(messages->files().sendVoiceNote(friendId, "", "OggS", "n.m4a", "c-9", token)), "id");
     EXPECT_EQ(runToEnd(messages->renameVoiceNote(note, QString(150, 'v') + " ", token)), QString(100, 'v'));
 
     runToEnd(messages->moveToThread(id, std::nullopt, "", token));

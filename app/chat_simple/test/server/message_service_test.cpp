@@ -162,7 +162,7 @@ TEST_F(MessageServiceTest, StreamsAnUploadInSlicesWithProgress) {
     options.onProgress = [&](qint64 sent, qint64 total) { progress.append({sent, total}); };
     options.thread = MessageThreadRef{"t1", "Trip"};
     options.hidden = true;
-    const SentMessage sent = runToEnd(messages->sendAttachment(22, "caption", bytes, "notes.bin", "c-9", token, options));
+    const SentMessage sent = runToEnd(messages->files().sendAttachment(22, "caption", bytes, "notes.bin", "c-9", token, options));
     EXPECT_EQ(progress, (QList<std::pair<qint64, qint64>>{{65536, 65537}, {65537, 65537}}));
     EXPECT_GT(sent.id, 0);
     ASSERT_TRUE(sent.attachment);
@@ -179,7 +179,7 @@ TEST_F(MessageServiceTest, SendsAVoiceNoteWithItsTitleInTheClear) {
     VoiceNoteSendOptions options;
     options.seconds = 7;
     options.title = QStringLiteral("  Plans  ");
-    const Json answer = runToEnd(messages->sendVoiceNote(22, "", QByteArray("OggS"), "note.m4a", "c-3", token, options));
+    const Json answer = runToEnd(messages->files().sendVoiceNote(22, "", QByteArray("OggS"), "note.m4a", "c-3", token, options));
     EXPECT_GT(json::integerOr(answer, "id"), 0);
     const Json stored = service.store("messages").back();
     EXPECT_EQ(json::text(stored["audio"], "title"), "Plans");

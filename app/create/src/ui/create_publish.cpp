@@ -279,7 +279,7 @@ QCoro::Task<std::optional<CreateOutput>> makeCreatePost(QWidget* context, Create
 }
 
 QCoro::Task<> publishCreateStudio(CreateStudioPage* studio) {
-    studio->stopPreview();
+    studio->preview().stop();
     const CreateProject project = studio->project();
     if (project.isEmpty()) {
         studio->tell(QStringLiteral("Add a clip, or some words, first."));

@@ -14,11 +14,11 @@
 #include "create/src/ui/create_overlay_sheet.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_studio_canvas_view.h"
+#include "create/src/ui/create_scrolling_row.h"
 #include "create/src/ui/create_studio_play_row.h"
 #include "create/src/ui/create_studio_strip.h"
 #include "create/src/ui/create_words_sheet.h"
 #include "media/src/camera_media_exception.h"
-#include "media/src/media_player.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
@@ -32,9 +32,8 @@
 #include "ui/src/velto_tool_button.h"
 
 #include <QFile>
-#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,28 +44,6 @@ namespace {
 
 constexpr int chipsHeight = 48;
 constexpr int chipIcon = 18;
-
-// A row that scrolls sideways when its items do not fit.
-QHBoxLayout* scrollingRow(QVBoxLayout* column, QWidget* owner, QWidget** holder = nullptr) {
-    auto* scroll = new QScrollArea(owner);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The row slides under a finger or the wheel, and to whatever gets the keyboard's focus.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* row = new QWidget(scroll);
-    row->setAutoFillBackground(false);
-    auto* layout = new QHBoxLayout(row);
-    const Spacing& spacing = Theme::of(owner).metrics.spacing;
-    layout->setContentsMargins(spacing.s, 0, spacing.s, 0);
-    layout->setSpacing(spacing.xs);
-    scroll->setWidget(row);
-    column->addWidget(scroll);
-    if (holder) *holder = scroll;
-    return layout;
-}
 
 QVariant shapeValue(CreateShape shape) { return QVariant(int(shape)); }
 
@@ -122,7 +99,7 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
          .open = [this](const QString& id) { run(QStringLiteral("create studio overlay"), [this, id] { return editOverlay(id); }); },
          .moved =
              [this](const QString& id, QPointF distance) {
-                 stopPreview();
+                 preview_->stop();
                  for (CreateOverlay& overlay : project_.overlays)
                      if (overlay.id == id) createMoveOverlay(overlay, distance, canvas_->frameRect().size());
                  canvas_->present(project_, folder_, place_.playHead);
@@ -132,20 +109,21 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
     column->addWidget(canvas_, 1);
     canvas_->installEventFilter(this);
     canvas_->inputLayer()->installEventFilter(this);
-    playRow_ = new CreateStudioPlayRow({.toggle = [this] { playing_ ? stopPreview() : play(); },
+    playRow_ = new CreateStudioPlayRow({.toggle = [this] { preview_->playing() ? preview_->stop() : preview_->play(); },
                                         .moved =
                                             [this](double seconds) {
-                                                stopPreview();
+                                                preview_->stop();
                                                 place_.playHead = std::clamp(seconds, 0.0, project_.total());
                                                 if (const auto at = project_.clipAt(place_.playHead)) place_.selectedClipId = at->clip->id;
                                                 redraw();
                                             }},
                                        body());
     column->addWidget(playRow_);
+    preview_ = std::make_unique<CreateStudioPreview>(*this, project_, folder_, place_, *canvas_, *playRow_);
     strip_ = new CreateStudioStrip(
         {.select =
              [this](const QString& id) {
-                 stopPreview();
+                 preview_->stop();
                  place_.selectedClipId = id;
                  if (const CreateClip* clip = clipById(id)) place_.playHead = project_.startOf(*clip);
                  redraw();
@@ -162,10 +140,11 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
          .add = [this] { run(QStringLiteral("create studio add"), [this] { return add(); }); }},
         body());
     column->addWidget(strip_);
-    chipRow_ = scrollingRow(column, body(), &chips_);
+    chips_ = new CreateScrollingRow(body());
     chips_->setFixedHeight(chipsHeight);
-    clipToolRow_ = scrollingRow(column, body(), &clipTools_);
-    postToolRow_ = scrollingRow(column, body());
+    clipTools_ = new CreateScrollingRow(body());
+    postTools_ = new CreateScrollingRow(body());
+    for (QWidget* row : {chips_, clipTools_, postTools_}) column->addWidget(row);
     redraw();
 }
 
@@ -195,7 +174,7 @@ QCoro::Task<> CreateStudioPage::conflict(QString id) {
     std::optional<CreateProject> readBack = co_await reading;
     CreateProject next = readBack ? std::move(*readBack) : std::move(*resolved);
     replaced_ = true;
-    stopPreview();
+    preview_->stop();
     Navigator* navigator = Navigator::of(this);
     if (!navigator) co_return;
     auto route = PageRoute::of([next = std::move(next), folder = folder_, drafts = &drafts_, cloud = cloud_.data()] {
@@ -218,7 +197,7 @@ void CreateStudioPage::tellCloud(const QString& words, bool full) {
     }
     startOwnedTask(this, QStringLiteral("create studio full"), [this, words]() -> QCoro::Task<> {
         auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { Navigator::close(this); },
-                                                           .limit = [this] { return cloud_ ? int(cloud_->limit()) : 0; },
+                                                           .limit = [this] { return cloud_ ? int(cloud_->book().limit) : 0; },
                                                            .words = words}));
         co_await telling;
     });
@@ -227,6 +206,24 @@ void CreateStudioPage::tellCloud(const QString& words, bool full) {
 void CreateStudioPage::setPlayHead(double seconds) {
     place_.playHead = std::clamp(seconds, 0.0, project_.total());
     redraw();
+}
+
+void CreateStudioPage::hideEvent(QHideEvent* event) {
+    preview_->stop();
+    PageFrame::hideEvent(event);
+}
+
+bool CreateStudioPage::eventFilter(QObject* watched, QEvent* event) {
+    // Space plays and pauses while the canvas itself has the keyboard (an overlay's button
+    // takes Space as its own press).
+    if (event->type() == QEvent::KeyPress && (watched == canvas_ || watched == canvas_->inputLayer())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            preview_->playing() ? preview_->stop() : preview_->play();
+            return true;
+        }
+    }
+    return PageFrame::eventFilter(watched, event);
 }
 
 void CreateStudioPage::showEvent(QShowEvent* event) {
@@ -242,7 +239,7 @@ void CreateStudioPage::showEvent(QShowEvent* event) {
 }
 
 void CreateStudioPage::run(const QString& area, std::function<QCoro::Task<>()> work) {
-    stopPreview();
+    preview_->stop();
     startOwnedTask(this, area, std::move(work));
 }
 
@@ -289,27 +286,9 @@ QCoro::Task<> CreateStudioPage::keep(bool sayIt) {
     if (sayIt) say(QStringLiteral("Saved in Drafts."));
 }
 
-void CreateStudioPage::fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWidget*> items) {
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    for (QWidget* item : items) {
-        item->setParent(owner);
-        // Labels are never squeezed: the row scrolls instead.
-        item->setMinimumWidth(item->sizeHint().width());
-        row->addWidget(item);
-        item->show();
-    }
-    row->addStretch(1);
-}
-
 void CreateStudioPage::redraw() {
     canvas_->present(project_, folder_, place_.playHead);
-    playRow_->present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
+    playRow_->present(place_.playHead, project_.total(), preview_->playing(), !project_.clips.empty());
     strip_->present(project_.clips, folder_, place_.selectedClipId, adding_);
 
     const Theme& theme = Theme::of(this);
@@ -338,7 +317,7 @@ void CreateStudioPage::redraw() {
         chips.push_back(button);
     }
     chips_->setVisible(!chips.empty());
-    fillRow(chipRow_, chipRow_->parentWidget(), chips);
+    chips_->fill(chips);
 
     const CreateClip* selected = createStudio::selectedClip(project_, place_);
     std::vector<QWidget*> clipTools;
@@ -347,12 +326,12 @@ void CreateStudioPage::redraw() {
             clipTools.push_back(new VeltoToolButton(row.icon, row.label, [this, tool = row.tool] { runTool(int(tool)); }));
     }
     clipTools_->setVisible(selected != nullptr);
-    fillRow(clipToolRow_, clipToolRow_->parentWidget(), clipTools);
+    clipTools_->fill(clipTools);
 
     std::vector<QWidget*> postTools;
     for (const CreateToolRow& row : createPostTools(project_))
         postTools.push_back(new VeltoToolButton(row.icon, row.label, [this, tool = row.tool] { runTool(int(tool)); }));
-    fillRow(postToolRow_, postToolRow_->parentWidget(), postTools);
+    postTools_->fill(postTools);
 
     if (bar_ && bar_->title() != project_.name) buildBar();
 }

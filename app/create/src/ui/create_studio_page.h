@@ -7,8 +7,8 @@
 #include "create/src/create_drafts.h"
 #include "create/src/create_project.h"
 #include "create/src/create_studio_edits.h"
-#include "create/src/ui/create_frame_clock.h"
 #include "create/src/ui/create_sheet_parts.h"
+#include "create/src/ui/create_studio_preview.h"
 #include "ui/src/page_frame.h"
 
 #include <QPointer>
@@ -18,16 +18,14 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QHBoxLayout;
-
 namespace velto {
 
 class CreateCloud;
 class CreateFrames;
 class CreateStudioCanvas;
+class CreateScrollingRow;
 class CreateStudioPlayRow;
 class CreateStudioStrip;
-class MediaPlayer;
 class VeltoAppBar;
 
 class CreateStudioPage : public PageFrame {
@@ -65,16 +63,8 @@ public:
     void markPublished();
     // The quick look: the post runs on the canvas from the play head with its song and the
     // picture and sound of its video clips. Every action of the member stops it.
-    void play();
-    // The member takes over: the quick look stops where it is.
-    void stopPreview();
-    bool playing() const { return playing_; }
+    CreateStudioPreview& preview() const { return *preview_; }
     CreateStudioPlayRow* playRow() const { return playRow_; }
-    MediaPlayer* musicPlayer() const { return music_.get(); }
-    MediaPlayer* videoPlayer() const { return video_.get(); }
-    const QString& videoKey() const { return videoKey_; }
-    // The canvas shows the video player's own picture now.
-    bool showsLiveVideo() const;
 
     // The Add menu's choices carried out: "pick", "camera" or "text"; anything else does nothing.
     QCoro::Task<> addBy(QString action);
@@ -89,15 +79,9 @@ private:
     QCoro::Task<> keep(bool say);
     void redraw();
     void buildBar();
-    void fillRow(QHBoxLayout* row, QWidget* owner, std::vector<QWidget*> items);
     void say(const QString& text);
-    void tick(std::chrono::microseconds elapsed);
-    void showPlaying();
-    void followVideo();
-    QCoro::Task<> startMusic(double at);
     QCoro::Task<> conflict(QString id);
     void tellCloud(const QString& words, bool full);
-    QCoro::Task<> openVideo(QString key, QString path, double volume, double at);
 
     QCoro::Task<> add();
     QCoro::Task<> addFiles(QStringList paths);
@@ -127,26 +111,17 @@ private:
     VeltoAppBar* bar_ = nullptr;
     CreateStudioCanvas* canvas_;
     CreateStudioStrip* strip_;
-    QWidget* chips_;
-    QHBoxLayout* chipRow_;
+    CreateScrollingRow* chips_;
     // Tells open sheets of each change, so they show it or close when their object went.
     CreateProjectChanges* projectChanges_ = new CreateProjectChanges(this);
-    QWidget* clipTools_;
-    QHBoxLayout* clipToolRow_;
-    QHBoxLayout* postToolRow_;
+    CreateScrollingRow* clipTools_;
+    CreateScrollingRow* postTools_;
     CreateStudioPlayRow* playRow_ = nullptr;
     QPointer<CreateCloud> cloud_;
     class Host;
     std::unique_ptr<Host> host_;
     bool replaced_ = false;
-    bool playing_ = false;
-    double playFrom_ = 0;
-    CreateFrameClock clock_;
-    std::shared_ptr<MediaPlayer> music_;
-    std::shared_ptr<MediaPlayer> video_;
-    QString videoKey_;
-    class LiveVideo;
-    LiveVideo* live_ = nullptr;
+    std::unique_ptr<CreateStudioPreview> preview_;
 };
 
 // Pushes the studio on the project (kept alive while covered) and completes when it is closed;

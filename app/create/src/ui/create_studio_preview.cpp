@@ -1,17 +1,15 @@
-// The studio's quick look: the frame clock moves the play head, the song plays from its place
-// and the video clip under the play head plays in a player of its own.
+#include "create/src/ui/create_studio_preview.h"
+
 #include "create/src/create_helpers.h"
 #include "create/src/create_media_sources.h"
 #include "create/src/ui/create_frame_view.h"
 #include "create/src/ui/create_studio_canvas_view.h"
-#include "create/src/ui/create_studio_page.h"
 #include "create/src/ui/create_studio_play_row.h"
 #include "media/src/media_player.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
@@ -32,7 +30,7 @@ std::chrono::microseconds wholeMillis(double seconds) {
 
 // The picture of the video clip playing now, as its clip sets it: covering the frame, cut at
 // its edges, or fitted inside it on black.
-class CreateStudioPage::LiveVideo : public QWidget {
+class CreateStudioPreview::LiveVideo : public QWidget {
 public:
     explicit LiveVideo(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -69,7 +67,11 @@ private:
     bool fill_ = false;
 };
 
-void CreateStudioPage::play() {
+CreateStudioPreview::CreateStudioPreview(const QWidget& page, const CreateProject& project, const QString& folder,
+                                         CreateStudioPlace& place, CreateStudioCanvas& canvas, CreateStudioPlayRow& playRow)
+    : page_(page), project_(project), folder_(folder), place_(place), canvas_(canvas), playRow_(playRow) {}
+
+void CreateStudioPreview::play() {
     if (project_.clips.empty() || playing_) return;
     if (place_.playHead >= project_.total() - nearTheEnd) place_.playHead = 0;
     playFrom_ = place_.playHead;
@@ -80,19 +82,19 @@ void CreateStudioPage::play() {
     followVideo();
 }
 
-void CreateStudioPage::stopPreview() {
+void CreateStudioPreview::stop() {
     if (!playing_) return;
     playing_ = false;
     clock_.stop();
     if (music_) music_->pause();
     if (video_) video_->pause();
-    if (isVisible()) showPlaying();
+    if (page_.isVisible()) showPlaying();
 }
 
-void CreateStudioPage::tick(std::chrono::microseconds elapsed) {
+void CreateStudioPreview::tick(std::chrono::microseconds elapsed) {
     const double at = playFrom_ + double(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) / 1000;
     if (at >= project_.total()) {
-        stopPreview();
+        stop();
         place_.playHead = 0;
         showPlaying();
         return;
@@ -103,24 +105,24 @@ void CreateStudioPage::tick(std::chrono::microseconds elapsed) {
 }
 
 // Only the frame and the play row: the strip, chips and tools stay as they are while it plays.
-void CreateStudioPage::showPlaying() {
-    canvas_->present(project_, folder_, place_.playHead);
+void CreateStudioPreview::showPlaying() {
+    canvas_.present(project_, folder_, place_.playHead);
     // The player's own picture shows only while it plays the clip under the play head.
     const std::optional<CreateClipAt> at = project_.clipAt(place_.playHead);
     const bool live = playing_ && at && at->clip->kind == ClipKind::video && video_ && video_->isInitialised() &&
                       videoKey_ == at->clip->id + QLatin1Char(':') + at->clip->file;
     if (live) {
-        if (!live_) live_ = new LiveVideo(canvas_->frameView());
+        if (!live_) live_ = new LiveVideo(canvas_.frameView());
         live_->follow(video_.get(), at->clip->fill);
-        if (!live_->isVisible()) canvas_->frameView()->setLiveVideo(live_);
+        if (!live_->isVisible()) canvas_.frameView()->setLiveVideo(live_);
     } else if (live_ && live_->isVisible()) {
         live_->follow(nullptr);
-        canvas_->frameView()->setLiveVideo(nullptr);
+        canvas_.frameView()->setLiveVideo(nullptr);
     }
-    playRow_->present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
+    playRow_.present(place_.playHead, project_.total(), playing_, !project_.clips.empty());
 }
 
-QCoro::Task<> CreateStudioPage::startMusic(double at) {
+QCoro::Task<> CreateStudioPreview::startMusic(double at) {
     const CreateMusic song = *project_.music;
     try {
         if (!music_) music_ = std::shared_ptr<MediaPlayer>(MediaPlayer::create());
@@ -136,7 +138,7 @@ QCoro::Task<> CreateStudioPage::startMusic(double at) {
     }
 }
 
-void CreateStudioPage::followVideo() {
+void CreateStudioPreview::followVideo() {
     const std::optional<CreateClipAt> at = project_.clipAt(place_.playHead);
     if (!at || at->clip->kind != ClipKind::video) {
         if (video_ && video_->isPlaying()) video_->pause();
@@ -156,7 +158,7 @@ void CreateStudioPage::followVideo() {
                    });
 }
 
-QCoro::Task<> CreateStudioPage::openVideo(QString key, QString path, double volume, double at) {
+QCoro::Task<> CreateStudioPreview::openVideo(QString key, QString path, double volume, double at) {
     try {
         std::shared_ptr<MediaPlayer> player(MediaPlayer::create());
         auto opening = guarded(this, player->open(createSoundSource(path)));
@@ -173,24 +175,6 @@ QCoro::Task<> CreateStudioPage::openVideo(QString key, QString path, double volu
     }
 }
 
-bool CreateStudioPage::showsLiveVideo() const { return live_ && live_->isVisible() && live_->player() == video_.get(); }
-
-void CreateStudioPage::hideEvent(QHideEvent* event) {
-    stopPreview();
-    PageFrame::hideEvent(event);
-}
-
-bool CreateStudioPage::eventFilter(QObject* watched, QEvent* event) {
-    // Space plays and pauses while the canvas itself has the keyboard (an overlay's button
-    // takes Space as its own press).
-    if (event->type() == QEvent::KeyPress && (watched == canvas_ || watched == canvas_->inputLayer())) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            playing_ ? stopPreview() : play();
-            return true;
-        }
-    }
-    return PageFrame::eventFilter(watched, event);
-}
+bool CreateStudioPreview::showsLiveVideo() const { return live_ && live_->isVisible() && live_->player() == video_.get(); }
 
 }  // namespace velto

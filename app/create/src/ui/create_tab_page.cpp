@@ -222,7 +222,7 @@ bool VeltoCreatePage::room() {
     if (!cloud_.full()) return true;
     run(QStringLiteral("create tab full"), [this]() -> QCoro::Task<> {
         auto asking = guarded(this, showCreateFull(this, {.openDrafts = [this] { showDrafts(); },
-                                                          .limit = [this] { return int(cloud_.limit()); }}));
+                                                          .limit = [this] { return int(cloud_.book().limit); }}));
         co_await asking;
     });
     return false;
@@ -324,10 +324,10 @@ void VeltoCreatePage::rebuildDrafts() {
 }
 
 QString VeltoCreatePage::spaceLine(int count) const {
-    const QString used = cloud_.used() > 0 ? velto_when::fileSize(cloud_.used()) : QStringLiteral("0 MB");
-    return QStringLiteral("Your account: ") + QString::number(count) + QStringLiteral(" of ") + QString::number(cloud_.limit()) +
-           QStringLiteral(" drafts, ") + used + QStringLiteral(" of ") + velto_when::fileSize(cloud_.limitBytes()) +
-           QStringLiteral(" used. Drafts are kept there ") + QString::number(cloud_.keepDays()) +
+    const QString used = cloud_.book().used > 0 ? velto_when::fileSize(cloud_.book().used) : QStringLiteral("0 MB");
+    return QStringLiteral("Your account: ") + QString::number(count) + QStringLiteral(" of ") + QString::number(cloud_.book().limit) +
+           QStringLiteral(" drafts, ") + used + QStringLiteral(" of ") + velto_when::fileSize(cloud_.book().limitBytes) +
+           QStringLiteral(" used. Drafts are kept there ") + QString::number(cloud_.book().keepDays) +
            QStringLiteral(" days after their last change.");
 }
 
@@ -485,7 +485,7 @@ QCoro::Task<> VeltoCreatePage::conflict(QString id) {
         }
         run(QStringLiteral("create tab full"), [this]() -> QCoro::Task<> {
             auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { showDrafts(); },
-                                                               .limit = [this] { return int(cloud_.limit()); }}));
+                                                               .limit = [this] { return int(cloud_.book().limit); }}));
             co_await telling;
         });
     }
@@ -498,7 +498,7 @@ void VeltoCreatePage::tell(const QString& words, bool full) {
     }
     run(QStringLiteral("create tab full"), [this, words]() -> QCoro::Task<> {
         auto telling = guarded(this, showCreateFull(this, {.openDrafts = [this] { showDrafts(); },
-                                                           .limit = [this] { return int(cloud_.limit()); },
+                                                           .limit = [this] { return int(cloud_.book().limit); },
                                                            .words = words}));
         co_await telling;
     });

@@ -77,14 +77,14 @@ TEST_F(QuickLook, StartsAgainNearTheEndAndStopsAtZeroAtTheEnd) {
     open();
     page->setPlayHead(7.97);
     pressPlay();
-    EXPECT_TRUE(page->playing());
+    EXPECT_TRUE(page->preview().playing());
     EXPECT_EQ(page->playHead(), 0);
     EXPECT_EQ(page->playRow()->button()->accessibleName(), QStringLiteral("Pause"));
     run(2500ms);
     EXPECT_NEAR(page->playHead(), 2.5, 0.02);
     EXPECT_EQ(page->playRow()->timeText().left(5), QStringLiteral("0:02."));
     run(6s);
-    EXPECT_FALSE(page->playing());
+    EXPECT_FALSE(page->preview().playing());
     EXPECT_EQ(page->playHead(), 0);
     EXPECT_EQ(page->playRow()->timeText(), QStringLiteral("0:00.0"));
     EXPECT_EQ(page->playRow()->lengthText(), QStringLiteral("0:08"));
@@ -96,7 +96,7 @@ TEST_F(QuickLook, TheSongIsSeekedOnceFromItsPlaceAtMostAtFullVolume) {
     open();
     page->setPlayHead(2.25);
     pressPlay();
-    ASSERT_TRUE(page->musicPlayer());
+    ASSERT_TRUE(page->preview().musicPlayer());
     auto* song = players.made().front().data();
     ASSERT_TRUE(song);
     EXPECT_EQ(song->volume(), 1.0);
@@ -110,7 +110,7 @@ TEST_F(QuickLook, TheSongIsSeekedOnceFromItsPlaceAtMostAtFullVolume) {
     EXPECT_FALSE(song->isPlaying());
     // A second quick look reuses the song's player.
     pressPlay();
-    EXPECT_EQ(page->musicPlayer(), song);
+    EXPECT_EQ(page->preview().musicPlayer(), song);
     EXPECT_EQ(song->seeks().size(), 2u);
 }
 
@@ -118,11 +118,11 @@ TEST_F(QuickLook, EachVideoClipGetsOnePlayerSeekedOnceAndAPhotoBetweenPausesIt) 
     open();
     page->setPlayHead(2.9);
     pressPlay();
-    EXPECT_FALSE(page->videoPlayer());
+    EXPECT_FALSE(page->preview().videoPlayer());
     run(200ms);  // 3.1 s: into the first video
-    FakeMediaPlayer* first = qobject_cast<FakeMediaPlayer*>(page->videoPlayer());
+    FakeMediaPlayer* first = qobject_cast<FakeMediaPlayer*>(page->preview().videoPlayer());
     ASSERT_TRUE(first);
-    EXPECT_EQ(page->videoKey(), QStringLiteral("v1:one.mp4"));
+    EXPECT_EQ(page->preview().videoKey(), QStringLiteral("v1:one.mp4"));
     EXPECT_EQ(first->volume(), 0.5);
     ASSERT_EQ(first->seeks().size(), 1u);
     // Made at the first frame inside the clip: its cut's start and the little the play head is in.
@@ -130,25 +130,25 @@ TEST_F(QuickLook, EachVideoClipGetsOnePlayerSeekedOnceAndAPhotoBetweenPausesIt) 
     EXPECT_GE(ms(first->seeks()[0]), 1000);
     EXPECT_LE(ms(first->seeks()[0]), 1000 + frame);
     EXPECT_TRUE(first->isPlaying());
-    EXPECT_TRUE(page->showsLiveVideo());
+    EXPECT_TRUE(page->preview().showsLiveVideo());
     run(1s);
-    EXPECT_EQ(page->videoPlayer(), first);
+    EXPECT_EQ(page->preview().videoPlayer(), first);
     EXPECT_EQ(first->seeks().size(), 1u);
     run(1s);  // 5.1 s: the photo between the videos
     EXPECT_FALSE(first->isPlaying());
-    EXPECT_FALSE(page->showsLiveVideo());
-    EXPECT_EQ(page->videoPlayer(), first);
+    EXPECT_FALSE(page->preview().showsLiveVideo());
+    EXPECT_EQ(page->preview().videoPlayer(), first);
     run(1s);  // 6.1 s: the second video
-    FakeMediaPlayer* second = qobject_cast<FakeMediaPlayer*>(page->videoPlayer());
+    FakeMediaPlayer* second = qobject_cast<FakeMediaPlayer*>(page->preview().videoPlayer());
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_LE(ms(second->seeks()[0]), frame);
-    EXPECT_EQ(page->videoKey(), QStringLiteral("v2:two.mp4"));
-    EXPECT_TRUE(page->showsLiveVideo());
+    EXPECT_EQ(page->preview().videoKey(), QStringLiteral("v2:two.mp4"));
+    EXPECT_TRUE(page->preview().showsLiveVideo());
     settleEvents();
     EXPECT_FALSE(players.made()[0]);  // the first player was released
     pressPlay();
-    EXPECT_FALSE(page->showsLiveVideo());
+    EXPECT_FALSE(page->preview().showsLiveVideo());
     EXPECT_FALSE(second->isPlaying());
 }
 
@@ -165,8 +165,8 @@ TEST_F(QuickLook, APlayerThatOpensLateForAClipNoLongerShownIsReleased) {
     run(100ms);
     run(600ms);
     ASSERT_EQ(players.made().size(), 2u);
-    EXPECT_EQ(page->videoKey(), QStringLiteral("v2:two.mp4"));
-    EXPECT_EQ(page->videoPlayer(), players.made()[1].data());
+    EXPECT_EQ(page->preview().videoKey(), QStringLiteral("v2:two.mp4"));
+    EXPECT_EQ(page->preview().videoPlayer(), players.made()[1].data());
     EXPECT_FALSE(players.made()[0]);
 }
 
@@ -200,11 +200,11 @@ TEST_F(QuickLook, EveryActionOfTheMemberStopsIt) {
         SCOPED_TRACE(c.name);
         page->setPlayHead(0);
         pressPlay();
-        ASSERT_TRUE(page->playing());
+        ASSERT_TRUE(page->preview().playing());
         run(500ms);
         c.act(*this);
         settleEvents();
-        EXPECT_FALSE(page->playing());
+        EXPECT_FALSE(page->preview().playing());
         const double stoppedAt = page->playHead();
         run(1s);
         EXPECT_EQ(page->playHead(), stoppedAt);
@@ -213,7 +213,7 @@ TEST_F(QuickLook, EveryActionOfTheMemberStopsIt) {
     }
     // Space on the canvas starts it too.
     keys(page->canvas()->inputLayer(), {Qt::Key_Space});
-    EXPECT_TRUE(page->playing());
+    EXPECT_TRUE(page->preview().playing());
 }
 
 // A wide video in a square post: filling the frame it covers the canvas to its edges, fitted
@@ -228,7 +228,7 @@ TEST_F(QuickLook, ALiveVideoCoversTheFrameWhenItsClipFillsIt) {
         open();
         pressPlay();
         run(100ms);
-        ASSERT_TRUE(page->showsLiveVideo());
+        ASSERT_TRUE(page->preview().showsLiveVideo());
         auto* live = probe.widget(QStringLiteral("Video playing"));
         ASSERT_TRUE(live);
         const QImage shown = live->grab().toImage();

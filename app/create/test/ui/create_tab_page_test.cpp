@@ -522,7 +522,7 @@ TEST_F(StudioLink, KeepingBothAtTheLimitAsksForRoomAndTheStudioStays) {
     // The account holds no more than this one draft, and the engine has heard so.
     service.store("post drafts")[std::to_string(member)]["limit"] = 1;
     startTask("test", cloud.syncAll());
-    ASSERT_TRUE(probe.waitFor([&] { return cloud.idle() && cloud.limit() == 1; }, 20s));
+    ASSERT_TRUE(probe.waitFor([&] { return cloud.idle() && cloud.book().limit == 1; }, 20s));
     changedElsewhere();
     ASSERT_TRUE(savedInStudio());
     time.advance(3s);

@@ -78,13 +78,55 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
                        .zoom = [this](double factor, QPointF at) { zoomBy(factor, at); }});
     canvas_->setOverlay([this](QPainter& painter, const QTransform& toWidget) { paintOverlay(painter, toWidget); });
     column->addWidget(canvas_, 1);
+    buildBottom();
+    column->addWidget(bottom_);
+
+    buildBusy();
+
+    addShortcuts();
+    setFocusPolicy(Qt::StrongFocus);
+
+    setScreen(Screen::loading);
+    startOwnedTask(this, QStringLiteral("photo editor"), [this, bytes = std::move(bytes)] { return load(bytes); });
+}
+
+PhotoEditorView::~PhotoEditorView() = default;
+
+// The bottom bar of each screen, one at a time.
+void PhotoEditorView::buildBottom() {
     bottom_ = new QStackedWidget(this);
     bottom_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     ownMain_ = ownMainBar();
     bottom_->addWidget(ownMain_);
     paintControls_ = new PaintControls(configs_.paint, [this] { canvas_->update(); }, bottom_);
     bottom_->addWidget(paintControls_);
-    CropControls::Actions crop{
+    cropControls_ = new CropControls(configs_, cropActions(), bottom_);
+    bottom_->addWidget(cropControls_);
+    tuneControls_ = new TuneControls(
+        configs_,
+        [this](TuneKind kind, double value) {
+            PhotoDocument next = document();
+            next.tune[size_t(kind)] = value;
+            dragged_ = std::move(next);
+            refresh();
+        },
+        [this](TuneKind kind, double value) {
+            PhotoDocument next = document();
+            next.tune[size_t(kind)] = value;
+            dragged_.reset();
+            change(std::move(next));
+        },
+        bottom_);
+    bottom_->addWidget(tuneControls_);
+    transformBar_ = new QLabel(configs_.texts.rotateScale, bottom_);
+    static_cast<QLabel*>(transformBar_)->setAlignment(Qt::AlignCenter);
+    transformBar_->setMinimumHeight(56);
+    bottom_->addWidget(transformBar_);
+}
+
+// The crop screen's buttons and dials, each a step of the history.
+CropControls::Actions PhotoEditorView::cropActions() {
+    return {
         .rotate = [this] {
             PhotoDocument next = document();
             next.geometry.turns = (next.geometry.turns + 1) % 4;
@@ -121,30 +163,9 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
             else if (ratio.original) next.geometry.crop = QRectF(0, 0, 1, 1);
             change(std::move(next));
         }};
-    cropControls_ = new CropControls(configs_, std::move(crop), bottom_);
-    bottom_->addWidget(cropControls_);
-    tuneControls_ = new TuneControls(
-        configs_,
-        [this](TuneKind kind, double value) {
-            PhotoDocument next = document();
-            next.tune[size_t(kind)] = value;
-            dragged_ = std::move(next);
-            refresh();
-        },
-        [this](TuneKind kind, double value) {
-            PhotoDocument next = document();
-            next.tune[size_t(kind)] = value;
-            dragged_.reset();
-            change(std::move(next));
-        },
-        bottom_);
-    bottom_->addWidget(tuneControls_);
-    transformBar_ = new QLabel(configs_.texts.rotateScale, bottom_);
-    static_cast<QLabel*>(transformBar_)->setAlignment(Qt::AlignCenter);
-    transformBar_->setMinimumHeight(56);
-    bottom_->addWidget(transformBar_);
-    column->addWidget(bottom_);
+}
 
+void PhotoEditorView::buildBusy() {
     busy_ = new QWidget(this);
     busy_->setObjectName(QStringLiteral("photoEditorBusy"));
     busy_->setAttribute(Qt::WA_StyledBackground);
@@ -157,18 +178,14 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
     busyText_->setAlignment(Qt::AlignCenter);
     busyColumn->addWidget(busyText_);
     busyColumn->addStretch();
+}
 
+void PhotoEditorView::addShortcuts() {
     auto* undoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this, [this] { undo(); });
     auto* redoKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this, [this] { redo(); });
     auto* redoKeyY = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), this, [this] { redo(); });
     for (QShortcut* key : {undoKey, redoKey, redoKeyY}) key->setContext(Qt::WidgetWithChildrenShortcut);
-    setFocusPolicy(Qt::StrongFocus);
-
-    setScreen(Screen::loading);
-    startOwnedTask(this, QStringLiteral("photo editor"), [this, bytes = std::move(bytes)] { return load(bytes); });
 }
-
-PhotoEditorView::~PhotoEditorView() = default;
 
 const PhotoDocument& PhotoEditorView::document() const { return session_ ? session_->current() : history_.current(); }
 
@@ -432,19 +449,10 @@ void PhotoEditorView::press(QPointF at) {
             }
             break;
         }
-        case Screen::cropRotate: {
-            const QPointF turned = photoRender::turning(base_.size(), document().geometry).map(at);
-            const QRectF crop = cropOnScreenPhoto();
-            cropAtPress_ = crop;
-            pressedAt_ = turned;
-            const double reach = handleReach * photoPixelsPerScreenPixel();
-            const QPointF corners[4] = {crop.topLeft(), crop.topRight(), crop.bottomRight(), crop.bottomLeft()};
-            cropHandle_ = -1;
-            for (int i = 0; i < 4; ++i)
-                if (lengthOf(turned - corners[i]) <= reach) cropHandle_ = i;
-            if (cropHandle_ < 0 && crop.contains(turned)) cropHandle_ = 4;
+        case Screen::cropRotate:
+            cropDrag_.press(photoRender::turning(base_.size(), document().geometry).map(at), cropOnScreenPhoto(),
+                            handleReach * photoPixelsPerScreenPixel());
             break;
-        }
         case Screen::layerTransform: dragged_ = document(); break;
         case Screen::tune:
         case Screen::loading: break;
@@ -488,35 +496,20 @@ void PhotoEditorView::move(QPointF at) {
             break;
         }
         case Screen::cropRotate: {
-            if (cropHandle_ < 0) return;
+            if (!cropDrag_.held()) return;
             const QSizeF picture = base_.size();
             const PhotoGeometry& geometry = document().geometry;
-            const QRectF bounds = photoRender::turnedBounds(picture, geometry);
-            const QPointF turned = photoRender::turning(picture, geometry).map(at);
-            QRectF crop = cropAtPress_;
-            if (cropHandle_ == 4) {
-                crop.translate(turned - pressedAt_);
-                crop.moveLeft(std::clamp(crop.left(), 0.0, bounds.width() - crop.width()));
-                crop.moveTop(std::clamp(crop.top(), 0.0, bounds.height() - crop.height()));
-            } else {
-                const QPointF corners[4] = {crop.topLeft(), crop.topRight(), crop.bottomRight(), crop.bottomLeft()};
-                const QPointF fixed = corners[(cropHandle_ + 2) % 4];
-                QPointF moving(std::clamp(turned.x(), 0.0, bounds.width()), std::clamp(turned.y(), 0.0, bounds.height()));
+            std::optional<double> keep;
+            if (!cropDrag_.movesWhole()) {
                 const AspectRatio& ratio = configs_.ratios[size_t(std::clamp(geometry.ratio, 0, int(configs_.ratios.size()) - 1))];
-                std::optional<double> keep = ratio.ratio;
-                if (ratio.original) keep = picture.width() / picture.height();
-                if (keep) {
-                    const double w = std::abs(moving.x() - fixed.x());
-                    const double h = w / *keep;
-                    moving.setY(fixed.y() + (moving.y() >= fixed.y() ? h : -h));
-                }
-                crop = QRectF(fixed, moving).normalized().intersected(bounds);
-                const double least = 24 * photoPixelsPerScreenPixel();
-                if (crop.width() < least || crop.height() < least) return;
+                keep = ratio.original ? std::optional(picture.width() / picture.height()) : ratio.ratio;
             }
+            const std::optional<QRectF> crop =
+                cropDrag_.moved(photoRender::turning(picture, geometry).map(at), photoRender::turnedBounds(picture, geometry),
+                                keep, 24 * photoPixelsPerScreenPixel());
+            if (!crop) return;
             dragged_ = document();
-            dragged_->geometry.crop = QRectF(crop.x() / bounds.width(), crop.y() / bounds.height(),
-                                             crop.width() / bounds.width(), crop.height() / bounds.height());
+            dragged_->geometry.crop = *crop;
             redrawCanvas();
             canvas_->update();
             break;
@@ -564,7 +557,7 @@ void PhotoEditorView::release(QPointF at) {
         case Screen::cropRotate:
         case Screen::layerTransform:
             if (dragged_) change(*dragged_);
-            cropHandle_ = -1;
+            cropDrag_.release();
             break;
         case Screen::tune:
         case Screen::loading: break;
@@ -576,7 +569,7 @@ void PhotoEditorView::cancelPress() {
     drawing_.reset();
     dragged_.reset();
     draggedText_.reset();
-    cropHandle_ = -1;
+    cropDrag_.release();
     redrawCanvas();
     canvas_->update();
 }

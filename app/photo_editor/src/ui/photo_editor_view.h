@@ -3,9 +3,11 @@
 // sub-editors for painting, crop and rotate, tune and a text layer's turn and size; texts come
 // from its owner. Every change is a step of its history; the result is rendered at output
 // size only when the member finishes.
+#include "photo_editor/src/photo_crop_drag.h"
 #include "photo_editor/src/photo_document.h"
 #include "photo_editor/src/photo_editor_configs.h"
 #include "photo_editor/src/photo_history.h"
+#include "photo_editor/src/ui/photo_editor_controls.h"
 #include "toolkit_core/src/coalesced_run.h"
 
 #include <QByteArray>
@@ -20,7 +22,6 @@ class QStackedWidget;
 
 namespace velto {
 
-class CropControls;
 class EditorButton;
 class PaintControls;
 class PhotoCanvas;
@@ -83,6 +84,10 @@ private:
     void takeBase(QImage picture);
     QWidget* topBar();
     QWidget* ownMainBar();
+    void buildBottom();
+    CropControls::Actions cropActions();
+    void buildBusy();
+    void addShortcuts();
     void setScreen(Screen screen);
     void change(PhotoDocument next);
     void refresh();
@@ -129,8 +134,7 @@ private:
     std::optional<int> draggedText_;
     QPointF pressedAt_;
     bool movedSincePress_ = false;
-    int cropHandle_ = -1;  // 0 to 3 corners, 4 the whole frame
-    QRectF cropAtPress_;
+    PhotoCropDrag cropDrag_;
     std::optional<int> transformed_;  // the text layer of the turn-and-size screen
     QPointF panAtPress_;
 
