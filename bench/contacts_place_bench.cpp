@@ -1,6 +1,6 @@
 // The Contacts place with 10,000 contacts and 500 friends, from making the screen to its first
 // painted frame (the members panel above the list, the list as the contacts add-on builds it),
-// against making and painting a plain list of the same 10,500 rows in the same run.
+// against making and painting a plain list of uniform rows, the same 10,500, in the same run.
 // Run by hand: `build/bench/contacts_place_bench`.
 #include "account/src/services/velto_account.h"
 #include "contact_stores/src/contact_stores.h"
@@ -103,6 +103,7 @@ void plainRows(benchmark::State& state) {
         started.start();
         QStringListModel model(names);
         QListView view;
+        view.setUniformItemSizes(true);
         view.setModel(&model);
         view.resize(420, 900);
         view.show();

@@ -3,7 +3,8 @@
 // 10,000 own digests with 11 peers of 10,000 each against building the 11 hash sets; the
 // handling of one digest frame by a host with 11 such guests against the intersection alone;
 // and 12 controllers with 10,000 contacts each going from joinSession to live on loopback
-// WebSockets against the same session with one contact each. Prints the four ratios.
+// WebSockets against the same session with one contact each, without and with everyone sharing
+// their contacts' names. Prints the five ratios.
 #include "local_service.h"
 #include "ratio_reporter.h"
 #include "session_share/src/services/contact_hasher.h"
@@ -139,14 +140,17 @@ QCoro::Task<bool> fillWith(VCardContactsRepository& source, QString text) {
 
 QCoro::Task<std::optional<QString>> loopbackAddress() { co_return QStringLiteral("127.0.0.1"); }
 
-std::unique_ptr<SessionController> controller(const QString& name, const QString& device, QString card) {
+std::unique_ptr<SessionController> controller(const QString& name, const QString& device, QString card,
+                                              bool shareNames = false) {
     SessionControllerSetup setup;
     setup.name = name;
     setup.deviceId = device;
     setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
     setup.lanAddress = [] { return loopbackAddress(); };
     setup.contactsFile = [card](VCardContactsRepository& source) { return fillWith(source, card); };
-    return std::make_unique<SessionController>(std::move(setup));
+    auto made = std::make_unique<SessionController>(std::move(setup));
+    made->setShareNames(shareNames);
+    return made;
 }
 
 // A host with 10,000 contacts and 11 guests of 10,000 digests each on in-memory links; each
@@ -184,18 +188,21 @@ void digestFrame(benchmark::State& state) {
 }
 BENCHMARK(digestFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// range(0) contacts each; range(1) 1: everyone shares their contacts' names, so each join also
+// brings labels frames of as many names.
 void twelveToLive(benchmark::State& state) {
     const int contacts = int(state.range(0));
+    const bool shareNames = state.range(1) != 0;
     std::vector<QString> cards;
     for (int p = 0; p <= peerCount; ++p) cards.push_back(vcardOf(p, contacts));
     for (auto _ : state) {
         state.PauseTiming();
-        auto host = controller(QStringLiteral("Host"), QStringLiteral("dev-host"), cards[0]);
+        auto host = controller(QStringLiteral("Host"), QStringLiteral("dev-host"), cards[0], shareNames);
         startTask(QStringLiteral("bench"), host->startHosting());
         runUntil([&] { return host->detailText() == QStringLiteral("Waiting for someone to scan"); });
         std::vector<std::unique_ptr<SessionController>> joined;
         for (int p = 1; p <= peerCount; ++p)
-            joined.push_back(controller(QStringLiteral("Guest"), QStringLiteral("dev-%1").arg(p), cards[p]));
+            joined.push_back(controller(QStringLiteral("Guest"), QStringLiteral("dev-%1").arg(p), cards[p], shareNames));
         state.ResumeTiming();
         for (auto& guest : joined) startTask(QStringLiteral("bench"), guest->joinSession(*host->code()));
         runUntil([&] {
@@ -213,7 +220,14 @@ void twelveToLive(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(twelveToLive)->Arg(1)->Arg(contactCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(twelveToLive)
+    ->Args({1, 0})
+    ->Args({contactCount, 0})
+    ->Args({1, 1})
+    ->Args({contactCount, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 
@@ -231,8 +245,14 @@ int main(int argc, char** argv) {
     print("digests of 10,000 numbers / bare SHA-256", "digestAll", "sha256Floor");
     print("intersect with 11 peers / building their sets", "intersect", "buildPeerSets");
     print("one digest frame handled / the intersect alone", "digestFrame/real_time", "intersect");
-    print("12 devices to live, 10,000 contacts / one contact", "twelveToLive/10000/iterations:3/real_time",
-          "twelveToLive/1/iterations:3/real_time");
+    print("12 devices to live, 10,000 contacts / one contact", "twelveToLive/10000/0/iterations:3/real_time",
+          "twelveToLive/1/0/iterations:3/real_time");
+    print("12 devices to live sharing names, 10,000 contacts / one contact", "twelveToLive/10000/1/iterations:3/real_time",
+          "twelveToLive/1/1/iterations:3/real_time");
+    for (const char* names : {"0", "1"})
+        if (const std::string key = std::string("twelveToLive/10000/") + names + "/iterations:3/real_time"; t.count(key))
+            std::printf("  12 devices to live%s: %.0f ms (goal: 3,000 ms)\n", *names == '1' ? " sharing names" : "",
+                        t[key] / 1e6);
     if (t.count("digestFrame/real_time"))
         std::printf("  one digest frame handled: %.2f ms (goal: one frame, 16 ms)\n", t["digestFrame/real_time"] / 1e6);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <vector>
 
 namespace velto {
 
@@ -27,25 +28,41 @@ private:
     QList<std::pair<QString, Value>> items_;
 };
 
-using Cities = FirstAddedMap<QList<ContactEntry>>;
-using Regions = FirstAddedMap<Cities>;
-
-// "Unknown" last; else the larger count first; else the lower-cased names.
+// "Unknown" last; else the larger count first; else the lower-cased names, each lower-cased once.
 template <typename Tally>
 void sortByCountThenName(QList<Tally>& tallies) {
-    std::stable_sort(tallies.begin(), tallies.end(), [](const Tally& a, const Tally& b) {
-        const bool aUnknown = a.name == unknownName;
-        const bool bUnknown = b.name == unknownName;
-        if (aUnknown != bUnknown) return bUnknown;
+    struct Key {
+        bool unknown;
+        int count;
+        QString lower;
+        qsizetype at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(tallies.size()));
+    for (qsizetype i = 0; i < tallies.size(); ++i)
+        keys.push_back({tallies[i].name == unknownName, tallies[i].count, tallies[i].name.toLower(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.unknown != b.unknown) return b.unknown;
         if (a.count != b.count) return a.count > b.count;
-        return QString::compare(a.name.toLower(), b.name.toLower(), Qt::CaseSensitive) < 0;
+        return QString::compare(a.lower, b.lower, Qt::CaseSensitive) < 0;
     });
+    QList<Tally> sorted;
+    sorted.reserve(tallies.size());
+    for (const Key& key : keys) sorted.append(std::move(tallies[key.at]));
+    tallies = std::move(sorted);
 }
 
-void sortByName(QList<ContactEntry>& contacts) {
-    std::stable_sort(contacts.begin(), contacts.end(), [](const ContactEntry& a, const ContactEntry& b) {
-        return QString::compare(a.name.toLower(), b.name.toLower(), Qt::CaseSensitive) < 0;
+// The contacts at these places of `entries`, by lower-cased name (`lower`, one per entry, made
+// once for every list they are sorted into); equal names keep their order.
+QList<ContactEntry> byName(std::vector<qsizetype> places, const QList<ContactEntry>& entries,
+                           const std::vector<QString>& lower) {
+    std::stable_sort(places.begin(), places.end(), [&lower](qsizetype a, qsizetype b) {
+        return QString::compare(lower[size_t(a)], lower[size_t(b)], Qt::CaseSensitive) < 0;
     });
+    QList<ContactEntry> sorted;
+    sorted.reserve(qsizetype(places.size()));
+    for (qsizetype at : places) sorted.append(entries[at]);
+    return sorted;
 }
 
 }  // namespace
@@ -65,10 +82,15 @@ GeoPlace ContactGeography::placeFor(const ContactEntry& entry) {
 }
 
 ContactGeography ContactGeography::of(const QList<ContactEntry>& entries) {
-    FirstAddedMap<Regions> map;
-    for (const ContactEntry& entry : entries) {
-        const GeoPlace place = placeFor(entry);
-        map.at(place.country).at(place.region.value_or(unknownName)).at(place.city.value_or(unknownName)).append(entry);
+    // Places in `entries` are filed and sorted; each contact is copied once into its city and
+    // once into its region.
+    FirstAddedMap<FirstAddedMap<FirstAddedMap<std::vector<qsizetype>>>> map;
+    std::vector<QString> lower;
+    lower.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const GeoPlace place = placeFor(entries[i]);
+        map.at(place.country).at(place.region.value_or(unknownName)).at(place.city.value_or(unknownName)).push_back(i);
+        lower.push_back(entries[i].name.toLower());
     }
     ContactGeography geography;
     geography.total = int(entries.size());
@@ -76,14 +98,15 @@ ContactGeography ContactGeography::of(const QList<ContactEntry>& entries) {
         CountryTally country{countryName, 0, {}};
         for (const auto& [regionName, cities] : regions.items()) {
             RegionTally region{regionName, 0, {}, {}};
-            for (const auto& [cityName, contacts] : cities.items()) {
-                CityTally city{cityName, int(contacts.size()), contacts};
-                sortByName(city.contacts);
-                region.count += city.count;
-                region.contacts += contacts;
-                region.cities.append(std::move(city));
+            std::vector<qsizetype> inRegion;
+            for (const auto& [cityName, places] : cities.items()) {
+                region.cities.append(CityTally{cityName, int(places.size()), byName(places, entries, lower)});
+                region.count += int(places.size());
+                inRegion.insert(inRegion.end(), places.begin(), places.end());
             }
-            sortByName(region.contacts);
+            // A region of one city lists the same contacts in the same order.
+            region.contacts = region.cities.size() == 1 ? region.cities.first().contacts
+                                                        : byName(std::move(inRegion), entries, lower);
             if (region.cities.size() == 1 && region.cities.first().name == unknownName) region.cities.clear();
             else sortByCountThenName(region.cities);
             country.count += region.count;

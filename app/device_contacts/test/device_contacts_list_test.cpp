@@ -4,6 +4,7 @@
 
 #include "device/src/search_terms.h"
 #include "device_contacts/src/ui/contact_row_tile.h"
+#include "device_contacts/src/ui/contacts_by_area_code.h"
 #include "toolkit/src/theme.h"
 
 #include "contacts_screen.h"
@@ -11,12 +12,19 @@
 #include "platform/src/preferences.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/route.h"
+#include "toolkit_core/src/tasks.h"
 #include "ui/src/velto_folds.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QListView>
+#include <QStringListModel>
 #include <QLineEdit>
 #include <QLabel>
+#include <algorithm>
+#include <limits>
 
 namespace velto {
 
@@ -125,6 +133,63 @@ TEST_F(ContactsListScreen, TheSameRetainedContactsReachTheHeaderAsTheSameList) {
     }
     search.setText("ann");
     EXPECT_FALSE(given.back().isSharedWith(first));
+}
+
+// The least of a few runs of `work`, in nanoseconds.
+template <typename Work>
+qint64 leastNanos(Work work) {
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer started;
+        started.start();
+        work();
+        least = std::min(least, started.nsecsElapsed());
+    }
+    return least;
+}
+
+// The Contacts screen's list of 10,000 with its card of contacts by area code, from made to its
+// first painted frame, against a list view of uniform rows of the same names: its rows are
+// painted as they come into sight, and the card is worked out once per list.
+TEST(DeviceContactsListCost, TenThousandContactsWithTheAreaCodeCardPaintWithinAFewTimesAPlainList) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of the first frame against a plain list is measured in optimised builds";
+#endif
+    QList<RawContact> raw;
+    QStringList names;
+    for (int i = 0; i < 10000; ++i) {
+        raw.append(rawContact(QStringLiteral("c%1").arg(i), QStringLiteral("Person %1 Surname%2").arg(i).arg(i % 97),
+                              {QStringLiteral("+1 %1 555 %2").arg(201 + i % 700).arg(1000 + i % 9000)}));
+        names.append(raw.last().displayName);
+    }
+    ContactsCache cache;
+    cache.useContacts(raw);
+    waitForTask(cache.contacts());
+    const qint64 list = leastNanos([&] {
+        DeviceContactsList shown({.cache = &cache,
+                                  .sectionTitle = QStringLiteral("Phone contacts"),
+                                  .header = [card = QPointer<ContactsByAreaCode>()](const QList<ContactEntry>& contacts,
+                                                                                     QWidget* parent) mutable -> QWidget* {
+                                      if (!card) card = new ContactsByAreaCode(contacts, QStringLiteral("test.by_area_code"), {}, parent);
+                                      return card;
+                                  }});
+        shown.resize(420, 900);
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isLoading(); }, 5000));
+        QImage frame(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.render(&frame);
+    });
+    const qint64 plain = leastNanos([&] {
+        QStringListModel model(names);
+        QListView view;
+        view.setUniformItemSizes(true);
+        view.setModel(&model);
+        view.resize(420, 900);
+        view.show();
+        QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+        view.render(&frame);
+    });
+    EXPECT_LT(list, 25 * plain) << "list " << list / 1000 << " us, plain " << plain / 1000 << " us";
 }
 
 TEST_F(ContactsListScreen, RowsShowNameAndFirstNumberAndASearchNarrowsThem) {

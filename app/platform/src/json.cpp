@@ -7,15 +7,105 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velto::json {
 
+namespace {
+
+// Builds the value as Json::parse does, but finds an object's keys through a hash once it has
+// many: the ordered object looks each one up in order, so a frame of thousands of keys cost
+// their square. A key given twice keeps its first place and its last value, as there.
+class OrderedBuilder {
+public:
+    Json root;
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(Json::number_integer_t value) { return put(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return put(value); }
+    bool string(Json::string_t& value) { return put(std::move(value)); }
+    bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    bool key(Json::string_t& name) {
+        Json::object_t& object = open_.back().value->get_ref<Json::object_t&>();
+        std::unordered_map<std::string, size_t>& index = open_.back().index;
+        constexpr size_t hashedFrom = 32;
+        if (index.empty() && object.size() >= hashedFrom)
+            for (size_t i = 0; i < object.size(); ++i) index.emplace(object.begin()[std::ptrdiff_t(i)].first, i);
+        std::optional<size_t> known;
+        if (!index.empty()) {
+            if (auto found = index.find(name); found != index.end()) known = found->second;
+        } else {
+            for (size_t i = 0; i < object.size() && !known; ++i)
+                if (object.begin()[std::ptrdiff_t(i)].first == name) known = i;
+        }
+        if (known) {
+            slot_ = &object.begin()[std::ptrdiff_t(*known)].second;
+            return true;
+        }
+        if (!index.empty()) index.emplace(name, object.size());
+        object.emplace_back(std::move(name), Json());
+        slot_ = &object.back().second;
+        return true;
+    }
+
+private:
+    struct Open {
+        Json* value;
+        std::unordered_map<std::string, size_t> index;  // for an object of many keys
+    };
+
+    template <typename Value>
+    Json* place(Value&& value) {
+        if (open_.empty()) {
+            root = Json(std::forward<Value>(value));
+            return &root;
+        }
+        Json& container = *open_.back().value;
+        if (container.is_array()) {
+            Json::array_t& array = container.get_ref<Json::array_t&>();
+            array.emplace_back(std::forward<Value>(value));
+            return &array.back();
+        }
+        *slot_ = Json(std::forward<Value>(value));
+        return slot_;
+    }
+    template <typename Value>
+    bool put(Value&& value) {
+        place(std::forward<Value>(value));
+        return true;
+    }
+    bool open(Json empty) {
+        open_.push_back({place(std::move(empty)), {}});
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<Open> open_;
+    Json* slot_ = nullptr;
+};
+
+}  // namespace
+
 std::optional<Json> parse(const QByteArray& bytes) {
-    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
+    OrderedBuilder builder;
+    if (!Json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &builder)) return std::nullopt;
+    return std::move(builder.root);
 }
 
 QByteArray dump(const Json& value) {

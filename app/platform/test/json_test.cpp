@@ -2,9 +2,13 @@
 #include "platform/src/json.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 
 using namespace velto;
 
@@ -33,6 +37,55 @@ TEST(Json, LenientReadsGiveDefaults) {
     EXPECT_DOUBLE_EQ(json::numberOr(value, "size"), 2.5);
     EXPECT_EQ(json::integerOr(value, "missing", 9), 9);
     EXPECT_FALSE(json::parse("{broken"));
+}
+
+// What parse builds is what the library's own parser builds, keys given twice too, in small
+// objects and in ones of many keys.
+TEST(Json, ParseBuildsWhatTheLibraryBuildsKeysTwiceToo) {
+    std::string many = "{";
+    for (int i = 0; i < 40; ++i) many += "\"k" + std::to_string(i % 35) + "\":[" + std::to_string(i) + ",{\"a\":1,\"a\":null}],";
+    many += "\"end\":\"x\"}";
+    const std::string texts[] = {
+        R"({"b":1,"a":[true,false,null,1.5,-2,18446744073709551615,"t"],"b":{"c":{}}})",
+        R"([[],{},"",0,{"x":{"y":[{"z":1}]}}])",
+        R"("alone")",
+        many,
+    };
+    for (const std::string& text : texts) {
+        const std::optional<Json> value = json::parse(QByteArray::fromStdString(text));
+        ASSERT_TRUE(value) << text;
+        EXPECT_EQ(value->dump(), Json::parse(text).dump()) << text;
+    }
+    for (const char* broken : {"", "{\"a\":}", "[1,2", "{\"a\":1} x", "{\"a\" 1}"}) EXPECT_FALSE(json::parse(broken)) << broken;
+}
+
+// A frame of ten thousand keys reads in about the time of ten thousand texts in a list.
+TEST(Json, AnObjectOfManyKeysParsesInAboutTheTimeOfAListOfThem) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of an object against a list is measured in optimised builds";
+#endif
+    QByteArray object = "{";
+    QByteArray list = "[";
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray key = "\"d" + QByteArray::number(i).rightJustified(5, '0') + "aaaaaaaaaaaaaaaaaaa==\"";
+        object += key + ":\"Person\",";
+        list += key + ",\"Person\",";
+    }
+    object += "\"end\":1}";
+    list += "1]";
+    const auto leastNanos = [](const QByteArray& text) {
+        qint64 least = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer started;
+            started.start();
+            EXPECT_TRUE(json::parse(text));
+            least = std::min(least, started.nsecsElapsed());
+        }
+        return least;
+    };
+    const qint64 objectNanos = leastNanos(object);
+    const qint64 listNanos = leastNanos(list);
+    EXPECT_LT(objectNanos, 4 * listNanos) << "object " << objectNanos / 1000 << " us, list " << listNanos / 1000 << " us";
 }
 
 TEST(Json, WritesKeysInInsertionOrderAndShortNumbers) {

@@ -221,10 +221,9 @@ std::vector<qsizetype> retainedIndices(const QList<ContactEntry>& contacts, cons
     retained.reserve(size_t(contacts.size()));
     for (qsizetype i = 0; i < contacts.size(); ++i) {
         if (onlyWithNumbers && contacts[i].numbers.isEmpty()) continue;
-        const QString& text = keys.texts[size_t(i)];
-        const QString& digits = keys.digits[size_t(i)];
         const bool kept = std::all_of(terms.begin(), terms.end(), [&](const KeyTerm& term) {
-            return text.contains(term.text) || (!term.digits.isEmpty() && digits.contains(term.digits));
+            return keys.texts[size_t(i)].contains(term.text) ||
+                   (!term.digits.isEmpty() && keys.digits[size_t(i)].contains(term.digits));
         });
         if (kept) retained.push_back(i);
     }
@@ -392,7 +391,7 @@ QCoro::Task<> DeviceContactsList::load() {
         auto loading = guarded(this, parts_.cache->contacts());
         QList<ContactEntry> loaded = co_await loading;
         contacts_ = std::move(loaded);
-        keys_ = ContactSearchKeys::of(*contacts_);
+        keys_.reset();
         retainedKnown_ = false;
         error_.reset();
     } catch (const ContactsUnavailable& failure) {
@@ -437,13 +436,22 @@ void DeviceContactsList::redraw() {
     again_->setVisible(bool(error_));
     if (waiting) return;
 
-    std::vector<qsizetype> retained = retainedIndices(*contacts_, keys_, query(), parts_.onlyWithNumbers, parts_.order);
+    // The keys are made for the first search: a list opened without one never reads them.
+    if (!keys_ && searching()) keys_ = ContactSearchKeys::of(*contacts_);
+    std::vector<qsizetype> retained =
+        retainedIndices(*contacts_, keys_ ? *keys_ : ContactSearchKeys(), query(), parts_.onlyWithNumbers, parts_.order);
     const bool changed = !retainedKnown_ || retained != retained_;
     if (changed) {
-        QList<ContactEntry> shown;
-        shown.reserve(qsizetype(retained.size()));
-        for (qsizetype i : retained) shown.append((*contacts_)[i]);
-        shown_ = std::move(shown);
+        const bool everyone = qsizetype(retained.size()) == contacts_->size() &&
+                              std::is_sorted(retained.begin(), retained.end());
+        if (everyone) {
+            shown_ = *contacts_;
+        } else {
+            QList<ContactEntry> shown;
+            shown.reserve(qsizetype(retained.size()));
+            for (qsizetype i : retained) shown.append((*contacts_)[i]);
+            shown_ = std::move(shown);
+        }
         retained_ = std::move(retained);
         retainedKnown_ = true;
     }

@@ -61,7 +61,8 @@ struct ContactSearchKeys {
     std::vector<QString> digits;
     static ContactSearchKeys of(const QList<ContactEntry>& contacts);
 };
-// The places in `contacts` of those retainedContacts keeps, in the same order.
+// The places in `contacts` of those retainedContacts keeps, in the same order. The keys are read
+// only for a query with terms, so a query without any may come with empty keys.
 std::vector<qsizetype> retainedIndices(const QList<ContactEntry>& contacts, const ContactSearchKeys& keys, const QString& query,
                                        bool onlyWithNumbers,
                                        const std::function<int(const ContactEntry&, const ContactEntry&)>& order);
@@ -100,7 +101,8 @@ private:
     QPointer<TextController> search_;
     QWidget* searchField_ = nullptr;
     std::optional<QList<ContactEntry>> contacts_;
-    ContactSearchKeys keys_;
+    // Made for the first search after a load.
+    std::optional<ContactSearchKeys> keys_;
     // The places of the shown contacts in contacts_: while they stay the same, so does shown_,
     // and the header is given the very list it was given before.
     std::vector<qsizetype> retained_;

@@ -179,8 +179,12 @@ WireMessage WireMessage::digest(const QStringList& hashes, const QString& from) 
 WireMessage WireMessage::labels(const QMap<QString, QString>& labels, const QString& from) {
     Json body = Json::object();
     putText(body, "from", from);
+    // The keys of a map are distinct, so each is appended without the look-up that inserting
+    // into an ordered object does, which made a frame of many labels cost their square.
     Json map = Json::object();
-    for (auto it = labels.begin(); it != labels.end(); ++it) map[it.key().toStdString()] = json::fromText(it.value());
+    Json::object_t& object = map.get_ref<Json::object_t&>();
+    object.reserve(size_t(labels.size()));
+    for (auto it = labels.begin(); it != labels.end(); ++it) object.emplace_back(it.key().toStdString(), json::fromText(it.value()));
     body["labels"] = std::move(map);
     return made(WireType::labels, std::move(body));
 }

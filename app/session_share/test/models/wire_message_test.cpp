@@ -2,7 +2,10 @@
 
 #include "platform/src/json.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace velto {
 namespace {
@@ -154,6 +157,34 @@ TEST(WireMessage, GettersRefuseValuesOfTheWrongType) {
     EXPECT_THROW((void)frame->members(), WireFrameError);
     EXPECT_THROW((void)frame->card(), WireFrameError);
     EXPECT_THROW((void)frame->waiting(), WireFrameError);
+}
+
+// A session's labels frame holds a name for each of up to tens of thousands of digests: made
+// and written, it costs about what the digest frame of the same digests does.
+TEST(WireMessage, ALabelsFrameOfTenThousandCostsAboutWhatItsDigestFrameDoes) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the cost of a labels frame against a digest frame is measured in optimised builds";
+#endif
+    QStringList digests;
+    QMap<QString, QString> labels;
+    for (int i = 0; i < 10000; ++i) {
+        digests.append(QStringLiteral("d%1aaaaaaaaaaaaaaaaaaa==").arg(i, 5, 10, QChar(u'0')));
+        labels.insert(digests.last(), QStringLiteral("Person %1").arg(i));
+    }
+    const auto leastNanos = [](const auto& work) {
+        qint64 least = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer started;
+            started.start();
+            work();
+            least = std::min(least, started.nsecsElapsed());
+        }
+        return least;
+    };
+    const qint64 digestFrame = leastNanos([&] { EXPECT_FALSE(WireMessage::digest(digests, "p1").encode().isEmpty()); });
+    const qint64 labelsFrame = leastNanos([&] { EXPECT_FALSE(WireMessage::labels(labels, "p1").encode().isEmpty()); });
+    EXPECT_EQ(WireMessage::labels(labels, "p1").labels(), labels);
+    EXPECT_LT(labelsFrame, 5 * digestFrame) << "labels " << labelsFrame / 1000 << " us, digests " << digestFrame / 1000 << " us";
 }
 
 TEST(MemberInfo, WritesIdsOnlyAboveZeroAndReadsLeniently) {
