@@ -293,16 +293,11 @@ QCoro::Task<> ContactExchange::loadContacts() {
 
 QCoro::Task<QList<ContactEntry>> ContactExchange::accountEntries() {
     if (!setup_.accountContacts) co_return QList<ContactEntry>();
-    try {
-        auto asking = guarded(owner_, setup_.accountContacts());
-        QList<ContactEntry> entries = co_await asking;
-        co_return entries;
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        debugLine(QStringLiteral("account contacts: ") + velto::errorText(std::current_exception()));
-        co_return QList<ContactEntry>();
-    }
+    auto asking = attempt([this] { return guarded(owner_, setup_.accountContacts()); });
+    Attempt<QList<ContactEntry>> asked = co_await asking;
+    if (asked) co_return std::move(*asked);
+    debugLine(QStringLiteral("account contacts: ") + velto::errorText(asked.failure()));
+    co_return QList<ContactEntry>();
 }
 
 QList<ContactEntry> ContactExchange::merged(const QList<ContactEntry>& entries, const QList<ContactEntry>& extra,
