@@ -11,7 +11,7 @@
 #include "device/src/contacts_cache.h"
 #include "device/src/raw_contact.h"
 #include "device_contacts/src/ui/device_contacts_list.h"
-#include "one_contacts/src/velto_one_contacts.h"
+#include "one/src/velto_one_contacts.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
 #include "ratio_reporter.h"

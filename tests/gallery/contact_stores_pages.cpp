@@ -13,7 +13,7 @@
 #include "contact_stores/src/ui/store_contacts_page.h"
 #include "contact_stores/src/ui/stores_page.h"
 #include "contact_stores/src/ui/velto_contacts_screen.h"
-#include "one_contacts/src/velto_one_contacts.h"
+#include "one/src/velto_one_contacts.h"
 #include "toolkit/src/text_controller.h"
 #include "contact_stores/src/ui/store_dialogs.h"
 #include "device/src/contacts_cache.h"

@@ -17,7 +17,7 @@
 #include "one/src/velto_one_app.h"
 #include "one/src/zavevid_bottom_bar.h"
 #include "one/src/zavevid_home.h"
-#include "one_contacts/src/velto_one_contacts.h"
+#include "one/src/velto_one_contacts.h"
 #include "platform/src/preferences.h"
 #include "profile/src/velto_profile.h"
 #include "platform/src/secure_store.h"

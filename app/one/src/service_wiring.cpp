@@ -3,12 +3,15 @@
 #include "chat_advanced/src/location/install_live_location.h"
 #include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
+#include "one/src/velto_one_contacts.h"
 #include "silent_ping/src/velto_secret_pings.h"
 
 namespace velto {
 
 std::vector<SubsystemWiring> subsystemWirings() {
     return {
+        // First: the contacts add their places beside the built-in ones before the others look.
+        VeltoOneContacts::wiring(),
         shellWiring(),
         accountWiring(),
         chatWiring(),

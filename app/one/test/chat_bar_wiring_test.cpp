@@ -4,7 +4,6 @@
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 #include "map/src/ui/velto_map_preview.h"
 #include "one/src/service_wiring.h"
-#include "one_contacts/src/velto_one_contacts.h"
 #include "own_process.h"
 #include "toolkit/src/text_controller.h"
 
@@ -20,7 +19,6 @@ protected:
     // reach the tests after it (their own accounts, freed when they end, kept by its watchers).
     static void wired(const std::function<void()>& road) {
         testing_support::inOwnProcess([&] {
-            VeltoOneContacts::install();
             wireStartUp();
             road();
         });

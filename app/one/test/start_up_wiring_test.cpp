@@ -10,7 +10,6 @@
 #include "chat_advanced/src/ui/call_page.h"
 #include "chat_simple/src/server/server_message.h"
 #include "one/src/velto_one.h"
-#include "one_contacts/src/velto_one_contacts.h"
 #include "toolkit/src/app_routes.h"
 #include "toolkit/src/route_registry.h"
 
@@ -22,10 +21,8 @@ namespace {
 
 void fillsEverySlotOrSaysWhy() {
     // As the entry point and start-up do: the contacts add-on, the wiring, then the add-ons.
-    VeltoOneContacts::install();
     wireStartUp();
     std::vector<SubsystemWiring> tables = subsystemWirings();
-    tables.push_back(VeltoOneContacts::wiring());
     const std::vector<startUpSlots::SlotOfHooks> listedSlots = startUpSlots::allSlots();
     QStringList problems = startUpSlots::slotProblems(listedSlots, tables, waitingSlots(), filledLater());
     EXPECT_TRUE(problems.isEmpty()) << "after the wiring:\n" << problems.join(QLatin1Char('\n')).toStdString();

@@ -6,7 +6,6 @@
 #include "members/src/member_batteries.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "one/src/camera_share.h"
-#include "one_contacts/src/velto_one_contacts.h"
 #include "one/src/service_wiring.h"
 #include "profile/src/ui/member_battery_card.h"
 #include "silent_ping/src/velto_secret_pings.h"
@@ -14,6 +13,7 @@
 #include "one/src/velto_one.h"
 #include "toolkit/src/route_registry.h"
 #include "own_process.h"
+#include "place_ids.h"
 #include "toolkit_core/src/hooks.h"
 
 #include <QLabel>
@@ -21,12 +21,6 @@
 
 namespace velto {
 namespace {
-
-QStringList idsOf(const std::vector<VeltoOnePlace>& places) {
-    QStringList ids;
-    for (const VeltoOnePlace& place : places) ids << place.id;
-    return ids;
-}
 
 VeltoOnePlace placeCalled(const QString& id) {
     return VeltoOnePlace{id, QStringLiteral("groups"), id, std::nullopt,
@@ -137,12 +131,10 @@ TEST_F(PlacesTest, TheMapActionGoesWithTheHome) {
     EXPECT_FALSE(BroadcastHooks::hooks.openMap);
 }
 
-// The bar as the program has it: the contacts add-on as the entry point installs it, then the
-// start-up wiring.
+// The bar as the program has it after the start-up wiring, the contacts' table first.
 // In a process of its own, since the wiring stays in the process (see own_process.h).
 TEST(TheRealBar, ReadsConnectChatFeedCreateMapContactsCamera) {
     testing_support::inOwnProcess([] {
-        VeltoOneContacts::install();
         wireStartUp();
         QStringList shown;
         for (const VeltoOnePlace& place : VeltoOne::places())

@@ -1,7 +1,6 @@
 #include "velto_rorid_zavevid/src/main.h"
 
 #include "one/src/velto_one.h"
-#include "one_contacts/src/velto_one_contacts.h"
 #include "parody_voice/src/parody_voice.h"
 #include <cstdio>
 #include <exception>
@@ -10,7 +9,6 @@ namespace velto {
 
 void main() {
     VeltoOne::hooks.appName = "Velto One";
-    VeltoOneContacts::install();
     ParodyVoice::install();
     runVeltoOne();
 }

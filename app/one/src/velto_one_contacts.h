@@ -1,10 +1,9 @@
 #pragma once
-// The contacts side of the suite wired into the app shell, without the shell knowing it.
-// `install` runs from the entry point before start-up: it adds the Contacts and Connect places, the
-// contacts permission and `setUp` as an add-on, and fills the contact hooks of its table. `setUp` runs
-// with the other add-ons just before the root screen: it makes the one contacts cache, trusted
-// contacts and contact stores of the process, and starts the list settings and the automatic
-// backup.
+// The contacts side of the suite in the app shell. Its table is the first of the start-up wiring:
+// it adds the Contacts and Connect places, the contacts permission and `setUp` as an add-on, and
+// fills the contact hooks. `setUp` runs with the other add-ons just before the root screen: it
+// makes the one contacts cache, trusted contacts and contact stores of the process, and starts the
+// list settings and the automatic backup.
 #include "contact_stores/src/ui/contact_entry_list.h"
 #include "members/src/member_profiles.h"
 #include "one/src/wiring_table.h"
@@ -20,10 +19,8 @@ class TextController;
 
 class VeltoOneContacts {
 public:
-    // The add-on's rows: what `install` fills, for the start-up test to read with the others.
+    // The contacts' rows of the start-up wiring.
     static SubsystemWiring wiring();
-    // Once per process; later calls do nothing.
-    static void install();
     static void setUp();
 
     // The stores `setUp` made; null before.

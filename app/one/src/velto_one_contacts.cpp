@@ -1,4 +1,4 @@
-#include "one_contacts/src/velto_one_contacts.h"
+#include "one/src/velto_one_contacts.h"
 
 #include "account/src/services/velto_account.h"
 #include "chat_simple/src/models/conversation.h"
@@ -161,13 +161,6 @@ SubsystemWiring VeltoOneContacts::wiring() {
             addTo(VELTO_SLOT(VeltoOne::hooks.chipSources),
                   [] { VeltoOne::hooks.chipSources.push_back(SessionBars::chipSource()); }),
         }};
-}
-
-void VeltoOneContacts::install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (const HookSlot& row : wiring().hookSlots) row.fill();
 }
 
 void VeltoOneContacts::setUp() {

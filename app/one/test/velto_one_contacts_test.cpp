@@ -1,6 +1,6 @@
 // The contacts add-on: the Contacts place in the registry's order, the session chip, and the
 // member page's hooks that pick a contact to link and open a linked one.
-#include "one_contacts/src/velto_one_contacts.h"
+#include "one/src/velto_one_contacts.h"
 
 #include "camera/fake/fake_cameras.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
@@ -14,10 +14,10 @@
 #include "pin_qr/src/ui/pin_qr_page.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "qr_scan/src/qr_code.h"
+#include "place_ids.h"
 #include "screen_probe.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/services/session_invites.h"
-#include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/session_invite_card.h"
 #include "toolkit/src/navigator.h"
@@ -38,12 +38,6 @@
 
 namespace velto {
 namespace {
-
-QStringList idsOf(const std::vector<VeltoOnePlace>& places) {
-    QStringList ids;
-    for (const VeltoOnePlace& place : places) ids << place.id;
-    return ids;
-}
 
 TEST(VeltoOneContacts, ContactsGoesBeforeTheCameraAndConnectBeforeTheChats) {
     RouteRegistry::Scope routes;
@@ -91,7 +85,7 @@ TEST(VeltoOneContacts, TheHomeScreenLendsTheSessionsItsWayToTheConnectTab) {
     EXPECT_FALSE(VeltoSessions::hooks.openTab);
 }
 
-class LinkedContactsTest : public testing::Test {
+class LinkedContactsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         nav = new Navigator(&window);
