@@ -56,6 +56,15 @@ private:
     QString icon_;
 };
 
+// A round map button's raised face, with its focus ring while it has the keyboard.
+void paintRoundFace(QPainter& painter, const QWidget& button, const Theme& theme) {
+    paintRaisedCircle(painter, QRectF(button.rect()), theme.scheme.surface);
+    if (!button.hasFocus()) return;
+    painter.setPen(QPen(theme.scheme.primary, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(button.rect()).adjusted(2, 2, -2, -3));
+}
+
 }  // namespace
 
 MapRoundButton::MapRoundButton(QString icon, QString tooltip, QColor ink, QWidget* parent)
@@ -83,12 +92,7 @@ void MapRoundButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme& theme = Theme::of(this);
-    paintRaisedCircle(painter, QRectF(rect()), theme.scheme.surface);
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.scheme.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -3));
-    }
+    paintRoundFace(painter, *this, theme);
     if (busy_) return;
     const QColor ink = isEnabled() ? ink_ : theme.scheme.outline;
     VeltoIcons::paint(painter, QRectF((side - kIconSide) / 2.0, (side - kIconSide) / 2.0 - 0.5, kIconSide, kIconSide), icon_, ink);
@@ -113,12 +117,7 @@ void NorthNeedleButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme& theme = Theme::of(this);
-    paintRaisedCircle(painter, QRectF(rect()), theme.scheme.surface);
-    if (hasFocus()) {
-        painter.setPen(QPen(theme.scheme.primary, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -3));
-    }
+    paintRoundFace(painter, *this, theme);
     const double w = kNeedleSide;
     const double h = kNeedleSide;
     painter.translate(width() / 2.0, height() / 2.0 - 0.5);
