@@ -189,6 +189,26 @@ QCoro::Task<std::optional<QList<Broadcast>>> Broadcasts::listOrNone(QString path
     }
 }
 
+QCoro::Task<QList<Broadcast>> Broadcasts::friendsPosts(QList<qint64> friendIds, QString token) {
+    QList<Broadcast> found;
+    for (qsizetype first = 0; first < friendIds.size(); first += kFriendCallsAtOnce) {
+        const QList<qint64> group = friendIds.mid(first, kFriendCallsAtOnce);
+        std::vector<QCoro::Task<std::optional<QList<Broadcast>>>> calls;
+        for (qint64 friendId : group)
+            calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), token, Unreadable::noList));
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const std::optional<QList<Broadcast>> posts = co_await calls[i];
+            if (posts) {
+                found.append(*posts);
+                continue;
+            }
+            for (const Broadcast& former : feed_)
+                if (former.userId == group[qsizetype(i)]) found.append(former);
+        }
+    }
+    co_return found;
+}
+
 QCoro::Task<> Broadcasts::syncOnce() {
     accountChanged();
     const qint64 id = accountId_;
@@ -209,22 +229,8 @@ QCoro::Task<> Broadcasts::syncOnce() {
         QList<qint64> friendIds;
         for (const VeltoFriend& friendOf : services_.zavevid.zavevid())
             if (friendOf.mutual) friendIds.append(friendOf.userId);
-        QList<Broadcast> friendsPosts;
-        for (qsizetype first = 0; first < friendIds.size(); first += kFriendCallsAtOnce) {
-            const QList<qint64> group = friendIds.mid(first, kFriendCallsAtOnce);
-            std::vector<QCoro::Task<std::optional<QList<Broadcast>>>> calls;
-            for (qint64 friendId : group)
-                calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), bearer, Unreadable::noList));
-            for (size_t i = 0; i < calls.size(); ++i) {
-                const std::optional<QList<Broadcast>> posts = co_await calls[i];
-                if (posts) {
-                    friendsPosts.append(*posts);
-                    continue;
-                }
-                for (const Broadcast& former : feed_)
-                    if (former.userId == group[qsizetype(i)]) friendsPosts.append(former);
-            }
-        }
+        auto friendsCall = friendsPosts(friendIds, bearer);
+        QList<Broadcast> friendsPosts = co_await friendsCall;
 
         auto routedCall = listOrNone(QStringLiteral("/api/statuses/routed"), bearer, Unreadable::noList);
         const std::optional<QList<Broadcast>> routedAnswer = co_await routedCall;

@@ -158,6 +158,9 @@ private:
     enum class Unreadable { noList, fails };
     // The list at `path`; none when the service refuses the call.
     QCoro::Task<std::optional<QList<Broadcast>>> listOrNone(QString path, QString token, Unreadable unreadable);
+    // The mutual friends' posts, kFriendCallsAtOnce calls at a time; a friend whose call is
+    // refused keeps the posts the feed held.
+    QCoro::Task<QList<Broadcast>> friendsPosts(QList<qint64> friendIds, QString token);
     qint64 signedInId() const;
     QString token() const;
     QCoro::Task<> sendForm(QString path, BroadcastForm form);
