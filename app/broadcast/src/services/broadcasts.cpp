@@ -9,7 +9,6 @@
 #include "members/src/ui/member_picture.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/debug_line.h"
-#include "toolkit_core/src/off_loop.h"
 #include "toolkit_core/src/tasks.h"
 #include "zavevid/src/velto_zavevid.h"
 
@@ -22,8 +21,6 @@
 namespace velto {
 
 const QString Broadcasts::kKept = QStringLiteral("broadcasts");
-const QString Broadcasts::kClearedPrefix = QStringLiteral("broadcast_cleared_");
-const QString Broadcasts::kRepliesClearedPrefix = QStringLiteral("broadcast_replies_cleared_");
 const QString Broadcasts::kTooBig = QStringLiteral("Too big to send together: at most 60 MB in one post.");
 
 namespace {
@@ -36,27 +33,6 @@ void sortNewestFirst(QList<Broadcast>& posts) {
     std::stable_sort(posts.begin(), posts.end(), [](const Broadcast& a, const Broadcast& b) {
         return a.createdAt.value_or(Timestamp()) > b.createdAt.value_or(Timestamp());
     });
-}
-
-Json listJson(const QList<Broadcast>& posts) {
-    Json list = Json::array();
-    for (const Broadcast& post : posts) list.push_back(post.toJson());
-    return list;
-}
-
-// Lines of "<post id> <mark>"; a line whose text before its first space is empty or no
-// integer is dropped, and the mark is everything after that space.
-QHash<qint64, QString> markPairs(const std::optional<QString>& text) {
-    QHash<qint64, QString> pairs;
-    if (!text) return pairs;
-    for (const QString& line : text->split(QLatin1Char('\n'))) {
-        const qsizetype space = line.indexOf(QLatin1Char(' '));
-        if (space < 1) continue;
-        bool ok = false;
-        const qint64 id = line.left(space).toLongLong(&ok);
-        if (ok) pairs.insert(id, line.mid(space + 1));
-    }
-    return pairs;
 }
 
 QString statusPath(qint64 id, const QString& rest = {}) { return QStringLiteral("/api/statuses/%1").arg(id) + rest; }
@@ -72,11 +48,12 @@ Broadcasts::Broadcasts(Services services, std::unique_ptr<ApiClient> api)
     : services_(services),
       api_(std::move(api)),
       syncs_([this] { return syncOnce(); }),
-      media_(api_->client(), api_->baseUrl(), [this] { return token(); }) {
+      media_(api_->client(), api_->baseUrl(), [this] { return token(); }),
+      kept_(*this, services_.prefs) {
     listening_ = connect(&services_.account, &VeltoAccount::changed, this, &Broadcasts::accountChanged);
-    connect(this, &Broadcasts::changed, this, [this] { indexed_ = false; });
+    connect(this, &Broadcasts::changed, this, [this] { marks_.outdate(); });
     if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &Broadcasts::keepWaiting);
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { kept_.keepWaiting(); });
 }
 
 Broadcasts::~Broadcasts() = default;
@@ -109,11 +86,8 @@ QString Broadcasts::token() const {
 void Broadcasts::accountChanged() {
     const qint64 id = signedInId();
     if (id == accountId_) return;
-    // The former account's last change goes to its own document before its lists go, unless
-    // the account has already left this device: its documents are gone then and stay gone.
-    if (accountId_ > 0 && services_.prefs.contains(KeptJson::accountKey(accountId_, kKept))) keepWaiting();
-    keepTimer_.cancel();
-    keeping_ = false;
+    // The former account's last change goes to its own document before its lists go.
+    kept_.leaveAccount();
     // One account's post media are not left for the next.
     if (accountId_ > 0) media_.clear();
     accountId_ = id;
@@ -123,9 +97,7 @@ void Broadcasts::accountChanged() {
     passedOn_ = {};
     error_.reset();
     restored_ = false;
-    cleared_ = {};
-    repliesCleared_ = {};
-    clearedRead_ = false;
+    marks_.forget(id);
     emit changed();
     if (id > 0) restoreKept(id);
 }
@@ -139,7 +111,7 @@ QCoro::Task<> Broadcasts::restore() {
 void Broadcasts::restoreKept(qint64 id) {
     if (restored_) return;
     restored_ = true;
-    readCleared();
+    marks_.read(services_.prefs);
     const std::optional<Json> kept = KeptJson::read(services_.prefs, KeptJson::accountKey(id, kKept));
     if (!kept || !kept->is_object() || accountId_ != id) return;
     try {
@@ -153,64 +125,9 @@ void Broadcasts::restoreKept(qint64 id) {
     emit changed();
 }
 
-void Broadcasts::readCleared() {
-    if (clearedRead_) return;
-    clearedRead_ = true;
-    const QString account = QString::number(accountId_);
-    cleared_ = markPairs(services_.prefs.getText(kClearedPrefix + account));
-    const QHash<qint64, QString> replies = markPairs(services_.prefs.getText(kRepliesClearedPrefix + account));
-    for (auto it = replies.begin(); it != replies.end(); ++it) {
-        bool ok = false;
-        const qint64 count = it.value().toLongLong(&ok);
-        if (ok) repliesCleared_.insert(it.key(), count);
-    }
-}
+void Broadcasts::keep() { kept_.keep(); }
 
-void Broadcasts::keep() {
-    if (accountId_ <= 0 || keepTimer_.isActive()) return;
-    keepTimer_ = Timer::singleShot(kKeepEvery, [this] { keepNow(); }, this);
-}
-
-// On the way out of an account or the app the write is made before this returns, so it lands
-// before the account's documents go and before the process ends.
-void Broadcasts::keepWaiting() {
-    // Waiting for its time, or still being made off the loop.
-    if (!keepTimer_.isActive() && !keeping_) return;
-    keepTimer_.cancel();
-    keeping_ = false;
-    if (accountId_ <= 0) return;
-    ++keeps_;  // a document still being made off the loop is older than this one
-    KeptJson::write(services_.prefs, KeptJson::accountKey(accountId_, kKept), keptDocument(mine_, feed_, saved_, passedOn_));
-}
-
-void Broadcasts::keepNow() {
-    keepTimer_.cancel();
-    if (accountId_ <= 0) return;
-    startTask(QStringLiteral("broadcasts kept"), keepOffTheLoop());
-}
-
-Json Broadcasts::keptDocument(const QList<Broadcast>& mine, const QList<Broadcast>& feed, const QList<Broadcast>& saved,
-                              const QList<Broadcast>& passedOn) {
-    return Json{{"mine", listJson(mine)}, {"feed", listJson(feed)}, {"saved", listJson(saved)}, {"passedOn", listJson(passedOn)}};
-}
-
-// A feed of thousands of posts takes longer than a frame to put into words: the lists (never
-// changed in place, so a worker may read them) are written out on a worker, and the file on the
-// preferences' writer. Only the newest document of the account goes in.
-QCoro::Task<> Broadcasts::keepOffTheLoop() {
-    const quint64 keep = ++keeps_;
-    const qint64 id = accountId_;
-    keeping_ = true;
-    QPointer<Broadcasts> self(this);
-    auto writing = offLoop([mine = mine_, feed = feed_, saved = saved_, passedOn = passedOn_] {
-        return QString::fromUtf8(json::dump(keptDocument(mine, feed, saved, passedOn)));
-    });
-    const QString text = co_await writing;
-    if (!self || keeps_ != keep || accountId_ != id) co_return;
-    keeping_ = false;
-    if (!services_.prefs.setTextInBackground(KeptJson::accountKey(id, kKept), text))
-        debugLine(QStringLiteral("broadcasts kept: not written"));
-}
+void Broadcasts::keepNow() { kept_.keepNow(); }
 
 QList<Broadcast> Broadcasts::listIn(const Json& object, std::string_view key) {
     QList<Broadcast> posts;
@@ -222,15 +139,6 @@ QList<Broadcast> Broadcasts::listIn(const Json& object, std::string_view key) {
         if (std::optional<Broadcast> post = Broadcast::fromJson(entry)) posts.append(std::move(*post));
     }
     return posts;
-}
-
-QString Broadcasts::postedKey(const Broadcast& post) {
-    if (!post.createdAt) return {};
-    // The local wall-clock time with no zone, microseconds only when there are some.
-    const Timestamp at = *post.createdAt;
-    QString key = at.toLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    if (at.microsOfMilli() != 0) key += QStringLiteral("%1").arg(at.microsOfMilli(), 3, 10, QLatin1Char('0'));
-    return key;
 }
 
 QCoro::Task<> Broadcasts::refresh() {
@@ -281,11 +189,31 @@ QCoro::Task<std::optional<QList<Broadcast>>> Broadcasts::listOrNone(QString path
     }
 }
 
+QCoro::Task<QList<Broadcast>> Broadcasts::friendsPosts(QList<qint64> friendIds, QString token) {
+    QList<Broadcast> found;
+    for (qsizetype first = 0; first < friendIds.size(); first += kFriendCallsAtOnce) {
+        const QList<qint64> group = friendIds.mid(first, kFriendCallsAtOnce);
+        std::vector<QCoro::Task<std::optional<QList<Broadcast>>>> calls;
+        for (qint64 friendId : group)
+            calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), token, Unreadable::noList));
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const std::optional<QList<Broadcast>> posts = co_await calls[i];
+            if (posts) {
+                found.append(*posts);
+                continue;
+            }
+            for (const Broadcast& former : feed_)
+                if (former.userId == group[qsizetype(i)]) found.append(former);
+        }
+    }
+    co_return found;
+}
+
 QCoro::Task<> Broadcasts::syncOnce() {
     accountChanged();
     const qint64 id = accountId_;
     if (id <= 0) co_return;
-    readCleared();
+    marks_.read(services_.prefs);
     const QString bearer = token();
     try {
         ApiClient::GetOptions options;
@@ -301,22 +229,8 @@ QCoro::Task<> Broadcasts::syncOnce() {
         QList<qint64> friendIds;
         for (const VeltoFriend& friendOf : services_.zavevid.zavevid())
             if (friendOf.mutual) friendIds.append(friendOf.userId);
-        QList<Broadcast> friendsPosts;
-        for (qsizetype first = 0; first < friendIds.size(); first += kFriendCallsAtOnce) {
-            const QList<qint64> group = friendIds.mid(first, kFriendCallsAtOnce);
-            std::vector<QCoro::Task<std::optional<QList<Broadcast>>>> calls;
-            for (qint64 friendId : group)
-                calls.push_back(listOrNone(QStringLiteral("/api/users/%1/statuses").arg(friendId), bearer, Unreadable::noList));
-            for (size_t i = 0; i < calls.size(); ++i) {
-                const std::optional<QList<Broadcast>> posts = co_await calls[i];
-                if (posts) {
-                    friendsPosts.append(*posts);
-                    continue;
-                }
-                for (const Broadcast& former : feed_)
-                    if (former.userId == group[qsizetype(i)]) friendsPosts.append(former);
-            }
-        }
+        auto friendsCall = friendsPosts(friendIds, bearer);
+        QList<Broadcast> friendsPosts = co_await friendsCall;
 
         auto routedCall = listOrNone(QStringLiteral("/api/statuses/routed"), bearer, Unreadable::noList);
         const std::optional<QList<Broadcast>> routedAnswer = co_await routedCall;
@@ -350,37 +264,16 @@ QCoro::Task<> Broadcasts::syncOnce() {
     }
 }
 
-bool Broadcasts::unseen(const Broadcast& post) const {
-    if (post.viewed || (accountId_ > 0 && post.userId == accountId_)) return false;
-    const auto mark = cleared_.constFind(post.id);
-    return mark == cleared_.constEnd() || *mark != postedKey(post);
-}
+bool Broadcasts::unseen(const Broadcast& post) const { return marks_.unseen(post); }
 
-void Broadcasts::indexFeed() const {
-    if (indexed_) return;
-    byAuthor_.clear();
-    for (const Broadcast& post : feed_) {
-        AuthorMarks& marks = byAuthor_[post.userId];
-        ++marks.posts;
-        if (unseen(post)) ++marks.unseen;
-    }
-    indexed_ = true;
-}
-
-bool Broadcasts::hasUnseen(qint64 userId) const {
-    indexFeed();
-    return byAuthor_.value(userId).unseen > 0;
-}
+bool Broadcasts::hasUnseen(qint64 userId) const { return marks_.byAuthor(userId, feed_).unseen > 0; }
 
 bool Broadcasts::ringFor(qint64 userId) const {
     if (hasUnseen(userId)) return true;
     return userId > 0 && userId == signedInId() && badgeFor(userId);
 }
 
-bool Broadcasts::badgeFor(qint64 userId) const {
-    indexFeed();
-    return byAuthor_.value(userId).posts > 0;
-}
+bool Broadcasts::badgeFor(qint64 userId) const { return marks_.byAuthor(userId, feed_).posts > 0; }
 
 void Broadcasts::ringPictures() {
     MemberPicture::hooks.posts = &news();
@@ -405,7 +298,7 @@ int Broadcasts::unseenCount() const {
 
 qint64 Broadcasts::repliesNewCount() const {
     qint64 count = 0;
-    for (const Broadcast& post : mine_) count += std::max<qint64>(0, post.repliesNew - repliesCleared_.value(post.id, 0));
+    for (const Broadcast& post : mine_) count += marks_.repliesNew(post);
     return count;
 }
 

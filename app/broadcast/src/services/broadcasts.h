@@ -10,6 +10,8 @@
 #include "broadcast/src/models/broadcast_reply.h"
 #include "broadcast/src/services/broadcast_media_files.h"
 #include "broadcast/src/services/broadcast_uploads.h"
+#include "broadcast/src/services/kept_broadcasts.h"
+#include "broadcast/src/services/cleared_posts.h"
 
 #include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/listenable.h"
@@ -43,8 +45,6 @@ public:
     static const QString kKept;
     // The kept document is written at most once in this time while changes come.
     static constexpr std::chrono::seconds kKeepEvery{2};
-    static const QString kClearedPrefix;
-    static const QString kRepliesClearedPrefix;
 
     struct Services {
         VeltoAccount& account;
@@ -145,20 +145,12 @@ public:
     // that do not read are dropped; a value that is no list, or an entry that is no object,
     // throws std::runtime_error.
     static QList<Broadcast> listIn(const Json& object, std::string_view key = "statuses");
-    // The posted key of a post, as cleared marks hold it; "" without a creation time.
-    static QString postedKey(const Broadcast& post);
 
 signals:
     void changed();
 
 private:
     void accountChanged();
-    // Makes the write keep() left waiting, if any, before it returns.
-    void keepWaiting();
-    QCoro::Task<> keepOffTheLoop();
-    static Json keptDocument(const QList<Broadcast>& mine, const QList<Broadcast>& feed, const QList<Broadcast>& saved,
-                             const QList<Broadcast>& passedOn);
-    void readCleared();
     void restoreKept(qint64 id);
     QCoro::Task<> syncOnce();
     // What a list that arrives but cannot be read gives: no list (as a refused call does), or
@@ -166,9 +158,11 @@ private:
     enum class Unreadable { noList, fails };
     // The list at `path`; none when the service refuses the call.
     QCoro::Task<std::optional<QList<Broadcast>>> listOrNone(QString path, QString token, Unreadable unreadable);
+    // The mutual friends' posts, kFriendCallsAtOnce calls at a time; a friend whose call is
+    // refused keeps the posts the feed held.
+    QCoro::Task<QList<Broadcast>> friendsPosts(QList<qint64> friendIds, QString token);
     qint64 signedInId() const;
     QString token() const;
-    void indexFeed() const;
     QCoro::Task<> sendForm(QString path, BroadcastForm form);
     QCoro::Task<Json> sendJson(QString method, QString path, Json body);
     // The answer read as a post, else `fallback`.
@@ -186,25 +180,14 @@ private:
     std::optional<QString> error_;
     bool palettesBusy_ = false;
     std::optional<QString> palettesError_;
-    QHash<qint64, QString> cleared_;
-    QHash<qint64, qint64> repliesCleared_;
-    bool clearedRead_ = false;
     bool restored_ = false;
-    // By author: posts in the feed and unseen ones among them; rebuilt after a change.
-    struct AuthorMarks {
-        int posts = 0;
-        int unseen = 0;
-    };
-    mutable QHash<qint64, AuthorMarks> byAuthor_;
-    mutable bool indexed_ = false;
+    // What was cleared elsewhere; its counts by author are made again after every change.
+    ClearedPosts marks_;
     CoalescedRun syncs_;
     BroadcastMediaFiles media_;
     QMetaObject::Connection listening_;
     QPointer<NearbyBroadcasts> nearby_;
-    Timer keepTimer_;
-    // Counts the kept documents begun, so that a late one does not overwrite a newer one.
-    quint64 keeps_ = 0;
-    bool keeping_ = false;
+    KeptBroadcasts kept_;
 };
 
 }  // namespace velto
