@@ -5,20 +5,17 @@
 // buttons, the opening spinner, the host's code while nobody has joined, the retry and rejoin
 // cards and the past connections) and the live view (the legend, the notices, the session code,
 // the phase line and the mutual contacts).
-#include "qr_scan/src/qr_code.h"
+#include "session_share/src/ui/session_code_layout.h"
 #include "session_share/src/services/session/session_controller.h"
 #include "toolkit/src/navigator_observer.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
-#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -45,56 +42,6 @@ struct SessionStatusLine {
 };
 std::optional<SessionStatusLine> sessionStatusLine(SessionPhase phase, const QString& errorText,
                                                    const std::optional<QString>& detail);
-
-// The side of the enlarged code: 0.8 of the screen's shorter side, from 200 to 520.
-int enlargedCodeSide(QSize screen);
-// Shows the code large in a dialog; a click, Enter or Escape closes it.
-QCoro::Task<> enlargeSessionCode(QWidget* context, QString code);
-
-// The code as a QR image that enlarges on a tap.
-class SessionQrButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    static constexpr int imageSide = 90;
-    static constexpr int margin = 8;
-    static inline const QString name = QStringLiteral("Session code, enlarge");
-    explicit SessionQrButton(const QString& code, QWidget* parent = nullptr);
-    const QString& code() const { return code_; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString code_;
-    QrCode qr_;
-};
-
-// The QR image with its caption, "Scan theirs" for a host, and the code actions: side by side,
-// or stacked at a large text scale.
-class SessionCodeLayout : public QWidget {
-    Q_OBJECT
-public:
-    // Narrower than this, the buttons stand under the code whatever the text scale.
-    static constexpr int narrowWidth = 440;
-    SessionCodeLayout(const QString& code, bool host, std::function<void()> scan, QWidget* parent = nullptr);
-    SessionQrButton* qr() const { return qr_; }
-    bool isStacked() const { return stacked_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void arrange(bool stacked);
-
-    SessionQrButton* qr_;
-    QWidget* qrBlock_;
-    QWidget* buttons_;
-    QWidget* scanHolder_ = nullptr;
-    QBoxLayout* box_;
-    bool largeText_;
-    bool stacked_ = false;
-};
 
 class SessionSharePage : public QWidget, public NavigatorObserver {
     Q_OBJECT
