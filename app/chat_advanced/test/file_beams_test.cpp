@@ -603,7 +603,7 @@ struct PlainBeamPeer {
     QCoro::Task<> take(CallSignal offer, FileBeams& beams) {
         connection = rtc.createPeerConnection({});
         connection->onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
-            if (channel->label() == FileBeams::fileLabel) read(channel);
+            if (channel->label() == BeamLink::fileLabel) read(channel);
         };
         // Named, not a temporary inside the co_await: GCC 12 lets go of such a temporary twice.
         const RtcSessionDescription remote{QStringLiteral("offer"), offer.sdp};
@@ -619,8 +619,8 @@ struct PlainBeamPeer {
     // Offers `bytes` to `beams` and sends them once "bw-file" opens.
     QCoro::Task<> give(QByteArray bytes, FileBeams& beams) {
         connection = rtc.createPeerConnection({});
-        choose = connection->createDataChannel(FileBeams::chooseLabel);
-        file = connection->createDataChannel(FileBeams::fileLabel);
+        choose = connection->createDataChannel(BeamLink::chooseLabel);
+        file = connection->createDataChannel(BeamLink::fileLabel);
         file->onOpen = [this, bytes] { startTask(QStringLiteral("plain send"), send(bytes)); };
         choose->onOpen = [this] { choose->send(QStringLiteral("use")); };
         const RtcSessionDescription offer = co_await connection->createOffer({});
@@ -714,7 +714,7 @@ TEST(FileBeamOverSize, TheChannelClosesAfterTheHandlerThatEndedTheBeam) {
     }));
     std::shared_ptr<FakeDataChannel> file;
     for (const auto& channel : pair.bea.rtc.connections.front()->channels)
-        if (channel->label() == FileBeams::fileLabel) file = channel;
+        if (channel->label() == BeamLink::fileLabel) file = channel;
     ASSERT_TRUE(file);
     std::optional<RtcDataChannelState> whenEnded;
     const auto taking = file->onBinary;
