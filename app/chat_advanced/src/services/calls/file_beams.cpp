@@ -1,5 +1,6 @@
 #include "chat_advanced/src/services/calls/file_beams.h"
 
+#include "chat_advanced/src/services/calls/beam_files.h"
 #include "chat_advanced/src/services/calls/call_tries.h"
 #include "chat_simple/src/models/chat_reply.h"
 #include "media/src/media_names.h"
@@ -7,13 +8,11 @@
 #include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
-#include "toolkit_core/src/off_loop.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -60,30 +59,6 @@ QString FileBeams::newBeamId() {
 bool FileBeams::isBeamId(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^f[0-9a-f]{15}$"));
     return form.match(text).hasMatch();
-}
-
-QString FileBeams::safeName(const QString& name) {
-    QString safe = name;
-    for (QChar& c : safe)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.category() == QChar::Other_Control) c = u'_';
-    // The sender chooses the name, and a file system holds at most 255 bytes of one: a longer
-    // name is cut, its extension kept, leaving room for the prefixes put before it.
-    constexpr qsizetype mostBytes = 200;
-    if (safe.toUtf8().size() <= mostBytes) return safe;
-    const qsizetype dot = safe.lastIndexOf(u'.');
-    const QString suffix = dot > 0 && safe.size() - dot <= 16 ? safe.mid(dot) : QString();
-    QString base = safe.left(safe.size() - suffix.size());
-    const qsizetype room = mostBytes - suffix.toUtf8().size();
-    while (!base.isEmpty() && base.toUtf8().size() > room) base.chop(1);
-    if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
-    return base + suffix;
-}
-
-QString FileBeams::kindOf(const QString& mime, const QString& name) {
-    const QString type = mime.isEmpty() ? mimeFor(name) : mime;
-    for (const char* kind : {"image", "video", "audio"})
-        if (type.startsWith(QLatin1String(kind) + u'/')) return QLatin1String(kind);
-    return QStringLiteral("file");
 }
 
 QString FileBeams::peerName() const {
@@ -142,38 +117,8 @@ void FileBeams::startTimer(std::chrono::milliseconds after, std::function<void()
 }
 
 QString FileBeams::keptPathFor(const QString& name) const {
-    const QString folder = QDir(setup_.supportFolder ? setup_.supportFolder() : AppFolders::support()).filePath(keptFolderName);
-    if (!QDir().mkpath(folder)) throw std::runtime_error("the folder for kept files could not be made");
-    return QDir(folder).filePath(QString::number(Clock::nowUtc().millis()) + u'_' + safeName(name));
+    return BeamFiles::keptPathFor(setup_.supportFolder ? setup_.supportFolder() : AppFolders::support(), name);
 }
-
-namespace {
-
-// A whole copy, on a worker: a file of gigabytes would hold the UI loop for seconds.
-QCoro::Task<> copyOffLoop(QString source, QString kept) {
-    auto copying = offLoop([source, kept] {
-        QFile::remove(kept);
-        QFile from(source);
-        if (!from.copy(kept)) throw std::runtime_error(from.errorString().toStdString());
-        return true;
-    });
-    co_await copying;
-}
-
-// A finished file moved across file systems: copied, then deleted, both on a worker, since
-// deleting a file of gigabytes keeps the file system busy for a while too.
-QCoro::Task<> moveOffLoop(QString part, QString kept) {
-    auto moving = offLoop([part, kept] {
-        QFile::remove(kept);
-        QFile from(part);
-        if (!from.copy(kept)) throw std::runtime_error(from.errorString().toStdString());
-        QFile::remove(part);
-        return true;
-    });
-    co_await moving;
-}
-
-}  // namespace
 
 // Sending.
 
@@ -203,7 +148,7 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
 
     try {
         const QString kept = keptPathFor(name);
-        auto copying = guarded(this, copyOffLoop(path, kept));
+        auto copying = guarded(this, BeamFiles::copyOffLoop(path, kept));
         co_await copying;
         // Cancelled while it copied: the copy goes too.
         if (beamId_ != id || phase_ != BeamPhase::offering) {
@@ -226,7 +171,7 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     line.fromMe = true;
     line.status = ChatStatus::sending;
     if (replyTo) line.replyTo = ChatReply::of(*replyTo);
-    line.attachment = ChatAttachment{kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
+    line.attachment = ChatAttachment{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
     if (setup_.addLine) setup_.addLine(chatKey, line);
 
     auto offering = attempt(sendOffer(id));
@@ -489,8 +434,7 @@ void FileBeams::receiveBytes() {
             co_return;
         }
         const QString folder = self->setup_.temporaryFolder ? self->setup_.temporaryFolder() : AppFolders::temporary();
-        const QString part = QDir(folder).filePath(QStringLiteral("beam_") + id + u'_' + safeName(self->name_) +
-                                                   QStringLiteral(".part"));
+        const QString part = BeamFiles::partPathFor(folder, id, self->name_);
         QFile::remove(part);
         self->file_ = std::make_unique<QFile>(part);
         if (folder.isEmpty() || !AppFolders::createNewFile(part) || !self->file_->open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -559,7 +503,7 @@ QCoro::Task<> FileBeams::finishReceiver() {
         // The finished ".part" file becomes the kept one; across file systems it is copied.
         const bool moved = setup_.moveFile ? setup_.moveFile(part, kept) : ::rename(QFile::encodeName(part), QFile::encodeName(kept)) == 0;
         if (!moved) {
-            auto copying = guarded(this, moveOffLoop(part, kept));
+            auto copying = guarded(this, BeamFiles::moveOffLoop(part, kept));
             co_await copying;
             if (beamId_ != id || phase_ != BeamPhase::transferring) {
                 QFile::remove(kept);
@@ -578,7 +522,7 @@ QCoro::Task<> FileBeams::finishReceiver() {
     line.at = Clock::nowUtc();
     line.fromMe = false;
     line.status = ChatStatus::sent;
-    line.attachment = ChatAttachment{kindOf(mime_, name_), name_, mime_, size_, kept, true, std::nullopt, QString()};
+    line.attachment = ChatAttachment{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, kept, true, std::nullopt, QString()};
     if (setup_.addReceived) setup_.addReceived(peerUserId_, line);
     say(quoted(name_) + QStringLiteral(" arrived from ") + peerName() + QStringLiteral(" by direct connection."));
     auto sending = guarded(this, sendSignalNow(byeOf(beamId_.value_or(QString()), QStringLiteral("done"))));

@@ -40,7 +40,6 @@ public:
     static constexpr std::chrono::seconds connectWait{60};
     static constexpr std::chrono::seconds doneWait{60};
     static constexpr std::chrono::seconds pollWhileBeaming{1};
-    static inline const QString keptFolderName = QStringLiteral("chat_beams");
 
     // A one-to-one chat a file can be beamed into.
     struct Friend {
@@ -84,11 +83,6 @@ public:
     // "f" and 15 lower-case hexadecimal digits from the secure random source.
     static QString newBeamId();
     static bool isBeamId(const QString& text);
-    // The name with each character a file name may not hold (and each control character)
-    // replaced by "_", cut to 200 bytes with its extension kept.
-    static QString safeName(const QString& name);
-    // "image", "video", "audio" or "file", by the MIME type (else the name's).
-    static QString kindOf(const QString& mime, const QString& name);
 
     // Operations; none throws.
     QCoro::Task<> beam(QString text, QString chatKey, std::optional<QString> mime, QString name, QString path,
