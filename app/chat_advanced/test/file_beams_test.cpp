@@ -3,6 +3,7 @@
 // beam's own data channel, and each side keeps its files in a folder of its own.
 #include "api_client/src/shared_http.h"
 #include "beam_test_support.h"
+#include "chat_advanced/src/services/calls/beam_files.h"
 #include "chat_advanced/src/services/calls/file_beams.h"
 #include "chat_advanced/src/services/direct_links/call_probe.h"
 #include "chat_advanced/src/services/direct_links/call_relay.h"
@@ -91,7 +92,7 @@ struct Device {
         });
     }
 
-    QStringList kept() const { return QDir(support.filePath(FileBeams::keptFolderName)).entryList(QDir::Files); }
+    QStringList kept() const { return QDir(support.filePath(BeamFiles::keptFolderName)).entryList(QDir::Files); }
     QStringList scratch() const { return QDir(temp.path()).entryList(QDir::Files); }
     std::vector<QString> typesSent() const {
         std::vector<QString> types;
@@ -603,7 +604,7 @@ struct PlainBeamPeer {
     QCoro::Task<> take(CallSignal offer, FileBeams& beams) {
         connection = rtc.createPeerConnection({});
         connection->onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
-            if (channel->label() == FileBeams::fileLabel) read(channel);
+            if (channel->label() == BeamLink::fileLabel) read(channel);
         };
         // Named, not a temporary inside the co_await: GCC 12 lets go of such a temporary twice.
         const RtcSessionDescription remote{QStringLiteral("offer"), offer.sdp};
@@ -619,8 +620,8 @@ struct PlainBeamPeer {
     // Offers `bytes` to `beams` and sends them once "bw-file" opens.
     QCoro::Task<> give(QByteArray bytes, FileBeams& beams) {
         connection = rtc.createPeerConnection({});
-        choose = connection->createDataChannel(FileBeams::chooseLabel);
-        file = connection->createDataChannel(FileBeams::fileLabel);
+        choose = connection->createDataChannel(BeamLink::chooseLabel);
+        file = connection->createDataChannel(BeamLink::fileLabel);
         file->onOpen = [this, bytes] { startTask(QStringLiteral("plain send"), send(bytes)); };
         choose->onOpen = [this] { choose->send(QStringLiteral("use")); };
         const RtcSessionDescription offer = co_await connection->createOffer({});
@@ -714,7 +715,7 @@ TEST(FileBeamOverSize, TheChannelClosesAfterTheHandlerThatEndedTheBeam) {
     }));
     std::shared_ptr<FakeDataChannel> file;
     for (const auto& channel : pair.bea.rtc.connections.front()->channels)
-        if (channel->label() == FileBeams::fileLabel) file = channel;
+        if (channel->label() == BeamLink::fileLabel) file = channel;
     ASSERT_TRUE(file);
     std::optional<RtcDataChannelState> whenEnded;
     const auto taking = file->onBinary;
@@ -732,18 +733,18 @@ TEST(FileBeamOverSize, TheChannelClosesAfterTheHandlerThatEndedTheBeam) {
 }
 
 TEST(FileBeamNames, UnsafeCharactersKindsAndIds) {
-    EXPECT_EQ(FileBeams::safeName(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j.txt")), QStringLiteral("a_b_c_d_e_f_g_h_i_j.txt"));
+    EXPECT_EQ(BeamFiles::safeName(QStringLiteral("a\\b/c:d*e?f\"g<h>i|j.txt")), QStringLiteral("a_b_c_d_e_f_g_h_i_j.txt"));
     // A name the sender chose as long as they liked still makes a file this computer can hold.
     const QString longName = QStringLiteral("<b>Beam</b> ") + QString(300, QChar(u'W')) + QStringLiteral(".txt");
-    const QString cut = FileBeams::safeName(longName);
+    const QString cut = BeamFiles::safeName(longName);
     EXPECT_LE(cut.toUtf8().size(), 200);
     EXPECT_TRUE(cut.startsWith(QStringLiteral("_b_Beam__b_ WWW"))) << cut.toStdString();
     EXPECT_TRUE(cut.endsWith(QStringLiteral("W.txt")));
-    EXPECT_EQ(FileBeams::safeName(QString::fromUtf8("\xc3\xa9").repeated(150)).toUtf8().size(), 200);
-    EXPECT_EQ(FileBeams::safeName(QStringLiteral("a") + QChar(0) + QStringLiteral("b\nc")), QStringLiteral("a_b_c"));
-    EXPECT_EQ(FileBeams::kindOf(QStringLiteral("video/mp4"), QStringLiteral("x")), QStringLiteral("video"));
-    EXPECT_EQ(FileBeams::kindOf({}, QStringLiteral("song.mp3")), QStringLiteral("audio"));
-    EXPECT_EQ(FileBeams::kindOf({}, QStringLiteral("disk.iso")), QStringLiteral("file"));
+    EXPECT_EQ(BeamFiles::safeName(QString::fromUtf8("\xc3\xa9").repeated(150)).toUtf8().size(), 200);
+    EXPECT_EQ(BeamFiles::safeName(QStringLiteral("a") + QChar(0) + QStringLiteral("b\nc")), QStringLiteral("a_b_c"));
+    EXPECT_EQ(BeamFiles::kindOf(QStringLiteral("video/mp4"), QStringLiteral("x")), QStringLiteral("video"));
+    EXPECT_EQ(BeamFiles::kindOf({}, QStringLiteral("song.mp3")), QStringLiteral("audio"));
+    EXPECT_EQ(BeamFiles::kindOf({}, QStringLiteral("disk.iso")), QStringLiteral("file"));
     QSet<QString> ids;
     for (int i = 0; i < 200; ++i) {
         const QString id = FileBeams::newBeamId();

@@ -1,5 +1,6 @@
 #include "chat_advanced/src/services/calls/file_beams.h"
 
+#include "chat_advanced/src/services/calls/beam_files.h"
 #include "chat_advanced/src/services/calls/call_tries.h"
 #include "chat_simple/src/models/chat_reply.h"
 #include "media/src/media_names.h"
@@ -7,18 +8,15 @@
 #include "platform/src/json.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
-#include "toolkit_core/src/off_loop.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timestamp.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cstdio>
-#include <deque>
 #include <stdexcept>
 #include <utility>
 
@@ -28,9 +26,7 @@ namespace {
 
 constexpr std::chrono::milliseconds step{25};
 constexpr int channelTries = 400;
-constexpr int useTries = 200;
 constexpr std::chrono::seconds relayWait{3};
-constexpr std::chrono::seconds gatherWait{3};
 
 QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
 
@@ -42,71 +38,16 @@ CallSignal byeOf(const QString& beamId, const QString& reason) {
 
 }  // namespace
 
-// The "bw-file" channel, keeping what arrives before its handlers are set. The kept messages
-// go on in their order once both handlers are there: a sender that writes the header, the bytes
-// and the end the moment the channel opens must not have its end read before its bytes.
-class FileBeams::Channel {
-public:
-    explicit Channel(std::shared_ptr<RtcDataChannel> channel) : channel_(std::move(channel)) {
-        channel_->onMessage = [this](const QString& text) {
-            if (early_.empty() && onText_ && onBinary_) onText_(text);
-            else early_.push_back({false, text.toUtf8()});
-        };
-        channel_->onBinary = [this](const QByteArray& bytes) {
-            if (early_.empty() && onText_ && onBinary_) onBinary_(bytes);
-            else early_.push_back({true, bytes});
-        };
-        channel_->onBufferedAmountLow = [this] {
-            if (onLow) onLow();
-        };
-    }
-    ~Channel() { close(); }
-
-    void setOnText(std::function<void(const QString&)> handler) {
-        onText_ = std::move(handler);
-        handOn();
-    }
-    void setOnBinary(std::function<void(const QByteArray&)> handler) {
-        onBinary_ = std::move(handler);
-        handOn();
-    }
-    bool open() const { return channel_->readyState() == RtcDataChannelState::open; }
-    RtcDataChannel& channel() { return *channel_; }
-    void close() {
-        onText_ = nullptr;
-        onBinary_ = nullptr;
-        onLow = nullptr;
-        channel_->close();
-    }
-
-    std::function<void()> onLow;
-
-private:
-    void handOn() {
-        // A handler may close the channel, which drops both.
-        while (!early_.empty() && onText_ && onBinary_) {
-            const auto [binary, data] = early_.front();
-            early_.pop_front();
-            if (binary) onBinary_(data);
-            else onText_(QString::fromUtf8(data));
-        }
-    }
-
-    std::shared_ptr<RtcDataChannel> channel_;
-    std::deque<std::pair<bool, QByteArray>> early_;  // binary?, its bytes
-    std::function<void(const QString&)> onText_;
-    std::function<void(const QByteArray&)> onBinary_;
-};
-
 FileBeams::FileBeams(Setup setup, RtcDevice* device, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), device_(device) {}
+    : QObject(parent), setup_(std::move(setup)), link_(device, this) {
+    connect(&link_, &BeamLink::connected, this, &FileBeams::linkedUp, Qt::DirectConnection);
+    connect(&link_, &BeamLink::failed, this, &FileBeams::linkFailed, Qt::DirectConnection);
+}
 
+// The link closes its connection and channels after the files are let go.
 FileBeams::~FileBeams() {
     if (file_) file_->close();
     if (tempPath_) QFile::remove(*tempPath_);
-    if (channel_) channel_->close();
-    if (choose_) choose_->close();
-    if (connection_) connection_->close();
 }
 
 QString FileBeams::newBeamId() {
@@ -118,30 +59,6 @@ QString FileBeams::newBeamId() {
 bool FileBeams::isBeamId(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^f[0-9a-f]{15}$"));
     return form.match(text).hasMatch();
-}
-
-QString FileBeams::safeName(const QString& name) {
-    QString safe = name;
-    for (QChar& c : safe)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.category() == QChar::Other_Control) c = u'_';
-    // The sender chooses the name, and a file system holds at most 255 bytes of one: a longer
-    // name is cut, its extension kept, leaving room for the prefixes put before it.
-    constexpr qsizetype mostBytes = 200;
-    if (safe.toUtf8().size() <= mostBytes) return safe;
-    const qsizetype dot = safe.lastIndexOf(u'.');
-    const QString suffix = dot > 0 && safe.size() - dot <= 16 ? safe.mid(dot) : QString();
-    QString base = safe.left(safe.size() - suffix.size());
-    const qsizetype room = mostBytes - suffix.toUtf8().size();
-    while (!base.isEmpty() && base.toUtf8().size() > room) base.chop(1);
-    if (!base.isEmpty() && base.back().isHighSurrogate()) base.chop(1);
-    return base + suffix;
-}
-
-QString FileBeams::kindOf(const QString& mime, const QString& name) {
-    const QString type = mime.isEmpty() ? mimeFor(name) : mime;
-    for (const char* kind : {"image", "video", "audio"})
-        if (type.startsWith(QLatin1String(kind) + u'/')) return QLatin1String(kind);
-    return QStringLiteral("file");
 }
 
 QString FileBeams::peerName() const {
@@ -190,9 +107,7 @@ void FileBeams::begin(qint64 peerUserId, const QString& label, const QString& be
     keptPath_.reset();
     tempPath_.reset();
     file_.reset();
-    channel_.reset();
-    choose_.reset();
-    linked_ = false;
+    link_.forget();
     timer_.cancel();
     if (setup_.quickPoll) setup_.quickPoll(std::chrono::milliseconds(pollWhileBeaming));
 }
@@ -202,38 +117,8 @@ void FileBeams::startTimer(std::chrono::milliseconds after, std::function<void()
 }
 
 QString FileBeams::keptPathFor(const QString& name) const {
-    const QString folder = QDir(setup_.supportFolder ? setup_.supportFolder() : AppFolders::support()).filePath(keptFolderName);
-    if (!QDir().mkpath(folder)) throw std::runtime_error("the folder for kept files could not be made");
-    return QDir(folder).filePath(QString::number(Clock::nowUtc().millis()) + u'_' + safeName(name));
+    return BeamFiles::keptPathFor(setup_.supportFolder ? setup_.supportFolder() : AppFolders::support(), name);
 }
-
-namespace {
-
-// A whole copy, on a worker: a file of gigabytes would hold the UI loop for seconds.
-QCoro::Task<> copyOffLoop(QString source, QString kept) {
-    auto copying = offLoop([source, kept] {
-        QFile::remove(kept);
-        QFile from(source);
-        if (!from.copy(kept)) throw std::runtime_error(from.errorString().toStdString());
-        return true;
-    });
-    co_await copying;
-}
-
-// A finished file moved across file systems: copied, then deleted, both on a worker, since
-// deleting a file of gigabytes keeps the file system busy for a while too.
-QCoro::Task<> moveOffLoop(QString part, QString kept) {
-    auto moving = offLoop([part, kept] {
-        QFile::remove(kept);
-        QFile from(part);
-        if (!from.copy(kept)) throw std::runtime_error(from.errorString().toStdString());
-        QFile::remove(part);
-        return true;
-    });
-    co_await moving;
-}
-
-}  // namespace
 
 // Sending.
 
@@ -263,7 +148,7 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
 
     try {
         const QString kept = keptPathFor(name);
-        auto copying = guarded(this, copyOffLoop(path, kept));
+        auto copying = guarded(this, BeamFiles::copyOffLoop(path, kept));
         co_await copying;
         // Cancelled while it copied: the copy goes too.
         if (beamId_ != id || phase_ != BeamPhase::offering) {
@@ -286,7 +171,7 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     line.fromMe = true;
     line.status = ChatStatus::sending;
     if (replyTo) line.replyTo = ChatReply::of(*replyTo);
-    line.attachment = ChatAttachment{kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
+    line.attachment = ChatAttachment{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
     if (setup_.addLine) setup_.addLine(chatKey, line);
 
     auto offering = attempt(sendOffer(id));
@@ -310,12 +195,10 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
 QCoro::Task<bool> FileBeams::sendOffer(QString id) {
     auto opening = guarded(this, openConnection());
     co_await opening;
-    // The sender announces both channels; the receiver takes "bw-file" as it appears.
-    choose_ = connection_->createDataChannel(chooseLabel);
-    channel_ = std::make_shared<Channel>(connection_->createDataChannel(fileLabel));
-    auto making = guarded(this, connection_->createOffer(RtcOfferOptions{}));
+    link_.announce();
+    auto making = guarded(this, link_.connection().createOffer(RtcOfferOptions{}));
     const RtcSessionDescription offer = co_await making;
-    auto gathering = guarded(this, gatherOn(offer));
+    auto gathering = guarded(this, link_.gatherOn(offer));
     const QString sdp = co_await gathering;
     if (phase_ != BeamPhase::offering || beamId_ != id) co_return false;
     CallSignal signal = CallSignal::of(id, QStringLiteral("file-offer"), sdp);
@@ -336,50 +219,22 @@ QCoro::Task<> FileBeams::openConnection() {
     RtcConfiguration configuration;
     if (!setup_.stunServers.isEmpty()) configuration.iceServers.push_back(RtcIceServer{setup_.stunServers, {}, {}});
     for (auto& relay : relays) configuration.iceServers.push_back(std::move(relay));
-    if (!device_) throw std::runtime_error("direct connections are not available on this device");
-    connection_ = device_->createPeerConnection(std::move(configuration));
-    connection_->onConnectionStateChange = [this](RtcPeerConnectionState state) { connectionState(state); };
-    // The wrapper keeps what arrives before the receiving side sets its handlers.
-    connection_->onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
-        if (channel && channel->label() == fileLabel) channel_ = std::make_shared<Channel>(std::move(channel));
-    };
+    link_.open(std::move(configuration));
 }
 
-QCoro::Task<QString> FileBeams::gatherOn(RtcSessionDescription description) {
-    auto gathered = std::make_shared<Completion<>>();
-    std::shared_ptr<RtcPeerConnection> connection = connection_;
-    connection->onIceGatheringStateChange = [gathered](RtcIceGatheringState state) {
-        if (state == RtcIceGatheringState::complete) gathered->complete();
-    };
-    auto setting = guarded(this, connection->setLocalDescription(description));
-    co_await setting;
-    if (connection->iceGatheringState() != RtcIceGatheringState::complete) {
-        try {
-            auto waiting = guarded(this, gathered->wait(std::chrono::milliseconds(gatherWait)));
-            co_await waiting;
-        } catch (const TimeoutException&) {
-            // What was gathered so far goes.
-        }
-    }
-    const std::optional<RtcSessionDescription> local = connection->localDescription();
-    co_return local && !local->sdp.isEmpty() ? local->sdp : description.sdp;
+void FileBeams::linkFailed() {
+    if (!underWay()) return;
+    sendSignal(byeOf(beamId_.value_or(QString()), QStringLiteral("failed")));
+    fail(QStringLiteral("Couldn't connect to ") + peerName() + QStringLiteral(" directly. Try on Wi-Fi."), false, true);
 }
 
-void FileBeams::connectionState(RtcPeerConnectionState state) {
-    if (state == RtcPeerConnectionState::failed) {
-        if (!underWay()) return;
-        sendSignal(byeOf(beamId_.value_or(QString()), QStringLiteral("failed")));
-        fail(QStringLiteral("Couldn't connect to ") + peerName() + QStringLiteral(" directly. Try on Wi-Fi."), false, true);
-        return;
-    }
-    if (state != RtcPeerConnectionState::connected || linked_) return;
-    linked_ = true;
+void FileBeams::linkedUp() {
     timer_.cancel();
     if (phase_ != BeamPhase::connecting) return;
     phase_ = BeamPhase::transferring;
     notify();
     if (sending_) {
-        startTask(QStringLiteral("beam use"), sayUse());
+        startTask(QStringLiteral("beam use"), link_.sayUse());
         startTask(QStringLiteral("beam send"), sendBytes());
     } else {
         receiveBytes();
@@ -402,41 +257,28 @@ QCoro::Task<> FileBeams::answered(CallSignal signal) {
     const QString id = *beamId_;
     auto setting = attempt([&] {
         const QString sdp = CallTries::pick(signal.sdp, tryKind_);
-        return guarded(this, connection_->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), sdp}));
+        return guarded(this, link_.connection().setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), sdp}));
     });
     if (const Attempt<> set = co_await setting; !set) {
         if (beamId_ == id && underWay()) fail(QStringLiteral("Could not connect: ") + errorText(set.failure()), true, true);
         co_return;
     }
-    if (beamId_ == id && phase_ == BeamPhase::connecting && !linked_) startConnectWait();
+    if (beamId_ == id && phase_ == BeamPhase::connecting && !link_.linked()) startConnectWait();
 }
 
-QCoro::Task<std::shared_ptr<FileBeams::Channel>> FileBeams::waitForChannel() {
+QCoro::Task<std::shared_ptr<BeamChannel>> FileBeams::waitForChannel() {
     // Handed back as copies: GCC 12 moves from a member named in co_return, which left the beam without its channel.
     for (int i = 0; i < channelTries; ++i) {
-        if (channel_ && channel_->open()) co_return std::shared_ptr<Channel>(channel_);
-        if (phase_ != BeamPhase::transferring) co_return std::shared_ptr<Channel>();
+        if (link_.channel() && link_.channel()->open()) co_return std::shared_ptr<BeamChannel>(link_.channel());
+        if (phase_ != BeamPhase::transferring) co_return std::shared_ptr<BeamChannel>();
         auto waiting = guarded(this, delay(step));
         co_await waiting;
     }
-    co_return channel_ && channel_->open() ? std::shared_ptr<Channel>(channel_) : std::shared_ptr<Channel>();
+    const bool open = link_.channel() && link_.channel()->open();
+    co_return open ? std::shared_ptr<BeamChannel>(link_.channel()) : std::shared_ptr<BeamChannel>();
 }
 
-QCoro::Task<> FileBeams::sayUse() {
-    std::shared_ptr<RtcDataChannel> choose = choose_;
-    if (!choose || !sending_) co_return;
-    for (int i = 0; i < useTries && choose->readyState() != RtcDataChannelState::open; ++i) {
-        auto waiting = guarded(this, delay(step));
-        co_await waiting;
-    }
-    try {
-        choose->send(QStringLiteral("use"));
-    } catch (const std::exception&) {
-        // The receiving side does not read it.
-    }
-}
-
-QCoro::Task<> FileBeams::drain(const std::shared_ptr<Channel>& channel) {
+QCoro::Task<> FileBeams::drain(const std::shared_ptr<BeamChannel>& channel) {
     while (channel->channel().bufferedAmount() > drainAbove) {
         if (phase_ != BeamPhase::transferring) break;
         channel->channel().setBufferedAmountLowThreshold(resumeAt);
@@ -463,7 +305,7 @@ void FileBeams::progressNotice() {
 QCoro::Task<> FileBeams::sendBytes() {
     const QString id = *beamId_;
     auto waiting = guarded(this, waitForChannel());
-    const std::shared_ptr<Channel> channel = co_await waiting;
+    const std::shared_ptr<BeamChannel> channel = co_await waiting;
     if (beamId_ != id || phase_ != BeamPhase::transferring) co_return;
     if (!channel) {
         fail(QStringLiteral("The direct connection had no data channel."), true, true);
@@ -487,7 +329,7 @@ QCoro::Task<> FileBeams::sendBytes() {
     });
 }
 
-QCoro::Task<bool> FileBeams::sendChunks(std::shared_ptr<Channel> channel, QString id) {
+QCoro::Task<bool> FileBeams::sendChunks(std::shared_ptr<BeamChannel> channel, QString id) {
     Json header = Json::object();
     header["name"] = name_.toStdString();
     header["mime"] = mime_.toStdString();
@@ -556,18 +398,18 @@ QCoro::Task<> FileBeams::accept() {
         if (beamId_ == id && underWay()) fail(QStringLiteral("Could not accept the file: ") + errorText(answered.failure()), true, false);
         co_return;
     }
-    if (*answered && !linked_) startConnectWait();
+    if (*answered && !link_.linked()) startConnectWait();
 }
 
 QCoro::Task<bool> FileBeams::sendAnswer(QString id) {
     auto opening = guarded(this, openConnection());
     co_await opening;
     const QString sdp = CallTries::pick(theirOffer_, tryKind_);
-    auto setting = guarded(this, connection_->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), sdp}));
+    auto setting = guarded(this, link_.connection().setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), sdp}));
     co_await setting;
-    auto making = guarded(this, connection_->createAnswer());
+    auto making = guarded(this, link_.connection().createAnswer());
     const RtcSessionDescription answer = co_await making;
-    auto gathering = guarded(this, gatherOn(answer));
+    auto gathering = guarded(this, link_.gatherOn(answer));
     const QString mine = co_await gathering;
     if (beamId_ != id || phase_ != BeamPhase::connecting) co_return false;
     sendSignal(CallSignal::of(id, QStringLiteral("file-answer"), CallTries::wrap(mine, tryKind_)));
@@ -585,15 +427,14 @@ void FileBeams::receiveBytes() {
     const QString id = *beamId_;
     startTask(QStringLiteral("beam receive"), [](FileBeams* self, QString id) -> QCoro::Task<> {
         auto waiting = guarded(self, self->waitForChannel());
-        const std::shared_ptr<Channel> channel = co_await waiting;
+        const std::shared_ptr<BeamChannel> channel = co_await waiting;
         if (self->beamId_ != id || self->phase_ != BeamPhase::transferring) co_return;
         if (!channel) {
             self->fail(QStringLiteral("The direct connection had no data channel."), true, false);
             co_return;
         }
         const QString folder = self->setup_.temporaryFolder ? self->setup_.temporaryFolder() : AppFolders::temporary();
-        const QString part = QDir(folder).filePath(QStringLiteral("beam_") + id + u'_' + safeName(self->name_) +
-                                                   QStringLiteral(".part"));
+        const QString part = BeamFiles::partPathFor(folder, id, self->name_);
         QFile::remove(part);
         self->file_ = std::make_unique<QFile>(part);
         if (folder.isEmpty() || !AppFolders::createNewFile(part) || !self->file_->open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -662,7 +503,7 @@ QCoro::Task<> FileBeams::finishReceiver() {
         // The finished ".part" file becomes the kept one; across file systems it is copied.
         const bool moved = setup_.moveFile ? setup_.moveFile(part, kept) : ::rename(QFile::encodeName(part), QFile::encodeName(kept)) == 0;
         if (!moved) {
-            auto copying = guarded(this, moveOffLoop(part, kept));
+            auto copying = guarded(this, BeamFiles::moveOffLoop(part, kept));
             co_await copying;
             if (beamId_ != id || phase_ != BeamPhase::transferring) {
                 QFile::remove(kept);
@@ -681,7 +522,7 @@ QCoro::Task<> FileBeams::finishReceiver() {
     line.at = Clock::nowUtc();
     line.fromMe = false;
     line.status = ChatStatus::sent;
-    line.attachment = ChatAttachment{kindOf(mime_, name_), name_, mime_, size_, kept, true, std::nullopt, QString()};
+    line.attachment = ChatAttachment{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, kept, true, std::nullopt, QString()};
     if (setup_.addReceived) setup_.addReceived(peerUserId_, line);
     say(quoted(name_) + QStringLiteral(" arrived from ") + peerName() + QStringLiteral(" by direct connection."));
     auto sending = guarded(this, sendSignalNow(byeOf(beamId_.value_or(QString()), QStringLiteral("done"))));
@@ -749,9 +590,7 @@ void FileBeams::end(bool removeLine) {
     if (!underWay()) return;
     timer_.cancel();
     phase_ = BeamPhase::ended;
-    std::shared_ptr<RtcPeerConnection> connection = std::move(connection_);
-    std::shared_ptr<Channel> channel = std::move(channel_);
-    std::shared_ptr<RtcDataChannel> choose = std::move(choose_);
+    link_.closeSoon();
     if (!(setup_.callUnderWay && setup_.callUnderWay()) && setup_.quickPoll) setup_.quickPoll(std::nullopt);
     notify();
     if (file_) {
@@ -763,16 +602,6 @@ void FileBeams::end(bool removeLine) {
         if (chatKey_ && lineId_ && setup_.removeLine) setup_.removeLine(*chatKey_, *lineId_);
         if (keptPath_) QFile::remove(*keptPath_);
     }
-    // Closed once the handler that ended the beam has returned: it may be the channel's own.
-    closing_ = Timer::singleShot(std::chrono::milliseconds(0), [channel, choose, connection] {
-        try {
-            if (channel) channel->close();
-            if (choose) choose->close();
-            if (connection) connection->close();
-        } catch (...) {
-            debugLine(QStringLiteral("beam close: ") + errorText(std::current_exception()));
-        }
-    }, this);
 }
 
 QString overFiftyMb(const QString& what, bool direct) {

@@ -7,6 +7,7 @@
 // private temporary folder, keeps the finished file in "chat_beams" and gets its line. One beam
 // runs at a time, and never during a call. The beam dialog reads the state and redraws on
 // changed().
+#include "chat_advanced/src/services/calls/beam_link.h"
 #include "chat_advanced/src/services/calls/call_connection.h"
 #include "chat_advanced/src/services/calls/call_signal.h"
 #include "chat_simple/src/models/chat_line.h"
@@ -39,9 +40,6 @@ public:
     static constexpr std::chrono::seconds connectWait{60};
     static constexpr std::chrono::seconds doneWait{60};
     static constexpr std::chrono::seconds pollWhileBeaming{1};
-    static inline const QString fileLabel = QStringLiteral("bw-file");
-    static inline const QString chooseLabel = QStringLiteral("bw-choose");
-    static inline const QString keptFolderName = QStringLiteral("chat_beams");
 
     // A one-to-one chat a file can be beamed into.
     struct Friend {
@@ -85,11 +83,6 @@ public:
     // "f" and 15 lower-case hexadecimal digits from the secure random source.
     static QString newBeamId();
     static bool isBeamId(const QString& text);
-    // The name with each character a file name may not hold (and each control character)
-    // replaced by "_", cut to 200 bytes with its extension kept.
-    static QString safeName(const QString& name);
-    // "image", "video", "audio" or "file", by the MIME type (else the name's).
-    static QString kindOf(const QString& mime, const QString& name);
 
     // Operations; none throws.
     QCoro::Task<> beam(QString text, QString chatKey, std::optional<QString> mime, QString name, QString path,
@@ -123,8 +116,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    class Channel;
-
     void notify() { Q_EMIT changed(); }
     void say(const QString& text);
     void sendSignal(CallSignal signal, qint64 toUserId = 0);
@@ -136,21 +127,20 @@ private:
     QCoro::Task<bool> sendOffer(QString id);
     // The connection opened on their offer and the answer sent; false when the beam moved on.
     QCoro::Task<bool> sendAnswer(QString id);
-    QCoro::Task<QString> gatherOn(RtcSessionDescription description);
-    void connectionState(RtcPeerConnectionState state);
+    void linkedUp();
+    void linkFailed();
     void startConnectWait();
 
     void offered(const CallSignal& signal, qint64 fromUserId);
     QCoro::Task<> answered(CallSignal signal);
     void byeHeard(const CallSignal& signal);
 
-    QCoro::Task<std::shared_ptr<Channel>> waitForChannel();
-    QCoro::Task<> sayUse();
+    QCoro::Task<std::shared_ptr<BeamChannel>> waitForChannel();
     QCoro::Task<> sendBytes();
     // The file read out in chunks on `channel`, the header first; false when the beam moved on
     // between chunks, true once the last chunk went or the beam stopped while the channel drained.
-    QCoro::Task<bool> sendChunks(std::shared_ptr<Channel> channel, QString id);
-    QCoro::Task<> drain(const std::shared_ptr<Channel>& channel);
+    QCoro::Task<bool> sendChunks(std::shared_ptr<BeamChannel> channel, QString id);
+    QCoro::Task<> drain(const std::shared_ptr<BeamChannel>& channel);
     void progressNotice();
     void receiveBytes();
     void heardText(const QString& text);
@@ -163,9 +153,7 @@ private:
     // Where a kept copy of `name` goes, in "chat_beams" (made when missing).
     QString keptPathFor(const QString& name) const;
 
-    Timer closing_;
     Setup setup_;
-    RtcDevice* device_;
     BeamPhase phase_ = BeamPhase::idle;
     qint64 peerUserId_ = 0;
     QString peerLabel_;
@@ -183,11 +171,8 @@ private:
     std::optional<QString> tempPath_;
     std::unique_ptr<QFile> file_;
     Timer timer_;
-    std::shared_ptr<RtcPeerConnection> connection_;
-    std::shared_ptr<RtcDataChannel> choose_;
-    std::shared_ptr<Channel> channel_;
-    bool linked_ = false;
     double shownProgress_ = -1;
+    BeamLink link_;
 };
 
 // The words for a file too big for a chat, shared by the attach checks and the beam question:
