@@ -43,12 +43,11 @@ class ChatLinesTest(UiTestCase):
 
         ben, _ = self.chat_member(service, "ben")
         ben.chat_send(anna.user_id, "hello from ben")
+        # The chat opens once its Messages list says its first rows are in.
         open_chat_row(window, lambda name: "hello from ben" in name)
         messages = wait_for(window, "list", "Messages")
-        deadline = time.monotonic() + DEFAULT_WAIT
-        while not any(": hello from ben, " in line for line in lines_of(messages)):
-            self.assertLess(time.monotonic(), deadline, f"the first line is not read; the rows read {lines_of(messages)}")
-            time.sleep(0.2)
+        self.assertTrue(any(": hello from ben, " in line for line in lines_of(messages)),
+                        f"the first line is not read; the rows read {lines_of(messages)}")
 
         ben.chat_send(anna.user_id, "Lake at noon?")
         deadline = time.monotonic() + DEFAULT_WAIT

@@ -691,7 +691,7 @@ def log_in_at_chats(app, member):
     # The home opens on its first place, Connect.
     press(wait_for(window, "push button", "Chat"))
     wait_for(window, "list", "Chats")
-    return window
+    return wait_ready(window)
 
 
 def open_chat(window, name):
@@ -887,7 +887,7 @@ class UiTestCase(unittest.TestCase):
         # The home opens on its first place, Connect.
         press(wait_for(window, "push button", "Chat"))
         wait_for(window, "push button", "New chat")
-        return member, window
+        return member, wait_ready(window)
 
     def friends_at_chats(self, service):
         """Anna and Ben, friends on the service, Ben having greeted Anna so that their chat is
@@ -999,8 +999,8 @@ RETURN_KEY = 36
 
 
 def _busy_page(node, pyatspi):
-    # The first showing control under node that says it is busy (a page whose first load runs);
-    # what does not show is not read further.
+    # The first showing control under node that says it is busy (a page whose first load runs, a
+    # list whose first rows are not in); what does not show is not read further.
     state = _safe(node.getState)
     if state is None or not state.contains(pyatspi.STATE_SHOWING):
         return None
@@ -1014,8 +1014,8 @@ def _busy_page(node, pyatspi):
 
 
 def wait_ready(window, timeout=DEFAULT_WAIT):
-    """Waits until no page showing in the window says it is busy (its first load runs), so what
-    it shows is what it has. Returns the window."""
+    """Waits until no page or list showing in the window says it is busy (its first load runs,
+    its first rows are not in), so what it shows is what it has. Returns the window."""
     pyatspi = _accessibility()
 
     def look():

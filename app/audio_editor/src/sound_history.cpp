@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace velto {
 
@@ -36,7 +37,7 @@ void SoundHistory::push(const QString& path) {
     while (states_.size() > current_ + 1) forget(states_.takeLast());
     states_.append(path);
     ++current_;
-    while (states_.size() > limit) {
+    while (states_.size() > limit || (current_ > 0 && keptBytes() > byteLimit)) {
         forget(states_.takeFirst());
         --current_;
     }
@@ -51,6 +52,15 @@ void SoundHistory::setClip(const QString& path) {
         forget(old);
     }
     clip_ = path;
+}
+
+qint64 SoundHistory::keptBytes() const {
+    QSet<QString> kept(states_.begin(), states_.end());
+    if (copied_) kept.insert(*copied_);
+    if (clip_) kept.insert(*clip_);
+    qint64 bytes = 0;
+    for (const QString& path : kept) bytes += QFileInfo(path).size();
+    return bytes;
 }
 
 void SoundHistory::forget(const QString& path) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The states of one audio edit as WAV files in the recording's own work folder: where the edit
 // started, each step's result and the undo cursor among them, and the clip that Copy keeps. At
-// most 30 states are kept; a file that no state, the start or the clip uses any more is deleted.
+// most 30 states are kept, fewer when their files pass `byteLimit` (an hour of sound is over half
+// a gigabyte a state); a file that no state, the start or the clip uses any more is deleted.
 // The audio editor page walks it for undo and redo and names its current state in the draft.
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@ namespace velto {
 class SoundHistory {
 public:
     static constexpr int limit = 30;
+    static constexpr qint64 byteLimit = qint64(4) << 30;
 
     // The folder the states are written in, made by the page before anything is.
     void setFolder(const QString& folder) { folder_ = folder; }
@@ -26,7 +28,8 @@ public:
     // Deletes every file of the folder but the first state and the clip.
     void sweep() const;
     // The result of a step after the current state: the states after the current one go, and
-    // the oldest when there are more than the limit.
+    // the oldest when there are more than the limit or the kept files pass the byte limit; the
+    // current state always stays.
     void push(const QString& path);
     // The cursor after undo or redo showed that state.
     void moveTo(int index) { current_ = index; }
@@ -47,6 +50,7 @@ public:
 
 private:
     void forget(const QString& path) const;
+    qint64 keptBytes() const;
 
     QString folder_;
     QStringList states_;

@@ -111,3 +111,34 @@ TEST(SoundHistory, RemoveDeletesTheFolder) {
     folder.history.remove();
     EXPECT_FALSE(QFileInfo::exists(folder.dir.path()));
 }
+
+TEST(SoundHistory, LongSoundsKeepFewerStatesSoTheFolderStaysWithinItsBytes) {
+    WorkFolder folder;
+    // Sparse files: the sizes count, the disk is not filled.
+    const auto sized = [&](qint64 bytes) {
+        const QString path = folder.write("step");
+        EXPECT_TRUE(QFile::resize(path, bytes));
+        return path;
+    };
+    const qint64 third = SoundHistory::byteLimit / 3;
+    const QString copy = sized(third);
+    folder.history.begin(copy, true, std::nullopt);
+    QStringList pushed;
+    for (int i = 0; i < 4; ++i) {
+        pushed << sized(third);
+        folder.history.push(pushed.back());
+    }
+    // The copy stays on disk for the draft, so two states fit beside it.
+    EXPECT_EQ(folder.history.states(), QStringList({pushed[2], pushed[3]}));
+    EXPECT_EQ(folder.history.currentWav(), pushed[3]);
+    EXPECT_TRUE(folder.history.canUndo());
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(QFileInfo::exists(pushed[i])) << i;
+    EXPECT_TRUE(QFileInfo::exists(copy));
+
+    // A state larger than the whole budget is still kept, alone.
+    const QString huge = sized(SoundHistory::byteLimit + 1);
+    folder.history.push(huge);
+    EXPECT_EQ(folder.history.states(), QStringList({huge}));
+    EXPECT_FALSE(folder.history.canUndo());
+    EXPECT_FALSE(QFileInfo::exists(pushed[3]));
+}

@@ -16,6 +16,7 @@ namespace {
 const char* const buttonMark = "veltoKitButton";  // the property: active, inside shown
 const char* const pictureMark = "veltoKitPicture";
 const char* const groupMark = "veltoKitGroup";
+const char* const busyMark = "veltoKitBusy";  // the property: whether the rows are still coming
 
 struct ButtonMark {
     bool active = true;
@@ -128,12 +129,24 @@ public:
     }
 };
 
+// A holder whose rows are still coming is announced busy; its other answers are Qt's own.
+class BusyHolderAccessible : public QAccessibleWidget {
+public:
+    explicit BusyHolderAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.busy = widget()->property(busyMark).toBool();
+        return state;
+    }
+};
+
 QAccessibleInterface* kitFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
     if (widget->property(buttonMark).isValid()) return new KitButtonAccessible(widget);
     if (widget->property(pictureMark).isValid()) return new QAccessibleWidget(widget, QAccessible::Graphic);
     if (widget->property(groupMark).isValid()) return new QAccessibleWidget(widget, QAccessible::Grouping);
+    if (widget->property(busyMark).isValid()) return new BusyHolderAccessible(widget);
     if (className == QLatin1String("velto::PageFrame")) return new PageFrameAccessible(static_cast<PageFrame*>(widget));
     // Text fields and lists have interfaces of their own, asked for under their own class
     // names before these.
@@ -176,6 +189,23 @@ void KitAccessible::markGroup(QWidget* widget) {
     widget->setProperty(groupMark, true);
     QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
     if (made && made->role() != QAccessible::Grouping) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void KitAccessible::markBusy(QWidget* widget, bool busy) {
+    install();
+    const QVariant was = widget->property(busyMark);
+    if (was.isValid() && was.toBool() == busy) return;
+    widget->setProperty(busyMark, busy);
+    if (!was.isValid()) {
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        if (made && !dynamic_cast<BusyHolderAccessible*>(made)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        if (!busy) return;
+    }
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace velto

@@ -3,8 +3,8 @@
 // widgets. Qt announces a plain QWidget as a nameless filler with nothing to press; a widget
 // marked here is announced as a push button under its accessible name, and its press action
 // taps it in the middle, as a member's click would.
-// A page frame is announced busy while it loads, so a screen reader (and the tests) can tell when
-// the page in front is ready.
+// A page frame is announced busy while it loads, and a list's holder until its first rows are
+// in, so a screen reader (and the tests) can tell when what is in front is ready.
 class QWidget;
 
 namespace velto::KitAccessible {
@@ -28,5 +28,10 @@ void markPicture(QWidget* widget);
 // A container of related controls (a card of one thing) is announced as a group under its
 // accessible name. Call before the widget is shown.
 void markGroup(QWidget* widget);
+
+// A holder of rows that come in later (a list with its empty state) is announced busy while
+// `busy`, and ready after; a change is told to screen readers as the page frame's is. Its role
+// stays Qt's plain one; not for a control with an interface of its own (a list view itself).
+void markBusy(QWidget* widget, bool busy);
 
 }  // namespace velto::KitAccessible

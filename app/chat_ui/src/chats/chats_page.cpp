@@ -26,6 +26,7 @@
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/unread_filter.h"
@@ -350,6 +351,12 @@ bool ChatsPage::takeOneChange() {
 }
 
 void ChatsPage::showEmpty(const ChatsList& list) {
+    // Busy on the accessibility bus until the first rows, or an empty state that is not a wait
+    // on the friends, are in; a later wait leaves the rows in view, so the page stays ready.
+    if (!firstRowsIn_) {
+        firstRowsIn_ = list.empty != ChatsEmpty::loadingFriends;
+        KitAccessible::markBusy(this, !firstRowsIn_);
+    }
     if (list.empty == ChatsEmpty::none) {
         stack_->setCurrentWidget(list_);
         return;

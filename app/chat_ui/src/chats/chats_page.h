@@ -110,6 +110,8 @@ private:
     ChatsNames names_;
     // Whether friends were loading at the last rebuild; a change taken in place leaves it so.
     bool friendsLoading_ = false;
+    // Whether the list has shown its first rows or a settled empty state.
+    bool firstRowsIn_ = false;
     PageFrame* frame_;
     QWidget* banner_;
     QWidget* unreadHolder_;

@@ -23,6 +23,7 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/clock.h"
+#include "ui/src/kit_accessible.h"
 #include "ui/src/notification_bar.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
@@ -49,6 +50,8 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     // Outside a page a jump only marks the line; the page's handle brings its own jump.
     handle_.jumpTo = [this](const ChatLine& line) { highlight(line.id); };
     setAccessibleName(QStringLiteral("Messages"));
+    // Busy on the accessibility bus until the first rows (or the empty state) are in.
+    KitAccessible::markBusy(this, true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -307,6 +310,7 @@ void ChatLineList::arranged() {
     } else {
         stack_->setCurrentIndex(0);
     }
+    if (anyLine || (chat && !model_->looking())) KitAccessible::markBusy(this, false);
     followExpiry();
     followLocationAnswers();
 }

@@ -57,6 +57,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -1490,6 +1491,35 @@ TEST_F(ChatsPageTest, WithoutAPrivateFolderTheExportSaysItFailedAndWritesNothing
     EXPECT_TRUE(NotificationBar::lastLoggedText().startsWith(QStringLiteral("Could not export. ")))
         << NotificationBar::lastLoggedText().toStdString();
     EXPECT_EQ(QDir(working.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+
+// What a screen reader and the window tests read: the list is busy while it has no rows and
+// waits on the friends, and ready once its first rows or its empty state are in.
+TEST_F(ChatsPageTest, TheListIsBusyOnTheAccessibilityBusUntilItsFirstRowsAreIn) {
+    waitForTask(engine().clear());
+    bool loading = true;
+    std::function<void()> friendsChanged;
+    ChatsListSources::hooks.friendsLoading = [&] { return loading; };
+    ChatsListSources::hooks.watchFriends = [&](QObject*, std::function<void()> changed) { friendsChanged = std::move(changed); };
+    ChatsPage page(nullptr, {}, prefs);
+    const auto busy = [&] { return QAccessible::queryAccessibleInterface(&page)->state().busy; };
+    EXPECT_TRUE(busy());
+    EXPECT_EQ(page.emptyText(), QStringLiteral("Loading your Velto One friends…"));
+    ASSERT_TRUE(friendsChanged);
+    loading = false;
+    friendsChanged();
+    EXPECT_FALSE(busy());
+    // A later read of the friends leaves the rows it has in view: the list stays ready.
+    loading = true;
+    friendsChanged();
+    EXPECT_FALSE(busy());
+
+    // Chats already on this device are the first rows at once.
+    engine().conversationWith(2);
+    engine().addLine(QStringLiteral("u2"), lineAt(QStringLiteral("m2"), 20, true));
+    ChatsPage listed(nullptr, {}, prefs);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&listed)->state().busy);
 }
 
 }  // namespace

@@ -1956,3 +1956,23 @@ TEST_F(BubbleMotionTest, AChipIsReadAsItsEmojiAndCountWithTheHintWhenItCanBeTapp
     EXPECT_EQ(still->role(), QAccessible::StaticText);
     EXPECT_TRUE(still->text(QAccessible::Description).isEmpty());
 }
+
+// What a screen reader and the window tests read: the list is busy until its first rows, or its
+// empty state, are in; then ready.
+TEST_F(ChatLinesTest, TheListIsBusyOnTheAccessibilityBusUntilItsFirstRowsAreIn) {
+    const auto busy = [&] { return QAccessible::queryAccessibleInterface(list.get())->state().busy; };
+    // An empty chat on this device: ready as its empty state shows.
+    list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u5"));
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(list.get())->text(QAccessible::Name), QStringLiteral("Messages"));
+
+    // A chat not on this device yet stays busy until its first line comes in.
+    list = std::make_unique<ChatLineList>(*chat, QStringLiteral("u8"));
+    list->stateChanged();
+    EXPECT_TRUE(busy());
+    chat->conversationWith(8);
+    putLines(*chat, "u8", {lineOf(QStringLiteral("a"), 0, 1)});
+    list->stateChanged();
+    EXPECT_GT(list->view().model()->rowCount(), 0);
+    EXPECT_FALSE(busy());
+}
