@@ -133,7 +133,7 @@ QCoro::Task<> NoteEditorPage::renameDoc(EditDoc* doc) {
     const bool still = std::any_of(edits_.begin(), edits_.end(), [doc](const auto& edit) { return edit.get() == doc; });
     if (!still) co_return;
     doc->doc = DocBlock{answer->trimmed(), doc->doc.pages};
-    dropView(doc);
+    blocks_.drop(doc);
     layOut();
     keepNow();
 }

@@ -6,15 +6,15 @@
 // stay; a note deleted elsewhere closes it. Closing keeps what is pending and drops a new note left blank.
 // The app bar tells who has the note and how it is saved; its ⚡ button offers the adding
 // actions (a list, a spreadsheet, scanned pages) and the note's own (share, export as PDF,
-// encrypt, delete or leave). The actions are in note_editor_actions.cpp.
+// encrypt, delete or leave). The actions are in note_editor_actions.cpp; the blocks' views
+// are note_block_views.h.
 #include "notes/src/models/note.h"
+#include "notes/src/ui/note_block_views.h"
 #include "notes/src/ui/note_edits.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/page_frame.h"
 
-#include <QHash>
-#include <QPointer>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -24,7 +24,6 @@ namespace velto {
 
 class ElidedText;
 class NoteFiles;
-class TextController;
 class Notes;
 class VeltoIcon;
 class VeltoTextHistory;
@@ -84,7 +83,7 @@ public:
     QCoro::Task<> share();
 
     // The view drawn for a record (tests press and type in it).
-    QWidget* viewOf(const Edit* edit) const { return views_.value(edit); }
+    QWidget* viewOf(const Edit* edit) const { return blocks_.viewOf(edit); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -102,24 +101,6 @@ private:
     void notesChanged();
     void layOut();
     void redraw();
-    // Takes a record's view away, for a record that stays and is drawn anew.
-    void dropView(const Edit* edit);
-    // Frees a record that left the list, once its view is gone.
-    void retire(std::unique_ptr<Edit> edit);
-    QWidget* makeView(Edit* edit);
-    QWidget* wordsView(EditWords* words);
-    QWidget* listView(EditList* list);
-    // The filter counts, the caption and the rows of the lines shown, made for new lines only.
-    void fillList(QWidget* view, EditList* list);
-    void refill(EditList* list);
-    // Focuses the line's field at the next turn, once its row is there.
-    void focusLater(EditList* list, EditLine* line);
-    QWidget* lineRow(EditList* list, EditLine* line);
-    QWidget* sheetView(EditSheet* sheet);
-    QWidget* docView(EditDoc* doc);
-    QWidget* plainView(EditWords* words);
-    QWidget* titleField(TextController& controller, const QString& hint, QWidget* parent);
-    void focusFirstLine(EditList* list);
     QCoro::Task<> begin(NoteKind kind);
     QCoro::Task<> scan();
     // Whether another note, or a document of this note other than `besides`, shows the picture.
@@ -138,7 +119,7 @@ private:
     VeltoTextHistory* history_ = nullptr;
     QWidget* column_ = nullptr;
     QVBoxLayout* columnLayout_ = nullptr;
-    QHash<const Edit*, QPointer<QWidget>> views_;
+    NoteBlockViews blocks_;
     // The lock and the line under the title in the bar.
     VeltoIcon* lock_ = nullptr;
     ElidedText* info_ = nullptr;
