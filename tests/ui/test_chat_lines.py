@@ -6,8 +6,8 @@ delivery benchmark (bench/socket_delivery_bench.cpp), not here: a loaded machine
 import time
 import unittest
 
-from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, _showing, _walk, open_chat_row,
-                          start_keyring, wait_for)
+from velto_driver import (DEFAULT_WAIT, UiTestCase, _children, _name, _pump, _role, _showing, _walk, call_service,
+                          open_chat_row, register_member, start_keyring, wait_for)
 
 ROW = "list item"
 
@@ -35,6 +35,15 @@ def wait_for_row(window, words, timeout=DEFAULT_WAIT):
 
 class ChatLinesTest(UiTestCase):
     time_limit = 240
+
+    def test_a_member_on_a_driver_has_published_his_device_before_he_writes(self):
+        # A line sealed before the sender's device list names his device reaches the reader as
+        # "from a device its sender hasn't approved", and nothing makes her read it again.
+        service = self.start_service()
+        anna = register_member(service, "anna")
+        _, ben = self.chat_member(service, "ben")
+        answer = call_service(service, f"/api/users/{ben}/device-list", token=anna.token)
+        self.assertTrue(answer and answer.get("list"), f"Ben's device list is not on the service yet: {answer}")
 
     def test_a_line_from_the_other_side_shows_in_the_open_chat(self):
         start_keyring(self)

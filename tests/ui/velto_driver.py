@@ -907,6 +907,9 @@ class UiTestCase(unittest.TestCase):
         member's user id)."""
         device = self.start_client_driver(service)
         user = device.sign_up(handle)["userId"]
+        # The device publishes its key in the background after sign-up; a line sealed before
+        # that reaches its reader as from a device its sender hasn't approved.
+        device.run("keys", None, "keys")
         device.chat_start()
         return device, user
 
