@@ -1,6 +1,5 @@
 #include "chat_advanced/src/services/calls/call_connection.h"
 
-#include "chat_advanced/src/services/calls/call_addresses.h"
 #include "chat_advanced/src/services/calls/call_option.h"
 #include "chat_advanced/src/services/calls/call_setup.h"
 #include "chat_advanced/src/services/calls/call_tries.h"
@@ -13,7 +12,8 @@ namespace velto {
 
 CallConnection::CallConnection(const CallState& call, CallControl& control, RtcDevice* device, const CallSetup& setup,
                                CallEvents& events, QObject* owner)
-    : call_(call), control_(control), device_(device), setup_(setup), events_(events), owner_(owner) {}
+    : call_(call), control_(control), device_(device), setup_(setup), events_(events), owner_(owner),
+      candidates_(call, connection_, events, owner) {}
 
 RtcDevice& CallConnection::device() const {
     if (!device_) throw std::runtime_error("calls are not available on this device");
@@ -29,14 +29,7 @@ CallConnection::~CallConnection() {
 void CallConnection::forget() {
     videoOn_ = false;
     theirStream_.reset();
-    gathered_ = false;
-    found_.clear();
-    foundTimer_.cancel();
-    lanToSend_.clear();
-    lanSent_.clear();
-    theirPending_.clear();
-    theirSet_ = false;
-    theirMid_ = QStringLiteral("0");
+    candidates_.forget();
     tryKind_.reset();
     relayOnly_ = false;
     storedRoute_.reset();
@@ -44,7 +37,7 @@ void CallConnection::forget() {
 }
 
 CallConnection::Down CallConnection::takeDown() {
-    foundTimer_.cancel();
+    candidates_.stop();
     audioSender_.reset();
     videoSender_.reset();
     videoTrack_.reset();
@@ -142,18 +135,18 @@ QCoro::Task<QString> CallConnection::makeOffer(std::shared_ptr<RtcPeerConnection
     auto offering = guarded(owner_, connection->createOffer(options));
     const RtcSessionDescription made = co_await offering;
     auto gathering = guarded(owner_, gather(connection, made, gatherFor));
-    co_return publicPart(co_await gathering);
+    co_return candidates_.publicPart(co_await gathering);
 }
 
 QCoro::Task<QString> CallConnection::answerOffer(std::shared_ptr<RtcPeerConnection> connection, QString offer) {
     const QString plain = CallTries::pick(offer, tryKind_);
     auto applying = guarded(owner_, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), plain}));
     co_await applying;
-    auto taking = guarded(owner_, theirDescription(connection, plain));
+    auto taking = guarded(owner_, candidates_.theirDescription(connection, plain));
     co_await taking;
     const std::chrono::milliseconds limit = tryKind_ ? std::chrono::milliseconds(gatherKnownKind) : gatherFor;
     auto answering = guarded(owner_, answerOn(connection, limit));
-    const QString sdp = publicPart(co_await answering);
+    const QString sdp = candidates_.publicPart(co_await answering);
     co_return CallTries::wrap(sdp, tryKind_);
 }
 
@@ -164,13 +157,10 @@ QCoro::Task<bool> CallConnection::takeAnswer(QString callId, QString sdp) {
     auto applying = guarded(owner_, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("answer"), plain}));
     co_await applying;
     if (!call_.still(callId, CallPhase::connecting)) co_return false;
-    auto taking = guarded(owner_, theirDescription(connection, plain));
+    auto taking = guarded(owner_, candidates_.theirDescription(connection, plain));
     co_await taking;
     // What went out before the answer may have reached a callee that had no call yet.
-    if (!lanSent_.isEmpty()) {
-        lanToSend_ = std::exchange(lanSent_, QStringList()) + lanToSend_;
-        startOwnedTask(owner_, QStringLiteral("call signal"), [this] { return sendLan(); });
-    }
+    candidates_.sendLanAgain();
     co_return true;
 }
 
@@ -196,7 +186,7 @@ QCoro::Task<std::optional<QString>> CallConnection::answerVideoOffer(QString sdp
     auto setting = guarded(owner_, connection->setLocalDescription(stereo(answer)));
     co_await setting;
     const std::optional<RtcSessionDescription> local = connection->localDescription();
-    const QString kept = publicPart(local && !local->sdp.isEmpty() ? local->sdp : answer.sdp);
+    const QString kept = candidates_.publicPart(local && !local->sdp.isEmpty() ? local->sdp : answer.sdp);
     co_return CallTries::wrap(kept, tryKind_);
 }
 
@@ -208,7 +198,9 @@ QCoro::Task<> CallConnection::takeVideoAnswer(QString sdp) {
 }
 
 void CallConnection::watchConnection(RtcPeerConnection& connection, const QString& callId) {
-    connection.onIceCandidate = [this, callId](const std::optional<RtcIceCandidate>& candidate) { foundOne(callId, candidate); };
+    connection.onIceCandidate = [this, callId](const std::optional<RtcIceCandidate>& candidate) {
+        candidates_.found(callId, candidate);
+    };
     connection.onDataChannel = [this](std::shared_ptr<RtcDataChannel> channel) {
         if (channel->label() == wordsLabel) control_.watchWords(std::move(channel));
     };
@@ -250,7 +242,7 @@ QCoro::Task<QString> CallConnection::gather(std::shared_ptr<RtcPeerConnection> c
     } catch (const TimeoutException&) {
         // Running out of time is no failure: what was found so far goes, the rest trickles.
     }
-    gathered_ = true;
+    candidates_.gathered();
     const std::optional<RtcSessionDescription> local = connection->localDescription();
     co_return local && !local->sdp.isEmpty() ? local->sdp : description.sdp;
 }
@@ -261,71 +253,6 @@ QCoro::Task<QString> CallConnection::answerOn(std::shared_ptr<RtcPeerConnection>
     const RtcSessionDescription answer = co_await answering;
     auto gathering = guarded(owner_, gather(connection, answer, limit));
     co_return co_await gathering;
-}
-
-QString CallConnection::publicPart(const QString& sdp) {
-    auto [kept, lan] = CallAddresses::split(sdp);
-    lanToSend_.append(lan);
-    return kept;
-}
-
-QCoro::Task<> CallConnection::sendLan() {
-    if (!call_.callId || lanToSend_.isEmpty()) co_return;
-    const QStringList lines = std::exchange(lanToSend_, QStringList());
-    lanSent_.append(lines);
-    auto sending = guarded(owner_, events_.postSignal(CallSignal::of(*call_.callId, QStringLiteral("lan"), lines.join(QLatin1Char('\n')))));
-    co_await sending;
-}
-
-QCoro::Task<> CallConnection::theirDescription(std::shared_ptr<RtcPeerConnection> connection, QString sdp) {
-    if (const auto mid = CallAddresses::firstMid(sdp)) theirMid_ = *mid;
-    theirSet_ = true;
-    const QStringList parked = std::exchange(theirPending_, QStringList());
-    for (const QString& line : parked) {
-        auto adding = addTheir(connection, line);
-        co_await adding;
-    }
-}
-
-QCoro::Task<> CallConnection::takeAddresses(QString text) {
-    for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty()) continue;
-        if (!connection_ || !theirSet_) {
-            theirPending_.append(line);
-            continue;
-        }
-        auto adding = addTheir(connection_, line);
-        co_await adding;
-    }
-}
-
-QCoro::Task<> CallConnection::addTheir(std::shared_ptr<RtcPeerConnection> connection, QString line) {
-    if (line.startsWith(QLatin1String("a="))) line = line.mid(2);
-    try {
-        auto adding = connection->addIceCandidate(RtcIceCandidate{line, theirMid_, 0});
-        co_await adding;
-    } catch (...) {
-        debugLine(QStringLiteral("call address: ") + errorText(std::current_exception()));
-    }
-}
-
-void CallConnection::foundOne(const QString& callId, const std::optional<RtcIceCandidate>& candidate) {
-    if (!candidate || candidate->candidate.isEmpty() || !gathered_ || call_.callId != callId) return;
-    found_.append(candidate->candidate);
-    if (!foundTimer_.isActive()) foundTimer_ = Timer::singleShot(candidateBatch, [this] { sendFound(); }, owner_);
-}
-
-void CallConnection::sendFound() {
-    const QStringList batch = std::exchange(found_, QStringList());
-    if (!call_.callId || batch.isEmpty()) return;
-    QStringList open;
-    for (const QString& line : batch) {
-        if (CallAddresses::isPrivateV4(line)) lanToSend_.append(line);
-        else open.append(line);
-    }
-    if (!open.isEmpty()) events_.signalLater(CallSignal::of(*call_.callId, QStringLiteral("candidate"), open.join(QLatin1Char('\n'))));
-    startOwnedTask(owner_, QStringLiteral("call signal"), [this] { return sendLan(); });
 }
 
 QCoro::Task<> CallConnection::reconfigure(std::shared_ptr<RtcPeerConnection> connection, bool relayOnly, bool allWays) {
@@ -390,7 +317,7 @@ QCoro::Task<bool> CallConnection::offerRestart(std::shared_ptr<RtcPeerConnection
     const RtcSessionDescription made = co_await offering;
     auto gathering = guarded(owner_, gather(connection, made, relayOnly ? std::chrono::milliseconds(gatherRelayOnly)
                                                                         : std::chrono::milliseconds(gatherRestart)));
-    const QString sdp = publicPart(co_await gathering);
+    const QString sdp = candidates_.publicPart(co_await gathering);
     if (call_.callId != id || !call_.inProgress()) co_return false;
     auto sending = guarded(owner_, events_.postSignal(CallSignal::of(id, QStringLiteral("restart"), CallTries::wrap(sdp, tryKind_))));
     co_await sending;
@@ -420,7 +347,7 @@ QCoro::Task<> CallConnection::answerRestart(std::shared_ptr<RtcPeerConnection> c
     auto applying = guarded(owner_, connection->setRemoteDescription(RtcSessionDescription{QStringLiteral("offer"), plain}));
     co_await applying;
     auto answering = guarded(owner_, answerOn(connection, gatherRestart));
-    const QString sdp = publicPart(co_await answering);
+    const QString sdp = candidates_.publicPart(co_await answering);
     if (call_.callId != id) co_return;
     auto sending = guarded(owner_, events_.postSignal(CallSignal::of(id, QStringLiteral("restarted"), CallTries::wrap(sdp, tryKind_))));
     co_await sending;

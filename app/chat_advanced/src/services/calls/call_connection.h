@@ -1,8 +1,8 @@
 #pragma once
 // The media and the peer connection of the current call: opening them, making and gathering
-// descriptions, the candidates that go out (private-network ones apart, in "lan" signals) and
-// come in, the renegotiations that add or drop video, and the ICE restarts. The call engine
+// descriptions, with their addresses going out and coming in (call_candidates.h), the renegotiations that add or drop video, and the ICE restarts. The call engine
 // (velto_calls.h) owns one and reaches the other side through CallEvents.
+#include "chat_advanced/src/services/calls/call_candidates.h"
 #include "chat_advanced/src/services/calls/call_control.h"
 #include "chat_advanced/src/services/calls/call_events.h"
 #include "chat_advanced/src/services/calls/call_route.h"
@@ -32,7 +32,6 @@ public:
     static constexpr std::chrono::seconds gatherRestart{3};
     static constexpr std::chrono::seconds gatherRelayOnly{6};
     static constexpr std::chrono::seconds relayWait{3};
-    static constexpr std::chrono::milliseconds candidateBatch{250};
     static constexpr int controlChannelId = 7;
     static inline const QString controlLabel = QStringLiteral("velto-ctl");
     static inline const QString wordsLabel = QStringLiteral("bw-choose");
@@ -78,8 +77,8 @@ public:
     // when this side's own offer wins. The answer goes as it is returned.
     QCoro::Task<std::optional<QString>> answerVideoOffer(QString sdp, bool outgoing);
     QCoro::Task<> takeVideoAnswer(QString sdp);
-    QCoro::Task<> takeAddresses(QString text);
-    QCoro::Task<> sendLan();
+    QCoro::Task<> takeAddresses(QString text) { return candidates_.take(std::move(text)); }
+    QCoro::Task<> sendLan() { return candidates_.sendLan(); }
     // Restarts ICE of the connected or connecting call: through relay servers only, or with
     // every kind of address (the route watch uses it when a direct way turns up).
     QCoro::Task<> restart(bool relayOnly, bool allWays = false);
@@ -120,11 +119,6 @@ private:
     QCoro::Task<QString> gather(std::shared_ptr<RtcPeerConnection> connection, RtcSessionDescription description,
                                 std::chrono::milliseconds limit);
     QCoro::Task<QString> answerOn(std::shared_ptr<RtcPeerConnection> connection, std::chrono::milliseconds limit);
-    QString publicPart(const QString& sdp);
-    QCoro::Task<> theirDescription(std::shared_ptr<RtcPeerConnection> connection, QString sdp);
-    QCoro::Task<> addTheir(std::shared_ptr<RtcPeerConnection> connection, QString line);
-    void foundOne(const QString& callId, const std::optional<RtcIceCandidate>& candidate);
-    void sendFound();
     // The restart's offer, sent with the addresses found; false when the call ended meanwhile.
     QCoro::Task<bool> offerRestart(std::shared_ptr<RtcPeerConnection> connection, QString id, bool relayOnly);
     // Their restart's offer taken and answered, the answer sent.
@@ -151,20 +145,13 @@ private:
     std::shared_ptr<RtcRtpSender> videoSender_;
     std::shared_ptr<MediaStreamTrack> videoTrack_;
     bool videoOn_ = false;
-    bool gathered_ = false;
-    QStringList found_;
-    Timer foundTimer_;
-    QStringList lanToSend_;
-    QStringList lanSent_;
-    QStringList theirPending_;
-    bool theirSet_ = false;
-    QString theirMid_;
     std::optional<QString> tryKind_;
     bool relayOnly_ = false;
     std::optional<CallRoute> storedRoute_;
     bool restarting_ = false;
     int restarts_ = 0;
     std::shared_ptr<Completion<>> gathering_;
+    CallCandidates candidates_;
 };
 
 }  // namespace velto

@@ -156,7 +156,7 @@ QCoro::Task<std::optional<QString>> CallConnection::turnVideoOn() {
     auto setting = guarded(owner_, connection->setLocalDescription(made));
     co_await setting;
     const std::optional<RtcSessionDescription> local = connection->localDescription();
-    co_return CallTries::wrap(publicPart(local && !local->sdp.isEmpty() ? local->sdp : made.sdp), tryKind_);
+    co_return CallTries::wrap(candidates_.publicPart(local && !local->sdp.isEmpty() ? local->sdp : made.sdp), tryKind_);
 }
 
 }  // namespace velto

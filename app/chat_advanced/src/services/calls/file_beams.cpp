@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -47,7 +46,7 @@ FileBeams::FileBeams(Setup setup, RtcDevice* device, QObject* parent)
 // The link closes its connection and channels after the files are let go.
 FileBeams::~FileBeams() {
     if (file_) file_->close();
-    if (tempPath_) QFile::remove(*tempPath_);
+    part_.drop();
 }
 
 QString FileBeams::newBeamId() {
@@ -105,7 +104,7 @@ void FileBeams::begin(qint64 peerUserId, const QString& label, const QString& be
     chatKey_.reset();
     lineId_.reset();
     keptPath_.reset();
-    tempPath_.reset();
+    part_.forget();
     file_.reset();
     link_.forget();
     timer_.cancel();
@@ -434,18 +433,10 @@ void FileBeams::receiveBytes() {
             co_return;
         }
         const QString folder = self->setup_.temporaryFolder ? self->setup_.temporaryFolder() : AppFolders::temporary();
-        const QString part = BeamFiles::partPathFor(folder, id, self->name_);
-        QFile::remove(part);
-        self->file_ = std::make_unique<QFile>(part);
-        if (folder.isEmpty() || !AppFolders::createNewFile(part) || !self->file_->open(QIODevice::WriteOnly | QIODevice::Append)) {
-            const QString why = folder.isEmpty() || self->file_->error() == QFileDevice::NoError
-                                    ? QStringLiteral("the file could not be created")
-                                    : self->file_->errorString();
-            self->file_.reset();
-            self->fail(QStringLiteral("Could not open a place for the file: ") + why, true, false);
+        if (const std::optional<QString> why = self->part_.open(folder, id, self->name_)) {
+            self->fail(QStringLiteral("Could not open a place for the file: ") + *why, true, false);
             co_return;
         }
-        self->tempPath_ = part;
         channel->setOnText([self](const QString& text) { self->heardText(text); });
         channel->setOnBinary([self](const QByteArray& bytes) { self->heardBytes(bytes); });
     }(this, id));
@@ -466,15 +457,15 @@ void FileBeams::heardText(const QString& text) {
 }
 
 void FileBeams::heardBytes(const QByteArray& bytes) {
-    if (!file_ || !file_->isOpen() || phase_ != BeamPhase::transferring) return;
+    if (!part_.isOpen() || phase_ != BeamPhase::transferring) return;
     if (doneBytes_ + bytes.size() > size_) {
         fail(QStringLiteral("More than the ") + QString::number(size_) + QStringLiteral(" bytes announced of ") + quoted(name_) +
                  QStringLiteral(" arrived."),
              true, false);
         return;
     }
-    if (file_->write(bytes) != bytes.size()) {
-        fail(QStringLiteral("The transfer dropped: ") + file_->errorString(), true, false);
+    if (const std::optional<QString> why = part_.write(bytes)) {
+        fail(QStringLiteral("The transfer dropped: ") + *why, true, false);
         return;
     }
     doneBytes_ += bytes.size();
@@ -483,32 +474,24 @@ void FileBeams::heardBytes(const QByteArray& bytes) {
 
 QCoro::Task<> FileBeams::finishReceiver() {
     if (phase_ != BeamPhase::transferring || sending_) co_return;
-    if (file_) {
-        file_->flush();
-        file_->close();
-        file_.reset();
-    }
-    if (!tempPath_ || doneBytes_ != size_) {
+    part_.close();
+    if (!part_.path() || doneBytes_ != size_) {
         fail(QStringLiteral("Only ") + QString::number(doneBytes_) + QStringLiteral(" of ") + QString::number(size_) +
                  QStringLiteral(" bytes of ") + quoted(name_) + QStringLiteral(" arrived."),
              true, false);
         co_return;
     }
     const QString id = *beamId_;
-    const QString part = *tempPath_;
     QString kept;
     try {
         kept = keptPathFor(name_);
         QFile::remove(kept);
         // The finished ".part" file becomes the kept one; across file systems it is copied.
-        const bool moved = setup_.moveFile ? setup_.moveFile(part, kept) : ::rename(QFile::encodeName(part), QFile::encodeName(kept)) == 0;
-        if (!moved) {
-            auto copying = guarded(this, BeamFiles::moveOffLoop(part, kept));
-            co_await copying;
-            if (beamId_ != id || phase_ != BeamPhase::transferring) {
-                QFile::remove(kept);
-                co_return;
-            }
+        auto moving = guarded(this, part_.moveTo(kept, setup_.moveFile));
+        co_await moving;
+        if (beamId_ != id || phase_ != BeamPhase::transferring) {
+            QFile::remove(kept);
+            co_return;
         }
     } catch (const std::exception& error) {
         if (beamId_ == id)
@@ -516,7 +499,7 @@ QCoro::Task<> FileBeams::finishReceiver() {
                  false);
         co_return;
     }
-    QFile::remove(*std::exchange(tempPath_, std::nullopt));
+    part_.drop();
     ChatLine line;
     line.id = QStringLiteral("beam-") + *beamId_;
     line.at = Clock::nowUtc();
@@ -597,7 +580,7 @@ void FileBeams::end(bool removeLine) {
         file_->close();
         file_.reset();
     }
-    if (tempPath_) QFile::remove(*std::exchange(tempPath_, std::nullopt));
+    part_.drop();
     if (removeLine && sending_) {
         if (chatKey_ && lineId_ && setup_.removeLine) setup_.removeLine(*chatKey_, *lineId_);
         if (keptPath_) QFile::remove(*keptPath_);

@@ -8,6 +8,7 @@
 // runs at a time, and never during a call. The beam dialog reads the state and redraws on
 // changed().
 #include "chat_advanced/src/services/calls/beam_link.h"
+#include "chat_advanced/src/services/calls/beam_part.h"
 #include "chat_advanced/src/services/calls/call_connection.h"
 #include "chat_advanced/src/services/calls/call_signal.h"
 #include "chat_simple/src/models/chat_line.h"
@@ -105,7 +106,7 @@ public:
     qint64 doneBytes() const { return doneBytes_; }
     std::optional<double> progress() const;
     const std::optional<QString>& keptPath() const { return keptPath_; }
-    const std::optional<QString>& tempPath() const { return tempPath_; }
+    const std::optional<QString>& tempPath() const { return part_.path(); }
 
     // Shows a short notice (the beam banner); without it notices are not shown.
     std::function<void(const QString& text)> onSay;
@@ -168,8 +169,9 @@ private:
     std::optional<QString> chatKey_;
     std::optional<QString> lineId_;
     std::optional<QString> keptPath_;
-    std::optional<QString> tempPath_;
+    // The file read out while sending; the receiver writes into part_.
     std::unique_ptr<QFile> file_;
+    BeamPart part_;
     Timer timer_;
     double shownProgress_ = -1;
     BeamLink link_;
