@@ -47,7 +47,7 @@ PushHandlers::Steps PushHandlers::appSteps() {
             [](const QString& kind, const PushData& data, const QString& key) {
                 startTask(QStringLiteral("carried notice"), VeltoNotifications::instance().showCarried(kind, data, key));
             },
-        .chatPushed = [](const PushData& data) { VeltoChat::instance().pushed(jsonOf(data)); },
+        .chatPushed = [](const PushData& data) { VeltoChat::instance().sync().pushed(jsonOf(data)); },
         .refreshFriends = [] { startTask(QStringLiteral("friends"), VeltoZavevid::instance().refresh()); },
         .friendRequestsPushed =
             [](const QString& kind, const PushData& data) {

@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         chat = makeEngine();
         waitForTask(chat->start());
-        ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return chat->sync().socketOpen() && !service.sockets().open("background").isEmpty(); }));
     }
     void TearDown() override {
         closePages();

@@ -193,7 +193,7 @@ TEST_F(LiveLocationSharerTest, AnEndNoticeEndsOnlyTheLinesItNamesInTheChatWithIt
         sharer->start(key, line, fixAt(51.5));
     chat->otherTakers.push_back([this](const ServerMessage& message) { return sharer->takeEnded(message, false); });
     waitForTask(chat->start());
-    ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return chat->sync().socketOpen() && !service.sockets().open("background").isEmpty(); }));
 
     ApiClient api(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10));
     const QString ended = QStringLiteral(R"(BWLIVE1 {"how":"ended","messageIds":[%1, %2]})").arg(first.serverId).arg(elsewhere.serverId);
@@ -276,7 +276,7 @@ TEST_F(LiveLocationSharerTest, ARestartedProcessResumesTheNewestOwnStillLiveLine
     const ChatLine older = sendLive();
     const ChatLine newer = sendLive();
     const ChatLine other = sendLive("u6", 60);
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     waitForTask(chat->stop());
     sharer.reset();
     chat = restoredEngine();

@@ -228,7 +228,7 @@ void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
     case AppLifecycleState::hidden:
     case AppLifecycleState::paused:
     case AppLifecycleState::detached:
-        if (keeper_->waiting()) startTask(QStringLiteral("chat keep"), keepNow());
+        if (keeper_->waiting()) startTask(QStringLiteral("chat keep"), keeper_->keepNow());
         if (state == AppLifecycleState::paused && !(keepRunningWhilePaused && keepRunningWhilePaused())) {
             startTask(QStringLiteral("chat stop"), stop());
         }

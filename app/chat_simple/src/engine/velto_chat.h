@@ -25,12 +25,11 @@
 //   mutes (chat_settings.h); the member's groups (member_groups.h);
 // - the names and preview words (chat_names.h).
 // Screens and other subsystems reach the parts through the accessors below (`chat.files()`,
-// `chat.edits()`, ...). The chats list's order (chats_order.h) is the facade's own.
+// `chat.edits()`, `chat.sync()`, `chat.store()`, ...). The chats list's order (chats_order.h) is the facade's own.
 //
 // The facade's own work is split by theme: lifecycle and the making of the parts in
-// velto_chat.cpp beside this header, the rest in facade/: the store (velto_chat_store.cpp),
-// views and names (velto_chat_views.cpp), line bookkeeping (velto_chat_lines.cpp) and sending
-// (velto_chat_send.cpp).
+// velto_chat.cpp beside this header, the rest in facade/: views and names (velto_chat_views.cpp),
+// line bookkeeping (velto_chat_lines.cpp) and sending (velto_chat_send.cpp).
 #include "account/src/services/device_account.h"
 #include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_downloads.h"
@@ -171,8 +170,9 @@ public:
 
     qint64 me() const { return session_.me(); }
     MessageService& messageService() { return *setup_.messageService; }
-    const std::optional<QString>& connectError() const { return sync_->connectError(); }
-    bool socketOpen() const { return sync_->socketOpen(); }
+    // The background socket and polling: whether the socket is open, why it last failed, and
+    // where pushed messages go.
+    MessageSync& sync() { return *sync_; }
 
     // Sending.
     QCoro::Task<std::optional<ChatLine>> send(QString key, QString text, ChatSendOptions options = {});
@@ -183,8 +183,7 @@ public:
                     bool keepIt = true);
     qint64 localServerId();
 
-    // Receiving.
-    void pushed(Json data) { sync_->pushed(std::move(data)); }
+    // Receiving (pushed messages go to sync()).
     // Opens again the lines that arrived while no key of this device opened them (keys came
     // later: this device was approved, or a backup was restored), from the bodies kept with them.
     QCoro::Task<> openLockedLines();
@@ -229,13 +228,9 @@ public:
     // System messages and this device's name.
     SystemMessages& systemMessages() { return *system_; }
 
-    // The file the store is kept in.
-    const QString& storePath() const;
-    // Writes a pending store write now (after the one under way); the app going to the
-    // background and tests use it.
-    QCoro::Task<> keepNow();
-    // Whether a store write is waiting for its time or under way.
-    bool keepPending() const;
+    // The chat store's file and its writes: the app going to the background and tests write a
+    // pending change now through it.
+    StoreKeeper& store() { return *keeper_; }
 
     // Seen marks and the open chat
     SeenMarks& seenMarks() { return receiver_->seenMarks(); }
@@ -296,7 +291,7 @@ private:
     QCoro::Task<> runStart();
 
     // Schedules the store write; the store keeper does the rest.
-    void keep();
+    void keep() { keeper_->keep(); }
 
     // Bookkeeping of the engine's own: none tells listeners or schedules a write.
     void cancelRetry(const QString& lineId) { retries_.cancel(lineId); }

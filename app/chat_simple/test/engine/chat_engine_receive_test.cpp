@@ -36,7 +36,7 @@ protected:
     void startEngine() {
         chat = makeEngine();
         waitForTask(chat->start());
-        ASSERT_TRUE(test::waitUntil([&] { return chat->socketOpen() && !service.sockets().open("background").isEmpty(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return chat->sync().socketOpen() && !service.sockets().open("background").isEmpty(); }));
     }
 
     // A message from a friend that the service hands to the open socket.
@@ -66,7 +66,7 @@ protected:
             if (chat->holding()) ++toldWhileHolding;
         });
         startOnFake(*chat);
-        ASSERT_TRUE(chat->socketOpen());
+        ASSERT_TRUE(chat->sync().socketOpen());
     }
 
     // A message from a friend (or the service, which writes its lines in the clear) that the
@@ -205,7 +205,7 @@ TEST_F(ChatReceiveFakeTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
 
     // The store keeps the body, so the keys may come after a restart. Readying one body fails
     // then: the others are opened all the same.
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     waitForTask(chat->stop());
     waitForCalls();  // the receipts on their way end before their engine goes
     prepare = [](Json body) -> QCoro::Task<> {
@@ -223,7 +223,7 @@ TEST_F(ChatReceiveFakeTest, LinesThatCameBeforeTheKeysOpenOnceTheKeysCome) {
     EXPECT_EQ(lineIn("u5", unproved)->text, "its sender not proved yet");
     EXPECT_EQ(lineIn("u5", plain)->text, "in the clear");
     EXPECT_GT(told, toldBefore);
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     EXPECT_FALSE(storeText().contains("BWE2E1 u7:sealed before"));
 }
 
@@ -490,7 +490,7 @@ TEST_F(ChatReceiveFakeTest, OversizedAndDeepLinesAreCutOrRefusedAndStoredBounded
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->name, QString(100, u't'));
 
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     const QMap<QString, QString> stored = storedTexts(storeText(), "u5");
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(stored.value(QStringLiteral("r%1").arg(i + 1)), QString::fromStdString(cases[i].text)) << cases[i].name;

@@ -34,7 +34,7 @@ TEST_F(ChatSocketTest, RefusedSocketIsReopenedAfter5Then15ThenEvery60Seconds) {
     EXPECT_EQ((opened[0].micros() - first.micros()), 0);
     // Meanwhile the engine polls: at once after each refusal, then 15 s after each failed poll.
     EXPECT_GE(fake.pollTimes.size(), 5);
-    EXPECT_TRUE(chat->connectError());
+    EXPECT_TRUE(chat->sync().connectError());
     waitForTask(chat->stop());
 }
 
@@ -61,21 +61,21 @@ TEST_F(ChatSocketTest, ASocketFailureThatNamesItsAddressShowsNoToken) {
 TEST_F(ChatSocketTest, SocketThatWentQuietIsDeclaredDeadAndPollingTakesOver) {
     auto chat = makeEngine();
     startOnFake(*chat);
-    ASSERT_TRUE(chat->socketOpen());
+    ASSERT_TRUE(chat->sync().socketOpen());
     const auto polls = [&] { return fake.pollTimes.size(); };
     EXPECT_EQ(polls(), 0);
     // The service sends no frame after "connected": the third ping tick finds it dead.
     advanceOverCalls(time, 74s);
-    EXPECT_TRUE(chat->socketOpen());
+    EXPECT_TRUE(chat->sync().socketOpen());
     EXPECT_EQ(fake.lastChannel()->pings, 2);
     advanceOverCalls(time, 1s);
-    EXPECT_FALSE(chat->socketOpen());
+    EXPECT_FALSE(chat->sync().socketOpen());
     EXPECT_EQ(fake.connectTimes.size(), 1);
     settle();
     EXPECT_EQ(polls(), 1);
     EXPECT_EQ(fake.connectTimes.size(), 1);
     advanceOverCalls(time, 5s);
-    EXPECT_TRUE(chat->socketOpen());  // reopened after 5 s
+    EXPECT_TRUE(chat->sync().socketOpen());  // reopened after 5 s
     EXPECT_EQ(fake.openTimes.size(), 2);
     waitForTask(chat->stop());
 }
@@ -86,7 +86,7 @@ TEST_F(ChatSocketTest, SocketThatWentQuietIsDeclaredDeadAndPollingTakesOver) {
 TEST_F(ChatSocketTest, DeliveryReceiptThatCameBeforeTheLineHadItsIdMarksItWhenItSettles) {
     auto chat = makeEngine();
     startOnFake(*chat);
-    ASSERT_TRUE(chat->socketOpen());
+    ASSERT_TRUE(chat->sync().socketOpen());
     waitForTask(chat->sendTo(5, "before"));
     ASSERT_TRUE(chat->dedupes());
     fake.sendOutcome = FakeMessageTransport::Outcome::unanswered();
@@ -122,7 +122,7 @@ protected:
         };
         chat = makeEngine();
         startOnFake(*chat);
-        ASSERT_TRUE(chat->socketOpen());
+        ASSERT_TRUE(chat->sync().socketOpen());
     }
     void TearDown() override {
         opening->complete();
@@ -153,7 +153,7 @@ TEST_F(ChatSocketRaceTest, SocketClosedWhileABatchIsReadiedIsLeftAlone) {
     settleEventLoop();  // the closed socket is deleted
     opening->fail(std::make_exception_ptr(std::runtime_error("sender not proved yet")));
     settleEventLoop();
-    EXPECT_FALSE(chat->socketOpen());
+    EXPECT_FALSE(chat->sync().socketOpen());
     EXPECT_EQ(chat->cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));
 }
@@ -177,7 +177,7 @@ TEST_F(ChatSocketRaceTest, PollAnswerArrivingAfterSignOutChangesNothing) {
     fake.holdPolls = true;
     fake.lastChannel()->drop();
     time.advance(0ms);
-    ASSERT_FALSE(chat->socketOpen());
+    ASSERT_FALSE(chat->sync().socketOpen());
     ASSERT_EQ(fake.connectTimes.size(), 1);
     ASSERT_EQ(fake.pollTimes.size(), 1);
     // The member signs out while the poll is with the service; its answer arrives afterwards.

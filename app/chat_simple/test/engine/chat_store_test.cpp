@@ -52,7 +52,7 @@ TEST_F(ChatStoreTest, WrittenStoreReadsBackWithItsHeadInOrder) {
     chat->addLine("u5", lineOf("r9", 3, 9));
     EXPECT_TRUE(chat->conversation("u5")->lines().empty());
     chat->addLine("u5", lineOf("r10", 3, 10));
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     EXPECT_TRUE(storeText().startsWith(R"({"version":2,"me":7,"cursor":41,"dedupes":true,"pinnedBy":{"12":7},)"
                                        R"("edited":[5],"removedHere":["u5:9"],"viewedOnce":["v1"],"conversations":[{"key":"u5")"));
 
@@ -88,7 +88,7 @@ TEST_F(ChatStoreTest, RestoredLongChatIsCutByItsNextWrite) {
     writeStore(QByteArray(R"({"version":2,"me":7,"conversations":[)") + json::dump(Conversation(fields).toJson()) + "]}");
     auto chat = restoredEngine();
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 501);
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     EXPECT_EQ((*json::parse(storeText()))["conversations"][0]["lines"].size(), 500u);
 }
 
@@ -130,7 +130,7 @@ TEST_F(ChatStoreTest, StoredOversizedLineLoadsCutAndTooDeepOneIsLeftOut) {
     EXPECT_EQ(chat->conversation("u6")->lines()[0], lineOf("r4", 4, 4));
 
     chat->addLine("u6", lineOf("r5", 5, 5));
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     EXPECT_LT(storeText().size(), 20'000);
     const Json stored = *json::parse(storeText());
     EXPECT_EQ(stored["conversations"][0]["lines"][0]["text"].get<std::string>(), std::string(4000, 'x'));
@@ -158,7 +158,7 @@ TEST_F(ChatStoreTest, StoreOfAnotherAccountOrUnreadableTextIsReplacedByTheNextWr
         waitForTask(chat->stop());
         chat->conversationWith(6);
         putLines(*chat, "u6", {lineOf("r1", 1, 1)});
-        waitForTask(chat->keepNow());
+        waitForTask(chat->store().keepNow());
         EXPECT_TRUE(storeText().startsWith(R"({"version":2,"me":43,"cursor":0,)")) << c.text.constData();
     }
 }
@@ -218,7 +218,7 @@ TEST_F(ChatStoreTest, ADamagedHeadFieldLosesOnlyThatField) {
         EXPECT_EQ(chat->marks().pinnedBy(12), taken("pinnedBy") ? 7 : 0);
         EXPECT_EQ(chat->marks().isEdited(5), taken("edited"));
 
-        waitForTask(chat->keepNow());
+        waitForTask(chat->store().keepNow());
         const Json written = json::parse(storeText()).value_or(Json());
         EXPECT_EQ(written.value("removedHere", Json()), taken("removedHere") ? Json::array({"u5:9"}) : Json::array());
         EXPECT_EQ(written.value("viewedOnce", Json()), taken("viewedOnce") ? Json::array({"v1"}) : Json::array());
@@ -241,7 +241,7 @@ TEST_F(ChatStoreTest, AnUnreadableStoreIsCopiedAsideBeforeItIsReplaced) {
         DebugLineCapture lines;
         auto chat = restoredEngine();
         chat->conversationWith(6);
-        waitForTask(chat->keepNow());
+        waitForTask(chat->store().keepNow());
         EXPECT_TRUE(storeText().startsWith(R"({"version":2,"me":7,)"));
         QFile kept(copy);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -264,7 +264,7 @@ TEST_F(ChatStoreTest, TheStoreAndItsCopyAreOpenToTheMemberOnly) {
     ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::Permissions(0x6644)));
     auto chat = restoredEngine();
     chat->conversationWith(6);
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     EXPECT_EQ(modeOf("velto_chat.json"), ownerOnly);
     EXPECT_EQ(modeOf("velto_chat.unreadable.json"), ownerOnly);
 
@@ -272,7 +272,7 @@ TEST_F(ChatStoreTest, TheStoreAndItsCopyAreOpenToTheMemberOnly) {
     ASSERT_TRUE(QFile::setPermissions(storePath(), QFileDevice::Permissions(0x6644)));
     ASSERT_TRUE(QDir().mkdir(storePath() + ".tmp"));
     chat->conversationWith(7);
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     EXPECT_TRUE(storeText().contains(R"("key":"u7")"));
     EXPECT_EQ(modeOf("velto_chat.json"), ownerOnly);
 }
@@ -308,13 +308,13 @@ TEST_F(ChatStoreTest, BurstOfChangesIsWrittenOnce1500msAfterItsFirstChange) {
     EXPECT_FALSE(QFile::exists(storePath()));
     time.advance(std::chrono::milliseconds(1));
     // The write runs off the event loop; its end comes back as an event.
-    ASSERT_TRUE(test::waitUntil([&] { return !chat->keepPending(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !chat->store().pending(); }));
     ASSERT_TRUE(QFile::exists(storePath()));
     const QByteArray first = storeText();
     EXPECT_TRUE(first.contains("\"r2\""));
     QFile::remove(storePath());
     time.advance(std::chrono::seconds(5));
-    EXPECT_FALSE(chat->keepPending());
+    EXPECT_FALSE(chat->store().pending());
     EXPECT_FALSE(QFile::exists(storePath()));
 }
 
@@ -328,7 +328,7 @@ TEST_F(ChatStoreTest, HidingTheAppWritesAPendingChangeAtOnceAndSignOutDropsIt) {
     putLines(*chat, "u5", {lineOf("r2", 1, 2)});
     waitForTask(chat->clear());
     time.advance(std::chrono::seconds(5));
-    EXPECT_FALSE(chat->keepPending());
+    EXPECT_FALSE(chat->store().pending());
     EXPECT_FALSE(QFile::exists(storePath()));
     EXPECT_FALSE(chat->conversation("u5"));
 }
@@ -348,7 +348,7 @@ TEST_F(ChatStoreTest, TextsWithBracketsQuotesAndEscapesReadBackWhole) {
     putLines(*chat, "u5", tricky);
     chat->conversationWith(6);
     putLines(*chat, "u6", {lineOf("r9", 9, 9)});
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     const QByteArray text = storeText();
     auto again = restoredEngine();
     ASSERT_TRUE(again->conversation("u5") && again->conversation("u6"));
@@ -493,7 +493,7 @@ TEST_F(ChatStoreTest, StoreWrittenBeforeLoadsWithEveryLineAndMark) {
     EXPECT_EQ(chat->conversation("u6")->lines().toVector(), std::vector<ChatLine>{lineOf("r4", 240, 4)});
 
     chat->addLine("u6", lineOf("r5", 300, 5));
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     const QByteArray after = storeText();
     const qsizetype u6 = before.indexOf(R"(,{"key":"u6")");
     EXPECT_TRUE(after.startsWith(before.left(u6 + 1))) << after.constData();
@@ -516,7 +516,7 @@ TEST_F(ChatStoreTest, ASaveAfterOneChangeWritesTheOtherChatsAsTheyWereRead) {
     ASSERT_TRUE(chat->conversation("u5") && chat->conversation("u6"));
 
     chat->addLine("u6", lineOf("r5", 300, 5));
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     EXPECT_TRUE(storeText().contains(u5)) << storeText().constData();
     auto again = restoredEngine();
     ASSERT_TRUE(again->conversation("u5") && again->conversation("u6"));
@@ -538,11 +538,11 @@ TEST_F(ChatStoreTest, ASaveAfterTheFileChangedBehindTheEngineWritesEveryChatWhol
         writeStore(head + chatOf("u5", "first") + "," + chatOf("u6", "first") + "]}");
         auto chat = restoredEngine();
         ASSERT_TRUE(chat->conversation("u5") && chat->conversation("u6"));
-        if (behind.isNull()) QFile::remove(chat->storePath());
+        if (behind.isNull()) QFile::remove(chat->store().path());
         else writeStore(behind);
 
         chat->addLine("u6", lineOf("r5", 300, 5));
-        waitForTask(chat->keepNow());
+        waitForTask(chat->store().keepNow());
         auto again = restoredEngine();
         ASSERT_TRUE(again->conversation("u5") && again->conversation("u6")) << behind.constData();
         EXPECT_EQ(again->conversation("u5")->lines().toVector(), chat->conversation("u5")->lines().toVector());
@@ -566,12 +566,12 @@ TEST_F(ChatStoreTest, ChatsMadeDuringTheReadStayAndLaterSavesKeepEveryStoredChat
     waitForTask(std::move(starting));
 
     chat->addLine("u6", lineOf("r2", 300, 2));
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     const QByteArray saved = storeText();
     const qsizetype u9 = saved.indexOf(R"("key":"u9")"), u5 = saved.indexOf(R"("key":"u5")"), u6 = saved.indexOf(R"("key":"u6")");
     EXPECT_TRUE(u9 >= 0 && u9 < u5 && u5 < u6) << saved.constData();
     chat->addLine("u9", lineOf("r3", 360, 3));
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     auto again = restoredEngine();
     const std::pair<const char*, QStringList> expected[] = {
         {"u9", {"text of r3"}}, {"u5", {"five"}}, {"u6", {"six", "text of r2"}}};

@@ -25,7 +25,6 @@
 #include "chat_ui/src/page/chat_page_bars.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/jump/line_jump.h"
-#include "chat_ui/src/page/picking/picked_lines.h"
 #include "chat_ui/src/page/pins/pins_threads.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
 #include "chat_ui/src/page/title/chat_title.h"
@@ -48,8 +47,6 @@
 #include "ui/src/velto_dialog.h"
 #include "zavevid/src/velto_zavevid.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -104,9 +101,9 @@ void ChatPageView::buildFrame() {
             if (state_->picked) run();
         });
     };
-    pickingKey(QKeySequence::SelectAll, [this] { pickAll(); });
+    pickingKey(QKeySequence::SelectAll, [this] { picking_.pickAll(); });
     pickingKey(QKeySequence(Qt::Key_Delete), [this] {
-        startOwnedTask(this, QStringLiteral("delete picked"), [this] { return deletePicked(); });
+        startOwnedTask(this, QStringLiteral("delete picked"), [this] { return picking_.deletePicked(); });
     });
     pickingKey(QKeySequence(Qt::Key_Escape), [this] { setPicking(false); });
 }
@@ -340,74 +337,11 @@ QCoro::Task<> ChatPageView::openGroupInfo() {
     if (Navigator* now = Navigator::of(this)) now->replaceTop(PageRoute::of([page] { return new ChatPageView(page); }));
 }
 
-void ChatPageView::pickAll() {
-    ChatLineList* list = lineList();
-    if (!list || !state_->picked) return;
-    // Every line the list shows now (its thread and search), without notices.
-    QSet<QString> all;
-    ChatLineModel& lines = list->lines();
-    lines.arrangeAllOlder();
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        const RowEntry& entry = lines.row(row);
-        if (entry.kind != RowEntry::Kind::line || !entry.line) continue;
-        for (const ChatLine& member : lines.albums().of(*entry.line))
-            if (!member.notice) all.insert(member.id);
-        if (!entry.line->notice) all.insert(entry.line->id);
-    }
-    setPicked(std::move(all));
-}
-
-QCoro::Task<> ChatPageView::copyPicked() {
-    const Conversation* conversation = state_->chat.conversation(state_->key);
-    if (!conversation || !state_->picked) co_return;
-    syncListState();
-    const std::vector<ChatLine> lines = pickedLines(*conversation, *state_->picked);
-    if (lines.empty()) co_return;
-    QGuiApplication::clipboard()->setText(
-        copiedText(lines, state_->page.isGroup(), [this](const ChatLine& line) { return authorOf(line); }));
-    setPicking(false);
-    say(copiedWords(int(lines.size())));
-}
-
-QCoro::Task<> ChatPageView::deletePicked() {
-    const Conversation* conversation = state_->chat.conversation(state_->key);
-    if (!conversation || !state_->picked) co_return;
-    syncListState();
-    std::vector<ChatLine> lines = pickedLines(*conversation, *state_->picked);
-    PickedDelete parts{.chat = &state_->chat, .key = state_->key, .group = state_->page.isGroup(), .device = state_->page.isHere(),
-                       .say = guardedCallback(this, [this](const QString& text) { say(text); })};
-    auto deleting = guarded(this, velto::deletePicked(this, std::move(parts), std::move(lines)));
-    const bool done = co_await deleting;
-    if (done) setPicking(false);
-}
-
-QWidget* ChatPageView::makePickingBar() {
-    const int count = state_->picked ? int(state_->picked->size()) : 0;
-    AppBarParts parts{.title = QString::number(count) + QStringLiteral(" selected"),
-                      .backOverride = guardedCallback(this, [this] { setPicking(false); })};
-    parts.leading = new BarAction(QStringLiteral("close"), QStringLiteral("Done"), guardedCallback(this, [this] { setPicking(false); }));
-    if (state_->chat.conversation(state_->key)) {
-        parts.actions.push_back(new BarAction(QStringLiteral("select_all"), QStringLiteral("Select all"),
-                                              guardedCallback(this, [this] { pickAll(); })));
-        auto* copy = new BarAction(QStringLiteral("content_copy"), QStringLiteral("Copy the text"), guardedCallback(this, [this] {
-            startOwnedTask(this, QStringLiteral("copy picked"), [this] { return copyPicked(); });
-        }));
-        auto* remove = new BarAction(QStringLiteral("delete_outline"), QStringLiteral("Delete"), guardedCallback(this, [this] {
-            startOwnedTask(this, QStringLiteral("delete picked"), [this] { return deletePicked(); });
-        }));
-        copy->setEnabled(count > 0);
-        remove->setEnabled(count > 0);
-        parts.actions.push_back(copy);
-        parts.actions.push_back(remove);
-    }
-    return new VeltoAppBar(std::move(parts));
-}
-
 QWidget* ChatPageView::makeTopBar() {
     const VeltoChatPage& page = state_->page;
     VeltoChat& chat = state_->chat;
     const Conversation* conversation = chat.conversation(state_->key);
-    if (state_->picked) return makePickingBar();
+    if (state_->picked) return picking_.makeBar();
     if (page.isCircle() && page.circle->appBar) return page.circle->appBar(this);
 
     const QString name = chatName();

@@ -52,12 +52,6 @@ public:
 
     // Counts redraws; the screen follows it.
     ValueNotifier<int> changes;
-    // What the engine last showed of this chat: its conversation object (the engine replaces
-    // it on every change), the member and the catching-up flag.
-    std::weak_ptr<const void> seenConversation;
-    bool seenAny = false;
-    qint64 seenMe = 0;
-    bool seenCatchingUp = false;
 
     // An extension's bar in place of the composer box; empty for the box.
     ChatComposerBar composerBar;

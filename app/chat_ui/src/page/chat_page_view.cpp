@@ -229,11 +229,7 @@ void ChatPageView::open() {
     if (!page.isCircle()) prefs_.setText(VeltoChatPage::openKey, page.openValue());
 
     ensureConversation();
-    const Conversation* conversation = chat.conversation(state_->key);
-    state_->seenConversation = conversation ? conversation->identity() : std::weak_ptr<const void>();
-    state_->seenAny = conversation != nullptr;
-    state_->seenMe = chat.me();
-    state_->seenCatchingUp = chat.holding();
+    seen_.take(chat, state_->key);
     connect(&chat, &VeltoChat::changed, this, &ChatPageView::chatChanged);
     lineSlotLayout_->addWidget(makeLineList());
     syncListState();
@@ -324,18 +320,8 @@ void ChatPageView::close() {
 
 void ChatPageView::chatChanged() {
     VeltoChat& chat = state_->chat;
-    const Conversation* conversation = chat.conversation(state_->key);
-    followAnswers(conversation);
-    const bool sameConversation =
-        conversation ? (state_->seenAny && !state_->seenConversation.owner_before(conversation->identity()) &&
-                        !conversation->identity().owner_before(state_->seenConversation))
-                     : !state_->seenAny;
-    if (sameConversation && chat.me() == state_->seenMe && chat.holding() == state_->seenCatchingUp) return;
-    state_->seenConversation = conversation ? conversation->identity() : std::weak_ptr<const void>();
-    state_->seenAny = conversation != nullptr;
-    state_->seenMe = chat.me();
-    state_->seenCatchingUp = chat.holding();
-    state_->redraw();
+    followAnswers(chat.conversation(state_->key));
+    if (seen_.take(chat, state_->key)) state_->redraw();
 }
 
 // A file of mine that replies to a line may answer its request card, which then reads

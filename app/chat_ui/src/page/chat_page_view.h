@@ -5,6 +5,8 @@
 // the opening. The line list goes in the slot that makeLineList fills.
 #include "chat_ui/src/extensions/chat_handle.h"
 #include "chat_ui/src/extensions/chat_items.h"
+#include "chat_ui/src/page/chat_page_view_seen.h"
+#include "chat_ui/src/page/picking/line_picking.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "chat_ui/src/page/velto_chat_page.h"
 #include "ui/src/page_frame.h"
@@ -55,7 +57,8 @@ public:
     // over the lines while the engine catches up on a backlog.
     QWidget* topBar() const { return topBar_; }
     QWidget* catchingUpBar() const { return catchingUp_; }
-    // Picking lines: the picking bar stands in for the top bar and a back action ends it.
+    // Picking lines (line_picking.h): the picking bar stands in for the top bar and a back
+    // action ends it.
     void setPicking(bool picking);
     void setPicked(QSet<QString> lineIds);
     // Shows and highlights one line of the chat (chat_page_frame.cpp, with the jump).
@@ -71,10 +74,8 @@ public:
     QCoro::Task<> runChatMenu(QString value);
     // The group's info page; it may answer a member's chat to open instead.
     QCoro::Task<> openGroupInfo();
-    // The picking bar's three operations.
-    void pickAll();
-    QCoro::Task<> copyPicked();
-    QCoro::Task<> deletePicked();
+    // What the list draws follows the page: the open thread and the picks.
+    void syncListState();
 
 private:
     void open();
@@ -99,10 +100,8 @@ private:
     void buildFrame();
     void redrawFrame();
     QWidget* makeTopBar();
-    QWidget* makePickingBar();
     void addRowsAboveLines(QVBoxLayout* rows);
     void redrawBands();
-    void syncListState();
     QCoro::Task<> clearHere();
 
     ChatPageState* state_;
@@ -116,6 +115,8 @@ private:
     QWidget* catchingUp_ = nullptr;
     KeyedRowList* bands_ = nullptr;
     LineJump* jump_ = nullptr;
+    ChatPageSeen seen_;
+    LinePicking picking_{*this};
     QString lastAnswer_;  // the newest answering line the line cards were made after
 };
 

@@ -129,13 +129,13 @@ void addChatCommands(ClientDriver& driver) {
     driver.addCommand("chat_list", [](ClientDriver& self, const QString&) { self.emitEvent("chat_list", listed()); });
     driver.addCommand("chat_keep", [](ClientDriver& self, const QString&) {
         self.runTask("chat_kept", []() -> QCoro::Task<Json> {
-            co_await VeltoChat::instance().keepNow();
+            co_await VeltoChat::instance().store().keepNow();
             co_return Json::object();
         }());
     });
     driver.addCommand("chat_state", [](ClientDriver& self, const QString&) {
-        const VeltoChat& chat = VeltoChat::instance();
-        self.emitEvent("chat_state", Json{{"syncing", chat.syncing()}, {"socketOpen", chat.socketOpen()},
+        VeltoChat& chat = VeltoChat::instance();
+        self.emitEvent("chat_state", Json{{"syncing", chat.syncing()}, {"socketOpen", chat.sync().socketOpen()},
                                           {"cursor", chat.cursor()}});
     });
 }
