@@ -23,6 +23,7 @@
 #include "broadcast/src/ui/broadcast_route_choice.h"
 #include "broadcast/src/ui/broadcast_scroll_feed.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
+#include "broadcast/src/ui/broadcast_viewers.h"
 #include "broadcast/src/ui/feed_options_card.h"
 #include "broadcast/src/ui/friend_card.h"
 #include "broadcast/src/ui/media_thumb.h"

@@ -37,8 +37,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -49,18 +47,6 @@ namespace {
 
 const QString kRepliesArea = QStringLiteral("post replies");
 constexpr int kPictureRadius = 20, kSendSize = 52, kChoiceBorder = 2, kFieldRadius = 24;
-constexpr double kViewersHeight = 0.6;
-
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) clear(inner);
-        delete item;
-    }
-}
 
 QWidget* pictureOf(const PostPageServices& services, qint64 userId, const QString& name, QWidget* parent) {
     if (!services.picture) return nullptr;
@@ -116,19 +102,6 @@ QString replyCounterWords(const QString& text) {
     const int left = kReplyLimit - graphemes::count(text);
     if (left >= kReplyCounterFrom) return {};
     return QString::number(left) + QStringLiteral(" left");
-}
-
-QString viewerWords(const BroadcastView& view) {
-    QStringList parts;
-    if (view.person.publicPin && !view.person.publicPin->isEmpty()) parts.append(*view.person.publicPin);
-    if (view.viewedAt) parts.append(QStringLiteral("first seen ") + broadcastAgo(*view.viewedAt));
-    if (view.viewCount > 1) {
-        // Without either time the count still shows, with no age after it.
-        const std::optional<Timestamp> last = view.lastViewedAt ? view.lastViewedAt : view.viewedAt;
-        parts.append(QString::number(view.viewCount) + QStringLiteral(" times") +
-                     (last ? QStringLiteral(", last ") + broadcastAgo(*last) : QString()));
-    }
-    return parts.join(QStringLiteral(" · "));
 }
 
 BroadcastRepliesSection::BroadcastRepliesSection(Broadcast post, QString name, PostPageServices services, QWidget* parent)
@@ -575,89 +548,6 @@ private:
     bool sending_ = false;
 };
 
-class ViewersSheet : public QWidget {
-public:
-    ViewersSheet(Broadcast post, PostPageServices services, QWidget* parent)
-        : QWidget(parent), post_(std::move(post)), services_(std::move(services)), column_(new QVBoxLayout(this)) {
-        const QScreen* screen = parent ? parent->screen() : nullptr;
-        const QWidget* window = parent ? parent->window() : nullptr;
-        const int high = window ? window->height() : (screen ? screen->availableGeometry().height() : 640);
-        setFixedHeight(int(high * kViewersHeight));
-        const Theme& theme = Theme::of(parent);
-        const int side = theme.metrics.spacing.l;
-        column_->setContentsMargins(side, 0, side, theme.metrics.spacing.m);
-        auto* spinner = new BusySpinner(32, 3, Theme::of(parent).scheme.primary, this);
-        column_->addStretch();
-        column_->addWidget(spinner, 0, Qt::AlignCenter);
-        column_->addStretch();
-        startOwnedTask(this, kRepliesArea, [this]() -> QCoro::Task<> {
-            auto loading = attempt(guarded(this, services_.posts.views(post_)));
-            const Attempt<QList<BroadcastView>> views = co_await loading;
-            clear(column_);
-            if (!views) showCentred(friendlyError(views.failure()));
-            else show(*views);
-        });
-    }
-
-private:
-    void showCentred(const QString& text) {
-        QLabel* label = plainLabel(text, this);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        column_->addStretch();
-        column_->addWidget(label);
-        column_->addStretch();
-    }
-    void show(const QList<BroadcastView>& views) {
-        const Theme& theme = Theme::of(this);
-        QLabel* heading = plainLabel(QStringLiteral("Seen by ") + QString::number(views.size()), this);
-        theme.text.titleMedium.withWeight(700).applyTo(heading);
-        column_->addWidget(heading);
-        if (views.isEmpty()) {
-            showCentred(QStringLiteral("Nobody has opened it yet."));
-            return;
-        }
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* list = new QWidget(scroll);
-        QVBoxLayout* rows = flushColumn(list, theme.metrics.spacing.xs);
-        for (const BroadcastView& view : views) rows->addWidget(viewerRow(view, list));
-        rows->addStretch();
-        scroll->setWidget(list);
-        column_->addWidget(scroll, 1);
-    }
-    QWidget* viewerRow(const BroadcastView& view, QWidget* parent) {
-        const Theme& theme = Theme::of(this);
-        const QString name = broadcastPersonName(view.person, services_.friends);
-        auto* row = new TapBand(
-            [this, view, name] {
-                if (services_.openMember) services_.openMember(this, view.person.userId, name, view.person.publicPin);
-            },
-            parent);
-        const QString words = viewerWords(view);
-        KitAccessible::markButton(row, true, KitAccessible::Inside::shown);
-        row->setAccessibleName(words.isEmpty() ? name : name + QStringLiteral(", ") + words);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
-        layout->setSpacing(theme.metrics.spacing.m);
-        if (QWidget* picture = pictureOf(services_, view.person.userId, name, row)) layout->addWidget(picture);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(theme.metrics.spacing.xxs);
-        texts->addWidget(new VeltoNameText(name, std::nullopt, theme.text.bodyLarge.withWeight(700), row));
-        if (!words.isEmpty()) {
-            QLabel* subtitle = plainLabel(words, row);
-            theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
-            texts->addWidget(subtitle);
-        }
-        layout->addLayout(texts, 1);
-        return row;
-    }
-
-    Broadcast post_;
-    PostPageServices services_;
-    QVBoxLayout* column_;
-};
 
 }  // namespace
 
@@ -675,22 +565,6 @@ QCoro::Task<bool> showBroadcastReply(const QWidget* context, Broadcast post, QSt
 QCoro::Task<bool> showBroadcastReply(const QWidget* context, Broadcast post, QString name) {
     auto opening = showBroadcastReply(context, std::move(post), std::move(name), PostPageServices::app());
     co_return co_await opening;
-}
-
-QCoro::Task<> showBroadcastViewers(const QWidget* context, Broadcast post, PostPageServices services) {
-    SheetBuilder builder = [post = std::move(post), services](QWidget* parent) -> QWidget* {
-        return new ViewersSheet(post, services, parent);
-    };
-    VeltoSheetOptions options;
-    options.dragHandle = true;
-    options.scrollable = true;
-    auto opening = veltoSheet(context, std::move(builder), options);
-    co_await opening;
-}
-
-QCoro::Task<> showBroadcastViewers(const QWidget* context, Broadcast post) {
-    auto opening = showBroadcastViewers(context, std::move(post), PostPageServices::app());
-    co_await opening;
 }
 
 }  // namespace velto

@@ -1,8 +1,8 @@
 #pragma once
-// Replies to a post and who saw it: the replies section under a post (with the author's
-// decisions on public replies), the reply sheet, the viewers sheet, and the name shown for a
-// replier or viewer. Which replies a member gets is the service's choice; the section only
-// tells a member without a public reply of their own that replying publicly shows them.
+// Replies to a post: the replies section under a post (with the author's decisions on public
+// replies), the reply sheet, and the name shown for a replier or viewer. Which replies a member
+// gets is the service's choice; the section only tells a member without a public reply of their
+// own that replying publicly shows them.
 #include "broadcast/src/models/broadcast.h"
 #include "broadcast/src/models/broadcast_person.h"
 #include "broadcast/src/models/broadcast_reply.h"
@@ -52,8 +52,6 @@ QString broadcastPersonName(const BroadcastPerson& person);
 QString replyStateWords(const BroadcastReply& reply);
 // "<n> left" while fewer than 100 characters remain, else "".
 QString replyCounterWords(const QString& text);
-// The parts of a viewer row's subtitle joined by " · ".
-QString viewerWords(const BroadcastView& view);
 
 // The section under a post: it loads the replies itself and keeps the last loaded list when a
 // later load fails.
@@ -91,7 +89,5 @@ private:
 // True when a reply was sent.
 QCoro::Task<bool> showBroadcastReply(const QWidget* context, Broadcast post, QString name, PostPageServices services);
 QCoro::Task<bool> showBroadcastReply(const QWidget* context, Broadcast post, QString name);
-QCoro::Task<> showBroadcastViewers(const QWidget* context, Broadcast post, PostPageServices services);
-QCoro::Task<> showBroadcastViewers(const QWidget* context, Broadcast post);
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include "broadcast/src/ui/broadcast_page.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
+#include "broadcast/src/ui/broadcast_viewers.h"
 #include "broadcast/src/ui/post_page_pieces.h"
 #include "map/src/ui/place_address.h"
 #include "media/src/media_saving.h"

@@ -4,11 +4,11 @@
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
-#include "broadcast/src/ui/broadcast_owner_menu.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
 #include "broadcast/src/ui/post_page_pieces.h"
+#include "broadcast/src/ui/scroll_feed_actions.h"
 #include "broadcast/src/ui/posts_colours.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
@@ -19,24 +19,19 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
-#include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/flush_layouts.h"
-#include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/tap_band.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu.h"
 #include "ui/src/velto_name_text.h"
 
 #include <QAccessible>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -46,10 +41,10 @@ namespace colours = posts_colours;
 namespace {
 
 const QString kFeedPageArea = QStringLiteral("scroll feed");
-constexpr int kCoverIcon = 48, kPlayIcon = 56, kSideIcon = 22, kTagIcon = 14, kCircle = 48, kCaptionSize = 12;
+constexpr int kCoverIcon = 48, kPlayIcon = 56, kTagIcon = 14, kCaptionSize = 12;
 constexpr int kCounterTop = 64, kActionsClear = 72, kVideoTop = 64, kVideoBottom = 104;
 constexpr int kWordsTop = 72, kWordsBottom = 96, kPaletteWidth = 360, kTitleLines = 3, kTextLines = 10;
-constexpr int kSideGap = 12, kTagGap = 10, kCaptionBlur = 4;
+constexpr int kTagGap = 10;
 constexpr double kWashDarkening = 0.55;
 
 // The wash of a colour: from the colour at the top left to it mixed 55 % toward black.
@@ -150,91 +145,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), FixedRoles::media.background); }
 };
-
-// A count on a side button, in its colour.
-class CountBadge : public QLabel {
-public:
-    CountBadge(qint64 count, QColor colour, QWidget* parent) : QLabel(parent), colour_(colour) {
-        const Theme& theme = Theme::of(parent);
-        setTextFormat(Qt::PlainText);
-        setText(count > 99 ? QStringLiteral("99+") : QString::number(count));
-        setAlignment(Qt::AlignCenter);
-        theme.text.labelSmall.withWeight(700).withColour(colours::ink).applyTo(this);
-        const int side = theme.metrics.spacing.xs;
-        setContentsMargins(side, 0, side, 0);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        FillPainter p(this, colour_);
-        p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        p.end();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor colour_;
-};
-
-// A dark circle holding a button, with an optional badge at its corner and a caption under it.
-class SideCircle : public QWidget {
-public:
-    SideCircle(QWidget* content, const QString& caption, QWidget* parent) : QWidget(parent) {
-        const Theme& theme = Theme::of(parent);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, theme.metrics.spacing.xs, 0, 0);
-        column->setSpacing(theme.metrics.spacing.xxs);
-        circle_ = new QWidget(this);
-        circle_->setFixedSize(kCircle, kCircle);
-        content->setParent(circle_);
-        content->setGeometry(0, 0, kCircle, kCircle);
-        column->addWidget(circle_, 0, Qt::AlignHCenter);
-        if (!caption.isEmpty()) {
-            auto* words = new QLabel(this);
-            words->setTextFormat(Qt::PlainText);
-            words->setText(caption);
-            words->setAlignment(Qt::AlignHCenter);
-            QFont font = theme.text.labelMedium.withWeight(700).fontFor(this);
-            font.setPixelSize(kCaptionSize);
-            words->setFont(font);
-            QPalette ink = words->palette();
-            ink.setColor(QPalette::WindowText, colours::ink);
-            words->setPalette(ink);
-            auto* shadow = new QGraphicsDropShadowEffect(words);
-            shadow->setColor(colours::captionShadow);
-            shadow->setBlurRadius(kCaptionBlur);
-            shadow->setOffset(0, 0);
-            words->setGraphicsEffect(shadow);
-            column->addWidget(words, 0, Qt::AlignHCenter);
-        }
-    }
-    void addBadge(qint64 count, QColor colour) {
-        auto* badge = new CountBadge(count, colour, circle_);
-        badge->adjustSize();
-        badge->move(kCircle - badge->width() + Theme::of(this).metrics.spacing.xs, 0);
-        badge->raise();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        FillPainter p(this, colours::circle);
-        p.drawEllipse(circle_->geometry());
-    }
-
-private:
-    QWidget* circle_;
-};
-
-QToolButton* sideButton(const QString& icon, const QString& name, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(VeltoIcons::pixmap(icon, kSideIcon, colours::ink));
-    button->setIconSize(QSize(kSideIcon, kSideIcon));
-    button->setAccessibleName(name);
-    return button;
-}
 
 QLabel* whiteLabel(const QString& text, const TextStyle& style, const QColor& ink, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -388,7 +298,7 @@ void ScrollFeedPage::rebuildBottom() {
     column->addSpacing(theme.metrics.spacing.xs);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, kActionsClear, 0);
-    row->addWidget(actions(bottom_), 1);
+    row->addWidget(new ScrollFeedActions(*this, services_, bottom_), 1);
     column->addLayout(row);
     bottom_->show();
     place();
@@ -595,78 +505,6 @@ QWidget* ScrollFeedPage::words(bool visual, QWidget* parent) {
         column->addWidget(holder);
     }
     return tap;
-}
-
-QWidget* ScrollFeedPage::actions(QWidget* parent) {
-    const Broadcast& b = post();
-    auto* holder = new QWidget(parent);
-    auto* flow = new FlowLayout(holder, kSideGap, kSideGap);
-    flow->setContentsMargins(0, 0, 0, 0);
-    const auto add = [&](const QString& icon, const QString& caption, const QString& tooltip, std::function<void()> action,
-                         qint64 badge = 0, QColor badgeColour = {}) {
-        QString name = tooltip;
-        if (caption != tooltip && caption != QLatin1String("Open") && !tooltip.contains(caption)) name += QStringLiteral(", ") + caption;
-        if (badge > 0) name += QStringLiteral(", ") + QString::number(badge) + QStringLiteral(" new");
-        QToolButton* button = sideButton(icon, name, nullptr);
-        Tooltip::attach(button, tooltip);
-        connect(button, &QToolButton::clicked, this, std::move(action));
-        auto* circle = new SideCircle(button, caption, holder);
-        if (badge > 0) circle->addBadge(badge, badgeColour);
-        flow->addWidget(circle);
-    };
-    const ColorScheme& scheme = Theme::of(this).scheme;
-    if (mine()) {
-        add(QStringLiteral("visibility"), QString::number(b.viewCount), QStringLiteral("Seen by ") + QString::number(b.viewCount),
-            [this] {
-                startOwnedTask(this, kFeedPageArea, [this]() -> QCoro::Task<> {
-                    auto showing = guarded(this, showBroadcastViewers(this, post(), services_.page));
-                    co_await showing;
-                });
-            });
-        add(QStringLiteral("forum"), scrollOpenLabel(b), QStringLiteral("Replies"), [this] { openPost(); },
-            b.repliesNew + b.repliesWaiting, b.repliesNew > 0 ? scheme.error : scheme.primary);
-        auto* menu = new BroadcastOwnerMenu(b, colours::ink, services_.page.posts);
-        flow->addWidget(new SideCircle(menu, QString(), holder));
-        return holder;
-    }
-    if (!b.ended)
-        add(QStringLiteral("reply"), QStringLiteral("Reply"), QStringLiteral("Reply"), [this] {
-            startOwnedTask(this, kFeedPageArea, [this]() -> QCoro::Task<> {
-                auto replying = guarded(this, showBroadcastReply(this, post(), entry_.name, services_.page));
-                co_await replying;
-            });
-        });
-    add(QStringLiteral("forum"), scrollOpenLabel(b), QStringLiteral("Open it: replies and reactions"), [this] { openPost(); });
-    if (services_.openChat)
-        add(QStringLiteral("chat_bubble"), QStringLiteral("Chat"), QStringLiteral("Chat with ") + entry_.name, [this] {
-            if (services_.openChat) services_.openChat(this, post().userId);
-        });
-    QToolButton* more = sideButton(QStringLiteral("more_vert"), QStringLiteral("More"), nullptr);
-    Tooltip::attach(more, QStringLiteral("More"));
-    connect(more, &QToolButton::clicked, this, [this, more] { openTheirMenu(more); });
-    flow->addWidget(new SideCircle(more, QString(), holder));
-    return holder;
-}
-
-void ScrollFeedPage::openTheirMenu(QWidget* anchor) {
-    const Broadcast b = post();
-    std::vector<VeltoPopupEntry> rows{
-        veltoIconMenuItem(b.saved ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border"), colours::save,
-                          b.saved ? QStringLiteral("Saved: unsave") : QStringLiteral("Save"), QStringLiteral("save")),
-        veltoIconMenuItem(QStringLiteral("flag"), colours::report, QStringLiteral("Report"), QStringLiteral("report"), true)};
-    const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    startOwnedTask(this, kFeedPageArea, [this, at, rows]() -> QCoro::Task<> {
-        auto asking = guarded(this, veltoMenu<QString>(this, at, rows, VeltoMenuOptions{.fromRight = true}));
-        const std::optional<QString> chosen = co_await asking;
-        if (!chosen) co_return;
-        if (*chosen == QLatin1String("report")) {
-            if (services_.page.report)
-                services_.page.report(this, entry_.name, post().userId, QString(), QString::number(post().id));
-            co_return;
-        }
-        auto saving = guarded(this, toggleBroadcastSaved(this, post(), services_.page.posts));
-        if (const std::optional<Broadcast> changed = co_await saving) shownCopy(*changed);
-    });
 }
 
 void ScrollFeedPage::openPost() {

@@ -67,6 +67,8 @@ public:
     void stepMedia(int by);
 
     void openPost();
+    // Shows a newer copy of the post, as a change made from the page hands it back.
+    void shownCopy(const Broadcast& post);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -76,7 +78,6 @@ private:
     void rebuild();
     void rebuildBottom();
     void place();
-    void shownCopy(const Broadcast& post);
     QColor colour() const;
     QWidget* background();
     QWidget* pictures();
@@ -85,8 +86,6 @@ private:
     QWidget* paletteCard();
     QWidget* senderRow();
     QWidget* words(bool visual, QWidget* parent);
-    QWidget* actions(QWidget* parent);
-    void openTheirMenu(QWidget* anchor);
     void updateCounter();
     void pictureMoved(int index);
     void announceName();

@@ -7,6 +7,7 @@
 #include "account/src/services/appear_offline.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/broadcast_palette_card.h"
+#include "broadcast/src/ui/broadcast_viewers.h"
 #include "media/src/platform_sharing.h"
 #include "media/src/ui/pager_arrows.h"
 #include "navigator_window.h"
