@@ -1,21 +1,13 @@
 #include "profile/src/ui/velto_profile_page.h"
 
 #include "account/src/services/appear_offline.h"
-#include "account/src/services/login_practice.h"
 #include "account/src/services/mutual_locations.h"
-#include "account/src/services/public_handle.h"
 #include "account/src/services/social_provider.h"
 #include "account/src/services/velto_account.h"
 #include "account/src/services/velto_pins.h"
 #include "account/src/ui/appear_offline_pills.h"
 #include "account/src/ui/passwords_page.h"
-#include "account/src/ui/sign_in_page.h"
 #include "account/src/ui/social_link_button.h"
-#include "api_client/src/api_exception.h"
-#include "pin_qr/src/ui/share_profile_link.h"
-#include "profile/src/ui/choose_picture.h"
-#include "profile/src/ui/member_page_hooks.h"
-#include "profile/src/ui/past_pictures_page.h"
 #include "profile/src/ui/pin_qr_thumb.h"
 #include "profile/src/ui/profile_action_buttons.h"
 #include "profile/src/ui/profile_picture.h"
@@ -33,9 +25,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/timers.h"
-#include "ui/src/friendly_error.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/text_size_card.h"
 #include "ui/src/velto_button.h"
 #include "ui/src/velto_card.h"
@@ -43,12 +33,9 @@
 #include "ui/src/velto_fold_card.h"
 #include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
 #include "ui/src/velto_pulse.h"
-#include "ui/src/velto_text_dialog.h"
 #include "ui/src/velto_tool_button.h"
 #include "zavevid/src/ui/location_shares_page.h"
-#include "zavevid/src/ui/pick_zavevid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,17 +94,6 @@ private:
     QStringList shown_;
 };
 
-QString deletionFailure(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& refusal) {
-        if (refusal.status == 403) return ownProfileTexts::wrongPassword;
-        return ownProfileTexts::notDeleted + refusal.message;
-    } catch (const std::exception& error) {
-        return ownProfileTexts::notDeleted + QString::fromUtf8(error.what());
-    }
-}
-
 }  // namespace
 
 VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfile& profile, QWidget* parent)
@@ -135,6 +111,8 @@ VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfileServices services,
     auto* again = new QShortcut(QKeySequence::Refresh, this);
     again->setContext(Qt::WidgetWithChildrenShortcut);
     connect(again, &QShortcut::activated, refreshing_, &PageTask::start);
+    edits_ = new VeltoProfileEdits(*this, services_);
+    connect(edits_, &VeltoProfileEdits::changed, this, &VeltoProfilePage::redraw);
     sections_ = new KeyedRowList(body());
     sections_->setSpacing(Theme::of(this).metrics.spacing.s);
     bodyLayout()->insertWidget(0, sections_);
@@ -157,7 +135,7 @@ VeltoProfilePage::VeltoProfilePage(bool practice, VeltoProfileServices services,
             debugLine(QStringLiteral("who can see lists: ") + QString::fromUtf8(error.what()));
         }
     });
-    startOwnedTask(this, QStringLiteral("handle lock"), [this] { return readHandleLock(); });
+    startOwnedTask(this, QStringLiteral("handle lock"), [this] { return edits_->readHandleLock(); });
 }
 
 QCoro::Task<> VeltoProfilePage::refresh() {
@@ -165,14 +143,6 @@ QCoro::Task<> VeltoProfilePage::refresh() {
     auto pins = services_.pins.refresh();
     co_await std::move(profile);
     co_await std::move(pins);
-}
-
-QCoro::Task<> VeltoProfilePage::readHandleLock() {
-    if (!hooks.handleLocked) co_return;
-    const bool locked = co_await guarded(this, hooks.handleLocked());
-    if (locked == handleLocked_) co_return;
-    handleLocked_ = locked;
-    redraw();
 }
 
 // After the first frame and a short pause, the practice button glides to a third of the way
@@ -262,7 +232,7 @@ std::vector<VeltoProfilePage::Section> VeltoProfilePage::sections() {
     all.push_back({QStringLiteral("text size"), {}, [](QWidget* parent) {
                        return new TextSizeCard(QStringLiteral("profile.text_size"), VeltoFolds::instance(), parent);
                    }});
-    all.push_back({QStringLiteral("security"), {QString::number(profile_.veltoId()), handle, on(handleLocked_), on(flashPractice_)},
+    all.push_back({QStringLiteral("security"), {QString::number(profile_.veltoId()), handle, on(edits_->handleIsLocked()), on(flashPractice_)},
                    [this](QWidget* parent) { return securityCard(parent); }});
     if (profile && (profile->email1 || profile->phone1)) {
         all.push_back({QStringLiteral("contact"),
@@ -270,14 +240,14 @@ std::vector<VeltoProfilePage::Section> VeltoProfilePage::sections() {
                         on(profile->phoneVerified)},
                        [this](QWidget* parent) { return contactCard(parent); }});
     }
-    all.push_back({QStringLiteral("end"), {on(deleting_)}, [this](QWidget* parent) { return endButtons(parent); }});
+    all.push_back({QStringLiteral("end"), {on(edits_->deleting())}, [this](QWidget* parent) { return endButtons(parent); }});
     return all;
 }
 
 QWidget* VeltoProfilePage::changePictureButton(QWidget* parent) {
     auto* change = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Change picture"), QStringLiteral("edit"), parent);
     change->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(change, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("profile picture"), [this] { return changePicture(); }); });
+    connect(change, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("profile picture"), [this] { return edits_->changePicture(); }); });
     return change;
 }
 
@@ -321,7 +291,7 @@ QWidget* VeltoProfilePage::actionButtons(QWidget* parent) {
     if (const std::optional<QString> pin = services_.pins.first()) {
         actions.push_back({QStringLiteral("content_copy"), QStringLiteral("Copy"), [this, pin = *pin] { copyPin(this, pin); }});
         actions.push_back({VeltoAction::share, QStringLiteral("Share"), [this, pin = *pin] {
-                               startOwnedTask(this, QStringLiteral("share profile"), [this, pin] { return shareMine(pin); });
+                               startOwnedTask(this, QStringLiteral("share profile"), [this, pin] { return edits_->shareMine(pin); });
                            }});
     }
     QSet<QString> on;
@@ -337,7 +307,7 @@ QWidget* VeltoProfilePage::nameCard(QWidget* parent) {
     const auto& profile = profile_.profile();
     const QString nickname = profile ? profile->publicNickname.value_or(QString()) : QString();
     column->addWidget(row(QStringLiteral("Your name"), nickname.isEmpty() ? QStringLiteral("Not set") : nickname, QStringLiteral("edit"),
-                          [this] { startOwnedTask(this, QStringLiteral("name"), [this] { return editNickname(); }); }, content));
+                          [this] { startOwnedTask(this, QStringLiteral("name"), [this] { return edits_->editNickname(); }); }, content));
     if (profile && nameIsLoginName(nickname, profile->publicHandle.value_or(QString()))) {
         const QString pin = profile_.firstPin().value_or(QStringLiteral("your pin"));
         column->addWidget(textLine(QStringLiteral("Same as your login handle (private). Zavevid see ") + pin + QStringLiteral(" instead."),
@@ -357,7 +327,7 @@ QWidget* VeltoProfilePage::whoCanSeeCard(QWidget* parent) {
         const QString said = whoWords(profile_, setting, modeOf(profile_.profile(), which));
         summary.append(words[which] + said);
         std::function<void()> tap;
-        if (profile_.profile()) tap = [this, which] { startOwnedTask(this, QStringLiteral("who can see"), [this, which] { return pickWhoSees(which); }); };
+        if (profile_.profile()) tap = [this, which] { startOwnedTask(this, QStringLiteral("who can see"), [this, which] { return edits_->pickWhoSees(which); }); };
         ListRow* line = row(setting.row, said, QStringLiteral("chevron_right"), tap, content);
         line->setEnabled(bool(tap));
         column->addWidget(line);
@@ -387,9 +357,9 @@ QWidget* VeltoProfilePage::securityCard(QWidget* parent) {
     const auto& profile = profile_.profile();
     const QString handle = profile ? profile->publicHandle.value_or(QString()) : QString();
     ListRow* handleRow = row(QStringLiteral("Login handle"), (handle.isEmpty() ? QStringLiteral("Not set") : handle) + QStringLiteral("\n") + warning,
-                             handleLocked_ ? QStringLiteral("lock") : QStringLiteral("edit"),
-                             [this] { startOwnedTask(this, QStringLiteral("handle"), [this] { return editHandle(); }); }, content);
-    if (handleLocked_) handleRow->setAccessibleDescription(QStringLiteral("Locked"));
+                             edits_->handleIsLocked() ? QStringLiteral("lock") : QStringLiteral("edit"),
+                             [this] { startOwnedTask(this, QStringLiteral("handle"), [this] { return edits_->editHandle(); }); }, content);
+    if (edits_->handleIsLocked()) handleRow->setAccessibleDescription(QStringLiteral("Locked"));
     column->addWidget(handleRow);
     column->addWidget(practiceButton(content));
     auto* passwords = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Velto passwords"), QStringLiteral("password"), content);
@@ -408,7 +378,13 @@ QWidget* VeltoProfilePage::securityCard(QWidget* parent) {
 
 QWidget* VeltoProfilePage::practiceButton(QWidget* parent) {
     auto* practise = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Practice logging in"), QStringLiteral("login"), parent);
-    connect(practise, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("practice"), [this] { return this->practise(); }); });
+    connect(practise, &QPushButton::clicked, this, [this] {
+        if (flashPractice_) {
+            flashPractice_ = false;
+            QMetaObject::invokeMethod(this, &VeltoProfilePage::redraw, Qt::QueuedConnection);
+        }
+        startOwnedTask(this, QStringLiteral("practice"), [this] { return edits_->practise(); });
+    });
     QWidget* shown = flashPractice_ ? static_cast<QWidget*>(new VeltoFlashing(practise, parent)) : practise;
     practiceButton_ = shown;
     return shown;
@@ -442,200 +418,11 @@ QWidget* VeltoProfilePage::endButtons(QWidget* parent) {
     });
     auto* remove = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Delete account"), QStringLiteral("delete_forever"), box);
     remove->setStyleSheet(remove->styleSheet() + QStringLiteral("QPushButton:enabled{color:%1;border-color:%1;}").arg(theme.scheme.error.name()));
-    remove->setEnabled(!deleting_);
-    connect(remove, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("delete account"), [this] { return deleteAccount(); }); });
+    remove->setEnabled(!edits_->deleting());
+    connect(remove, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("delete account"), [this] { return edits_->deleteAccount(); }); });
     line->addWidget(logOut);
     line->addWidget(remove);
     return box;
-}
-
-QCoro::Task<> VeltoProfilePage::run(QCoro::Task<> action, QString done) {
-    QString said = done;
-    try {
-        auto running = guarded(this, std::move(action));
-        co_await running;
-    } catch (const ApiException& refusal) {
-        said = refusal.message;
-    }
-    NotificationBar::show(this, said);
-}
-
-QCoro::Task<> VeltoProfilePage::editNickname() {
-    AskTextOptions options;
-    options.explain = QStringLiteral("What your friends see.");
-    const auto& profile = profile_.profile();
-    options.initial = profile ? profile->publicNickname.value_or(QString()) : QString();
-    options.okLabel = QStringLiteral("Save");
-    options.allowEmpty = true;
-    auto asking = guarded(this, askText(this, QStringLiteral("Your name"), options));
-    const std::optional<QString> text = co_await asking;
-    if (text) co_await run(profile_.setNickname(*text), QStringLiteral("Name saved"));
-}
-
-QCoro::Task<> VeltoProfilePage::editHandle() {
-    // Asked before every change, whatever the page learned at opening: a handle changed under a
-    // default-PIN backup strands it, so a check that fails refuses too.
-    if (hooks.handleLocked) {
-        bool locked = true;
-        try {
-            locked = co_await guarded(this, hooks.handleLocked());
-        } catch (const std::exception& error) {
-            NotificationBar::show(this, ownProfileTexts::handleLockUnknown + friendlyError(error));
-            co_return;
-        }
-        if (locked != handleLocked_) {
-            handleLocked_ = locked;
-            redraw();
-        }
-        if (locked) {
-            NotificationBar::show(this, QStringLiteral("Your locked-message backup opens with your login number and login handle. Set a "
-                                                       "recovery PIN of your own first (Settings › Encryption), then change the handle."));
-            co_return;
-        }
-    }
-    AskTextOptions options;
-    options.explain = QStringLiteral("For logging in. Don’t share it with anyone.");
-    const auto& profile = profile_.profile();
-    const QString current = profile ? profile->publicHandle.value_or(QString()) : QString();
-    options.initial = current;
-    options.okLabel = QStringLiteral("Save");
-    options.kind = VeltoTextKind::plain;
-    options.validate = [current](const QString& text) { return PublicHandle::problem(text, current); };
-    auto asking = guarded(this, askText(this, QStringLiteral("Login handle"), options));
-    const std::optional<QString> text = co_await asking;
-    if (text) co_await run(profile_.setHandle(*text), QStringLiteral("Login handle saved"));
-}
-
-QCoro::Task<> VeltoProfilePage::changePicture() {
-    PictureChoice choice;
-    choice.photoPicker = MemberPageHooks::hooks.profilePhotoPicker;
-    VeltoProfile& profile = profile_;
-    choice.past = [&profile](QWidget* context) { return openPastPictures(context, profile); };
-    if (profile_.picture()) choice.remove = [this] { return run(profile_.removePicture(), QStringLiteral("Picture taken away")); };
-    auto choosing = guarded(this, choosePicture(this, std::move(choice)));
-    const std::optional<QByteArray> bytes = co_await choosing;
-    if (bytes) co_await run(profile_.setPicture(*bytes), QStringLiteral("Picture saved"));
-}
-
-QCoro::Task<> VeltoProfilePage::pickWhoSees(int which) {
-    const WhoSetting& setting = whoSettings()[size_t(which)];
-    const QString current = modeOf(profile_.profile(), which);
-    ShowMenuSheet sheet;
-    sheet.title = setting.title;
-    if (!setting.footer.isEmpty()) sheet.footer = setting.footer;
-    const QColor ink = Theme::of(this).scheme.onSurface;
-    for (const WhoOption& option : whoOptions()) {
-        if (!setting.values.contains(option.value)) continue;
-        VeltoMenuItem item{.icon = option.icon, .title = option.label, .subtitle = option.description, .value = option.value};
-        if (option.value == current) item.trailing = [ink](QWidget* parent) { return new VeltoIcon(QStringLiteral("check"), 20, ink, parent); };
-        sheet.items.push_back(std::move(item));
-    }
-    auto asking = guarded(this, showVeltoMenuSheet<QString>(this, std::move(sheet)));
-    const std::optional<QString> chosen = co_await asking;
-    if (!chosen) co_return;
-    if (*chosen == QLatin1String("only") || *chosen == QLatin1String("except")) {
-        co_await pickWhoSeesPeople(setting.key, *chosen);
-        co_return;
-    }
-    if (*chosen == current) co_return;
-    auto change = which == 0   ? profile_.setPictureVisibility(*chosen)
-                  : which == 1 ? profile_.setDeviceOnlineVisibility(*chosen)
-                               : profile_.setLastOnlineVisibility(*chosen);
-    co_await run(std::move(change), QStringLiteral("Saved"));
-}
-
-QCoro::Task<> VeltoProfilePage::pickWhoSeesPeople(QString key, QString mode) {
-    if (!profile_.visibilityLists().contains(key)) {
-        try {
-            auto reading = guarded(this, profile_.loadVisibilityLists());
-            co_await reading;
-        } catch (const std::exception&) {
-        }
-    }
-    const auto list = profile_.visibilityLists().constFind(key);
-    if (list == profile_.visibilityLists().cend()) {
-        NotificationBar::show(this, QStringLiteral("Your lists could not be read. Try again in a moment."));
-        co_return;
-    }
-    PickZavevidOptions options;
-    options.initial = mode == QLatin1String("only") ? list->only : list->except;
-    options.mutualOnly = false;
-    const QString title = mode == QLatin1String("only") ? QStringLiteral("Only these friends see it") : QStringLiteral("Keep it from…");
-    auto choosing = guarded(this, pickZavevid(this, title, options));
-    const std::optional<QList<qint64>> ids = co_await choosing;
-    if (ids) co_await run(profile_.setVisibilityList(key, mode, *ids), QStringLiteral("Saved"));
-}
-
-QCoro::Task<> VeltoProfilePage::practise() {
-    if (flashPractice_) {
-        flashPractice_ = false;
-        QMetaObject::invokeMethod(this, &VeltoProfilePage::redraw, Qt::QueuedConnection);
-    }
-    Navigator* navigator = Navigator::of(this);
-    if (!navigator) co_return;
-    VeltoAccount& account = services_.account;
-    auto pushing = guarded(this, navigator->push(PageRoute::of([&account] { return new SignInPage(account, true); })));
-    co_await pushing;
-    auto checking = guarded(this, services_.practice.check());
-    co_await checking;
-}
-
-QCoro::Task<> VeltoProfilePage::shareMine(QString pin) {
-    const QString text = QStringLiteral("Add me on Velto One: my pin is ") + pin + QStringLiteral(". ") +
-                         services_.pins.inviteLink(pin).toString();
-    ShareInChats inChats;
-    if (MemberPageHooks::hooks.shareProfileInChats) {
-        inChats = [userId = profile_.veltoId()](QWidget* context, QString shared) {
-            return MemberPageHooks::hooks.shareProfileInChats(context, userId, std::move(shared));
-        };
-    }
-    auto sharing = guarded(this, shareProfileLink(this, text, QStringLiteral("Share your profile"), std::move(inChats)));
-    co_await sharing;
-}
-
-QCoro::Task<> VeltoProfilePage::deleteAccount() {
-    VeltoConfirmParts parts;
-    parts.words = QStringLiteral("Your Velto One account is deleted for good, in every app and on every device: your profile, pins, "
-                                 "friends, chats and messages, posts and backups. Your friends will no longer see you. This "
-                                 "cannot be undone.");
-    parts.confirmLabel = QStringLiteral("Delete my account");
-    parts.destructive = true;
-    auto asking = guarded(this, veltoConfirm(this, QStringLiteral("Delete your account?"), parts));
-    if (!co_await asking) co_return;
-    deleting_ = true;
-    redraw();
-    std::optional<QString> password;
-    std::exception_ptr failure;
-    try {
-        auto reading = guarded(this, services_.account.hasPasswords());
-        if (co_await reading) {
-            AskTextOptions options;
-            options.hint = QStringLiteral("Any one of your passwords");
-            options.kind = VeltoTextKind::password;
-            options.okLabel = QStringLiteral("Delete my account");
-            auto asking = guarded(this, askText(this, QStringLiteral("Type your password"), options));
-            password = co_await asking;
-            if (!password || password->isEmpty()) {
-                deleting_ = false;
-                redraw();
-                co_return;
-            }
-        }
-        auto deleting = guarded(this, services_.account.deleteAccount(password));
-        co_await deleting;
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    deleting_ = false;
-    if (failure) {
-        NotificationBar::show(this, deletionFailure(failure));
-        redraw();
-        co_return;
-    }
-    if (Navigator* root = Navigator::root()) {
-        root->popUntilFirst();
-        NotificationBar::show(root, ownProfileTexts::deleted);
-    }
 }
 
 QCoro::Task<bool> confirmLogOut(const QWidget* context, VeltoAccount& account) {

@@ -3,6 +3,7 @@
 // log out and account deletion. Everything shown comes from the own profile service and every
 // change goes through it and comes back by a read; other features add cards through the two
 // lists below, which start-up fills.
+#include "profile/src/ui/velto_profile_edits.h"
 #include "profile/src/ui/velto_profile_services.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/page_frame.h"
@@ -17,13 +18,6 @@ namespace velto {
 
 class KeyedRowList;
 class PageTask;
-
-namespace ownProfileTexts {
-inline const QString wrongPassword = QStringLiteral("That is not one of your passwords. Nothing was deleted.");
-inline const QString notDeleted = QStringLiteral("Your account was not deleted: ");
-inline const QString deleted = QStringLiteral("Your account is deleted.");
-inline const QString handleLockUnknown = QStringLiteral("Your login handle stays as it is: its locked-message backup could not be checked. ");
-}  // namespace ownProfileTexts
 
 class VeltoProfilePage : public PageFrame {
     Q_OBJECT
@@ -49,8 +43,8 @@ public:
     VeltoProfilePage(bool practice, VeltoProfile& profile, QWidget* parent = nullptr);
     VeltoProfilePage(bool practice, VeltoProfileServices services, QWidget* parent = nullptr);
 
-    bool deleting() const { return deleting_; }
-    bool handleIsLocked() const { return handleLocked_; }
+    bool deleting() const { return edits_->deleting(); }
+    bool handleIsLocked() const { return edits_->handleIsLocked(); }
     bool practiceFlashing() const { return flashPractice_; }
     // The profile and the pins read again; what pulling the page down does on a phone, here
     // its Refresh button and F5. Completes when both are done.
@@ -81,23 +75,12 @@ private:
     QWidget* contactCard(QWidget* parent);
     QWidget* endButtons(QWidget* parent);
 
-    QCoro::Task<> run(QCoro::Task<> action, QString done);
-    QCoro::Task<> editNickname();
-    QCoro::Task<> editHandle();
-    QCoro::Task<> changePicture();
-    QCoro::Task<> pickWhoSees(int which);
-    QCoro::Task<> pickWhoSeesPeople(QString key, QString mode);
-    QCoro::Task<> practise();
-    QCoro::Task<> shareMine(QString pin);
-    QCoro::Task<> readHandleLock();
     QCoro::Task<> scrollToPractice();
-    QCoro::Task<> deleteAccount();
 
     VeltoProfileServices services_;
     VeltoProfile& profile_;
     bool flashPractice_;
-    bool deleting_ = false;
-    bool handleLocked_ = false;
+    VeltoProfileEdits* edits_ = nullptr;
     PageTask* refreshing_ = nullptr;
     KeyedRowList* sections_ = nullptr;
     QPointer<QWidget> securityCard_;

@@ -300,9 +300,9 @@ QWidget* SessionSharePage::card(QWidget* parent, QWidget*& inside) {
     return new VeltoCard(inside, QMargins(pad, pad, pad, pad), QMargins(), parent);
 }
 
-void SessionSharePage::drawWaiting(SessionController* controller) {
-    VeltoSessions& holder = sessions();
-    const QString held = holder.heldGuestCode();
+// What the waiting block shows, as one key: a held guest code to rejoin, then a retry after a
+// failed start, the opening row, the start buttons or the own code.
+QString SessionSharePage::waitingKeyFor(SessionController* controller, const QString& held) const {
     const bool failed = controller && controller->phase() == SessionPhase::failed;
     const std::optional<SessionPayload>& payload = controller ? controller->code() : std::nullopt;
     QString key = held.isEmpty() ? QStringLiteral("-|") : QStringLiteral("held|");
@@ -313,79 +313,101 @@ void SessionSharePage::drawWaiting(SessionController* controller) {
     else if (!payload && starting_) key += QStringLiteral("opening");
     else if (!payload) key += QStringLiteral("start");
     else key += QStringLiteral("code|") + payload->encode();
+    return key;
+}
+
+void SessionSharePage::drawWaiting(SessionController* controller) {
+    const QString held = sessions().heldGuestCode();
+    const QString key = waitingKeyFor(controller, held);
     if (key == waitingKey_ && waitingDynamic_) return;
     waitingKey_ = key;
     const bool hadFocus = waitingDynamic_ && waitingDynamic_->isAncestorOf(QApplication::focusWidget());
     delete waitingDynamic_;
-    const Theme& theme = Theme::of(this);
     waitingDynamic_ = new QWidget(waitingBox_);
-    QVBoxLayout* column = flushColumn(waitingDynamic_, theme.metrics.spacing.l);
+    QVBoxLayout* column = flushColumn(waitingDynamic_, Theme::of(this).metrics.spacing.l);
     waitingTop_->addWidget(waitingDynamic_);
 
-    if (!held.isEmpty()) {
-        QWidget* inside = nullptr;
-        QWidget* box = card(waitingDynamic_, inside);
-        inside->layout()->addWidget(sessionText(QStringLiteral("You left a sharing session."), theme.text.bodyLarge, inside));
-        auto* rejoin = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"), inside);
-        connect(rejoin, &QPushButton::clicked, this, [this, held] { join(held); }, Qt::QueuedConnection);
-        inside->layout()->addWidget(rejoin);
-        column->addWidget(box);
-    }
+    if (!held.isEmpty()) column->addWidget(rejoinCard(held, waitingDynamic_));
     QWidget* first = nullptr;
-    if (key.contains(QStringLiteral("|retry|"))) {
-        QWidget* inside = nullptr;
-        QWidget* box = card(waitingDynamic_, inside);
-        if (failed) {
-            const QString error =
-                controller->errorText().isEmpty() ? QStringLiteral("Your code could not open.") : controller->errorText();
-            inside->layout()->addWidget(sessionText(error, theme.text.bodyMedium.withColour(theme.scheme.error), inside));
-        }
-        auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Show my code"), QStringLiteral("qr_code"), inside);
-        connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, pageArea, [this] { return showMyCode(); }); },
-                Qt::QueuedConnection);
-        inside->layout()->addWidget(again);
-        column->addWidget(box);
-        first = again;
-    } else if (key.endsWith(QStringLiteral("|opening"))) {
-        auto* row = new QWidget(waitingDynamic_);
-        QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.s);
-        layout->addStretch(1);
-        auto* spinner = new BusySpinner(smallSpinner, 2, theme.scheme.primary, row);
-        spinner->setAccessibleName(QStringLiteral(" "));
-        layout->addWidget(spinner);
-        layout->addWidget(sessionText(QStringLiteral("Opening your code…"), theme.text.bodyMedium, row));
-        layout->addStretch(1);
-        column->addWidget(row);
-    } else if (key.endsWith(QStringLiteral("|start"))) {
-        auto* startButton = bigButton(VeltoButton::Kind::filled, QStringLiteral("Start a session"), QStringLiteral("qr_code"),
-                                      waitingDynamic_);
-        // Queued: the press ends before the redraw that it starts takes its button away.
-        connect(startButton, &QPushButton::clicked, this, &SessionSharePage::start, Qt::QueuedConnection);
-        column->addWidget(startButton);
-        auto* joinButton = bigButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"),
-                                     QStringLiteral("qr_code_scanner"), waitingDynamic_);
-        connect(joinButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, pageArea, [this] { return scan(); }); },
-                Qt::QueuedConnection);
-        column->addWidget(joinButton);
-        first = startButton;
-    } else {
-        QWidget* inside = nullptr;
-        QWidget* box = card(waitingDynamic_, inside);
-        inside->layout()->addWidget(new SessionCodeLayout(payload->encode(), true, [this] {
-            startOwnedTask(this, pageArea, [this] { return scan(); });
-        }, inside));
-        inside->layout()->addWidget(sessionText(QStringLiteral("Waiting for someone to scan your code…"), theme.text.bodyMedium,
-                                         inside, Qt::AlignHCenter));
-        auto* joinButton =
-            new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"), QStringLiteral("qr_code_scanner"), inside);
-        connect(joinButton, &QPushButton::clicked, this,
-                [this] { startOwnedTask(this, pageArea, [this] { return joinInstead(); }); });
-        inside->layout()->addWidget(joinButton);
-        column->addWidget(box);
-    }
+    if (key.contains(QStringLiteral("|retry|"))) column->addWidget(retryCard(controller, waitingDynamic_, first));
+    else if (key.endsWith(QStringLiteral("|opening"))) column->addWidget(openingRow(waitingDynamic_));
+    else if (key.endsWith(QStringLiteral("|start"))) first = addStartButtons(column);
+    else column->addWidget(ownCodeCard(controller->code()->encode(), waitingDynamic_));
     if (!first) first = waitingDynamic_->findChild<QPushButton*>();
     firstControl_ = first;
     takeFocus(hadFocus);
+}
+
+QWidget* SessionSharePage::rejoinCard(const QString& held, QWidget* parent) {
+    const Theme& theme = Theme::of(this);
+    QWidget* inside = nullptr;
+    QWidget* box = card(parent, inside);
+    inside->layout()->addWidget(sessionText(QStringLiteral("You left a sharing session."), theme.text.bodyLarge, inside));
+    auto* rejoin = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"), inside);
+    connect(rejoin, &QPushButton::clicked, this, [this, held] { join(held); }, Qt::QueuedConnection);
+    inside->layout()->addWidget(rejoin);
+    return box;
+}
+
+QWidget* SessionSharePage::retryCard(SessionController* controller, QWidget* parent, QWidget*& button) {
+    const Theme& theme = Theme::of(this);
+    QWidget* inside = nullptr;
+    QWidget* box = card(parent, inside);
+    if (controller && controller->phase() == SessionPhase::failed) {
+        const QString error =
+            controller->errorText().isEmpty() ? QStringLiteral("Your code could not open.") : controller->errorText();
+        inside->layout()->addWidget(sessionText(error, theme.text.bodyMedium.withColour(theme.scheme.error), inside));
+    }
+    auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Show my code"), QStringLiteral("qr_code"), inside);
+    connect(again, &QPushButton::clicked, this, [this] { startOwnedTask(this, pageArea, [this] { return showMyCode(); }); },
+            Qt::QueuedConnection);
+    inside->layout()->addWidget(again);
+    button = again;
+    return box;
+}
+
+QWidget* SessionSharePage::openingRow(QWidget* parent) {
+    const Theme& theme = Theme::of(this);
+    auto* row = new QWidget(parent);
+    QHBoxLayout* layout = flushRow(row, theme.metrics.spacing.s);
+    layout->addStretch(1);
+    auto* spinner = new BusySpinner(smallSpinner, 2, theme.scheme.primary, row);
+    spinner->setAccessibleName(QStringLiteral(" "));
+    layout->addWidget(spinner);
+    layout->addWidget(sessionText(QStringLiteral("Opening your code…"), theme.text.bodyMedium, row));
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* SessionSharePage::addStartButtons(QVBoxLayout* column) {
+    auto* startButton = bigButton(VeltoButton::Kind::filled, QStringLiteral("Start a session"), QStringLiteral("qr_code"),
+                                  waitingDynamic_);
+    // Queued: the press ends before the redraw that it starts takes its button away.
+    connect(startButton, &QPushButton::clicked, this, &SessionSharePage::start, Qt::QueuedConnection);
+    column->addWidget(startButton);
+    auto* joinButton = bigButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"),
+                                 QStringLiteral("qr_code_scanner"), waitingDynamic_);
+    connect(joinButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, pageArea, [this] { return scan(); }); },
+            Qt::QueuedConnection);
+    column->addWidget(joinButton);
+    return startButton;
+}
+
+QWidget* SessionSharePage::ownCodeCard(const QString& code, QWidget* parent) {
+    const Theme& theme = Theme::of(this);
+    QWidget* inside = nullptr;
+    QWidget* box = card(parent, inside);
+    inside->layout()->addWidget(new SessionCodeLayout(code, true, [this] {
+        startOwnedTask(this, pageArea, [this] { return scan(); });
+    }, inside));
+    inside->layout()->addWidget(sessionText(QStringLiteral("Waiting for someone to scan your code…"), theme.text.bodyMedium,
+                                     inside, Qt::AlignHCenter));
+    auto* joinButton =
+        new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Join a session"), QStringLiteral("qr_code_scanner"), inside);
+    connect(joinButton, &QPushButton::clicked, this,
+            [this] { startOwnedTask(this, pageArea, [this] { return joinInstead(); }); });
+    inside->layout()->addWidget(joinButton);
+    return box;
 }
 
 void SessionSharePage::takeFocus(bool hadFocus) {
@@ -420,59 +442,7 @@ QWidget* SessionSharePage::codeCardFor(SessionController& controller, const QStr
 }
 
 void SessionSharePage::drawLive(SessionController& controller) {
-    VeltoSessions& holder = sessions();
-    const bool host = controller.role() == SessionRole::hub;
-    const bool over = controller.isEnded() || controller.phase() == SessionPhase::failed;
-    const bool rejoin = over && !host && !holder.heldGuestCode().isEmpty();
-    bool codeShown = controller.code() && !controller.isEnded() && controller.phase() != SessionPhase::failed;
-    if (codeShown)
-        codeShown = host ? (controller.hasLanHost() || controller.hasRelayHost()) && !controller.isClosed()
-                         : controller.phase() == SessionPhase::exchanging || controller.phase() == SessionPhase::live;
-    const QString code = codeShown ? controller.code()->encode() : QString();
-    const QString key = controller.errorText() + QLatin1Char('|') + (controller.isEnded() ? QStringLiteral("ended|") : QString()) +
-                        controller.endText() + QLatin1Char('|') + (rejoin ? holder.heldGuestCode() : QString()) +
-                        QLatin1Char('|') + (host ? QLatin1Char('h') : QLatin1Char('g')) + code;
-    if (key != liveKey_ || !liveDynamic_) {
-        liveKey_ = key;
-        const bool hadFocus = liveDynamic_ && liveDynamic_->isAncestorOf(QApplication::focusWidget());
-        delete liveDynamic_;
-        const Theme& theme = Theme::of(this);
-        liveDynamic_ = new QWidget(liveBox_);
-        QVBoxLayout* column = flushColumn(liveDynamic_, theme.metrics.spacing.l);
-        liveTop_->addWidget(liveDynamic_);
-        if (!controller.errorText().isEmpty()) {
-            QWidget* inside = nullptr;
-        QWidget* box = card(liveDynamic_, inside);
-            inside->layout()->addWidget(
-                sessionText(controller.errorText(), theme.text.bodyMedium.withColour(theme.scheme.error), inside));
-            column->addWidget(box);
-        }
-        if (controller.isEnded()) {
-            QWidget* inside = nullptr;
-        QWidget* box = card(liveDynamic_, inside);
-            const QString words = controller.endText().isEmpty() ? QStringLiteral("The session is over.") : controller.endText();
-            inside->layout()->addWidget(sessionText(words, theme.text.bodyLarge, inside));
-            column->addWidget(box);
-        }
-        if (rejoin) {
-            auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"),
-                                          liveDynamic_);
-            const QString held = holder.heldGuestCode();
-            connect(again, &QPushButton::clicked, this, [this, held] { join(held); }, Qt::QueuedConnection);
-            column->addWidget(again, 0, Qt::AlignHCenter);
-        }
-        if (codeShown) {
-            QWidget* fold = codeCardFor(controller, code);
-            fold->setParent(liveDynamic_);
-            column->addWidget(fold);
-            codeCard_ = fold;
-        } else {
-            codeCard_ = nullptr;
-        }
-        firstControl_ = liveDynamic_->findChild<QPushButton*>();
-        takeFocus(hadFocus);
-    }
-
+    drawLiveCards(controller);
     const std::optional<SessionStatusLine> status =
         sessionStatusLine(controller.phase(), controller.errorText(), controller.detailText());
     statusRow_->setVisible(status.has_value());
@@ -486,6 +456,66 @@ void SessionSharePage::drawLive(SessionController& controller) {
         mutual_ = new MutualContactsSection(&controller, people_, liveBox_);
         liveColumn_->addWidget(mutual_);
     }
+}
+
+// The code the live view shows, or nothing: a host's once someone can reach it, a guest's once
+// it has joined, neither once the session is over.
+QString SessionSharePage::liveCode(SessionController& controller) {
+    if (!controller.code() || controller.isEnded() || controller.phase() == SessionPhase::failed) return {};
+    const bool shown = controller.role() == SessionRole::hub
+                           ? (controller.hasLanHost() || controller.hasRelayHost()) && !controller.isClosed()
+                           : controller.phase() == SessionPhase::exchanging || controller.phase() == SessionPhase::live;
+    return shown ? controller.code()->encode() : QString();
+}
+
+// The cards above the people: the error, the end, Rejoin and the session code, built again only
+// when what they show changes.
+void SessionSharePage::drawLiveCards(SessionController& controller) {
+    VeltoSessions& holder = sessions();
+    const bool host = controller.role() == SessionRole::hub;
+    const bool over = controller.isEnded() || controller.phase() == SessionPhase::failed;
+    const bool rejoin = over && !host && !holder.heldGuestCode().isEmpty();
+    const QString code = liveCode(controller);
+    const QString key = controller.errorText() + QLatin1Char('|') + (controller.isEnded() ? QStringLiteral("ended|") : QString()) +
+                        controller.endText() + QLatin1Char('|') + (rejoin ? holder.heldGuestCode() : QString()) +
+                        QLatin1Char('|') + (host ? QLatin1Char('h') : QLatin1Char('g')) + code;
+    if (key == liveKey_ && liveDynamic_) return;
+    liveKey_ = key;
+    const bool hadFocus = liveDynamic_ && liveDynamic_->isAncestorOf(QApplication::focusWidget());
+    delete liveDynamic_;
+    const Theme& theme = Theme::of(this);
+    liveDynamic_ = new QWidget(liveBox_);
+    QVBoxLayout* column = flushColumn(liveDynamic_, theme.metrics.spacing.l);
+    liveTop_->addWidget(liveDynamic_);
+    if (!controller.errorText().isEmpty())
+        column->addWidget(noticeCard(controller.errorText(), theme.text.bodyMedium.withColour(theme.scheme.error), liveDynamic_));
+    if (controller.isEnded()) {
+        const QString words = controller.endText().isEmpty() ? QStringLiteral("The session is over.") : controller.endText();
+        column->addWidget(noticeCard(words, theme.text.bodyLarge, liveDynamic_));
+    }
+    if (rejoin) {
+        auto* again = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Rejoin"), QStringLiteral("refresh"), liveDynamic_);
+        const QString held = holder.heldGuestCode();
+        connect(again, &QPushButton::clicked, this, [this, held] { join(held); }, Qt::QueuedConnection);
+        column->addWidget(again, 0, Qt::AlignHCenter);
+    }
+    if (!code.isEmpty()) {
+        QWidget* fold = codeCardFor(controller, code);
+        fold->setParent(liveDynamic_);
+        column->addWidget(fold);
+        codeCard_ = fold;
+    } else {
+        codeCard_ = nullptr;
+    }
+    firstControl_ = liveDynamic_->findChild<QPushButton*>();
+    takeFocus(hadFocus);
+}
+
+QWidget* SessionSharePage::noticeCard(const QString& words, const TextStyle& style, QWidget* parent) {
+    QWidget* inside = nullptr;
+    QWidget* box = card(parent, inside);
+    inside->layout()->addWidget(sessionText(words, style, inside));
+    return box;
 }
 
 // ---- Moves

@@ -32,6 +32,7 @@ class Route;
 class SessionPeopleLegend;
 class SessionPeopleSection;
 class VeltoSessions;
+struct TextStyle;
 
 // The line under the session's code that says what it is doing, or none (idle, live).
 struct SessionStatusLine {
@@ -83,7 +84,18 @@ private:
     void follow(SessionController* controller);
     void drawBar(SessionController* controller);
     void drawWaiting(SessionController* controller);
+    QString waitingKeyFor(SessionController* controller, const QString& held) const;
+    QWidget* rejoinCard(const QString& held, QWidget* parent);
+    // `button` is its Show my code button.
+    QWidget* retryCard(SessionController* controller, QWidget* parent, QWidget*& button);
+    QWidget* openingRow(QWidget* parent);
+    // Start a session and Join a session, added to the column; gives the first.
+    QWidget* addStartButtons(QVBoxLayout* column);
+    QWidget* ownCodeCard(const QString& code, QWidget* parent);
     void drawLive(SessionController& controller);
+    static QString liveCode(SessionController& controller);
+    void drawLiveCards(SessionController& controller);
+    QWidget* noticeCard(const QString& words, const TextStyle& style, QWidget* parent);
     QWidget* codeCardFor(SessionController& controller, const QString& code);
     // A card for the view; `inside` is the column to fill.
     QWidget* card(QWidget* parent, QWidget*& inside);
