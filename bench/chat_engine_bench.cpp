@@ -112,7 +112,7 @@ double openingSeconds = 0;
 
 // Saves on the UI loop and keeps the loop's longest stall.
 double timedSave(VeltoChat& chat) {
-    const LoopTiming timing = timedOnTheLoop([&] { waitForTask(chat.keepNow()); });
+    const LoopTiming timing = timedOnTheLoop([&] { waitForTask(chat.store().keepNow()); });
     longestStallMs = std::max(longestStallMs, timing.longestStallMs);
     return timing.seconds;
 }
@@ -132,7 +132,7 @@ BENCHMARK(saveAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond
 
 void saveOneChanged(benchmark::State& state) {
     auto chat = filledEngine();
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
     int round = 0;
     for (auto _ : state) {
         chat->addLine(Conversation::keyFor(1000), lineOf(0, linesPerChat + round++));
@@ -150,7 +150,7 @@ BENCHMARK(saveOneChanged)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 void load(benchmark::State& state) {
     {
         auto chat = filledEngine();
-        waitForTask(chat->keepNow());
+        waitForTask(chat->store().keepNow());
         drop(chat);
     }
     for (auto _ : state) {

@@ -650,7 +650,7 @@ double arriving(VeltoChat& chat, const QString& text, qint64 firstId, int count)
         };
         QElapsedTimer took;
         took.start();
-        chat.pushed(std::move(data));
+        chat.sync().pushed(std::move(data));
         while (!arrived()) QCoreApplication::processEvents();
         times.push_back(msSince(took));
     }
@@ -758,7 +758,7 @@ void linesAtTheBound(benchmark::State& state) {
                     changes.historyDone = true;
                     return conversation.copyWith(changes);
                 });
-                waitForTask(chat.keepNow());
+                waitForTask(chat.store().keepNow());
                 waitForTask(chat.stop());
             }
             std::vector<double> plain;

@@ -98,7 +98,7 @@ void writeStore() {
             return conversation.copyWith(changes);
         });
     }
-    waitForTask(chat->keepNow());
+    waitForTask(chat->store().keepNow());
 }
 
 void say(const QByteArray& line) {
