@@ -2,7 +2,7 @@
 // then the received audio and the selected pair read out of it), against the bare statistics
 // call of the element. Two GStreamer connections on 127.0.0.1 carry the call's audio.
 #include "bench_support.h"
-#include "chat_advanced/src/services/calls/call_stats.h"
+#include "chat_advanced/src/calls/call_stats.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_web_rtc.h"

@@ -5,7 +5,7 @@
 // over threads of its own. The longest frame is printed too (target: none over 16 ms at 30
 // frames a second).
 #include "bench/ratio_reporter.h"
-#include "chat_advanced/src/ui/call_video_view.h"
+#include "chat_advanced/src/calls/ui/call_video_view.h"
 #include "webrtc/src/gst/gst_frame_slot.h"
 #include "webrtc/src/media_stream.h"
 

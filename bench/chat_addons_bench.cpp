@@ -8,8 +8,8 @@
 // same bar recording without them. Goal: within one frame, 16 ms.
 #include "bench_support.h"
 #include "chat_advanced/src/addons/conversation_snapshot.h"
-#include "chat_advanced/src/addons/link_previews.h"
-#include "chat_advanced/src/voice_notes/voice_note_bar.h"
+#include "chat_advanced/src/addons/ui/link_previews.h"
+#include "chat_advanced/src/voice_notes/ui/voice_note_bar.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "device_transcriber/src/device_transcriber.h"
 #include "live_transcriber/src/device_speech_engine.h"

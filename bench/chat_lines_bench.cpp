@@ -28,9 +28,8 @@
 // 700 ms: the longest frame while they rise (goal: under 16 ms).
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "api_client/src/shared_http.h"
-#include "chat_advanced/src/services/direct_links/live_links.h"
+#include "chat_advanced/src/calls/direct_links/live_links.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "toolkit_core/src/tasks.h"
 #include "chat_ui/src/lines/chat_line_list.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
@@ -38,6 +37,7 @@
 #include "loop_stall.h"
 #include "tests/support/fake_peer_connection.h"
 #include "toolkit/src/ui/chip.h"
+#include "toolkit_core/src/tasks.h"
 #include "widget_bench.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "bench_support.h"
 #include "device/src/contact_geography.h"
 #include "device_contacts/src/ui/contacts_by_area_code.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QElapsedTimer>
 #include <QImage>

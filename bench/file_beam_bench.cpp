@@ -5,7 +5,7 @@
 // tenth of the beam, which holds both sides and stays flat because the file is streamed, and the
 // longest stall of the UI loop while the beam ran, its kept copies included (goal: under 16 ms).
 #include "bench_support.h"
-#include "chat_advanced/src/services/calls/file_beams.h"
+#include "chat_advanced/src/calls/file_beams.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_web_rtc.h"

@@ -2,8 +2,8 @@
 // friends' live locations on screen, each served by its own device), their CPU time per second
 // against that of one link (the floor, measured in the same run). Both ends run in this process.
 #include "bench_support.h"
-#include "chat_advanced/src/services/direct_links/direct_signals.h"
-#include "chat_advanced/src/services/direct_links/live_links.h"
+#include "chat_advanced/src/calls/direct_links/direct_signals.h"
+#include "chat_advanced/src/calls/direct_links/live_links.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 #include "webrtc/src/gst/gst_web_rtc.h"

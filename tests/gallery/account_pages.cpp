@@ -20,9 +20,9 @@
 #include "screen_probe.h"
 #include "test_service.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_folds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -17,8 +17,8 @@
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QPushButton>
 

@@ -23,9 +23,9 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_folds.h"
 
 #include <QDir>
 #include <QMargins>

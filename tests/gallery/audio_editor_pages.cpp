@@ -4,11 +4,11 @@
 
 #include "audio_editor/src/ui/audio_edit_page.h"
 #include "audio_editor/src/ui/audio_edit_tools.h"
-#include "screen_probe.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/sound_engine.h"
+#include "screen_probe.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -12,8 +12,8 @@
 #include "routes/account_book.h"
 #include "test_service.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_card.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_card.h"
 #include "zavevid/src/ui/battery_shares_page.h"
 #include "zavevid/src/velto_circles.h"
 

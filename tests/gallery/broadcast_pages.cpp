@@ -45,10 +45,10 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/dialogs/velto_menu.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
-#include "ui/src/velto_menu.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QAbstractButton>

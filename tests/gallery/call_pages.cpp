@@ -2,12 +2,12 @@
 // connected, ended with the voicemail offer), over video, in its screen-share and compact forms,
 // the call question with its route pill, and the details sheet of a call line.
 #include "../../app/chat_advanced/test/call_test_support.h"
-#include "chat_advanced/src/ui/call_actions.h"
-#include "chat_advanced/src/ui/call_details.h"
-#include "chat_advanced/src/ui/call_float.h"
-#include "chat_advanced/src/ui/call_more_sheet.h"
-#include "chat_advanced/src/ui/call_page.h"
-#include "chat_advanced/src/ui/call_screens.h"
+#include "chat_advanced/src/calls/ui/call_actions.h"
+#include "chat_advanced/src/calls/ui/call_details.h"
+#include "chat_advanced/src/calls/ui/call_float.h"
+#include "chat_advanced/src/calls/ui/call_more_sheet.h"
+#include "chat_advanced/src/calls/ui/call_page.h"
+#include "chat_advanced/src/calls/ui/call_screens.h"
 #include "chat_simple/src/models/conversation.h"
 #include "chat_simple/src/synced/chat_style.h"
 #include "gallery.h"

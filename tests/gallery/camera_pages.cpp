@@ -5,7 +5,7 @@
 #include "camera/src/ui/countdown_overlay.h"
 #include "camera/src/ui/windows_camera_page.h"
 #include "gallery.h"
-#include "one/src/camera_share.h"
+#include "one/src/home/camera_share.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/tasks.h"
 

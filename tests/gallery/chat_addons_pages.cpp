@@ -3,18 +3,18 @@
 // asks where shared things go, the banner of a share that did not go, and the question of how
 // many days a snapshot shows.
 #include "chat_advanced/src/addons/attach_flow.h"
-#include "chat_advanced/src/addons/attach_screens.h"
 #include "chat_advanced/src/addons/conversation_snapshot.h"
+#include "chat_advanced/src/addons/ui/attach_screens.h"
 #include "chat_advanced/src/addons/uploads.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "gallery.h"
 #include "gallery_helpers.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_menu_sheet.h"
 
 #include <QDir>
 #include <QImage>

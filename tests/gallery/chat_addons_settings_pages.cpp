@@ -4,22 +4,22 @@
 // signed out, with one muted friend chat.
 #include "chat_advanced/src/addons/chat_delay_sounds.h"
 #include "chat_advanced/src/addons/dictation.h"
-#include "chat_advanced/src/addons/link_previews.h"
 #include "chat_advanced/src/addons/message_actions.h"
+#include "chat_advanced/src/addons/ui/link_previews.h"
+#include "chat_advanced/src/addons/ui/recording_cards.h"
+#include "chat_advanced/src/addons/ui/snapshot_screens.h"
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/line_menu/message_menu.h"
 #include "chat_ui/src/line_menu/message_menu_sheet.h"
-#include "chat_advanced/src/addons/recording_cards.h"
-#include "live_transcriber/src/live_transcriber.h"
-#include "toolkit/src/text_controller.h"
-#include "chat_advanced/src/addons/snapshot_screens.h"
-#include "chat_simple/src/engine/velto_chat.h"
 #include "gallery.h"
 #include "gallery_helpers.h"
+#include "live_transcriber/src/live_transcriber.h"
 #include "platform/src/preferences.h"
+#include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/page_frame.h"
 #include <QLabel>
-#include "ui/src/velto_fold_card.h"
+#include "ui/src/controls/velto_fold_card.h"
 
 #include <QImage>
 #include <QLinearGradient>

@@ -8,8 +8,8 @@
 #include "gallery.h"
 #include "gallery_helpers.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QBuffer>
 #include <QImage>

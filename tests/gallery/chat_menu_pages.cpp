@@ -8,7 +8,7 @@
 #include "gallery_helpers.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_sheet.h"
+#include "ui/src/dialogs/velto_sheet.h"
 
 
 using namespace velto;

@@ -16,7 +16,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_text_dialog.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

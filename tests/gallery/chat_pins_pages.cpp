@@ -4,10 +4,10 @@
 // went.
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/lines/chat_line_list.h"
+#include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/page/chat_page_bars.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/chat_page_view.h"
-#include "chat_ui/src/lines/picture_loader.h"
 #include "chat_ui/src/page/pins/pins_threads.h"
 #include "chat_ui/src/page/sending/chat_sending_bubble.h"
 #include "gallery.h"
@@ -15,7 +15,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 
 #include <QImage>
 #include <QLinearGradient>

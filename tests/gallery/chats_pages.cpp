@@ -23,8 +23,8 @@
 #include "profile/src/ui/member_quick_actions.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_folds.h"
-#include "ui/src/velto_sheet.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/dialogs/velto_sheet.h"
 
 #include <QVBoxLayout>
 #include "toolkit_core/src/clock.h"

@@ -8,17 +8,17 @@
 #include "create/src/ui/create_tab_page.h"
 #include "gallery.h"
 #include "media/src/media_drafts.h"
+#include "platform/src/json.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
+#include "test_service.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "test_service.h"
-#include "platform/src/json.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -25,12 +25,12 @@
 #include "gallery_helpers.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_folds.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_dialog.h"
 
 #include <QApplication>
 #include <QLabel>

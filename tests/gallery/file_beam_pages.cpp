@@ -2,10 +2,10 @@
 // before a beam, the dialog in each phase on the sending and the receiving side, and the banner
 // with the outcome.
 #include "../../app/chat_advanced/test/beam_test_support.h"
-#include "chat_advanced/src/ui/file_beam_screens.h"
+#include "chat_advanced/src/calls/ui/file_beam_screens.h"
 #include "gallery.h"
 #include "gallery_helpers.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 
 using namespace velto;

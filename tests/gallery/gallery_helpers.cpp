@@ -1,14 +1,14 @@
-#include "gallery_helpers.h"
-#include "gallery.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/page/velto_chat_page.h"
+#include "gallery.h"
+#include "gallery_helpers.h"
 #include "map/src/tile_cache.h"
 #include "media/src/fake_media_player.h"
 #include "notes/src/services/notes.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/timestamp.h"
-#include "ui/src/velto_fold_card.h"
+#include "ui/src/controls/velto_fold_card.h"
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>

@@ -4,12 +4,12 @@
 #include "gallery.h"
 #include "platform/src/preferences.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/bars/pinned_chips.h"
+#include "ui/src/bars/recording_indicators.h"
+#include "ui/src/bars/velto_status_pills.h"
+#include "ui/src/dialogs/velto_legal.h"
 #include "ui/src/open_in_maps.h"
-#include "ui/src/pinned_chips.h"
-#include "ui/src/recording_indicators.h"
 #include "ui/src/unread_filter.h"
-#include "ui/src/velto_legal.h"
-#include "ui/src/velto_status_pills.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>

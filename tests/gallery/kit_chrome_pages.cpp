@@ -5,10 +5,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_form_controls.h"
-#include "ui/src/velto_search_field.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/controls/velto_form_controls.h"
+#include "ui/src/controls/velto_search_field.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>

@@ -9,7 +9,7 @@
 #include "broadcast/src/map/velto_map_page.h"
 #include "broadcast/src/map/zavevid_map_tab.h"
 #include "chat_advanced/src/addons/location/live_location_flows.h"
-#include "chat_advanced/src/addons/location/live_location_pace_card.h"
+#include "chat_advanced/src/addons/ui/live_location_pace_card.h"
 #include "chat_advanced/src/location/live_location_pace.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "map/src/tile_cache.h"
@@ -17,9 +17,9 @@
 #include "test_service.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
-#include "ui/src/velto_search_field.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/controls/velto_search_field.h"
 
 #include <QDir>
 #include <QLineEdit>

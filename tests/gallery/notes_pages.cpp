@@ -10,8 +10,8 @@
 #include "notes/src/ui/sheet_editor.h"
 #include "notes/src/ui/signature_pad.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -20,9 +20,9 @@
 #include "routes/account_book.h"
 #include "test_service.h"
 #include "toolkit_core/src/app_lifecycle.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_folds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

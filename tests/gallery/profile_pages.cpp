@@ -22,8 +22,8 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_fold_card.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_fold_card.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -13,9 +13,9 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/pinned_chips.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/pinned_chips.h"
-#include "ui/src/velto_folds.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -9,8 +9,8 @@
 #include "session_share/src/ui/session_games.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_menu_sheet.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -3,7 +3,7 @@
 #include "gallery.h"
 #include "gallery_helpers.h"
 #include "media/src/ui/desktop_share_sheet.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QFile>
 #include <QImage>

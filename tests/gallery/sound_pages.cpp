@@ -2,20 +2,20 @@
 // microphone, the recording card folded, open, busy and failed, and the live words.
 #include "gallery.h"
 
+#include "platform/src/preferences.h"
 #include "screen_probe.h"
 #include "sound_recorder/src/fake_audio_recorder.h"
 #include "sound_recorder/src/ui/live_words.h"
 #include "sound_recorder/src/ui/record_audio_page.h"
 #include "sound_recorder/src/ui/recording_card.h"
-#include "platform/src/preferences.h"
 #include "spoken_sound.h"
+#include "toolkit_core/src/clock.h"
 #include "transcriber/src/english_model.h"
 #include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/ui/transcriber_card.h"
-#include "toolkit_core/src/clock.h"
 #include "transcriber/src/ui/transcriber_test_dialog.h"
 #include "transcriber/src/whisper_transcriber.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QDir>
 #include <QFile>

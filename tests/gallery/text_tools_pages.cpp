@@ -8,6 +8,7 @@
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/overlays/overlay_text_sheet.h"
 #include "ui/src/overlays/reaction_picker.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
@@ -21,7 +22,6 @@
 #include "ui/src/text/velto_select_text_icon.h"
 #include "ui/src/text/velto_text_history.h"
 #include "ui/src/text/velto_trackpad.h"
-#include "ui/src/velto_button.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>

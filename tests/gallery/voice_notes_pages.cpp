@@ -3,8 +3,8 @@
 // about the composer's words.
 #include "gallery.h"
 
-#include "chat_advanced/src/voice_notes/voice_note_bar.h"
-#include "chat_advanced/src/voice_notes/voice_note_sheet.h"
+#include "chat_advanced/src/voice_notes/ui/voice_note_bar.h"
+#include "chat_advanced/src/voice_notes/ui/voice_note_sheet.h"
 #include "chat_advanced/src/voice_notes/voice_note_words.h"
 #include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
@@ -13,8 +13,8 @@
 #include "sound_recorder/src/mic_recording.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_sheet.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Two beam engines, Ada's and Bea's, on the fake peer connection layer and the virtual clock:
 // each hands its signals to the other 10 ms later, as the chat would carry them, and keeps its
 // lines, notices and folders for the test to read.
-#include "chat_advanced/src/services/calls/file_beams.h"
+#include "chat_advanced/src/calls/file_beams.h"
 #include "tests/support/fake_peer_connection.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"

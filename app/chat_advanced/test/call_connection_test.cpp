@@ -2,7 +2,7 @@
 // the escalation of a call that does not connect, restarts that cross, and the control
 // channel carrying the bye and its acknowledgement; and one connection driven alone.
 #include "call_test_support.h"
-#include "chat_advanced/src/services/calls/call_addresses.h"
+#include "chat_advanced/src/calls/call_addresses.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 // its bounds or to where the tone reaches the aimed level),
 // and both parties turning video on at once between two engines.
 #include "call_test_support.h"
-#include "chat_advanced/src/services/calls/call_leveler.h"
+#include "chat_advanced/src/calls/call_leveler.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/tasks.h"
 #include "webrtc/src/gst/gst_peer_connection.h"

@@ -1,5 +1,5 @@
 // The call log's record and line for a table of ended calls.
-#include "chat_advanced/src/services/calls/call_log.h"
+#include "chat_advanced/src/calls/call_log.h"
 #include "chat_simple/src/models/chat_call.h"
 #include "platform/src/json.h"
 

@@ -2,8 +2,8 @@
 // presets both parties agree on (and how a server route limits them), Music mode's microphone,
 // video turned on in a voice call, the stereo edit of descriptions and even volume.
 #include "call_test_support.h"
-#include "chat_advanced/src/services/calls/call_leveler.h"
-#include "chat_advanced/src/services/calls/call_option.h"
+#include "chat_advanced/src/calls/call_leveler.h"
+#include "chat_advanced/src/calls/call_option.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // chat when the call ends, and the other party told while a recording is held.
 #include "call_test_support.h"
 
-#include "chat_advanced/src/services/calls/call_recording.h"
+#include "chat_advanced/src/calls/call_recording.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 

@@ -1,5 +1,5 @@
 #include "call_test_support.h"
-#include "chat_advanced/src/services/calls/call_signal_codec.h"
+#include "chat_advanced/src/calls/call_signal_codec.h"
 #include "toolkit_core/src/tasks.h"
 
 #include <gtest/gtest.h>

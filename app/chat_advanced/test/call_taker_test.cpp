@@ -1,8 +1,8 @@
 // The call engine's taker in the chat engine's lists: a blocked member's call offer is taken
 // and dropped before the engine sees it; anyone else's rings.
 #include "call_test_support.h"
-#include "chat_advanced/src/services/calls/call_signal_codec.h"
-#include "chat_advanced/src/services/calls/install_calls.h"
+#include "chat_advanced/src/calls/call_signal_codec.h"
+#include "chat_advanced/src/calls/install_calls.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 

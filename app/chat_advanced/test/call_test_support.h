@@ -3,8 +3,8 @@
 // in Base64, which like a real sealed body holds no space) and
 // open only what was sealed for this member by the claimed sender, and a small network of
 // call engines that hands every posted chat text to the engines of its receiver.
-#include "chat_advanced/src/services/calls/call_signal_codec.h"
-#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/calls/call_signal_codec.h"
+#include "chat_advanced/src/calls/velto_calls.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/server_message.h"
 #include "tests/support/fake_peer_connection.h"

@@ -1,5 +1,5 @@
 #include "call_test_support.h"
-#include "chat_advanced/src/services/calls/call_tries.h"
+#include "chat_advanced/src/calls/call_tries.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 
 #include <QPointer>

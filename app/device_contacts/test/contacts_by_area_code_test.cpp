@@ -4,8 +4,8 @@
 
 #include "navigator_window.h"
 #include "screen_probe.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "screen_probe.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/url_opener.h"
 
 #include <QTest>

@@ -10,10 +10,10 @@
 #include "contacts_screen.h"
 #include "device/src/contacts_unavailable.h"
 #include "platform/src/preferences.h"
-#include "toolkit/src/text_controller.h"
 #include "toolkit/src/route.h"
+#include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "one/src/account_listener.h"
 
 #include "account/src/services/velto_account.h"
-#include "chat_advanced/src/services/calls/call_alerts.h"
-#include "chat_advanced/src/services/calls/velto_calls.h"
-#include "chat_advanced/src/ui/call_ringer.h"
+#include "chat_advanced/src/calls/call_alerts.h"
+#include "chat_advanced/src/calls/ui/call_ringer.h"
+#include "chat_advanced/src/calls/velto_calls.h"
 #include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "notifications/src/velto_notifications.h"

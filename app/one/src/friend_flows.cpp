@@ -5,7 +5,7 @@
 #include "pin_qr/src/ui/pin_qr_page.h"
 #include "toolkit/src/app_routes.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "zavevid/src/ui/add_friend_page.h"
 #include "zavevid/src/velto_zavevid.h"
 

@@ -5,7 +5,7 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/velto_account_gate.h"
 #include "api_client/src/device_id.h"
-#include "chat_advanced/src/services/calls/call_alerts.h"
+#include "chat_advanced/src/calls/call_alerts.h"
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "find_device/src/locate_zavevid.h"

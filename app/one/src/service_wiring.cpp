@@ -1,7 +1,7 @@
 #include "one/src/service_wiring.h"
 
+#include "chat_advanced/src/calls/install_calls.h"
 #include "chat_advanced/src/location/install_live_location.h"
-#include "chat_advanced/src/services/calls/install_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "one/src/velto_one_contacts.h"
 #include "silent_ping/src/velto_secret_pings.h"

@@ -2,17 +2,17 @@
 
 #include "account/src/services/login_practice.h"
 #include "account/src/ui/account_pages.h"
+#include "chat_services/src/media/chat_media_store.h"
 #include "chat_simple/src/engine/velto_chat.h"
-#include "one/src/settings_page.h"
 #include "chat_ui/src/chats/chats_pages.h"
 #include "chat_ui/src/groups/group_pages.h"
-#include "chat_services/src/media/chat_media_store.h"
-#include "one/src/zavevid_home.h"
+#include "one/src/home/settings_page.h"
+#include "one/src/home/zavevid_home.h"
 #include "platform/src/preferences.h"
 #include "profile/src/velto_profile.h"
-#include "ui/src/velto_folds.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QVariantMap>
 

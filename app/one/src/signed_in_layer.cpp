@@ -2,8 +2,8 @@
 
 #include "account/src/ui/velto_account_gate.h"
 #include "one/src/velto_one.h"
-#include "ui/src/pinned_chips.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/bars/pinned_chips.h"
 
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 // (the add-ons' sources in registry order) and the app-wide status pills. Before sign-in and
 // after sign-out the page stands alone. The page stays the same widget across the change.
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/pinned_chips.h"
+#include "ui/src/bars/pinned_chips.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "one/src/velto_one.h"
 
-#include "one/src/camera_share.h"
+#include "one/src/home/camera_share.h"
 #include "toolkit/src/route_registry.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "one/src/velto_one_place.h"
 #include "permissions/src/velto_access.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/pinned_chips.h"
+#include "ui/src/bars/pinned_chips.h"
 
 #include <QString>
 #include <QVariant>

@@ -33,9 +33,9 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
 #include "zavevid/src/ui/members_panel.h"
 #include "zavevid/src/velto_zavevid.h"
 

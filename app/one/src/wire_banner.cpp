@@ -4,7 +4,7 @@
 #include "account/src/services/velto_account.h"
 #include "one/src/service_wiring.h"
 #include "toolkit/src/navigator.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 namespace velto {
 

@@ -14,7 +14,7 @@
 #include "face_filters/src/ui/faces_page.h"
 #include "ffmpeg/src/attached_video_size.h"
 #include "media/src/media_saving.h"
-#include "one/src/camera_share.h"
+#include "one/src/home/camera_share.h"
 #include "one/src/service_wiring.h"
 #include "photo_editor/src/photo_editor_faces.h"
 #include "platform/src/preferences.h"

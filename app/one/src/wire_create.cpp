@@ -17,7 +17,7 @@
 #include "create/src/ui/create_publish.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_tab_page.h"
-#include "one/src/camera_share.h"
+#include "one/src/home/camera_share.h"
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
 #include "photo_editor/src/ui/photo_editor_page.h"

@@ -9,7 +9,7 @@
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_no_zavevid_yet.h"
+#include "ui/src/controls/velto_no_zavevid_yet.h"
 #include "words/src/velto_emoji.h"
 #include "zavevid/src/ui/add_friend.h"
 #include "zavevid/src/velto_zavevid.h"

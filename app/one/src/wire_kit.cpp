@@ -3,11 +3,11 @@
 #include "one/src/service_wiring.h"
 #include "share_copy/src/velto_share_copy.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/overlays/velto_hints.h"
 #include "ui/src/text/emoji_formatter.h"
 #include "ui/src/text/paste_into.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_text_dialog.h"
 
 namespace velto {
 

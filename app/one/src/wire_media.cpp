@@ -1,7 +1,7 @@
 // The media layer's slots: an inline video does not play over a call in progress, video
 // thumbnails take their frame from FFmpeg, and sharing opens the desktop's own share sheet
 // (after the copies an earlier run shared are cleared away).
-#include "chat_advanced/src/services/calls/velto_calls.h"
+#include "chat_advanced/src/calls/velto_calls.h"
 #include "ffmpeg/src/media_probes.h"
 #include "media/src/media_hooks.h"
 #include "media/src/media_saving.h"

@@ -2,8 +2,8 @@
 // cards; it shows itself only to moderators.
 #include "moderation/src/moderation_service.h"
 #include "moderation/src/ui/moderation_card.h"
+#include "one/src/home/settings_page.h"
 #include "one/src/service_wiring.h"
-#include "one/src/settings_page.h"
 #include "profile/src/velto_profile.h"
 
 namespace velto {

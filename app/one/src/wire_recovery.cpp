@@ -14,11 +14,11 @@
 #include "ffmpeg/src/ffmpeg_operations.h"
 #include "media/src/ui/inline_video.h"
 #include "one/src/friend_flows.h"
+#include "one/src/home/zavevid_home.h"
 #include "one/src/service_wiring.h"
 #include "one/src/shell_pages.h"
 #include "one/src/signed_in_layer.h"
 #include "one/src/velto_one.h"
-#include "one/src/zavevid_home.h"
 #include "profile/src/ui/velto_profile_icon.h"
 #include "profile/src/ui/velto_profile_page.h"
 #include "profile/src/velto_profile.h"
@@ -26,8 +26,8 @@
 #include "toolkit/src/route_registry.h"
 #include "trusted_zavevid/src/ui/recovery_asks_bar.h"
 #include "trusted_zavevid/src/ui/trusted_zavevid_editor.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QFile>
 

@@ -7,8 +7,8 @@
 #include "session_share/src/services/session_input.h"
 #include "session_share/src/services/velto_sessions.h"
 #include "toolkit/src/navigator.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QPointer>
 

@@ -18,8 +18,8 @@
 #include "transcriber/src/minute_transcriber.h"
 #include "transcriber/src/transcription_error.h"
 #include "transcriber/src/velto_transcriber.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/nav_history.h"
-#include "ui/src/notification_bar.h"
 
 #include <memory>
 

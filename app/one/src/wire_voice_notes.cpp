@@ -2,7 +2,7 @@
 // page's record-on-open hook and the call page's voicemail after an unanswered call. The live
 // words while a note records, from this platform's own device speech engine.
 #include "chat_advanced/src/addons/velto_chat_advanced.h"
-#include "chat_advanced/src/ui/call_screens.h"
+#include "chat_advanced/src/calls/ui/call_screens.h"
 #include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
@@ -12,7 +12,7 @@
 #include "live_transcriber/src/live_recording_transcript.h"
 #include "one/src/service_wiring.h"
 #include "toolkit_core/src/platform_channels.h"
-#include "ui/src/velto_action.h"
+#include "ui/src/controls/velto_action.h"
 
 #include <QPointer>
 

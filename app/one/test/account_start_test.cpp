@@ -8,10 +8,10 @@
 #include "one/src/service_wiring.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
-#include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
+#include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "wait_for_calls.h"
 
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/page_frame.h"
 
 #include <gtest/gtest.h>

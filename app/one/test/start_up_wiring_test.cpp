@@ -7,7 +7,7 @@
 
 #include "own_process.h"
 
-#include "chat_advanced/src/ui/call_page.h"
+#include "chat_advanced/src/calls/ui/call_page.h"
 #include "chat_simple/src/server/server_message.h"
 #include "one/src/velto_one.h"
 #include "toolkit/src/app_routes.h"

@@ -12,9 +12,9 @@
 #include "one/src/service_wiring.h"
 #include "one/src/velto_one.h"
 #include "pin_qr/src/ui/pin_qr_page.h"
+#include "place_ids.h"
 #include "profile/src/ui/member_page_hooks.h"
 #include "qr_scan/src/qr_code.h"
-#include "place_ids.h"
 #include "screen_probe.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/services/session_invites.h"
@@ -28,7 +28,7 @@
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QBuffer>
 #include <QLabel>

@@ -3,18 +3,18 @@
 // that leaves with the home; a friend's answer to a silent ping, with and without a battery.
 #include "account/src/services/phone_waker.h"
 #include "battery/src/battery_shares.h"
-#include "members/src/member_batteries.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
-#include "one/src/camera_share.h"
+#include "members/src/member_batteries.h"
+#include "one/src/home/camera_share.h"
 #include "one/src/service_wiring.h"
-#include "profile/src/ui/member_battery_card.h"
-#include "silent_ping/src/velto_secret_pings.h"
-#include "ui/src/velto_folds.h"
 #include "one/src/velto_one.h"
-#include "toolkit/src/route_registry.h"
 #include "own_process.h"
 #include "place_ids.h"
+#include "profile/src/ui/member_battery_card.h"
+#include "silent_ping/src/velto_secret_pings.h"
+#include "toolkit/src/route_registry.h"
 #include "toolkit_core/src/hooks.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/nav_history.h"
-#include "ui/src/notification_bar.h"
 
 #include <QCoreApplication>
 #include <QDir>

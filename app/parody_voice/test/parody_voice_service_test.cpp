@@ -4,8 +4,8 @@
 #include "navigator_window.h"
 #include "parody_voice/src/loopback_http.h"
 #include "toolkit_core/src/debug_line.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/pop_button.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/pop_button.h"
 
 #include <QLabel>
 #include <QSignalSpy>

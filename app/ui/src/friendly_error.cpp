@@ -1,7 +1,7 @@
 #include "ui/src/friendly_error.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/described_error.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>

@@ -3,7 +3,7 @@
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/url_opener.h"
 #include <QHBoxLayout>
 #include <QLabel>

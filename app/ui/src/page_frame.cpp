@@ -2,13 +2,13 @@
 
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/friendly_error.h"
-#include "ui/src/kit_accessible.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_icons.h"
-#include "ui/src/velto_loading.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/one_line_label.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_loading.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/kit_accessible.h"
+#include "ui/src/velto_icons.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>

@@ -5,9 +5,9 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/badge.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_label_pill.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_label_pill.h"
-#include "ui/src/velto_menu_sheet.h"
 #include <QHBoxLayout>
 #include <QPainter>
 

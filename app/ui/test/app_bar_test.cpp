@@ -4,9 +4,9 @@
 #include "screen_probe.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_menu.h"
-#include "ui/src/velto_search_field.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_search_field.h"
+#include "ui/src/dialogs/velto_menu.h"
 #include <QLineEdit>
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/bottom_bar.h"
+#include "ui/src/bars/bottom_bar.h"
 
 #include <QAccessible>
 #include <QSignalSpy>

@@ -4,10 +4,10 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "ui/src/app_theme.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/kit_controls_style.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_search_field.h"
 #include <QCheckBox>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "toolkit/src/theme.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/velto_form_controls.h"
+#include "ui/src/controls/velto_form_controls.h"
 #include <QComboBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>

@@ -1,7 +1,7 @@
 #include "toolkit_core/src/clock.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/live_updated_text.h"
-#include "ui/src/velto_name_text.h"
+#include "ui/src/controls/live_updated_text.h"
+#include "ui/src/controls/velto_name_text.h"
 #include "words/src/velto_when.h"
 #include <QVBoxLayout>
 #include <gtest/gtest.h>

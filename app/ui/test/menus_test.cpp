@@ -3,11 +3,11 @@
 #include "kit_screen.h"
 #include "screen_probe.h"
 #include "toolkit/src/ui/elided_text.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_menu.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_quick_actions.h"
-#include "ui/src/velto_sheet.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/dialogs/velto_menu.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_quick_actions.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include <QGraphicsDropShadowEffect>
 #include <QPushButton>
 #include <QScrollArea>

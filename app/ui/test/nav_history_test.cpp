@@ -3,7 +3,7 @@
 #include "kit_screen.h"
 #include "screen_probe.h"
 #include "toolkit/src/dialog_route.h"
-#include "ui/src/nav_buttons.h"
+#include "ui/src/bars/nav_buttons.h"
 #include "ui/src/nav_history.h"
 #include <QTest>
 #include <QToolButton>

@@ -1,8 +1,8 @@
-#include "toolkit_core/src/clock.h"
 #include "toolkit/src/navigator.h"
-#include "ui/src/banner_countdown.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/pop_button.h"
+#include "toolkit_core/src/clock.h"
+#include "ui/src/bars/banner_countdown.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/pop_button.h"
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The pull-to-refresh list: a drag or the wheel past its top runs the refresh once it is pulled
 // far enough, the indicator turns until the refresh ends, one refresh runs at a time, F5 runs it,
 // and a list scrolled down scrolls rather than pulls.
-#include "ui/src/pull_to_refresh.h"
+#include "ui/src/controls/pull_to_refresh.h"
 
 #include "navigator_window.h"
 #include "toolkit/src/ui/busy_spinner.h"

@@ -2,7 +2,7 @@
 // member sees before typing had faded to near-invisible on the dark field.
 #include "toolkit/src/text_controller.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/velto_search_field.h"
+#include "ui/src/controls/velto_search_field.h"
 
 #include <QLineEdit>
 #include <cmath>

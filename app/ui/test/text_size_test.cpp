@@ -1,10 +1,10 @@
 #include "platform/src/preferences.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/screen_settings.h"
+#include "ui/src/controls/text_size_card.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/text_size.h"
-#include "ui/src/text_size_card.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>

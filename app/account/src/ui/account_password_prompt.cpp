@@ -4,10 +4,10 @@
 #include "account/src/ui/account_field.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "toolkit_core/src/owned_task.h"
-#include "ui/src/friendly_error.h"
-#include "ui/src/velto_dialog.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/friendly_error.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,14 +3,14 @@
 #include "account/src/services/velto_account.h"
 #include "account/src/ui/account_pages.h"
 #include "toolkit/src/navigator.h"
-#include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/neon_icon.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/neon_icon.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -5,12 +5,12 @@
 #include "account/src/ui/password_generator_sheet.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "toolkit_core/src/owned_task.h"
-#include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/friendly_error.h"
+#include "ui/src/velto_icons.h"
 
 #include <QLabel>
 #include <QLineEdit>

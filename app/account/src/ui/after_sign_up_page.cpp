@@ -5,12 +5,12 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
-#include "toolkit_core/src/owned_task.h"
-#include "ui/src/neon_icon.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/neon_icon.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,10 +3,10 @@
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/velto_account.h"
 #include "toolkit/src/fixed_roles.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_status_pills.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_status_pills.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "account/src/ui/busy_label.h"
 
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_row_mark.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_row_mark.h"
 
 #include <QHBoxLayout>
 

@@ -12,8 +12,8 @@
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_form_controls.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>

@@ -14,9 +14,9 @@
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/neon_icon.h"
+#include "ui/src/controls/pressable.h"
 #include "ui/src/nav_history.h"
-#include "ui/src/neon_icon.h"
-#include "ui/src/pressable.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 

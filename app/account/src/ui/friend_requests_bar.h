@@ -2,7 +2,7 @@
 // Incoming friend requests as a pinned chip above every page ("2 friend requests"), which
 // unfolds a panel with one row per request and its buttons: the requester's profile (while the
 // member page is there), decline and accept. The requests themselves live in FriendRequests.
-#include "ui/src/pinned_chips.h"
+#include "ui/src/bars/pinned_chips.h"
 
 #include <QSet>
 #include <QWidget>

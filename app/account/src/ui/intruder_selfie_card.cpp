@@ -2,12 +2,12 @@
 
 #include "account/src/ui/intruder_selfies.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_fold_card.h"
+#include "ui/src/controls/velto_fold_card.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

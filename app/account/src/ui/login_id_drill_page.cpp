@@ -7,14 +7,14 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/plain_parts.h"
-#include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/controls/plain_parts.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/velto_icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

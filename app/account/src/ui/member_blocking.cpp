@@ -2,9 +2,9 @@
 
 #include "account/src/services/blocked_members.h"
 #include "toolkit/src/fixed_roles.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_how_long.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_how_long.h"
 
 #include <QPointer>
 #include <chrono>

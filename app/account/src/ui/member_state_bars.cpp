@@ -8,10 +8,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_label_pill.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_label_pill.h"
 #include "words/src/velto_when.h"
 
 #include <QHBoxLayout>

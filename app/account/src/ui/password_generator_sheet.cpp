@@ -6,11 +6,11 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -11,14 +11,14 @@
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_form_controls.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_form_controls.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

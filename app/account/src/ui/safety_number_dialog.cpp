@@ -2,8 +2,8 @@
 
 #include "e2e/src/device_keys.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_dialog.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QFontDatabase>
 #include <QLabel>

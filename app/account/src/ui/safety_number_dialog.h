@@ -1,7 +1,7 @@
 #pragma once
 // The safety number of the member and a friend: compared in person or on a call, it shows that
 // nobody sits between their locked messages.
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QString>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "account/src/services/velto_account.h"
 #include "api_client/src/api_exception.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -14,15 +14,15 @@
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/neon_icon.h"
+#include "ui/src/controls/neon_icon.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/dialogs/velto_legal.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_legal.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "screen_probe.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

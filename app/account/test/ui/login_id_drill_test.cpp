@@ -12,7 +12,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -14,9 +14,9 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_label_pill.h"
-#include "ui/src/velto_status_pills.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_status_pills.h"
+#include "ui/src/controls/velto_label_pill.h"
 
 #include <QLabel>
 #include <QMargins>

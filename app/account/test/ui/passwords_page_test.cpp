@@ -10,15 +10,15 @@
 #include "account/src/ui/password_generator_sheet.h"
 #include "account/src/ui/passwords_page.h"
 #include "member_test_support.h"
-#include "settle_calls.h"
 #include "screen_probe.h"
+#include "settle_calls.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "account/src/ui/sign_in_page.h"
 #include "account/src/ui/sign_in_taking_over.h"
 #include "account_pages_test_support.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 namespace velto {
 namespace {

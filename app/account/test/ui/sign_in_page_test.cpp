@@ -10,7 +10,7 @@
 #include "account_pages_test_support.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 #include <QScopeGuard>
 #include <QVariantMap>

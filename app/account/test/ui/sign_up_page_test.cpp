@@ -11,13 +11,13 @@
 #include "account/src/ui/login_id_drill_page.h"
 #include "account/src/ui/sign_up_page.h"
 #include "account_test_support.h"
-#include "settle_calls.h"
 #include "api_client/src/api_client.h"
 #include "api_client/src/device_id.h"
 #include "api_client/src/shared_http.h"
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "screen_probe.h"
+#include "settle_calls.h"
 #include "test_service.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
@@ -25,7 +25,7 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 #include <QLabel>
 #include <QLineEdit>

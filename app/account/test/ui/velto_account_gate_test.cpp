@@ -12,15 +12,15 @@
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
-#include "toolkit_core/src/debug_line.h"
-#include "toolkit_core/src/deferred.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
+#include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/deferred.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/neon_icon.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/neon_icon.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_button.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

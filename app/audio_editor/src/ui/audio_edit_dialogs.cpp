@@ -3,7 +3,7 @@
 #include "audio_editor/src/audio_edit_rules.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QCursor>
 #include <QLabel>

@@ -16,10 +16,10 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_form_controls.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
 
 #include <QDir>

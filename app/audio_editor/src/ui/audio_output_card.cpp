@@ -2,12 +2,12 @@
 
 #include "audio_editor/src/ui/audio_edit_page.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/toggle_switch.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
-#include "ui/src/velto_icons.h"
-#include "ui/src/plain_parts.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/controls/plain_parts.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/velto_icons.h"
 
 #include <QCursor>
 #include <QHBoxLayout>

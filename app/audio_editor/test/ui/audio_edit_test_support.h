@@ -11,7 +11,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "audio_editor/src/ui/audio_output_card.h"
 #include "ffmpeg/src/audio_operations.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_panel.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_panel.h"
 
 #include "toolkit/src/ui/toggle_switch.h"
 

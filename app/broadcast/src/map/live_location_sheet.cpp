@@ -10,9 +10,9 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/live_updated_text.h"
+#include "ui/src/controls/live_updated_text.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 #include "words/src/distance_words.h"
 #include "words/src/speed_words.h"
 

@@ -4,7 +4,7 @@
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
 
 #include <QPushButton>

@@ -3,10 +3,10 @@
 #include "broadcast/src/services/broadcasts.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/velto_colours.h"
-#include "ui/src/velto_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

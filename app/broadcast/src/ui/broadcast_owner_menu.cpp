@@ -6,8 +6,8 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/dialogs/velto_menu.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu.h"
 
 #include <QKeyEvent>
 

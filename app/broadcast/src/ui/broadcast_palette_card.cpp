@@ -7,10 +7,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/one_line_label.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_link_button.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_link_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

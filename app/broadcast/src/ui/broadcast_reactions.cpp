@@ -10,8 +10,8 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/overlays/reaction_picker.h"
 #include "ui/src/velto_icons.h"
 

@@ -6,8 +6,8 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>

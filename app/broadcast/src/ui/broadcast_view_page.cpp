@@ -24,12 +24,12 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/tap_band.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/open_in_maps.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>

@@ -8,11 +8,11 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/controls/velto_name_text.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_name_text.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

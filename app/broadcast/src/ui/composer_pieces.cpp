@@ -2,10 +2,10 @@
 
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/tooltip.h"
-#include "ui/src/velto_form_controls.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
+#include "toolkit/src/ui/tooltip.h"
+#include "ui/src/controls/velto_form_controls.h"
+#include "ui/src/velto_icons.h"
 
 #include <QComboBox>
 #include <QPainter>

@@ -4,14 +4,14 @@
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/composer_pieces.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/toggle_switch.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_form_controls.h"
-#include "ui/src/velto_icons.h"
-#include "ui/src/velto_link_button.h"
-#include "zavevid/src/ui/pick_zavevid.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_form_controls.h"
+#include "ui/src/controls/velto_link_button.h"
+#include "ui/src/velto_icons.h"
+#include "zavevid/src/ui/pick_zavevid.h"
 
 #include <QApplication>
 #include <QComboBox>

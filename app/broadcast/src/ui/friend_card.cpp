@@ -17,15 +17,15 @@
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/controls/velto_name_text.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_name_text.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,17 +8,17 @@
 #include "members/src/ui/member_picture.h"
 #include "profile/src/ui/member_profile_page.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -11,8 +11,8 @@
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/dialogs/velto_menu.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>

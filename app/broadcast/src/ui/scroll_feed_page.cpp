@@ -8,8 +8,8 @@
 #include "broadcast/src/ui/broadcast_reactions.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
 #include "broadcast/src/ui/post_page_pieces.h"
-#include "broadcast/src/ui/scroll_feed_actions.h"
 #include "broadcast/src/ui/posts_colours.h"
+#include "broadcast/src/ui/scroll_feed_actions.h"
 #include "media/src/ui/inline_video.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "media/src/ui/pager_arrows.h"
@@ -23,9 +23,9 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/tap_band.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/controls/velto_name_text.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_name_text.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

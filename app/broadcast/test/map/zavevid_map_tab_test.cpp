@@ -15,8 +15,8 @@
 #include "screen_probe.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_search_field.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_search_field.h"
 
 #include <QDateTime>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "chat_simple/src/friend_colours/velto_friend_colours.h"
 #include "post_screen_fixture.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 

@@ -9,12 +9,12 @@
 #include "broadcast/src/ui/media_thumb.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/server/message_keys.h"
-#include "routes/message_form.h"
 #include "post_screen_fixture.h"
+#include "routes/message_form.h"
 #include "services/upload_files.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/listenable.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

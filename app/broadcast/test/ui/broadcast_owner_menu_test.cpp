@@ -4,7 +4,7 @@
 
 #include "broadcast/src/ui/broadcast_composer.h"
 #include "post_screen_fixture.h"
-#include "ui/src/velto_menu.h"
+#include "ui/src/dialogs/velto_menu.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "routes/broadcast_book.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/pull_to_refresh.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/pull_to_refresh.h"
 #include "wait_for_calls.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "app/device_contacts/test/palette_screen.h"
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "account/src/services/appear_offline.h"
 #include "post_screen_fixture.h"
 #include "toolkit/src/ui/chip.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/overlays/reaction_picker.h"
 
 #include <QAbstractButton>

@@ -5,10 +5,10 @@
 
 #include "account/src/services/velto_pins.h"
 #include "members/src/member_pictures.h"
+#include "post_screen_fixture.h"
 #include "profile/src/velto_profile.h"
 #include "toolkit/src/ui/tooltip.h"
-#include "post_screen_fixture.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QCheckBox>
 #include <gtest/gtest.h>

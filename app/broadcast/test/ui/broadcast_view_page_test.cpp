@@ -13,15 +13,15 @@
 #include "navigator_window.h"
 #include "screen_probe.h"
 #include "services/posts_fixture.h"
-#include "wait_for_calls.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 #include "ui/src/open_in_maps.h"
-#include "ui/src/velto_app_bar.h"
 #include "ui/src/url_opener.h"
+#include "wait_for_calls.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

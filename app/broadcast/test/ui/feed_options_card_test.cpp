@@ -4,12 +4,12 @@
 #include "broadcast/src/ui/feed_options_card.h"
 
 #include "account/src/services/kept_json.h"
-#include "toolkit_core/src/tasks.h"
 #include "post_screen_fixture.h"
 #include "toolkit/src/ui/toggle_switch.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
-#include "ui/src/velto_panel.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/controls/velto_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

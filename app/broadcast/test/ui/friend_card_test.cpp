@@ -9,8 +9,8 @@
 #include "route_stand_in.h"
 #include "screen_probe.h"
 #include "toolkit/src/app_routes.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QLabel>
 #include <QLineEdit>

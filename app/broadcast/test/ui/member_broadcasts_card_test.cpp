@@ -11,8 +11,8 @@
 #include "services/posts_fixture.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "camera/src/ui/capture_parts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QPointer>
 #include <QWidget>

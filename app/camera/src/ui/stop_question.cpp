@@ -4,9 +4,9 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

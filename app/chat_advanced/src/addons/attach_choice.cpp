@@ -1,6 +1,6 @@
 #include "chat_advanced/src/addons/attach_choice.h"
 
-#include "chat_advanced/src/addons/add_on_colours.h"
+#include "chat_advanced/src/addons/ui/add_on_colours.h"
 #include "media/src/ui/open_file_dialog.h"
 
 namespace velto {

@@ -2,10 +2,10 @@
 
 #include "api_client/src/api_exception.h"
 #include "chat_advanced/src/addons/add_on_chat.h"
-#include "chat_advanced/src/addons/add_on_colours.h"
-#include "chat_advanced/src/addons/attach_screens.h"
+#include "chat_advanced/src/addons/ui/add_on_colours.h"
+#include "chat_advanced/src/addons/ui/attach_screens.h"
 #include "chat_advanced/src/addons/uploads.h"
-#include "chat_advanced/src/services/calls/file_beams.h"
+#include "chat_advanced/src/calls/file_beams.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
@@ -17,9 +17,9 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_text_dialog.h"
 #include "words/src/velto_when.h"
 
 #include <QPointer>

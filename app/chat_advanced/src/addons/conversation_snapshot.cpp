@@ -3,8 +3,8 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "profile/src/velto_profile.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_text_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

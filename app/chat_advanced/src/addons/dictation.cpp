@@ -5,7 +5,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>

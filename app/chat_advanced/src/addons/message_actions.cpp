@@ -21,10 +21,10 @@
 #include "silent_ping/src/velto_secret_pings.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/open_in_maps.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QFile>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "chat_ui/src/chat_picker/chat_picker_page.h"
 #include "chat_ui/src/chat_picker/pickable_chat.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QPointer>
 

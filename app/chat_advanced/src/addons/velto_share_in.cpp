@@ -1,9 +1,9 @@
 #include "chat_advanced/src/addons/velto_share_in.h"
 
 #include "account/src/services/velto_account.h"
-#include "chat_advanced/src/addons/add_on_colours.h"
 #include "chat_advanced/src/addons/attach_flow.h"
 #include "chat_advanced/src/addons/share_inbox.h"
+#include "chat_advanced/src/addons/ui/add_on_colours.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_thread.h"
 #include "chat_ui/src/chat_picker/chat_picker_page.h"
@@ -19,9 +19,9 @@
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_menu_sheet.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "account/src/services/appear_offline.h"
 #include "account/src/ui/appear_offline_pills.h"
 #include "api_client/src/api_exception.h"
-#include "chat_advanced/src/voice_notes/voice_note_bar.h"
-#include "chat_advanced/src/voice_notes/voice_note_sheet.h"
+#include "chat_advanced/src/voice_notes/ui/voice_note_bar.h"
+#include "chat_advanced/src/voice_notes/ui/voice_note_sheet.h"
 #include "chat_advanced/src/voice_notes/voice_note_words.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_services/src/transcripts/transcript_splits.h"
@@ -20,9 +20,9 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QDir>
 #include <QFile>

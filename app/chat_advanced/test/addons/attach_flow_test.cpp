@@ -2,7 +2,7 @@
 // caption and photo dialogs, pending attachments on a page, uploads at once under the banner,
 // a failing upload, and several files going as one album.
 #include "chat_advanced/src/addons/attach_flow.h"
-#include "chat_advanced/src/addons/attach_screens.h"
+#include "chat_advanced/src/addons/ui/attach_screens.h"
 #include "chat_advanced/src/addons/uploads.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/test/page/chat_page_fixture.h"

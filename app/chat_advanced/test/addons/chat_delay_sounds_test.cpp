@@ -4,10 +4,10 @@
 #include "chat_simple/src/engine/chat_notifications.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "toolkit/src/ui/chip.h"
-#include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_fold_card.h"
 #include "toolkit/src/ui/toggle_switch.h"
-#include "ui/src/velto_text_dialog.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "words/src/velto_when.h"
 
 #include <QPointer>

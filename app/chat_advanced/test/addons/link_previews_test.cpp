@@ -1,18 +1,18 @@
 // Link previews: finding a text's links, reading a page's tags, and fetching pages from the test
 // service's file server (allowed by exactly its address) with the redirect limit, the size caps,
 // one fetch per link, and no request at all to an address that is not public.
-#include "chat_advanced/src/addons/link_previews.h"
+#include "chat_advanced/src/addons/ui/link_previews.h"
 #include "platform/src/public_address_guard.h"
 #include "screen_probe.h"
-#include "toolkit/src/navigator.h"
-#include "toolkit/src/route.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/url_opener.h"
 #include "solid_picture.h"
 #include "test_service.h"
+#include "toolkit/src/navigator.h"
+#include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/url_opener.h"
 #include "wait_on_events.h"
 
 #include <QBuffer>

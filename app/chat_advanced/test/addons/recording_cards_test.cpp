@@ -1,6 +1,6 @@
 // Own-recording cards: the name and details a voice line shows, and "edit into parts": every kept
 // piece and the saved result go to the chat as new voice notes, in order, under their titles.
-#include "chat_advanced/src/addons/recording_cards.h"
+#include "chat_advanced/src/addons/ui/recording_cards.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "sound_recorder/src/ui/recording_card.h"
 #include "toolkit/src/text_controller.h"

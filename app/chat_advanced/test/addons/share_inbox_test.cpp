@@ -15,8 +15,8 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QBuffer>

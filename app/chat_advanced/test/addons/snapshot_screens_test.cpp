@@ -1,7 +1,7 @@
 // The chat export's text (against a golden text, with a fixed clock and time zone) and its file
 // name, and opening a snapshot file from a chat: the read-only page for a snapshot, nothing for
 // a file that is not one.
-#include "chat_advanced/src/addons/snapshot_screens.h"
+#include "chat_advanced/src/addons/ui/snapshot_screens.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "media/src/platform_sharing.h"
 #include "platform/src/app_folders.h"

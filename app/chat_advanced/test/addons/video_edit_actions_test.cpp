@@ -8,9 +8,9 @@
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/page/chat_page_view.h"
-#include "ui/src/notification_bar.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QFile>
 #include <QTest>

@@ -3,9 +3,9 @@
 // changed.
 #include "api_client/src/shared_http.h"
 #include "call_test_support.h"
-#include "chat_advanced/src/services/direct_links/call_probe.h"
-#include "tests/support/fake_peer_connection.h"
+#include "chat_advanced/src/calls/direct_links/call_probe.h"
 #include "test_service.h"
+#include "tests/support/fake_peer_connection.h"
 #include "tests/support/wait_for_calls.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"

@@ -1,7 +1,7 @@
 // Relay servers from the local test service: the hold time of each answer, one fetch shared by
 // callers, and a list that never outlives its account.
 #include "api_client/src/shared_http.h"
-#include "chat_advanced/src/services/direct_links/call_relay.h"
+#include "chat_advanced/src/calls/direct_links/call_relay.h"
 #include "service_fault.h"
 #include "test_service.h"
 #include "tests/support/wait_for_calls.h"

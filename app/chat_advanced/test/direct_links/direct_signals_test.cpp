@@ -2,10 +2,10 @@
 // the other side's private candidates.
 #include "api_client/src/api_exception.h"
 #include "api_client/src/shared_http.h"
-#include "chat_advanced/src/services/direct_links/direct_signals.h"
+#include "chat_advanced/src/calls/direct_links/direct_signals.h"
 #include "chat_simple/src/server/socket_frame.h"
-#include "tests/support/fake_peer_connection.h"
 #include "test_service.h"
+#include "tests/support/fake_peer_connection.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/tasks.h"
 

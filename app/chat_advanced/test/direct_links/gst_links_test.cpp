@@ -3,13 +3,13 @@
 // list and the time-limited credentials the local test service hands out, against a TURN server
 // (coturn) of the test's own.
 #include "api_client/src/shared_http.h"
-#include "chat_advanced/src/services/direct_links/call_probe.h"
-#include "chat_advanced/src/services/direct_links/call_relay.h"
-#include "chat_advanced/src/services/direct_links/router_check.h"
+#include "chat_advanced/src/calls/direct_links/call_probe.h"
+#include "chat_advanced/src/calls/direct_links/call_relay.h"
+#include "chat_advanced/src/calls/direct_links/router_check.h"
 #include "test_service.h"
-#include "turn_server.h"
 #include "tests/support/wait_for_calls.h"
 #include "toolkit_core/src/tasks.h"
+#include "turn_server.h"
 #include "webrtc/src/gst/gst_web_rtc.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // the fake peer connection layer or on webrtcbin; the direct signals go across as the probe relay
 // would carry them, and each device seals its proofs visibly for the other.
 #include "api_client/src/api_exception.h"
-#include "chat_advanced/src/services/direct_links/direct_signals.h"
-#include "chat_advanced/src/services/direct_links/live_links.h"
+#include "chat_advanced/src/calls/direct_links/direct_signals.h"
+#include "chat_advanced/src/calls/direct_links/live_links.h"
 #include "tests/support/fake_peer_connection.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"

@@ -1,6 +1,6 @@
 // Live links that follow a chat engine: what any screen shows live locations for is viewed, a
 // chat change elsewhere reviews nothing, and a share that stops ends its serving links at once.
-#include "chat_advanced/src/services/direct_links/live_links.h"
+#include "chat_advanced/src/calls/direct_links/live_links.h"
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 #include "direct_links/live_links_devices.h"
 #include "toolkit_core/src/listenable.h"

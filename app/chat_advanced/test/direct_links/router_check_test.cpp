@@ -2,7 +2,7 @@
 // knock: the mapping by the ports they answer, the filtering by the knock arriving or not,
 // answers to other requests ignored, and one report per account until the network changes.
 #include "api_client/src/shared_http.h"
-#include "chat_advanced/src/services/direct_links/router_check.h"
+#include "chat_advanced/src/calls/direct_links/router_check.h"
 #include "test_service.h"
 #include "tests/support/wait_for_calls.h"
 #include "toolkit_core/src/tasks.h"

@@ -2,22 +2,22 @@
 // refusals of a short or empty recording, sending from the composer bar with and without the
 // composer's words, words written here up to a minute and shared above it, review, voicemail
 // texts, and leaving the page while recording.
-#include "chat_advanced/src/voice_notes/voice_note_bar.h"
-#include "chat_advanced/src/voice_notes/voice_note_sheet.h"
+#include "chat_advanced/src/voice_notes/ui/voice_note_bar.h"
+#include "chat_advanced/src/voice_notes/ui/voice_note_sheet.h"
 #include "chat_advanced/src/voice_notes/voice_notes.h"
 #include "chat_services/src/transcripts/local_transcripts.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "live_transcriber/src/device_speech_engine.h"
 #include "live_transcriber/src/live_transcriber.h"
+#include "platform/src/app_folders.h"
 #include "routes/message_form.h"
 #include "sound_recorder/src/fake_audio_recorder.h"
-#include "platform/src/app_folders.h"
-#include "transcriber/src/minute_transcriber.h"
+#include "sound_recorder/src/ui/live_words.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/platform_channels.h"
 #include "toolkit_core/src/tasks.h"
-#include "sound_recorder/src/ui/live_words.h"
+#include "transcriber/src/minute_transcriber.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,8 +7,8 @@
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_panel.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_panel.h"
 
 #include <QVBoxLayout>
 

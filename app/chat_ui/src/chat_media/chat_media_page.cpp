@@ -12,15 +12,15 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 #include "ui/src/dark_media_page.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
 #include "words/src/velto_when.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHash>

@@ -7,9 +7,9 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_search_field.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "api_client/src/api_exception.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/chat_picker/chat_picker_page.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QPointer>
 #include <QSet>

@@ -16,10 +16,10 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/controls/velto_label_pill.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_label_pill.h"
 #include "words/src/velto_when.h"
 
 #include <QPointer>

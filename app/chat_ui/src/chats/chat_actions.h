@@ -4,8 +4,8 @@
 // appear offline to them, block, and clear or delete the chat. Switches "for how long" record
 // their end in ChatTimedEnds, which turns them back when the time is up. Nothing is kept here.
 #include "chat_simple/src/models/conversation.h"
-#include "ui/src/velto_how_long.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_how_long.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <optional>
 #include <qcoro/qcorotask.h>

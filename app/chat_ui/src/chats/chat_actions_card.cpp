@@ -6,13 +6,13 @@
 #include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "toolkit_core/src/listenable.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/keyed_row_list.h"
+#include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "chat_ui/src/chats/chats_page.h"
 #include "toolkit/src/app_routes.h"
-#include "ui/src/pull_to_refresh.h"
+#include "ui/src/controls/pull_to_refresh.h"
 
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/blocked_members.h"
@@ -26,14 +26,14 @@
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_no_zavevid_yet.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
 #include "ui/src/unread_filter.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_no_zavevid_yet.h"
-#include "ui/src/velto_search_field.h"
 #include "zavevid/src/ui/listed_pictures.h"
 
 #include <QHBoxLayout>

@@ -1,18 +1,18 @@
 #include "chat_ui/src/chats/chats_row_delegate.h"
 
-#include "chat_ui/src/chats/chats_list_model.h"
+#include "account/src/services/blocked_members.h"
 #include "chat_ui/src/chats/chats_colours.h"
+#include "chat_ui/src/chats/chats_list_model.h"
 #include "chat_ui/src/chats/chats_row_quick_actions.h"
 #include "chat_ui/src/chats/chats_row_words.h"
-#include "account/src/services/blocked_members.h"
 #include "members/src/member_initials.h"
 #include "members/src/member_pictures.h"
-#include "members/src/ui/member_picture.h"
 #include "members/src/ui/avatar_painting.h"
+#include "members/src/ui/member_picture.h"
 #include "toolkit/src/theme.h"
-#include "zavevid/src/ui/listed_pictures.h"
-#include "ui/src/velto_action.h"
+#include "ui/src/controls/velto_action.h"
 #include "ui/src/velto_icons.h"
+#include "zavevid/src/ui/listed_pictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>

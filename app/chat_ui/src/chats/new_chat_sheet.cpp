@@ -8,10 +8,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/painting_delegate.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/side_by_side.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_no_zavevid_yet.h"
-#include "ui/src/velto_sheet.h"
+#include "ui/src/controls/side_by_side.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_no_zavevid_yet.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "zavevid/src/ui/listed_pictures.h"
 
 #include <QFrame>

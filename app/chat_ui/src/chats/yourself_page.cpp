@@ -14,9 +14,9 @@
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_card.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/controls/velto_card.h"
 #include "words/src/velto_when.h"
 
 #include <QLabel>

@@ -12,10 +12,10 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_search_field.h"
 #include "words/src/velto_when.h"
 
 #include <QAbstractListModel>

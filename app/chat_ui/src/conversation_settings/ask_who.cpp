@@ -1,6 +1,6 @@
 #include "chat_ui/src/conversation_settings/ask_who.h"
 
-#include "ui/src/velto_text_dialog.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 
 namespace velto {
 

@@ -5,16 +5,16 @@
 #include "chat_ui/src/conversation_settings/settings_words.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_form_controls.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/text/emoji_formatter.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_form_controls.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

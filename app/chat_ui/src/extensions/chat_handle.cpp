@@ -2,7 +2,7 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "toolkit/src/text_controller.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QPointer>
 #include <QWidget>

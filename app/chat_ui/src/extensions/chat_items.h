@@ -4,7 +4,7 @@
 // (page, tray, menus) decides where and how it shows, and offers it only where its `shows`
 // test is absent or answers true.
 #include "chat_ui/src/extensions/chat_handle.h"
-#include "ui/src/velto_action.h"
+#include "ui/src/controls/velto_action.h"
 
 #include <QString>
 #include <functional>

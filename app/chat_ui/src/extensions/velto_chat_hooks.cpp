@@ -1,6 +1,6 @@
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QPointer>
 #include <QWidget>

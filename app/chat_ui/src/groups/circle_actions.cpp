@@ -13,10 +13,10 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_how_long.h"
-#include "ui/src/velto_text_dialog.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_how_long.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "zavevid/src/velto_circles.h"
 
 

@@ -4,10 +4,10 @@
 #include "chat_simple/src/server/group_records.h"
 #include "chat_ui/src/conversation_settings/ask_who.h"
 #include "toolkit/src/fixed_roles.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QLabel>
 

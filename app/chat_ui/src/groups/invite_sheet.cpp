@@ -5,8 +5,8 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_sheet.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_sheet.h"
 
 #include <QCheckBox>
 #include <QLabel>

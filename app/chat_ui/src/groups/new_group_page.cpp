@@ -10,12 +10,12 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_search_field.h"
+#include "ui/src/controls/velto_tool_button.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_search_field.h"
-#include "ui/src/velto_text_dialog.h"
-#include "ui/src/velto_tool_button.h"
 #include "zavevid/src/velto_circles.h"
 
 #include <QCheckBox>

@@ -7,10 +7,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/open_in_maps.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
 #include "words/src/distance_words.h"
 
 #include <QFrame>

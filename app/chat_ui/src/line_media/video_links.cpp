@@ -5,8 +5,8 @@
 #include "media/src/media_saving.h"
 #include "media/src/ui/media_viewer_page.h"
 #include "platform/src/preferences.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 
 #include <QFile>
 #include <QPointer>

@@ -5,10 +5,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/segmented_buttons.h"
-#include "ui/src/fitted_scroll.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_row_mark.h"
-#include "ui/src/velto_sheet.h"
+#include "ui/src/controls/fitted_scroll.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_row_mark.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "words/src/velto_when.h"
 
 #include <QHBoxLayout>

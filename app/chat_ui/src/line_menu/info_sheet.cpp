@@ -5,11 +5,11 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
-#include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
-#include "words/src/velto_when.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/dialogs/velto_sheet.h"
+#include "ui/src/velto_icons.h"
+#include "words/src/velto_when.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,12 +10,12 @@
 #include "chat_ui/src/line_menu/line_menu_rules.h"
 #include "chat_ui/src/lines/show_online_gate.h"
 #include "toolkit_core/src/guarded_work.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/overlays/reaction_picker.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/text/text_selector_dialog.h"
-#include "ui/src/velto_dialog.h"
 
 namespace velto {
 

@@ -3,11 +3,11 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/rounded_surface.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/text/velto_select_text_icon.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -12,7 +12,7 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QPointer>
 

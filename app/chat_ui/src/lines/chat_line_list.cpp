@@ -23,11 +23,11 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/clock.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_search_field.h"
 
 #include <QLabel>
 #include <QLineEdit>

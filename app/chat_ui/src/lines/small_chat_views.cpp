@@ -1,14 +1,14 @@
 #include "chat_ui/src/lines/small_chat_views.h"
 
-#include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_ui/src/lines/bubble_words.h"
 #include "chat_ui/src/lines/row_layout.h"
 #include "chat_ui/src/lines/row_painter.h"
 #include "chat_ui/src/lines/row_words.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_composer_icons.h"
+#include "ui/src/controls/velto_composer_icons.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
 

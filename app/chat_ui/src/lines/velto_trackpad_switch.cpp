@@ -1,8 +1,8 @@
 #include "chat_ui/src/lines/velto_trackpad_switch.h"
 
 #include "toolkit_core/src/deferred.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/text/velto_trackpad.h"
-#include "ui/src/velto_button.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

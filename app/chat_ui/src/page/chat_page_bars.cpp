@@ -2,16 +2,16 @@
 
 #include "chat_ui/src/chat_bar/chat_bar_choice.h"
 #include "chat_ui/src/page/chat_page_colours.h"
-#include "toolkit/src/text_controller.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/controls/velto_label_pill.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_quick_actions.h"
 #include "ui/src/velto_colours.h"
-#include "ui/src/velto_label_pill.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_quick_actions.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "chat_simple/src/models/chat_thread.h"
 #include "chat_ui/src/extensions/chat_items.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QColor>
 #include <functional>

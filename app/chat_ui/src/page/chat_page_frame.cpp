@@ -40,11 +40,11 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/overlays/velto_hints.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_colours.h"
-#include "ui/src/velto_dialog.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QShortcut>

@@ -30,9 +30,9 @@
 #include "toolkit_core/src/guarded_work.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/text/velto_text_history.h"
-#include "ui/src/velto_dialog.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QLabel>

@@ -11,10 +11,10 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "platform/src/json.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QPointer>
 #include <functional>

@@ -11,7 +11,7 @@
 #include "media/src/ui/inline_audio.h"
 #include "screen_probe.h"
 #include "tests/support/wait_on_events.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 #include "words/src/velto_when.h"
 
 #include <QEvent>

@@ -4,12 +4,12 @@
 // refusal because the member appears offline to them.
 #include "account/src/services/appear_offline.h"
 #include "account/src/services/velto_account.h"
+#include "chat_services/src/chats/chat_timed_ends.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/synced/chat_pins.h"
 #include "chat_ui/src/chats/chat_actions.h"
 #include "chat_ui/src/chats/chat_actions_card.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
-#include "chat_services/src/chats/chat_timed_ends.h"
 #include "platform/src/secure_store.h"
 #include "test_service.h"
 #include "toolkit/src/animations.h"
@@ -19,8 +19,8 @@
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include "screen_probe.h"
 

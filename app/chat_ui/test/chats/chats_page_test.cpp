@@ -40,18 +40,18 @@
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/pull_to_refresh.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/pull_to_refresh.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/unread_filter.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_colours.h"
-#include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
 
 #include "route_stand_in.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/listenable.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include <QTest>
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/hooks.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

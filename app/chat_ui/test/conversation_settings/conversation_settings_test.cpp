@@ -8,7 +8,7 @@
 #include "toolkit/src/animations.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The chat hooks' banner helpers and the map preview's zoom.
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
 
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <gtest/gtest.h>
 

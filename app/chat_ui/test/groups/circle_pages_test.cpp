@@ -12,9 +12,9 @@
 #include "toolkit/src/page_task.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QAbstractButton>

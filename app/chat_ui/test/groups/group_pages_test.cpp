@@ -19,10 +19,10 @@
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_label_pill.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_tool_button.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_label_pill.h"
+#include "ui/src/controls/velto_tool_button.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -14,8 +14,8 @@
 #include "media/src/ui/inline_video.h"
 #include "tests/support/screen_probe.h"
 #include "toolkit/src/navigator.h"
-#include "ui/src/notification_bar.h"
 #include "toolkit_core/src/hooks.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -22,7 +22,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "wait_for_calls.h"
 
 #include <QDir>

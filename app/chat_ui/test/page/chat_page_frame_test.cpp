@@ -1,11 +1,11 @@
 // The conversation page's frame: the bar colour by kind of chat and thread, which bar actions
 // stand on the bar and which only in the bolt, the rows of a friend's chat, and the picking bar.
+#include "chat_ui/src/chat_bar/chat_bar_choice.h"
 #include "chat_ui/src/page/chat_page_bars.h"
 #include "chat_ui/src/page/chat_page_state.h"
-#include "chat_ui/src/chat_bar/chat_bar_choice.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 #include "ui/src/velto_colours.h"
 
 namespace velto::testing {

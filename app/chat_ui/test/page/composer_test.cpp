@@ -12,7 +12,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/text/paste_into.h"
 
 #include <QPlainTextEdit>

@@ -10,7 +10,7 @@
 #include "chat_ui/src/page/pins/pins_threads.h"
 #include "chat_ui/test/page/chat_page_fixture.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "chat_ui/src/page/editor/reply_editor_page.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 #include <QLabel>
 

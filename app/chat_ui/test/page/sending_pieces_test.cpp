@@ -6,9 +6,9 @@
 #include "chat_ui/src/page/sending/chat_status_line.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "chat_ui/src/page/tray/pick_delay.h"
-#include "ui/src/velto_action.h"
 #include "screen_probe.h"
 #include "tests/support/wait_on_events.h"
+#include "ui/src/controls/velto_action.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

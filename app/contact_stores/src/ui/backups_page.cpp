@@ -15,16 +15,16 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -13,8 +13,8 @@
 #include "toolkit/src/ui/painting_delegate.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/velto_search_field.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -11,9 +11,9 @@
 #include "toolkit/src/ui/list_view.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_search_field.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

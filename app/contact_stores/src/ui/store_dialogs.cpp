@@ -5,13 +5,13 @@
 #include "device/src/contacts_unavailable.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/toggle_switch.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_form_controls.h"
-#include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_form_controls.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/velto_icons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 // The shared steps of every store page: long store work under a progress dialog, the danger
 // confirmation, the store picker, and the one sentence a banner shows for any failure.
 #include "contact_stores/src/contact_stores.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/while_working.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/while_working.h"
 
 #include <QList>
 #include <QString>

@@ -18,15 +18,15 @@
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_search_field.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu.h"
-#include "ui/src/velto_search_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -12,14 +12,14 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
-#include "ui/src/velto_search_field.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QButtonGroup>

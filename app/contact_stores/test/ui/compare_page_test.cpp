@@ -4,9 +4,9 @@
 
 #include "contact_stores/src/ui/contact_entry_list.h"
 #include "stores_screen.h"
-#include "toolkit_core/src/hooks.h"
 #include "toolkit/src/route_registry.h"
-#include "ui/src/notification_bar.h"
+#include "toolkit_core/src/hooks.h"
+#include "ui/src/bars/notification_bar.h"
 
 namespace velto {
 namespace {

@@ -8,7 +8,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/app_lifecycle.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QAbstractItemView>
 #include <QTabBar>

@@ -3,7 +3,7 @@
 #include "contact_stores/src/ui/store_dialogs.h"
 
 #include "stores_screen.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 namespace velto {
 namespace {

@@ -1,8 +1,8 @@
 // The Storage, Duplicates and Backups pages against the test service: the cloud row and its
 // menu, adding a contact into the cloud, the duplicates question's words, the groups of shared
 // numbers and the refused delete, and backing up, switching and deleting backups.
-#include "contact_stores/src/duplicate_groups.h"
 #include "contact_stores/src/contacts_auto_backup.h"
+#include "contact_stores/src/duplicate_groups.h"
 #include "contact_stores/src/ui/backups_page.h"
 #include "contact_stores/src/ui/duplicates_page.h"
 #include "contact_stores/src/ui/store_contacts_page.h"
@@ -14,9 +14,9 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/debug_line.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QTemporaryDir>
 

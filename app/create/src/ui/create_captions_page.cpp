@@ -8,10 +8,10 @@
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -10,8 +10,8 @@
 #include "toolkit/src/ui/range_slider.h"
 #include "toolkit/src/ui/segmented_buttons.h"
 #include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

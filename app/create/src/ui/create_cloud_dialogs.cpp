@@ -1,7 +1,7 @@
 #include "create/src/ui/create_cloud_dialogs.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 namespace velto {
 

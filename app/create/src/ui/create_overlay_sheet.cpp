@@ -9,8 +9,8 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/range_slider.h"
 #include "toolkit/src/ui/segmented_buttons.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,9 +1,9 @@
 #include "create/src/ui/create_posting.h"
 
 #include "toolkit/src/still_shown.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/while_working.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/while_working.h"
 
 #include <QWidget>
 

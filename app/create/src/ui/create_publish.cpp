@@ -14,14 +14,14 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/nav_history.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

@@ -1,12 +1,12 @@
 #include "create/src/ui/create_sheet_parts.h"
 
 #include "toolkit/src/theme.h"
+#include "ui/src/controls/velto_form_controls.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 #include "ui/src/text/emoji_formatter.h"
 #include "ui/src/text/plain_text_binding.h"
-#include "ui/src/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

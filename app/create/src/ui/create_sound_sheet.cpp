@@ -12,10 +12,10 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QFileInfo>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "create/src/create_studio_canvas.h"
 #include "create/src/ui/create_frame_view.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 #include <QApplication>
 #include <QKeyEvent>

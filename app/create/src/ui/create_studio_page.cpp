@@ -12,9 +12,9 @@
 #include "create/src/ui/create_cloud_dialogs.h"
 #include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_overlay_sheet.h"
+#include "create/src/ui/create_scrolling_row.h"
 #include "create/src/ui/create_sound_sheet.h"
 #include "create/src/ui/create_studio_canvas_view.h"
-#include "create/src/ui/create_scrolling_row.h"
 #include "create/src/ui/create_studio_play_row.h"
 #include "create/src/ui/create_studio_strip.h"
 #include "create/src/ui/create_words_sheet.h"
@@ -24,12 +24,12 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_tool_button.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_text_dialog.h"
-#include "ui/src/velto_tool_button.h"
 
 #include <QFile>
 #include <QKeyEvent>

@@ -6,8 +6,8 @@
 #include "create/src/ui/create_hooks.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/timers.h"
+#include "ui/src/controls/velto_row_mark.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_row_mark.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

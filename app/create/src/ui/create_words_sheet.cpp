@@ -5,10 +5,10 @@
 #include "toolkit/src/ui/list_row.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/dialogs/velto_sheet.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/text/emoji_formatter.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

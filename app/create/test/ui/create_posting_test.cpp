@@ -6,8 +6,8 @@
 #include "studio_sheet_fixture.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/hooks.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
 
 #include <QLabel>
 #include <stdexcept>

@@ -8,9 +8,9 @@
 #include "create/test/ui/studio_sheet_fixture.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/ui/linear_progress.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QFileInfo>
 #include <QLabel>

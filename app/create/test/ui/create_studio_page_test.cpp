@@ -1,18 +1,18 @@
 // The studio page on a real draft: the canvas and its gestures, the strip, the chips and tools,
 // and the edits behind them, with fake pickers and photo editor.
+#include "create/src/create_frame_paint.h"
+#include "create/src/create_studio_canvas.h"
 #include "create/src/ui/create_frame_view.h"
 #include "create/src/ui/create_hooks.h"
 #include "create/src/ui/create_studio_canvas_view.h"
 #include "create/src/ui/create_studio_page.h"
 #include "create/src/ui/create_studio_strip.h"
 #include "create/test/ui/studio_sheet_fixture.h"
-#include "create/src/create_frame_paint.h"
-#include "create/src/create_studio_canvas.h"
 #include "media/src/fake_media_player.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/pop_button.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_tool_button.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/pop_button.h"
+#include "ui/src/controls/velto_tool_button.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

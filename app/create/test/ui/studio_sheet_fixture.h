@@ -8,9 +8,9 @@
 #include "toolkit/src/ui/range_slider.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

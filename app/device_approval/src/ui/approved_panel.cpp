@@ -2,9 +2,9 @@
 
 #include "device_approval/src/ui/approval_labels.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/neon_icon.h"
-#include "ui/src/velto_button.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/controls/neon_icon.h"
+#include "ui/src/controls/velto_button.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

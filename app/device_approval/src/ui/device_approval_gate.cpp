@@ -8,7 +8,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/timers.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QVBoxLayout>
 

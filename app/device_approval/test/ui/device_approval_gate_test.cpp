@@ -11,7 +11,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QBuffer>
 #include <QLabel>

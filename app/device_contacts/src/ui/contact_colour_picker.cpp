@@ -3,10 +3,10 @@
 #include "device_contacts/src/ui/contact_brightness.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_link_button.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_link_button.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -9,14 +9,14 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_link_button.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_link_button.h"
-#include "ui/src/velto_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

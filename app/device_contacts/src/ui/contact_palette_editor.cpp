@@ -8,15 +8,15 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 // Where the pieces go and how the words are drawn is one pair of functions, which the tile and
 // the painted rows of the contacts list both call, so the two cannot drift apart.
 #include "toolkit/src/text_style.h"
-#include "ui/src/tap_band.h"
+#include "ui/src/controls/tap_band.h"
 
 #include <QColor>
 #include <QRect>

@@ -6,15 +6,15 @@
 #include "device_contacts/src/ui/geo_pie_chart.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
-#include "ui/src/kit_accessible.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
-#include "ui/src/velto_icons.h"
-#include "ui/src/velto_name_text.h"
-#include "ui/src/velto_panel.h"
-#include "ui/src/plain_parts.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/controls/plain_parts.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/controls/velto_name_text.h"
+#include "ui/src/controls/velto_panel.h"
+#include "ui/src/kit_accessible.h"
+#include "ui/src/velto_icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
-#include "ui/src/kit_accessible.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/kit_accessible.h"
+#include "ui/src/velto_icons.h"
 
 #include <QBoxLayout>
 #include <QLabel>

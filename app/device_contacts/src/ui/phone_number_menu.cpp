@@ -11,11 +11,11 @@
 #include "device_contacts/src/ui/device_contact_page.h"
 #include "device_contacts/src/velto_device_contacts.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/notification_bar.h"
+#include "toolkit/src/ui/fill_painter.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "toolkit/src/ui/fill_painter.h"
 
 #include <QPainter>
 #include <QPointer>

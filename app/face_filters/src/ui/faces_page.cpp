@@ -7,10 +7,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_form_controls.h"
 #include "ui/src/velto_colours.h"
-#include "ui/src/velto_form_controls.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -3,9 +3,9 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/chip.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "ui/src/controls/velto_form_controls.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_colours.h"
-#include "ui/src/velto_form_controls.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -17,8 +17,8 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/timers.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 
 #include <QAbstractButton>

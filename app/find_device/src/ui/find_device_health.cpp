@@ -10,9 +10,9 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_fold_card.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_fold_card.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // background limits, the checks that list them and the warning box above the find-device list,
 // and the own profile's "Lost Device" card that opens the find-device page. This platform tells
 // nothing: every fact stays unset, so no check, problem or warning shows.
-#include "ui/src/velto_fold_card.h"
+#include "ui/src/controls/velto_fold_card.h"
 
 #include <QObject>
 #include <QWidget>

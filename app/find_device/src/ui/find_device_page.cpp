@@ -18,12 +18,12 @@
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_row_mark.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/open_in_maps.h"
-#include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_row_mark.h"
 
 #include <QAccessible>
 #include <QButtonGroup>

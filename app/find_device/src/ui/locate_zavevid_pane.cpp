@@ -12,13 +12,13 @@
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_row_mark.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_row_mark.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "wait_for_calls.h"
 
 #include <QLabel>

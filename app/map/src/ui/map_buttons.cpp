@@ -3,8 +3,8 @@
 #include "map/src/ui/map_colours.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/controls/velto_row_mark.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_row_mark.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,12 +4,12 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_panel.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/open_in_maps.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_panel.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QApplication>
 #include <QClipboard>

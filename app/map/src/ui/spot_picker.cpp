@@ -10,10 +10,10 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_row_mark.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_row_mark.h"
-#include "ui/src/velto_search_field.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

@@ -11,7 +11,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/url_opener.h"
 
 #include <QGestureEvent>

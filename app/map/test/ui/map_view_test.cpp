@@ -9,7 +9,7 @@
 #include "map_screen.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "wait_on_events.h"
 
 #include <QApplication>

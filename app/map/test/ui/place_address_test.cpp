@@ -6,10 +6,10 @@
 #include "map_screen.h"
 #include "screen_probe.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_panel.h"
 #include "ui/src/open_in_maps.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_panel.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,12 +7,12 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/file_dialog_answer.h"
 #include "toolkit_core/src/debug_line.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/url_opener.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -15,9 +15,9 @@
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 
 #include <QFile>

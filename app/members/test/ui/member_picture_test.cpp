@@ -8,7 +8,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/velto_quick_actions.h"
+#include "ui/src/dialogs/velto_quick_actions.h"
 
 #include <QAccessible>
 #include <QBuffer>

@@ -6,7 +6,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_card.h"
+#include "ui/src/controls/velto_card.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>

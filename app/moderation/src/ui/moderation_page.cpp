@@ -11,12 +11,12 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/list_view.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_row_mark.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_card.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_row_mark.h"
 #include "zavevid/src/ui/listed_pictures.h"
 
 #include <QHBoxLayout>

@@ -12,14 +12,14 @@
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/controls/velto_row_mark.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_row_mark.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "moderation/src/ui/moderation_controls.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_sheet.h"
+#include "ui/src/dialogs/velto_sheet.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,12 +1,12 @@
 #pragma once
 // A moderator signed in against the test service, under a root navigator shown offscreen with
 // a first page, for the console's pages.
-#include "moderation_fixture.h"
 #include "moderation/src/ui/moderation_page.h"
 #include "moderation/src/ui/moderation_report_page.h"
+#include "moderation_fixture.h"
 #include "navigator_window.h"
 #include "screen_probe.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "toolkit/src/still_shown.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QDir>
 #include <QFile>

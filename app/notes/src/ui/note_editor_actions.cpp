@@ -11,12 +11,12 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_quick_actions.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_quick_actions.h"
-#include "ui/src/velto_text_dialog.h"
 
 namespace velto {
 

@@ -4,15 +4,15 @@
 #include "notes/src/ui/note_editor_page.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
-#include "toolkit_core/src/owned_task.h"
-#include "toolkit_core/src/tasks.h"
-#include "ui/src/kit_accessible.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/tap_band.h"
-#include "ui/src/velto_colours.h"
-#include "ui/src/velto_icons.h"
 #include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit_core/src/owned_task.h"
+#include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/tap_band.h"
+#include "ui/src/kit_accessible.h"
+#include "ui/src/velto_colours.h"
+#include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 

@@ -3,12 +3,12 @@
 #include "notes/src/ui/sheet_grid.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QApplication>
 #include <QGridLayout>

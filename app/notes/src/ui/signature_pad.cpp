@@ -3,11 +3,11 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_colours.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/velto_colours.h"
 
 #include <QAbstractButton>
 #include <QBuffer>

@@ -11,7 +11,7 @@
 #include "notes/src/ui/signature_pad.h"
 #include "notes_screen.h"
 #include "turned_photo.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -6,13 +6,13 @@
 
 #include "media/src/ui/open_file_dialog.h"
 #include "media/src/ui/save_file_to_device.h"
-#include "notes/src/ui/document_page.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/services/notes.h"
+#include "notes/src/ui/document_page.h"
 #include "notes_screen.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_quick_actions.h"
 #include "ui/src/text/velto_trackpad.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_quick_actions.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -10,12 +10,12 @@
 #include "notes_fixture.h"
 #include "notes_screen.h"
 #include "platform/src/secure_store.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QToolButton>
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 namespace velto {
 namespace {

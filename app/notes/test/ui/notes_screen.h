@@ -13,7 +13,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QDir>
 #include <QTemporaryDir>

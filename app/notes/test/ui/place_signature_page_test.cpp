@@ -4,7 +4,7 @@
 
 #include "notes/src/ui/signature_pad.h"
 #include "notes_screen.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -7,8 +7,8 @@
 #include "notes/src/ui/note_share_card.h"
 #include "notes_fixture.h"
 #include "notes_screen.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QApplication>
 

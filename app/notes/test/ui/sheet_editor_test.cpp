@@ -6,7 +6,7 @@
 #include "notes/src/models/sheet_values.h"
 #include "notes/src/ui/sheet_grid.h"
 #include "notes_screen.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/dark_media_page.h"
-#include "ui/src/notification_bar.h"
 #include "ui/src/overlays/overlay_text_sheet.h"
 
 #include <QHBoxLayout>

@@ -12,8 +12,8 @@
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -15,7 +15,7 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/overlays/overlay_text_sheet.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 

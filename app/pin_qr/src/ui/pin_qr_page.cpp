@@ -10,8 +10,8 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>

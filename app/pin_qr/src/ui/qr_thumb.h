@@ -1,6 +1,6 @@
 #pragma once
 // A small QR code that enlarges in a dialog when tapped, with a line saying so.
-#include "ui/src/pressable.h"
+#include "ui/src/controls/pressable.h"
 
 namespace velto {
 

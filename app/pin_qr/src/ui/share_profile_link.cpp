@@ -2,8 +2,8 @@
 
 #include "media/src/camera_media_exception.h"
 #include "media/src/platform_sharing.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QPointer>
 #include <QWidget>

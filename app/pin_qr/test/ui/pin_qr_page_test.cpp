@@ -11,7 +11,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

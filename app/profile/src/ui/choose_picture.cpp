@@ -5,10 +5,10 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/text_field.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_sheet.h"
 #include "words/src/velto_emoji.h"
 
 #include <QGridLayout>

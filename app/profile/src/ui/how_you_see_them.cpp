@@ -13,15 +13,15 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_sheet.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_sheet.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // sheet, the notice that the member put up a new picture, and the private-name question.
 #include "members/src/member_profiles.h"
 #include "members/src/ui/member_picture.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QString>
 #include <optional>

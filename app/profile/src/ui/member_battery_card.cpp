@@ -5,8 +5,8 @@
 #include "members/src/ui/battery_badge.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
 

@@ -13,11 +13,11 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_how_long.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_how_long.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "words/src/velto_when.h"
 
 #include <QHBoxLayout>

@@ -18,11 +18,11 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/pressable.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_label_pill.h"
-#include "ui/src/velto_name_text.h"
-#include "ui/src/velto_tool_button.h"
+#include "ui/src/controls/pressable.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/controls/velto_label_pill.h"
+#include "ui/src/controls/velto_name_text.h"
+#include "ui/src/controls/velto_tool_button.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -27,10 +27,10 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/described_error.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_folds.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

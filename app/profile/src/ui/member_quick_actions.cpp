@@ -5,8 +5,8 @@
 #include "toolkit/src/ui/badge.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_quick_actions.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/dialogs/velto_quick_actions.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

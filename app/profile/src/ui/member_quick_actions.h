@@ -5,7 +5,7 @@
 // with none the element takes no space.
 #include "members/src/ui/member_picture.h"
 #include "profile/src/ui/member_page_hooks.h"
-#include "ui/src/velto_action.h"
+#include "ui/src/controls/velto_action.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // A public pin's QR code as a small tappable square that opens the pin's QR page, for the own
 // profile page's header.
-#include "ui/src/pressable.h"
+#include "ui/src/controls/pressable.h"
 
 #include <QString>
 #include <optional>

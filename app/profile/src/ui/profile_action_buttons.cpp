@@ -2,8 +2,8 @@
 
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "ui/src/controls/velto_label_pill.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_label_pill.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 // A centred, wrapping row of round action buttons, each over its label, with an "On" pill under
 // the labels of actions that are switched on. Shows nothing when there is no action.
-#include "ui/src/velto_action.h"
+#include "ui/src/controls/velto_action.h"
 
 #include <QSet>
 #include <QString>

@@ -7,11 +7,11 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/debug_line.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

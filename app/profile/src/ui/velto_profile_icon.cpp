@@ -14,12 +14,12 @@
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/bars/velto_status_pills.h"
+#include "ui/src/dialogs/velto_menu.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/overlays/velto_hints.h"
-#include "ui/src/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_status_pills.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

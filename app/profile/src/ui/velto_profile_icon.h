@@ -3,7 +3,7 @@
 // menu: the own profile page, the entries the shell and the add-ons give, settings, hints, the
 // switches (appearing offline among them) and log out. Signed out it offers sign-up, log-in
 // and hints.
-#include "ui/src/velto_action.h"
+#include "ui/src/controls/velto_action.h"
 
 #include <QToolButton>
 #include <QVariant>

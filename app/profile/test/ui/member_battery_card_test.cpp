@@ -3,7 +3,7 @@
 // across member pages, and the card's summary.
 #include "member_page_fixture.h"
 #include "profile/src/ui/member_battery_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 #include "wait_for_calls.h"
 
 namespace velto {

@@ -9,7 +9,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QLabel>
 #include <QPointer>

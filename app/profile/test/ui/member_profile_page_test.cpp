@@ -10,7 +10,7 @@
 #include "toolkit/src/app_routes.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "route_stand_in.h"
 #include "toolkit/src/app_routes.h"
 #include "toolkit/src/ui/badge.h"
-#include "ui/src/velto_action.h"
+#include "ui/src/controls/velto_action.h"
 
 #include <gtest/gtest.h>
 

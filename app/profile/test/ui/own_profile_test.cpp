@@ -11,18 +11,18 @@
 #include "profile/src/ui/velto_profile_icon.h"
 #include "profile/src/ui/velto_profile_page.h"
 #include "profile/src/ui/velto_profile_pins_card.h"
-#include "toolkit_core/src/hooks.h"
-#include "ui/src/velto_folds.h"
 #include "screen_probe.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
+#include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/timers.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_pulse.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/controls/velto_pulse.h"
 
 #include <QApplication>
 #include <QClipboard>

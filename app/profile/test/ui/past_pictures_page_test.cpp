@@ -8,8 +8,8 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -11,9 +11,9 @@
 #include "toolkit/src/ui/file_dialog_answer.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
 
 #include <QApplication>
 #include <QFile>

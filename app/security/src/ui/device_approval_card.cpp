@@ -13,11 +13,11 @@
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/controls/velto_status_tile.h"
 #include "ui/src/kit_accessible.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_status_tile.h"
 
 #include <QVBoxLayout>
 

@@ -12,11 +12,11 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
-#include "ui/src/velto_panel.h"
-#include "ui/src/velto_status_tile.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
+#include "ui/src/controls/velto_panel.h"
+#include "ui/src/controls/velto_status_tile.h"
 
 #include <QApplication>
 #include <QLabel>

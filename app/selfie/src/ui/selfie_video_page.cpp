@@ -18,10 +18,10 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/recording_indicators.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/friendly_error.h"
 #include "ui/src/overlays/velto_selfie_frame.h"
-#include "ui/src/recording_indicators.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/recording_indicators.h"
+#include "ui/src/bars/recording_indicators.h"
 
 #include <QFile>
 #include <QPointer>

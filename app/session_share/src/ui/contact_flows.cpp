@@ -13,12 +13,12 @@
 #include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/plain_parts.h"
+#include "ui/src/controls/velto_name_text.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/plain_parts.h"
-#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_name_text.h"
 
 #include <QCheckBox>
 #include <QClipboard>

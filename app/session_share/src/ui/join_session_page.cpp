@@ -8,7 +8,7 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/text_field.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/public_pin_text.h"
 

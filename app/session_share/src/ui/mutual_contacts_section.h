@@ -7,7 +7,7 @@
 #include "device/src/contact_entry.h"
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/ui/contact_flows.h"
-#include "ui/src/velto_fold_card.h"
+#include "ui/src/controls/velto_fold_card.h"
 
 #include <QList>
 #include <QPointer>

@@ -8,8 +8,8 @@
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/nav_history.h"
-#include "ui/src/notification_bar.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QTimer>

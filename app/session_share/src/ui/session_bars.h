@@ -2,7 +2,7 @@
 // The pinned chip that leads back to the running session from any other page: hosting, taking
 // part as a guest, or a guest session left behind that can be joined again. It is worked out
 // from the session holder every time the holder changes.
-#include "ui/src/pinned_chips.h"
+#include "ui/src/bars/pinned_chips.h"
 
 #include <optional>
 

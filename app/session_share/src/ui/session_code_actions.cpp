@@ -5,7 +5,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/text_size.h"
 #include "ui/src/velto_icons.h"
 

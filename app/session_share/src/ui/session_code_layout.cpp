@@ -9,7 +9,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QApplication>
 #include <QBoxLayout>

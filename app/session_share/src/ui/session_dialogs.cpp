@@ -9,8 +9,8 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_text_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

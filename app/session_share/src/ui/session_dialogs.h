@@ -4,7 +4,7 @@
 // friendship. They show a kit dialog and return what the member chose; the callers act on it.
 #include "session_share/src/models/chat_message.h"
 #include "session_share/src/models/session_friend_request.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QByteArray>
 #include <QMetaType>

@@ -16,18 +16,18 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/toggle_switch.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_text_dialog.h"
 #include "words/src/public_pin_text.h"
 #include "zavevid/src/velto_zavevid.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

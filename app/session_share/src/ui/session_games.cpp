@@ -9,10 +9,10 @@
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/nav_history.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_menu_sheet.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/models/participant.h"
 #include "session_share/src/models/story.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QList>
 #include <qcoro/qcorotask.h>

@@ -4,7 +4,7 @@
 #include "session_share/src/services/velto_sessions.h"
 #include "toolkit/src/text_style.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/plain_parts.h"
+#include "ui/src/controls/plain_parts.h"
 #include "ui/src/velto_icons.h"
 
 #include <QFrame>

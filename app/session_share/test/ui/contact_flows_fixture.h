@@ -10,8 +10,8 @@
 #include "services/session/in_memory_session.h"
 #include "session_share/src/ui/session_alerts.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "device/src/vcard_contacts_repository.h"
 #include "media/src/ui/save_file_to_device.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -9,12 +9,12 @@
 #include "session_share/src/services/session/session_controller.h"
 #include "toolkit/src/animations.h"
 #include "toolkit/src/text_controller.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QFile>
 #include <QTest>
 #include "toolkit/src/ui/toggle_switch.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>

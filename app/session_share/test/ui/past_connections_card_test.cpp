@@ -11,10 +11,10 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/ui/elided_text.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_panel.h"
-#include "ui/src/velto_search_field.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_panel.h"
+#include "ui/src/controls/velto_search_field.h"
 
 #include <QAccessible>
 #include <QLineEdit>

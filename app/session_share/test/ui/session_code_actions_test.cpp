@@ -10,7 +10,7 @@
 #include "tests/support/test_service.h"
 #include "toolkit/src/screen_settings.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -12,7 +12,7 @@
 #include "session_share/src/services/velto_sessions.h"
 #include "session_share/src/ui/session_flows.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QHostAddress>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "session_share/src/ui/participant_colors.h"
 #include "session_share/src/ui/session_colours.h"
 #include "toolkit_core/src/debug_line.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

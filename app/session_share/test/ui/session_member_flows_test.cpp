@@ -7,7 +7,7 @@
 #include "session_flow_fixture.h"
 #include "session_share/src/services/session_invites.h"
 #include "session_share/src/ui/session_invite_card.h"
-#include "ui/src/velto_text_dialog.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 
 #include <QTest>
 #include <stdexcept>

@@ -9,7 +9,7 @@
 #include "platform/src/preferences.h"
 #include "platform/src/secure_store.h"
 #include "session_flow_fixture.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

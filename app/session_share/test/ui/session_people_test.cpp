@@ -7,7 +7,7 @@
 #include "route_stand_in.h"
 #include "session_share/src/ui/session_alerts.h"
 #include "toolkit/src/app_routes.h"
-#include "ui/src/velto_fold_card.h"
+#include "ui/src/controls/velto_fold_card.h"
 
 #include <QToolButton>
 

@@ -9,7 +9,7 @@
 #include "session_share/src/ui/session_alerts.h"
 #include "session_share/src/ui/session_chime.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@
 #include "session_share/src/ui/session_bars.h"
 #include "toolkit/src/screen_settings.h"
 #include "toolkit/src/ui/text_field.h"
-#include "ui/src/pull_to_refresh.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/pull_to_refresh.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -6,15 +6,15 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route_registry.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/page_frame.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/fill_painter.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -4,17 +4,17 @@
 #include "media/src/ui/inline_audio.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/elided_text.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/controls/velto_card.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu.h"
+#include "ui/src/dialogs/velto_text_dialog.h"
 #include "ui/src/text/text_clipboard.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_card.h"
-#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_menu.h"
-#include "ui/src/velto_text_dialog.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,10 +10,10 @@
 #include "transcriber/src/transcription_settings.h"
 #include "transcriber/src/ui/transcriber_test_dialog.h"
 #include "transcriber/src/whisper_transcriber.h"
-#include "ui/src/pop_button.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_fold_card.h"
+#include "ui/src/controls/pop_button.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 
 #include <QComboBox>

@@ -4,12 +4,12 @@
 #include "sound_recorder/src/audio_recorder.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/linear_progress.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
 #include "transcriber/src/whisper_transcriber.h"
-#include "ui/src/velto_dialog.h"
-#include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "transcriber/src/ui/transcriber_card.h"
 #include "transcriber/src/ui/transcriber_test_dialog.h"
 #include "transcriber/src/whisper_transcriber.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QComboBox>
 #include <QDir>

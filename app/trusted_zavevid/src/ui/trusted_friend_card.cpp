@@ -6,10 +6,10 @@
 #include "toolkit_core/src/tasks.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
 #include "trusted_zavevid/src/ui/trusted_texts.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QHBoxLayout>

@@ -8,9 +8,9 @@
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 #include "trusted_zavevid/src/trusted_zavevid.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/nav_history.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
 #include "zavevid/src/velto_zavevid.h"
 
 #include <QPointer>

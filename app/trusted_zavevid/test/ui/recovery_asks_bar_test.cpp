@@ -9,7 +9,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "trusted_zavevid/src/ui/recovery_asks_bar.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "wait_for_calls.h"
 
 #include <QLabel>

@@ -13,8 +13,8 @@
 #include "trusted_zavevid/src/ui/trusted_friend_card.h"
 #include "trusted_zavevid/src/ui/trusted_friend_prompt.h"
 #include "trusted_zavevid/src/ui/trusted_zavevid_editor.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/nav_history.h"
-#include "ui/src/notification_bar.h"
 #include "zavevid/src/velto_circles.h"
 
 #include <QCheckBox>

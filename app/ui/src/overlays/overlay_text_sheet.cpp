@@ -5,11 +5,11 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/toggle_switch.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/kit_accessible.h"
 #include "ui/src/overlays/velto_colour_sliders.h"
 #include "ui/src/text/emoji_formatter.h"
 #include "ui/src/text/plain_text_binding.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "toolkit/src/modal_route.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/ui/tooltip.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/overlays/hints_view.h"
 #include <QGraphicsOpacityEffect>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "ui/src/text/paste_into.h"
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/text_controller.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/text/text_clipboard.h"
 #include "words/src/velto_emoji.h"
 

@@ -2,10 +2,11 @@
 #include "toolkit/src/still_shown.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/app_lifecycle.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/text/graphemes.h"
 #include "ui/src/text/paste_into.h"
 #include "ui/src/text/text_clipboard.h"
@@ -13,7 +14,6 @@
 #include "ui/src/text/velto_select_text_icon.h"
 #include "ui/src/text/velto_text_history.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/flush_layouts.h"
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/overlays/hints_view.h"
 #include "ui/src/overlays/velto_hints.h"
 #include <QLabel>

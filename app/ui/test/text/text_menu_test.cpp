@@ -5,7 +5,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/text/double_tap_text_menu.h"
 #include "ui/src/text/text_field_access.h"
 #include "ui/src/text/text_selector_dialog.h"

@@ -5,7 +5,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/text/text_clipboard.h"
 #include "ui/src/text/velto_text_history.h"

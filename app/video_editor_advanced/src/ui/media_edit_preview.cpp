@@ -1,13 +1,13 @@
 #include "video_editor_advanced/src/ui/media_edit_preview.h"
 
-#include "video_editor_advanced/src/ui/crop_overlay.h"
-#include "video_editor_advanced/src/ui/media_edit_colours.h"
 #include "media/src/media_player.h"
 #include "media/src/picture_decoding.h"
-#include "toolkit_core/src/owned_task.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_form_controls.h"
+#include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
+#include "video_editor_advanced/src/ui/crop_overlay.h"
+#include "video_editor_advanced/src/ui/media_edit_colours.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "video_editor_advanced/src/ui/photo_length_dialog.h"
 
-#include "video_editor_advanced/src/ui/track_edit_sheet.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
-#include "toolkit/src/ui/text_field.h"
-#include "ui/src/velto_dialog.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit/src/ui/text_field.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "video_editor_advanced/src/ui/track_edit_sheet.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>

@@ -4,9 +4,9 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/text_field.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "video_editor_advanced/src/ui/media_edit_page.h"
-#include "video_editor_advanced/src/ui/crop_overlay.h"
-#include "video_editor_advanced/src/ui/edit_timeline.h"
-#include "video_editor_advanced/src/ui/media_edit_preview.h"
 #include "app/video_editor_advanced/test/edited_media.h"
 #include "screen_probe.h"
+#include "video_editor_advanced/src/ui/crop_overlay.h"
+#include "video_editor_advanced/src/ui/edit_timeline.h"
+#include "video_editor_advanced/src/ui/media_edit_page.h"
+#include "video_editor_advanced/src/ui/media_edit_preview.h"
 
 #include "media/src/fake_media_player.h"
 #include "media/src/media_drafts.h"
@@ -12,7 +12,7 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QApplication>
 #include <QFile>

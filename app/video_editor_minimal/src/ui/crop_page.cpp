@@ -1,14 +1,14 @@
 #include "video_editor_minimal/src/ui/crop_page.h"
 
-#include "video_editor_minimal/src/ui/video_edit_colours.h"
 #include "media/src/media_player.h"
 #include "media/src/ui/video_controls.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/route.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_form_controls.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_form_controls.h"
 #include "ui/src/velto_icons.h"
+#include "video_editor_minimal/src/ui/video_edit_colours.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

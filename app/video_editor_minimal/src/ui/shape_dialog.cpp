@@ -3,8 +3,8 @@
 #include "media/src/media_player.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/velto_dialog.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/dialogs/velto_dialog.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

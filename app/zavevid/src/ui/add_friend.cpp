@@ -2,8 +2,8 @@
 
 #include "account/src/services/velto_pins.h"
 #include "pin_qr/src/ui/pin_qr_page.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "words/src/public_pin_text.h"
 
 #include <QPointer>

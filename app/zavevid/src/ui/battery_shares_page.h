@@ -2,7 +2,7 @@
 // Who sees the member's battery: the row of the own profile's "Who can see" card, and the page
 // that lists the friends it is shared with, each with their switches, and changes the list
 // through the people picker. Sharing goes one way only.
-#include "ui/src/pressable.h"
+#include "ui/src/controls/pressable.h"
 
 #include <QHash>
 #include <QList>

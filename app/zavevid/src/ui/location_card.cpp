@@ -1,8 +1,8 @@
 #include "zavevid/src/ui/location_card.h"
 
 #include "account/src/services/mutual_locations.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 #include "zavevid/src/ui/location_share_tile.h"
 
 #include <QVBoxLayout>

@@ -5,9 +5,9 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>

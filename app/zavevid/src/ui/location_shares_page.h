@@ -2,7 +2,7 @@
 // Who sees the member's location: always both ways, once both said yes. The row of the own
 // profile's "Who can see" card, and the page that lists who shares, who asks and whom the
 // member asked, with the way to change it through the people picker.
-#include "ui/src/pressable.h"
+#include "ui/src/controls/pressable.h"
 
 #include <QHash>
 #include <QSet>

@@ -6,14 +6,14 @@
 #include "toolkit/src/route.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/painting_delegate.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_app_bar.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/bars/velto_app_bar.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_search_field.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_search_field.h"
 #include "zavevid/src/ui/listed_pictures.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

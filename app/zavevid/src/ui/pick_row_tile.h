@@ -5,7 +5,7 @@
 // Space or the tick box runs the row's action.
 #include "zavevid/src/ui/pick_row.h"
 
-#include "ui/src/pressable.h"
+#include "ui/src/controls/pressable.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "account/src/services/member_name.h"
 #include "account/src/services/velto_account.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "zavevid/src/velto_circles.h"
 #include "zavevid/src/velto_zavevid.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pieces the "Who can see my …" rows and pages share: the row that opens a page, a
 // person's card whose heading row opens their member page, the closing note, and ids in order.
-#include "ui/src/velto_card.h"
+#include "ui/src/controls/velto_card.h"
 
 #include <QList>
 #include <QSet>

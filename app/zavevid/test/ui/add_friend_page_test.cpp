@@ -8,7 +8,7 @@
 #include "toolkit/src/route.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "words/src/public_pin_text.h"
 #include "zavevid/src/ui/add_friend_page.h"
 #include "zavevid/src/ui/public_pin_input.h"

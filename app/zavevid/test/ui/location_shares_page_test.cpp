@@ -10,7 +10,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/hooks.h"
-#include "ui/src/velto_folds.h"
+#include "ui/src/controls/velto_folds.h"
 #include "zavevid/src/ui/location_card.h"
 #include "zavevid/src/ui/location_share_tile.h"
 #include "zavevid/src/ui/location_shares_page.h"

@@ -6,10 +6,10 @@
 #include "screen_probe.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
+#include "ui/src/controls/velto_folds.h"
 #include "zavevid/src/ui/members_panel.h"
 #include "zavevid/src/ui/members_panel_rows.h"
 #include "zavevid/test/friends_fixture.h"
-#include "ui/src/velto_folds.h"
 
 #include <QListView>
 #include <QSignalSpy>

@@ -14,7 +14,7 @@
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/app_theme.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 #include "zavevid/src/ui/people_picker_page.h"
 #include "zavevid/src/ui/pick_row_tile.h"
 

@@ -4,9 +4,9 @@
 // told), and record it. The driver's calls run over the scriptable fake connections unless "call_media" switches them to GStreamer
 // (test sources, ICE on 127.0.0.1 only, no STUN; recordings are mixed as the app's wiring mixes
 // them); their signals go through the real chat.
-#include "chat_advanced/src/services/calls/call_leveler.h"
-#include "chat_advanced/src/services/calls/velto_calls.h"
-#include "chat_advanced/src/services/direct_links/call_probe.h"
+#include "chat_advanced/src/calls/call_leveler.h"
+#include "chat_advanced/src/calls/direct_links/call_probe.h"
+#include "chat_advanced/src/calls/velto_calls.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/models/chat_attachment.h"
 #include "driver/client_driver.h"

@@ -14,10 +14,10 @@
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_menu_sheet.h"
 #include "words/src/velto_when.h"
 
 #include <QHash>

@@ -8,8 +8,8 @@
 #include "places/test/fake_geolocation.h"
 #include "routes/message_store.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 namespace velto::testing {
 namespace {

@@ -1,13 +1,13 @@
 // The pace card: folded with the pace in words, open with one chip per pace, and a tapped chip
 // chooses and keeps that pace.
-#include "chat_advanced/src/addons/location/live_location_pace_card.h"
+#include "chat_advanced/src/addons/ui/live_location_pace_card.h"
 #include "chat_advanced/src/location/live_location_pace.h"
 #include "platform/src/preferences.h"
 #include "screen_probe.h"
-#include "toolkit_core/src/clock.h"
 #include "toolkit/src/ui/chip.h"
-#include "ui/src/velto_fold_card.h"
-#include "ui/src/velto_folds.h"
+#include "toolkit_core/src/clock.h"
+#include "ui/src/controls/velto_fold_card.h"
+#include "ui/src/controls/velto_folds.h"
 
 #include <QTemporaryDir>
 #include <QVBoxLayout>

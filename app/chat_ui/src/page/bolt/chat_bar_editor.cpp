@@ -5,10 +5,10 @@
 #include "chat_ui/src/page/chat_page_bars.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
-#include "toolkit_core/src/listenable.h"
-#include "ui/src/velto_action.h"
-#include "ui/src/velto_menu_sheet.h"
 #include "toolkit/src/ui/flush_layouts.h"
+#include "toolkit_core/src/listenable.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

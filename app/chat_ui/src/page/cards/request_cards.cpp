@@ -9,9 +9,9 @@
 #include "toolkit/src/ui/wrapped_label.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/velto_button.h"
-#include "ui/src/velto_dialog.h"
 #include "ui/src/velto_icons.h"
 #include "words/src/velto_when.h"
 

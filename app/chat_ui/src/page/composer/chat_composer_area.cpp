@@ -13,7 +13,7 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
 

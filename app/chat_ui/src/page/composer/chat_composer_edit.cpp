@@ -5,8 +5,8 @@
 #include "chat_ui/src/page/composer/undo_redo_entry.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/dialogs/velto_menu.h"
 #include "ui/src/text/paste_into.h"
-#include "ui/src/velto_menu.h"
 
 #include <QKeyEvent>
 #include <QPointer>

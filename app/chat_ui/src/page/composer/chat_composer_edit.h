@@ -3,7 +3,7 @@
 // the full-screen editor, paste (a picture first, else text) and, in chats that reach other
 // devices, keeping the text as a saved draft.
 #include "chat_ui/src/extensions/chat_handle.h"
-#include "ui/src/velto_action.h"
+#include "ui/src/controls/velto_action.h"
 
 #include <functional>
 #include <qcoro/qcorotask.h>

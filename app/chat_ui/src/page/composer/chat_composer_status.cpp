@@ -1,22 +1,22 @@
 #include "chat_ui/src/page/composer/chat_composer_status.h"
 
+#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_simple/src/synced/chat_drafts.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/page/chat_page_services.h"
-#include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/chat_drafts_sheet.h"
 #include "chat_ui/src/page/composer/pending_attachments_tray.h"
 #include "chat_ui/src/page/composer/selfie_mode_banner.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/flow_layout.h"
+#include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/velto_icons.h"
-#include "toolkit/src/ui/fill_painter.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,13 +5,13 @@
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_dialog.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
 #include "words/src/velto_when.h"
-#include "toolkit/src/ui/fill_painter.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_pulse.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_pulse.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

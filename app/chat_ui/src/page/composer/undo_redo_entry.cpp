@@ -1,9 +1,9 @@
 #include "chat_ui/src/page/composer/undo_redo_entry.h"
 
-#include "toolkit/src/theme.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/theme.h"
+#include "ui/src/controls/velto_action.h"
 #include "ui/src/text/velto_text_history.h"
-#include "ui/src/velto_action.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

@@ -10,11 +10,11 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flow_layout.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/controls/velto_button.h"
 #include "ui/src/text/double_tap_text_menu.h"
 #include "ui/src/text/plain_text_binding.h"
 #include "ui/src/text/velto_text_history.h"
 #include "ui/src/text/velto_trackpad.h"
-#include "ui/src/velto_button.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>

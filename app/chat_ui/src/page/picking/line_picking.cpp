@@ -8,7 +8,7 @@
 #include "chat_ui/src/page/picking/picked_lines.h"
 #include "toolkit_core/src/guarded_work.h"
 #include "toolkit_core/src/owned_task.h"
-#include "ui/src/velto_app_bar.h"
+#include "ui/src/bars/velto_app_bar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "chat_simple/src/engine/velto_chat.h"
 #include "toolkit_core/src/owned_task.h"
+#include "ui/src/dialogs/velto_dialog.h"
 #include "ui/src/friendly_error.h"
-#include "ui/src/velto_dialog.h"
 
 #include <QPointer>
 

@@ -7,13 +7,13 @@
 #include "chat_ui/src/page/sending/chat_status_line.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/fill_painter.h"
 #include "toolkit/src/ui/keyed_row_list.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/velto_button.h"
+#include "ui/src/controls/velto_button.h"
+#include "ui/src/controls/velto_pulse.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_pulse.h"
-#include "toolkit/src/ui/fill_painter.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -3,15 +3,15 @@
 
 #include "chat_simple/src/models/conversation.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
+#include "chat_ui/src/page/chat_page_colours.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/composer/composer_extras.h"
-#include "chat_ui/src/page/chat_page_colours.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
-#include "ui/src/notification_bar.h"
+#include "ui/src/bars/notification_bar.h"
+#include "ui/src/controls/velto_action.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "ui/src/text/paste_into.h"
-#include "ui/src/velto_menu_sheet.h"
-#include "ui/src/velto_action.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHash>

@@ -1,13 +1,13 @@
 #include "chat_ui/src/page/tray/chat_tray_sheet.h"
 
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
-#include "toolkit/src/navigator.h"
 #include "toolkit/src/fixed_roles.h"
+#include "toolkit/src/navigator.h"
 #include "toolkit/src/theme.h"
+#include "toolkit/src/ui/flush_layouts.h"
+#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/velto_colours.h"
 #include "ui/src/velto_icons.h"
-#include "ui/src/velto_sheet.h"
-#include "toolkit/src/ui/flush_layouts.h"
 
 #include <QFrame>
 #include <QLabel>

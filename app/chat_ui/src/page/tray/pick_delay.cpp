@@ -2,8 +2,8 @@
 
 #include "chat_ui/src/page/chat_page_colours.h"
 #include "toolkit_core/src/clock.h"
-#include "ui/src/velto_dialog.h"
-#include "ui/src/velto_menu_sheet.h"
+#include "ui/src/dialogs/velto_dialog.h"
+#include "ui/src/dialogs/velto_menu_sheet.h"
 #include "words/src/velto_when.h"
 
 #include <QCalendarWidget>

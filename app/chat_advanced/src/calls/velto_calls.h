@@ -1,0 +1,236 @@
+#pragma once
+// The call engine: the one two-party call of the process. It places and answers calls, takes
+// the call signals that arrive as "BWCALL1 " chat control lines (the chat engine's takers),
+// runs the phases of a call with their timers and ends it with a status sentence and an
+// outcome. The call screens read its state and redraw on changed(). Its connection, the
+// escalation of a call that does not connect and the end of a call are parts of their own.
+#include "chat_advanced/src/calls/call_connection.h"
+#include "chat_advanced/src/calls/call_control.h"
+#include "chat_advanced/src/calls/call_ending.h"
+#include "chat_advanced/src/calls/call_escalation.h"
+#include "chat_advanced/src/calls/call_events.h"
+#include "chat_advanced/src/calls/call_leveler.h"
+#include "chat_advanced/src/calls/call_phase.h"
+#include "chat_advanced/src/calls/call_quality.h"
+#include "chat_advanced/src/calls/call_recording.h"
+#include "chat_advanced/src/calls/call_route.h"
+#include "chat_advanced/src/calls/call_route_watch.h"
+#include "chat_advanced/src/calls/call_setup.h"
+#include "chat_advanced/src/calls/call_signal.h"
+#include "chat_advanced/src/calls/call_signal_codec.h"
+#include "chat_advanced/src/calls/call_signal_post.h"
+#include "chat_advanced/src/calls/call_state.h"
+#include "chat_advanced/src/calls/known_calls.h"
+#include "platform/src/json.h"
+#include "toolkit_core/src/app_lifecycle.h"
+#include "toolkit_core/src/hooks.h"
+#include "toolkit_core/src/tasks.h"
+#include "toolkit_core/src/timers.h"
+#include "toolkit_core/src/timestamp.h"
+#include "webrtc/src/rtc_peer_connection.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace velto {
+
+class MessageKeys;
+struct ChatLine;
+struct ServerMessage;
+
+class VeltoCalls : public QObject, private CallEvents {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds ringFor{45};
+    static constexpr std::chrono::seconds linesKept{120};  // older signal lines are dropped
+    static constexpr std::chrono::seconds overKept{300};
+    static constexpr size_t seenKept = 200;
+    static constexpr size_t toldKept = 50;
+    static constexpr std::chrono::seconds pollWhileSettingUp{1};
+    static constexpr std::chrono::seconds pollWhileConnected{2};
+
+    // What the engine is given of the rest of the app (call_setup.h).
+    using Setup = CallSetup;
+
+    // Slots that start-up fills; an empty one leaves its part off.
+    struct Hooks {
+        // An incoming call started to ring (the call page opens).
+        std::function<void()> onRing;
+        // File-beam signals, with the sender's id.
+        std::function<void(const CallSignal& signal, qint64 fromUserId)> onFileSignal;
+        // What a call notification already settled for this call here ("declined", "done"), or none.
+        std::function<std::optional<QString>(const QString& callId)> settled;
+        // The device's microphone, camera and peer connections. The engines take it once, when
+        // they are made (instance(), the file beam, the direct links); empty: calls are off.
+        std::function<RtcDevice&()> device;
+        // The STUN URLs calls use instead of the built-in ones (an empty list: none). A function,
+        // so that the start-up check can walk the slots (a QStringList field defeats it).
+        std::function<QStringList()> stunServers;
+        // Starts the shared transcription of a recording part sent into the chat with that key.
+        std::function<void(QString chatKey, qint64 serverId, QByteArray bytes, QString extension)> transcribeRecording;
+        VELTO_HOOK_FIELDS(onRing, onFileSignal, settled, device, stunServers, transcribeRecording)
+    };
+    static inline Hooks hooks;
+
+    // Without a device no call opens ("calls are not available on this device").
+    VeltoCalls(Setup setup, RtcDevice* device, QObject* parent = nullptr);
+    ~VeltoCalls() override;
+    static VeltoCalls& instance();
+    // The device start-up gave (hooks.device), or none; its STUN URLs, else the built-in ones.
+    static RtcDevice* hookedDevice();
+    static QStringList hookedStunServers();
+    // Runs `run` with the app's engine once it is made (the first call signal or call makes
+    // it), or at once when it already is.
+    static void onInstance(std::function<void(VeltoCalls&)> run);
+
+    // The call as the call screens read it.
+    const CallState& state() const { return state_; }
+    bool inProgress() const { return state_.inProgress(); }
+    // The call's media and peer connection (the call details read it, the route watch restarts
+    // it), its control channel, and what is known of calls beyond the current one.
+    CallConnection& connection() { return connection_; }
+    const CallControl& control() const { return control_; }
+    KnownCalls& known() { return known_; }
+
+    // Operations; none throws.
+    QCoro::Task<> call(qint64 peerUserId, QString name, bool video);
+    QCoro::Task<> accept();
+    void decline();
+    QCoro::Task<> declineUnrung(qint64 fromUserId, QString callId);
+    void hangUp();
+    void reset();
+    // setVideo's answer when the camera is not allowed.
+    static inline const QString cameraNotAllowed =
+        QStringLiteral("Velto One needs the camera to turn video on. Allow it in this device's settings.");
+    // What the member sends and hears during a call. setVideo answers a sentence when it cannot.
+    void setMuted(bool on);
+    void setSpeaker(bool on);
+    void switchCamera();
+    QCoro::Task<std::optional<QString>> setVideo(bool on);
+    // The presets the member may choose on the call's route.
+    QList<AudioQuality> audioQualityChoices() const;
+    QList<CallVideoQuality> videoQualityChoices() const;
+    void setAudioQuality(AudioQuality quality, bool fromThem = false);
+    void setVideoQuality(CallVideoQuality quality, bool fromThem = false);
+    void setMusicMode(bool on, bool fromThem = false);
+    // The stereo option changed: in Music mode the microphone opens again with its channels.
+    void stereoChanged();
+    // The banner showed the quality sentence.
+    void clearQualityNotice() { state_.qualityNotice.reset(); }
+    const CallLeveler& leveler() const { return leveler_; }
+    int restarts() const { return connection_.restarts(); }
+
+    // Recording the call here (velto_calls_recording.cpp). No control of this system starts
+    // one; while one is held the other party is told, "rec" on and then off. `record` answers a
+    // sentence when the recording could not start. Without recorders it records from the
+    // call's own connection, its part files in the private temporary folder.
+    QCoro::Task<std::optional<QString>> record();
+    QCoro::Task<std::optional<QString>> record(CallRecording::MakeRecorder recorders, QString folder);
+    bool recordingHere() const { return recording_ && recording_->running(); }
+    bool recordingVideo() const { return recording_ && recording_->withVideo(); }
+    // Adds the picture to the running recording; a sentence when that failed.
+    QCoro::Task<std::optional<QString>> recordVideoToo();
+
+    // The chat engine's taker: true when the message was a call signal line (consumed).
+    bool take(const ServerMessage& message);
+    // A call notification was opened for a call not yet known here; `answer`: the member answers.
+    void expect(const QString& callId, bool answer);
+    void didChangeAppLifecycleState(AppLifecycleState state);
+
+Q_SIGNALS:
+    void changed();
+    // A restart of the connection completed (restarts() counts them).
+    void restartDone();
+
+private:
+    // What the call's parts tell the engine.
+    void notify() override { Q_EMIT changed(); }
+    void showStatus(const QString& words) override;
+    QCoro::Task<> postSignal(CallSignal signal) override;
+    void signalLater(CallSignal signal) override;
+    void theirTrack(const RtcTrackEvent& event) override;
+    void connectionStateChanged(const QString& callId, RtcPeerConnectionState state) override;
+    void iceStateChanged(const QString& callId, RtcIceConnectionState state) override;
+    void restartStarted() override;
+    void restartCompleted() override;
+    void markConnected(const QString& words) override;
+    void endWithBye(const QString& byeReason, const QString& statusText, const QString& outcome) override;
+    void dropped() override;
+    void applyQualities() override;
+
+    void begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name);
+    void settledHere(const QString& callId, const QString& word);
+    // The media and connection opened and the offer sent, then the ring timer set.
+    QCoro::Task<> placeCall(QString id, qint64 peerUserId, bool video);
+    // The media and connection opened on their offer and the answer sent.
+    QCoro::Task<> answerCall(QString id);
+
+    // Receiving (velto_calls.cpp).
+    QCoro::Task<> openAndHandle(QString payload, qint64 fromUserId, Timestamp at);
+    QCoro::Task<> on(CallSignal signal, qint64 fromUserId, Timestamp at);
+    QCoro::Task<> onOffer(CallSignal signal, qint64 fromUserId, Timestamp at);
+    QCoro::Task<> onAnswer(CallSignal signal);
+    void onBye(const CallSignal& signal, qint64 fromUserId);
+    void onElsewhere(const CallSignal& signal);
+    bool isByeFor(const QString& text) const;
+
+    // What the control channel hears, and what goes over it (velto_calls_signals.cpp).
+    CallControl::Heard controlHeard();
+    QCoro::Task<> signalFast(CallSignal signal);
+    void sendBye(const QString& callId, const QString& reason, qint64 to);
+    void ackBye(const QString& callId, qint64 fromUserId);
+    void byeAnswered(const QString& callId, qint64 fromUserId);
+    QCoro::Task<> onVideoOffer(CallSignal signal);
+    // Their offer to add or drop video answered, the answer sent with the addresses found.
+    QCoro::Task<> answerVideo(CallSignal signal);
+    void theirState(const QString& word);
+
+    // Qualities and Music mode (velto_calls_media.cpp).
+    bool tellQuality(const QString& text);
+    void theirQuality(const QString& text);
+    QCoro::Task<> reviveMicrophone();
+    // The camera turned on or off here and the other side told.
+    QCoro::Task<> switchVideo(QString id, bool on);
+
+    std::shared_ptr<MediaStreamTrack> videoToRecord() const;
+    void tellRecording(bool on);
+    // The call ended: the recording is taken out and its parts go into the chat.
+    void finishRecording();
+    QCoro::Task<> sendRecording(std::shared_ptr<CallRecording> recording, qint64 peerUserId);
+    // One part of the recording sent into the chat, then handed to the transcriber.
+    QCoro::Task<> shareRecordingPart(qint64 peerUserId, RecordedPart part, QString name, QString caption);
+
+    // Ends the call at once: the screens see it before the teardown.
+    void end(std::optional<QString> statusText, const QString& outcome, bool log = true);
+
+    Setup setup_;
+    CallSignalCodec codec_;
+    CallSignalPost* post_;  // a child
+    // The control channel and the words channel of the current call.
+    CallControl control_;
+    SerialQueue signalChain_;
+    bool observing_ = false;
+
+    CallState state_;
+    QString offer_;       // their offer, until it is answered
+    QString theirVideo_;  // the last word of their video: "on", "screen", "off"
+    Timer ringTimer_;
+    Timer ticker_;
+    CallConnection connection_;
+    CallEscalation escalation_;
+    CallRouteWatch routeWatch_;
+    CallLeveler leveler_{this};
+    CallEnding ending_;
+    RtcDevice* device_;
+    KnownCalls known_{overKept, seenKept, toldKept};
+    std::shared_ptr<CallRecording> recording_;
+};
+
+}  // namespace velto
