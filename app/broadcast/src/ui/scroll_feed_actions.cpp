@@ -116,7 +116,7 @@ QToolButton* sideButton(const QString& icon, const QString& name, QWidget* paren
 
 }  // namespace
 
-ScrollFeedActions::ScrollFeedActions(ScrollFeedPage& page, ScrollFeedServices services, QWidget* parent)
+ScrollFeedActions::ScrollFeedActions(Page& page, ScrollFeedServices services, QWidget* parent)
     : QWidget(parent), page_(page), services_(std::move(services)) {
     const Broadcast& b = page_.post();
     auto* flow = new FlowLayout(this, kSideGap, kSideGap);
@@ -133,12 +133,12 @@ ScrollFeedActions::ScrollFeedActions(ScrollFeedPage& page, ScrollFeedServices se
         if (badge > 0) circle->addBadge(badge, badgeColour);
         flow->addWidget(circle);
     };
-    const ColorScheme& scheme = Theme::of(&page_).scheme;
+    const ColorScheme& scheme = Theme::of(page_.widget()).scheme;
     if (page_.mine()) {
         add(QStringLiteral("visibility"), QString::number(b.viewCount), QStringLiteral("Seen by ") + QString::number(b.viewCount),
-            [page = &page_, services = services_] {
-                startOwnedTask(page, kSideButtonsArea, [page, services]() -> QCoro::Task<> {
-                    auto showing = guarded(page, showBroadcastViewers(page, page->post(), services.page));
+            [page = &page_, shown = page_.widget(), services = services_] {
+                startOwnedTask(shown, kSideButtonsArea, [page, shown, services]() -> QCoro::Task<> {
+                    auto showing = guarded(shown, showBroadcastViewers(shown, page->post(), services.page));
                     co_await showing;
                 });
             });
@@ -149,16 +149,16 @@ ScrollFeedActions::ScrollFeedActions(ScrollFeedPage& page, ScrollFeedServices se
         return;
     }
     if (!b.ended)
-        add(QStringLiteral("reply"), QStringLiteral("Reply"), QStringLiteral("Reply"), [page = &page_, services = services_] {
-            startOwnedTask(page, kSideButtonsArea, [page, services]() -> QCoro::Task<> {
-                auto replying = guarded(page, showBroadcastReply(page, page->post(), page->entry().name, services.page));
+        add(QStringLiteral("reply"), QStringLiteral("Reply"), QStringLiteral("Reply"), [page = &page_, shown = page_.widget(), services = services_] {
+            startOwnedTask(shown, kSideButtonsArea, [page, shown, services]() -> QCoro::Task<> {
+                auto replying = guarded(shown, showBroadcastReply(shown, page->post(), page->entry().name, services.page));
                 co_await replying;
             });
         });
     add(QStringLiteral("forum"), scrollOpenLabel(b), QStringLiteral("Open it: replies and reactions"), [page = &page_] { page->openPost(); });
     if (services_.openChat)
         add(QStringLiteral("chat_bubble"), QStringLiteral("Chat"), QStringLiteral("Chat with ") + page_.entry().name, [page = &page_, services = services_] {
-            if (services.openChat) services.openChat(page, page->post().userId);
+            if (services.openChat) services.openChat(page->widget(), page->post().userId);
         });
     QToolButton* more = sideButton(QStringLiteral("more_vert"), QStringLiteral("More"), nullptr);
     Tooltip::attach(more, QStringLiteral("More"));
@@ -174,16 +174,16 @@ void ScrollFeedActions::openTheirMenu(QWidget* anchor) {
         veltoIconMenuItem(QStringLiteral("flag"), colours::report, QStringLiteral("Report"), QStringLiteral("report"), true)};
     const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     // The page owns the question: the buttons are made again whenever the post changes.
-    startOwnedTask(&page_, kSideButtonsArea, [page = &page_, services = services_, at, rows]() -> QCoro::Task<> {
-        auto asking = guarded(page, veltoMenu<QString>(page, at, rows, VeltoMenuOptions{.fromRight = true}));
+    startOwnedTask(page_.widget(), kSideButtonsArea, [page = &page_, shown = page_.widget(), services = services_, at, rows]() -> QCoro::Task<> {
+        auto asking = guarded(shown, veltoMenu<QString>(shown, at, rows, VeltoMenuOptions{.fromRight = true}));
         const std::optional<QString> chosen = co_await asking;
         if (!chosen) co_return;
         if (*chosen == QLatin1String("report")) {
             if (services.page.report)
-                services.page.report(page, page->entry().name, page->post().userId, QString(), QString::number(page->post().id));
+                services.page.report(shown, page->entry().name, page->post().userId, QString(), QString::number(page->post().id));
             co_return;
         }
-        auto saving = guarded(page, toggleBroadcastSaved(page, page->post(), services.page.posts));
+        auto saving = guarded(shown, toggleBroadcastSaved(shown, page->post(), services.page.posts));
         if (const std::optional<Broadcast> changed = co_await saving) page->shownCopy(*changed);
     });
 }

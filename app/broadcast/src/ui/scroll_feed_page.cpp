@@ -163,27 +163,6 @@ ElidedText* clampedText(const QString& text, int lines, const TextStyle& style, 
 
 }  // namespace
 
-ScrollFeedServices ScrollFeedServices::app() {
-    ScrollFeedServices services{PostPageServices::app()};
-    services.colourOf = [](const QWidget* context, qint64 userId) { return friendColour(context, userId); };
-    if (RouteRegistry::has(appRoutes::chat))
-        services.openChat = [](QWidget* context, qint64 userId) {
-            appRoutes::start(context, appRoutes::chat, appRoutes::chatWith(userId));
-        };
-    return services;
-}
-
-QString scrollOpenLabel(const Broadcast& post) {
-    return post.replyCount != 0 ? QString::number(post.replyCount) : QStringLiteral("Open");
-}
-
-QString scrollWhenLine(const Broadcast& post) {
-    QStringList parts{broadcastWhenLine(post)};
-    if (post.distanceMiles) parts.append(QString::number(*post.distanceMiles, 'f', 1) + QStringLiteral(" mi away"));
-    parts.removeAll(QString());
-    return parts.join(QStringLiteral(" · "));
-}
-
 ScrollFeedPage::ScrollFeedPage(FeedEntry entry, bool active, ScrollFeedServices services, QWidget* parent)
     : QWidget(parent), entry_(std::move(entry)), active_(active), services_(std::move(services)) {
     setAttribute(Qt::WA_OpaquePaintEvent);

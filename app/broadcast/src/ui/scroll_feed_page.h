@@ -5,7 +5,8 @@
 // covered. Only the current page's current video holds a player. The page keeps a newer copy
 // of its post that the reactions row hands back, until its entry brings a new copy.
 #include "broadcast/src/models/broadcast.h"
-#include "broadcast/src/ui/broadcast_replies.h"
+#include "broadcast/src/ui/scroll_feed_actions.h"
+#include "broadcast/src/ui/scroll_feed_entry.h"
 
 #include <QColor>
 #include <QString>
@@ -21,40 +22,19 @@ class BroadcastReactionsRow;
 class InlineVideo;
 class PagerArrows;
 
-// A post with its sender's name as the feed shows it.
-struct FeedEntry {
-    Broadcast broadcast;
-    QString name;
-};
-
-// What the feed's pages read and open, beyond the post screens' services.
-struct ScrollFeedServices {
-    PostPageServices page;
-    // The sender's colour on this screen; none: the feed's own.
-    std::function<std::optional<QColor>(const QWidget* context, qint64 userId)> colourOf{};
-    // Opens the chat with a member; the Chat button shows only while it is set.
-    std::function<void(QWidget* context, qint64 userId)> openChat{};
-
-    static ScrollFeedServices app();
-};
-
-// The open button's caption: the reply count when there are replies, else "Open".
-QString scrollOpenLabel(const Broadcast& post);
-// The line under the sender: the age and lifetime words, and the distance of a nearby post.
-QString scrollWhenLine(const Broadcast& post);
-
-class ScrollFeedPage : public QWidget {
+class ScrollFeedPage : public QWidget, public ScrollFeedActions::Page {
     Q_OBJECT
 public:
     ScrollFeedPage(FeedEntry entry, bool active, ScrollFeedServices services, QWidget* parent = nullptr);
 
     // The post shown: the newer copy when it is of this entry's post, else the entry's.
-    const Broadcast& post() const;
-    const FeedEntry& entry() const { return entry_; }
+    QWidget* widget() override { return this; }
+    const Broadcast& post() const override;
+    const FeedEntry& entry() const override { return entry_; }
     bool isActive() const { return active_; }
     bool unseen() const;
     bool covered() const { return unseen() && !active_; }
-    bool mine() const;
+    bool mine() const override;
     int pictureIndex() const { return pictureIndex_; }
     PagerArrows* media() const { return media_; }
     // The player of the current video, while there is one.
@@ -66,9 +46,9 @@ public:
     // Left and Right between the post's media.
     void stepMedia(int by);
 
-    void openPost();
+    void openPost() override;
     // Shows a newer copy of the post, as a change made from the page hands it back.
-    void shownCopy(const Broadcast& post);
+    void shownCopy(const Broadcast& post) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
