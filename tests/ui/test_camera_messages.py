@@ -42,17 +42,23 @@ def received(device, key, sender, kind, seen):
     return found[-1]
 
 
+def recording_seconds(window):
+    """The seconds the recording pill's clock ("00:03") reads now; None without a clock."""
+    _pump()
+    window.clear_cache()
+    for node, _ in _walk(window):
+        clock = CLOCK.match(_name(node))
+        if _role(node) == "label" and clock and _showing(node):
+            return int(clock[1]) * 60 + int(clock[2])
+    return None
+
+
 def recorded_for(window, seconds, timeout):
-    """Waits until the recording pill's clock ("00:03") reads at least this many seconds; a
-    slow look may miss the second itself."""
+    """Waits until the recording pill's clock reads at least this many seconds; a slow look may
+    miss the second itself."""
     def look():
-        _pump()
-        window.clear_cache()
-        for node, _ in _walk(window):
-            clock = CLOCK.match(_name(node))
-            if _role(node) == "label" and clock and _showing(node) and int(clock[1]) * 60 + int(clock[2]) >= seconds:
-                return node
-        return None
+        shown = recording_seconds(window)
+        return True if shown is not None and shown >= seconds else None
     return _wait_until(look, f"a recording clock at {seconds} s or more", window, timeout)
 
 

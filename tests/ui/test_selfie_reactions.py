@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 from private_sound import start_private_sound
-from test_camera_messages import TEST_CAMERA, received, recorded_for, saved, streams_of
+from test_camera_messages import TEST_CAMERA, received, recorded_for, recording_seconds, saved, streams_of
 from velto_driver import (UiTestCase, bring_to_front, log_in_at_chats, open_chat_row, press, register_member,
                           set_environment, start_keyring, wait_for, wait_for_starting, wait_gone)
 
@@ -113,8 +113,11 @@ class SelfieReactionsTest(UiTestCase):
                          made_file(self, "note.mp4", "testsrc=size=320x240:rate=15"))
         press(wait_for_starting(anna, "Watch and reply", "push button", timeout=60))
         press(wait_for(anna, "push button", "Reply now", timeout=60))
-        # The count before recording, then two seconds of picture and sound until STOP.
-        recorded_for(anna, 2, timeout=60)
+        # The count before recording, then two seconds of picture and sound until STOP. The clock
+        # runs while the camera still starts, and a STOP then keeps nothing: the starting notice
+        # must be gone, and the two seconds counted after it.
+        wait_gone(anna, "label", "Starting your camera…", timeout=60)
+        recorded_for(anna, (recording_seconds(anna) or 0) + 2, timeout=60)
         press(wait_for(anna, "push button", "STOP", timeout=20))
         wait_for(anna, "label", "Your video note", timeout=60)
         wait_for(anna, "label", "Send it, record it again, or discard it without replying.", timeout=20)
