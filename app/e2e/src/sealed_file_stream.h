@@ -14,7 +14,6 @@ struct evp_cipher_ctx_st;
 namespace velto {
 
 class SealedFileStream : public QIODevice {
-    Q_OBJECT
 public:
     // `key` is a raw AES-256 key and `nonce` 12 bytes; opened for reading.
     SealedFileStream(QByteArray plain, QByteArray key, QByteArray nonce);
