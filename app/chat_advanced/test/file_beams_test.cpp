@@ -335,6 +335,14 @@ qint64 msReadyButNotRunning() {
     return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : 0;
 }
 
+// The loop's own work, many times slower in an unoptimised or sanitized build, is timed only in
+// optimised builds; the others still check what the work made.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+constexpr bool timedBuild = false;
+#else
+constexpr bool timedBuild = true;
+#endif
+
 // The most a 10 ms timer on the UI loop has come late since it was made. A tick's lateness
 // leaves out the time the loop stood ready while other work on the machine ran.
 class LoopLateness {
@@ -379,7 +387,9 @@ TEST_F(Pair, KeepingAGigabyteHoldsTheLoopUpNoMoreThan50Ms) {
     const LoopLateness loop;
     offer(path, QStringLiteral("film.mkv"), size);
     ASSERT_TRUE(waitFor([&] { return !ada.sent.empty(); }, std::chrono::seconds(120))) << ada.said.join(u'|').toStdString();
-    EXPECT_LE(loop.latest(), 50);
+    if (timedBuild) {
+        EXPECT_LE(loop.latest(), 50);
+    }
     ASSERT_EQ(ada.lines.size(), 1u);
     QFile kept(ada.lines.front().second.attachment->path);
     ASSERT_EQ(kept.size(), size);
@@ -413,7 +423,9 @@ TEST_F(Pair, MovingAReceivedGigabyteAcrossFileSystemsHoldsTheLoopUpNoMoreThan50M
     ASSERT_TRUE(waitFor([&] { return bea.beams->phase() == BeamPhase::ringing; }));
     startTask(QStringLiteral("accept"), bea.beams->accept());
     ASSERT_TRUE(waitFor([&] { return !bea.received.empty(); }, std::chrono::seconds(120))) << bea.said.join(u'|').toStdString();
-    EXPECT_LE(loop.latest(), 50);
+    if (timedBuild) {
+        EXPECT_LE(loop.latest(), 50);
+    }
     QFile kept(bea.received.front().second.attachment->path);
     ASSERT_EQ(kept.size(), grown);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
