@@ -311,7 +311,10 @@ TEST_F(MessageServiceTest, ReadsAFrameOfMegabytesWithoutHoldingTheLoop) {
         ASSERT_TRUE(page);
         EXPECT_EQ(json::text(page->messages.at(0), "body").size(), body.size());
     }
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    // Timed in optimised builds only: in the others the loop's own share is many times slower.
     EXPECT_LT(bestStallMs, 16.0);
+#endif
     channel->close();
     EXPECT_TRUE(waitUntil([&] { return service.sockets().open().isEmpty(); }));
 }
