@@ -819,8 +819,25 @@ def open_friend_from_contacts(test, app, window, pin):
     press(wait_for(window, "push button", "Contacts"))
     choose_file(app, cards, "Compare these contacts")
     press(wait_for(window, "push button", "Velto One members"))
-    # A row's own action only selects it: a member taps it.
+    # A row's own action only selects it: a member taps it. A banner that comes down meanwhile
+    # moves the list under the pointer, so a tap that opened nothing is made again on the row
+    # where it stands now, as a member would tap again. The member page is there once its
+    # "Report" is (it may stand below the page's fold).
     click(wait_for(window, "list item", pin))
+    clicked, clicks = time.monotonic(), 1
+
+    def look():
+        nonlocal clicked, clicks
+        _pump()
+        window.clear_cache()
+        if any(_has_role(node, "push button") and _name(node) == "Report" for node, _ in _walk(window)):
+            return True
+        row = find(window, "list item", pin)
+        if row is not None and clicks < 3 and time.monotonic() - clicked > TAP_AGAIN_AFTER:
+            click(row)
+            clicked, clicks = time.monotonic(), clicks + 1
+        return None
+    _wait_until(look, f"the page of {pin} over the friends list", window, DEFAULT_WAIT + TAP_AGAIN_AFTER * 2)
 
 
 class UiTestCase(unittest.TestCase):
