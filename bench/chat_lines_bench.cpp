@@ -26,6 +26,8 @@
 // it (goal: within 1.3 times).
 // Fifty reaction counts of a 10,000-line chat growing at once, each rising over its chip for
 // 700 ms: the longest frame while they rise (goal: under 16 ms).
+// Fifty texts of a 10,000-line chat edited at once into longer ones, each bubble easing into its
+// new height over 250 ms: the longest frame while they ease (goal: under 16 ms).
 // Run by hand: `build/bench/chat_lines_bench` (offscreen unless a display is named).
 #include "api_client/src/shared_http.h"
 #include "chat_advanced/src/calls/direct_links/live_links.h"
@@ -123,6 +125,18 @@ struct RisingFigures {
     int seenRising = -1;
 };
 RisingFigures risingCounts;
+
+// Bubbles easing into new heights at once: the longest frame and the frames drawn meanwhile.
+struct GrowingFigures {
+    int growing = 0;
+    double longestFrameMs = 0;
+    int frames = 0;
+    // The grown rows on screen at the end, and those of them half way between their heights
+    // 125 ms in.
+    int grown = 0;
+    int seenEasing = 0;
+};
+GrowingFigures growingBubbles;
 
 double residentMb() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -548,6 +562,70 @@ void countsRising(benchmark::State& state) {
 }
 BENCHMARK(countsRising)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Fifty of the newest texts are edited into longer ones at once; the loop then runs, a frame
+// drawn each turn, until every bubble has its new height.
+void bubblesGrowing(benchmark::State& state) {
+    constexpr int chatLines = 10'000;
+    constexpr int growing = 50;
+    for (auto _ : state) {
+        Subject subject(chatLines);
+        ChatLineList list(*subject.chat, QStringLiteral("u5"));
+        list.usePictures(subject.pictures);
+        list.resize(window);
+        list.show();
+        ChatLineView& view = list.view();
+        view.viewport()->grab();
+        // The newest texts, their rows laid out once at their old heights, as scrolling over
+        // them would.
+        QHash<QString, int> before;
+        const Conversation& chat = *subject.chat->conversation(QStringLiteral("u5"));
+        for (qsizetype i = chat.lines().size() - 1; i >= 0 && before.size() < growing; --i) {
+            const ChatLine& line = chat.lines()[i];
+            const int row = list.lines().rowOfLine(line.id);
+            if (row < 0 || line.attachment || line.ping) continue;
+            before.insert(line.id, view.layoutOf(row).height);
+        }
+        subject.chat->updateConversation(QStringLiteral("u5"), [&](const Conversation& conversation) {
+            std::vector<ChatLine> all(conversation.lines().begin(), conversation.lines().end());
+            const QString more = QStringLiteral(", edited to say a good deal more than it did before it was sent, and then some").repeated(4);
+            for (ChatLine& line : all)
+                if (before.contains(line.id)) line.text += more;
+            ConversationChanges changes;
+            changes.lines = ChatLines(std::move(all));
+            return conversation.copyWith(changes);
+        });
+        for (auto line = before.cbegin(); line != before.cend(); ++line) (void)view.layoutOf(list.lines().rowOfLine(line.key()));
+        growingBubbles.growing = int(before.size());
+        QHash<QString, int> halfWay;
+        QElapsedTimer easing;
+        easing.start();
+        while (easing.elapsed() < 350) {
+            QElapsedTimer frame;
+            frame.start();
+            QCoreApplication::processEvents();
+            view.viewport()->repaint();
+            growingBubbles.longestFrameMs = std::max(growingBubbles.longestFrameMs, msSince(frame));
+            ++growingBubbles.frames;
+            if (halfWay.isEmpty() && easing.elapsed() >= 125) {
+                // Outside the frame's time: the heights the rows on screen show now.
+                for (int row : view.rowsOnScreen()) {
+                    const QString id = view.keyOfRow(row);
+                    if (before.contains(id)) halfWay.insert(id, view.layoutOf(row).height);
+                }
+            }
+        }
+        for (int row : view.rowsOnScreen()) {
+            const QString id = view.keyOfRow(row);
+            if (!before.contains(id)) continue;
+            const int after = view.layoutOf(row).height;
+            growingBubbles.grown += after > before.value(id);
+            growingBubbles.seenEasing += halfWay.contains(id) && halfWay.value(id) > before.value(id) && halfWay.value(id) < after;
+        }
+        state.SetIterationTime(growingBubbles.longestFrameMs / 1000);
+    }
+}
+BENCHMARK(bubblesGrowing)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void plainRows(benchmark::State& state) {
     for (auto _ : state) {
         QStringList texts;
@@ -829,6 +907,10 @@ int main(int argc, char** argv) {
                     "%.2f ms over %d frames / goal 16 ms = %.2f\n",
                     risingCounts.rising, risingCounts.seenRising, risingCounts.rowsOnScreen, risingCounts.longestFrameMs,
                     risingCounts.frames, risingCounts.longestFrameMs / 16);
+        std::printf("%d bubbles easing into new heights at once in 10,000 lines (%d grown on screen at the end, %d of them half way "
+                    "at 125 ms): longest frame %.2f ms over %d frames / goal 16 ms = %.2f\n",
+                    growingBubbles.growing, growingBubbles.grown, growingBubbles.seenEasing, growingBubbles.longestFrameMs,
+                    growingBubbles.frames, growingBubbles.longestFrameMs / 16);
         for (const StepFigures& step : unfinishedSteps) {
             const double over = step.stepMs - step.bareRowsMs;
             std::printf("%s, %d lines: %.2f ms, bare rows %.2f ms; step - bare = %.2f ms; / goal 16 ms = %.2f%s\n", step.what,

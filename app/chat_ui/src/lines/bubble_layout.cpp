@@ -404,6 +404,40 @@ void placeSenderPicture(RowLayout& layout, const ChatLine& line, const RowContex
     if (line.fromUserId >= 1 && context.openMember) layout.hits.push_back(HitArea{circle, RowAction::openMember, line.id, {}});
 }
 
+// Where a bubble's pieces and touch areas start in its row's lists: its face and its tap, or
+// what lies under the bubble.
+struct BubbleParts {
+    size_t piece = 0;
+    size_t hit = 0;
+};
+
+// Draws an easing bubble at the height it has come to: its face that tall, what lies inside cut
+// at the face's bottom while it grows, and the chips under it moved with it.
+void showHeight(RowLayout& layout, const BubbleMotion::Height& shown) {
+    RowLayout::Easing& easing = *layout.easing;
+    RowPiece& box = layout.pieces[easing.face];
+    box.rect.setHeight(shown.bubble);
+    layout.hits[easing.faceHit].rect = box.rect;
+    const double moved = shown.bubble - easing.bubble;
+    const std::optional<QRectF> clip = moved < 0 ? std::optional<QRectF>(box.rect) : std::nullopt;
+    for (size_t piece = easing.face + 1; piece < easing.under; ++piece) layout.pieces[piece].clip = clip;
+    const double by = moved - easing.moved;
+    for (size_t piece = easing.under; piece < layout.pieces.size(); ++piece) layout.pieces[piece].rect.translate(0, by);
+    for (size_t hit = easing.underHit; hit < layout.hits.size(); ++hit) layout.hits[hit].rect.translate(0, by);
+    easing.moved = moved;
+    layout.height = shown.row;
+    if (shown.row == easing.row && shown.bubble == easing.bubble) layout.easing.reset();
+}
+
+void easeHeight(RowLayout& layout, const QString& lineId, BubbleMotion& motion, int width, const BubbleParts& face,
+                const BubbleParts& under, bool picking) {
+    const double bubble = layout.pieces[face.piece].rect.height();
+    const BubbleMotion::Height shown = motion.height(lineId, width, {bubble, layout.height});
+    if (shown.row == layout.height && shown.bubble == bubble) return;
+    layout.easing = RowLayout::Easing{lineId, width, face.piece, face.hit, under.piece, under.hit, bubble, layout.height, 0, !picking};
+    showHeight(layout, shown);
+}
+
 // Corner radii of the bubble: the tail side of a run's later lines is tighter.
 std::array<double, 4> cornersOf(bool mine, bool first) {
     const double topLeft = mine || first ? 16 : 4;
@@ -468,6 +502,14 @@ RowBlock reactionChipBlock(const QString& lineId, const bubble_words::ReactionSu
                     }};
 }
 
+bool stepBubbleHeight(RowLayout& layout, BubbleMotion& motion) {
+    if (!layout.easing || !layout.easing->inPlace || !motion.onlyHeightMoves(layout.easing->lineId)) return false;
+    const RowLayout::Easing& easing = *layout.easing;
+    showHeight(layout, motion.height(easing.lineId, easing.width, {easing.bubble, easing.row}));
+    layout.painted.reset();
+    return true;
+}
+
 void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& context, int width) {
     const ChatLine& line = *row.line;
     const bool mine = line.fromMe;
@@ -519,9 +561,11 @@ void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& cont
         if (frame.colour.rgba() == searchAmber.rgba())
             face.shadow = line_colours::mix(plainShadow, line_colours::withAlpha(searchAmber, 0.33), frame.strength);
     }
+    const BubbleParts parts{layout.pieces.size(), layout.hits.size()};
     layout.pieces.push_back(face);
     layout.hits.push_back(HitArea{bubble, context.state && context.state->picked ? RowAction::pick : RowAction::tap, line.id, {}});
     column.place(layout, unopened ? bubble.adjusted(4, 0, -4, 0) : bubble.adjusted(12, 8, -12, -8));
+    const BubbleParts under{layout.pieces.size(), layout.hits.size()};
 
     double bottom = bubble.bottom();
     const bool grid = !unopened && isGridAlbum(albumLinesOf(line, context));
@@ -532,6 +576,7 @@ void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& cont
         bottom += 4 + chips.size.height();
     }
     layout.height = int(std::ceil(bottom + 1));
+    if (context.motion) easeHeight(layout, line.id, *context.motion, width, parts, under, context.state && context.state->picked);
     if (!layout.pieces.empty() && context.state && context.state->picked && context.state->picked->contains(line.id)) {
         layout.pieces.front().rect.setHeight(layout.height);
     }

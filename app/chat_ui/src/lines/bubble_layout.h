@@ -7,7 +7,13 @@
 
 namespace velto {
 
+class BubbleMotion;
+
 void layoutBubble(RowLayout& layout, const RowEntry& row, const RowContext& context, int width);
+// Steps a bubble row easing into its height on to the height it has now, in place: its words
+// keep their lines. False when it is to be laid out anew: it does not ease, or more than its
+// height moves.
+bool stepBubbleHeight(RowLayout& layout, BubbleMotion& motion);
 
 // One reaction chip of a line: the count (only above 1) over the emoji, the member's own in the
 // primary colours. `rise`, from 0 to 1, is how far a count that grew has risen from the chip's

@@ -5,6 +5,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/velto_chat_extensions.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_ui/src/lines/bubble_layout.h"
 #include "chat_ui/src/lines/bubble_motion.h"
 #include "chat_ui/src/lines/chat_line_model.h"
 #include "chat_ui/src/lines/chat_line_view.h"
@@ -66,6 +67,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
     motion_ = std::make_unique<BubbleMotion>([this](const QString& lineId) { view_->redrawRow(model_->rowOfLine(lineId)); });
+    view_->stepRow = [this](RowLayout& layout) { return stepBubbleHeight(layout, *motion_); };
     model_->followsNewest = [this] { return view_->atBottom(); };
     model_->place = [this] {
         if (view_->atBottom()) return ChatLineModel::Place{};

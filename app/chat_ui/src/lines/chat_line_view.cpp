@@ -66,9 +66,26 @@ void ChatLineView::relayoutRow(int row) {
 
 void ChatLineView::redrawRow(int row) {
     if (row < 0 || row >= rows()) return;
-    if (layouts_.remove(keyOf_(row)) == 0) return;
+    const auto found = layouts_.find(keyOf_(row));
+    if (found == layouts_.end()) return;
+    const int was = found->height;
     const QRect place = visualRect(model()->index(row, 0));
-    if (place.isValid() && place.intersects(viewport()->rect())) viewport()->update(place);
+    // A row off screen is measured when it is next seen.
+    if (!place.isValid() || !place.intersects(viewport()->rect())) {
+        layouts_.erase(found);
+        return;
+    }
+    if (!stepRow || !stepRow(*found)) {
+        layouts_.erase(found);
+        (void)layoutOf(row);
+    }
+    if (layoutOf(row).height == was) {
+        viewport()->update(place);
+        return;
+    }
+    // It grew or shrank: the rows around it move as they are, none measured again.
+    normalise();
+    viewport()->update();
 }
 
 void ChatLineView::relayoutKey(const QString& key) {
@@ -225,7 +242,13 @@ void ChatLineView::paintEvent(QPaintEvent*) {
     std::vector<QPointer<QWidget>> widgets;
     forVisibleRows([&](int row, double top) {
         const RowLayout& layout = layoutOf(row);
-        if (!layout.painted && layout.height > 0) {
+        if (layout.easing) {
+            // A row that changes on every frame is drawn straight, not kept as a picture.
+            painter.save();
+            painter.setClipRect(QRectF(0, top, viewport()->width(), layout.height));
+            painter_(painter, layout, QPointF(0, top));
+            painter.restore();
+        } else if (!layout.painted && layout.height > 0) {
             const auto [left, right] = layout.drawnSpan(viewport()->width());
             if (right > left) {
                 auto picture = std::make_shared<QPixmap>(QSize(int(right - left), layout.height) * ratio);

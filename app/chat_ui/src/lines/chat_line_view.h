@@ -25,12 +25,16 @@ public:
     // Set by the list: rows within `reach` of the bottom row `row` are about to be seen, and
     // any that are still missing between arranged ones are arranged now.
     std::function<void(int row, int reach)> reaching;
+    // Set by the list: steps a row's layout on to what moves in it now, in place; false when it
+    // is to be laid out anew.
+    std::function<bool(RowLayout& layout)> stepRow;
 
     // Drops every measured row: the state all rows are drawn with changed.
     void relayout();
     // Drops one row's layout (its picture came).
     void relayoutRow(int row);
-    // Lays the row out again and draws only it, in place: what moves inside it changed, not its size.
+    // Lays the row out again and draws it: only it, in place, when what moves inside it changed;
+    // the rows around it moved with their layouts as they are when its height changed.
     void redrawRow(int row);
     // Lays the row with that key out again when it is next drawn, wherever it is.
     void relayoutKey(const QString& key);

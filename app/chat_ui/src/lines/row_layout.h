@@ -66,6 +66,8 @@ struct RowPiece {
     QString lineId;     // a picture's line
     bool cover = true;  // a picture fills its box
     double opacity = 1;
+    // Drawn only inside it: the content of a bubble that has not grown to its size yet.
+    std::optional<QRectF> clip;
     std::optional<double> share;  // a spinner drawn as a ring filled this far, 0 to 1
     QPointer<QWidget> widget;
     qint64 userId = 0;  // a member piece's person: their picture, else their initials on `fill`
@@ -84,6 +86,24 @@ struct RowLayout {
     // bubble on one side, and a narrow picture is quicker to fill and to draw.
     mutable std::shared_ptr<QPixmap> painted;
     mutable double paintedLeft = 0;
+
+    // A bubble easing into its height: where its face, its tap and what lies under it stand in
+    // the lists, the heights it eases to and how far what lies under it is moved now. Its
+    // layout steps on in place while nothing else in it moves (bubble_layout.h).
+    struct Easing {
+        QString lineId;
+        int width = 0;
+        size_t face = 0;
+        size_t faceHit = 0;
+        size_t under = 0;
+        size_t underHit = 0;
+        double bubble = 0;
+        int row = 0;
+        double moved = 0;
+        // A picked row's shade and touch area cover the row as laid out; it is laid out anew.
+        bool inPlace = true;
+    };
+    std::optional<Easing> easing;
 
     // The stretch across the row, within [0, width), that its drawn pieces cover (widgets draw
     // themselves), with room for their smoothed edges; empty when nothing is drawn.

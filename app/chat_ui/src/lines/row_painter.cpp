@@ -98,6 +98,10 @@ void paintRow(QPainter& painter, const RowLayout& layout, const QPointF& origin,
     painter.setRenderHint(QPainter::Antialiasing);
     for (const RowPiece& piece : layout.pieces) {
         painter.setOpacity(piece.opacity);
+        if (piece.clip) {
+            painter.save();
+            painter.setClipRect(*piece.clip, Qt::IntersectClip);
+        }
         switch (piece.kind) {
         case RowPiece::Kind::box: paintBox(painter, piece); break;
         case RowPiece::Kind::words:
@@ -109,6 +113,7 @@ void paintRow(QPainter& painter, const RowLayout& layout, const QPointF& origin,
         case RowPiece::Kind::widget: break;  // the widget draws itself
         case RowPiece::Kind::member: paintMember(painter, piece); break;
         }
+        if (piece.clip) painter.restore();
     }
     painter.restore();
 }

@@ -1077,6 +1077,7 @@ TEST_F(ChatLinesTest, ExtremePicturesKeepTheirShapes) {
 }
 
 TEST_F(ChatLinesTest, HardInputDrawsInsideItsBubble) {
+    AnimationsOff still;  // the bubbles at their sizes; their easing is tested on the virtual clock
     ChatLine word = lineOf("word", 0, 1);
     word.text = QString(4000, QLatin1Char('x'));
     ChatLine rtl = lineOf("rtl", 10, 2);
@@ -1933,6 +1934,65 @@ TEST_F(BubbleMotionTest, WithAnimationsOffTheFrameAndTheCountAreAtTheirEndAtOnce
     EXPECT_NEAR(frameShare("l2", Theme::of(list.get()).scheme.primary), 1, 0.05);
     putLines(*chat, "u5", {reacted("r1", 10, 3), lineOf("l2", 20, 120)});
     EXPECT_FALSE(risingOf("r1", "3"));
+}
+
+// A bubble that grows eases its row's height over a quarter second: only its own row is laid out
+// again meanwhile, the rows over it move with theirs, and a chat read at its bottom stays there.
+// With animations off it takes its new height at once.
+TEST_F(BubbleMotionTest, ABubbleThatGrowsEasesItsHeightWhileTheRowsAroundKeepTheirLayouts) {
+    struct Case {
+        const char* what;
+        std::function<void(ChatLine&)> grow;
+        bool bubbleGrows;
+    };
+    const std::vector<Case> cases{
+        {"an edited line", [](ChatLine& line) { line.text = QStringLiteral("an edited text that now takes lines ").repeated(12); }, true},
+        {"a reaction row added", [](ChatLine& line) { line.reactions.append(ChatReaction{20, QStringLiteral("👍")}); }, false},
+    };
+    for (const Case& grown : cases) {
+        SCOPED_TRACE(grown.what);
+        std::vector<ChatLine> lines;
+        for (int i = 0; i < 6; ++i) lines.push_back(lineOf(QStringLiteral("l%1").arg(i), i * 10, i + 1));
+        putLines(*chat, "u5", lines);
+        open();
+        frameNow();
+        ASSERT_TRUE(list->view().atBottom());
+        const int before = layoutOf("l5").height;
+        const double bubbleBefore = bubbleOf(layoutOf("l5")).height();
+        ASSERT_TRUE(layoutOf("l3").painted);
+        const qint64 above = layoutOf("l3").painted->cacheKey();
+        const int bottom = list->view().viewport()->height();
+
+        grown.grow(lines[5]);
+        putLines(*chat, "u5", lines);
+        frameNow();
+        advance(125);
+        frameNow();
+        const int half = layoutOf("l5").height;
+        const double bubbleHalf = bubbleOf(layoutOf("l5")).height();
+        EXPECT_EQ(rowRect("l5").top() + rowRect("l5").height(), bottom) << "the chat stays at its bottom";
+        // The last step is drawn on the first frame at or after 250 ms.
+        advance(135);
+        frameNow();
+        const int after = layoutOf("l5").height;
+        ASSERT_GT(after - before, 10);
+        EXPECT_NEAR(double(half - before) / (after - before), 0.5, 0.12) << "half of the change at 125 ms";
+        if (grown.bubbleGrows) {
+            EXPECT_NEAR((bubbleHalf - bubbleBefore) / (bubbleOf(layoutOf("l5")).height() - bubbleBefore), 0.5, 0.12);
+        }
+        advance(100);
+        EXPECT_EQ(layoutOf("l5").height, after) << "all of it by then";
+        EXPECT_TRUE(list->view().atBottom());
+        EXPECT_EQ(rowRect("l5").top() + rowRect("l5").height(), bottom);
+        ASSERT_TRUE(layoutOf("l3").painted);
+        EXPECT_EQ(layoutOf("l3").painted->cacheKey(), above) << "a row over it is neither measured nor drawn again";
+
+        AnimationsOff still;
+        lines[5] = lineOf("l5", 50, 6);
+        putLines(*chat, "u5", lines);
+        frameNow();
+        EXPECT_EQ(layoutOf("l5").height, before) << "with animations off it jumps";
+    }
 }
 
 // A chip is read as its emoji and count, with its hint while a tap gives one more; the rising
