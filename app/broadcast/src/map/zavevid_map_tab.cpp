@@ -4,6 +4,7 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/app_in_front.h"
 #include "broadcast/src/map/live_location_sheet.h"
+#include "broadcast/src/map/map_overlay.h"
 #include "broadcast/src/map/map_pins.h"
 #include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
@@ -53,61 +54,10 @@ namespace {
 constexpr int kEdge = 12;
 constexpr int kRightClear = 72;
 constexpr int kOverlayMaxWidth = 420;
-constexpr int kListMaxHeight = 280;
-constexpr int kPlacesMaxHeight = 260;
 constexpr double kMapZoom = 13;
 constexpr double kFocusZoom = 16;
 constexpr double kPlaceZoom = 14;
 constexpr int kActionHeight = 44;
-
-// A raised card of the overlay: the surface colour at that opacity, with those corners.
-QFrame* overlayCard(QWidget* parent, double opacity, int radius) {
-    auto* card = new QFrame(parent);
-    QColor surface = Theme::of(parent).scheme.surface;
-    surface.setAlphaF(opacity);
-    card->setObjectName(QStringLiteral("mapOverlayCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#mapOverlayCard{background:%1;border-radius:%2px;}")
-                            .arg(surface.name(QColor::HexArgb))
-                            .arg(radius));
-    return card;
-}
-
-QLabel* smallText(const QString& text, QWidget* parent, bool muted = false) {
-    const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    theme.text.bodySmall.withColour(muted ? theme.mutedText() : theme.scheme.onSurface).applyTo(label);
-    return label;
-}
-
-QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& colour, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(VeltoIcons::pixmap(icon, 22, colour)));
-    button->setIconSize(QSize(22, 22));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QWidget* heading(const QString& icon, const QColor& colour, const QString& text, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, 0);
-    line->setSpacing(theme.metrics.spacing.s);
-    auto* mark = new QLabel(row);
-    mark->setPixmap(VeltoIcons::pixmap(icon, 18, colour));
-    line->addWidget(mark);
-    auto* words = new QLabel(text, row);
-    theme.text.labelMedium.withColour(colour).applyTo(words);
-    QFont bold = words->font();
-    bold.setBold(true);
-    words->setFont(bold);
-    line->addWidget(words, 1);
-    return row;
-}
 
 }  // namespace
 
@@ -307,7 +257,10 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     auto* body = new QWidget(parent);
     QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
     const QString text = searchText_->text().trimmed();
-    if (!text.isEmpty()) column->addWidget(placePanel(body, text));
+    if (!text.isEmpty()) {
+        const PlaceSearchShown shown{text, searching_, searchedFor_ == text && places_ ? &*places_ : nullptr};
+        column->addWidget(placeSearchPanel(body, shown, [this] { searchPlaces(); }, [this](const FoundPlace& place) { goToPlace(place); }));
+    }
 
     auto* chips = new QWidget(body);
     QHBoxLayout* chipRow = flushRow(chips, theme.metrics.spacing.s);
@@ -393,168 +346,21 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     return body;
 }
 
-QWidget* ZavevidMapTab::placePanel(QWidget* parent, const QString& text) {
-    const Theme& theme = Theme::of(parent);
-    QFrame* card = overlayCard(parent, 0.96, 12);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
-    column->setSpacing(0);
-    auto* row = new QToolButton(card);
-    const QString title = QStringLiteral("Search the map for \u201C") + text + QStringLiteral("\u201D");
-    row->setText(title + QStringLiteral("\nPlaces, addresses and cities"));
-    row->setAccessibleName(title);
-    row->setAutoRaise(true);
-    row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("travel_explore"), 22, theme.scheme.primary)));
-    row->setIconSize(QSize(22, 22));
-    row->setEnabled(!searching_);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(row);
-    connect(row, &QToolButton::clicked, this, &ZavevidMapTab::searchPlaces);
-    if (searching_) {
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(theme.metrics.spacing.m, 0, theme.metrics.spacing.m, 0);
-        line->addWidget(veltoBusyDot(22, theme.scheme.primary, card));
-        line->addWidget(row, 1);
-        column->addLayout(line);
-    } else {
-        column->addWidget(row);
-    }
-    if (searchedFor_ == text && places_) {
-        if (places_->empty()) {
-            auto* none = smallText(QStringLiteral("No place found by that name."), card, true);
-            none->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, theme.metrics.spacing.xs);
-            column->addWidget(none);
-        } else {
-            auto* scroll = new QScrollArea(card);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
-            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setMaximumHeight(kPlacesMaxHeight);
-            auto* rows = new QWidget(scroll);
-            auto* rowColumn = new QVBoxLayout(rows);
-            rowColumn->setContentsMargins(0, 0, 0, 0);
-            for (const FoundPlace& place : *places_) {
-                auto* found = new QToolButton(rows);
-                found->setText(place.detail.isEmpty() ? place.name : place.name + u'\n' + place.detail);
-                found->setAccessibleName(place.name);
-                found->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("place"), 22, theme.mutedText())));
-                found->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-                found->setAutoRaise(true);
-                found->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-                connect(found, &QToolButton::clicked, this, [this, place] { goToPlace(place); });
-                rowColumn->addWidget(found);
-            }
-            scroll->setWidget(rows);
-            column->addWidget(scroll);
-        }
-    }
-    return card;
-}
-
 QWidget* ZavevidMapTab::resultList(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    const MapNames n = names();
-    auto* holder = new QWidget(parent);
-    QVBoxLayout* column = flushColumn(holder);
-    auto* line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
-
-    QStringList ids;
-    for (const LiveEntry& entry : shownLive_) ids.append(entry.pinId());
-    for (const Broadcast& post : shownPosts_) ids.append(postPinId(post.id));
-    const qsizetype off = std::count_if(ids.begin(), ids.end(), [this](const QString& id) { return hidden_.contains(id); });
-    auto* all = new QCheckBox(QStringLiteral("All"), holder);
-    all->setTristate(true);
-    all->setCheckState(off == 0 ? Qt::Checked : off == ids.size() ? Qt::Unchecked : Qt::PartiallyChecked);
-    all->setContentsMargins(theme.metrics.spacing.m, 0, 0, 0);
-    connect(all, &QCheckBox::clicked, this, [this, ids, off] {
+    auto* list = new MapResultList(shownLive_, shownPosts_, hidden_, names(), parent);
+    connect(list, &MapResultList::pinsHidden, this, [this](const QStringList& ids, bool hide) {
         for (const QString& id : ids) {
-            if (off == 0) hidden_.insert(id);
+            if (hide) hidden_.insert(id);
             else hidden_.remove(id);
         }
         laterRedraw();
     });
-    column->addWidget(all);
-
-    auto* scroll = new QScrollArea(holder);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kListMaxHeight);
-    auto* rows = new QWidget(scroll);
-    QVBoxLayout* rowColumn = flushColumn(rows);
-    const auto addRow = [&](const QString& id, qint64 userId, const QString& badge, const QColor& colour, const QString& title,
-                            const QString& subtitle, QPointF point) {
-        auto* row = new QWidget(rows);
-        auto* rowLine = new QHBoxLayout(row);
-        rowLine->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xxs, theme.metrics.spacing.xs, theme.metrics.spacing.xxs);
-        auto* box = new QCheckBox(row);
-        box->setChecked(!hidden_.contains(id));
-        box->setAccessibleName(title);
-        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { setHidden(id, !on); });
-        rowLine->addWidget(box);
-        rowLine->addWidget(resultFace(userId, n.nameOf(userId), badge, colour, row));
-        auto* words = new QVBoxLayout;
-        words->setSpacing(0);
-        auto* titleLabel = new QLabel(title, row);
-        theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(titleLabel);
-        auto* subtitleLabel = new QLabel(subtitle, row);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitleLabel);
-        subtitleLabel->setToolTip(subtitle);
-        words->addWidget(titleLabel);
-        words->addWidget(subtitleLabel);
-        rowLine->addLayout(words, 1);
-        QToolButton* show = iconButton(QStringLiteral("center_focus_strong"), QStringLiteral("Show it on the map"), theme.scheme.primary, row);
-        show->setAccessibleName(QStringLiteral("Show ") + title + QStringLiteral(" on the map"));
-        connect(show, &QToolButton::clicked, this, [this, id, point] {
-            hidden_.remove(id);
-            laterRedraw();
-            moveTo(point, kFocusZoom);
-        });
-        rowLine->addWidget(show);
-        rowColumn->addWidget(row);
-    };
-    const Timestamp now = Clock::nowUtc();
-    if (!shownLive_.empty()) {
-        rowColumn->addWidget(heading(QStringLiteral("share_location"), map_colours::liveRing, QStringLiteral("Sharing live"), rows));
-        for (const LiveEntry& entry : shownLive_) {
-            QStringList pieces;
-            if (entry.shares.empty()) {
-                pieces.append(QStringLiteral("Live location"));
-            } else {
-                QStringList peers;
-                for (const LiveShare& share : entry.shares) peers.append(n.nameOf(share.peer));
-                pieces.append(QStringLiteral("Live location, shared with ") + peers.join(QStringLiteral(", ")));
-            }
-            const ChatLocation& place = entry.location();
-            if (!place.withheld && place.isLive(now))
-                if (const auto speed = speed_words::liveSpeedLine(place.avgSpeed, place.speed)) pieces.append(*speed);
-            addRow(entry.pinId(), entry.userId, QStringLiteral("my_location"), map_colours::liveRing, n.nameOf(entry.userId),
-                   pieces.join(QStringLiteral(" · ")), QPointF(place.latitude, place.longitude));
-        }
-    }
-    if (!shownPosts_.isEmpty()) {
-        rowColumn->addWidget(heading(QStringLiteral("campaign"), map_colours::livePosts, QStringLiteral("Posts"), rows));
-        for (const Broadcast& post : shownPosts_) {
-            QString subtitle = post.title.trimmed();
-            if (subtitle.isEmpty()) subtitle = post.text.trimmed();
-            if (subtitle.isEmpty()) subtitle = QStringLiteral("Post");
-            if (post.place->place) subtitle += QStringLiteral(" · ") + *post.place->place;
-            addRow(postPinId(post.id), post.userId, QStringLiteral("campaign"), map_colours::livePosts, n.nameOf(post.userId), subtitle,
-                   QPointF(post.place->latitude, post.place->longitude));
-        }
-    }
-    scroll->setWidget(rows);
-    column->addWidget(scroll);
-    return holder;
-}
-
-void ZavevidMapTab::setHidden(const QString& pinId, bool hide) {
-    if (hide) hidden_.insert(pinId);
-    else hidden_.remove(pinId);
-    laterRedraw();
+    connect(list, &MapResultList::showAsked, this, [this](const QString& id, QPointF point) {
+        hidden_.remove(id);
+        laterRedraw();
+        moveTo(point, kFocusZoom);
+    });
+    return list;
 }
 
 void ZavevidMapTab::setSwitch(bool& value, const QString& key, bool on) {

@@ -87,9 +87,7 @@ private:
     void laterRedraw();
     void redraw();
     QWidget* buildOverlayBody(QWidget* parent, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts);
-    QWidget* placePanel(QWidget* parent, const QString& text);
     QWidget* resultList(QWidget* parent);
-    void setHidden(const QString& pinId, bool hide);
     void placeOverlay();
     bool noteSight();
     QCoro::Task<> freshen();
