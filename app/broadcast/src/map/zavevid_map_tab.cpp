@@ -193,45 +193,7 @@ void ZavevidMapTab::redraw() {
             if (matches(words, haystackOf(post, n))) shownPosts_.append(post);
 
     MapViewSettings settings;
-    const PinLabels labels{showSpeed_, showStale_};
-    for (const Broadcast& post : shownPosts_) {
-        if (hidden_.contains(postPinId(post.id))) continue;
-        const bool unseen = sources_.posts && sources_.posts->unseen(post);
-        const QString name = n.nameOf(post.userId);
-        MapPin pin = postPin(post, name, unseen, this, sources_.posts ? viewablesOf(post, *sources_.posts) : QList<ViewableMedia>());
-        pin.onTap = guardedCallback(this, [this, post, name] {
-            startOwnedTask(this, QStringLiteral("post page"), [this, post, name]() -> QCoro::Task<> {
-                auto opening = guarded(this, BroadcastViewPage::open(this, post, name));
-                co_await opening;
-                // What the page changed (a reaction, a reply, a deletion) shows on the map too.
-                if (sources_.posts) startTask(QStringLiteral("posts refresh"), sources_.posts->refresh());
-            });
-        });
-        settings.pins.push_back(std::move(pin));
-    }
-    for (const LiveEntry& entry : shownLive_) {
-        if (hidden_.contains(entry.pinId())) continue;
-        const QString name = n.nameOf(entry.userId);
-        MapPin pin = livePin(entry, name, labels, now);
-        pin.onTap = guardedCallback(this, [this, entry, name, n] {
-            startOwnedTask(this, QStringLiteral("live sheet"), [this, entry, name, n] { return openLiveSheet(this, entry, name, n); });
-        });
-        settings.pins.push_back(std::move(pin));
-    }
-    if (mark_) {
-        MapPin pin = markPin(*mark_);
-        pin.onTap = guardedCallback(this, [this, place = *mark_] {
-            const std::optional<QString> placeName = place.name.trimmed().isEmpty() ? std::nullopt
-                                                                                    : std::optional<QString>(place.name);
-            startOwnedTask(this, QStringLiteral("map address"), [this, place, placeName]() -> QCoro::Task<> {
-                auto showing = guarded(this, showPlaceAddress(this, place.point, [this, place, placeName](QWidget* sheet) {
-                    return std::vector<QWidget*>{newPostHere(sheet, place.point, placeName), removeMark(sheet)};
-                }));
-                co_await showing;
-            });
-        });
-        settings.pins.push_back(std::move(pin));
-    }
+    settings.pins = pins(n, now);
     settings.zoom = kMapZoom;
     settings.showMe = true;
     settings.refit = true;
@@ -252,6 +214,51 @@ void ZavevidMapTab::redraw() {
     placeOverlay();
 }
 
+// The pins of the shown posts and live locations the member did not switch off, and the found place's.
+std::vector<MapPin> ZavevidMapTab::pins(const MapNames& n, Timestamp now) {
+    std::vector<MapPin> pins;
+    const PinLabels labels{showSpeed_, showStale_};
+    for (const Broadcast& post : shownPosts_) {
+        if (hidden_.contains(postPinId(post.id))) continue;
+        const bool unseen = sources_.posts && sources_.posts->unseen(post);
+        const QString name = n.nameOf(post.userId);
+        MapPin pin = postPin(post, name, unseen, this, sources_.posts ? viewablesOf(post, *sources_.posts) : QList<ViewableMedia>());
+        pin.onTap = guardedCallback(this, [this, post, name] {
+            startOwnedTask(this, QStringLiteral("post page"), [this, post, name]() -> QCoro::Task<> {
+                auto opening = guarded(this, BroadcastViewPage::open(this, post, name));
+                co_await opening;
+                // What the page changed (a reaction, a reply, a deletion) shows on the map too.
+                if (sources_.posts) startTask(QStringLiteral("posts refresh"), sources_.posts->refresh());
+            });
+        });
+        pins.push_back(std::move(pin));
+    }
+    for (const LiveEntry& entry : shownLive_) {
+        if (hidden_.contains(entry.pinId())) continue;
+        const QString name = n.nameOf(entry.userId);
+        MapPin pin = livePin(entry, name, labels, now);
+        pin.onTap = guardedCallback(this, [this, entry, name, n] {
+            startOwnedTask(this, QStringLiteral("live sheet"), [this, entry, name, n] { return openLiveSheet(this, entry, name, n); });
+        });
+        pins.push_back(std::move(pin));
+    }
+    if (mark_) {
+        MapPin pin = markPin(*mark_);
+        pin.onTap = guardedCallback(this, [this, place = *mark_] {
+            const std::optional<QString> placeName = place.name.trimmed().isEmpty() ? std::nullopt
+                                                                                    : std::optional<QString>(place.name);
+            startOwnedTask(this, QStringLiteral("map address"), [this, place, placeName]() -> QCoro::Task<> {
+                auto showing = guarded(this, showPlaceAddress(this, place.point, [this, place, placeName](QWidget* sheet) {
+                    return std::vector<QWidget*>{newPostHere(sheet, place.point, placeName), removeMark(sheet)};
+                }));
+                co_await showing;
+            });
+        });
+        pins.push_back(std::move(pin));
+    }
+    return pins;
+}
+
 QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
@@ -261,7 +268,15 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         const PlaceSearchShown shown{text, searching_, searchedFor_ == text && places_ ? &*places_ : nullptr};
         column->addWidget(placeSearchPanel(body, shown, [this] { searchPlaces(); }, [this](const FoundPlace& place) { goToPlace(place); }));
     }
+    column->addWidget(filterChips(body));
+    column->addWidget(labelSwitches(body));
+    column->addWidget(summaryCard(body, allLive, allPosts, !text.isEmpty()));
+    return body;
+}
 
+// All, Posts and Live, in one row that scrolls sideways when the overlay is too narrow for every chip.
+QWidget* ZavevidMapTab::filterChips(QWidget* body) {
+    const Theme& theme = Theme::of(body);
     auto* chips = new QWidget(body);
     QHBoxLayout* chipRow = flushRow(chips, theme.metrics.spacing.s);
     const std::pair<MapShow, std::pair<QString, QString>> filters[] = {
@@ -281,7 +296,6 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         chipRow->addWidget(chip);
     }
     chipRow->addStretch();
-    // One row that scrolls sideways when the overlay is too narrow for every chip.
     auto* chipScroll = new QScrollArea(body);
     chipScroll->setWidget(chips);
     chipScroll->setWidgetResizable(true);
@@ -293,8 +307,12 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     chips->setAutoFillBackground(false);
     chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     chipScroll->setFixedHeight(chips->sizeHint().height());
-    column->addWidget(chipScroll);
+    return chipScroll;
+}
 
+// The switches of the pins' labels: speed and last update.
+QWidget* ZavevidMapTab::labelSwitches(QWidget* body) {
+    const Theme& theme = Theme::of(body);
     QFrame* switches = overlayCard(body, 0.95, 12);
     auto* switchRow = new QHBoxLayout(switches);
     switchRow->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, theme.metrics.spacing.xs);
@@ -309,8 +327,12 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         switchRow->addWidget(toggle);
     }
     switchRow->addStretch();
-    column->addWidget(switches);
+    return switches;
+}
 
+// How many of the pins are shown, as a row that opens the list of them.
+QWidget* ZavevidMapTab::summaryCard(QWidget* body, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts, bool searched) {
+    const Theme& theme = Theme::of(body);
     QFrame* list = overlayCard(body, 0.95, 12);
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
@@ -320,7 +342,7 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     for (const LiveEntry& entry : shownLive_) drawn += !hidden_.contains(entry.pinId());
     for (const Broadcast& post : shownPosts_) drawn += !hidden_.contains(postPinId(post.id));
     const QString words = summary(int(allLive.size()), int(allPosts.size()), int(shownLive_.size()), int(shownPosts_.size()),
-                                  !text.isEmpty() || show_ != MapShow::all, drawn);
+                                  searched || show_ != MapShow::all, drawn);
     auto* summaryRow = new QToolButton(list);
     summaryRow->setObjectName(QStringLiteral("mapSummary"));
     summaryRow->setText(words);
@@ -342,8 +364,7 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     }
     listColumn->addWidget(summaryRow);
     if (listOpen_ && matched > 0) listColumn->addWidget(resultList(list));
-    column->addWidget(list);
-    return body;
+    return list;
 }
 
 QWidget* ZavevidMapTab::resultList(QWidget* parent) {

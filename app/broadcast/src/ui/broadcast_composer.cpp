@@ -282,15 +282,7 @@ void BroadcastComposer::redraw() {
         connect(people, &QPushButton::clicked, this, [this] { choosePeople(); });
         column->addWidget(people);
     }
-    publish_ = new VeltoButton(VeltoButton::Kind::filled, publishLabel(shown), busy_ ? QString() : publishIcon(shown), rest);
-    publish_->setEnabled(!busy_);
-    publish_->setAccessibleDescription(busy_ ? QStringLiteral("Busy") : QString());
-    if (busy_) {
-        const int side = theme.metrics.spacing.l;
-        auto* ring = new BusySpinner(side, 2, theme.scheme.onPrimary, publish_);
-        ring->move(theme.metrics.padding.button.left(), (publish_->sizeHint().height() - side) / 2);
-    }
-    connect(publish_, &QPushButton::clicked, this, [this] { publish(); });
+    publish_ = publishButton(rest, shown);
     column->addWidget(publish_);
 
     if (rest_) {
@@ -309,6 +301,21 @@ void BroadcastComposer::redraw() {
                 break;
             }
     }
+}
+
+// The publish button, a spinner over its icon's place while a send runs.
+QPushButton* BroadcastComposer::publishButton(QWidget* parent, const ComposerCase& shown) {
+    const Theme& theme = Theme::of(parent);
+    auto* button = new VeltoButton(VeltoButton::Kind::filled, publishLabel(shown), busy_ ? QString() : publishIcon(shown), parent);
+    button->setEnabled(!busy_);
+    button->setAccessibleDescription(busy_ ? QStringLiteral("Busy") : QString());
+    if (busy_) {
+        const int side = theme.metrics.spacing.l;
+        auto* ring = new BusySpinner(side, 2, theme.scheme.onPrimary, button);
+        ring->move(theme.metrics.padding.button.left(), (button->sizeHint().height() - side) / 2);
+    }
+    connect(button, &QPushButton::clicked, this, [this] { publish(); });
+    return button;
 }
 
 QWidget* BroadcastComposer::paletteCard(QWidget* parent) {

@@ -97,6 +97,7 @@ private:
     void retest();
     void showCounters();
     void buildFields();
+    QPushButton* publishButton(QWidget* parent, const ComposerCase& shown);
     QWidget* paletteCard(QWidget* parent);
     QWidget* choiceRow(QWidget* parent);
 
