@@ -7,9 +7,9 @@
 // while the home has it.
 #include "broadcast/src/map/zavevid_map_tab.h"
 #include "broadcast/src/services/broadcasts.h"
-#include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
 #include "broadcast/src/ui/broadcast_page.h"
+#include "broadcast/src/ui/composer_sheet.h"
 #include "broadcast/src/ui/member_broadcasts_card.h"
 #include "chat_advanced/src/addons/velto_share_in.h"
 #include "device_contacts/src/velto_device_contacts.h"

@@ -1,7 +1,7 @@
 #include "broadcast/src/map/velto_map_page.h"
 
 #include "broadcast/src/map/zavevid_map_tab.h"
-#include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/composer_sheet.h"
 #include "toolkit/src/theme.h"
 #include "toolkit_core/src/tasks.h"
 #include "ui/src/bars/velto_app_bar.h"

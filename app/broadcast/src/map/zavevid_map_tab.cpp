@@ -4,11 +4,12 @@
 #include "account/src/services/velto_account.h"
 #include "api_client/src/app_in_front.h"
 #include "broadcast/src/map/live_location_sheet.h"
+#include "broadcast/src/map/map_overlay.h"
 #include "broadcast/src/map/map_pins.h"
 #include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
-#include "broadcast/src/ui/broadcast_composer.h"
 #include "broadcast/src/ui/broadcast_view_page.h"
+#include "broadcast/src/ui/composer_sheet.h"
 #include "chat_simple/src/engine/velto_chat.h"
 #include "map/src/map_controller.h"
 #include "map/src/ui/map_colours.h"
@@ -53,61 +54,10 @@ namespace {
 constexpr int kEdge = 12;
 constexpr int kRightClear = 72;
 constexpr int kOverlayMaxWidth = 420;
-constexpr int kListMaxHeight = 280;
-constexpr int kPlacesMaxHeight = 260;
 constexpr double kMapZoom = 13;
 constexpr double kFocusZoom = 16;
 constexpr double kPlaceZoom = 14;
 constexpr int kActionHeight = 44;
-
-// A raised card of the overlay: the surface colour at that opacity, with those corners.
-QFrame* overlayCard(QWidget* parent, double opacity, int radius) {
-    auto* card = new QFrame(parent);
-    QColor surface = Theme::of(parent).scheme.surface;
-    surface.setAlphaF(opacity);
-    card->setObjectName(QStringLiteral("mapOverlayCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#mapOverlayCard{background:%1;border-radius:%2px;}")
-                            .arg(surface.name(QColor::HexArgb))
-                            .arg(radius));
-    return card;
-}
-
-QLabel* smallText(const QString& text, QWidget* parent, bool muted = false) {
-    const Theme& theme = Theme::of(parent);
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    theme.text.bodySmall.withColour(muted ? theme.mutedText() : theme.scheme.onSurface).applyTo(label);
-    return label;
-}
-
-QToolButton* iconButton(const QString& icon, const QString& tip, const QColor& colour, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(VeltoIcons::pixmap(icon, 22, colour)));
-    button->setIconSize(QSize(22, 22));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QWidget* heading(const QString& icon, const QColor& colour, const QString& text, QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, 0);
-    line->setSpacing(theme.metrics.spacing.s);
-    auto* mark = new QLabel(row);
-    mark->setPixmap(VeltoIcons::pixmap(icon, 18, colour));
-    line->addWidget(mark);
-    auto* words = new QLabel(text, row);
-    theme.text.labelMedium.withColour(colour).applyTo(words);
-    QFont bold = words->font();
-    bold.setBold(true);
-    words->setFont(bold);
-    line->addWidget(words, 1);
-    return row;
-}
 
 }  // namespace
 
@@ -243,45 +193,7 @@ void ZavevidMapTab::redraw() {
             if (matches(words, haystackOf(post, n))) shownPosts_.append(post);
 
     MapViewSettings settings;
-    const PinLabels labels{showSpeed_, showStale_};
-    for (const Broadcast& post : shownPosts_) {
-        if (hidden_.contains(postPinId(post.id))) continue;
-        const bool unseen = sources_.posts && sources_.posts->unseen(post);
-        const QString name = n.nameOf(post.userId);
-        MapPin pin = postPin(post, name, unseen, this, sources_.posts ? viewablesOf(post, *sources_.posts) : QList<ViewableMedia>());
-        pin.onTap = guardedCallback(this, [this, post, name] {
-            startOwnedTask(this, QStringLiteral("post page"), [this, post, name]() -> QCoro::Task<> {
-                auto opening = guarded(this, BroadcastViewPage::open(this, post, name));
-                co_await opening;
-                // What the page changed (a reaction, a reply, a deletion) shows on the map too.
-                if (sources_.posts) startTask(QStringLiteral("posts refresh"), sources_.posts->refresh());
-            });
-        });
-        settings.pins.push_back(std::move(pin));
-    }
-    for (const LiveEntry& entry : shownLive_) {
-        if (hidden_.contains(entry.pinId())) continue;
-        const QString name = n.nameOf(entry.userId);
-        MapPin pin = livePin(entry, name, labels, now);
-        pin.onTap = guardedCallback(this, [this, entry, name, n] {
-            startOwnedTask(this, QStringLiteral("live sheet"), [this, entry, name, n] { return openLiveSheet(this, entry, name, n); });
-        });
-        settings.pins.push_back(std::move(pin));
-    }
-    if (mark_) {
-        MapPin pin = markPin(*mark_);
-        pin.onTap = guardedCallback(this, [this, place = *mark_] {
-            const std::optional<QString> placeName = place.name.trimmed().isEmpty() ? std::nullopt
-                                                                                    : std::optional<QString>(place.name);
-            startOwnedTask(this, QStringLiteral("map address"), [this, place, placeName]() -> QCoro::Task<> {
-                auto showing = guarded(this, showPlaceAddress(this, place.point, [this, place, placeName](QWidget* sheet) {
-                    return std::vector<QWidget*>{newPostHere(sheet, place.point, placeName), removeMark(sheet)};
-                }));
-                co_await showing;
-            });
-        });
-        settings.pins.push_back(std::move(pin));
-    }
+    settings.pins = pins(n, now);
     settings.zoom = kMapZoom;
     settings.showMe = true;
     settings.refit = true;
@@ -302,13 +214,69 @@ void ZavevidMapTab::redraw() {
     placeOverlay();
 }
 
+// The pins of the shown posts and live locations the member did not switch off, and the found place's.
+std::vector<MapPin> ZavevidMapTab::pins(const MapNames& n, Timestamp now) {
+    std::vector<MapPin> pins;
+    const PinLabels labels{showSpeed_, showStale_};
+    for (const Broadcast& post : shownPosts_) {
+        if (hidden_.contains(postPinId(post.id))) continue;
+        const bool unseen = sources_.posts && sources_.posts->unseen(post);
+        const QString name = n.nameOf(post.userId);
+        MapPin pin = postPin(post, name, unseen, this, sources_.posts ? viewablesOf(post, *sources_.posts) : QList<ViewableMedia>());
+        pin.onTap = guardedCallback(this, [this, post, name] {
+            startOwnedTask(this, QStringLiteral("post page"), [this, post, name]() -> QCoro::Task<> {
+                auto opening = guarded(this, BroadcastViewPage::open(this, post, name));
+                co_await opening;
+                // What the page changed (a reaction, a reply, a deletion) shows on the map too.
+                if (sources_.posts) startTask(QStringLiteral("posts refresh"), sources_.posts->refresh());
+            });
+        });
+        pins.push_back(std::move(pin));
+    }
+    for (const LiveEntry& entry : shownLive_) {
+        if (hidden_.contains(entry.pinId())) continue;
+        const QString name = n.nameOf(entry.userId);
+        MapPin pin = livePin(entry, name, labels, now);
+        pin.onTap = guardedCallback(this, [this, entry, name, n] {
+            startOwnedTask(this, QStringLiteral("live sheet"), [this, entry, name, n] { return openLiveSheet(this, entry, name, n); });
+        });
+        pins.push_back(std::move(pin));
+    }
+    if (mark_) {
+        MapPin pin = markPin(*mark_);
+        pin.onTap = guardedCallback(this, [this, place = *mark_] {
+            const std::optional<QString> placeName = place.name.trimmed().isEmpty() ? std::nullopt
+                                                                                    : std::optional<QString>(place.name);
+            startOwnedTask(this, QStringLiteral("map address"), [this, place, placeName]() -> QCoro::Task<> {
+                auto showing = guarded(this, showPlaceAddress(this, place.point, [this, place, placeName](QWidget* sheet) {
+                    return std::vector<QWidget*>{newPostHere(sheet, place.point, placeName), removeMark(sheet)};
+                }));
+                co_await showing;
+            });
+        });
+        pins.push_back(std::move(pin));
+    }
+    return pins;
+}
+
 QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
     QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.s);
     const QString text = searchText_->text().trimmed();
-    if (!text.isEmpty()) column->addWidget(placePanel(body, text));
+    if (!text.isEmpty()) {
+        const PlaceSearchShown shown{text, searching_, searchedFor_ == text && places_ ? &*places_ : nullptr};
+        column->addWidget(placeSearchPanel(body, shown, [this] { searchPlaces(); }, [this](const FoundPlace& place) { goToPlace(place); }));
+    }
+    column->addWidget(filterChips(body));
+    column->addWidget(labelSwitches(body));
+    column->addWidget(summaryCard(body, allLive, allPosts, !text.isEmpty()));
+    return body;
+}
 
+// All, Posts and Live, in one row that scrolls sideways when the overlay is too narrow for every chip.
+QWidget* ZavevidMapTab::filterChips(QWidget* body) {
+    const Theme& theme = Theme::of(body);
     auto* chips = new QWidget(body);
     QHBoxLayout* chipRow = flushRow(chips, theme.metrics.spacing.s);
     const std::pair<MapShow, std::pair<QString, QString>> filters[] = {
@@ -328,7 +296,6 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         chipRow->addWidget(chip);
     }
     chipRow->addStretch();
-    // One row that scrolls sideways when the overlay is too narrow for every chip.
     auto* chipScroll = new QScrollArea(body);
     chipScroll->setWidget(chips);
     chipScroll->setWidgetResizable(true);
@@ -340,8 +307,12 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     chips->setAutoFillBackground(false);
     chipScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     chipScroll->setFixedHeight(chips->sizeHint().height());
-    column->addWidget(chipScroll);
+    return chipScroll;
+}
 
+// The switches of the pins' labels: speed and last update.
+QWidget* ZavevidMapTab::labelSwitches(QWidget* body) {
+    const Theme& theme = Theme::of(body);
     QFrame* switches = overlayCard(body, 0.95, 12);
     auto* switchRow = new QHBoxLayout(switches);
     switchRow->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, theme.metrics.spacing.xs);
@@ -356,8 +327,12 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
         switchRow->addWidget(toggle);
     }
     switchRow->addStretch();
-    column->addWidget(switches);
+    return switches;
+}
 
+// How many of the pins are shown, as a row that opens the list of them.
+QWidget* ZavevidMapTab::summaryCard(QWidget* body, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts, bool searched) {
+    const Theme& theme = Theme::of(body);
     QFrame* list = overlayCard(body, 0.95, 12);
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
@@ -367,7 +342,7 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     for (const LiveEntry& entry : shownLive_) drawn += !hidden_.contains(entry.pinId());
     for (const Broadcast& post : shownPosts_) drawn += !hidden_.contains(postPinId(post.id));
     const QString words = summary(int(allLive.size()), int(allPosts.size()), int(shownLive_.size()), int(shownPosts_.size()),
-                                  !text.isEmpty() || show_ != MapShow::all, drawn);
+                                  searched || show_ != MapShow::all, drawn);
     auto* summaryRow = new QToolButton(list);
     summaryRow->setObjectName(QStringLiteral("mapSummary"));
     summaryRow->setText(words);
@@ -389,172 +364,24 @@ QWidget* ZavevidMapTab::buildOverlayBody(QWidget* parent, const std::vector<Live
     }
     listColumn->addWidget(summaryRow);
     if (listOpen_ && matched > 0) listColumn->addWidget(resultList(list));
-    column->addWidget(list);
-    return body;
-}
-
-QWidget* ZavevidMapTab::placePanel(QWidget* parent, const QString& text) {
-    const Theme& theme = Theme::of(parent);
-    QFrame* card = overlayCard(parent, 0.96, 12);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
-    column->setSpacing(0);
-    auto* row = new QToolButton(card);
-    const QString title = QStringLiteral("Search the map for \u201C") + text + QStringLiteral("\u201D");
-    row->setText(title + QStringLiteral("\nPlaces, addresses and cities"));
-    row->setAccessibleName(title);
-    row->setAutoRaise(true);
-    row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("travel_explore"), 22, theme.scheme.primary)));
-    row->setIconSize(QSize(22, 22));
-    row->setEnabled(!searching_);
-    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(row);
-    connect(row, &QToolButton::clicked, this, &ZavevidMapTab::searchPlaces);
-    if (searching_) {
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(theme.metrics.spacing.m, 0, theme.metrics.spacing.m, 0);
-        line->addWidget(veltoBusyDot(22, theme.scheme.primary, card));
-        line->addWidget(row, 1);
-        column->addLayout(line);
-    } else {
-        column->addWidget(row);
-    }
-    if (searchedFor_ == text && places_) {
-        if (places_->empty()) {
-            auto* none = smallText(QStringLiteral("No place found by that name."), card, true);
-            none->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xs, theme.metrics.spacing.m, theme.metrics.spacing.xs);
-            column->addWidget(none);
-        } else {
-            auto* scroll = new QScrollArea(card);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
-            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            scroll->setMaximumHeight(kPlacesMaxHeight);
-            auto* rows = new QWidget(scroll);
-            auto* rowColumn = new QVBoxLayout(rows);
-            rowColumn->setContentsMargins(0, 0, 0, 0);
-            for (const FoundPlace& place : *places_) {
-                auto* found = new QToolButton(rows);
-                found->setText(place.detail.isEmpty() ? place.name : place.name + u'\n' + place.detail);
-                found->setAccessibleName(place.name);
-                found->setIcon(QIcon(VeltoIcons::pixmap(QStringLiteral("place"), 22, theme.mutedText())));
-                found->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-                found->setAutoRaise(true);
-                found->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-                connect(found, &QToolButton::clicked, this, [this, place] { goToPlace(place); });
-                rowColumn->addWidget(found);
-            }
-            scroll->setWidget(rows);
-            column->addWidget(scroll);
-        }
-    }
-    return card;
+    return list;
 }
 
 QWidget* ZavevidMapTab::resultList(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    const MapNames n = names();
-    auto* holder = new QWidget(parent);
-    QVBoxLayout* column = flushColumn(holder);
-    auto* line = new QFrame(holder);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
-
-    QStringList ids;
-    for (const LiveEntry& entry : shownLive_) ids.append(entry.pinId());
-    for (const Broadcast& post : shownPosts_) ids.append(postPinId(post.id));
-    const qsizetype off = std::count_if(ids.begin(), ids.end(), [this](const QString& id) { return hidden_.contains(id); });
-    auto* all = new QCheckBox(QStringLiteral("All"), holder);
-    all->setTristate(true);
-    all->setCheckState(off == 0 ? Qt::Checked : off == ids.size() ? Qt::Unchecked : Qt::PartiallyChecked);
-    all->setContentsMargins(theme.metrics.spacing.m, 0, 0, 0);
-    connect(all, &QCheckBox::clicked, this, [this, ids, off] {
+    auto* list = new MapResultList(shownLive_, shownPosts_, hidden_, names(), parent);
+    connect(list, &MapResultList::pinsHidden, this, [this](const QStringList& ids, bool hide) {
         for (const QString& id : ids) {
-            if (off == 0) hidden_.insert(id);
+            if (hide) hidden_.insert(id);
             else hidden_.remove(id);
         }
         laterRedraw();
     });
-    column->addWidget(all);
-
-    auto* scroll = new QScrollArea(holder);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kListMaxHeight);
-    auto* rows = new QWidget(scroll);
-    QVBoxLayout* rowColumn = flushColumn(rows);
-    const auto addRow = [&](const QString& id, qint64 userId, const QString& badge, const QColor& colour, const QString& title,
-                            const QString& subtitle, QPointF point) {
-        auto* row = new QWidget(rows);
-        auto* rowLine = new QHBoxLayout(row);
-        rowLine->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.xxs, theme.metrics.spacing.xs, theme.metrics.spacing.xxs);
-        auto* box = new QCheckBox(row);
-        box->setChecked(!hidden_.contains(id));
-        box->setAccessibleName(title);
-        connect(box, &QCheckBox::toggled, this, [this, id](bool on) { setHidden(id, !on); });
-        rowLine->addWidget(box);
-        rowLine->addWidget(resultFace(userId, n.nameOf(userId), badge, colour, row));
-        auto* words = new QVBoxLayout;
-        words->setSpacing(0);
-        auto* titleLabel = new QLabel(title, row);
-        theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(titleLabel);
-        auto* subtitleLabel = new QLabel(subtitle, row);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitleLabel);
-        subtitleLabel->setToolTip(subtitle);
-        words->addWidget(titleLabel);
-        words->addWidget(subtitleLabel);
-        rowLine->addLayout(words, 1);
-        QToolButton* show = iconButton(QStringLiteral("center_focus_strong"), QStringLiteral("Show it on the map"), theme.scheme.primary, row);
-        show->setAccessibleName(QStringLiteral("Show ") + title + QStringLiteral(" on the map"));
-        connect(show, &QToolButton::clicked, this, [this, id, point] {
-            hidden_.remove(id);
-            laterRedraw();
-            moveTo(point, kFocusZoom);
-        });
-        rowLine->addWidget(show);
-        rowColumn->addWidget(row);
-    };
-    const Timestamp now = Clock::nowUtc();
-    if (!shownLive_.empty()) {
-        rowColumn->addWidget(heading(QStringLiteral("share_location"), map_colours::liveRing, QStringLiteral("Sharing live"), rows));
-        for (const LiveEntry& entry : shownLive_) {
-            QStringList pieces;
-            if (entry.shares.empty()) {
-                pieces.append(QStringLiteral("Live location"));
-            } else {
-                QStringList peers;
-                for (const LiveShare& share : entry.shares) peers.append(n.nameOf(share.peer));
-                pieces.append(QStringLiteral("Live location, shared with ") + peers.join(QStringLiteral(", ")));
-            }
-            const ChatLocation& place = entry.location();
-            if (!place.withheld && place.isLive(now))
-                if (const auto speed = speed_words::liveSpeedLine(place.avgSpeed, place.speed)) pieces.append(*speed);
-            addRow(entry.pinId(), entry.userId, QStringLiteral("my_location"), map_colours::liveRing, n.nameOf(entry.userId),
-                   pieces.join(QStringLiteral(" · ")), QPointF(place.latitude, place.longitude));
-        }
-    }
-    if (!shownPosts_.isEmpty()) {
-        rowColumn->addWidget(heading(QStringLiteral("campaign"), map_colours::livePosts, QStringLiteral("Posts"), rows));
-        for (const Broadcast& post : shownPosts_) {
-            QString subtitle = post.title.trimmed();
-            if (subtitle.isEmpty()) subtitle = post.text.trimmed();
-            if (subtitle.isEmpty()) subtitle = QStringLiteral("Post");
-            if (post.place->place) subtitle += QStringLiteral(" · ") + *post.place->place;
-            addRow(postPinId(post.id), post.userId, QStringLiteral("campaign"), map_colours::livePosts, n.nameOf(post.userId), subtitle,
-                   QPointF(post.place->latitude, post.place->longitude));
-        }
-    }
-    scroll->setWidget(rows);
-    column->addWidget(scroll);
-    return holder;
-}
-
-void ZavevidMapTab::setHidden(const QString& pinId, bool hide) {
-    if (hide) hidden_.insert(pinId);
-    else hidden_.remove(pinId);
-    laterRedraw();
+    connect(list, &MapResultList::showAsked, this, [this](const QString& id, QPointF point) {
+        hidden_.remove(id);
+        laterRedraw();
+        moveTo(point, kFocusZoom);
+    });
+    return list;
 }
 
 void ZavevidMapTab::setSwitch(bool& value, const QString& key, bool on) {

@@ -6,6 +6,7 @@
 // map's refresh button asks every location at once and says how that went. A live pin opens
 // the live sheet (live_location_sheet.h).
 #include "broadcast/src/map/friends_map_data.h"
+#include "map/src/map_pin.h"
 #include "places/src/place_search.h"
 #include "toolkit_core/src/hooks.h"
 #include "toolkit_core/src/listenable.h"
@@ -86,10 +87,12 @@ private:
     MapNames names() const;
     void laterRedraw();
     void redraw();
+    std::vector<MapPin> pins(const MapNames& n, Timestamp now);
     QWidget* buildOverlayBody(QWidget* parent, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts);
-    QWidget* placePanel(QWidget* parent, const QString& text);
+    QWidget* filterChips(QWidget* body);
+    QWidget* labelSwitches(QWidget* body);
+    QWidget* summaryCard(QWidget* body, const std::vector<LiveEntry>& allLive, const QList<Broadcast>& allPosts, bool searched);
     QWidget* resultList(QWidget* parent);
-    void setHidden(const QString& pinId, bool hide);
     void placeOverlay();
     bool noteSight();
     QCoro::Task<> freshen();

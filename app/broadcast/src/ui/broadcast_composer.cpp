@@ -1,25 +1,20 @@
 #include "broadcast/src/ui/broadcast_composer.h"
 
-#include "broadcast/src/services/broadcast_helpers.h"
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/services/feed_options.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "broadcast/src/ui/broadcast_hooks.h"
+#include "broadcast/src/ui/composer_media.h"
 #include "broadcast/src/ui/composer_pieces.h"
 #include "broadcast/src/ui/composer_place.h"
 #include "broadcast/src/ui/feed_options_card.h"
-#include "broadcast/src/ui/media_thumb.h"
 #include "device_contacts/src/ui/contact_palette_list.h"
 #include "device_contacts/src/ui/contact_palette_views.h"
-#include "device_contacts/src/velto_device_contacts.h"
-#include "media/src/ui/media_viewer_page.h"
-#include "places/src/device_location.h"
 #include "toolkit/src/modal_route.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/text_controller.h"
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/busy_spinner.h"
-#include "toolkit/src/ui/flow_layout.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/text_field.h"
 #include "toolkit_core/src/owned_task.h"
@@ -28,7 +23,6 @@
 #include "ui/src/controls/velto_card.h"
 #include "ui/src/controls/velto_form_controls.h"
 #include "ui/src/dialogs/velto_dialog.h"
-#include "ui/src/dialogs/velto_sheet.h"
 #include "ui/src/text/emoji_formatter.h"
 #include "ui/src/text/graphemes.h"
 #include "ui/src/text/plain_text_binding.h"
@@ -47,32 +41,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace velto {
 
 namespace {
 
-constexpr int kAttachmentThumb = 76;
-constexpr int kStripHeight = 84;
 constexpr int kPaletteDot = 20;
-constexpr int kLineIcon = 22;
-constexpr int kKeptShown = 4;
 // The dropdown's value of "Send as a message".
 const QString kDirect = QStringLiteral("direct");
 
 }  // namespace
 
 BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServices services, QWidget* parent)
-    : QWidget(parent), input_(std::move(input)), service_(services.posts), sendMessages_(std::move(services.sendMessages)),
-      chooseFeedOrPeople_(std::move(services.chooseFeedOrPeople)) {
-    const Theme& theme = Theme::of(parent);
+    : QWidget(parent), input_(std::move(input)), services_(std::move(services)) {
     const std::optional<Broadcast>& post = input_.editing;
     palette_ = post && post->palette ? post->palette : input_.palette;
     where_ = new ComposerPlace(post && post->place ? post->place : input_.place, this);
@@ -82,8 +68,11 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
     if (post) {
         people_ = post->audienceUserIds;
         permanent_ = post->permanent;
-        keepOld_ = !post->items.isEmpty();
     }
+    media_ = new ComposerMedia(input_.editing, services_.posts, this);
+    connect(media_, &ComposerMedia::changed, this, [this] { redraw(); });
+    connect(media_, &ComposerMedia::noted, this, [this](const QString& text) { say(text); });
+    connect(media_, &ComposerMedia::paletteAsked, this, [this] { pickPalette(); });
     title_ = new TextController(post ? post->title : QString(), this);
     // Limits and counters count characters as members see them: an emoji or a flag is one.
     title_->setFormatters({InputFormatters::characterLimit(ComposerLimits::title, graphemes::count), emojiFormatter()});
@@ -97,7 +86,36 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
                           },
                           emojiFormatter()});
     start_ = values();
+    buildFields();
 
+    connect(title_, &TextController::changed, this, [this] {
+        showCounters();
+        retest();
+    });
+    connect(text_, &TextController::changed, this, [this] {
+        showCounters();
+        retest();
+    });
+    // Ctrl+Enter publishes from the fields (which would take the key themselves) and from the
+    // rest of the sheet.
+    titleField_->input()->installEventFilter(this);
+    body_->installEventFilter(this);
+
+    redraw();
+    // Opened with files, the member looks at them first rather than at the title.
+    if (input_.media.isEmpty()) {
+        setFocusProxy(titleField_->input());
+    } else {
+        setFocusPolicy(Qt::ClickFocus);
+        add(input_.media);
+    }
+    drop_ = VeltoWeb::takeFiles();
+    setAcceptDrops(true);
+}
+
+// The heading, the title and the body with their counters, and the place of the rest below them.
+void BroadcastComposer::buildFields() {
+    const Theme& theme = Theme::of(parentWidget());
     auto* column = new QVBoxLayout(this);
     const QMargins page = theme.metrics.padding.page;
     column->setContentsMargins(page);
@@ -131,30 +149,6 @@ BroadcastComposer::BroadcastComposer(BroadcastComposeSheet input, ComposerServic
     restLayout_ = new QVBoxLayout;
     restLayout_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(restLayout_);
-
-    connect(title_, &TextController::changed, this, [this] {
-        showCounters();
-        retest();
-    });
-    connect(text_, &TextController::changed, this, [this] {
-        showCounters();
-        retest();
-    });
-    // Ctrl+Enter publishes from the fields (which would take the key themselves) and from the
-    // rest of the sheet.
-    titleField_->input()->installEventFilter(this);
-    body_->installEventFilter(this);
-
-    redraw();
-    // Opened with files, the member looks at them first rather than at the title.
-    if (input_.media.isEmpty()) {
-        setFocusProxy(titleField_->input());
-    } else {
-        setFocusPolicy(Qt::ClickFocus);
-        add(input_.media);
-    }
-    drop_ = VeltoWeb::takeFiles();
-    setAcceptDrops(true);
 }
 
 BroadcastComposer::~BroadcastComposer() { VeltoWeb::stopTaking(drop_); }
@@ -171,8 +165,8 @@ ComposerCase BroadcastComposer::shownCase() const {
 ComposerValues BroadcastComposer::values() const {
     return {.title = title_->text(),
             .text = text_->text(),
-            .picked = int(picked_.size()),
-            .keepOld = keepOld_,
+            .picked = int(media_->picked().size()),
+            .keepOld = media_->keepsOld(),
             .audience = audience_,
             .people = people_,
             .place = where_->place(),
@@ -181,6 +175,8 @@ ComposerValues BroadcastComposer::values() const {
             .paletteWire = palette_ ? palette_->toWire() : QString(),
             .lastsTouched = lastsTouched_};
 }
+
+const QList<PickedMedia>& BroadcastComposer::picked() const { return media_->picked(); }
 
 const std::optional<BroadcastPlace>& BroadcastComposer::place() const { return where_->place(); }
 
@@ -226,16 +222,6 @@ bool BroadcastComposer::eventFilter(QObject* watched, QEvent* event) {
         publish();
         return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease && watched->property("pickedAt").isValid()) {
-        std::vector<ViewableMedia> items;
-        for (const PickedMedia& file : picked_) items.push_back(file.viewable());
-        const int at = watched->property("pickedAt").toInt();
-        startOwnedTask(this, QStringLiteral("post composer"), [this, items, at]() -> QCoro::Task<> {
-            auto viewing = guarded(this, MediaViewerPage::open(this, items, {.controls = false, .start = at}));
-            co_await viewing;
-        });
-        return true;
-    }
     if (watched == barrier_ && isChanged() && !busy_) {
         if (event->type() == QEvent::MouseButtonRelease) {
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
@@ -279,9 +265,9 @@ void BroadcastComposer::redraw() {
     auto* rest = new QWidget(this);
     QVBoxLayout* column = flushColumn(rest, theme.metrics.spacing.m);
     if (palette_) column->addWidget(paletteCard(rest));
-    if (editing() && keepOld_ && !palette_) column->addWidget(keptMediaRow(rest));
-    if (!picked_.isEmpty() && !palette_) column->addWidget(pickedStrip(rest));
-    if (!palette_) column->addWidget(mediaButtons(rest));
+    if (editing() && media_->keepsOld() && !palette_) column->addWidget(media_->keptRow(rest));
+    if (!media_->picked().isEmpty() && !palette_) column->addWidget(media_->pickedStrip(rest));
+    if (!palette_) column->addWidget(media_->buttons(rest, !editing()));
     if (!directApplies())
         column->addWidget(where_->section(rest, [this] { return reachesBeyondZavevid(audience_); }));
     column->addWidget(choiceRow(rest));
@@ -296,15 +282,7 @@ void BroadcastComposer::redraw() {
         connect(people, &QPushButton::clicked, this, [this] { choosePeople(); });
         column->addWidget(people);
     }
-    publish_ = new VeltoButton(VeltoButton::Kind::filled, publishLabel(shown), busy_ ? QString() : publishIcon(shown), rest);
-    publish_->setEnabled(!busy_);
-    publish_->setAccessibleDescription(busy_ ? QStringLiteral("Busy") : QString());
-    if (busy_) {
-        const int side = theme.metrics.spacing.l;
-        auto* ring = new BusySpinner(side, 2, theme.scheme.onPrimary, publish_);
-        ring->move(theme.metrics.padding.button.left(), (publish_->sizeHint().height() - side) / 2);
-    }
-    connect(publish_, &QPushButton::clicked, this, [this] { publish(); });
+    publish_ = publishButton(rest, shown);
     column->addWidget(publish_);
 
     if (rest_) {
@@ -323,6 +301,21 @@ void BroadcastComposer::redraw() {
                 break;
             }
     }
+}
+
+// The publish button, a spinner over its icon's place while a send runs.
+QPushButton* BroadcastComposer::publishButton(QWidget* parent, const ComposerCase& shown) {
+    const Theme& theme = Theme::of(parent);
+    auto* button = new VeltoButton(VeltoButton::Kind::filled, publishLabel(shown), busy_ ? QString() : publishIcon(shown), parent);
+    button->setEnabled(!busy_);
+    button->setAccessibleDescription(busy_ ? QStringLiteral("Busy") : QString());
+    if (busy_) {
+        const int side = theme.metrics.spacing.l;
+        auto* ring = new BusySpinner(side, 2, theme.scheme.onPrimary, button);
+        ring->move(theme.metrics.padding.button.left(), (button->sizeHint().height() - side) / 2);
+    }
+    connect(button, &QPushButton::clicked, this, [this] { publish(); });
+    return button;
 }
 
 QWidget* BroadcastComposer::paletteCard(QWidget* parent) {
@@ -349,89 +342,6 @@ QWidget* BroadcastComposer::paletteCard(QWidget* parent) {
         line->addWidget(none);
     }
     return new VeltoCard(inside, theme.metrics.padding.card, {}, parent);
-}
-
-QWidget* BroadcastComposer::keptMediaRow(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* row = new QWidget(parent);
-    QHBoxLayout* line = flushRow(row, theme.metrics.spacing.s);
-    const QList<ViewableMedia> kept = viewablesOf(*input_.editing, service_);
-    for (int i = 0; i < kept.size() && i < kKeptShown; ++i) line->addWidget(new MediaThumb(kept[i], kAttachmentThumb, false, row));
-    const QString words = picked_.isEmpty()
-                              ? QStringLiteral("Its ") + input_.editing->summary().toLower() + QStringLiteral(" stay")
-                              : QStringLiteral("Replaced by the new ones");
-    auto* label = composerSmallLine(words, row);
-    label->setWordWrap(true);
-    line->addWidget(label, 1);
-    QToolButton* out = composerIconButton(QStringLiteral("close"), QStringLiteral("Take them out"), row);
-    connect(out, &QToolButton::clicked, this, [this] {
-        keepOld_ = false;
-        redraw();
-    });
-    line->addWidget(out);
-    return row;
-}
-
-QWidget* BroadcastComposer::pickedStrip(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* strip = new QWidget;
-    QHBoxLayout* line = flushRow(strip, theme.metrics.spacing.s);
-    for (int i = 0; i < picked_.size(); ++i) {
-        const PickedMedia& file = picked_[i];
-        auto* tile = new QWidget(strip);
-        tile->setFixedSize(kAttachmentThumb, kStripHeight);
-        auto* thumb = new MediaThumb(file.viewable(), kAttachmentThumb, false, tile);
-        thumb->move(0, kStripHeight - kAttachmentThumb);
-        thumb->setAccessibleName(QStringLiteral("Open"));
-        thumb->setCursor(Qt::PointingHandCursor);
-        thumb->installEventFilter(this);
-        thumb->setProperty("pickedAt", i);
-        auto* remove = new RemoveBadge(theme.metrics.spacing.xl, tile);
-        remove->move(kAttachmentThumb - remove->width() + theme.metrics.spacing.xs, 0);
-        connect(remove, &QAbstractButton::clicked, this, [this, path = file.path] {
-            picked_.removeIf([&](const PickedMedia& picked) { return picked.path == path; });
-            redraw();
-        });
-        line->addWidget(tile);
-    }
-    line->addStretch();
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    strip->setAutoFillBackground(false);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(kStripHeight + theme.metrics.spacing.s);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(strip);
-    return scroll;
-}
-
-QWidget* BroadcastComposer::mediaButtons(QWidget* parent) {
-    const Theme& theme = Theme::of(parent);
-    auto* row = new QWidget(parent);
-    auto* flow = new FlowLayout(row, theme.metrics.spacing.s, theme.metrics.spacing.s);
-    const bool full = picked_.size() >= ComposerLimits::files;
-    const auto button = [&](const QString& label, const QString& icon) {
-        auto* made = new VeltoButton(VeltoButton::Kind::outlined, label, icon, row);
-        made->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        flow->addWidget(made);
-        return made;
-    };
-    if (picked_.isEmpty() && !editing())
-        connect(button(QStringLiteral("Share palette"), QStringLiteral("palette")), &QPushButton::clicked, this,
-                [this] { pickPalette(); });
-    if (BroadcastHooks::hooks.camera) {
-        VeltoButton* camera = button(QStringLiteral("Camera"), QStringLiteral("add_a_photo"));
-        camera->setEnabled(!full);
-        connect(camera, &QPushButton::clicked, this, [this] { takeFrom(true); });
-    }
-    if (BroadcastHooks::hooks.library) {
-        VeltoButton* library = button(QStringLiteral("Photos and videos"), QStringLiteral("photo_library"));
-        library->setEnabled(!full);
-        connect(library, &QPushButton::clicked, this, [this] { takeFrom(false); });
-    }
-    if (!picked_.isEmpty()) flow->addWidget(composerSmallLine(pickedLine(picked_), row));
-    return row;
 }
 
 QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
@@ -476,12 +386,7 @@ QWidget* BroadcastComposer::choiceRow(QWidget* parent) {
     return row;
 }
 
-void BroadcastComposer::add(const QStringList& paths) {
-    const FilesAdded added = addPickedFiles(picked_, paths);
-    picked_ = added.files;
-    redraw();
-    if (!added.note.isEmpty()) say(added.note);
-}
+void BroadcastComposer::add(const QStringList& paths) { media_->add(paths); }
 
 namespace {
 
@@ -505,23 +410,6 @@ void BroadcastComposer::dropEvent(QDropEvent* event) {
     if (palette_ || busy_ || paths.isEmpty()) return;
     event->acceptProposedAction();
     add(paths);
-}
-
-void BroadcastComposer::takeFrom(bool camera) {
-    startOwnedTask(this, QStringLiteral("post composer"), [this, camera]() -> QCoro::Task<> {
-        QStringList paths;
-        if (camera) {
-            if (!BroadcastHooks::hooks.camera) co_return;
-            auto capturing = guarded(this, BroadcastHooks::hooks.camera(this));
-            const std::optional<QString> path = co_await capturing;
-            if (path) paths.append(*path);
-        } else {
-            if (!BroadcastHooks::hooks.library) co_return;
-            auto picking = guarded(this, BroadcastHooks::hooks.library(this));
-            paths = co_await picking;
-        }
-        if (!paths.isEmpty()) add(paths);
-    });
 }
 
 void BroadcastComposer::pickPalette() {
@@ -570,7 +458,7 @@ void BroadcastComposer::pickAudience(const QString& value) {
 void BroadcastComposer::choosePeople() {
     if (directApplies()) {
         startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> {
-            auto picking = guarded(this, chooseFeedOrPeople_(this, feed_, people_));
+            auto picking = guarded(this, services_.chooseFeedOrPeople(this, feed_, people_));
             const std::optional<FeedOrPeoplePick> chosen = co_await picking;
             if (!chosen) co_return;
             feed_ = chosen->feed;
@@ -587,39 +475,6 @@ void BroadcastComposer::choosePeople() {
         people_ = *chosen;
         redraw();
     });
-}
-
-QCoro::Task<bool> BroadcastComposer::sureOfWhoSees() {
-    const QList<WhoSeesLine> lines = whoSeesLines(audience_, where_->place());
-    if (lines.isEmpty()) co_return true;
-    const bool placeLine = where_->place() && lines.last().icon == QStringLiteral("location_on");
-    VeltoConfirmParts parts;
-    parts.icon = placeLine ? QStringLiteral("share_location") : QStringLiteral("public");
-    parts.cancelLabel = QStringLiteral("Change it");
-    parts.confirmLabel = editing() ? QStringLiteral("Save") : QStringLiteral("Post");
-    parts.content = [lines](QWidget* parent) {
-        const Theme& theme = Theme::of(parent);
-        auto* content = new QWidget(parent);
-        QVBoxLayout* column = flushColumn(content, theme.metrics.spacing.m);
-        for (const WhoSeesLine& line : lines) {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(theme.metrics.spacing.m);
-            auto* icon = new QLabel(content);
-            icon->setPixmap(VeltoIcons::pixmap(line.icon, kLineIcon, theme.scheme.primary));
-            row->addWidget(icon, 0, Qt::AlignTop);
-            auto* text = new QLabel(line.text, content);
-            text->setTextFormat(Qt::PlainText);  // names circles and places
-            text->setWordWrap(true);
-            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            row->addWidget(text, 1);
-            column->addLayout(row);
-        }
-        return content;
-    };
-    const QString title = editing() ? QStringLiteral("Save it for all of them?") : QStringLiteral("Post to all of them?");
-    auto asking = guarded(this, veltoConfirm(this, title, std::move(parts)));
-    const bool sure = co_await asking;
-    co_return sure;
 }
 
 void BroadcastComposer::publish() {
@@ -642,26 +497,15 @@ QCoro::Task<> BroadcastComposer::send() {
             if (!closing_) redraw();
         });
     }));
-    const QString body = text_->text();
-    const bool something = !body.trimmed().isEmpty() || !title_->text().trimmed().isEmpty() || !picked_.isEmpty() ||
-                           palette_ || (editing() && keepOld_);
-    if (!something) co_return;
-    if (palette_ && palette_->toWire().size() >= paletteWireLimit) {
-        say(QStringLiteral("This palette is too big to post:fewer colours or shorter names."));
-        co_return;
-    }
-    if (graphemes::count(body.trimmed()) > textLimit()) {
-        say(QStringLiteral("Too long to go with the palette: at most %1 characters.").arg(textLimit()));
+    const ComposerDraft draft = this->draft();
+    if (!draftHasContent(draft)) co_return;
+    if (const QString refusal = draftRefusal(draft, textLimit(), directApplies()); !refusal.isEmpty()) {
+        say(refusal);
         co_return;
     }
     if (directApplies()) {
-        QStringList paths;
-        for (const PickedMedia& file : picked_) paths.append(file.path);
-        co_await sendDirect(paths);
-        co_return;
-    }
-    if (audience_ == BroadcastAudience::selected && people_.isEmpty()) {
-        say(QStringLiteral("Pick who sees it, or choose Only me."));
+        auto sending = sendDirect(draft);
+        co_await sending;
         co_return;
     }
     if (audience_ == BroadcastAudience::public_ && !where_->place()) {
@@ -671,109 +515,51 @@ QCoro::Task<> BroadcastComposer::send() {
             co_return;
         }
     }
-    auto asking = sureOfWhoSees();
+    auto asking = guarded(this, askWhoSees(this, audience_, where_->place(), editing()));
     if (!co_await asking) co_return;
 
-    QStringList paths;
-    for (const PickedMedia& file : picked_) paths.append(file.path);
-    if (!input_.editing) {
-        try {
-            auto posting = guarded(this, service_.post({.audience = audience_,
-                                                        .hours = hours_,
-                                                        .files = paths,
-                                                        .permanent = permanent_,
-                                                        .place = where_->place(),
-                                                        .text = body,
-                                                        .title = title_->text(),
-                                                        .people = people_,
-                                                        .palette = palette_}));
-            co_await posting;
-        } catch (const std::exception& error) {
-            say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
-            co_return;
-        }
-        closing_ = true;
-        Navigator::close(this);
-        co_return;
-    }
-    const Broadcast post = *input_.editing;
+    QString done;
     try {
-        auto updating = guarded(this, service_.update(post, {.audience = audience_,
-                                                             .hours = hours_,
-                                                             .changeLifetime = lastsTouched_ && !input_.repost,
-                                                             .files = paths,
-                                                             .palette = palette_,
-                                                             .people = people_,
-                                                             .permanent = permanent_,
-                                                             .place = where_->place(),
-                                                             .removeOldMedia = !keepOld_,
-                                                             .text = body,
-                                                             .title = title_->text()}));
-        co_await updating;
-        if (input_.repost) {
-            auto reposting = guarded(this, service_.repost(post, hours_, permanent_));
-            co_await reposting;
-        }
+        auto publishing = guarded(this, publishDraft(services_.posts, this->draft()));
+        done = co_await publishing;
     } catch (const std::exception& error) {
-        say(QStringLiteral("Not saved: ") + QString::fromUtf8(error.what()));
+        say((editing() ? QStringLiteral("Not saved: ") : QStringLiteral("Not posted: ")) + QString::fromUtf8(error.what()));
         co_return;
     }
-    const QString done = input_.repost ? QStringLiteral("Posted again.") : QStringLiteral("Post changed.");
     const QWidget* below = Navigator::of(this);
     closing_ = true;
     Navigator::close(this);
-    NotificationBar::show(below, done);
+    if (!done.isEmpty()) NotificationBar::show(below, done);
 }
 
-QCoro::Task<> BroadcastComposer::sendDirect(QStringList paths) {
-    if (people_.isEmpty() && !feed_) {
-        say(QStringLiteral("Pick who gets it."));
+ComposerDraft BroadcastComposer::draft() const {
+    return {.editing = input_.editing,
+            .repost = input_.repost,
+            .title = title_->text(),
+            .text = text_->text(),
+            .files = media_->pickedPaths(),
+            .keepOld = media_->keepsOld(),
+            .palette = palette_,
+            .audience = audience_,
+            .people = people_,
+            .place = where_->place(),
+            .hours = hours_,
+            .permanent = permanent_,
+            .lastsTouched = lastsTouched_};
+}
+
+QCoro::Task<> BroadcastComposer::sendDirect(ComposerDraft draft) {
+    auto sending = guarded(this, sendDraftDirect(services_.posts, services_.sendMessages, std::move(draft), feed_));
+    const DirectOutcome outcome = co_await sending;
+    if (outcome.feedPosted) feed_.reset();
+    if (!outcome.closes) {
+        say(outcome.words);
         co_return;
     }
-    const QString body = text_->text(), title = title_->text();
-    bool posted = false;
-    if (feed_) {
-        try {
-            auto drafting = guarded(this, feedDraft(*feed_, paths, body, title, where_->place(), [] { return DeviceLocation::current(); }));
-            NewBroadcast draft = co_await drafting;
-            auto posting = guarded(this, service_.post(std::move(draft)));
-            co_await posting;
-        } catch (const LocationProblem& problem) {
-            say(problem.message);
-            co_return;
-        } catch (const std::exception& error) {
-            say(QStringLiteral("Not posted: ") + QString::fromUtf8(error.what()));
-            co_return;
-        }
-        // The feed has its post: a second press after a failure below sends only the messages.
-        feed_.reset();
-        posted = true;
-        if (people_.isEmpty()) {
-            closing_ = true;
-            Navigator::close(this);
-            co_return;
-        }
-    }
-    PostMessagesResult result;
-    try {
-        auto sending = guarded(this, sendMessages_(paths, people_, body, title));
-        result = co_await sending;
-    } catch (const PostMediaUnreadable&) {
-        say(QStringLiteral("Not sent: a picture or video could not be read."));
-        co_return;
-    } catch (const std::exception& error) {
-        say(QStringLiteral("Not sent: ") + QString::fromUtf8(error.what()));
-        co_return;
-    }
-    const QString words = posted ? QStringLiteral("Posted to your Feed. ") + result.words() : result.words();
-    if (!result.sent.isEmpty() || posted) {
-        const QWidget* below = Navigator::of(this);
-        closing_ = true;
-        Navigator::close(this);
-        NotificationBar::show(below, words);
-        co_return;
-    }
-    say(words);
+    const QWidget* below = Navigator::of(this);
+    closing_ = true;
+    Navigator::close(this);
+    if (!outcome.words.isEmpty()) NotificationBar::show(below, outcome.words);
 }
 
 void BroadcastComposer::leave() {
@@ -791,46 +577,6 @@ void BroadcastComposer::leave() {
                                                   .destructive = true}));
         if (co_await asking) Navigator::close(this);
     });
-}
-
-QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input) {
-    return showBroadcastComposer(context, std::move(input), Broadcasts::instance());
-}
-
-ComposerServices composerServices(Broadcasts& posts) {
-    return {
-        posts,
-        [](QStringList files, QList<qint64> people, QString text, QString title) {
-            return sendPostAsMessages(std::move(files), std::move(people), std::move(text), std::move(title));
-        },
-        [](QWidget* context, std::shared_ptr<FeedOptions> feed, QList<qint64> initial) {
-            const bool ticked = feed != nullptr;
-            return pickFeedOrPeople(context, ticked, {.initial = std::move(initial), .options = std::move(feed)});
-        }};
-}
-
-QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service) {
-    return showBroadcastComposer(context, std::move(input), composerServices(service));
-}
-
-QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, ComposerServices services) {
-    // Named first: a temporary inside a co_await expression may be destroyed twice.
-    SheetBuilder builder = [input = std::move(input), services](QWidget* parent) -> QWidget* {
-        return new BroadcastComposer(input, services, parent);
-    };
-    // The kit puts the sheet in its scroll view, held below the top of the window so that a tap
-    // above it can still try to leave.
-    VeltoSheetOptions options;
-    options.scrollable = false;
-    options.draggable = false;
-    auto opening = veltoSheet(context, std::move(builder), options);
-    co_await opening;
-}
-
-void attachPaletteSharing() {
-    VeltoDeviceContacts::hooks.onSharePalette = [](const QWidget* context, ContactPalette palette) {
-        return showBroadcastComposer(context, {.palette = std::move(palette)});
-    };
 }
 
 }  // namespace velto

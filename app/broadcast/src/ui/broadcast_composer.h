@@ -5,6 +5,7 @@
 // through the posts service. Leaving a changed sheet asks first.
 #include "broadcast/src/models/broadcast.h"
 #include "broadcast/src/services/post_messages.h"
+#include "broadcast/src/ui/composer_publishing.h"
 #include "broadcast/src/ui/composer_rules.h"
 #include "broadcast/src/ui/feed_options_card.h"
 #include "media/src/velto_web.h"
@@ -26,6 +27,7 @@ class QVBoxLayout;
 namespace velto {
 
 class Broadcasts;
+class ComposerMedia;
 class ComposerPlace;
 class FeedOptions;
 class TextController;
@@ -44,8 +46,7 @@ struct BroadcastComposeSheet {
 // Where the composer posts, how it sends a post as chat messages and how the member chooses who
 // gets it (none when the choice was left).
 struct ComposerServices {
-    using SendMessages = std::function<QCoro::Task<PostMessagesResult>(QStringList files, QList<qint64> people,
-                                                                       QString text, QString title)>;
+    using SendMessages = SendPostMessages;
     // The feed options go in when the feed is ticked already, and come back when it still is.
     using ChooseFeedOrPeople = std::function<QCoro::Task<std::optional<FeedOrPeoplePick>>(
         QWidget* context, std::shared_ptr<FeedOptions> feed, QList<qint64> initial)>;
@@ -62,7 +63,7 @@ public:
 
     bool isChanged() const;
     bool isBusy() const { return busy_; }
-    const QList<PickedMedia>& picked() const { return picked_; }
+    const QList<PickedMedia>& picked() const;
     const std::optional<BroadcastPlace>& place() const;
     BroadcastAudience audience() const { return audience_; }
     TextController* titleText() const { return title_; }
@@ -95,10 +96,9 @@ private:
     void redraw();
     void retest();
     void showCounters();
+    void buildFields();
+    QPushButton* publishButton(QWidget* parent, const ComposerCase& shown);
     QWidget* paletteCard(QWidget* parent);
-    QWidget* keptMediaRow(QWidget* parent);
-    QWidget* pickedStrip(QWidget* parent);
-    QWidget* mediaButtons(QWidget* parent);
     QWidget* choiceRow(QWidget* parent);
 
     void pickPalette();
@@ -106,19 +106,15 @@ private:
     void setLasts(int hours);
     void pickAudience(const QString& value);
     void choosePeople();
-    void takeFrom(bool camera);
 
-    QCoro::Task<bool> sureOfWhoSees();
-
+    ComposerDraft draft() const;
     void publish();
     QCoro::Task<> send();
-    QCoro::Task<> sendDirect(QStringList paths);
+    QCoro::Task<> sendDirect(ComposerDraft draft);
     void leave();
 
     BroadcastComposeSheet input_;
-    Broadcasts& service_;
-    ComposerServices::SendMessages sendMessages_;
-    ComposerServices::ChooseFeedOrPeople chooseFeedOrPeople_;
+    ComposerServices services_;
     TextController* title_;
     TextController* text_;
     TextField* titleField_ = nullptr;
@@ -130,12 +126,11 @@ private:
     QWidget* rest_ = nullptr;
     QPushButton* publish_ = nullptr;
 
-    QList<PickedMedia> picked_;
+    ComposerMedia* media_ = nullptr;
     int hours_ = 24;
     bool permanent_ = false;
     bool lastsTouched_ = false;
     std::optional<ContactPalette> palette_;
-    bool keepOld_ = false;
     bool busy_ = false;
     bool closing_ = false;  // a send closed the sheet: it stays busy to the end
     BroadcastAudience audience_ = BroadcastAudience::zavevid;
@@ -148,16 +143,5 @@ private:
     VeltoWeb::Handle drop_;
     QWidget* barrier_ = nullptr;
 };
-
-// The app's chat messages and people picker with that posts service.
-ComposerServices composerServices(Broadcasts& posts);
-
-// Opens the sheet; completes when it is closed.
-QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input = {});
-QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, Broadcasts& service);
-QCoro::Task<> showBroadcastComposer(const QWidget* context, BroadcastComposeSheet input, ComposerServices services);
-
-// Start-up: the palette editor's sharing opens the composer with the palette.
-void attachPaletteSharing();
 
 }  // namespace velto

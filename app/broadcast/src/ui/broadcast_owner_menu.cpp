@@ -2,7 +2,7 @@
 
 #include "broadcast/src/services/broadcasts.h"
 #include "broadcast/src/ui/broadcast_actions.h"
-#include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/composer_sheet.h"
 #include "toolkit/src/fixed_roles.h"
 #include "toolkit/src/ui/tooltip.h"
 #include "toolkit_core/src/owned_task.h"

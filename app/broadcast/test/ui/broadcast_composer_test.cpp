@@ -1,7 +1,7 @@
 // The post composer against the test service, driven as a member would: the camera and library
 // slots filled with fixture files, a fake location source, and the questions answered with the
 // probe.
-#include "broadcast/src/ui/broadcast_composer.h"
+#include "broadcast/src/ui/composer_sheet.h"
 
 #include "account/src/services/appear_offline.h"
 #include "app/places/test/fake_geolocation.h"
