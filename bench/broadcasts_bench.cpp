@@ -167,7 +167,7 @@ void keepAndRestore(benchmark::State& state) {
     for (auto _ : state) {
         auto posts = at.posts();
         auto restoring = posts->restore();  // the preferences are synchronous: done at once
-        posts->keepNow();
+        posts->kept().keepNow();
         // The document is made on Qt's pool and the file written by the preferences' writer:
         // both are waited for.
         QThreadPool::globalInstance()->waitForDone();
@@ -447,7 +447,7 @@ void videoFileDownload(benchmark::State& state) {
     const double before = peakMegabytes();
     for (auto _ : state) {
         QDir(BroadcastMediaFiles::folder()).removeRecursively();
-        SignedIn::finish(at.posts->videoFile(post, index), Uploads::kUploadWaitMs);
+        SignedIn::finish(at.posts->media().videoFile(post, index), Uploads::kUploadWaitMs);
     }
     at.peaks["videoFileDownload"] = peakMegabytes() - before;
 }

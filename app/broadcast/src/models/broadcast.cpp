@@ -108,6 +108,18 @@ QList<Broadcast> Broadcast::listFrom(const Json& list, const QString& area) {
     return posts;
 }
 
+QList<Broadcast> Broadcast::listIn(const Json& object, std::string_view key) {
+    QList<Broadcast> posts;
+    const Json* list = json::member(object, key);
+    if (!list || list->is_null()) return posts;
+    if (!list->is_array()) throw std::runtime_error("\"" + std::string(key) + "\" is not a list");
+    for (const Json& entry : *list) {
+        if (!entry.is_object()) throw std::runtime_error("an entry of \"" + std::string(key) + "\" is not an object");
+        if (std::optional<Broadcast> post = Broadcast::fromJson(entry)) posts.append(std::move(*post));
+    }
+    return posts;
+}
+
 Json Broadcast::toJson() const {
     Json object = Json::object();
     object["id"] = id;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
 
 namespace velto {
 
@@ -59,6 +60,10 @@ struct Broadcast {
     // The posts of a list that read; each entry that does not is dropped with one debug line
     // "<area>: ...". Anything that is no list gives none.
     static QList<Broadcast> listFrom(const Json& list, const QString& area);
+    // The posts under `key` of an answer or kept document: a missing list is empty, entries
+    // that do not read are dropped; a value that is no list, or an entry that is no object,
+    // throws std::runtime_error.
+    static QList<Broadcast> listIn(const Json& object, std::string_view key = "statuses");
     Json toJson() const;
 
     // The body with the palette's wire line at its end, as the service keeps the text.

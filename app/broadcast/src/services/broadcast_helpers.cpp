@@ -28,8 +28,8 @@ QList<ViewableMedia> viewablesOf(const Broadcast& post, Broadcasts& service) {
         }
         viewable.isVideo = item.isVideo();
         Broadcasts* owner = &service;
-        viewable.videoFile = [owner, post, i] { return owner->videoFile(post, i); };
-        if (!viewable.isVideo) viewable.pictureFile = [owner, post, i] { return owner->pictureFile(post, i); };
+        viewable.videoFile = [owner, post, i] { return owner->media().videoFile(post, i); };
+        if (!viewable.isVideo) viewable.pictureFile = [owner, post, i] { return owner->media().pictureFile(post, i); };
         viewables.append(std::move(viewable));
     }
     return viewables;

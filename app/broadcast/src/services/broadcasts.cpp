@@ -28,6 +28,9 @@ namespace {
 // The one service once instance() made it; picture marks do not make it.
 Broadcasts* theService = nullptr;
 
+// The answer read as a post, else `fallback`.
+Broadcast postOr(const Json& answer, const Broadcast& fallback) { return Broadcast::fromJson(answer).value_or(fallback); }
+
 // Newest first; a post without a creation time counts as the start of 1970.
 void sortNewestFirst(QList<Broadcast>& posts) {
     std::stable_sort(posts.begin(), posts.end(), [](const Broadcast& a, const Broadcast& b) {
@@ -49,9 +52,11 @@ Broadcasts::Broadcasts(Services services, std::unique_ptr<ApiClient> api)
       api_(std::move(api)),
       syncs_([this] { return syncOnce(); }),
       media_(api_->client(), api_->baseUrl(), [this] { return token(); }),
-      kept_(*this, services_.prefs) {
+      kept_(*this, services_.prefs),
+      paletteAssets_(new PaletteAssets(*api_, [this] { return signedInId() > 0 ? token() : QString(); }, this)) {
     listening_ = connect(&services_.account, &VeltoAccount::changed, this, &Broadcasts::accountChanged);
     connect(this, &Broadcasts::changed, this, [this] { marks_.outdate(); });
+    connect(paletteAssets_, &PaletteAssets::changed, this, &Broadcasts::changed);
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { kept_.keepWaiting(); });
 }
@@ -115,30 +120,14 @@ void Broadcasts::restoreKept(qint64 id) {
     const std::optional<Json> kept = KeptJson::read(services_.prefs, KeptJson::accountKey(id, kKept));
     if (!kept || !kept->is_object() || accountId_ != id) return;
     try {
-        mine_ = listIn(*kept, "mine");
-        feed_ = listIn(*kept, "feed");
-        saved_ = listIn(*kept, "saved");
-        passedOn_ = listIn(*kept, "passedOn");
+        mine_ = Broadcast::listIn(*kept, "mine");
+        feed_ = Broadcast::listIn(*kept, "feed");
+        saved_ = Broadcast::listIn(*kept, "saved");
+        passedOn_ = Broadcast::listIn(*kept, "passedOn");
     } catch (const std::exception& failure) {
         debugLine(QStringLiteral("broadcasts kept: ") + QString::fromUtf8(failure.what()));
     }
     emit changed();
-}
-
-void Broadcasts::keep() { kept_.keep(); }
-
-void Broadcasts::keepNow() { kept_.keepNow(); }
-
-QList<Broadcast> Broadcasts::listIn(const Json& object, std::string_view key) {
-    QList<Broadcast> posts;
-    const Json* list = json::member(object, key);
-    if (!list || list->is_null()) return posts;
-    if (!list->is_array()) throw std::runtime_error("\"" + std::string(key) + "\" is not a list");
-    for (const Json& entry : *list) {
-        if (!entry.is_object()) throw std::runtime_error("an entry of \"" + std::string(key) + "\" is not an object");
-        if (std::optional<Broadcast> post = Broadcast::fromJson(entry)) posts.append(std::move(*post));
-    }
-    return posts;
 }
 
 QCoro::Task<> Broadcasts::refresh() {
@@ -179,9 +168,9 @@ QCoro::Task<std::optional<QList<Broadcast>>> Broadcasts::listOrNone(QString path
     } catch (const ApiException&) {
         co_return std::nullopt;
     }
-    if (unreadable == Unreadable::fails) co_return listIn(answer);
+    if (unreadable == Unreadable::fails) co_return Broadcast::listIn(answer);
     try {
-        co_return listIn(answer);
+        co_return Broadcast::listIn(answer);
     } catch (const std::runtime_error& failure) {
         // One friend's broken answer must not stop everybody's feed.
         debugLine(QStringLiteral("broadcasts: ") + QString::fromUtf8(failure.what()));
@@ -220,7 +209,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
         options.token = bearer;
         auto ownCall = api_->get(QStringLiteral("/api/statuses/mine"), options);
         const Json ownAnswer = co_await ownCall;
-        QList<Broadcast> mine = listIn(ownAnswer);
+        QList<Broadcast> mine = Broadcast::listIn(ownAnswer);
 
         // A list whose call is refused keeps what it held: a passing failure must not wipe it.
         auto savedCall = listOrNone(QStringLiteral("/api/statuses/saved"), bearer, Unreadable::noList);
@@ -254,7 +243,7 @@ QCoro::Task<> Broadcasts::syncOnce() {
         passedOn_ = std::move(passedOn);
         feed_ = std::move(feed);
         error_.reset();
-        keepNow();
+        kept_.keepNow();
         emit changed();
     } catch (const std::exception& failure) {
         if (accountId_ == id) {
@@ -312,7 +301,7 @@ QCoro::Task<QList<Broadcast>> Broadcasts::ofMember(qint64 userId) {
 QList<Broadcast> Broadcasts::palettes() const {
     QList<Broadcast> found;
     QHash<qint64, qsizetype> placeOf;
-    for (const QList<Broadcast>* list : {&palettePosts_, &saved_, &feed_, &mine_}) {
+    for (const QList<Broadcast>* list : {&paletteAssets_->posts(), &saved_, &feed_, &mine_}) {
         for (const Broadcast& post : *list) {
             if (!post.palette) continue;
             if (const auto place = placeOf.constFind(post.id); place != placeOf.constEnd()) {
@@ -327,29 +316,6 @@ QList<Broadcast> Broadcasts::palettes() const {
     return found;
 }
 
-QCoro::Task<> Broadcasts::refreshPalettes() {
-    if (palettesBusy_ || signedInId() <= 0) co_return;
-    palettesBusy_ = true;
-    emit changed();
-    try {
-        ApiClient::GetOptions options;
-        options.token = token();
-        auto call = api_->get(QStringLiteral("/api/statuses/assets?kind=palette"), options);
-        const Json answer = co_await call;
-        palettePosts_ = listIn(answer);
-        palettesError_.reset();
-    } catch (const ApiException& failure) {
-        if (failure.status == 404)
-            palettesError_.reset();
-        else
-            palettesError_ = failure.message;
-    } catch (const std::exception& failure) {
-        palettesError_ = QString::fromUtf8(failure.what());
-    }
-    palettesBusy_ = false;
-    emit changed();
-}
-
 void Broadcasts::replace(const Broadcast& post) {
     for (QList<Broadcast>* list : {&feed_, &saved_, &passedOn_}) {
         QList<Broadcast> next = *list;
@@ -358,10 +324,6 @@ void Broadcasts::replace(const Broadcast& post) {
         *list = std::move(next);
     }
     emit changed();
-}
-
-Broadcast Broadcasts::postOr(const Json& answer, const Broadcast& fallback) {
-    return Broadcast::fromJson(answer).value_or(fallback);
 }
 
 QCoro::Task<Json> Broadcasts::sendJson(QString method, QString path, Json body) {
@@ -438,7 +400,7 @@ QCoro::Task<> Broadcasts::remove(Broadcast post) {
     mine_ = without(mine_);
     feed_ = without(feed_);
     emit changed();
-    keep();
+    kept_.keep();
 }
 
 QCoro::Task<Broadcast> Broadcasts::setSaved(Broadcast post, bool saved) {
@@ -455,7 +417,7 @@ QCoro::Task<Broadcast> Broadcasts::setSaved(Broadcast post, bool saved) {
         if (held.id != now.id) next.append(held);
     saved_ = std::move(next);
     emit changed();
-    keep();
+    kept_.keep();
     co_return now;
 }
 
@@ -473,7 +435,7 @@ QCoro::Task<Broadcast> Broadcasts::setRoute(Broadcast post, bool allow) {
     }
     const Broadcast now = postOr(answer, post);
     replace(now);
-    keep();
+    kept_.keep();
     co_return now;
 }
 
@@ -490,7 +452,7 @@ QCoro::Task<Broadcast> Broadcasts::react(Broadcast post, QStringList kinds, QMap
     const Json answer = co_await call;
     const Broadcast now = postOr(answer, post);
     replace(now);
-    keep();
+    kept_.keep();
     co_return now;
 }
 
@@ -542,7 +504,7 @@ QCoro::Task<> Broadcasts::markViewed(Broadcast post) {
         seen.viewed = true;
         replace(post.copyWith(seen));
         if (nearby_) nearby_->markViewed(post.id);
-        keep();
+        kept_.keep();
     }
     try {
         auto call = sendJson(QStringLiteral("POST"), statusPath(post.id, QStringLiteral("/view")), Json::object());
@@ -553,17 +515,5 @@ QCoro::Task<> Broadcasts::markViewed(Broadcast post) {
 }
 
 void Broadcasts::followNearby(NearbyBroadcasts& nearby) { nearby_ = &nearby; }
-
-QCoro::Task<std::optional<QByteArray>> Broadcasts::mediaBytes(Broadcast post, int index) {
-    return media_.mediaBytes(std::move(post), index);
-}
-
-QCoro::Task<std::optional<QString>> Broadcasts::videoFile(Broadcast post, int index) {
-    return media_.videoFile(std::move(post), index);
-}
-
-QCoro::Task<std::optional<QString>> Broadcasts::pictureFile(Broadcast post, int index) {
-    return media_.pictureFile(std::move(post), index);
-}
 
 }  // namespace velto

@@ -10,8 +10,9 @@
 #include "broadcast/src/models/broadcast_reply.h"
 #include "broadcast/src/services/broadcast_media_files.h"
 #include "broadcast/src/services/broadcast_uploads.h"
-#include "broadcast/src/services/kept_broadcasts.h"
 #include "broadcast/src/services/cleared_posts.h"
+#include "broadcast/src/services/kept_broadcasts.h"
+#include "broadcast/src/services/palette_assets.h"
 
 #include "toolkit_core/src/coalesced_run.h"
 #include "toolkit_core/src/listenable.h"
@@ -60,11 +61,8 @@ public:
     const QList<Broadcast>& feed() const { return feed_; }
     const QList<Broadcast>& saved() const { return saved_; }
     const QList<Broadcast>& passedOn() const { return passedOn_; }
-    const QList<Broadcast>& palettePosts() const { return palettePosts_; }
     bool busy() const { return busy_; }
     const std::optional<QString>& error() const { return error_; }
-    bool palettesBusy() const { return palettesBusy_; }
-    const std::optional<QString>& palettesError() const { return palettesError_; }
 
     // Never fails; failures land in error(). Asked while a sync runs, it returns at once and
     // asks for one more sync after the running one, so a change made meanwhile is fetched.
@@ -95,9 +93,10 @@ public:
     // One member's posts as the service lists them for this member; nothing is stored. A
     // refused call gives an empty list; an answer that cannot be read fails.
     QCoro::Task<QList<Broadcast>> ofMember(qint64 userId);
-    // Every post that carries a palette, one per post id, newest first.
+    // Every post that carries a palette, one per post id, newest first: the service's palette
+    // list and the member's own lists.
     QList<Broadcast> palettes() const;
-    QCoro::Task<> refreshPalettes();
+    PaletteAssets& paletteAssets() const { return *paletteAssets_; }
 
     // Posting and changing posts. Each completes after the refresh that follows it, and passes
     // the service's refusal (or a time-out) on; a file that cannot be read fails before
@@ -125,26 +124,14 @@ public:
     // The nearby posts whose copies markViewed marks as well.
     void followNearby(NearbyBroadcasts& nearby);
 
-    // The post's media (broadcast_media_files.h).
-    QCoro::Task<std::optional<QByteArray>> mediaBytes(Broadcast post, int index);
-    QCoro::Task<std::optional<QString>> videoFile(Broadcast post, int index);
-    QCoro::Task<std::optional<QString>> pictureFile(Broadcast post, int index);
-    const BroadcastMediaFiles& media() const { return media_; }
+    // The posts' media kept on this device (broadcast_media_files.h).
+    BroadcastMediaFiles& media() { return media_; }
 
     // The post with the same id takes the given one's place in the feed, saved and passed-on
     // lists (own posts come back with the next sync).
     void replace(const Broadcast& post);
-    // Writes the kept document of the account once kKeepEvery has passed, together with every
-    // change asked for meanwhile; callers do not wait for it. A write still waiting is made at
-    // once after a sync, before an account change and when the app quits.
-    void keep();
-    // Starts writing the kept document now, off the UI loop, taking in a write that was
-    // waiting; its memory and file follow within moments.
-    void keepNow();
-    // The posts under `key` of an answer or kept document: a missing list is empty, entries
-    // that do not read are dropped; a value that is no list, or an entry that is no object,
-    // throws std::runtime_error.
-    static QList<Broadcast> listIn(const Json& object, std::string_view key = "statuses");
+    // The account's kept document, written off the UI loop (kept_broadcasts.h).
+    KeptBroadcasts& kept() { return kept_; }
 
 signals:
     void changed();
@@ -165,8 +152,6 @@ private:
     QString token() const;
     QCoro::Task<> sendForm(QString path, BroadcastForm form);
     QCoro::Task<Json> sendJson(QString method, QString path, Json body);
-    // The answer read as a post, else `fallback`.
-    static Broadcast postOr(const Json& answer, const Broadcast& fallback);
 
     Services services_;
     std::unique_ptr<ApiClient> api_;
@@ -175,11 +160,8 @@ private:
     QList<Broadcast> feed_;
     QList<Broadcast> saved_;
     QList<Broadcast> passedOn_;
-    QList<Broadcast> palettePosts_;
     bool busy_ = false;
     std::optional<QString> error_;
-    bool palettesBusy_ = false;
-    std::optional<QString> palettesError_;
     bool restored_ = false;
     // What was cleared elsewhere; its counts by author are made again after every change.
     ClearedPosts marks_;
@@ -188,6 +170,7 @@ private:
     QMetaObject::Connection listening_;
     QPointer<NearbyBroadcasts> nearby_;
     KeptBroadcasts kept_;
+    PaletteAssets* paletteAssets_;
 };
 
 }  // namespace velto

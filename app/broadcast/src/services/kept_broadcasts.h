@@ -18,9 +18,12 @@ class KeptBroadcasts {
 public:
     KeptBroadcasts(Broadcasts& posts, Preferences& prefs);
 
-    // Writes once the time has passed, together with every change asked for meanwhile.
+    // Writes once the time has passed, together with every change asked for meanwhile; callers
+    // do not wait for it. A write still waiting is made at once after a sync, before an account
+    // change and when the app quits.
     void keep();
-    // Starts writing now, taking in a write that was waiting.
+    // Starts writing now, off the UI loop, taking in a write that was waiting; its memory and
+    // file follow within moments.
     void keepNow();
     // Makes the write keep() left waiting, if any, before it returns.
     void keepWaiting();

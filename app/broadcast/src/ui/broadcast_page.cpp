@@ -267,7 +267,7 @@ QCoro::Task<> BroadcastPage::refreshFeed() {
     co_await services_.feed.page.friends.refresh(false);
     co_await services_.feed.page.posts.refresh();
     if (filters.has(PostsFilter::all)) co_await services_.nearby.refresh();
-    if (filters.has(PostsFilter::palettes)) co_await services_.feed.page.posts.refreshPalettes();
+    if (filters.has(PostsFilter::palettes)) co_await services_.feed.page.posts.paletteAssets().refresh();
 }
 
 void BroadcastPage::takeTabRequest() {
@@ -340,7 +340,7 @@ void BroadcastPage::redrawChips() {
 void BroadcastPage::toggle(PostsFilter filter, bool on) {
     shownFilters().toggle(filter, on);
     if (on && filter == PostsFilter::all) startTask(kPostsPageArea, services_.nearby.refresh());
-    if (on && filter == PostsFilter::palettes) startTask(kPostsPageArea, services_.feed.page.posts.refreshPalettes());
+    if (on && filter == PostsFilter::palettes) startTask(kPostsPageArea, services_.feed.page.posts.paletteAssets().refresh());
     redraw();
 }
 

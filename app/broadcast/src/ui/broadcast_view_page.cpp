@@ -405,7 +405,7 @@ void BroadcastViewPage::share() {
         auto sharing = attempt([&]() -> QCoro::Task<> {
             if (!post.items.isEmpty()) {
                 const int index = std::clamp(page_, 0, int(post.items.size()) - 1);
-                auto fetching = guarded(this, services_.posts.mediaBytes(post, index));
+                auto fetching = guarded(this, services_.posts.media().mediaBytes(post, index));
                 bytes = co_await fetching;
                 if (!bytes) throw std::runtime_error("it could not be fetched");
                 mime = post.items.at(index).mime;

@@ -62,8 +62,8 @@ PostsFeed postsFeed(const PostsFilters& filters, const PostsSources& sources) {
             else name = publicName(post);
             feed.entries.append({post, name});
         }
-        feed.loading = posts.palettesBusy();
-        feed.error = posts.palettesError();
+        feed.loading = posts.paletteAssets().busy();
+        feed.error = posts.paletteAssets().error();
         feed.emptyText = QStringLiteral("No colour palettes yet. Share one: Post, then Share palette.");
         return feed;
     }

@@ -55,8 +55,8 @@ protected:
 TEST_F(MediaFilesTest, CallersShareOneDownloadAndAKeptFileIsReusedWhileItsSizeMatches) {
     const Broadcast post = postedClip();
     ASSERT_EQ(post.items.size(), 1);
-    auto first = watch(posts->videoFile(post, 0));
-    auto second = watch(posts->videoFile(post, 0));
+    auto first = watch(posts->media().videoFile(post, 0));
+    auto second = watch(posts->media().videoFile(post, 0));
     ASSERT_TRUE(waitUntil([&] { return first->done && second->done; }));
     ASSERT_TRUE(first->value && first->value->has_value());
     const QString path = **first->value;
@@ -65,37 +65,37 @@ TEST_F(MediaFilesTest, CallersShareOneDownloadAndAKeptFileIsReusedWhileItsSizeMa
     EXPECT_EQ(UploadFiles::bytesOf(path), UploadFiles::bytesOf(clip));
     EXPECT_EQ(getsOf(post.items[0]), 1);
 
-    EXPECT_EQ(**finish(posts->videoFile(post, 0))->value, path);
+    EXPECT_EQ(**finish(posts->media().videoFile(post, 0))->value, path);
     EXPECT_EQ(getsOf(post.items[0]), 1);
 
     QFile grown(path);
     ASSERT_TRUE(grown.open(QIODevice::Append));
     grown.write("more");
     grown.close();
-    EXPECT_EQ(**finish(posts->videoFile(post, 0))->value, path);
+    EXPECT_EQ(**finish(posts->media().videoFile(post, 0))->value, path);
     EXPECT_EQ(getsOf(post.items[0]), 2);
     EXPECT_EQ(UploadFiles::bytesOf(path), UploadFiles::bytesOf(clip));
 
-    EXPECT_EQ(**finish(posts->mediaBytes(post, 0))->value, UploadFiles::bytesOf(clip));
-    EXPECT_FALSE(finish(posts->videoFile(post, 3))->value->has_value());
+    EXPECT_EQ(**finish(posts->media().mediaBytes(post, 0))->value, UploadFiles::bytesOf(clip));
+    EXPECT_FALSE(finish(posts->media().videoFile(post, 3))->value->has_value());
 }
 
 TEST_F(MediaFilesTest, AnItemWhoseAddressChangedIsFetchedAgain) {
     const Broadcast before = postedClip();
-    finish(posts->videoFile(before, 0));
+    finish(posts->media().videoFile(before, 0));
     BroadcastEdit edit;
     edit.files = {clip};  // the same bytes, so the same size, at a new address
     ASSERT_FALSE(finish(posts->update(before, edit))->error);
     const Broadcast after = posts->mine().first();
     ASSERT_NE(after.items[0].url, before.items[0].url);
     ASSERT_EQ(after.items[0].bytes, before.items[0].bytes);
-    EXPECT_TRUE(finish(posts->videoFile(after, 0))->value->has_value());
+    EXPECT_TRUE(finish(posts->media().videoFile(after, 0))->value->has_value());
     EXPECT_EQ(getsOf(after.items[0]), 1);
 }
 
 TEST_F(MediaFilesTest, ABrokenOrRefusedDownloadLeavesNothingBehind) {
     const Broadcast stalled = clipAt(service.baseUrl() + "/test-media/clip?slow=1");
-    auto fetching = watch(posts->videoFile(stalled, 0));
+    auto fetching = watch(posts->media().videoFile(stalled, 0));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QDir(folder()).filePath("broadcast_900_0.mp4.part")); }));
     clock.advance(BroadcastMediaFiles::kTimeout);
     ASSERT_TRUE(waitUntil([&] { return fetching->done; }));
@@ -104,10 +104,10 @@ TEST_F(MediaFilesTest, ABrokenOrRefusedDownloadLeavesNothingBehind) {
 
     Broadcast missing = stalled;
     missing.items[0].url = service.baseUrl() + "/api/statuses/999/media/0";
-    auto refused = finish(posts->videoFile(missing, 0));
+    auto refused = finish(posts->media().videoFile(missing, 0));
     EXPECT_FALSE(refused->error);
     EXPECT_FALSE(refused->value->has_value());
-    EXPECT_FALSE(finish(posts->mediaBytes(missing, 0))->value->has_value());
+    EXPECT_FALSE(finish(posts->media().mediaBytes(missing, 0))->value->has_value());
     EXPECT_TRUE(kept().isEmpty());
 }
 
@@ -120,29 +120,29 @@ TEST_F(MediaFilesTest, TheTokenGoesOnlyToTheServicesOwnOriginAndOnlyWebAddresses
         return QByteArray();
     };
     const Broadcast own = clipAt(service.baseUrl() + "/test-media/clip");
-    EXPECT_TRUE(finish(posts->pictureFile(own, 0))->value->has_value());
+    EXPECT_TRUE(finish(posts->media().pictureFile(own, 0))->value->has_value());
     EXPECT_TRUE(authorizationOf("/test-media/clip").startsWith("Bearer "));
 
     service.clearRequests();
     Broadcast elsewhere = own;
     elsewhere.id = 901;
     elsewhere.items[0].url = QStringLiteral("http://localhost:%1/test-media/clip").arg(service.port());
-    EXPECT_TRUE(finish(posts->videoFile(elsewhere, 0))->value->has_value());
+    EXPECT_TRUE(finish(posts->media().videoFile(elsewhere, 0))->value->has_value());
     EXPECT_EQ(authorizationOf("/test-media/clip"), QByteArray());
 
     for (const QString& address : {QStringLiteral("file://") + clip, QStringLiteral("ftp://127.0.0.1/clip")}) {
         Broadcast local = own;
         local.id = 902;
         local.items[0].url = address;
-        EXPECT_FALSE(finish(posts->videoFile(local, 0))->value->has_value());
-        EXPECT_FALSE(finish(posts->mediaBytes(local, 0))->value->has_value());
+        EXPECT_FALSE(finish(posts->media().videoFile(local, 0))->value->has_value());
+        EXPECT_FALSE(finish(posts->media().mediaBytes(local, 0))->value->has_value());
     }
     EXPECT_EQ(kept().size(), 2);
 }
 
 TEST_F(MediaFilesTest, SigningOutEmptiesTheFolder) {
     const Broadcast post = postedClip();
-    ASSERT_TRUE(finish(posts->videoFile(post, 0))->value->has_value());
+    ASSERT_TRUE(finish(posts->media().videoFile(post, 0))->value->has_value());
     ASSERT_EQ(kept().size(), 1);
     finish(account->logOut(true, false));
     EXPECT_EQ(posts->accountId(), 0);

@@ -55,8 +55,8 @@ TEST_F(TwoMembersTest, AFriendsPictureAndVideoReachTheFeedAndTheReplyAndReaction
     ASSERT_EQ(idsOf(posts->feed()), QList<qint64>({id}));
     const Broadcast seen = posts->feed().first();
     ASSERT_EQ(seen.items.size(), 2);
-    const std::optional<QString> pictureFile = *finish(posts->pictureFile(seen, 0))->value;
-    const std::optional<QString> videoFile = *finish(posts->videoFile(seen, 1))->value;
+    const std::optional<QString> pictureFile = *finish(posts->media().pictureFile(seen, 0))->value;
+    const std::optional<QString> videoFile = *finish(posts->media().videoFile(seen, 1))->value;
     ASSERT_TRUE(pictureFile && videoFile);
     EXPECT_EQ(QFileInfo(*pictureFile).size(), seen.items[0].bytes);
     EXPECT_EQ(UploadFiles::bytesOf(*videoFile), UploadFiles::bytesOf(video));

@@ -411,13 +411,13 @@ TEST_F(PostsTest, AMembersPostsAndThePalettePostsComeFromTheService) {
     EXPECT_TRUE(finish(posts->ofMember(0))->value->isEmpty());
 
     service.injectFault("GET", "/api/statuses/assets", ServiceFault::answer(404));
-    finish(posts->refreshPalettes());
-    EXPECT_FALSE(posts->palettesError().has_value());
+    finish(posts->paletteAssets().refresh());
+    EXPECT_FALSE(posts->paletteAssets().error().has_value());
     service.clearFaults();
     service.injectFault("GET", "/api/statuses/assets", ServiceFault::answer(500));
-    finish(posts->refreshPalettes());
-    EXPECT_TRUE(posts->palettesError().has_value());
-    EXPECT_FALSE(posts->palettesBusy());
+    finish(posts->paletteAssets().refresh());
+    EXPECT_TRUE(posts->paletteAssets().error().has_value());
+    EXPECT_FALSE(posts->paletteAssets().busy());
 }
 
 TEST_F(PostsTest, MemberPicturesTakeTheirRingAndBadgeFromTheFeed) {

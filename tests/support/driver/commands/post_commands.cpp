@@ -81,7 +81,7 @@ QCoro::Task<Json> fetch(Json args) {
     const Broadcast post = listed(*posts, json::integerOr(args, "id"));
     const int index = int(json::integerOr(args, "index"));
     if (index < 0 || index >= post.items.size()) throw std::runtime_error("no such item");
-    auto fetching = post.items[index].isVideo() ? posts->videoFile(post, index) : posts->pictureFile(post, index);
+    auto fetching = post.items[index].isVideo() ? posts->media().videoFile(post, index) : posts->media().pictureFile(post, index);
     const std::optional<QString> path = co_await fetching;
     if (!path) throw std::runtime_error("the item was not fetched");
     co_return Json{{"path", path->toStdString()}, {"bytes", QFileInfo(*path).size()}};
