@@ -544,7 +544,7 @@ int brightness(const VideoFrame& frame) {
     return (qRed(middle) + qGreen(middle) + qBlue(middle)) / 3;
 }
 
-TEST(GstPeerConnection, AFlippedCameraSendsAndShowsTheOtherCamerasPicture) {
+TEST(GstPeerConnection, AFlippedCameraSendsAndShowsTheOtherCamerasPictureAndOneTurnedOffSendsBlack) {
     GstWebRtc::Options options = GstWebRtc::loopbackTest();
     const QString size = QStringLiteral(" ! video/x-raw,width=320,height=240,framerate=15/1");
     options.camera = QStringLiteral("videotestsrc is-live=true pattern=white") + size;
@@ -594,6 +594,12 @@ TEST(GstPeerConnection, AFlippedCameraSendsAndShowsTheOtherCamerasPicture) {
         << shade << " " << ownShade;
     EXPECT_EQ(rtc.switchCamera(*mine), true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shade > 200 && ownShade > 200; }, kMediaWaitMs)) << shade << " " << ownShade;
+
+    // A camera turned off sends black, and its picture again once it is on.
+    mine->setEnabled(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shade < 30; }, kMediaWaitMs)) << shade;
+    mine->setEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shade > 200; }, kMediaWaitMs)) << shade;
     a->close();
     b->close();
 

@@ -269,7 +269,8 @@ void GstPeerConnection::addBranch(LocalTrack& local) {
     const QString description =
         audio ? QStringLiteral("volume name=gain ! opusenc name=encoder ! rtpopuspay pt=111 ! capsfilter caps=\"") +
                     QString::fromLatin1(audioCaps) + QLatin1Char('"')
-              : QStringLiteral("videorate ! vp8enc name=encoder deadline=1 keyframe-max-dist=60 ! rtpvp8pay pt=96 ! "
+              : QStringLiteral("videorate ! videobalance name=blind ! vp8enc name=encoder deadline=1 keyframe-max-dist=60 ! "
+                               "rtpvp8pay pt=96 ! "
                                "capsfilter caps=\"") +
                     QString::fromLatin1(videoCaps) + QLatin1Char('"');
     GstElement* branch = branchOf(description);
@@ -312,10 +313,16 @@ void GstPeerConnection::replaceSource(LocalTrack& local) {
 
 void GstPeerConnection::applyEnabled(const LocalTrack& local) {
     if (!local.branch) return;
-    // A track turned off sends silence, so the far side still hears that the call is alive.
+    // A track turned off sends silence or black, so the far side still knows the call is alive
+    // and nothing of the microphone or camera goes out.
+    const bool on = local.track->enabled() && !local.track->stopped();
     if (GstElement* gain = gst_bin_get_by_name(GST_BIN(local.branch), "gain")) {
-        g_object_set(gain, "volume", local.track->enabled() && !local.track->stopped() ? 1.0 : 0.0, nullptr);
+        g_object_set(gain, "volume", on ? 1.0 : 0.0, nullptr);
         gst_object_unref(gain);
+    }
+    if (GstElement* blind = gst_bin_get_by_name(GST_BIN(local.branch), "blind")) {
+        g_object_set(blind, "brightness", on ? 0.0 : -1.0, "contrast", on ? 1.0 : 0.0, "saturation", on ? 1.0 : 0.0, nullptr);
+        gst_object_unref(blind);
     }
 }
 
