@@ -502,6 +502,9 @@ TEST(GstPeerConnection, TheCamerasPicturesReachTheFarTrackAndItsOwnAsFrames) {
         far = event.track;
         far->listenFrames([&](const VideoFrame& frame) { last = frame; });
     };
+    // The member sees their camera before anything can be sent: a connection not yet negotiated
+    // holds the sending back, not the self view.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->framesDelivered() >= 5; }, kMediaWaitMs)) << mine->framesDelivered();
     RtcOfferOptions options;
     options.offerToReceiveVideo = true;
     const RtcSessionDescription offer = waitForTask(a->createOffer(options));

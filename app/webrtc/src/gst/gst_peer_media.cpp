@@ -248,11 +248,12 @@ GstElement* GstPeerConnection::sourceOf(const std::shared_ptr<MediaStreamTrack>&
         description += QStringLiteral("capsfilter caps=\"audio/x-raw,channels=%1\"").arg(std::clamp(track.channelCount(), 1, 2));
     } else {
         // The camera's own picture goes to the track for the member's self view, whole and
-        // before the scale-down for sending. Its queue keeps only the newest picture, so the
-        // view never holds the sending back.
-        description = track.source() +
-                      QStringLiteral(" ! tee name=filmed ! videoconvert name=size ! videoscale ! capsfilter name=scale "
-                                     "filmed. ! queue leaky=downstream max-size-buffers=1 max-size-bytes=0 max-size-time=0 ! ") +
+        // before the scale-down for sending. Each way has a queue that keeps only the newest
+        // pictures, so neither holds the other back: not the view the sending, nor a connection
+        // that cannot send yet (webrtcbin holds its input until it is negotiated) the view.
+        const QString newest = QStringLiteral("queue leaky=downstream max-size-buffers=%1 max-size-bytes=0 max-size-time=0 ! ");
+        description = track.source() + QStringLiteral(" ! tee name=filmed ! ") + newest.arg(2) +
+                      QStringLiteral("videoconvert name=size ! videoscale ! capsfilter name=scale filmed. ! ") + newest.arg(1) +
                       pictureSink("own-video");
     }
     GstElement* source = branchOf(description);
