@@ -1,10 +1,12 @@
 // Measures the far side's 720p picture as the call page shows it: a decoded frame of the far
 // video's sink handed to the video track (as the appsink's thread hands it over), taken by the
 // view and painted at 720p; against painting the same picture with a bare QPainter on a target
-// the view's size. Both count the CPU of every thread, since Qt's painter spreads large drawing
-// over threads of its own. The longest frame is printed too (target: none over 16 ms at 30
-// frames a second).
+// the view's size. The member's own 720p camera picture takes the same road to the round self
+// view, against painting it bare into a circle of the same size. All count the CPU of every
+// thread, since Qt's painter spreads large drawing over threads of its own. The longest frame
+// of each is printed too (target: none over 16 ms at 30 frames a second).
 #include "bench/ratio_reporter.h"
+#include "chat_advanced/src/calls/ui/call_self_view.h"
 #include "chat_advanced/src/calls/ui/call_video_view.h"
 #include "webrtc/src/gst/gst_frame_slot.h"
 #include "webrtc/src/media_stream.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <benchmark/benchmark.h>
 #include <gst/gst.h>
 #include <algorithm>
@@ -27,6 +30,7 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 double longestFrameMs = 0;
+double longestSelfFrameMs = 0;
 
 // A decoded 720p test pattern in the sink's format, its bytes changed with `step` so nothing is cached.
 GstSample* patternSample(int step) {
@@ -100,6 +104,57 @@ void BM_PaintTheSamePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintTheSamePicture)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// The self view at its starting size on a 720p page, drawn on a target of its own size.
+QImage selfTarget() {
+    const int side = CallSelfView::startDiameter;
+    QImage target(side, side, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    return target;
+}
+
+void BM_OwnFrameThroughTheSelfView(benchmark::State& state) {
+    auto camera = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("camera"));
+    QWidget page;
+    page.resize(kWidth, kHeight);
+    auto* self = new CallSelfView(&page);
+    self->showTrack(camera);
+    QImage target = selfTarget();
+    Pictures& shared = pictures();
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        camera->deliverFrame(GstFrameSlot::pictureOf(shared.samples[n++ % 2]));
+        self->render(&target);
+        longestSelfFrameMs = std::max(longestSelfFrameMs, clock.nsecsElapsed() / 1e6);
+    }
+    benchmark::DoNotOptimize(target.bits());
+}
+BENCHMARK(BM_OwnFrameThroughTheSelfView)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_PaintTheSamePictureInACircle(benchmark::State& state) {
+    Pictures& shared = pictures();
+    const QImage painted[] = {GstFrameSlot::pictureOf(shared.samples[0]).picture,
+                              GstFrameSlot::pictureOf(shared.samples[1]).picture};
+    QImage target = selfTarget();
+    const QRectF box(target.rect());
+    // Cropped to cover the circle, as the view draws it.
+    const QSizeF scaled = QSizeF(kWidth, kHeight).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF cover((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(), scaled.height());
+    int n = 0;
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath circle;
+        circle.addEllipse(box);
+        painter.setClipPath(circle);
+        painter.drawImage(cover, painted[n++ % 2]);
+    }
+    benchmark::DoNotOptimize(target.bits());
+}
+BENCHMARK(BM_PaintTheSamePictureInACircle)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +169,11 @@ int main(int argc, char** argv) {
     std::printf("\n720p frame through the view: %.2f ms, painting the same picture: %.2f ms: %.2f times\n", through / 1e6,
                 bare / 1e6, ratio(through, bare));
     std::printf("longest frame on the UI loop: %.2f ms (target <= 16)\n", longestFrameMs);
+    const double self = reporter.nanoseconds["BM_OwnFrameThroughTheSelfView/process_time"];
+    const double circle = reporter.nanoseconds["BM_PaintTheSamePictureInACircle/process_time"];
+    std::printf("own 720p frame through the self view: %.3f ms, painting it bare in the circle: %.3f ms: %.2f times\n",
+                self / 1e6, circle / 1e6, ratio(self, circle));
+    std::printf("longest self view frame on the UI loop: %.2f ms (target <= 16)\n", longestSelfFrameMs);
     benchmark::Shutdown();
     return 0;
 }

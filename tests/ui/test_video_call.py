@@ -1,8 +1,9 @@
 """A video call between two real program windows, each with a test camera of its own colour,
 kept on this machine and each hearing a spoken sentence through a private sound server as its
 microphone. Anna places a "Velto video call" from her chat with Ben; he accepts; each call page
-shows the other's moving picture. Anna has a second camera: the call's camera switch ("Flip",
-among the controls shown over the picture) sends its picture instead, and Ben's page shows it."""
+shows the other's moving picture, and Anna's round self view her own. Anna has a second camera:
+the call's camera switch ("Flip", among the controls shown over the picture) sends its picture
+instead, and Ben's page and her self view show it."""
 
 import subprocess
 import time
@@ -78,6 +79,23 @@ def shows_picture(app, page, colour, timeout=60):
         wait_until(moving_picture, f"a moving picture of colour {colour:#x}", timeout)
     except AssertionError as error:
         raise AssertionError(f"{error}: (share, moved) read {seen[-5:]}") from None
+
+
+def self_view(page):
+    """The round view of the member's own camera on the call page."""
+    _pump()
+    page.clear_cache()
+    return next((node for node, _ in _walk(page) if _name(node) == "Your camera" and _showing(node)), None)
+
+
+def self_view_shows(app, page, colour, without=None):
+    """The self view shows mostly this colour (and next to none of `without`)."""
+    bring_to_front(app)
+    view = self_view(page)
+    if view is None:
+        return False
+    _, _, shown = grab(view)
+    return share_of(shown, colour) > 0.25 and (without is None or share_of(shown, without) < 0.05)
 
 
 def video_call(test, anna_app, anna, ben_app, ben, ben_member):
@@ -180,8 +198,9 @@ class VideoCallTest(VideoCallCase):
         anna_page, ben_page = video_call(self, anna_app, anna, ben_app, ben, ben_member)
         shows_picture(ben_app, ben_page, GREEN)
         shows_picture(anna_app, anna_page, BLUE)
+        wait_until(lambda: self_view_shows(anna_app, anna_page, GREEN), "Anna's self view showing her green camera", 60)
 
-        # Flip moves Anna's sent picture to her second camera; Ben's page shows it.
+        # Flip moves Anna's sent picture to her second camera; Ben's page and her self view show it.
         bring_to_front(anna_app)
         call_control(anna_page, "Switch camera")
         def second_camera_shown():
@@ -189,6 +208,8 @@ class VideoCallTest(VideoCallCase):
             _, _, shown = grab(ben_page)
             return share_of(shown, RED) > 0.25 and share_of(shown, GREEN) < 0.05
         wait_until(second_camera_shown, "Ben's page showing Anna's second camera, red with no green", 60)
+        wait_until(lambda: self_view_shows(anna_app, anna_page, RED, without=GREEN),
+                   "Anna's self view showing her second camera, red with no green", 60)
         bring_to_front(anna_app)
         call_control(anna_page, "Hang up")
 

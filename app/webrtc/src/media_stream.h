@@ -13,9 +13,9 @@
 
 namespace velto {
 
-// One picture of a received video track, in the format the views paint (QImage::Format_RGB32),
-// so that showing it converts nothing. Its pixels may be the decoder's own buffer, shared rather
-// than copied and released with the last copy of the picture.
+// One picture of a video track (received, or filmed by the member's camera), in the format the
+// views paint (QImage::Format_RGB32), so that showing it converts nothing. Its pixels may be the
+// pipeline's own buffer, shared rather than copied and released with the last copy of the picture.
 struct VideoFrame {
     QImage picture;
 
@@ -48,7 +48,8 @@ public:
 
     // Told when enabled changes or the track stops; the connections that carry it listen.
     void listen(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
-    // The pictures of a received video track, as they come; the views that show it listen.
+    // The pictures of a video track as they come: a received track's from the far side, a camera
+    // track's from the capture of the connection that sends it. The views that show it listen.
     void listenFrames(std::function<void(const VideoFrame&)> listener) { frameListeners_.push_back(std::move(listener)); }
     void deliverFrame(const VideoFrame& frame);
     // How many pictures came so far.

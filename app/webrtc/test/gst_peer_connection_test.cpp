@@ -473,7 +473,9 @@ TEST(GstPeerConnection, AReplacedMicrophoneBringsItsSettingsAndTheSenderSetsTheE
     b.connection->close();
 }
 
-TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
+// The camera's pictures reach both ends as the views paint them: the far side's track shows
+// what came over the connection, the camera's own track what it films (the member's self view).
+TEST(GstPeerConnection, TheCamerasPicturesReachTheFarTrackAndItsOwnAsFrames) {
     GstWebRtc::Options red = GstWebRtc::loopbackTest();
     red.camera = QStringLiteral("videotestsrc is-live=true pattern=red ! video/x-raw,width=320,height=240,framerate=15/1");
     GstWebRtc rtc(red);
@@ -484,6 +486,9 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
     camera.video = true;
     const auto media = waitForTask(rtc.getUserMedia(camera));
     for (const auto& track : media->getTracks()) a->addTrack(track, media);
+    const std::shared_ptr<MediaStreamTrack> mine = media->getVideoTracks().front();
+    VideoFrame own;
+    mine->listenFrames([&](const VideoFrame& frame) { own = frame; });
     a->onIceCandidate = [&](const std::optional<RtcIceCandidate>& candidate) {
         if (candidate) startTask(QStringLiteral("candidate"), b->addIceCandidate(*candidate));
     };
@@ -497,6 +502,9 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
         far = event.track;
         far->listenFrames([&](const VideoFrame& frame) { last = frame; });
     };
+    // The member sees their camera before anything can be sent: a connection not yet negotiated
+    // holds the sending back, not the self view.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mine->framesDelivered() >= 5; }, kMediaWaitMs)) << mine->framesDelivered();
     RtcOfferOptions options;
     options.offerToReceiveVideo = true;
     const RtcSessionDescription offer = waitForTask(a->createOffer(options));
@@ -505,23 +513,30 @@ TEST(GstPeerConnection, TheFarCamerasPicturesReachItsTrackAsFrames) {
     const RtcSessionDescription answer = waitForTask(b->createAnswer());
     waitForTask(b->setLocalDescription(answer));
     waitForTask(a->setRemoteDescription(answer));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return far && far->framesDelivered() >= 5; }, kMediaWaitMs));
-    ASSERT_TRUE(last.valid());
-    EXPECT_EQ(last.picture.size(), QSize(320, 240));  // the test pattern's size
-    // Red as the views paint it, so its bytes came in the paint format.
-    const QRgb middle = last.picture.pixel(160, 120);
-    EXPECT_GT(qRed(middle), 200) << qRed(middle) << "," << qGreen(middle) << "," << qBlue(middle);
-    EXPECT_LT(qBlue(middle), 60);
-    // A held UI loop finds one picture waiting, not every picture decoded meanwhile.
-    GstPad* filmed = gst_element_get_static_pad(static_cast<GstPeerConnection&>(*a).branchesOf(*media->getVideoTracks().front()).first, "src");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return far && far->framesDelivered() >= 5 && mine->framesDelivered() >= 5; }, kMediaWaitMs))
+        << (far ? far->framesDelivered() : -1) << " far, " << mine->framesDelivered() << " own";
+    for (const VideoFrame* frame : {&last, &own}) {
+        ASSERT_TRUE(frame->valid());
+        EXPECT_EQ(frame->picture.size(), QSize(320, 240));  // the test pattern's size
+        EXPECT_EQ(frame->picture.format(), QImage::Format_RGB32);
+        // Red as the views paint it, so its bytes came in the paint format.
+        const QRgb middle = frame->picture.pixel(160, 120);
+        EXPECT_GT(qRed(middle), 200) << qRed(middle) << "," << qGreen(middle) << "," << qBlue(middle);
+        EXPECT_LT(qBlue(middle), 60);
+    }
+    // A held UI loop finds one picture of each waiting, not every picture filmed or decoded meanwhile.
+    GstPad* filmed = gst_element_get_static_pad(static_cast<GstPeerConnection&>(*a).branchesOf(*mine).first, "src");
     ASSERT_TRUE(filmed);
     PadFlow sent(filmed);
     gst_object_unref(filmed);
     const int before = far->framesDelivered();
+    const int ownBefore = mine->framesDelivered();
     ASSERT_TRUE(sent.holdUntil(20, std::chrono::milliseconds(kMediaWaitMs))) << "the camera sent no 20 pictures";
     QCoreApplication::processEvents();
     EXPECT_GE(far->framesDelivered() - before, 1);
     EXPECT_LE(far->framesDelivered() - before, 2);
+    EXPECT_GE(mine->framesDelivered() - ownBefore, 1);
+    EXPECT_LE(mine->framesDelivered() - ownBefore, 2);
     a->close();
     b->close();
 }
@@ -532,7 +547,7 @@ int brightness(const VideoFrame& frame) {
     return (qRed(middle) + qGreen(middle) + qBlue(middle)) / 3;
 }
 
-TEST(GstPeerConnection, AFlippedCameraSendsTheOtherCamerasPicture) {
+TEST(GstPeerConnection, AFlippedCameraSendsAndShowsTheOtherCamerasPictureAndOneTurnedOffSendsBlack) {
     GstWebRtc::Options options = GstWebRtc::loopbackTest();
     const QString size = QStringLiteral(" ! video/x-raw,width=320,height=240,framerate=15/1");
     options.camera = QStringLiteral("videotestsrc is-live=true pattern=white") + size;
@@ -553,6 +568,10 @@ TEST(GstPeerConnection, AFlippedCameraSendsTheOtherCamerasPicture) {
         if (candidate) startTask(QStringLiteral("candidate"), a->addIceCandidate(*candidate));
     };
     int shade = -1;
+    int ownShade = -1;  // what the member's self view shows
+    mine->listenFrames([&](const VideoFrame& frame) {
+        if (frame.valid()) ownShade = brightness(frame);
+    });
     std::shared_ptr<MediaStreamTrack> far;  // the view that shows it keeps it
     b->onTrack = [&](const RtcTrackEvent& event) {
         if (event.track->kind() != QLatin1String("video")) return;
@@ -569,12 +588,20 @@ TEST(GstPeerConnection, AFlippedCameraSendsTheOtherCamerasPicture) {
     const RtcSessionDescription answer = waitForTask(b->createAnswer());
     waitForTask(b->setLocalDescription(answer));
     waitForTask(a->setRemoteDescription(answer));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shade > 200; }, kMediaWaitMs)) << shade;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shade > 200 && ownShade > 200; }, kMediaWaitMs)) << shade << " " << ownShade;
 
     // The back camera films away from the member; the next flip comes back to the front one.
+    // Both the far side and the member's own view follow.
     EXPECT_EQ(rtc.switchCamera(*mine), false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shade >= 0 && shade < 50; }, kMediaWaitMs)) << shade;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shade >= 0 && shade < 50 && ownShade >= 0 && ownShade < 50; }, kMediaWaitMs))
+        << shade << " " << ownShade;
     EXPECT_EQ(rtc.switchCamera(*mine), true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shade > 200 && ownShade > 200; }, kMediaWaitMs)) << shade << " " << ownShade;
+
+    // A camera turned off sends black, and its picture again once it is on.
+    mine->setEnabled(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shade < 30; }, kMediaWaitMs)) << shade;
+    mine->setEnabled(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shade > 200; }, kMediaWaitMs)) << shade;
     a->close();
     b->close();

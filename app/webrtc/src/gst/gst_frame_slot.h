@@ -1,8 +1,9 @@
 #pragma once
-// The far side's pictures on their way to the UI loop. Only the newest picture waits, and it is
-// posted only when the one posted before was taken: a stalled loop holds one picture, not a
-// queue of them, and shows the newest when it runs again. A picture is the decoded buffer
-// itself, already in the format the views paint: nothing is copied or converted on its way.
+// A video sink's pictures (the far side's, or the camera's own for the member's self view) on
+// their way to the UI loop. Only the newest picture waits, and it is posted only when the one
+// posted before was taken: a stalled loop holds one picture, not a queue of them, and shows the
+// newest when it runs again. A picture is the sink's buffer itself, already in the format the
+// views paint: nothing is copied or converted on its way.
 #include "webrtc/src/gst/gst_mailbox.h"
 #include "webrtc/src/media_stream.h"
 
@@ -20,7 +21,7 @@ namespace velto {
 class GstFrameSlot : public std::enable_shared_from_this<GstFrameSlot> {
 public:
     // The raw video format whose bytes are QImage::Format_RGB32's (0xffRRGGBB words in the
-    // machine's byte order), which the far video's sink asks of the decoder's converter.
+    // machine's byte order), which the video sinks ask of their converters.
     static constexpr const char* paintFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : "xRGB";
 
     using Deliver = std::function<void(const VideoFrame&)>;

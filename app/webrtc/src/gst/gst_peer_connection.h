@@ -126,7 +126,9 @@ private:
     void attachChannel(GstDataChannel& channel);
     void applyEnabled(const LocalTrack& local);
     void applyParameters(const LocalTrack& local);
-    GstElement* sourceOf(const MediaStreamTrack& track);
+    // The capture of a local track, built from its source; a camera's also shows its pictures
+    // on the track.
+    GstElement* sourceOf(const std::shared_ptr<MediaStreamTrack>& track);
     // The sender took another track: its capture goes in place of the old one.
     void replaceSource(LocalTrack& local);
     void watchTrack(const std::shared_ptr<MediaStreamTrack>& track);

@@ -1,7 +1,7 @@
 // The media side of the GStreamer peer connection: capture branches of local tracks (speech
-// processing, then Opus; a scale-down, then VP8), their encoders set from the senders'
-// parameters, receive-only transceivers, the decoding of received media with the far side's
-// playback volume and loudness, and statistics.
+// processing, then Opus; a scale-down, then VP8, and the camera's own pictures for its track),
+// their encoders set from the senders' parameters, receive-only transceivers, the decoding of
+// received media with the far side's playback volume and loudness, and statistics.
 #include "webrtc/src/gst/gst_peer_connection.h"
 
 #include "platform/src/json.h"
@@ -56,7 +56,7 @@ void shortenPlayback(GstElement* element) {
 
 void onPlaybackElement(GstBin*, GstBin*, GstElement* element, gpointer) { shortenPlayback(element); }
 
-// A decoded picture of the far side, carried to the UI loop as the newest one.
+// A picture of a video sink (the far side's, or the camera's own), carried to the UI loop as the newest one.
 GstFlowReturn onPicture(GstElement* sink, gpointer data) {
     auto* link = static_cast<MediaLink*>(data);
     GstSample* sample = nullptr;
@@ -66,6 +66,24 @@ GstFlowReturn onPicture(GstElement* sink, gpointer data) {
     gst_sample_unref(sample);
     if (frame.valid()) link->pictures->put(std::move(frame));
     return GST_FLOW_OK;
+}
+
+// The sink that hands a branch's pictures to the views: converted once, on the branch's own
+// thread, to the format they paint, and only the newest kept.
+QString pictureSink(const char* name) {
+    return QStringLiteral("videoconvert ! capsfilter caps=\"video/x-raw,format=%1\" ! "
+                          "appsink name=%2 emit-signals=true max-buffers=1 drop=true sync=false")
+        .arg(QLatin1String(GstFrameSlot::paintFormat), QLatin1String(name));
+}
+
+void deliverPictures(GstElement* bin, const char* name, GstMailboxRef mailbox, GstFrameSlot::Deliver deliver) {
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), name);
+    if (!sink) return;
+    auto slot = std::make_shared<GstFrameSlot>(mailbox, std::move(deliver));
+    g_signal_connect_data(sink, "new-sample", G_CALLBACK(onPicture),
+                          new MediaLink{std::move(mailbox), nullptr, nullptr, {}, nullptr, std::move(slot)}, destroyMediaLink,
+                          GConnectFlags(0));
+    gst_object_unref(sink);
 }
 
 // A pad of received media: decoded, and played (sound) or handed to the views (pictures).
@@ -93,10 +111,7 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
         description = farSound + QStringLiteral(" ! ") + link->audioSink;
     else if (kind == QLatin1String("video"))
         // The pictures come to the UI loop for the views, the newest only; none waits for the one before.
-        // They are converted here, once, to the format the views paint.
-        description = QStringLiteral("rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=\"video/x-raw,format=%1\" ! "
-                                     "appsink name=far-video emit-signals=true max-buffers=1 drop=true sync=false")
-                          .arg(QLatin1String(GstFrameSlot::paintFormat));
+        description = QStringLiteral("rtpvp8depay ! vp8dec ! ") + pictureSink("far-video");
     else
         description = QStringLiteral("fakesink");
     GstElement* branch = nullptr;
@@ -133,16 +148,10 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
         gst_element_sync_state_with_parent(playback);
     }
     if (probeIn) gst_object_unref(probeIn);
-    if (GstElement* pictures = gst_bin_get_by_name(GST_BIN(branch), "far-video")) {
-        QPointer<GstPeerConnection> connection = link->connection;
-        auto slot = std::make_shared<GstFrameSlot>(link->mailbox, [connection](const VideoFrame& frame) {
-            if (connection) connection->remoteFrame(frame);
-        });
-        g_signal_connect_data(pictures, "new-sample", G_CALLBACK(onPicture),
-                              new MediaLink{link->mailbox, link->connection, link->pipeline, {}, nullptr, std::move(slot)},
-                              destroyMediaLink, GConnectFlags(0));
-        gst_object_unref(pictures);
-    }
+    QPointer<GstPeerConnection> receiver = link->connection;
+    deliverPictures(branch, "far-video", link->mailbox, [receiver](const VideoFrame& frame) {
+        if (receiver) receiver->remoteFrame(frame);
+    });
     gst_element_sync_state_with_parent(branch);
     GstPad* sink = gst_element_get_static_pad(branch, "sink");
     gst_pad_link(pad, sink);
@@ -220,7 +229,8 @@ void GstPeerConnection::watchTrack(const std::shared_ptr<MediaStreamTrack>& trac
     });
 }
 
-GstElement* GstPeerConnection::sourceOf(const MediaStreamTrack& track) {
+GstElement* GstPeerConnection::sourceOf(const std::shared_ptr<MediaStreamTrack>& filmed) {
+    const MediaStreamTrack& track = *filmed;
     QString description;
     if (track.kind() == QLatin1String("audio")) {
         // Speech is cleaned of echo and noise and levelled; the canceller takes what this
@@ -237,9 +247,20 @@ GstElement* GstPeerConnection::sourceOf(const MediaStreamTrack& track) {
             description += QStringLiteral("webrtcdsp echo-cancel=false noise-suppression=true gain-control=true ! audioconvert ! ");
         description += QStringLiteral("capsfilter caps=\"audio/x-raw,channels=%1\"").arg(std::clamp(track.channelCount(), 1, 2));
     } else {
-        description = track.source() + QStringLiteral(" ! videoconvert name=size ! videoscale ! capsfilter name=scale");
+        // The camera's own picture goes to the track for the member's self view, whole and
+        // before the scale-down for sending. Each way has a queue that keeps only the newest
+        // pictures, so neither holds the other back: not the view the sending, nor a connection
+        // that cannot send yet (webrtcbin holds its input until it is negotiated) the view.
+        const QString newest = QStringLiteral("queue leaky=downstream max-size-buffers=%1 max-size-bytes=0 max-size-time=0 ! ");
+        description = track.source() + QStringLiteral(" ! tee name=filmed ! ") + newest.arg(2) +
+                      QStringLiteral("videoconvert name=size ! videoscale ! capsfilter name=scale filmed. ! ") + newest.arg(1) +
+                      pictureSink("own-video");
     }
     GstElement* source = branchOf(description);
+    std::weak_ptr<MediaStreamTrack> shown = filmed;
+    deliverPictures(source, "own-video", mailbox_, [shown](const VideoFrame& frame) {
+        if (auto track = shown.lock()) track->deliverFrame(frame);
+    });
     gst_bin_add(GST_BIN(pipeline_), source);
     return source;
 }
@@ -249,7 +270,8 @@ void GstPeerConnection::addBranch(LocalTrack& local) {
     const QString description =
         audio ? QStringLiteral("volume name=gain ! opusenc name=encoder ! rtpopuspay pt=111 ! capsfilter caps=\"") +
                     QString::fromLatin1(audioCaps) + QLatin1Char('"')
-              : QStringLiteral("videorate ! vp8enc name=encoder deadline=1 keyframe-max-dist=60 ! rtpvp8pay pt=96 ! "
+              : QStringLiteral("videorate ! videobalance name=blind ! vp8enc name=encoder deadline=1 keyframe-max-dist=60 ! "
+                               "rtpvp8pay pt=96 ! "
                                "capsfilter caps=\"") +
                     QString::fromLatin1(videoCaps) + QLatin1Char('"');
     GstElement* branch = branchOf(description);
@@ -260,7 +282,7 @@ void GstPeerConnection::addBranch(LocalTrack& local) {
     gst_object_unref(out);
     gst_object_unref(in);
     if (linked != GST_PAD_LINK_OK) throw std::runtime_error("the media branch could not be linked");
-    GstElement* source = sourceOf(*local.track);
+    GstElement* source = sourceOf(local.track);
     if (!gst_element_link(source, branch)) throw std::runtime_error("the capture could not be linked");
     gst_element_sync_state_with_parent(branch);
     gst_element_sync_state_with_parent(source);
@@ -279,7 +301,7 @@ void GstPeerConnection::replaceSource(LocalTrack& local) {
     gst_bin_remove(GST_BIN(pipeline_), local.source);
     local.source = nullptr;
     try {
-        GstElement* source = sourceOf(*local.track);
+        GstElement* source = sourceOf(local.track);
         if (!gst_element_link(source, local.branch)) throw std::runtime_error("the capture could not be linked");
         gst_element_sync_state_with_parent(source);
         local.source = source;
@@ -292,10 +314,16 @@ void GstPeerConnection::replaceSource(LocalTrack& local) {
 
 void GstPeerConnection::applyEnabled(const LocalTrack& local) {
     if (!local.branch) return;
-    // A track turned off sends silence, so the far side still hears that the call is alive.
+    // A track turned off sends silence or black, so the far side still knows the call is alive
+    // and nothing of the microphone or camera goes out.
+    const bool on = local.track->enabled() && !local.track->stopped();
     if (GstElement* gain = gst_bin_get_by_name(GST_BIN(local.branch), "gain")) {
-        g_object_set(gain, "volume", local.track->enabled() && !local.track->stopped() ? 1.0 : 0.0, nullptr);
+        g_object_set(gain, "volume", on ? 1.0 : 0.0, nullptr);
         gst_object_unref(gain);
+    }
+    if (GstElement* blind = gst_bin_get_by_name(GST_BIN(local.branch), "blind")) {
+        g_object_set(blind, "brightness", on ? 0.0 : -1.0, "contrast", on ? 1.0 : 0.0, "saturation", on ? 1.0 : 0.0, nullptr);
+        gst_object_unref(blind);
     }
 }
 
