@@ -38,6 +38,23 @@ QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, QUrl url, Ht
 
 std::runtime_error notWritten() { return std::runtime_error("The post's media file couldn't be written."); }
 
+// The file at `path` is whole and came from the item's address, as the sources file records.
+bool isKept(const QString& path, const QString& sourcesPath, const QString& name, const BroadcastMedia& item) {
+    Json sources = json::readJsonFile(sourcesPath).value_or(Json::object());
+    if (!sources.is_object()) sources = Json::object();
+    const QFileInfo kept(path);
+    return kept.isFile() && (item.bytes < 1 || kept.size() == item.bytes) && json::text(sources, name.toStdString()) == item.url;
+}
+
+// Records where the file came from; the sources file is read again, as another download may
+// have recorded its file meanwhile.
+void recordSource(const QString& sourcesPath, const QString& name, const QString& url) {
+    Json recorded = json::readJsonFile(sourcesPath).value_or(Json::object());
+    if (!recorded.is_object()) recorded = Json::object();
+    recorded[name.toStdString()] = url.toStdString();
+    if (!json::writeJsonFile(sourcesPath, recorded)) debugLine(QStringLiteral("broadcast media: sources not kept"));
+}
+
 }  // namespace
 
 BroadcastMediaFiles::BroadcastMediaFiles(LaneClient& lanes, QString baseUrl, std::function<QString()> token)
@@ -144,11 +161,7 @@ QCoro::Task<std::optional<QString>> BroadcastMediaFiles::keepMedia(BroadcastMedi
     const QDir dir(where);
     const QString path = dir.filePath(name);
     const QString sourcesPath = dir.filePath(kSources);
-    Json sources = json::readJsonFile(sourcesPath).value_or(Json::object());
-    if (!sources.is_object()) sources = Json::object();
-    const QFileInfo kept(path);
-    if (kept.isFile() && (item.bytes < 1 || kept.size() == item.bytes) && json::text(sources, name.toStdString()) == item.url)
-        co_return path;
+    if (isKept(path, sourcesPath, name, item)) co_return path;
 
     const std::optional<QUrl> url = fetchable(item.url);
     if (!url) {
@@ -202,11 +215,7 @@ QCoro::Task<std::optional<QString>> BroadcastMediaFiles::keepMedia(BroadcastMedi
         part.remove();
         throw notWritten();
     }
-    // Read again: another download may have recorded its file meanwhile.
-    Json recorded = json::readJsonFile(sourcesPath).value_or(Json::object());
-    if (!recorded.is_object()) recorded = Json::object();
-    recorded[name.toStdString()] = item.url.toStdString();
-    if (!json::writeJsonFile(sourcesPath, recorded)) debugLine(QStringLiteral("broadcast media: sources not kept"));
+    recordSource(sourcesPath, name, item.url);
     co_return path;
 }
 
