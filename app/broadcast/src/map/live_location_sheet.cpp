@@ -106,6 +106,49 @@ QWidget* personPart(QWidget* parent, const LiveEntry& entry, const QString& name
     return part;
 }
 
+// One person the member shares with: who, how fresh their line is, a way to their chat and to
+// stop sharing with them.
+QHBoxLayout* shareRow(QWidget* part, const LiveShare& share, const MapNames& names, QWidget* map, Timestamp now) {
+    const Theme& theme = Theme::of(part);
+    QPointer<QWidget> sheet(part);
+    QPointer<QWidget> over(map);
+    const QString name = names.nameOf(share.peer);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(theme.metrics.spacing.m);
+    row->addWidget(new MemberPicture(MemberPictureOptions{.userId = share.peer, .name = name, .radius = 20}, part));
+    auto* words = new QVBoxLayout;
+    words->setSpacing(0);
+    const std::optional<QColor> colour =
+        share.peer >= 1 && share.peer != names.me ? friendColour(part, share.peer) : std::nullopt;
+    words->addWidget(boldName(name, colour, part));
+    auto* subtitle = new QLabel(share.line.location ? liveWords(*share.line.location, now) : QStringLiteral("Live"), part);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
+    words->addWidget(subtitle);
+    row->addLayout(words, 1);
+    const qint64 peer = share.peer;
+    if (RouteRegistry::has(appRoutes::chat)) {
+        QToolButton* chat = roundButton(QStringLiteral("chat"), QStringLiteral("Chat with ") + name, theme.scheme.primary, part);
+        QObject::connect(chat, &QToolButton::clicked, part, [sheet, over, peer] {
+            closeSheet(sheet);
+            if (over) appRoutes::start(over, appRoutes::chat, appRoutes::chatWith(peer));
+        });
+        row->addWidget(chat);
+    }
+    if (LiveLocationSheet::hooks.stopSharing) {
+        QToolButton* stop = roundButton(QStringLiteral("person_remove"), QStringLiteral("Stop sharing with ") + name,
+                                        theme.scheme.error, part);
+        QObject::connect(stop, &QToolButton::clicked, part, [sheet, peer] {
+            if (!sheet) return;
+            startOwnedTask(sheet, QStringLiteral("live sheet"), [sheet, peer]() -> QCoro::Task<> {
+                auto stopping = guarded(sheet, LiveLocationSheet::hooks.stopSharing(sheet, peer));
+                if (co_await stopping) closeSheet(sheet);
+            });
+        });
+        row->addWidget(stop);
+    }
+    return row;
+}
+
 QWidget* sharesPart(QWidget* parent, const LiveEntry& entry, const MapNames& names, QWidget* map) {
     const Theme& theme = Theme::of(parent);
     const Timestamp now = Clock::nowUtc();
@@ -117,46 +160,9 @@ QWidget* sharesPart(QWidget* parent, const LiveEntry& entry, const MapNames& nam
                                part);
     theme.text.titleSmall.withColour(theme.scheme.onSurface).applyTo(heading);
     column->addWidget(heading);
-    QPointer<QWidget> sheet(part);
-    QPointer<QWidget> over(map);
-    for (const LiveShare& share : entry.shares) {
-        const QString name = names.nameOf(share.peer);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(theme.metrics.spacing.m);
-        row->addWidget(new MemberPicture(MemberPictureOptions{.userId = share.peer, .name = name, .radius = 20}, part));
-        auto* words = new QVBoxLayout;
-        words->setSpacing(0);
-        const std::optional<QColor> colour =
-            share.peer >= 1 && share.peer != names.me ? friendColour(parent, share.peer) : std::nullopt;
-        words->addWidget(boldName(name, colour, part));
-        auto* subtitle = new QLabel(share.line.location ? liveWords(*share.line.location, now) : QStringLiteral("Live"), part);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
-        words->addWidget(subtitle);
-        row->addLayout(words, 1);
-        const qint64 peer = share.peer;
-        if (RouteRegistry::has(appRoutes::chat)) {
-            QToolButton* chat = roundButton(QStringLiteral("chat"), QStringLiteral("Chat with ") + name, theme.scheme.primary, part);
-            QObject::connect(chat, &QToolButton::clicked, part, [sheet, over, peer] {
-                closeSheet(sheet);
-                if (over) appRoutes::start(over, appRoutes::chat, appRoutes::chatWith(peer));
-            });
-            row->addWidget(chat);
-        }
-        if (LiveLocationSheet::hooks.stopSharing) {
-            QToolButton* stop = roundButton(QStringLiteral("person_remove"), QStringLiteral("Stop sharing with ") + name,
-                                            theme.scheme.error, part);
-            QObject::connect(stop, &QToolButton::clicked, part, [sheet, peer] {
-                if (!sheet) return;
-                startOwnedTask(sheet, QStringLiteral("live sheet"), [sheet, peer]() -> QCoro::Task<> {
-                    auto stopping = guarded(sheet, LiveLocationSheet::hooks.stopSharing(sheet, peer));
-                    if (co_await stopping) closeSheet(sheet);
-                });
-            });
-            row->addWidget(stop);
-        }
-        column->addLayout(row);
-    }
+    for (const LiveShare& share : entry.shares) column->addLayout(shareRow(part, share, names, map, now));
     if (LiveLocationSheet::hooks.share) {
+        QPointer<QWidget> sheet(part);
         auto* add = new QPushButton(QIcon(VeltoIcons::pixmap(QStringLiteral("person_add"), 22, theme.scheme.primary)),
                                     QStringLiteral("Add people"), part);
         add->setAccessibleName(QStringLiteral("Add people"));

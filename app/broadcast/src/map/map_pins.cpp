@@ -128,6 +128,50 @@ MapPin livePin(const LiveEntry& entry, const QString& name, PinLabels labels, Ti
     return pin;
 }
 
+namespace {
+
+// What the card shows: the first picture or video, else the words, else a photo sign.
+QWidget* postCardContent(QWidget* card, const std::optional<ViewableMedia>& first, const QString& words, const QColor& colour,
+                         QSize content) {
+    if (first) return new MediaThumb(*first, kThumb, false, card);
+    if (!words.isEmpty()) {
+        auto* text = new QLabel(card);
+        text->setTextFormat(Qt::PlainText);  // the post's own words
+        QFont font = text->font();
+        font.setPixelSize(12);
+        font.setBold(true);
+        text->setFont(font);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(map_colours::postCardInk.name()));
+        text->setText(words);
+        text->setFixedSize(content);
+        return text;
+    }
+    auto* sign = new QLabel(card);
+    sign->setAlignment(Qt::AlignCenter);
+    sign->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+    sign->setPixmap(VeltoIcons::pixmap(QStringLiteral("photo"), 32, colour));
+    sign->setFixedSize(content);
+    return sign;
+}
+
+// The megaphone on a disc of `fill`, ringed in the card's colour.
+QWidget* postBadge(QWidget* face, const QColor& fill, bool unseen) {
+    auto* megaphone = new Ringed(map_colours::postCard, 2, face);
+    const int badgeSide = kBadgeIcon + 2 * kBadgePad + 4;
+    megaphone->setFixedSize(badgeSide, badgeSide);
+    auto* disc = new Ringed(fill, 0, megaphone);
+    disc->setGeometry(2, 2, badgeSide - 4, badgeSide - 4);
+    auto* icon = new QLabel(disc);
+    icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("campaign"), kBadgeIcon, map_colours::badgeInk));
+    icon->setGeometry(kBadgePad, kBadgePad, kBadgeIcon, kBadgeIcon);
+    megaphone->setObjectName(unseen ? QStringLiteral("unseenBadge") : QStringLiteral("seenBadge"));
+    return megaphone;
+}
+
+}  // namespace
+
 MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QWidget* context,
                const QList<ViewableMedia>& media) {
     const QColor colour = friendColour(context, post.userId).value_or(Theme::of(context).scheme.primary);
@@ -156,7 +200,7 @@ MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QW
         face->setToolTip(tooltip);
         face->setFixedSize(faceSize);
 
-        // The card: the first picture or video, else the words, else a photo sign.
+        // The card, framed in the author's colour.
         auto* card = new QWidget(face);
         card->setObjectName(QStringLiteral("postPinCard"));
         card->setStyleSheet(QStringLiteral("#postPinCard{background:%1;border:%2px solid %3;border-radius:12px;}")
@@ -167,29 +211,7 @@ MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QW
         const int pad = kCardBorder + kCardInset;
         inside->setContentsMargins(pad, pad, pad, pad);
         const QSize content(cardSize.width() - 2 * pad, cardSize.height() - 2 * pad);
-        if (first) {
-            inside->addWidget(new MediaThumb(*first, kThumb, false, card));
-        } else if (!words.isEmpty()) {
-            auto* text = new QLabel(card);
-            text->setTextFormat(Qt::PlainText);  // the post's own words
-            QFont font = text->font();
-            font.setPixelSize(12);
-            font.setBold(true);
-            text->setFont(font);
-            text->setWordWrap(true);
-            text->setAlignment(Qt::AlignCenter);
-            text->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(map_colours::postCardInk.name()));
-            text->setText(words);
-            text->setFixedSize(content);
-            inside->addWidget(text);
-        } else {
-            auto* sign = new QLabel(card);
-            sign->setAlignment(Qt::AlignCenter);
-            sign->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
-            sign->setPixmap(VeltoIcons::pixmap(QStringLiteral("photo"), 32, colour));
-            sign->setFixedSize(content);
-            inside->addWidget(sign);
-        }
+        inside->addWidget(postCardContent(card, first, words, colour, content));
         card->setFixedSize(cardSize);
         const QPoint cardAt(kAuthorOver, kAuthorOver);
         card->move(cardAt);
@@ -199,16 +221,9 @@ MapPin postPin(const Broadcast& post, const QString& name, bool unseen, const QW
         QWidget* picture = ringedPicture(author, name, kAuthorRadius, map_colours::postCard, 2, face);
         picture->move(cardAt.x() - kAuthorOver, cardAt.y() - kAuthorOver);
         softShadow(picture);
-        auto* megaphone = new Ringed(map_colours::postCard, 2, face);
-        const int badgeSide = kBadgeIcon + 2 * kBadgePad + 4;
-        megaphone->setFixedSize(badgeSide, badgeSide);
-        auto* disc = new Ringed(unseen ? map_colours::unseenPost : colour, 0, megaphone);
-        disc->setGeometry(2, 2, badgeSide - 4, badgeSide - 4);
-        auto* icon = new QLabel(disc);
-        icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("campaign"), kBadgeIcon, map_colours::badgeInk));
-        icon->setGeometry(kBadgePad, kBadgePad, kBadgeIcon, kBadgeIcon);
-        megaphone->move(cardAt.x() + cardSize.width() - badgeSide + kBadgeOver, cardAt.y() + cardSize.height() - badgeSide + kBadgeOver);
-        megaphone->setObjectName(unseen ? QStringLiteral("unseenBadge") : QStringLiteral("seenBadge"));
+        QWidget* megaphone = postBadge(face, unseen ? map_colours::unseenPost : colour, unseen);
+        megaphone->move(cardAt.x() + cardSize.width() - megaphone->width() + kBadgeOver,
+                        cardAt.y() + cardSize.height() - megaphone->height() + kBadgeOver);
         return face;
     };
     return pin;

@@ -38,6 +38,55 @@ QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, QUrl url, Ht
 
 std::runtime_error notWritten() { return std::runtime_error("The post's media file couldn't be written."); }
 
+// Writes the answer's body into `part` as it arrives, within the time limit; a failure leaves
+// no part file.
+QCoro::Task<> writeAll(std::shared_ptr<LaneStream> stream, QFile& part) {
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        stream->cancel();
+        throw notWritten();
+    }
+    bool written = true;
+    const auto writeArrived = [&part, &written, raw = stream.get()] {
+        const QByteArray piece = raw->readAvailable();
+        written = written && part.write(piece) == piece.size();
+    };
+    writeArrived();  // what came with the status
+    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), writeArrived);
+    Timer limit = Timer::singleShot(BroadcastMediaFiles::kTimeout, [raw = stream.get()] { raw->cancel(); });
+    try {
+        auto rest = stream->readAll();
+        const QByteArray last = co_await rest;
+        written = written && part.write(last) == last.size();
+        written = written && part.flush();
+    } catch (...) {
+        part.close();
+        part.remove();
+        throw;
+    }
+    part.close();
+    if (!written) {
+        part.remove();
+        throw notWritten();
+    }
+}
+
+// The file at `path` is whole and came from the item's address, as the sources file records.
+bool isKept(const QString& path, const QString& sourcesPath, const QString& name, const BroadcastMedia& item) {
+    Json sources = json::readJsonFile(sourcesPath).value_or(Json::object());
+    if (!sources.is_object()) sources = Json::object();
+    const QFileInfo kept(path);
+    return kept.isFile() && (item.bytes < 1 || kept.size() == item.bytes) && json::text(sources, name.toStdString()) == item.url;
+}
+
+// Records where the file came from; the sources file is read again, as another download may
+// have recorded its file meanwhile.
+void recordSource(const QString& sourcesPath, const QString& name, const QString& url) {
+    Json recorded = json::readJsonFile(sourcesPath).value_or(Json::object());
+    if (!recorded.is_object()) recorded = Json::object();
+    recorded[name.toStdString()] = url.toStdString();
+    if (!json::writeJsonFile(sourcesPath, recorded)) debugLine(QStringLiteral("broadcast media: sources not kept"));
+}
+
 }  // namespace
 
 BroadcastMediaFiles::BroadcastMediaFiles(LaneClient& lanes, QString baseUrl, std::function<QString()> token)
@@ -144,11 +193,7 @@ QCoro::Task<std::optional<QString>> BroadcastMediaFiles::keepMedia(BroadcastMedi
     const QDir dir(where);
     const QString path = dir.filePath(name);
     const QString sourcesPath = dir.filePath(kSources);
-    Json sources = json::readJsonFile(sourcesPath).value_or(Json::object());
-    if (!sources.is_object()) sources = Json::object();
-    const QFileInfo kept(path);
-    if (kept.isFile() && (item.bytes < 1 || kept.size() == item.bytes) && json::text(sources, name.toStdString()) == item.url)
-        co_return path;
+    if (isKept(path, sourcesPath, name, item)) co_return path;
 
     const std::optional<QUrl> url = fetchable(item.url);
     if (!url) {
@@ -166,33 +211,8 @@ QCoro::Task<std::optional<QString>> BroadcastMediaFiles::keepMedia(BroadcastMedi
         co_return std::nullopt;
     }
     QFile part(path + QStringLiteral(".part"));
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        stream->cancel();
-        throw notWritten();
-    }
-    bool written = true;
-    const auto writeArrived = [&part, &written, raw = stream.get()] {
-        const QByteArray piece = raw->readAvailable();
-        written = written && part.write(piece) == piece.size();
-    };
-    writeArrived();  // what came with the status
-    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), writeArrived);
-    Timer limit = Timer::singleShot(kTimeout, [raw = stream.get()] { raw->cancel(); });
-    try {
-        auto rest = stream->readAll();
-        const QByteArray last = co_await rest;
-        written = written && part.write(last) == last.size();
-        written = written && part.flush();
-    } catch (...) {
-        part.close();
-        part.remove();
-        throw;
-    }
-    part.close();
-    if (!written) {
-        part.remove();
-        throw notWritten();
-    }
+    auto writing = writeAll(stream, part);
+    co_await writing;
     if (alive.expired() || generation != generation_) {
         part.remove();  // signed out meanwhile: the file belongs to nobody now
         co_return std::nullopt;
@@ -202,11 +222,7 @@ QCoro::Task<std::optional<QString>> BroadcastMediaFiles::keepMedia(BroadcastMedi
         part.remove();
         throw notWritten();
     }
-    // Read again: another download may have recorded its file meanwhile.
-    Json recorded = json::readJsonFile(sourcesPath).value_or(Json::object());
-    if (!recorded.is_object()) recorded = Json::object();
-    recorded[name.toStdString()] = item.url.toStdString();
-    if (!json::writeJsonFile(sourcesPath, recorded)) debugLine(QStringLiteral("broadcast media: sources not kept"));
+    recordSource(sourcesPath, name, item.url);
     co_return path;
 }
 

@@ -47,6 +47,36 @@ QString bubbleReplies(const Broadcast& post) {
     return QString::number(post.replyCount) + (post.replyCount == 1 ? QStringLiteral(" reply") : QStringLiteral(" replies"));
 }
 
+// When and how long, "Saved" and the replies, in a row that wraps.
+QWidget* BroadcastBubble::footerRow(const QString& words, const QString& replies) {
+    const Theme& theme = Theme::of(this);
+    auto* row = new QWidget(this);
+    auto* footer = new FlowLayout(row, theme.metrics.spacing.s, theme.metrics.spacing.xxs);
+    footer->setContentsMargins(0, 0, 0, 0);
+    if (unseen_ && post_.title.isEmpty()) footer->addWidget(newBadge(this));
+    if (!words.isEmpty()) {
+        QLabel* when = plainLabel(words, this);
+        when->setObjectName(QStringLiteral("bubbleWords"));
+        theme.text.bodySmall.withColour(post_.ended ? theme.scheme.error : theme.mutedText()).applyTo(when);
+        footer->addWidget(when);
+    }
+    if (post_.saved) {
+        auto* mark = new QWidget(row);
+        QHBoxLayout* markRow = flushRow(mark, theme.metrics.spacing.xxs);
+        markRow->addWidget(new VeltoIcon(QStringLiteral("bookmark"), kSavedIcon, theme.mutedText(), mark));
+        QLabel* saved = plainLabel(QStringLiteral("Saved"), mark);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(saved);
+        markRow->addWidget(saved);
+        footer->addWidget(mark);
+    }
+    if (!replies.isEmpty()) {
+        QLabel* count = plainLabel(replies, this);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(count);
+        footer->addWidget(count);
+    }
+    return row;
+}
+
 BroadcastBubble::BroadcastBubble(Broadcast post, QString name, QWidget* parent)
     : BroadcastBubble(std::move(post), std::move(name), PostPageServices::app(), parent) {}
 
@@ -87,33 +117,8 @@ BroadcastBubble::BroadcastBubble(Broadcast post, QString name, PostPageServices 
         for (const ViewableMedia& item : viewablesOf(post_, services_.posts)) flow->addWidget(new MediaThumb(item, kThumb, unseen_, thumbs));
         column->addWidget(thumbs);
     }
-    auto* footerRow = new QWidget(this);
-    auto* footer = new FlowLayout(footerRow, theme.metrics.spacing.s, theme.metrics.spacing.xxs);
-    footer->setContentsMargins(0, 0, 0, 0);
-    if (unseen_ && post_.title.isEmpty()) footer->addWidget(newBadge(this));
-    const QString words = bubbleWords(post_, unseen_);
-    if (!words.isEmpty()) {
-        QLabel* when = plainLabel(words, this);
-        when->setObjectName(QStringLiteral("bubbleWords"));
-        theme.text.bodySmall.withColour(post_.ended ? theme.scheme.error : theme.mutedText()).applyTo(when);
-        footer->addWidget(when);
-    }
-    if (post_.saved) {
-        auto* mark = new QWidget(footerRow);
-        QHBoxLayout* markRow = flushRow(mark, theme.metrics.spacing.xxs);
-        markRow->addWidget(new VeltoIcon(QStringLiteral("bookmark"), kSavedIcon, theme.mutedText(), mark));
-        QLabel* saved = plainLabel(QStringLiteral("Saved"), mark);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(saved);
-        markRow->addWidget(saved);
-        footer->addWidget(mark);
-    }
-    const QString replies = bubbleReplies(post_);
-    if (!replies.isEmpty()) {
-        QLabel* count = plainLabel(replies, this);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(count);
-        footer->addWidget(count);
-    }
-    column->addWidget(footerRow);
+    const QString words = bubbleWords(post_, unseen_), replies = bubbleReplies(post_);
+    column->addWidget(footerRow(words, replies));
     if (post_.routeZavevid) column->addWidget(new BroadcastRouteChoice(post_, services_.posts, this));
 
     // Room under the card for its raised edge.

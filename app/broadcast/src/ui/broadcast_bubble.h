@@ -34,6 +34,7 @@ private:
     void open();
     // At most 82 percent of the width it is listed in.
     void fitTo(int width);
+    QWidget* footerRow(const QString& words, const QString& replies);
 
     Broadcast post_;
     QString name_;

@@ -137,8 +137,23 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
     tabs_->setDrawBase(false);
     for (QWidget* action : actions_) action->setParent(this);
     buildBar();
+    buildPostsTab();
+    buildFriendsTab();
+    column_->addWidget(pages_, 1);
+    buildNewPostButton();
 
-    // The Posts tab: the chips over the feed.
+    // The first tab is the one asked for, held to the tabs.
+    if (const std::optional<int> asked = openTab().value()) tabs_->setCurrentIndex(std::clamp(*asked, 0, 1));
+    openTab().setValue(std::nullopt);
+    connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    pages_->setCurrentIndex(tabs_->currentIndex());
+    connect(&openTab(), &Listenable::changed, this, [this] { takeTabRequest(); });
+    followChanges();
+}
+
+// The Posts tab: the chips over the feed.
+void BroadcastPage::buildPostsTab() {
+    const Theme& theme = Theme::of(this);
     auto* postsTab = new QWidget(pages_);
     QVBoxLayout* postsColumn = flushColumn(postsTab);
     chipRow_ = new QWidget(postsTab);
@@ -157,9 +172,12 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
     feed_ = new BroadcastScrollFeed({}, services_.feed, postsTab);
     postsColumn->addWidget(feed_, 1);
     pages_->addWidget(postsTab);
+}
 
-    // The Zavevid tab: the pass-on choice, the heading and the friends; pulled down, or F5, it
-    // reads the friends again.
+// The Zavevid tab: the pass-on choice, the heading and the friends; pulled down, or F5, it
+// reads the friends again.
+void BroadcastPage::buildFriendsTab() {
+    const Theme& theme = Theme::of(this);
     friendsList_ = new QWidget;
     friendsColumn_ = new QVBoxLayout(friendsList_);
     friendsColumn_->setContentsMargins(theme.metrics.padding.page.left(), theme.metrics.spacing.s,
@@ -168,8 +186,10 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
     VeltoZavevid& friends = services_.feed.page.friends;
     friendsTab_ = new PullToRefresh(friendsList_, [&friends] { return friends.refresh(); }, pages_);
     pages_->addWidget(friendsTab_);
-    column_->addWidget(pages_, 1);
+}
 
+void BroadcastPage::buildNewPostButton() {
+    const Theme& theme = Theme::of(this);
     newPost_ = new QToolButton(this);
     newPost_->setIcon(VeltoIcons::pixmap(QStringLiteral("campaign"), kNewPostIcon, theme.scheme.onPrimaryContainer.value_or(theme.scheme.onPrimary)));
     newPost_->setIconSize(QSize(kNewPostIcon, kNewPostIcon));
@@ -185,14 +205,11 @@ BroadcastPage::BroadcastPage(QList<QWidget*> actions, Services services, QWidget
             co_await composing;
         });
     });
+}
 
-    // The first tab is the one asked for, held to the tabs.
-    if (const std::optional<int> asked = openTab().value()) tabs_->setCurrentIndex(std::clamp(*asked, 0, 1));
-    openTab().setValue(std::nullopt);
-    connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
-    pages_->setCurrentIndex(tabs_->currentIndex());
-    connect(&openTab(), &Listenable::changed, this, [this] { takeTabRequest(); });
-
+// Redrawn as the posts, the friends, the nearby posts, the view choice and the colours change;
+// the kept posts, the friends and a fresh list are read once.
+void BroadcastPage::followChanges() {
     bindTo(this, &services_.feed.page.posts, &Broadcasts::changed, [this] { redraw(); });
     // The friend cards follow the chats and posts themselves; the list changes with the friends.
     bindTo(this, &services_.feed.page.friends, &VeltoZavevid::changed, [this] {

@@ -82,6 +82,10 @@ protected:
 
 private:
     void buildBar();
+    void buildPostsTab();
+    void buildFriendsTab();
+    void buildNewPostButton();
+    void followChanges();
     void redraw();
     void buildChips();
     void redrawChips();

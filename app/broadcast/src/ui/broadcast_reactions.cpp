@@ -124,6 +124,17 @@ Broadcast withReactions(const Broadcast& post, const QStringList& kinds, const Q
     return changed;
 }
 
+// The service refused the change because the member appears offline to the post's author.
+bool refusedAsOffline(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return AppearOffline::isRefusal(error);
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<Broadcast>> setBroadcastReactions(const QWidget* context, Broadcast post, QStringList kinds,
@@ -170,13 +181,7 @@ QCoro::Task<std::optional<Broadcast>> setBroadcastReactions(const QWidget* conte
         co_return answer;
     }
     if (latest && watched) onChanged(settled);
-    bool refused = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        refused = AppearOffline::isRefusal(error);
-    } catch (...) {
-    }
+    const bool refused = refusedAsOffline(failure);
     if (refused) {
         auto remembering = services.offline.refusedBy(post.userId);
         co_await remembering;

@@ -198,6 +198,40 @@ void BroadcastRepliesSection::redraw() {
         [this](const BroadcastReply& one) { return replyRow(one); }, [](QWidget*, const BroadcastReply&) {});
 }
 
+// The owner's Approve, Decline or "Hide it" for another member's reply.
+QHBoxLayout* BroadcastRepliesSection::decisions(const BroadcastReply& reply, QWidget* row) {
+    const Theme& theme = Theme::of(this);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(theme.metrics.spacing.xs);
+    const auto decision = [&](const QString& label, bool approve) {
+        QPushButton* button = postTextButton(label, QString(), row);
+        connect(button, &QPushButton::clicked, this, [this, reply, approve] { decide(reply, approve); });
+        line->addWidget(button);
+    };
+    if (reply.public_ && !reply.approved()) {
+        decision(QStringLiteral("Approve"), true);
+        if (reply.pending()) decision(QStringLiteral("Decline"), false);
+    } else if (reply.approved()) {
+        decision(QStringLiteral("Hide it"), false);
+    }
+    line->addStretch();
+    return line;
+}
+
+// The author's picture; another member's opens their page.
+QWidget* BroadcastRepliesSection::replyPicture(const BroadcastReply& reply, const QString& who, QWidget* row) {
+    QWidget* picture = pictureOf(services_, reply.author.userId, who, row);
+    if (!picture || reply.mine || !services_.openMember) return picture;
+    auto* tap = new TapBand([this, reply, who] { services_.openMember(this, reply.author.userId, who, reply.author.publicPin); }, row);
+    auto* inside = new QHBoxLayout(tap);
+    inside->setContentsMargins(0, 0, 0, 0);
+    picture->setParent(tap);
+    inside->addWidget(picture);
+    KitAccessible::markButton(tap, true);
+    tap->setAccessibleName(who);
+    return tap;
+}
+
 QWidget* BroadcastRepliesSection::replyRow(const BroadcastReply& reply) {
     const Theme& theme = Theme::of(this);
     const QString who = reply.mine ? QStringLiteral("You") : broadcastPersonName(reply.author, services_.friends);
@@ -206,20 +240,7 @@ QWidget* BroadcastRepliesSection::replyRow(const BroadcastReply& reply) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
     layout->setSpacing(theme.metrics.spacing.m);
-    if (QWidget* picture = pictureOf(services_, reply.author.userId, who, row)) {
-        if (!reply.mine && services_.openMember) {
-            auto* tap = new TapBand(
-                [this, reply, who] { services_.openMember(this, reply.author.userId, who, reply.author.publicPin); }, row);
-            auto* inside = new QHBoxLayout(tap);
-            inside->setContentsMargins(0, 0, 0, 0);
-            picture->setParent(tap);
-            inside->addWidget(picture);
-            KitAccessible::markButton(tap, true);
-            tap->setAccessibleName(who);
-            picture = tap;
-        }
-        layout->addWidget(picture, 0, Qt::AlignTop);
-    }
+    if (QWidget* picture = replyPicture(reply, who, row)) layout->addWidget(picture, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(theme.metrics.spacing.xxs);
     auto* title = new QHBoxLayout;
@@ -245,23 +266,7 @@ QWidget* BroadcastRepliesSection::replyRow(const BroadcastReply& reply) {
         theme.text.labelSmall.withColour(reply.declined() ? theme.scheme.error : theme.scheme.primary).applyTo(stateLine);
         texts->addWidget(stateLine);
     }
-    if (mine() && !reply.mine) {
-        auto* decisions = new QHBoxLayout;
-        decisions->setSpacing(theme.metrics.spacing.xs);
-        const auto decision = [&](const QString& label, bool approve) {
-            QPushButton* button = postTextButton(label, QString(), row);
-            connect(button, &QPushButton::clicked, this, [this, reply, approve] { decide(reply, approve); });
-            decisions->addWidget(button);
-        };
-        if (reply.public_ && !reply.approved()) {
-            decision(QStringLiteral("Approve"), true);
-            if (reply.pending()) decision(QStringLiteral("Decline"), false);
-        } else if (reply.approved()) {
-            decision(QStringLiteral("Hide it"), false);
-        }
-        decisions->addStretch();
-        texts->addLayout(decisions);
-    }
+    if (mine() && !reply.mine) texts->addLayout(decisions(reply, row));
     layout->addLayout(texts, 1);
     if (!reply.mine) {
         QToolButton* report = postIconButton(QStringLiteral("flag"), QStringLiteral("Report this reply"), row);
@@ -403,6 +408,34 @@ public:
         column->setContentsMargins(side, 0, side, theme.metrics.spacing.m);
         column->setSpacing(theme.metrics.spacing.m);
 
+        column->addLayout(heading());
+        column->addLayout(audienceCards());
+        column->addLayout(writingRow());
+
+        connect(send_, &QPushButton::clicked, this, [this] { send(); });
+        connect(text_, &TextController::changed, this, [this] { redraw(); });
+        choose(true);
+        QMetaObject::invokeMethod(field_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
+
+    QPlainTextEdit* field() const { return field_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == field_ && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+                send();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    // The author's picture, "Reply to <name>" and the start of the post.
+    QHBoxLayout* heading() {
+        const Theme& theme = Theme::of(this);
         auto* head = new QHBoxLayout;
         head->setSpacing(theme.metrics.spacing.m);
         if (QWidget* picture = pictureOf(services_, post_.userId, name_, this)) head->addWidget(picture, 0, Qt::AlignTop);
@@ -420,8 +453,11 @@ public:
             heads->addWidget(line);
         }
         head->addLayout(heads, 1);
-        column->addLayout(head);
-
+        return head;
+    }
+    // Public or private.
+    QHBoxLayout* audienceCards() {
+        const Theme& theme = Theme::of(this);
         auto* cards = new QHBoxLayout;
         cards->setSpacing(theme.metrics.spacing.s);
         public_ = new AudienceCard(QStringLiteral("public"), QStringLiteral("Public"),
@@ -431,8 +467,11 @@ public:
                                     QStringLiteral("Only ") + name_ + QStringLiteral(" sees it"), [this] { choose(false); }, this);
         cards->addWidget(public_, 1);
         cards->addWidget(private_, 1);
-        column->addLayout(cards);
-
+        return cards;
+    }
+    // The field with its counter, and the send button.
+    QHBoxLayout* writingRow() {
+        const Theme& theme = Theme::of(this);
         auto* writing = new QHBoxLayout;
         writing->setSpacing(theme.metrics.spacing.s);
         auto* fieldColumn = new QVBoxLayout;
@@ -463,29 +502,8 @@ public:
         sendGap_ = new QWidget(this);
         sendColumn_->addWidget(sendGap_);
         writing->addLayout(sendColumn_);
-        column->addLayout(writing);
-
-        connect(send_, &QPushButton::clicked, this, [this] { send(); });
-        connect(text_, &TextController::changed, this, [this] { redraw(); });
-        choose(true);
-        QMetaObject::invokeMethod(field_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+        return writing;
     }
-
-    QPlainTextEdit* field() const { return field_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == field_ && event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
-                send();
-                return true;
-            }
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
     void choose(bool isPublic) {
         public__ = isPublic;
         public_->setChosen(isPublic);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -70,6 +71,8 @@ private:
     bool mayReply() const;
     void redraw();
     QWidget* replyRow(const BroadcastReply& reply);
+    QWidget* replyPicture(const BroadcastReply& reply, const QString& who, QWidget* row);
+    QHBoxLayout* decisions(const BroadcastReply& reply, QWidget* row);
     void decide(const BroadcastReply& reply, bool approve);
 
     Broadcast post_;

@@ -33,32 +33,38 @@ void ComposerPlace::set(std::optional<BroadcastPlace> place) {
 
 void ComposerPlace::remove() { set(std::nullopt); }
 
+// "Add where I am", busy while the device finds its place, and "Pick a place".
+QWidget* ComposerPlace::placeButtons(QWidget* section) {
+    const Theme& theme = Theme::of(section);
+    auto* buttons = new QWidget(section);
+    auto* line = new FlowLayout(buttons, theme.metrics.spacing.s, theme.metrics.spacing.s);
+    auto* hereButton = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add where I am"),
+                                       locating_ ? QString() : QStringLiteral("my_location"), buttons);
+    hereButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    hereButton->setEnabled(!locating_);
+    if (locating_) {
+        const int side = theme.metrics.spacing.l;
+        auto* ring = new BusySpinner(side, 2, theme.scheme.primary, hereButton);
+        ring->move(theme.metrics.padding.button.left(), (hereButton->sizeHint().height() - side) / 2);
+    }
+    connect(hereButton, &QPushButton::clicked, this, [this] {
+        startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> { co_await here(); });
+    });
+    auto* pick = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Pick a place"),
+                                 QStringLiteral("add_location"), buttons);
+    pick->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(pick, &QPushButton::clicked, this, [this] { pickSpot(); });
+    line->addWidget(hereButton);
+    line->addWidget(pick);
+    return buttons;
+}
+
 QWidget* ComposerPlace::section(QWidget* parent, std::function<bool()> beyondZavevid) {
     const Theme& theme = Theme::of(parent);
     auto* section = new QWidget(parent);
     QVBoxLayout* column = flushColumn(section, theme.metrics.spacing.s);
     if (!place_) {
-        auto* buttons = new QWidget(section);
-        auto* line = new FlowLayout(buttons, theme.metrics.spacing.s, theme.metrics.spacing.s);
-        auto* hereButton = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add where I am"),
-                                           locating_ ? QString() : QStringLiteral("my_location"), buttons);
-        hereButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        hereButton->setEnabled(!locating_);
-        if (locating_) {
-            const int side = theme.metrics.spacing.l;
-            auto* ring = new BusySpinner(side, 2, theme.scheme.primary, hereButton);
-            ring->move(theme.metrics.padding.button.left(), (hereButton->sizeHint().height() - side) / 2);
-        }
-        connect(hereButton, &QPushButton::clicked, this, [this] {
-            startOwnedTask(this, QStringLiteral("post composer"), [this]() -> QCoro::Task<> { co_await here(); });
-        });
-        auto* pick = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Pick a place"),
-                                     QStringLiteral("add_location"), buttons);
-        pick->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        connect(pick, &QPushButton::clicked, this, [this] { pickSpot(); });
-        line->addWidget(hereButton);
-        line->addWidget(pick);
-        column->addWidget(buttons);
+        column->addWidget(placeButtons(section));
         return section;
     }
     auto* chip = new QWidget(section);

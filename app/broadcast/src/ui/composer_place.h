@@ -39,6 +39,7 @@ signals:
     void changed();
 
 private:
+    QWidget* placeButtons(QWidget* section);
     void set(std::optional<BroadcastPlace> place);
 
     QWidget* sheet_;

@@ -84,6 +84,36 @@ void FeedOptionsCard::redraw() {
         }
 }
 
+// "Add where I am": public posts are found by their place, so the switch is held on for them.
+QWidget* FeedOptionsCard::placeSwitch(QWidget* parent) {
+    const Theme& theme = Theme::of(parent);
+    const bool isPublic = options_.audience() == BroadcastAudience::public_;
+    auto* here = new QWidget(parent);
+    auto* hereLine = new QHBoxLayout(here);
+    hereLine->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
+    auto* hereTexts = new QVBoxLayout;
+    const QString hereTitle = QStringLiteral("Add where I am");
+    auto* hereLabel = new QLabel(hereTitle, here);
+    theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(hereLabel);
+    hereTexts->addWidget(hereLabel);
+    auto* toggle = new ToggleSwitch(options_.sendsPlace(), here);
+    toggle->setAccessibleName(hereTitle);
+    controls_.append(toggle);
+    if (isPublic) {
+        const QString why = QStringLiteral("Nearby needs it");
+        auto* whyLabel = new QLabel(why, here);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(whyLabel);
+        hereTexts->addWidget(whyLabel);
+        toggle->setAccessibleDescription(why);
+        toggle->setEnabled(false);
+    } else {
+        connect(toggle, &ToggleSwitch::toggled, this, [this](bool on) { change({}, {}, on); });
+    }
+    hereLine->addLayout(hereTexts, 1);
+    hereLine->addWidget(toggle, 0, Qt::AlignVCenter);
+    return here;
+}
+
 QWidget* FeedOptionsCard::build(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* body = new QWidget(parent);
@@ -119,32 +149,7 @@ QWidget* FeedOptionsCard::build(QWidget* parent) {
     controls_.append(lasts->box());
     column->addWidget(lasts);
 
-    // Public posts are found by their place, so the switch is held on for them.
-    const bool isPublic = options_.audience() == BroadcastAudience::public_;
-    auto* here = new QWidget(body);
-    auto* hereLine = new QHBoxLayout(here);
-    hereLine->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
-    auto* hereTexts = new QVBoxLayout;
-    const QString hereTitle = QStringLiteral("Add where I am");
-    auto* hereLabel = new QLabel(hereTitle, here);
-    theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(hereLabel);
-    hereTexts->addWidget(hereLabel);
-    auto* toggle = new ToggleSwitch(options_.sendsPlace(), here);
-    toggle->setAccessibleName(hereTitle);
-    controls_.append(toggle);
-    if (isPublic) {
-        const QString why = QStringLiteral("Nearby needs it");
-        auto* whyLabel = new QLabel(why, here);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(whyLabel);
-        hereTexts->addWidget(whyLabel);
-        toggle->setAccessibleDescription(why);
-        toggle->setEnabled(false);
-    } else {
-        connect(toggle, &ToggleSwitch::toggled, this, [this](bool on) { change({}, {}, on); });
-    }
-    hereLine->addLayout(hereTexts, 1);
-    hereLine->addWidget(toggle, 0, Qt::AlignVCenter);
-    column->addWidget(here);
+    column->addWidget(placeSwitch(body));
 
     if (!autoSave_) {
         QPushButton* save = savedAsDefault_

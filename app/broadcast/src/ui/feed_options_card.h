@@ -38,6 +38,7 @@ private:
     void saveAsDefault();
     void redraw();
     QWidget* build(QWidget* parent);
+    QWidget* placeSwitch(QWidget* parent);
 
     FeedOptions& options_;
     FeedOptionsKeep keep_;

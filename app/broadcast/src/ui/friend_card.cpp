@@ -126,25 +126,45 @@ void FriendCard::tapRow() {
     else setOpen(!open_);
 }
 
+// The friend's picture, which opens their page.
+QWidget* FriendCard::profileTap(QWidget* inner) {
+    if (!services_.picture) return nullptr;
+    QWidget* picture = services_.picture(friend_.userId, friend_.label(), inner);
+    auto* tap = new TapBand(
+        [this] {
+            if (services_.openMember) services_.openMember(this, friend_.userId, friend_.label(), friend_.publicPin);
+        },
+        inner);
+    tap->setAccessibleName(QStringLiteral("Profile of ") + friend_.label());
+    auto* holder = new QVBoxLayout(tap);
+    holder->setContentsMargins(0, 0, 0, 0);
+    picture->setParent(tap);
+    holder->addWidget(picture);
+    return tap;
+}
+
+// A mutual friend's quick actions, else a way to the chat with its unseen count.
+QWidget* FriendCard::quickAction(QWidget* inner) {
+    const Conversation* chat = services_.chat.conversation(Conversation::keyFor(friend_.userId));
+    const int unseen = chat ? chat->unseen() : 0;
+    if (friend_.mutual && services_.quickActions) return services_.quickActions(friend_.userId, friend_.label(), unseen, inner);
+    if (RouteRegistry::has(appRoutes::chat)) {
+        QToolButton* button = postIconButton(QStringLiteral("chat"), unseen > 0 ? QStringLiteral("Chat, %1 new").arg(unseen)
+                                                                               : QStringLiteral("Chat"), inner);
+        connect(button, &QToolButton::clicked, this, [this] {
+            appRoutes::start(this, appRoutes::chat, appRoutes::chatWith(friend_.userId));
+        });
+        return button;
+    }
+    return nullptr;
+}
+
 void FriendCard::rebuildRow() {
     const Theme& theme = Theme::of(this);
     auto* inner = new TapBand([this] { tapRow(); }, nullptr);
     inner->setAccessibleName(friend_.label() + QStringLiteral(", ") + friendCardSubtitle(friend_));
     QHBoxLayout* line = flushRow(inner, theme.metrics.spacing.m);
-    if (services_.picture) {
-        QWidget* picture = services_.picture(friend_.userId, friend_.label(), inner);
-        auto* tap = new TapBand(
-            [this] {
-                if (services_.openMember) services_.openMember(this, friend_.userId, friend_.label(), friend_.publicPin);
-            },
-            inner);
-        tap->setAccessibleName(QStringLiteral("Profile of ") + friend_.label());
-        auto* holder = new QVBoxLayout(tap);
-        holder->setContentsMargins(0, 0, 0, 0);
-        picture->setParent(tap);
-        holder->addWidget(picture);
-        line->addWidget(tap, 0, Qt::AlignTop);
-    }
+    if (QWidget* picture = profileTap(inner)) line->addWidget(picture, 0, Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(0);
     auto* title = new QHBoxLayout;
@@ -156,19 +176,7 @@ void FriendCard::rebuildRow() {
     QLabel* state = plainLabel(friendCardSubtitle(friend_), inner);
     theme.text.bodySmall.withColour(theme.mutedText()).applyTo(state);
     words->addWidget(state);
-    const Conversation* chat = services_.chat.conversation(Conversation::keyFor(friend_.userId));
-    const int unseen = chat ? chat->unseen() : 0;
-    QWidget* quick = nullptr;
-    if (friend_.mutual && services_.quickActions) {
-        quick = services_.quickActions(friend_.userId, friend_.label(), unseen, inner);
-    } else if (RouteRegistry::has(appRoutes::chat)) {
-        QToolButton* button = postIconButton(QStringLiteral("chat"), unseen > 0 ? QStringLiteral("Chat, %1 new").arg(unseen)
-                                                                               : QStringLiteral("Chat"), inner);
-        connect(button, &QToolButton::clicked, this, [this] {
-            appRoutes::start(this, appRoutes::chat, appRoutes::chatWith(friend_.userId));
-        });
-        quick = button;
-    }
+    QWidget* quick = quickAction(inner);
     if (quick && narrow_) {
         words->addSpacing(theme.metrics.spacing.xs);
         words->addWidget(quick, 0, Qt::AlignLeft);

@@ -57,6 +57,8 @@ protected:
 
 private:
     void rebuildRow();
+    QWidget* profileTap(QWidget* inner);
+    QWidget* quickAction(QWidget* inner);
     void rebuildSections();
     void tapRow();
     QString who(qint64 fromUserId) const;

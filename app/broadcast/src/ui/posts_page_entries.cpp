@@ -51,22 +51,31 @@ QString PostsFilters::mineLabel() const {
     return has(PostsFilter::yoursActive) ? QStringLiteral("Mine (active)") : QStringLiteral("Mine");
 }
 
+namespace {
+
+// Every post with a palette, under its author's name as the member knows it.
+PostsFeed palettesFeed(const PostsSources& sources) {
+    const Broadcasts& posts = sources.posts;
+    PostsFeed feed;
+    for (const Broadcast& post : posts.palettes()) {
+        QString name;
+        if (sources.me != 0 && post.userId == sources.me) name = kYou;
+        else if (sources.friends.isFriend(post.userId)) name = sources.friends.labelOf(post.userId);
+        else name = publicName(post);
+        feed.entries.append({post, name});
+    }
+    feed.loading = posts.paletteAssets().busy();
+    feed.error = posts.paletteAssets().error();
+    feed.emptyText = QStringLiteral("No colour palettes yet. Share one: Post, then Share palette.");
+    return feed;
+}
+
+}  // namespace
+
 PostsFeed postsFeed(const PostsFilters& filters, const PostsSources& sources) {
     const Broadcasts& posts = sources.posts;
     PostsFeed feed;
-    if (filters.has(PostsFilter::palettes)) {
-        for (const Broadcast& post : posts.palettes()) {
-            QString name;
-            if (sources.me != 0 && post.userId == sources.me) name = kYou;
-            else if (sources.friends.isFriend(post.userId)) name = sources.friends.labelOf(post.userId);
-            else name = publicName(post);
-            feed.entries.append({post, name});
-        }
-        feed.loading = posts.paletteAssets().busy();
-        feed.error = posts.paletteAssets().error();
-        feed.emptyText = QStringLiteral("No colour palettes yet. Share one: Post, then Share palette.");
-        return feed;
-    }
+    if (filters.has(PostsFilter::palettes)) return palettesFeed(sources);
 
     QList<qint64> posters;
     QSet<qint64> known;
