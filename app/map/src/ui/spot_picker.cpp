@@ -86,13 +86,9 @@ protected:
 
 }  // namespace
 
-SpotPickerPage::SpotPickerPage(std::optional<MapSpot> start, QWidget* parent)
-    : PageFrame(QStringLiteral("Where is this post?"), parent),
-      searchText_(new TextController({}, this)),
-      controller_(new MapController(this)) {
+// The title with "Use this spot", which takes the pin once there is one.
+VeltoAppBar* SpotPickerPage::titleBar() {
     const Theme& theme = Theme::of(this);
-    if (start) pin_ = MapPoint(start->latitude, start->longitude);
-
     auto* use = new QToolButton(this);
     use->setText(QStringLiteral("Use this spot"));
     use->setAccessibleName(use->text());
@@ -108,13 +104,12 @@ SpotPickerPage::SpotPickerPage(std::optional<MapSpot> start, QWidget* parent)
     bar.hints = false;
     bar.title = QStringLiteral("Where is this post?");
     bar.actions = {use};
-    setTitleBar(new VeltoAppBar(bar, this));
-    setFillsHeight(true);
+    return new VeltoAppBar(bar, this);
+}
 
-    QVBoxLayout* column = bodyLayout();
-    column->setSpacing(theme.metrics.spacing.s);
-    column->addWidget(buildSearchRow());
-
+// The raised panel under the search field where found places are listed; hidden until a search.
+void SpotPickerPage::buildResultsPanel() {
+    const Theme& theme = Theme::of(this);
     resultsPanel_ = new QFrame(body());
     resultsPanel_->setObjectName(QStringLiteral("spotResults"));
     resultsPanel_->setAutoFillBackground(true);
@@ -142,6 +137,23 @@ SpotPickerPage::SpotPickerPage(std::optional<MapSpot> start, QWidget* parent)
     resultsPanel_->setFrameShape(QFrame::NoFrame);
     resultsPanel_->setProperty("radius", kResultsRadius);
     resultsPanel_->hide();
+}
+
+SpotPickerPage::SpotPickerPage(std::optional<MapSpot> start, QWidget* parent)
+    : PageFrame(QStringLiteral("Where is this post?"), parent),
+      searchText_(new TextController({}, this)),
+      controller_(new MapController(this)) {
+    const Theme& theme = Theme::of(this);
+    if (start) pin_ = MapPoint(start->latitude, start->longitude);
+
+    setTitleBar(titleBar());
+    setFillsHeight(true);
+
+    QVBoxLayout* column = bodyLayout();
+    column->setSpacing(theme.metrics.spacing.s);
+    column->addWidget(buildSearchRow());
+
+    buildResultsPanel();
     column->addWidget(resultsPanel_);
 
     auto* nameLabel = new QLabel(QStringLiteral("Name of this place (optional)"), body());

@@ -2,6 +2,7 @@
 // The full-page spot picker: the member searches a place or taps the map, may name the place,
 // and confirms with "Use this spot". The post composer asks for a spot through pickMapSpot.
 #include "places/src/place_search.h"
+#include "ui/src/bars/velto_app_bar.h"
 #include "ui/src/page_frame.h"
 
 #include <QMetaType>
@@ -56,6 +57,8 @@ public:
 
 private:
     QWidget* buildSearchRow();
+    VeltoAppBar* titleBar();
+    void buildResultsPanel();
     void showResults();
     void refreshPin();
 

@@ -154,32 +154,59 @@ void VeltoMenuTile::paintEvent(QPaintEvent*) {
     p.fillPath(shape, surface);
 }
 
+// The leading picture, the title and the subtitle, each cut after two lines.
+QWidget* VeltoMenuSheet::buildHeader(const VeltoMenuSheetParts& parts) {
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
+    header_ = new QWidget(this);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.xs, theme.metrics.spacing.s, theme.metrics.spacing.m);
+    row->setSpacing(theme.metrics.spacing.l);
+    if (parts.leading) row->addWidget(parts.leading(header_), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    // A long title or subtitle takes a second line, then ends in "…".
+    auto* title = new ElidedText(parts.title.value_or(QString()), 2, header_);
+    theme.text.titleLarge.withWeight(700).withColour(parts.titleColour.value_or(s.onSurface)).applyTo(title);
+    texts->addWidget(title);
+    if (parts.subtitle) {
+        auto* subtitle = new ElidedText(*parts.subtitle, 2, header_);
+        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
+        texts->addWidget(subtitle);
+    }
+    row->addLayout(texts, 1);
+    return header_;
+}
+
+// The card that says why the rows under it are disabled, raised over them.
+void VeltoMenuSheet::buildReasonCard(const QString& reason, QWidget* block) {
+    const Theme& theme = Theme::of(this);
+    const ColorScheme& s = theme.scheme;
+    reasonCard_ = new QWidget(block);
+    reasonCard_->setObjectName("menuReason");
+    reasonCard_->setAttribute(Qt::WA_StyledBackground);
+    reasonCard_->setStyleSheet(QString("#menuReason{background:%1;border-radius:12px;}")
+                                   .arg(s.surfaceContainerLow.value_or(s.surface).name(QColor::HexArgb)));
+    // Raised over the dimmed rows it lies on, so it reads as a card and not as a row.
+    constexpr double reasonElevation = 4;
+    auto* shadow = new QGraphicsDropShadowEffect(reasonCard_);
+    shadow->setBlurRadius(reasonElevation * 2);
+    shadow->setOffset(0, reasonElevation / 2);
+    shadow->setColor(veltoShadow(theme, 0.3));
+    reasonCard_->setGraphicsEffect(shadow);
+    auto* card = new QHBoxLayout(reasonCard_);
+    card->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l);
+    card->setSpacing(theme.metrics.spacing.m);
+    card->addWidget(new VeltoIcon("info_outline", 24, s.primary, reasonCard_), 0, Qt::AlignVCenter);
+    card->addWidget(styledLabel(reason, theme.text.bodyMedium.withWeight(600).withColour(s.onSurface), reasonCard_), 1);
+}
+
 VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
-    const ColorScheme& s = theme.scheme;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.l);
     column->setSpacing(0);
-    if (parts.leading || parts.title) {
-        header_ = new QWidget(this);
-        auto* row = new QHBoxLayout(header_);
-        row->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.xs, theme.metrics.spacing.s, theme.metrics.spacing.m);
-        row->setSpacing(theme.metrics.spacing.l);
-        if (parts.leading) row->addWidget(parts.leading(header_), 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        // A long title or subtitle takes a second line, then ends in "…".
-        auto* title = new ElidedText(parts.title.value_or(QString()), 2, header_);
-        theme.text.titleLarge.withWeight(700).withColour(parts.titleColour.value_or(s.onSurface)).applyTo(title);
-        texts->addWidget(title);
-        if (parts.subtitle) {
-            auto* subtitle = new ElidedText(*parts.subtitle, 2, header_);
-            theme.text.bodySmall.withColour(theme.mutedText()).applyTo(subtitle);
-            texts->addWidget(subtitle);
-        }
-        row->addLayout(texts, 1);
-        column->addWidget(header_);
-    }
+    if (parts.leading || parts.title) column->addWidget(buildHeader(parts));
     if (parts.explain) {
         QLabel* explain = styledLabel(*parts.explain, theme.text.bodyMedium.withColour(theme.mutedText()), this);
         explain->setContentsMargins(theme.metrics.spacing.s, 0, theme.metrics.spacing.s, theme.metrics.spacing.m);
@@ -206,23 +233,7 @@ VeltoMenuSheet::VeltoMenuSheet(VeltoMenuSheetParts parts, QWidget* parent) : QWi
         for (const VeltoMenuItem& item : parts.items)
             if (!item.enabled) addTile(rows, item, block);
         stack->addLayout(rows, 0, 0);
-        reasonCard_ = new QWidget(block);
-        reasonCard_->setObjectName("menuReason");
-        reasonCard_->setAttribute(Qt::WA_StyledBackground);
-        reasonCard_->setStyleSheet(QString("#menuReason{background:%1;border-radius:12px;}")
-                                       .arg(s.surfaceContainerLow.value_or(s.surface).name(QColor::HexArgb)));
-        // Raised over the dimmed rows it lies on, so it reads as a card and not as a row.
-        constexpr double reasonElevation = 4;
-        auto* shadow = new QGraphicsDropShadowEffect(reasonCard_);
-        shadow->setBlurRadius(reasonElevation * 2);
-        shadow->setOffset(0, reasonElevation / 2);
-        shadow->setColor(veltoShadow(theme, 0.3));
-        reasonCard_->setGraphicsEffect(shadow);
-        auto* card = new QHBoxLayout(reasonCard_);
-        card->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l);
-        card->setSpacing(theme.metrics.spacing.m);
-        card->addWidget(new VeltoIcon("info_outline", 24, s.primary, reasonCard_), 0, Qt::AlignVCenter);
-        card->addWidget(styledLabel(*parts.reason, theme.text.bodyMedium.withWeight(600).withColour(s.onSurface), reasonCard_), 1);
+        buildReasonCard(*parts.reason, block);
         auto* margin = new QVBoxLayout;
         margin->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.m, theme.metrics.spacing.m, theme.metrics.spacing.m);
         margin->addWidget(reasonCard_);

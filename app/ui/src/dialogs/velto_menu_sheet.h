@@ -97,6 +97,9 @@ public:
     QStringList rowTitles() const;
 
 private:
+    QWidget* buildHeader(const VeltoMenuSheetParts& parts);
+    void buildReasonCard(const QString& reason, QWidget* block);
+
     QWidget* header_ = nullptr;
     QWidget* reasonCard_ = nullptr;
     std::vector<VeltoMenuTile*> tiles_;

@@ -69,23 +69,19 @@ const QStringList& ReactionPicker::grid() {
     return all;
 }
 
-ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidget* parent)
-    : QWidget(parent), choice_(start), hint_(std::move(hint)) {
-    const Theme& theme = Theme::of(parent);
+// "React", Cancel and Send.
+QHBoxLayout* ReactionPicker::header() {
+    const Theme& theme = Theme::of(this);
     const ColorScheme& s = theme.scheme;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(theme.metrics.padding.page.left(), 0, theme.metrics.padding.page.right(), 0);
-    column->setSpacing(theme.metrics.spacing.s);
-
-    auto* header = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     auto* title = new QLabel("React", this);
     theme.text.titleLarge.withWeight(700).withColour(s.onSurface).applyTo(title);
-    header->addWidget(title, 1);
+    row->addWidget(title, 1);
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setFlat(true);
     theme.text.labelLarge.withColour(s.primary).applyTo(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] { Navigator::close(this); });
-    header->addWidget(cancel);
+    row->addWidget(cancel);
     auto* sendButton = new QToolButton(this);
     sendButton->setIcon(VeltoIcons::pixmap("send", 20, s.onPrimary));
     sendButton->setIconSize(QSize(20, 20));
@@ -95,8 +91,35 @@ ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidge
                                   .arg(Theme::of(this).metrics.spacing.s));
     Tooltip::attach(sendButton, "Send");
     connect(sendButton, &QToolButton::clicked, this, &ReactionPicker::send);
-    header->addWidget(sendButton);
-    column->addLayout(header);
+    row->addWidget(sendButton);
+    return row;
+}
+
+// Every emoji offered, eight to a row, in a scrolling grid.
+QScrollArea* ReactionPicker::emojiGrid() {
+    const Theme& theme = Theme::of(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(240);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* gridHost = new QWidget(scroll);
+    auto* gridLayout = new QGridLayout(gridHost);
+    gridLayout->setSpacing(theme.metrics.spacing.xxs);
+    for (int i = 0; i < grid().size(); ++i) gridLayout->addWidget(emojiButton(grid()[i], 22, gridHost), i / 8, i % 8);
+    scroll->setWidget(gridHost);
+    return scroll;
+}
+
+ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidget* parent)
+    : QWidget(parent), choice_(start), hint_(std::move(hint)) {
+    const Theme& theme = Theme::of(parent);
+    const ColorScheme& s = theme.scheme;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(theme.metrics.padding.page.left(), 0, theme.metrics.padding.page.right(), 0);
+    column->setSpacing(theme.metrics.spacing.s);
+
+    column->addLayout(header());
 
     chosenArea_ = new QWidget(this);
     chosenLayout_ = new QVBoxLayout(chosenArea_);
@@ -112,17 +135,7 @@ ReactionPicker::ReactionPicker(const ReactionCounts& start, QString hint, QWidge
     divider->setStyleSheet(QString("color: %1;").arg(s.outlineVariant.value_or(s.outline).name()));
     column->addWidget(divider);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(240);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* gridHost = new QWidget(scroll);
-    auto* gridLayout = new QGridLayout(gridHost);
-    gridLayout->setSpacing(theme.metrics.spacing.xxs);
-    for (int i = 0; i < grid().size(); ++i) gridLayout->addWidget(emojiButton(grid()[i], 22, gridHost), i / 8, i % 8);
-    scroll->setWidget(gridHost);
-    column->addWidget(scroll);
+    column->addWidget(emojiGrid());
 
     auto* typedRow = new QHBoxLayout;
     typed_ = new QLineEdit(this);

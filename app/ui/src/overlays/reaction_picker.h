@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <optional>
 
+class QHBoxLayout;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace velto {
@@ -23,6 +25,8 @@ public:
     const ReactionChoice& choice() const { return choice_; }
 
 private:
+    QHBoxLayout* header();
+    QScrollArea* emojiGrid();
     QWidget* emojiButton(const QString& emoji, int size, QWidget* parent);
     QWidget* chip(const QString& emoji);
     void changed();

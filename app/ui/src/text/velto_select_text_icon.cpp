@@ -23,6 +23,24 @@ void bar(QPainter& p, double a, double b, double y, double thickness, const QCol
     p.fillPath(path, colour);
 }
 
+// Draws `outline` with `gap` left out of it. Made at the screen's density, so that the outline
+// is as sharp as the strokes drawn straight.
+void drawBrokenOutline(QPainter& p, const QPainterPath& outline, double side, const QPen& pen, const QRectF& gap) {
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    QImage layer(qCeil(side * dpr), qCeil(side * dpr), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setPen(pen);
+        lp.drawPath(outline);
+        lp.setCompositionMode(QPainter::CompositionMode_Clear);
+        lp.fillRect(gap, Qt::transparent);
+    }
+    p.drawImage(QPointF(0, 0), layer);
+}
+
 }  // namespace
 
 VeltoSelectTextIcon::VeltoSelectTextIcon(bool all, std::optional<double> size, std::optional<QColor> colour,
@@ -71,21 +89,8 @@ void VeltoSelectTextIcon::paint(QPainter& p, const QRectF& box, bool all, const 
     p.restore();
 
     // The outline, broken around the caret (ending at it in the complete form).
-    // Made at the screen's density, so that the outline is as sharp as the strokes drawn straight.
-    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    QImage layer(qCeil(side * dpr), qCeil(side * dpr), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    {
-        QPainter lp(&layer);
-        lp.setRenderHint(QPainter::Antialiasing);
-        lp.setPen(QPen(colour, w));
-        lp.drawPath(boxPath);
-        lp.setCompositionMode(QPainter::CompositionMode_Clear);
-        const double right = all ? side : caretX + gap;
-        lp.fillRect(QRectF(caretX - gap, 0, right - (caretX - gap), side), Qt::transparent);
-    }
-    p.drawImage(QPointF(0, 0), layer);
+    const double right = all ? side : caretX + gap;
+    drawBrokenOutline(p, boxPath, side, QPen(colour, w), QRectF(caretX - gap, 0, right - (caretX - gap), side));
 
     // The contents: a word from 48 across, else bars.
     const double thickness = qMax(1.75 * u, 1.25);

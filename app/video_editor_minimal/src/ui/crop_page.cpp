@@ -168,6 +168,34 @@ void CropView::keyPressEvent(QKeyEvent* event) {
     setBox(CropBox::dragged(box_, grip, by, size));
 }
 
+// "Remove crop" (while there is one), play or pause, and Cancel.
+QHBoxLayout* CropPage::buttonRow(bool cropped) {
+    auto* row = new QHBoxLayout;
+    const int margin = marginOf(this);
+    row->setContentsMargins(margin, 0, margin, margin);
+    row->setSpacing(Theme::of(this).metrics.spacing.m);
+    remove_ = outlinedOnDark(QStringLiteral("Remove crop"), QStringLiteral("crop_free"), body());
+    remove_->setEnabled(cropped);
+    connect(remove_, &QPushButton::clicked, this, [this] { answer(CropResult{}); });
+    play_ = new QToolButton(body());
+    play_->setFixedSize(56, 56);
+    play_->setIconSize(QSize(32, 32));
+    play_->setCursor(Qt::PointingHandCursor);
+    play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
+                             .arg(videoEditColours::mark().name()));
+    connect(play_, &QToolButton::clicked, this, [this] {
+        if (!player_) return;
+        if (player_->isPlaying()) player_->pause();
+        else player_->play();
+    });
+    auto* cancel = outlinedOnDark(QStringLiteral("Cancel"), QStringLiteral("close"), body());
+    connect(cancel, &QPushButton::clicked, this, [this] { answer(std::nullopt); });
+    row->addWidget(remove_, 1);
+    row->addWidget(play_);
+    row->addWidget(cancel, 1);
+    return row;
+}
+
 CropPage::CropPage(MediaPlayer* player, VideoShape shape, std::optional<QRectF> start, QWidget* parent)
     : PageFrame({}, parent), player_(player) {
     setFillsHeight(true);
@@ -198,30 +226,7 @@ CropPage::CropPage(MediaPlayer* player, VideoShape shape, std::optional<QRectF> 
     auto* scrubber = new VideoScrubber(player, true, false, body());
     bodyLayout()->addWidget(scrubber);
 
-    auto* row = new QHBoxLayout;
-    const int margin = marginOf(parent);
-    row->setContentsMargins(margin, 0, margin, margin);
-    row->setSpacing(Theme::of(parent).metrics.spacing.m);
-    remove_ = outlinedOnDark(QStringLiteral("Remove crop"), QStringLiteral("crop_free"), body());
-    remove_->setEnabled(start.has_value());
-    connect(remove_, &QPushButton::clicked, this, [this] { answer(CropResult{}); });
-    play_ = new QToolButton(body());
-    play_->setFixedSize(56, 56);
-    play_->setIconSize(QSize(32, 32));
-    play_->setCursor(Qt::PointingHandCursor);
-    play_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
-                             .arg(videoEditColours::mark().name()));
-    connect(play_, &QToolButton::clicked, this, [this] {
-        if (!player_) return;
-        if (player_->isPlaying()) player_->pause();
-        else player_->play();
-    });
-    auto* cancel = outlinedOnDark(QStringLiteral("Cancel"), QStringLiteral("close"), body());
-    connect(cancel, &QPushButton::clicked, this, [this] { answer(std::nullopt); });
-    row->addWidget(remove_, 1);
-    row->addWidget(play_);
-    row->addWidget(cancel, 1);
-    bodyLayout()->addLayout(row);
+    bodyLayout()->addLayout(buttonRow(start.has_value()));
 
     connect(player, &MediaPlayer::changed, this, [this, scrubber] {
         scrubber->redraw();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 
@@ -89,6 +90,7 @@ public:
     QToolButton* playButton() const { return play_; }
 
 private:
+    QHBoxLayout* buttonRow(bool cropped);
     void answer(std::optional<CropResult> result);
     void redrawPlay();
 
