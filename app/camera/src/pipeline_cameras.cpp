@@ -25,6 +25,11 @@ namespace velto {
 namespace {
 
 constexpr int drainEveryMs = 15;
+// A recording keeps its index at the start of the file, room made for this long and written
+// again every second, so a recording cut off on the way (a full disk) still plays up to the
+// last second. A longer one goes on, its index at the end as usual.
+constexpr guint64 indexRoomNs = 10ull * 60 * GST_SECOND;
+constexpr guint64 indexEveryNs = GST_SECOND;
 
 void startPipelines() {
     static std::once_flag started;
@@ -91,6 +96,9 @@ public:
         GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline_), "file");
         g_object_set(file, "location", path_.toUtf8().constData(), nullptr);
         gst_object_unref(file);
+        GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline_), "mux");
+        g_object_set(mux, "reserved-max-duration", indexRoomNs, "reserved-moov-update-period", indexEveryNs, nullptr);
+        gst_object_unref(mux);
         source_ = gst_bin_get_by_name(GST_BIN(pipeline_), "pictures");
         if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             const QString reason = busError(pipeline_);
@@ -141,9 +149,7 @@ public:
         }
         gst_object_unref(bus);
         close();
-        if (!failed.isEmpty())
-            throw std::runtime_error(
-                QStringLiteral("The recording stopped early and kept what was written: %1").arg(failed).toStdString());
+        if (!failed.isEmpty()) throw RecordingCutShort(path_, failed);
         co_return path_;
     }
 
