@@ -161,6 +161,41 @@ TEST_F(CameraPageTest, TheStopQuestionDismissedKeepsRecordingAndDiscardDeletesTh
     EXPECT_FALSE(QFile::exists(cameras.files.last()));
 }
 
+TEST_F(CameraPageTest, ARecordingCutShortHandsOnWhatItKeptAndSaysSoWhileAFailedStopStays) {
+    const QString cutShort = QStringLiteral("The recording stopped early and kept what was written: No space left on device");
+    cameras.cutShort = "No space left on device";
+    open(true);
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(probe.click("Save"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->mimeType, "video/mp4");
+    EXPECT_EQ(QFileInfo(result->path).absolutePath(), QDir(AppFolders::temporaryChild("camera")).absolutePath());
+    QFile kept(result->path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), tinyMp4());
+    EXPECT_TRUE(NotificationBar::showing(cutShort));
+
+    // A stop that kept nothing says the recording could not be kept, and the page stays.
+    cameras.cutShort.reset();
+    cameras.stopFailure = "The encoder gave up.";
+    open(true);
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(probe.click("Save"));
+    ASSERT_TRUE(probe.waitFor([] { return NotificationBar::showing("The recording could not be kept: The encoder gave up."); }));
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(page()->recording());
+}
+
 TEST_F(CameraPageTest, TheLengthRunningOutWhileTheQuestionIsUpClosesItAndKeepsTheVideo) {
     open(true, seconds(3));
     ScreenProbe probe(nav.get());
