@@ -18,6 +18,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/bars/recording_indicators.h"
 #include "ui/src/controls/velto_button.h"
 #include "ui/src/friendly_error.h"
@@ -165,7 +166,12 @@ void SelfieVideoPage::startReaction() {
         state_ = CameraState::starting;
         redraw();
     }
-    camera_ = makeSelfieVideoCamera();
+    auto camera = std::make_shared<LiveSelfieCamera>(true);
+    // The reaction keeps what a recording cut short wrote; the banner says it ends early.
+    connect(camera.get(), &LiveSelfieCamera::stoppedEarly, this, [this](const QString& sentence) {
+        NotificationBar::show(this, sentence);
+    });
+    camera_ = camera;
     startOwnedTask(this, QStringLiteral("selfie reaction"), [this, camera = camera_] { return runStart(camera); });
 }
 
