@@ -48,6 +48,13 @@ constexpr int kButtonHeight = 48;
 
 }  // namespace
 
+std::shared_ptr<SelfieCamera> reactionCamera(QWidget* page) {
+    auto camera = std::make_shared<LiveSelfieCamera>(true);
+    QObject::connect(camera.get(), &LiveSelfieCamera::stoppedEarly, page,
+                     [page](const QString& sentence) { NotificationBar::show(page, sentence); });
+    return camera;
+}
+
 QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool recording) {
     try {
         if (recording) {
@@ -166,12 +173,7 @@ void SelfieVideoPage::startReaction() {
         state_ = CameraState::starting;
         redraw();
     }
-    auto camera = std::make_shared<LiveSelfieCamera>(true);
-    // The reaction keeps what a recording cut short wrote; the banner says it ends early.
-    connect(camera.get(), &LiveSelfieCamera::stoppedEarly, this, [this](const QString& sentence) {
-        NotificationBar::show(this, sentence);
-    });
-    camera_ = camera;
+    camera_ = reactionCamera(this);
     startOwnedTask(this, QStringLiteral("selfie reaction"), [this, camera = camera_] { return runStart(camera); });
 }
 
