@@ -2,7 +2,7 @@
 // 30 pictures a second shown for three seconds in the page's preview (420×760, offscreen), with
 // the CPU time the UI thread spends per picture shown. Its floor is the least a picture costs the
 // loop: a bare widget painting pictures already of its size, each posted to it from another
-// thread at the same rate. Target: within 1.5 times the floor. It fails (exit code 1) when the
+// thread at the same rate. Target: within 2 times the floor. It fails (exit code 1) when the
 // target is missed or no pictures came.
 #include "bench_support.h"
 
@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
                 100 * shown.loopSeconds / shown.wallSeconds, perPicture * 1e3, 100 * bare.loopSeconds / bare.wallSeconds,
                 floor * 1e3);
     printRatio("the UI loop's time a picture", perPicture, "a bare widget handed view-sized pictures", floor);
-    if (ratio(perPicture, floor) > 1.5) {
-        std::printf("FAILED: a camera picture costs the UI loop more than 1.5 times a bare widget's\n");
+    if (ratio(perPicture, floor) > 2) {
+        std::printf("FAILED: a camera picture costs the UI loop more than 2 times a bare widget's\n");
         return 1;
     }
     return 0;

@@ -71,7 +71,7 @@ void CameraPreview::scaled(QImage picture) {
 
 void CameraPreview::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The newest picture again at the new size; until it comes the old one is stretched.
+    // The newest picture again at the new size.
     if (waiting_.isNull()) waiting_ = latest_;
     if (!scaling_) scaleWaiting();
 }
@@ -79,8 +79,13 @@ void CameraPreview::resizeEvent(QResizeEvent* event) {
 void CameraPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), FixedRoles::media.background);
-    if (shown_.isNull()) return;
-    painter.drawImage(QRectF(shownRect()), shown_);
+    const QRect place = shownRect();
+    // Until a picture scaled for a new size comes, the camera's own is scaled here once a paint.
+    const bool fits = !shown_.isNull() && shown_.size() == place.size() * devicePixelRatioF();
+    const QImage& picture = fits || latest_.isNull() ? shown_ : latest_;
+    if (picture.isNull()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(place), picture);
 }
 
 }  // namespace velto
