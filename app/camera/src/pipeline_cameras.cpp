@@ -146,6 +146,13 @@ public:
             break;
         }
         gst_object_unref(bus);
+        if (!failed.isEmpty()) {
+            // The file's sink goes first: stopping the whole recording would hold it waiting for
+            // a picture it can no longer write, with the muxer and the sound's thread behind it.
+            GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline_), "file");
+            gst_element_set_state(file, GST_STATE_NULL);
+            gst_object_unref(file);
+        }
         close();
         if (!failed.isEmpty()) throw RecordingCutShort(path_, failed);
         co_return path_;

@@ -119,11 +119,14 @@ QString probed(const QString& path) {
     return QString::fromUtf8(ffprobe.readAllStandardOutput() + ffprobe.readAllStandardError());
 }
 
-TEST(PipelineCameras, ARecordingCutOffByAFullDiskKeepsAPlayableFileAndSaysSo) {
+// A recording cut off by a full disk, with the microphone's sound beside the pictures when asked.
+void cutOffByAFullDisk(bool sound) {
     if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "needs ffprobe";
     const auto cameras = makePipelineCameras(
         QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=30/1"), QString());
-    std::unique_ptr<CameraUnit> unit = cameras->make(cameras->list()[0], {});
+    MediaSettings settings;
+    settings.audio = sound;
+    std::unique_ptr<CameraUnit> unit = cameras->make(cameras->list()[0], settings);
     waitForTask(unit->initialise());
     const QDir scratch(AppFolders::temporary());
     const QStringList before = scratch.entryList({QStringLiteral("*.mp4")}, QDir::Files);
@@ -158,6 +161,13 @@ TEST(PipelineCameras, ARecordingCutOffByAFullDiskKeepsAPlayableFileAndSaysSo) {
     const QRegularExpressionMatch duration = QRegularExpression(QStringLiteral("duration=([0-9.]+)")).match(probe);
     EXPECT_TRUE(duration.hasMatch() && duration.captured(1).toDouble() > 0.5) << probe.toStdString();
     QFile::remove(kept);
+}
+
+TEST(PipelineCameras, ARecordingCutOffByAFullDiskKeepsAPlayableFileAndSaysSo) { cutOffByAFullDisk(false); }
+
+TEST(PipelineCameras, RecordsTheMicrophoneTillAFullDiskCutsItOff) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    cutOffByAFullDisk(true);
 }
 
 TEST(PipelineCameras, APipelineThatDoesNotParseOrStartSaysWhy) {
