@@ -28,9 +28,12 @@ constexpr int drainEveryMs = 15;
 constexpr int watchEveryMs = 50;
 // A recording keeps its index at the start of the file, room made for this long and written
 // again every second, so a recording cut off on the way (a full disk) still plays up to the
-// last second. A longer one goes on, its index at the end as usual.
+// last second. A longer one goes on, its index at the end as usual. The room a second and a
+// stream is what 30 pictures or 48 kHz AAC take with some to spare (about 130 and 180 bytes);
+// the muxer's own default, more than twice that, left over a megabyte unused in every file.
 constexpr guint64 indexRoomNs = 10ull * 60 * GST_SECOND;
 constexpr guint64 indexEveryNs = GST_SECOND;
+constexpr guint indexBytesASecond = 200;
 
 void startPipelines() {
     static std::once_flag started;
@@ -98,7 +101,8 @@ public:
         g_object_set(file, "location", path_.toUtf8().constData(), nullptr);
         gst_object_unref(file);
         GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline_), "mux");
-        g_object_set(mux, "reserved-max-duration", indexRoomNs, "reserved-moov-update-period", indexEveryNs, nullptr);
+        g_object_set(mux, "reserved-max-duration", indexRoomNs, "reserved-moov-update-period", indexEveryNs,
+                     "reserved-bytes-per-sec", indexBytesASecond, nullptr);
         gst_object_unref(mux);
         source_ = gst_bin_get_by_name(GST_BIN(pipeline_), "pictures");
         if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
