@@ -1,8 +1,9 @@
 // The test camera: GStreamer source descriptions stand for the computer's cameras. The first
 // (VELTO_CAMERA_PIPELINE) faces the member, the second (VELTO_CAMERA_PIPELINE_2) faces away.
 // Its pictures come through an appsink whose thread hands the newest to the UI loop, which takes
-// it as a picture over the buffer's own bytes; stills are JPEG files of the newest picture, recordings MP4 files
-// (H.264, and AAC from the computer's microphone when sound is asked) fed the same buffers.
+// it as a picture over the buffer's own bytes; stills are JPEG files of the newest picture,
+// recordings MP4 files (H.264, and AAC from the computer's microphone when sound is asked) fed
+// the same buffers.
 #include "camera/src/camera_port.h"
 
 #include "platform/src/app_folders.h"
