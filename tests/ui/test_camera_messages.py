@@ -2,16 +2,21 @@
 sound server that speaks a sentence. In her chat with Cleo (a device without a window) Anna
 records a video note and sends it; then Cleo asks her for a selfie, and Anna's "Send a selfie"
 takes it after the count of three. Each reaches Cleo's device as a file that ffprobe reads: the
-note with its picture and its sound, the selfie as a picture."""
+note with its picture and its sound, the selfie as a picture. A video note cut off by a full disk
+(a small disk of its own under the program's scratch folder) says so, and what it kept is sent
+and plays."""
 
+import errno
 import json
+import os
 import re
 import subprocess
+import tempfile
 import unittest
 
 from private_sound import start_private_sound
 from velto_driver import (UiTestCase, _name, _pump, _role, _showing, _wait_until, _walk, bring_to_front, log_in_at_chats, open_chat_row, press,
-                          register_member, set_environment, start_keyring, wait_for, wait_for_starting,
+                          register_member, set_environment, start_keyring, wait_for, wait_for_alert, wait_for_starting,
                           wait_until)
 
 TEST_CAMERA = "videotestsrc is-live=true pattern=ball"
@@ -62,6 +67,27 @@ def recorded_for(window, seconds, timeout):
     return _wait_until(look, f"a recording clock at {seconds} s or more", window, timeout)
 
 
+def seconds_of(path):
+    """The file's length in seconds as ffprobe reads it."""
+    probed = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path],
+                            capture_output=True, text=True, timeout=60)
+    return float(probed.stdout.strip() or 0)
+
+
+def fill(folder):
+    """Fills the disk under the folder to its last byte; the file that holds the room."""
+    filler = os.path.join(folder, "filler")
+    with open(filler, "wb", buffering=0) as out:
+        for size in (1 << 20, 4096, 1):
+            try:
+                while True:
+                    out.write(b"\0" * size)
+            except OSError as error:
+                if error.errno != errno.ENOSPC:
+                    raise
+    return filler
+
+
 def saved(device, key, line):
     return device.run("chat_open_file", {"key": key, "serverId": line["serverId"]}, "file_opened", timeout=90)["path"]
 
@@ -104,6 +130,45 @@ class CameraMessagesTest(UiTestCase):
         wait_for_starting(anna, "You sent them a countdown selfie.", timeout=60)
         selfie = received(cleo, key, anna_member.user_id, "image", seen)
         self.assertEqual(streams_of(saved(cleo, key, selfie)), ["video"])
+
+    def test_a_video_note_cut_off_by_a_full_disk_sends_what_it_kept(self):
+        # The program's scratch folder on a small disk of its own, which the test fills.
+        home = tempfile.mkdtemp(prefix="velto-home-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", home])
+        scratch = os.path.join(home, "tmp")
+        os.makedirs(scratch)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=32m,mode=0700", "tmpfs", scratch],
+                          capture_output=True).returncode != 0:
+            self.skipTest("needs to mount a small disk")
+        self.addCleanup(subprocess.run, ["umount", "-l", scratch])
+        start_keyring(self)
+        start_private_sound(self, "The lake is calm at noon.")
+        service = self.start_service()
+        anna_member = register_member(service, "anna")
+        cleo = self.friend_on_driver(service, anna_member, "cleo")
+        cleo.chat_send(anna_member.user_id, "Show me the lake")
+        key = f"u{anna_member.user_id}"
+        app = self.start_app(service, home=home)
+        anna = log_in_at_chats(app, anna_member)
+        bring_to_front(app)
+        open_chat_row(anna, "Cleo")
+
+        press(wait_for(anna, "push button", "Video note", timeout=20))
+        press(wait_for(anna, "push button", "Record", timeout=20))
+        recorded_for(anna, 2, timeout=60)
+        # Two seconds in the disk is full; the recording goes on two more before STOP.
+        filler = fill(scratch)
+        recorded_for(anna, 4, timeout=60)
+        press(wait_for(anna, "push button", "STOP", timeout=20))
+        wait_for_alert(anna, "The recording stopped early and kept what was written: ", timeout=60)
+        wait_for(anna, "label", "Your video note", timeout=60)
+        # Room again, as the member makes it, and what was kept is sent.
+        os.remove(filler)
+        press(wait_for(anna, "push button", "Send", timeout=20))
+        note = received(cleo, key, anna_member.user_id, "video", set())
+        path = saved(cleo, key, note)
+        self.assertIn("video", streams_of(path))
+        self.assertGreater(seconds_of(path), 1)
 
 
 if __name__ == "__main__":

@@ -63,6 +63,7 @@ public:
         if (owner_.stopFailure) throw std::runtime_error(owner_.stopFailure->toStdString());
         const QString path = writeFile(owner_.video, QStringLiteral("mp4"));
         owner_.files << path;
+        if (owner_.cutShort) throw RecordingCutShort(path, *owner_.cutShort);
         co_return path;
     }
 

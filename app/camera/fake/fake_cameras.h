@@ -29,6 +29,7 @@ public:
     std::optional<QString> pictureFailure;
     std::optional<QString> startFailure;
     std::optional<QString> stopFailure;
+    std::optional<QString> cutShort;  // the stop's recording is written, cut short for this reason
 
     // What was asked of the cameras so far.
     int made = 0;

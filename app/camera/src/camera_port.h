@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
 
 namespace velto {
 
@@ -48,6 +49,7 @@ public:
     virtual QCoro::Task<QSize> initialise() = 0;
     virtual QCoro::Task<QString> takePicture() = 0;
     virtual QCoro::Task<> startRecording() = 0;
+    // The recording's file; a recording cut short throws RecordingCutShort with what it kept.
     virtual QCoro::Task<QString> stopRecording() = 0;
     // Stops the camera; the unit is deleted afterwards.
     virtual QCoro::Task<> dispose() = 0;
@@ -67,6 +69,19 @@ protected:
 
 private:
     QImage lastFrame_;
+};
+
+// A recording stopped early, by a full disk for one: the file at `path` holds what was written
+// up to then and plays; the message says so. The caller owns the file as after a stop.
+class RecordingCutShort : public std::runtime_error {
+public:
+    RecordingCutShort(QString path, const QString& reason)
+        : std::runtime_error(QStringLiteral("The recording stopped early and kept what was written: %1").arg(reason).toStdString()),
+          path_(std::move(path)) {}
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
 };
 
 class CameraBackend {

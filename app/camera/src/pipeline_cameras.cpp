@@ -1,8 +1,9 @@
 // The test camera: GStreamer source descriptions stand for the computer's cameras. The first
 // (VELTO_CAMERA_PIPELINE) faces the member, the second (VELTO_CAMERA_PIPELINE_2) faces away.
-// Its pictures come through an appsink that the UI loop drains; stills are JPEG files of the
-// newest picture, recordings MP4 files (H.264, and AAC from the computer's microphone when sound
-// is asked) fed from those same pictures.
+// Its pictures come through an appsink whose thread hands the newest to the UI loop, which takes
+// it as a picture over the buffer's own bytes; stills are JPEG files of the newest picture,
+// recordings MP4 files (H.264, and AAC from the computer's microphone when sound is asked) fed
+// the same buffers.
 #include "camera/src/camera_port.h"
 
 #include "platform/src/app_folders.h"
@@ -25,6 +26,15 @@ namespace velto {
 namespace {
 
 constexpr int drainEveryMs = 15;
+constexpr int watchEveryMs = 50;
+// A recording keeps its index at the start of the file, room made for this long and written
+// again every second, so a recording cut off on the way (a full disk) still plays up to the
+// last second. A longer one goes on, its index at the end as usual. The room a second and a
+// stream is what 30 pictures or 48 kHz AAC take with some to spare (about 130 and 180 bytes);
+// the muxer's own default, more than twice that, left over a megabyte unused in every file.
+constexpr guint64 indexRoomNs = 10ull * 60 * GST_SECOND;
+constexpr guint64 indexEveryNs = GST_SECOND;
+constexpr guint indexBytesASecond = 200;
 
 void startPipelines() {
     static std::once_flag started;
@@ -91,6 +101,10 @@ public:
         GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline_), "file");
         g_object_set(file, "location", path_.toUtf8().constData(), nullptr);
         gst_object_unref(file);
+        GstElement* mux = gst_bin_get_by_name(GST_BIN(pipeline_), "mux");
+        g_object_set(mux, "reserved-max-duration", indexRoomNs, "reserved-moov-update-period", indexEveryNs,
+                     "reserved-bytes-per-sec", indexBytesASecond, nullptr);
+        gst_object_unref(mux);
         source_ = gst_bin_get_by_name(GST_BIN(pipeline_), "pictures");
         if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             const QString reason = busError(pipeline_);
@@ -100,13 +114,10 @@ public:
     }
     ~PipelineRecording() { close(); }
 
-    void push(const QImage& picture) {
+    // The camera's own buffer goes in as it is: the picture's bytes are not copied.
+    void push(GstBuffer* picture) {
         if (!source_) return;
-        const QImage bgrx = picture.convertToFormat(QImage::Format_RGB32);
-        const gsize length = gsize(bgrx.sizeInBytes());
-        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, length, nullptr);
-        gst_buffer_fill(buffer, 0, bgrx.constBits(), length);
-        gst_app_src_push_buffer(GST_APP_SRC(source_), buffer);
+        gst_app_src_push_buffer(GST_APP_SRC(source_), gst_buffer_ref(picture));
     }
 
     // Ends the file and waits (on the UI loop) until it is written; what was written stays
@@ -140,10 +151,15 @@ public:
             break;
         }
         gst_object_unref(bus);
+        if (!failed.isEmpty()) {
+            // The file's sink goes first: stopping the whole recording would hold it waiting for
+            // a picture it can no longer write, with the muxer and the sound's thread behind it.
+            GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline_), "file");
+            gst_element_set_state(file, GST_STATE_NULL);
+            gst_object_unref(file);
+        }
         close();
-        if (!failed.isEmpty())
-            throw std::runtime_error(
-                QStringLiteral("The recording stopped early and kept what was written: %1").arg(failed).toStdString());
+        if (!failed.isEmpty()) throw RecordingCutShort(path_, failed);
         co_return path_;
     }
 
@@ -163,25 +179,31 @@ class PipelineCamera : public CameraUnit {
 public:
     PipelineCamera(QString description, MediaSettings settings)
         : description_(std::move(description)), settings_(settings) {
-        drain_.setInterval(drainEveryMs);
-        connect(&drain_, &QTimer::timeout, this, [this] { drainPictures(); });
+        watch_.setInterval(watchEveryMs);
+        connect(&watch_, &QTimer::timeout, this, [this] { watchBus(); });
     }
     ~PipelineCamera() override {
         recording_.reset();
-        release(pipeline_);
+        stopPictures();
     }
 
     QCoro::Task<QSize> initialise() override {
         pipeline_ = parsed(description_ +
                            QStringLiteral(" ! videoconvert ! video/x-raw,format=BGRx ! appsink name=pictures max-buffers=2 drop=true sync=false"));
         sink_ = gst_bin_get_by_name(GST_BIN(pipeline_), "pictures");
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = [](GstAppSink* sink, gpointer camera) {
+            static_cast<PipelineCamera*>(camera)->pictureCame(sink);
+            return GST_FLOW_OK;
+        };
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink_), &callbacks, this, nullptr);
         if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             const QString reason = busError(pipeline_);
             throw cameraFailure(reason.isEmpty() ? QStringLiteral("the pipeline did not start") : reason);
         }
         firstPicture_ = std::make_shared<Completion<QSize>>();
         const std::shared_ptr<Completion<QSize>> first = firstPicture_;
-        drain_.start();
+        watch_.start();
         auto waiting = first->wait();
         co_return co_await waiting;
     }
@@ -207,50 +229,108 @@ public:
     }
 
     QCoro::Task<> dispose() override {
-        drain_.stop();
+        watch_.stop();
         recording_.reset();
-        if (sink_) gst_object_unref(sink_);
-        sink_ = nullptr;
-        release(pipeline_);
+        stopPictures();
         co_return;
     }
 
 private:
-    void drainPictures() {
-        if (!pipeline_ || !sink_) return;
+    // Stopping the pipeline ends its streaming thread, so no picture comes after this.
+    void stopPictures() {
+        release(pipeline_);
+        if (sink_) gst_object_unref(sink_);
+        sink_ = nullptr;
+        std::lock_guard lock(newestMutex_);
+        if (newest_) gst_sample_unref(newest_);
+        newest_ = nullptr;
+    }
+
+    // On the appsink's thread: the picture replaces one still waiting, and the UI loop is told
+    // only when none was waiting, so a busy loop finds one picture, the newest.
+    void pictureCame(GstAppSink* sink) {
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (!sample) return;
+        {
+            std::lock_guard lock(newestMutex_);
+            if (newest_) gst_sample_unref(newest_);
+            newest_ = sample;
+            if (std::exchange(posted_, true)) return;
+        }
+        QMetaObject::invokeMethod(this, [this] { takeNewest(); }, Qt::QueuedConnection);
+    }
+
+    void takeNewest() {
+        GstSample* newest = nullptr;
+        {
+            std::lock_guard lock(newestMutex_);
+            newest = std::exchange(newest_, nullptr);
+            posted_ = false;
+        }
+        if (!newest) return;
+        const QImage picture = pictureOf(newest);
+        if (!picture.isNull()) {
+            show(picture);
+            if (recording_) recording_->push(gst_sample_get_buffer(newest));
+            if (firstPicture_) firstPicture_->complete(picture.size());
+        }
+        gst_sample_unref(newest);
+    }
+
+    void watchBus() {
+        if (!pipeline_) return;
         if (const QString failed = busError(pipeline_); !failed.isEmpty()) {
-            drain_.stop();
+            watch_.stop();
             if (firstPicture_) firstPicture_->fail(std::make_exception_ptr(cameraFailure(failed)));
-            return;
         }
-        while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink_), 0)) {
-            GstCaps* caps = gst_sample_get_caps(sample);
-            GstStructure* shape = caps ? gst_caps_get_structure(caps, 0) : nullptr;
-            int width = 0, height = 0;
-            if (shape) {
-                gst_structure_get_int(shape, "width", &width);
-                gst_structure_get_int(shape, "height", &height);
-            }
-            GstBuffer* buffer = gst_sample_get_buffer(sample);
-            GstMapInfo map;
-            if (width > 0 && height > 0 && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                const int stride = int(map.size) / height;
-                const QImage picture =
-                    QImage(map.data, width, height, stride, QImage::Format_RGB32).copy();
-                gst_buffer_unmap(buffer, &map);
-                show(picture);
-                if (recording_) recording_->push(picture);
-                if (firstPicture_) firstPicture_->complete(picture.size());
-            }
-            gst_sample_unref(sample);
+    }
+
+    // The sample's BGRx bytes as a picture over the buffer itself, which stays mapped until the
+    // picture's last copy goes (a preview may keep it, or scale it on another thread).
+    static QImage pictureOf(GstSample* sample) {
+        GstCaps* caps = gst_sample_get_caps(sample);
+        GstStructure* shape = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+        int width = 0, height = 0;
+        if (shape) {
+            gst_structure_get_int(shape, "width", &width);
+            gst_structure_get_int(shape, "height", &height);
         }
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (width <= 0 || height <= 0 || !buffer) return {};
+        auto* mapped = new Mapped{gst_buffer_ref(buffer), {}};
+        if (!gst_buffer_map(buffer, &mapped->map, GST_MAP_READ)) {
+            gst_buffer_unref(mapped->buffer);
+            delete mapped;
+            return {};
+        }
+        const qsizetype stride = qsizetype(mapped->map.size / gsize(height));
+        if (stride < qsizetype(width) * 4) {
+            unmap(mapped);
+            return {};
+        }
+        // Read-only: a change to the picture copies it first.
+        return QImage(static_cast<const uchar*>(mapped->map.data), width, height, stride, QImage::Format_RGB32, unmap, mapped);
+    }
+
+    struct Mapped {
+        GstBuffer* buffer;
+        GstMapInfo map;
+    };
+    static void unmap(void* data) {
+        auto* mapped = static_cast<Mapped*>(data);
+        gst_buffer_unmap(mapped->buffer, &mapped->map);
+        gst_buffer_unref(mapped->buffer);
+        delete mapped;
     }
 
     QString description_;
     MediaSettings settings_;
     GstElement* pipeline_ = nullptr;
     GstElement* sink_ = nullptr;
-    QTimer drain_;
+    QTimer watch_;
+    std::mutex newestMutex_;
+    GstSample* newest_ = nullptr;
+    bool posted_ = false;
     std::shared_ptr<Completion<QSize>> firstPicture_;
     std::unique_ptr<PipelineRecording> recording_;
 };

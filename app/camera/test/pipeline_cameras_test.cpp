@@ -2,14 +2,20 @@
 // picture, a recording as an MP4 with an H.264 stream (and AAC sound from the microphone), and a pipeline that does not parse or
 // does not start answering the camera's failure sentence.
 #include "camera/src/camera_port.h"
+#include "platform/src/app_folders.h"
 #include "toolkit_core/src/tasks.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace velto {
 namespace {
@@ -81,6 +87,87 @@ TEST(PipelineCameras, RecordsTheMicrophoneBesideThePictures) {
     const QString path = recordASecond(true);
     EXPECT_EQ(codecsOf(path), "h264\naac");
     QFile::remove(path);
+}
+
+// The disk fills while this lives: no file of the process grows past `bytes` (writes beyond fail
+// as they do on a full disk, and the kernel's signal for it is ignored).
+class FullDiskAt {
+public:
+    explicit FullDiskAt(qint64 bytes) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = rlim_t(bytes);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDiskAt() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit before_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+// The stream entries and the container's duration as ffprobe reads them.
+QString probed(const QString& path) {
+    QProcess ffprobe;
+    ffprobe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                  {"-v", "error", "-show_entries", "stream=codec_type:format=duration", "-of", "default=nw=1", path});
+    if (!ffprobe.waitForFinished(10000)) return QStringLiteral("ffprobe did not finish");
+    return QString::fromUtf8(ffprobe.readAllStandardOutput() + ffprobe.readAllStandardError());
+}
+
+// A recording cut off by a full disk, with the microphone's sound beside the pictures when asked.
+void cutOffByAFullDisk(bool sound) {
+    if (QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty()) GTEST_SKIP() << "needs ffprobe";
+    const auto cameras = makePipelineCameras(
+        QStringLiteral("videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=30/1"), QString());
+    MediaSettings settings;
+    settings.audio = sound;
+    std::unique_ptr<CameraUnit> unit = cameras->make(cameras->list()[0], settings);
+    waitForTask(unit->initialise());
+    const QDir scratch(AppFolders::temporary());
+    const QStringList before = scratch.entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    waitForTask(unit->startRecording());
+    QStringList written = scratch.entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    for (const QString& old : before) written.removeAll(old);
+    ASSERT_EQ(written.size(), 1) << "the recording's file";
+    const QString file = scratch.filePath(written[0]);
+
+    int shown = 0;
+    QObject::connect(unit.get(), &CameraUnit::frame, [&shown] { ++shown; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 60; }, 30000)) << shown << " pictures";
+    QString said;
+    QString kept;
+    {
+        // Two seconds in, the disk is full: the next second of pictures finds no room.
+        const FullDiskAt full(QFileInfo(file).size());
+        shown = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 30; }, 30000)) << shown << " pictures";
+        try {
+            kept = waitForTask(unit->stopRecording());
+        } catch (const RecordingCutShort& cut) {
+            said = QString::fromUtf8(cut.what());
+            kept = cut.path();
+        }
+    }
+    waitForTask(unit->dispose());
+    EXPECT_TRUE(said.startsWith("The recording stopped early and kept what was written: ")) << said.toStdString();
+    EXPECT_EQ(kept, file);
+    const QString probe = probed(kept);
+    EXPECT_TRUE(probe.contains("codec_type=video")) << probe.toStdString();
+    const QRegularExpressionMatch duration = QRegularExpression(QStringLiteral("duration=([0-9.]+)")).match(probe);
+    EXPECT_TRUE(duration.hasMatch() && duration.captured(1).toDouble() > 0.5) << probe.toStdString();
+    QFile::remove(kept);
+}
+
+TEST(PipelineCameras, ARecordingCutOffByAFullDiskKeepsAPlayableFileAndSaysSo) { cutOffByAFullDisk(false); }
+
+TEST(PipelineCameras, RecordsTheMicrophoneTillAFullDiskCutsItOff) {
+    if (qEnvironmentVariableIsEmpty("VELTO_PRIVATE_PULSE")) GTEST_SKIP() << "runs under private_pulseaudio.sh";
+    cutOffByAFullDisk(true);
 }
 
 TEST(PipelineCameras, APipelineThatDoesNotParseOrStartSaysWhy) {

@@ -160,10 +160,26 @@ QCoro::Task<> LiveSelfieCamera::startVideo() {
 
 QCoro::Task<std::optional<QByteArray>> LiveSelfieCamera::stopVideo() {
     if (!controller_ || !controller_->isRecording()) co_return std::nullopt;
+    std::optional<QString> cutShort;
+    QString path;
     try {
         auto stopping = guarded(this, withTimeLimit(controller_->stopVideoRecording(), kStopLimit));
-        const QString path = co_await stopping;
-        co_return takeFile(path);
+        path = co_await stopping;
+    } catch (const RecordingCutShort& cut) {
+        // What was written before the recording stopped plays, so it is the video.
+        cutShort = textOf(cut);
+        path = cut.path();
+    } catch (const std::exception& failure) {
+        debugLine(QStringLiteral("selfie video: ") + textOf(failure));
+        co_return std::nullopt;
+    }
+    try {
+        QByteArray bytes = takeFile(path);
+        if (cutShort) {
+            debugLine(QStringLiteral("selfie video: ") + *cutShort);
+            emit stoppedEarly(*cutShort);
+        }
+        co_return bytes;
     } catch (const std::exception& failure) {
         debugLine(QStringLiteral("selfie video: ") + textOf(failure));
     }

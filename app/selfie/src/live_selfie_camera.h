@@ -33,6 +33,10 @@ public:
     bool counted() const { return counted_; }
     const CameraController* controller() const { return controller_.get(); }
 
+signals:
+    // A recording stopped early and `stopVideo` gave what it kept; the camera's sentence.
+    void stoppedEarly(const QString& sentence);
+
 private:
     QCoro::Task<> openCamera();
     QCoro::Task<> runOpen(std::shared_ptr<Completion<>> opening);

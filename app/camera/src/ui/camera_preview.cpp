@@ -5,21 +5,33 @@
 #include "toolkit/src/fixed_roles.h"
 
 #include <QPainter>
+#include <QThreadPool>
+#include <mutex>
 
 namespace velto {
 
+// A scaled picture comes back on the UI loop as one posted call, and only while the preview
+// lives: its end clears `preview` under the same lock the worker posts under.
+struct CameraPreview::Return {
+    std::mutex mutex;
+    CameraPreview* preview = nullptr;
+};
+
 CameraPreview::CameraPreview(int cameraId, QSize previewSize, QWidget* parent)
-    : QWidget(parent), previewSize_(previewSize) {
+    : QWidget(parent), previewSize_(previewSize), return_(std::make_shared<Return>()) {
+    return_->preview = this;
     setObjectName("cameraPreview");
     setAccessibleName(QStringLiteral("Camera preview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (CameraUnit* unit = CameraPort::instance().unit(cameraId)) {
-        frame_ = unit->lastFrame();
-        connect(unit, &CameraUnit::frame, this, [this](const QImage& picture) {
-            frame_ = picture;
-            update();
-        });
+        take(unit->lastFrame());
+        connect(unit, &CameraUnit::frame, this, &CameraPreview::take);
     }
+}
+
+CameraPreview::~CameraPreview() {
+    std::lock_guard lock(return_->mutex);
+    return_->preview = nullptr;
 }
 
 QRect CameraPreview::shownRect() const {
@@ -28,12 +40,52 @@ QRect CameraPreview::shownRect() const {
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 
+void CameraPreview::take(const QImage& picture) {
+    if (picture.isNull()) return;
+    latest_ = picture;
+    waiting_ = picture;
+    if (!scaling_) scaleWaiting();
+}
+
+void CameraPreview::scaleWaiting() {
+    const QSize target = shownRect().size() * devicePixelRatioF();
+    if (waiting_.isNull() || target.isEmpty()) return;
+    scaling_ = true;
+    QThreadPool::globalInstance()->start([picture = std::exchange(waiting_, QImage()), target, back = return_] {
+        QImage fitted =
+            picture.size() == target ? picture : picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        std::lock_guard lock(back->mutex);
+        if (back->preview)
+            QMetaObject::invokeMethod(
+                back->preview, [preview = back->preview, fitted = std::move(fitted)] { preview->scaled(fitted); },
+                Qt::QueuedConnection);
+    });
+}
+
+void CameraPreview::scaled(QImage picture) {
+    scaling_ = false;
+    shown_ = std::move(picture);
+    update();
+    scaleWaiting();
+}
+
+void CameraPreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The newest picture again at the new size.
+    if (waiting_.isNull()) waiting_ = latest_;
+    if (!scaling_) scaleWaiting();
+}
+
 void CameraPreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), FixedRoles::media.background);
-    if (frame_.isNull()) return;
+    const QRect place = shownRect();
+    // Until a picture scaled for a new size comes, the camera's own is scaled here once a paint.
+    const bool fits = !shown_.isNull() && shown_.size() == place.size() * devicePixelRatioF();
+    const QImage& picture = fits || latest_.isNull() ? shown_ : latest_;
+    if (picture.isNull()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(shownRect(), frame_);
+    painter.drawImage(QRectF(place), picture);
 }
 
 }  // namespace velto

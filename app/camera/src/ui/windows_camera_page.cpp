@@ -37,6 +37,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <stdexcept>
 
 namespace velto {
@@ -276,8 +277,17 @@ void WindowsCameraPage::stopRecording(bool discard) {
     const int id = *cameraId();
     startOwnedTask(this, QStringLiteral("windows camera"), [this, id, discard]() -> QCoro::Task<> {
         try {
-            auto stopping = guarded(this, CameraPort::instance().stopVideoRecording(id));
-            const QString path = co_await stopping;
+            QString path;
+            std::optional<QString> cutShort;
+            try {
+                auto stopping = guarded(this, CameraPort::instance().stopVideoRecording(id));
+                path = co_await stopping;
+            } catch (const RecordingCutShort& cut) {
+                // What was written before the recording stopped plays: it is handed on as a
+                // whole recording would be, and the banner says it ends early.
+                path = cut.path();
+                cutShort = QString::fromUtf8(cut.what());
+            }
             if (discard) {
                 if (!QFile::remove(path)) debugLine(QStringLiteral("windows camera: the recording could not be deleted"));
                 recording_ = false;
@@ -286,6 +296,7 @@ void WindowsCameraPage::stopRecording(bool discard) {
             }
             const QString kept = takeIn(path, QStringLiteral("mp4"));
             recording_ = false;
+            if (cutShort) NotificationBar::show(this, *cutShort);
             Navigator::close(this, QVariant::fromValue(CapturedFile{kept, QStringLiteral("video/mp4")}));
             co_return;
         } catch (const std::exception& failure) {

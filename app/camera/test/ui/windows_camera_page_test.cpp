@@ -4,6 +4,7 @@
 // and the screen light remembered.
 #include "camera/fake/fake_cameras.h"
 #include "camera/src/ui/camera_light.h"
+#include "camera/src/ui/camera_preview.h"
 #include "camera/src/ui/camera_shutter.h"
 #include "camera/src/ui/countdown_overlay.h"
 #include "camera/src/ui/windows_camera_page.h"
@@ -159,6 +160,41 @@ TEST_F(CameraPageTest, TheStopQuestionDismissedKeepsRecordingAndDiscardDeletesTh
     EXPECT_FALSE(result.has_value());
     ASSERT_FALSE(cameras.files.isEmpty());
     EXPECT_FALSE(QFile::exists(cameras.files.last()));
+}
+
+TEST_F(CameraPageTest, ARecordingCutShortHandsOnWhatItKeptAndSaysSoWhileAFailedStopStays) {
+    const QString cutShort = QStringLiteral("The recording stopped early and kept what was written: No space left on device");
+    cameras.cutShort = "No space left on device";
+    open(true);
+    ScreenProbe probe(nav.get());
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(probe.click("Save"));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->mimeType, "video/mp4");
+    EXPECT_EQ(QFileInfo(result->path).absolutePath(), QDir(AppFolders::temporaryChild("camera")).absolutePath());
+    QFile kept(result->path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), tinyMp4());
+    EXPECT_TRUE(NotificationBar::showing(cutShort));
+
+    // A stop that kept nothing says the recording could not be kept, and the page stays.
+    cameras.cutShort.reset();
+    cameras.stopFailure = "The encoder gave up.";
+    open(true);
+    ASSERT_TRUE(probe.waitFor([&] { return live(); }));
+    ASSERT_TRUE(probe.click("Start recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return page()->recording(); }));
+    ASSERT_TRUE(probe.click("Stop recording", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Save"); }));
+    ASSERT_TRUE(probe.click("Save"));
+    ASSERT_TRUE(probe.waitFor([] { return NotificationBar::showing("The recording could not be kept: The encoder gave up."); }));
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(page()->recording());
 }
 
 TEST_F(CameraPageTest, TheLengthRunningOutWhileTheQuestionIsUpClosesItAndKeepsTheVideo) {
@@ -478,6 +514,34 @@ TEST(CameraClock, MinutesAndSecondsThenHours) {
 
 namespace velto {
 namespace {
+
+// The test camera's picture in the preview: fitted whole and centred, and fitted again when the
+// preview takes another shape.
+TEST(CameraPreviewTest, ThePictureShowsFittedWholeAndFitsAgainAtANewSize) {
+    const auto cameras = makePipelineCameras(
+        QStringLiteral("videotestsrc is-live=true pattern=red ! video/x-raw,width=320,height=240,framerate=30/1"), QString());
+    CameraPort::setBackend(cameras.get());
+    CameraPort& port = CameraPort::instance();
+    const int id = port.createCamera(cameras->list()[0], {});
+    waitForTask(port.initialize(id));
+    {
+        CameraPreview preview(id, QSize(320, 240));
+        preview.resize(200, 300);  // the picture 200×150, from 75 down
+        preview.show();
+        const auto red = [&preview](QPoint at) { return preview.grab().toImage().pixelColor(at).red() > 200; };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return red({100, 150}); }, 5000));
+        EXPECT_FALSE(red({100, 60})) << "above the picture";
+        EXPECT_TRUE(red({100, 80}));
+        preview.resize(500, 300);  // the picture 400×300, from 50 across
+        ASSERT_TRUE(QTest::qWaitFor([&] { return red({100, 20}); }, 5000));
+        EXPECT_FALSE(red({45, 150})) << "beside the picture";
+        EXPECT_TRUE(red({55, 150}));
+        EXPECT_TRUE(red({445, 150}));
+        EXPECT_FALSE(red({455, 150})) << "beside the picture";
+    }
+    waitForTask(port.dispose(id));
+    CameraPort::setBackend(nullptr);
+}
 
 // This machine has no camera: the system's cameras through Qt Multimedia, as the app runs.
 TEST(SystemCameras, WithoutACameraThePageShowsTheNoticeAndTheScannerItsNote) {

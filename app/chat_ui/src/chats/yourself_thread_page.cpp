@@ -347,7 +347,8 @@ void YourselfThreadPage::redraw() {
         QString detail = chatClock(line.at);
         const QString device = deviceOf(line);
         if (!device.isEmpty()) detail += QStringLiteral(" · ") + device;
-        entries.push_back({line.text, detail, terms, int(i), line.id});
+        // A line without words (a photo, a video) is named as the chat names it.
+        entries.push_back({line.text.isEmpty() ? VeltoChat::wordsFor(line) : line.text, detail, terms, int(i), line.id});
     }
     const bool none = lines.empty();
     model_->setEntries(std::move(entries), std::move(lines));

@@ -624,6 +624,28 @@ TEST_F(ChatsPageTest, TheLogPaintsItsLinesAndANewLineIsOneMoreRow) {
     EXPECT_EQ(reset.count(), 0);
 }
 
+// A photo sent to the other devices reads as a chat's photo line does, not as its time alone.
+TEST_F(ChatsPageTest, APhotoInTheOtherDevicesLogIsNamedAsAPhoto) {
+    const QString devices = QStringLiteral("other-devices");
+    engine().yourself();
+    ChatLine words = lineAt(QStringLiteral("m1"), 5, false, {devices});
+    words.text = QStringLiteral("Lake at noon");
+    ChatLine photo = lineAt(QStringLiteral("m2"), 35, false, {devices});
+    photo.text.clear();
+    ChatAttachment picture;
+    picture.kind = QStringLiteral("image");
+    picture.name = QStringLiteral("1767052800000000.jpg");
+    photo.attachment = picture;
+    engine().addLine(QStringLiteral("self"), words);
+    engine().addLine(QStringLiteral("self"), photo);
+    YourselfThreadPage page(devices);
+    QAbstractItemModel* rows = page.log()->model();
+    const int last = rows->rowCount() - 1;
+    EXPECT_EQ(rows->data(rows->index(last - 1, 0), Qt::AccessibleTextRole).toString(), QStringLiteral("Lake at noon"));
+    EXPECT_EQ(rows->data(rows->index(last, 0), Qt::AccessibleTextRole).toString(), VeltoChat::wordsFor(photo));
+    EXPECT_EQ(VeltoChat::wordsFor(photo), QStringLiteral("Photo"));
+}
+
 TEST_F(ChatsPageTest, TheThreadLogIsCardsThatMarkTheSearchAndCopyWhenHeld) {
     VirtualTime time;
     const QString system = QStringLiteral("system");

@@ -7,7 +7,6 @@
 #include "media/src/ui/pager_arrows.h"
 #include "media/src/ui/zoom_picture.h"
 #include "platform/src/app_folders.h"
-#include "selfie/src/live_selfie_camera.h"
 #include "selfie/src/no_capture.h"
 #include "selfie/src/ui/selfie_video_page.h"
 #include "toolkit/src/fixed_roles.h"
@@ -188,7 +187,7 @@ void ReactionPicture::follow() {
 }
 
 PictureReactionPage::PictureReactionPage(std::vector<ReactionMedia> media, QWidget* parent)
-    : QWidget(parent), media_(std::move(media)), camera_(makeSelfieVideoCamera()) {
+    : QWidget(parent), media_(std::move(media)), camera_(reactionCamera(this)) {
     setObjectName("pictureReactionPage");
     onMediaBackground(this);
     setFocusPolicy(Qt::StrongFocus);

@@ -18,6 +18,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/bars/recording_indicators.h"
 #include "ui/src/controls/velto_button.h"
 #include "ui/src/friendly_error.h"
@@ -46,6 +47,13 @@ constexpr int kTryWidth = 140;
 constexpr int kButtonHeight = 48;
 
 }  // namespace
+
+std::shared_ptr<SelfieCamera> reactionCamera(QWidget* page) {
+    auto camera = std::make_shared<LiveSelfieCamera>(true);
+    QObject::connect(camera.get(), &LiveSelfieCamera::stoppedEarly, page,
+                     [page](const QString& sentence) { NotificationBar::show(page, sentence); });
+    return camera;
+}
 
 QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool recording) {
     try {
@@ -165,7 +173,7 @@ void SelfieVideoPage::startReaction() {
         state_ = CameraState::starting;
         redraw();
     }
-    camera_ = makeSelfieVideoCamera();
+    camera_ = reactionCamera(this);
     startOwnedTask(this, QStringLiteral("selfie reaction"), [this, camera = camera_] { return runStart(camera); });
 }
 

@@ -27,6 +27,9 @@ QWidget* reactionCameraStarting(QWidget* parent);
 QWidget* reactionCameraNeeded(std::function<void()> tryAgain, std::function<void()> close, QWidget* parent);
 // "selfie-video-<ms since the epoch>.mp4".
 QString reactionName();
+// The front camera of a reaction page, recording with sound; when a recording stops early the
+// page's banner gives the camera's sentence (the reaction keeps what was written).
+std::shared_ptr<SelfieCamera> reactionCamera(QWidget* page);
 // Stops a recording nobody waits for any more (when `recording`) and closes the camera, failures
 // ignored.
 QCoro::Task<> dropReactionCamera(std::shared_ptr<SelfieCamera> camera, bool recording);

@@ -17,6 +17,7 @@
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/bars/recording_indicators.h"
 #include "ui/src/controls/velto_button.h"
 #include "ui/src/dialogs/velto_dialog.h"
@@ -33,6 +34,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace velto {
@@ -49,6 +51,8 @@ QCoro::Task<> stopAndRelease(int id, bool recording) {
             auto stopping = CameraPort::instance().stopVideoRecording(id);
             const QString path = co_await stopping;
             QFile::remove(path);
+        } catch (const RecordingCutShort& cut) {
+            QFile::remove(cut.path());
         } catch (const std::exception&) {
         }
     }
@@ -56,22 +60,36 @@ QCoro::Task<> stopAndRelease(int id, bool recording) {
     co_await disposing;
 }
 
+// A recording's bytes, and the camera's sentence when it stopped early and kept only these.
+struct Recorded {
+    QByteArray bytes;
+    std::optional<QString> cutShort;
+};
+
 // The component's recording: read, then deleted.
-QCoro::Task<QByteArray> stopAndRead(int id) {
-    auto stopping = CameraPort::instance().stopVideoRecording(id);
-    const QString path = co_await stopping;
+QCoro::Task<Recorded> stopAndRead(int id) {
+    Recorded recorded;
+    QString path;
+    try {
+        auto stopping = CameraPort::instance().stopVideoRecording(id);
+        path = co_await stopping;
+    } catch (const RecordingCutShort& cut) {
+        // What was written before the recording stopped plays: it is the note.
+        path = cut.path();
+        recorded.cutShort = QString::fromUtf8(cut.what());
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("The recording could not be read.");
-    const QByteArray bytes = file.readAll();
+    recorded.bytes = file.readAll();
     file.close();
     QFile::remove(path);
-    co_return bytes;
+    co_return recorded;
 }
 
-QCoro::Task<> relayInto(QCoro::Task<QByteArray> task, std::shared_ptr<Completion<QByteArray>> done) {
+QCoro::Task<> relayInto(QCoro::Task<Recorded> task, std::shared_ptr<Completion<Recorded>> done) {
     try {
-        QByteArray bytes = co_await task;
-        done->complete(std::move(bytes));
+        Recorded recorded = co_await task;
+        done->complete(std::move(recorded));
     } catch (...) {
         done->fail(std::current_exception());
     }
@@ -260,11 +278,12 @@ QCoro::Task<> VideoMessagePage::stopRecording() {
     std::optional<QByteArray> bytes;
     if (recording_) {
         recording_ = false;
-        auto read = std::make_shared<Completion<QByteArray>>();
+        auto read = std::make_shared<Completion<Recorded>>();
         startTask(QStringLiteral("video message"), relayInto(stopAndRead(*cameraId_), read));
         auto waiting = attempt([&] { return guarded(this, read->wait(kStopLimit)); });
-        if (Attempt<QByteArray> got = co_await waiting) {
-            bytes = std::move(*got);
+        if (Attempt<Recorded> got = co_await waiting) {
+            bytes = std::move(got->bytes);
+            if (got->cutShort) NotificationBar::show(this, *got->cutShort);
         } else {
             debugLine(QStringLiteral("video message: ") + friendlyError(got.failure()));
         }

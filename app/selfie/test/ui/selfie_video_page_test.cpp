@@ -13,6 +13,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/bars/recording_indicators.h"
 
 #include <QFile>
@@ -112,8 +113,15 @@ TEST_F(SelfieVideoPageTest, AStopPressedWhileThePageLaysItselfOutAgainStillEndsT
 }
 
 TEST_F(SelfieVideoPageTest, TheMinutesLimitKeepsTheReactionOrSaysRecordingAgainWhenItGaveNothing) {
-    for (const bool stopFails : {false, true}) {
+    const QString cutShort = QStringLiteral("The recording stopped early and kept what was written: No space left on device");
+    const struct {
+        bool stopFails;
+        bool cutShort;
+    } stops[] = {{false, false}, {false, true}, {true, false}};
+    for (const auto& [stopFails, cut] : stops) {
         cameras.stopFailure = stopFails ? std::optional<QString>("no file") : std::nullopt;
+        cameras.cutShort = cut ? std::optional<QString>("No space left on device") : std::nullopt;
+        NotificationBar::hide(cutShort);
         show();
         ASSERT_TRUE(probe.waitFor([&] { return recording(); }));
         time.advance(SelfieVideoPage::limit);
@@ -126,6 +134,7 @@ TEST_F(SelfieVideoPageTest, TheMinutesLimitKeepsTheReactionOrSaysRecordingAgainW
         if (result) {
             EXPECT_EQ(result->bytes, cameras.video);
         }
+        EXPECT_EQ(NotificationBar::showing(cutShort), cut) << "the kept part says it ends early";
         EXPECT_EQ(cameras.live, 0);
     }
 }

@@ -12,6 +12,7 @@
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/deferred.h"
 #include "toolkit_core/src/tasks.h"
+#include "ui/src/bars/notification_bar.h"
 #include "ui/src/bars/recording_indicators.h"
 
 #include <QDir>
@@ -145,6 +146,23 @@ TEST_F(VideoMessageTest, RecordAgainRecordsAfreshAndAStopThatGivesNothingDisable
     ASSERT_TRUE(probe.click("Discard", QAccessible::Button));
     ASSERT_TRUE(probe.waitFor([&] { return done; }));
     EXPECT_FALSE(result.has_value());
+}
+
+TEST_F(VideoMessageTest, ARecordingCutShortIsOfferedToSendAndTheBannerSaysItEndsEarly) {
+    cameras.cutShort = "No space left on device";
+    record();
+    ScreenProbe probe;
+    ASSERT_TRUE(probe.waitFor([&] { return recording(); }, seconds(3)));
+    page()->stop();
+    ASSERT_TRUE(probe.waitFor([&] { return asking() && probe.shows("Send"); }));
+    EXPECT_TRUE(NotificationBar::showing("The recording stopped early and kept what was written: No space left on device"));
+    EXPECT_FALSE(page()->error().has_value());
+    EXPECT_TRUE(probe.widget("Send", QAccessible::Button)->isEnabled());
+    ASSERT_TRUE(probe.click("Send", QAccessible::Button));
+    ASSERT_TRUE(probe.waitFor([&] { return done; }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, oneSecondMp4());
+    EXPECT_FALSE(QFile::exists(cameras.files.last())) << "read, then deleted";
 }
 
 TEST_F(VideoMessageTest, AStopSlowerThanSixSecondsGivesNothingAndLeavingWhileRecordingAsks) {
