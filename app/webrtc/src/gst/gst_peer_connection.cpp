@@ -442,37 +442,6 @@ std::optional<RtcSessionDescription> GstPeerConnection::localDescription() const
     return description;
 }
 
-void GstPeerConnection::markRelayTransports(RtcStatsReport& report) const {
-    // Neither webrtcbin's statistics (their "relay-protocol" is "none") nor libnice's candidates
-    // say how the relay was reached: it is the transport of the relay addresses on the
-    // candidate's host, else of all of them, when they name one.
-    const auto oneTransport = [this](const QString& host) {
-        QString found;
-        for (const QString& url : builtRelays_) {
-            if (!host.isEmpty() && gst::relayHost(url) != host) continue;
-            const QString transport = gst::relayTransport(url);
-            if (transport.isEmpty() || (!found.isEmpty() && found != transport)) return QString();
-            found = transport;
-        }
-        return found;
-    };
-    // webrtcbin 1.22 types its local candidate "remote-candidate" and the far one "local-candidate"
-    // (their ids are right): the local ones are those the pairs name so.
-    QSet<QString> local;
-    for (const Json& pair : report.ofType(QStringLiteral("candidate-pair"))) local.insert(json::text(pair, "localCandidateId"));
-    std::vector<Json> marked;
-    for (Json entry : report.values()) {
-        if (local.contains(json::text(entry, "id")) && json::text(entry, "candidateType") == QLatin1String("relay") &&
-            (json::text(entry, "relayProtocol").isEmpty() || json::text(entry, "relayProtocol") == QLatin1String("none"))) {
-            QString transport = oneTransport(json::text(entry, "address"));
-            if (transport.isEmpty()) transport = oneTransport(QString());
-            if (!transport.isEmpty()) entry["relayProtocol"] = transport.toStdString();
-        }
-        marked.push_back(std::move(entry));
-    }
-    report = RtcStatsReport(std::move(marked));
-}
-
 void GstPeerConnection::candidateFound(int mline, const QString& candidate) {
     if (onIceCandidate) onIceCandidate(RtcIceCandidate{candidate, QString(), mline});
 }

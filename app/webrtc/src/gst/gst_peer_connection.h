@@ -140,9 +140,6 @@ private:
     QCoro::Task<Reply> ask(const char* signal, std::function<void(GstPromise*)> send,
                            std::function<Reply(const GstStructure*)> read);
     void failPending(const QString& why);
-    void completeSelectedPair(RtcStatsReport& report) const;
-    // Gives the selected local relay candidates the "relayProtocol" their relay addresses say.
-    void markRelayTransports(RtcStatsReport& report) const;
 
     RtcConfiguration configuration_;
     // The TURN URLs the current element was given.

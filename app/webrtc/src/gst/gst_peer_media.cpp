@@ -7,11 +7,11 @@
 #include "platform/src/json.h"
 #include "toolkit_core/src/debug_line.h"
 #include "webrtc/src/gst/gst_frame_slot.h"
+#include "webrtc/src/gst/gst_stats.h"
 #include "webrtc/src/gst/gst_translation.h"
 
 #include <gst/gst.h>
 #include <gst/webrtc/webrtc.h>
-#include <nice/agent.h>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -160,25 +160,6 @@ void onPadAdded(GstElement*, GstPad* pad, gpointer data) {
     link->mailbox->post([connection, kind] {
         if (connection) connection->remoteTrack(kind);
     });
-}
-
-QString candidateTypeOf(NiceCandidateType type) {
-    switch (type) {
-        case NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE: return QStringLiteral("srflx");
-        case NICE_CANDIDATE_TYPE_PEER_REFLEXIVE: return QStringLiteral("prflx");
-        case NICE_CANDIDATE_TYPE_RELAYED: return QStringLiteral("relay");
-        default: return QStringLiteral("host");
-    }
-}
-
-Json candidateReport(const QString& id, const char* type, const NiceCandidate* candidate) {
-    gchar address[NICE_ADDRESS_STRING_LEN];
-    nice_address_to_string(&candidate->addr, address);
-    return Json{{"id", id.toStdString()},
-                {"type", type},
-                {"candidateType", candidateTypeOf(candidate->type).toStdString()},
-                {"address", address},
-                {"port", nice_address_get_port(&candidate->addr)}};
 }
 
 }  // namespace
@@ -486,62 +467,13 @@ QCoro::Task<RtcStatsReport> GstPeerConnection::getStats() {
         if (failure && (closed_ || builds_ == build)) std::rethrow_exception(failure);
     }
     RtcStatsReport report = reply.stats;
-    completeSelectedPair(report);
-    markRelayTransports(report);
-    if (!farLevel_) co_return report;
-    // webrtcbin reports no audio level: the receive side's level element gives it.
-    std::vector<Json> withLevel;
-    for (Json entry : report.values()) {
-        if (json::text(entry, "type") == QLatin1String("inbound-rtp") && json::text(entry, "kind") == QLatin1String("audio"))
-            entry["audioLevel"] = *farLevel_;
-        withLevel.push_back(std::move(entry));
-    }
-    co_return RtcStatsReport(std::move(withLevel));
-}
-
-void GstPeerConnection::completeSelectedPair(RtcStatsReport& report) const {
     // webrtcbin leaves the ICE state of a connection without media at "new".
     const bool up = ice_ == RtcIceConnectionState::connected || ice_ == RtcIceConnectionState::completed ||
                     connection_ == RtcPeerConnectionState::connected;
-    if (!up) return;
-    std::vector<Json> completed;
-    bool anyPair = false;
-    for (Json entry : report.values()) {
-        if (json::text(entry, "type") == QLatin1String("candidate-pair")) {
-            // The only pair webrtcbin reports is the selected one.
-            anyPair = true;
-            entry["selected"] = true;
-            entry["nominated"] = true;
-            entry["state"] = "succeeded";
-        }
-        completed.push_back(entry);
-    }
-    report = RtcStatsReport(std::move(completed));
-    if (anyPair || !webrtc_) return;
-    // A connection without media has no pair in its statistics: ask the ICE agent.
-    GObject* ice = nullptr;
-    g_object_get(webrtc_, "ice-agent", &ice, nullptr);
-    NiceAgent* agent = nullptr;
-    if (ice) g_object_get(ice, "agent", &agent, nullptr);
-    for (guint stream = 1; agent && stream <= 8; ++stream) {
-        NiceCandidate* local = nullptr;
-        NiceCandidate* remote = nullptr;
-        if (!nice_agent_get_selected_pair(agent, stream, 1, &local, &remote) || !local || !remote) continue;
-        const QString localId = QStringLiteral("ice-local-%1").arg(stream);
-        const QString remoteId = QStringLiteral("ice-remote-%1").arg(stream);
-        report.add(candidateReport(localId, "local-candidate", local));
-        report.add(candidateReport(remoteId, "remote-candidate", remote));
-        report.add(Json{{"id", QStringLiteral("ice-pair-%1").arg(stream).toStdString()},
-                        {"type", "candidate-pair"},
-                        {"localCandidateId", localId.toStdString()},
-                        {"remoteCandidateId", remoteId.toStdString()},
-                        {"selected", true},
-                        {"nominated", true},
-                        {"state", "succeeded"}});
-        break;
-    }
-    if (agent) g_object_unref(agent);
-    if (ice) g_object_unref(ice);
+    if (up) gst::completeSelectedPair(report, webrtc_);
+    gst::markRelayTransports(report, builtRelays_);
+    if (farLevel_) gst::setFarAudioLevel(report, *farLevel_);
+    co_return report;
 }
 
 }  // namespace velto
