@@ -1,5 +1,6 @@
 #include "broadcast/src/map/live_location_sheet.h"
 
+#include "broadcast/src/map/map_overlay.h"
 #include "broadcast/src/ui/broadcast_actions.h"
 #include "map/src/ui/place_address.h"
 #include "members/src/ui/member_picture.h"
@@ -29,17 +30,6 @@ namespace velto {
 namespace {
 
 QString liveWords(const ChatLocation& place, Timestamp now) { return place.liveText(now).value_or(QStringLiteral("Live")); }
-
-QToolButton* roundButton(const QString& icon, const QString& tip, const QColor& colour, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(VeltoIcons::pixmap(icon, 22, colour)));
-    button->setIconSize(QSize(22, 22));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 QLabel* boldName(const QString& name, std::optional<QColor> colour, QWidget* parent) {
     const Theme& theme = Theme::of(parent);
@@ -127,7 +117,7 @@ QHBoxLayout* shareRow(QWidget* part, const LiveShare& share, const MapNames& nam
     row->addLayout(words, 1);
     const qint64 peer = share.peer;
     if (RouteRegistry::has(appRoutes::chat)) {
-        QToolButton* chat = roundButton(QStringLiteral("chat"), QStringLiteral("Chat with ") + name, theme.scheme.primary, part);
+        QToolButton* chat = friendsmap::iconButton(QStringLiteral("chat"), QStringLiteral("Chat with ") + name, theme.scheme.primary, part);
         QObject::connect(chat, &QToolButton::clicked, part, [sheet, over, peer] {
             closeSheet(sheet);
             if (over) appRoutes::start(over, appRoutes::chat, appRoutes::chatWith(peer));
@@ -135,7 +125,7 @@ QHBoxLayout* shareRow(QWidget* part, const LiveShare& share, const MapNames& nam
         row->addWidget(chat);
     }
     if (LiveLocationSheet::hooks.stopSharing) {
-        QToolButton* stop = roundButton(QStringLiteral("person_remove"), QStringLiteral("Stop sharing with ") + name,
+        QToolButton* stop = friendsmap::iconButton(QStringLiteral("person_remove"), QStringLiteral("Stop sharing with ") + name,
                                         theme.scheme.error, part);
         QObject::connect(stop, &QToolButton::clicked, part, [sheet, peer] {
             if (!sheet) return;
