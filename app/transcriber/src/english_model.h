@@ -56,6 +56,9 @@ public:
     // alternative pronunciations ("read(2)") named by their word.
     std::vector<Word> words();
 
+    // The frames searched since loading, at framesPerSecond.
+    int framesDecoded() const { return framesSoFar_; }
+
 private:
     explicit SphinxDecoder(ps_decoder_s* decoder);
     ps_decoder_s* decoder_;

@@ -77,6 +77,7 @@ struct PocketsphinxRunner::Loaded {
     std::unique_ptr<SphinxDecoder> decoder;
     QString folder;
     std::atomic<bool> releaseWhenDone = false;
+    std::atomic<qint64> framesDecoded = 0;
 };
 
 std::vector<WhisperSegment> segmentsOf(const std::vector<SphinxWordTimes>& words) {
@@ -116,6 +117,7 @@ QCoro::Task<std::optional<WhisperResult>> PocketsphinxRunner::run(WhisperRequest
         }
         std::optional<WhisperResult> result;
         if (SphinxDecoder* decoder = loaded->decoder.get()) {
+            const int framesBefore = decoder->framesDecoded();
             QFile wav(request.wavPath);
             std::optional<WavData> samples;
             if (wav.open(QIODevice::ReadOnly)) samples = findSamples(wav);
@@ -144,6 +146,7 @@ QCoro::Task<std::optional<WhisperResult>> PocketsphinxRunner::run(WhisperRequest
                     result = std::move(decoded);
                 }
             }
+            loaded->framesDecoded += decoder->framesDecoded() - framesBefore;
         }
         if (loaded->releaseWhenDone.exchange(false)) loaded->decoder.reset();
         return result;
@@ -152,6 +155,8 @@ QCoro::Task<std::optional<WhisperResult>> PocketsphinxRunner::run(WhisperRequest
     QFuture<std::optional<WhisperResult>> decoding = QtConcurrent::run(&decoding_, std::move(decode));
     co_return co_await decoding;
 }
+
+qint64 PocketsphinxRunner::framesDecoded() const { return loaded_->framesDecoded; }
 
 void PocketsphinxRunner::releaseModel() {
     // A run in progress holds the lock for as long as it decodes; it frees the model when done,

@@ -114,6 +114,30 @@ TEST(EnglishModel, WhatWasDecodedBeforeLeavesTheNextRunsWordsAlone) {
     }
 }
 
+// Setting the normalisation from the start of a recording costs little beside reading it: a
+// 30 s piece and the card's 5 s test each decode their own frames once, and keep their words.
+TEST(EnglishModel, ARunDecodesTheRecordingOnce) {
+    EnglishSetup setup;
+    const std::vector<std::pair<const char*, int>> cases{{"a piece of half a minute", 8}, {"the card's test", 1}};
+    for (const auto& [name, times] : cases) {
+        SCOPED_TRACE(name);
+        const QString spoken = setup.path(QStringLiteral("spoken.wav"));
+        const QString copy = setup.path(QStringLiteral("spoken16k.wav"));
+        ASSERT_TRUE(speak((sentence + QStringLiteral(". ")).repeated(times), spoken));
+        ASSERT_TRUE(runFfmpeg({QStringLiteral("-y"), QStringLiteral("-i"), spoken, QStringLiteral("-ar"),
+                               QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"), copy}));
+        const std::optional<WavFacts> facts = readWavFacts(copy);
+        ASSERT_TRUE(facts);
+        PocketsphinxRunner runner;
+        const std::optional<WhisperResult> result =
+            waitForTask(runner.run({setup.folder, copy, QStringLiteral("en"), false, {}}));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(missingWords(result->text, keyWords), QStringList()) << result->text.toStdString();
+        const double frames = facts->seconds() * SphinxDecoder::framesPerSecond;
+        EXPECT_LE(double(runner.framesDecoded()), 1.15 * frames) << "of " << frames << " frames";
+    }
+}
+
 TEST(EnglishModel, SpokenSentenceIsWrittenDownWithTimedWordsInOrder) {
     EnglishSetup setup;
     ASSERT_TRUE(EnglishModel::isPresent(setup.folder)) << "scripts/setup installs pocketsphinx-en-us";
