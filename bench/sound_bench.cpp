@@ -3,12 +3,13 @@
 // in the same run, with the longest chunk (target: none holds the UI loop 1 ms); 60 s of
 // espeak-ng speech written down by the on-device English model, as a share of the sound's
 // length (target: well under 1) with the UI loop's longest stall meanwhile (target: under
-// 16 ms); a run of the English model on a 30 s piece and on the card's 5 s test against the
-// bare decode of the same sound (target: at most 1.15 times it); and the first "Dictate", whose
-// start and stop calls and the loop's longest stall while the model loads beside it stay under
-// 16 ms. Beside each longest hold it prints the same measure of the bare floor in the same run:
-// the longest single append of the plain file, and the longest stall of an idle loop as long as
-// the model's run, which on a loaded machine is the scheduler's share, not ours. It fails (exit code 1) when a target is missed.
+// 16 ms); the processor time of a run of the English model on a 30 s piece and on the card's
+// 5 s test against the bare decode of the same sound (target: at most 1.15 times it); and the
+// first "Dictate", whose start and stop calls and the loop's longest stall while the model
+// loads beside it stay under 16 ms. Beside each longest hold it prints the same measure of the
+// bare floor in the same run: the longest single append of the plain file, and the longest
+// stall of an idle loop as long as the model's run, which on a loaded machine is the
+// scheduler's share, not ours. It fails (exit code 1) when a target is missed.
 #include "bench_support.h"
 
 #include "live_transcriber/src/live_transcriber.h"
@@ -29,11 +30,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 using namespace velto;
 
@@ -145,10 +149,11 @@ BENCHMARK(englishModel)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillis
 struct RunCost {
     const char* name;
     int seconds;
-    double runSeconds = 0;
-    double decodeSeconds = 0;
+    RunTimes run;
+    RunTimes decode;
+    bool answered = true;  // a run that read nothing would look cheap
 };
-RunCost runCosts[] = {{"a 30 s piece", 30}, {"the card's 5 s test", 5}};
+RunCost runCosts[] = {{"a 30 s piece", 30, {}, {}}, {"the card's 5 s test", 5, {}, {}}};
 constexpr double runCostGoal = 1.15;
 
 // espeak-ng's `sentence` as the runner is handed it, 16 kHz mono, cut or padded with silence to
@@ -159,11 +164,20 @@ bool speak16k(const QString& sentence, int seconds, const QString& wavPath) {
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                  QStringLiteral("-i"), spoken, QStringLiteral("-af"), QStringLiteral("apad"), QStringLiteral("-t"),
-                  QString::number(seconds), QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-ac"),
-                  QStringLiteral("1"), QStringLiteral("-map_metadata"), QStringLiteral("-1"), wavPath});
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                  QStringLiteral("-y"), QStringLiteral("-i"), spoken, QStringLiteral("-af"), QStringLiteral("apad"),
+                  QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-ar"), QStringLiteral("16000"),
+                  QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-map_metadata"), QStringLiteral("-1"),
+                  wavPath});
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+// The process's processor time: what a run costs, which other work on a busy machine changes far
+// less than the time on the clock.
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
 // The floor: the decoder reading the samples and nothing else, a second at a time as the runner
@@ -173,14 +187,13 @@ double bareDecodeSeconds(SphinxDecoder& decoder, const QByteArray& pcm) {
     const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype count = pcm.size() / 2;
     decoder.normaliseFrom(samples, std::min<qsizetype>(count, 10 * SphinxDecoder::sampleRate));
-    QElapsedTimer took;
-    took.start();
+    const double start = processorSeconds();
     decoder.startUtterance();
     for (qsizetype at = 0; at < count; at += SphinxDecoder::sampleRate)
         decoder.feed(samples + at, std::min<qsizetype>(SphinxDecoder::sampleRate, count - at));
     decoder.endUtterance();
     benchmark::DoNotOptimize(decoder.hypothesis());
-    return took.nsecsElapsed() / 1e9;
+    return processorSeconds() - start;
 }
 
 void englishModelRun(benchmark::State& state) {
@@ -204,25 +217,31 @@ void englishModelRun(benchmark::State& state) {
     const QByteArray pcm = bytes.mid(bytes.indexOf("data") + 8);
     PocketsphinxRunner runner;
     auto runSeconds = [&] {
-        QElapsedTimer took;
-        took.start();
-        benchmark::DoNotOptimize(waitForTask(runner.run({EnglishModel::folder(), wav, QStringLiteral("en"), false, {}})));
-        return took.nsecsElapsed() / 1e9;
+        const double start = processorSeconds();
+        const WhisperRequest request{EnglishModel::folder(), wav, QStringLiteral("en"), false, {}};
+        cost.answered = waitForTask(runner.run(request)).has_value() && cost.answered;
+        return processorSeconds() - start;
+    };
+    // The floor decodes on a thread of a pool of one too, as the runner does.
+    QThreadPool decoding;
+    decoding.setMaxThreadCount(1);
+    auto decodeSeconds = [&] {
+        return QtConcurrent::run(&decoding, [&] { return bareDecodeSeconds(*bare, pcm); }).result();
     };
     // Both loaded and warm first; then taken in turns, so that a change of load on the machine
     // falls on both alike.
     runSeconds();
-    bareDecodeSeconds(*bare, pcm);
+    decodeSeconds();
     IterationTimes ours;
     IterationTimes floor;
     for (auto _ : state) {
         state.SetIterationTime(ours.add(runSeconds()));
-        floor.add(bareDecodeSeconds(*bare, pcm));
+        floor.add(decodeSeconds());
     }
-    cost.runSeconds = ours.mean();
-    cost.decodeSeconds = floor.mean();
+    cost.run = {ours.mean(), ours.min(), ours.max()};
+    cost.decode = {floor.mean(), floor.min(), floor.max()};
 }
-BENCHMARK(englishModelRun)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(englishModelRun)->Arg(0)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(englishModelRun)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 double dictateStartMs = 0;
@@ -285,7 +304,8 @@ int main(int argc, char** argv) {
                 "(target < 16 ms); an idle loop as long stalled %.1f ms\n",
                 modelShare, modelStallMs, idleStallMs);
     for (const RunCost& cost : runCosts) {
-        printRatio(std::string("a run of ") + cost.name, cost.runSeconds, "decoding its sound alone", cost.decodeSeconds);
+        printRatio(std::string("processor time of a run of ") + cost.name, cost.run, "decoding its sound alone",
+                   cost.decode);
         std::printf("(target <= %.2f)\n", runCostGoal);
     }
     std::printf("first Dictate: start %.1f ms, stop %.1f ms, longest UI loop stall %.1f ms while the model loads "
@@ -296,8 +316,11 @@ int main(int argc, char** argv) {
     if (modelShare >= 1) failed = (std::printf("FAILED: the model ran slower than real time\n"), true);
     if (modelStallMs >= 16) failed = (std::printf("FAILED: the UI loop stalled %.1f ms\n", modelStallMs), true);
     for (const RunCost& cost : runCosts) {
-        if (ratio(cost.runSeconds, cost.decodeSeconds) > runCostGoal)
-            failed = (std::printf("FAILED: a run of %s cost more than %.2f times its decode\n", cost.name, runCostGoal), true);
+        if (!cost.answered)
+            failed = (std::printf("FAILED: a run of %s read nothing\n", cost.name), true);
+        else if (ratio(cost.run.mean, cost.decode.mean) > runCostGoal)
+            failed = (std::printf("FAILED: a run of %s cost more than %.2f times its decode\n", cost.name,
+                                  runCostGoal), true);
     }
     if (std::max({dictateStartMs, dictateStopMs, dictateStallMs}) >= 16)
         failed = (std::printf("FAILED: the first Dictate held the UI loop\n"), true);
