@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <ckd_alloc.h>
 #include <cmn.h>
+#include <fe.h>
 #include <pocketsphinx.h>
 #include <type_traits>
 
@@ -60,9 +62,14 @@ static_assert(std::is_same_v<mfcc_t, float>, "the saved means are floats");
 SphinxDecoder::SphinxDecoder(ps_decoder_t* decoder) : decoder_(decoder) {
     if (const cmn_t* normalisation = ps_get_feat(decoder_)->cmn_struct)
         loadedMeans_.assign(normalisation->cmn_mean, normalisation->cmn_mean + normalisation->veclen);
+    // The front end takes over the reference it is given.
+    frontEnd_ = fe_init_auto_r(cmd_ln_retain(ps_get_config(decoder_)));
 }
 
-SphinxDecoder::~SphinxDecoder() { ps_free(decoder_); }
+SphinxDecoder::~SphinxDecoder() {
+    if (frontEnd_) fe_free(frontEnd_);
+    ps_free(decoder_);
+}
 
 void SphinxDecoder::resetNormalisation() {
     // The live normalisation follows every utterance heard since loading; a tone or another
@@ -71,9 +78,38 @@ void SphinxDecoder::resetNormalisation() {
     if (normalisation && !loadedMeans_.empty()) cmn_live_set(normalisation, loadedMeans_.data());
 }
 
+void SphinxDecoder::normaliseFrom(const qint16* samples, qsizetype count) {
+    resetNormalisation();
+    cmn_t* normalisation = ps_get_feat(decoder_)->cmn_struct;
+    if (!normalisation || !frontEnd_) return;
+    // The decoder hands the live normalisation the front end's frames a buffer at a time and
+    // updates it at the end of the utterance; the same steps here leave it much where a decode would.
+    constexpr int32 blockFrames = 256;
+    mfcc_t** cepstra = static_cast<mfcc_t**>(ckd_calloc_2d(blockFrames, fe_get_output_size(frontEnd_), sizeof(mfcc_t)));
+    // A new stream as well, so that no noise level carries over from the last recording.
+    fe_start_stream(frontEnd_);
+    fe_start_utt(frontEnd_);
+    const int16* next = samples;
+    size_t left = size_t(count);
+    while (left > 0) {
+        const size_t before = left;
+        int32 frames = blockFrames;
+        int32 firstFrame = 0;
+        if (fe_process_frames(frontEnd_, &next, &left, cepstra, &frames, &firstFrame) < 0) break;
+        if (frames > 0) cmn_live(normalisation, cepstra, FALSE, frames);
+        else if (left == before) break;
+    }
+    int32 last = 0;
+    fe_end_utt(frontEnd_, cepstra[0], &last);
+    if (last > 0) cmn_live(normalisation, cepstra, FALSE, last);
+    cmn_live_update(normalisation);
+    ckd_free_2d(cepstra);
+}
+
 bool SphinxDecoder::startUtterance() {
-    utteranceStart_ = framesSoFar_;
-    return ps_start_utt(decoder_) >= 0;
+    // Word frames count from the start of the stream, silences the decoder skips included; a new
+    // stream for each utterance times its words from its own start.
+    return ps_start_stream(decoder_) >= 0 && ps_start_utt(decoder_) >= 0;
 }
 
 bool SphinxDecoder::feed(const qint16* samples, qsizetype count) {
@@ -102,8 +138,6 @@ std::vector<SphinxDecoder::Word> SphinxDecoder::words() {
         text.remove(alternative);
         Word word;
         ps_seg_frames(segment, &word.startFrame, &word.endFrame);
-        word.startFrame = std::max(0, word.startFrame - utteranceStart_);
-        word.endFrame = std::max(word.startFrame, word.endFrame - utteranceStart_);
         word.text = text;
         words.push_back(std::move(word));
     }

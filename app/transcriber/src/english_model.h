@@ -8,6 +8,7 @@
 #include <vector>
 
 struct ps_decoder_s;
+struct fe_s;
 
 namespace velto {
 
@@ -41,6 +42,10 @@ public:
     // Back to the sound normalisation the model loaded with, so what comes next is read as if
     // nothing had been heard before it.
     void resetNormalisation();
+    // From the model's starting values, the normalisation that reading `samples` would leave,
+    // without searching them for words: only the front end's work, on a front end of its own, so
+    // that the decoder's is left as it was.
+    void normaliseFrom(const qint16* samples, qsizetype count);
     // 16 kHz mono signed 16-bit samples.
     bool feed(const qint16* samples, qsizetype count);
     bool endUtterance();
@@ -56,13 +61,15 @@ public:
     // alternative pronunciations ("read(2)") named by their word.
     std::vector<Word> words();
 
+    // The frames searched since loading, at framesPerSecond.
+    int framesDecoded() const { return framesSoFar_; }
+
 private:
     explicit SphinxDecoder(ps_decoder_s* decoder);
     ps_decoder_s* decoder_;
+    fe_s* frontEnd_ = nullptr;  // the normalisation's own, made with the decoder's settings
     std::vector<float> loadedMeans_;
-    // The decoder counts word frames from when it was loaded, across utterances.
     int framesSoFar_ = 0;
-    int utteranceStart_ = 0;
 };
 
 }  // namespace velto

@@ -23,8 +23,8 @@ constexpr size_t wordsPerSegment = 8;
 constexpr qint64 blockBytes = SphinxDecoder::sampleRate * 2;
 // The decoder normalises the sound by the voice it heard last, and the model's starting values
 // suit synthetic and close voices badly: the first recording read after loading lost half its
-// words. A first pass over the start of each recording sets the normalisation from it.
-constexpr qint64 primingBytes = SphinxDecoder::sampleRate * 2 * 10;
+// words. The start of each recording sets the normalisation before it is read.
+constexpr qint64 normalisingBytes = SphinxDecoder::sampleRate * 2 * 10;
 
 std::chrono::microseconds frameTime(int frame) {
     return std::chrono::microseconds(qint64(frame) * 1000000 / SphinxDecoder::framesPerSecond);
@@ -61,13 +61,13 @@ std::optional<WavData> findSamples(QFile& file) {
     return std::nullopt;
 }
 
-bool prime(SphinxDecoder& decoder, const QByteArray& start) {
-    // From the model's own starting values each time, so the words do not hang on which
-    // recording ran before.
-    decoder.resetNormalisation();
-    if (!decoder.startUtterance()) return false;
-    decoder.feed(reinterpret_cast<const qint16*>(start.constData()), start.size() / 2);
-    return decoder.endUtterance();
+// From the model's own starting values each time, so the words do not hang on which recording
+// ran before.
+bool normaliseFromStart(SphinxDecoder& decoder, QFile& wav, const WavData& samples) {
+    if (!wav.seek(samples.offset)) return false;
+    const QByteArray start = wav.read(qMin(normalisingBytes, samples.size));
+    decoder.normaliseFrom(reinterpret_cast<const qint16*>(start.constData()), start.size() / 2);
+    return wav.seek(samples.offset);
 }
 
 }  // namespace
@@ -77,6 +77,7 @@ struct PocketsphinxRunner::Loaded {
     std::unique_ptr<SphinxDecoder> decoder;
     QString folder;
     std::atomic<bool> releaseWhenDone = false;
+    std::atomic<qint64> framesDecoded = 0;
 };
 
 std::vector<WhisperSegment> segmentsOf(const std::vector<SphinxWordTimes>& words) {
@@ -116,13 +117,13 @@ QCoro::Task<std::optional<WhisperResult>> PocketsphinxRunner::run(WhisperRequest
         }
         std::optional<WhisperResult> result;
         if (SphinxDecoder* decoder = loaded->decoder.get()) {
+            const int framesBefore = decoder->framesDecoded();
             QFile wav(request.wavPath);
             std::optional<WavData> samples;
             if (wav.open(QIODevice::ReadOnly)) samples = findSamples(wav);
             if (!samples) {
                 debugLine(QStringLiteral("english model: not a 16 kHz mono WAV: ") + request.wavPath);
-            } else if (wav.seek(samples->offset) && prime(*decoder, wav.read(qMin(primingBytes, samples->size))) &&
-                       wav.seek(samples->offset) && decoder->startUtterance()) {
+            } else if (normaliseFromStart(*decoder, wav, *samples) && decoder->startUtterance()) {
                 bool fed = true;
                 int lastPercent = -1;
                 for (qint64 done = 0; fed && done < samples->size;) {
@@ -144,6 +145,7 @@ QCoro::Task<std::optional<WhisperResult>> PocketsphinxRunner::run(WhisperRequest
                     result = std::move(decoded);
                 }
             }
+            loaded->framesDecoded += decoder->framesDecoded() - framesBefore;
         }
         if (loaded->releaseWhenDone.exchange(false)) loaded->decoder.reset();
         return result;
@@ -152,6 +154,8 @@ QCoro::Task<std::optional<WhisperResult>> PocketsphinxRunner::run(WhisperRequest
     QFuture<std::optional<WhisperResult>> decoding = QtConcurrent::run(&decoding_, std::move(decode));
     co_return co_await decoding;
 }
+
+qint64 PocketsphinxRunner::framesDecoded() const { return loaded_->framesDecoded; }
 
 void PocketsphinxRunner::releaseModel() {
     // A run in progress holds the lock for as long as it decodes; it frees the model when done,

@@ -19,6 +19,8 @@ public:
 
     QCoro::Task<std::optional<WhisperResult>> run(WhisperRequest request) override;
     void releaseModel() override;
+    // The frames the decoder searched over all runs, at 100 a second of sound: what a run costs.
+    qint64 framesDecoded() const;
 
     struct Loaded;
 

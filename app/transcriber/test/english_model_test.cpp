@@ -95,22 +95,59 @@ TEST(EnglishModel, RunsAtOnceDecodeOneByOneOffTheSharedPoolAndEachAnswersItsCall
 }
 
 // The runs' order is the order their copies are made in, which a loaded machine changes: a
-// recording's words do not depend on what the decoder heard before it. A tone read first used
-// to leave the sentence after it without "weather" and "today".
+// recording's words and their times do not depend on what the decoder heard before it. A tone
+// read first used to leave the sentence after it without "weather" and "today", and silence
+// read first put its words seconds late.
 TEST(EnglishModel, WhatWasDecodedBeforeLeavesTheNextRunsWordsAlone) {
     EnglishSetup setup;
     const QString tone = setup.path(QStringLiteral("tone.wav"));
     const QString spoken = setup.path(QStringLiteral("spoken.wav"));
     const QString counting = setup.path(QStringLiteral("counting.wav"));
+    const QString quiet = setup.path(QStringLiteral("quiet.wav"));
     ASSERT_TRUE(makeTone(tone, 2));
     ASSERT_TRUE(speak(sentence, spoken));
     ASSERT_TRUE(speak(QStringLiteral("one two three four five six seven"), counting));
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("anullsrc=sample_rate=16000:channel_layout=mono:duration=3"), quiet}));
+    const std::vector<TimedWords> firstCues = waitForTask(setup.english.transcribeTimed(spoken));
     const QString first = waitForTask(setup.english.transcribe(spoken));
-    for (const QString& before : {tone, counting}) {
+    for (const QString& before : {tone, counting, quiet}) {
+        SCOPED_TRACE("after " + QFileInfo(before).fileName().toStdString());
         waitForTask(setup.english.transcribe(before));
         const QString text = waitForTask(setup.english.transcribe(spoken));
-        EXPECT_EQ(missingWords(text, keyWords), QStringList()) << QFileInfo(before).fileName().toStdString() << ": " << text.toStdString();
-        EXPECT_EQ(text.toStdString(), first.toStdString()) << "after " << QFileInfo(before).fileName().toStdString();
+        EXPECT_EQ(missingWords(text, keyWords), QStringList()) << text.toStdString();
+        EXPECT_EQ(text.toStdString(), first.toStdString());
+        waitForTask(setup.english.transcribe(before));
+        const std::vector<TimedWords> cues = waitForTask(setup.english.transcribeTimed(spoken));
+        ASSERT_EQ(cues.size(), firstCues.size());
+        for (size_t i = 0; i < cues.size(); ++i) {
+            EXPECT_EQ(cues[i].start(), firstCues[i].start()) << cues[i].text().toStdString();
+            EXPECT_EQ(cues[i].end(), firstCues[i].end()) << cues[i].text().toStdString();
+        }
+    }
+}
+
+// Setting the normalisation from the start of a recording costs little beside reading it: a
+// 30 s piece and the card's 5 s test each decode their own frames once, and keep their words.
+TEST(EnglishModel, ARunDecodesTheRecordingOnce) {
+    EnglishSetup setup;
+    const std::vector<std::pair<const char*, int>> cases{{"a piece of half a minute", 8}, {"the card's test", 1}};
+    for (const auto& [name, times] : cases) {
+        SCOPED_TRACE(name);
+        const QString spoken = setup.path(QStringLiteral("spoken.wav"));
+        const QString copy = setup.path(QStringLiteral("spoken16k.wav"));
+        ASSERT_TRUE(speak((sentence + QStringLiteral(". ")).repeated(times), spoken));
+        ASSERT_TRUE(runFfmpeg({QStringLiteral("-y"), QStringLiteral("-i"), spoken, QStringLiteral("-ar"),
+                               QStringLiteral("16000"), QStringLiteral("-ac"), QStringLiteral("1"), copy}));
+        const std::optional<WavFacts> facts = readWavFacts(copy);
+        ASSERT_TRUE(facts);
+        PocketsphinxRunner runner;
+        const std::optional<WhisperResult> result =
+            waitForTask(runner.run({setup.folder, copy, QStringLiteral("en"), false, {}}));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(missingWords(result->text, keyWords), QStringList()) << result->text.toStdString();
+        const double frames = facts->seconds() * SphinxDecoder::framesPerSecond;
+        EXPECT_LE(double(runner.framesDecoded()), 1.15 * frames) << "of " << frames << " frames";
     }
 }
 
