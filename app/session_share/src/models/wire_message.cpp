@@ -1,6 +1,11 @@
 #include "session_share/src/models/wire_message.h"
 
 #include "platform/src/json.h"
+#include "session_share/src/models/wire_text.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <utility>
 
 namespace velto {
 
@@ -100,17 +105,42 @@ std::optional<WireType> wireTypeNamed(const QString& name) {
     return std::nullopt;
 }
 
+// Large frames are written into and read from one kept buffer each, as a fresh buffer of some
+// hundred kilobytes costs more in page faults than writing it does.
+constexpr std::size_t keptBuffer = 1 << 20;
+
 QString WireMessage::encode() const {
-    Json object = Json::object();
-    object["t"] = json::fromText(wireTypeName(type));
-    for (auto it = body.begin(); it != body.end(); ++it)
-        if (it.key() != "t") object[it.key()] = it.value();
-    return QString::fromUtf8(json::dump(object));
+    thread_local std::string out;
+    out.assign("{\"t\":\"");
+    out += wireTypeName(type).toStdString();
+    out.push_back('"');
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() == "t") continue;
+        out.push_back(',');
+        wireText::writeString(out, it.key());
+        out.push_back(':');
+        wireText::write(out, it.value());
+    }
+    out.push_back('}');
+    // The text is written into a kept one too, unless a caller still holds the last one.
+    thread_local QString text;
+    if (!text.isDetached()) text = QString();
+    QStringDecoder fromUtf8(QStringConverter::Utf8);
+    text.resize(fromUtf8.requiredSpace(qsizetype(out.size())));
+    text.truncate(fromUtf8.appendToBuffer(text.data(), QByteArrayView(out.data(), qsizetype(out.size()))) - text.data());
+    if (out.capacity() > keptBuffer) std::string().swap(out);
+    if (std::size_t(text.capacity()) > keptBuffer) return std::exchange(text, QString());
+    return text;
 }
 
 std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
     if (text.trimmed().isEmpty()) return std::nullopt;
-    auto object = json::parse(text.toUtf8());
+    thread_local QByteArray bytes;
+    QStringEncoder toUtf8(QStringConverter::Utf8);
+    bytes.resize(toUtf8.requiredSpace(text.size()));
+    bytes.truncate(toUtf8.appendToBuffer(bytes.data(), text) - bytes.data());
+    auto object = wireText::read(bytes);
+    if (bytes.capacity() > qsizetype(keptBuffer)) bytes = QByteArray();
     if (!object || !object->is_object()) return std::nullopt;
     const Json* name = json::member(*object, "t");
     if (!name || !name->is_string()) return std::nullopt;

@@ -187,7 +187,7 @@ void SecurePeerLink::open(const WireMessage& frame) {
         }
     }
     if (inner) {
-        addFrame(*inner);
+        addFrame(std::move(*inner));
         return;
     }
     failed_ = true;
