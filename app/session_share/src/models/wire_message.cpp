@@ -42,58 +42,6 @@ Json textList(const QStringList& texts) {
     return list;
 }
 
-// The member when present and not null; null counts as absent.
-const Json* present(const Json& body, const char* key) {
-    const Json* value = json::member(body, key);
-    return value && !value->is_null() ? value : nullptr;
-}
-
-[[noreturn]] void wrongType(const char* key, const char* wanted) {
-    throw WireFrameError(std::string("frame key \"") + key + "\" is not " + wanted);
-}
-
-QString textAt(const Json& body, const char* key, const QString& fallback = {}) {
-    const Json* value = present(body, key);
-    if (!value) return fallback;
-    if (!value->is_string()) wrongType(key, "a text");
-    return json::toText(*value);
-}
-
-bool flagAt(const Json& body, const char* key) {
-    const Json* value = present(body, key);
-    if (!value) return false;
-    if (!value->is_boolean()) wrongType(key, "a boolean");
-    return value->get<bool>();
-}
-
-qint64 wholeAt(const Json& body, const char* key, qint64 fallback) {
-    const Json* value = present(body, key);
-    if (!value) return fallback;
-    auto whole = json::wholeNumber(*value);
-    if (!whole) wrongType(key, "a number");
-    return *whole;
-}
-
-QStringList textsAt(const Json& body, const char* key) {
-    const Json* value = present(body, key);
-    if (!value) return {};
-    if (!value->is_array()) wrongType(key, "a list");
-    QStringList texts;
-    for (const Json& item : *value) {
-        if (!item.is_string()) wrongType(key, "a list of texts");
-        texts.append(json::toText(item));
-    }
-    return texts;
-}
-
-const Json& objectAt(const Json& body, const char* key) {
-    static const Json empty = Json::object();
-    const Json* value = present(body, key);
-    if (!value) return empty;
-    if (!value->is_object()) wrongType(key, "an object");
-    return *value;
-}
-
 }  // namespace
 
 QString wireTypeName(WireType type) { return typeNames()[std::size_t(type)]; }
@@ -353,56 +301,5 @@ const WireMessage& WireMessage::pong() {
     static const WireMessage frame = made(WireType::pong, Json::object());
     return frame;
 }
-
-QString WireMessage::from() const { return textAt(body, "from"); }
-QString WireMessage::to() const { return textAt(body, "to"); }
-QString WireMessage::text() const { return textAt(body, "text"); }
-QString WireMessage::number() const { return textAt(body, "number"); }
-QString WireMessage::digest() const { return textAt(body, "digest"); }
-QString WireMessage::deviceKey() const { return textAt(body, "deviceKey"); }
-QString WireMessage::photo() const { return textAt(body, "photo"); }
-QString WireMessage::id() const { return textAt(body, "id"); }
-QString WireMessage::device() const { return textAt(body, "device"); }
-QString WireMessage::token() const { return textAt(body, "token"); }
-QString WireMessage::proof() const { return textAt(body, "proof"); }
-QString WireMessage::name() const { return textAt(body, "name", MemberInfo::defaultName); }
-qint64 WireMessage::waiting() const { return wholeAt(body, "waiting", 1); }
-bool WireMessage::accepted() const { return flagAt(body, "accepted"); }
-bool WireMessage::remember() const { return flagAt(body, "remember"); }
-bool WireMessage::shareNames() const { return flagAt(body, "shareNames"); }
-qint64 WireMessage::userId() const { return wholeAt(body, "userId", 0); }
-qint64 WireMessage::accountDevice() const { return wholeAt(body, "accountDevice", 0); }
-QStringList WireMessage::hashes() const { return textsAt(body, "hashes"); }
-QStringList WireMessage::tellers() const { return textsAt(body, "tellers"); }
-QStringList WireMessage::tellerIds() const { return textsAt(body, "tellerIds"); }
-
-QMap<QString, QString> WireMessage::labels() const {
-    QMap<QString, QString> map;
-    const Json& object = objectAt(body, "labels");
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().is_string()) wrongType("labels", "an object of texts");
-        map.insert(QString::fromStdString(it.key()), json::toText(it.value()));
-    }
-    return map;
-}
-
-ContactCard WireMessage::card() const { return ContactCard::fromJson(cardObject()); }
-const Json& WireMessage::cardObject() const { return objectAt(body, "card"); }
-
-StoryPrompt WireMessage::prompt() const { return storyPrompt::parse(textAt(body, "prompt")); }
-
-QList<MemberInfo> WireMessage::members() const {
-    const Json* value = present(body, "members");
-    if (!value) return {};
-    if (!value->is_array()) wrongType("members", "a list");
-    QList<MemberInfo> members;
-    for (const Json& item : *value) members.append(MemberInfo::fromJson(item));
-    return members;
-}
-
-MemberInfo WireMessage::memberInfo() const { return MemberInfo::fromJson(body); }
-QString WireMessage::publicKey() const { return textAt(body, "p"); }
-QString WireMessage::locked() const { return textAt(body, "c"); }
-bool WireMessage::has(const char* key) const { return json::member(body, key) != nullptr; }
 
 }  // namespace velto

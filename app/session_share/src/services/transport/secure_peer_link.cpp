@@ -2,6 +2,7 @@
 
 #include "platform/src/json.h"
 #include "session_share/src/models/pairing_exception.h"
+#include "session_share/src/models/wire_reader.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QPointer>
@@ -139,7 +140,7 @@ QCoro::Task<WireMessage> SecurePeerLink::firstFrame(QString timeoutText) {
         throw PairingException(timeoutText);
     }
     if (frame->type == WireType::bye) {
-        if (!frame->has("reason")) throw PairingException(QStringLiteral("The other device ended the session."));
+        if (!WireReader(*frame).has("reason")) throw PairingException(QStringLiteral("The other device ended the session."));
         const QString reason = json::text(frame->body, "reason");
         throw PairingException(QStringLiteral("The other device ended the session: ") + reason);
     }
@@ -152,7 +153,7 @@ SessionCipher SecurePeerLink::finish(const SessionHandshake& handshake, const Wi
     QString peerKey;
     if (frame.type == WireType::keyx) {
         try {
-            peerKey = frame.publicKey();
+            peerKey = WireReader(frame).publicKey();
         } catch (const WireFrameError&) {
             // A key that is no text is no key.
         }
@@ -181,7 +182,7 @@ void SecurePeerLink::open(const WireMessage& frame) {
     std::optional<WireMessage> inner;
     if (frame.type == WireType::sealed) {
         try {
-            if (auto text = cipher_->unlock(frame.locked())) inner = WireMessage::tryParse(*text);
+            if (auto text = cipher_->unlock(WireReader(frame).locked())) inner = WireMessage::tryParse(*text);
         } catch (const WireFrameError&) {
             // A "c" that is no text does not open either.
         }
