@@ -82,9 +82,13 @@ QCoro::Task<std::unique_ptr<SecurePeerLink>> SecurePeerLink::asMember(std::uniqu
 bool SecurePeerLink::isOpen() const { return !failed_ && !closed_ && plain_ && plain_->isOpen(); }
 
 void SecurePeerLink::send(const WireMessage& frame) {
+    if (cipher_ && isOpen()) sendEncoded(frame.encode());
+}
+
+void SecurePeerLink::sendEncoded(const QString& text) {
     if (!cipher_ || !isOpen()) return;
     try {
-        const QString sealed = cipher_->lock(frame.encode());
+        const QString sealed = cipher_->lock(text);
         plain_->send(WireMessage::sealed(sealed));
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("session link: could not lock a frame: ") + QString::fromUtf8(error.what()));
