@@ -4,7 +4,6 @@
 #include "session_share/src/models/wire_text.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <utility>
 
 namespace velto {
@@ -53,8 +52,8 @@ std::optional<WireType> wireTypeNamed(const QString& name) {
     return std::nullopt;
 }
 
-// Large frames are written into and read from one kept buffer each, as a fresh buffer of some
-// hundred kilobytes costs more in page faults than writing it does.
+// Large frames are written into kept buffers, as a fresh buffer of some hundred kilobytes costs
+// more in page faults than writing it does.
 constexpr std::size_t keptBuffer = 1 << 20;
 
 QString WireMessage::encode() const {
@@ -83,12 +82,8 @@ QString WireMessage::encode() const {
 
 std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
     if (text.trimmed().isEmpty()) return std::nullopt;
-    thread_local QByteArray bytes;
-    QStringEncoder toUtf8(QStringConverter::Utf8);
-    bytes.resize(toUtf8.requiredSpace(text.size()));
-    bytes.truncate(toUtf8.appendToBuffer(bytes.data(), text) - bytes.data());
-    auto object = wireText::read(bytes);
-    if (bytes.capacity() > qsizetype(keptBuffer)) bytes = QByteArray();
+    // toUtf8, not an encoder: it writes a lone surrogate as "?", as peers have always read it.
+    auto object = wireText::read(text.toUtf8());
     if (!object || !object->is_object()) return std::nullopt;
     const Json* name = json::member(*object, "t");
     if (!name || !name->is_string()) return std::nullopt;

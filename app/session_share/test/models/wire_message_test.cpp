@@ -49,6 +49,18 @@ TEST(WireMessage, ParseKeepsEveryOtherKeyInOrder) {
     EXPECT_EQ(frame->toString(), "WireMessage(ping)");
 }
 
+// A text that is no well-formed UTF-16 (a lone surrogate) reads as its UTF-8 form does.
+TEST(WireMessage, ParseReadsOddTextsAsTheirUtf8Does) {
+    const QString loneHigh(QChar(0xD800));
+    const QString loneLow = QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b");
+    for (const QString& odd : {loneHigh, loneLow, QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80")}) {
+        const QString text = QStringLiteral(R"({"t":"message","text":")") + odd + QStringLiteral(R"("})");
+        const std::optional<WireMessage> frame = WireMessage::tryParse(text);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(WireReader(*frame).text(), json::text(json::parse(text.toUtf8()).value(), "text"));
+    }
+}
+
 TEST(WireMessage, TaggedFromReplacesFromAndLeavesTheOriginal) {
     const WireMessage original = WireMessage::message(QStringLiteral("p1"), QStringLiteral("hi"), QString());
     const WireMessage tagged = original.taggedFrom(QStringLiteral("p2"));
