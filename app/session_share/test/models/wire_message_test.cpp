@@ -61,6 +61,19 @@ TEST(WireMessage, ParseReadsOddTextsAsTheirUtf8Does) {
     }
 }
 
+// The text of a frame is what the JSON library writes of "t" followed by the body, whatever the
+// body's texts hold.
+TEST(WireMessage, EncodeWritesWhatTheLibraryWrites) {
+    for (const std::string& odd : {std::string("plain"), std::string("\xff\xc0\x80 cut \xe2\x82"),
+                                   std::string("\"\\\n\x01\x7f"), std::string("caf\xc3\xa9 \xef\xbb\xbf"),
+                                   std::string(300 * 1000, 'x')}) {
+        const WireMessage frame{WireType::message, Json::object({{"text", odd}, {odd, {1, -2, 0.5, nullptr, true}}})};
+        Json whole = Json::object({{"t", "message"}});
+        for (auto it = frame.body.begin(); it != frame.body.end(); ++it) whole[it.key()] = it.value();
+        EXPECT_EQ(frame.encode(), QString::fromUtf8(json::dump(whole))) << odd.substr(0, 40);
+    }
+}
+
 TEST(WireMessage, TaggedFromReplacesFromAndLeavesTheOriginal) {
     const WireMessage original = WireMessage::message(QStringLiteral("p1"), QStringLiteral("hi"), QString());
     const WireMessage tagged = original.taggedFrom(QStringLiteral("p2"));
