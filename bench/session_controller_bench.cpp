@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,25 @@ QCoro::Task<bool> oneContact(VCardContactsRepository& source) {
     co_return true;
 }
 
-std::unique_ptr<SessionController> controller(const QString& name, const QString& device) {
+SessionControllerSetup controllerSetup(const QString& name, const QString& device) {
     SessionControllerSetup setup;
     setup.name = name;
     setup.deviceId = device;
     setup.bindAddress = QHostAddress(QHostAddress::LocalHost);
     setup.lanAddress = [] { return loopbackAddress(); };
     setup.contactsFile = oneContact;
-    return std::make_unique<SessionController>(std::move(setup));
+    return setup;
+}
+
+std::unique_ptr<SessionController> controller(const QString& name, const QString& device) {
+    return std::make_unique<SessionController>(controllerSetup(name, device));
+}
+
+// A relay registration that waits until `answer` goes, and then fails.
+QCoro::Task<std::unique_ptr<RelayHostSession>> waitingRegistration(std::shared_ptr<Completion<>> answer) {
+    auto waiting = answer->wait();
+    co_await waiting;
+    throw std::runtime_error("the bench's relay never answers");
 }
 
 void joinToExchanging(benchmark::State& state) {
@@ -108,9 +120,17 @@ BENCHMARK(bareSealedLinks)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->UseR
 constexpr int pingedGuests = 11;
 
 void pingTick(benchmark::State& state) {
+    // The guests come over in-memory links, so the host's relay registration is left waiting:
+    // its calls to the service ran on the virtual clock the ticks move, and a tick's jump timed
+    // every poll out before the service could answer, so the host registered again and again
+    // ("Could not reach 127.0.0.1") and the ticks timed its retries.
+    auto neverRegistered = std::make_shared<Completion<>>();
     VirtualTime time;
-    auto host = controller(QStringLiteral("Host"), QStringLiteral("dev-host"));
-    waitForTask(host->startHosting());
+    SessionControllerSetup hostSetup = controllerSetup(QStringLiteral("Host"), QStringLiteral("dev-host"));
+    hostSetup.relayHost = [neverRegistered](QString) { return waitingRegistration(neverRegistered); };
+    auto host = std::make_unique<SessionController>(std::move(hostSetup));
+    startTask(QStringLiteral("bench"), host->startHosting());
+    runUntil([&] { return host->code().has_value(); });
     std::vector<std::unique_ptr<SessionController>> guests;
     for (int n = 0; n < pingedGuests; ++n) {
         SessionControllerSetup setup;

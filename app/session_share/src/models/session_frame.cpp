@@ -1,5 +1,7 @@
 #include "session_share/src/models/session_frame.h"
 
+#include "session_share/src/models/wire_reader.h"
+
 namespace velto {
 
 namespace {
@@ -13,96 +15,99 @@ std::optional<QString> byeReasonIn(const WireMessage& wire) {
 
 // The frames that open a link, as the guest asks and the host admits.
 SessionFrame openingFrame(const WireMessage& wire) {
+    const WireReader in(wire);
     if (wire.type == WireType::hello)
-        return SessionFrame::Hello{.token = wire.token(),
-                                   .name = wire.name(),
-                                   .shareNames = wire.shareNames(),
-                                   .remember = wire.remember(),
-                                   .device = wire.device(),
-                                   .proof = wire.proof(),
-                                   .userId = wire.userId(),
-                                   .accountDevice = wire.accountDevice()};
-    return SessionFrame::Welcome{.id = wire.id(),
-                                 .name = wire.name(),
-                                 .shareNames = wire.shareNames(),
-                                 .remember = wire.remember(),
-                                 .members = wire.members()};
+        return SessionFrame::Hello{.token = in.token(),
+                                   .name = in.name(),
+                                   .shareNames = in.shareNames(),
+                                   .remember = in.remember(),
+                                   .device = in.device(),
+                                   .proof = in.proof(),
+                                   .userId = in.userId(),
+                                   .accountDevice = in.accountDevice()};
+    return SessionFrame::Welcome{.id = in.id(),
+                                 .name = in.name(),
+                                 .shareNames = in.shareNames(),
+                                 .remember = in.remember(),
+                                 .members = in.members()};
 }
 
 SessionFrame friendFrame(const WireMessage& wire) {
+    const WireReader in(wire);
     if (wire.type == WireType::friendRequest)
-        return SessionFrame::FriendRequest{.from = wire.from(),
-                                           .to = wire.to(),
-                                           .name = wire.name(),
-                                           .text = wire.text(),
-                                           .photo = wire.photo(),
-                                           .number = wire.number(),
-                                           .deviceKey = wire.deviceKey(),
-                                           .userId = wire.userId()};
+        return SessionFrame::FriendRequest{.from = in.from(),
+                                           .to = in.to(),
+                                           .name = in.name(),
+                                           .text = in.text(),
+                                           .photo = in.photo(),
+                                           .number = in.number(),
+                                           .deviceKey = in.deviceKey(),
+                                           .userId = in.userId()};
     if (wire.type == WireType::friendReply)
-        return SessionFrame::FriendReply{.from = wire.from(),
-                                         .to = wire.to(),
-                                         .name = wire.name(),
-                                         .accepted = wire.accepted(),
-                                         .number = wire.number(),
-                                         .deviceKey = wire.deviceKey(),
-                                         .userId = wire.userId()};
+        return SessionFrame::FriendReply{.from = in.from(),
+                                         .to = in.to(),
+                                         .name = in.name(),
+                                         .accepted = in.accepted(),
+                                         .number = in.number(),
+                                         .deviceKey = in.deviceKey(),
+                                         .userId = in.userId()};
     return SessionFrame::FriendOffer{.accept = wire.type == WireType::friendAccept,
-                                     .from = wire.from(),
-                                     .to = wire.to(),
-                                     .name = wire.name(),
-                                     .number = wire.number(),
-                                     .deviceKey = wire.deviceKey(),
-                                     .userId = wire.userId()};
+                                     .from = in.from(),
+                                     .to = in.to(),
+                                     .name = in.name(),
+                                     .number = in.number(),
+                                     .deviceKey = in.deviceKey(),
+                                     .userId = in.userId()};
 }
 
 }  // namespace
 
 SessionFrame SessionFrame::decode(const WireMessage& wire) {
+    const WireReader in(wire);
     switch (wire.type) {
     case WireType::keyx:
-        return Keyx{wire.publicKey()};
+        return Keyx{in.publicKey()};
     case WireType::sealed:
-        return Sealed{wire.locked()};
+        return Sealed{in.locked()};
     case WireType::hello:
     case WireType::welcome:
         return openingFrame(wire);
     case WireType::member:
-        return Member{wire.memberInfo()};
+        return Member{in.memberInfo()};
     case WireType::digest:
-        return Digest{.from = wire.from(), .hashes = wire.hashes()};
+        return Digest{.from = in.from(), .hashes = in.hashes()};
     case WireType::labels:
-        return Labels{.from = wire.from(), .labels = wire.labels()};
+        return Labels{.from = in.from(), .labels = in.labels()};
     case WireType::card:
-        return Card{.from = wire.from(), .card = wire.cardObject()};
+        return Card{.from = in.from(), .card = in.cardObject()};
     case WireType::friendRequest:
     case WireType::friendReply:
     case WireType::friendOffer:
     case WireType::friendAccept:
         return friendFrame(wire);
     case WireType::ask:
-        return Ask{.to = wire.to(), .digest = wire.digest(), .prompt = wire.prompt(), .from = wire.from()};
+        return Ask{.to = in.to(), .digest = in.digest(), .prompt = in.prompt(), .from = in.from()};
     case WireType::askReply:
-        return AskReply{.digest = wire.digest(), .prompt = wire.prompt(), .accepted = wire.accepted()};
+        return AskReply{.digest = in.digest(), .prompt = in.prompt(), .accepted = in.accepted()};
     case WireType::announce:
         return Announce{
-            .tellers = wire.tellers(), .tellerIds = wire.tellerIds(), .digest = wire.digest(), .prompt = wire.prompt()};
+            .tellers = in.tellers(), .tellerIds = in.tellerIds(), .digest = in.digest(), .prompt = in.prompt()};
     case WireType::ping:
         return Ping{};
     case WireType::pong:
         return Pong{};
     case WireType::message:
-        return Message{.from = wire.from(), .to = wire.to(), .text = wire.text()};
+        return Message{.from = in.from(), .to = in.to(), .text = in.text()};
     case WireType::messageQueued:
-        return MessageQueued{.from = wire.from(), .to = wire.to(), .waiting = wire.waiting()};
+        return MessageQueued{.from = in.from(), .to = in.to(), .waiting = in.waiting()};
     case WireType::messageDrop:
-        return MessageDrop{.from = wire.from(), .to = wire.to()};
+        return MessageDrop{.from = in.from(), .to = in.to()};
     case WireType::rename:
-        return Rename{.name = wire.name(), .from = wire.from()};
+        return Rename{.name = in.name(), .from = in.from()};
     case WireType::sharedContact:
-        return SharedContact{.from = wire.from(), .to = wire.to(), .name = wire.name(), .number = wire.number()};
+        return SharedContact{.from = in.from(), .to = in.to(), .name = in.name(), .number = in.number()};
     case WireType::leave:
-        return Leave{wire.id()};
+        return Leave{in.id()};
     case WireType::bye:
         return Bye{byeReasonIn(wire)};
     }

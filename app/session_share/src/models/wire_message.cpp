@@ -1,6 +1,10 @@
 #include "session_share/src/models/wire_message.h"
 
 #include "platform/src/json.h"
+#include "session_share/src/models/wire_text.h"
+
+#include <QStringDecoder>
+#include <utility>
 
 namespace velto {
 
@@ -37,58 +41,6 @@ Json textList(const QStringList& texts) {
     return list;
 }
 
-// The member when present and not null; null counts as absent.
-const Json* present(const Json& body, const char* key) {
-    const Json* value = json::member(body, key);
-    return value && !value->is_null() ? value : nullptr;
-}
-
-[[noreturn]] void wrongType(const char* key, const char* wanted) {
-    throw WireFrameError(std::string("frame key \"") + key + "\" is not " + wanted);
-}
-
-QString textAt(const Json& body, const char* key, const QString& fallback = {}) {
-    const Json* value = present(body, key);
-    if (!value) return fallback;
-    if (!value->is_string()) wrongType(key, "a text");
-    return json::toText(*value);
-}
-
-bool flagAt(const Json& body, const char* key) {
-    const Json* value = present(body, key);
-    if (!value) return false;
-    if (!value->is_boolean()) wrongType(key, "a boolean");
-    return value->get<bool>();
-}
-
-qint64 wholeAt(const Json& body, const char* key, qint64 fallback) {
-    const Json* value = present(body, key);
-    if (!value) return fallback;
-    auto whole = json::wholeNumber(*value);
-    if (!whole) wrongType(key, "a number");
-    return *whole;
-}
-
-QStringList textsAt(const Json& body, const char* key) {
-    const Json* value = present(body, key);
-    if (!value) return {};
-    if (!value->is_array()) wrongType(key, "a list");
-    QStringList texts;
-    for (const Json& item : *value) {
-        if (!item.is_string()) wrongType(key, "a list of texts");
-        texts.append(json::toText(item));
-    }
-    return texts;
-}
-
-const Json& objectAt(const Json& body, const char* key) {
-    static const Json empty = Json::object();
-    const Json* value = present(body, key);
-    if (!value) return empty;
-    if (!value->is_object()) wrongType(key, "an object");
-    return *value;
-}
-
 }  // namespace
 
 QString wireTypeName(WireType type) { return typeNames()[std::size_t(type)]; }
@@ -100,17 +52,38 @@ std::optional<WireType> wireTypeNamed(const QString& name) {
     return std::nullopt;
 }
 
+// Large frames are written into kept buffers, as a fresh buffer of some hundred kilobytes costs
+// more in page faults than writing it does.
+constexpr std::size_t keptBuffer = 1 << 20;
+
 QString WireMessage::encode() const {
-    Json object = Json::object();
-    object["t"] = json::fromText(wireTypeName(type));
-    for (auto it = body.begin(); it != body.end(); ++it)
-        if (it.key() != "t") object[it.key()] = it.value();
-    return QString::fromUtf8(json::dump(object));
+    thread_local std::string out;
+    out.assign("{\"t\":\"");
+    out += wireTypeName(type).toStdString();
+    out.push_back('"');
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() == "t") continue;
+        out.push_back(',');
+        wireText::writeString(out, it.key());
+        out.push_back(':');
+        wireText::write(out, it.value());
+    }
+    out.push_back('}');
+    // The text is written into a kept one too, unless a caller still holds the last one.
+    thread_local QString text;
+    if (!text.isDetached()) text = QString();
+    QStringDecoder fromUtf8(QStringConverter::Utf8);
+    text.resize(fromUtf8.requiredSpace(qsizetype(out.size())));
+    text.truncate(fromUtf8.appendToBuffer(text.data(), QByteArrayView(out.data(), qsizetype(out.size()))) - text.data());
+    if (out.capacity() > keptBuffer) std::string().swap(out);
+    if (std::size_t(text.capacity()) > keptBuffer) return std::exchange(text, QString());
+    return text;
 }
 
 std::optional<WireMessage> WireMessage::tryParse(const QString& text) {
     if (text.trimmed().isEmpty()) return std::nullopt;
-    auto object = json::parse(text.toUtf8());
+    // toUtf8, not an encoder: it writes a lone surrogate as "?", as peers have always read it.
+    auto object = wireText::read(text.toUtf8());
     if (!object || !object->is_object()) return std::nullopt;
     const Json* name = json::member(*object, "t");
     if (!name || !name->is_string()) return std::nullopt;
@@ -323,56 +296,5 @@ const WireMessage& WireMessage::pong() {
     static const WireMessage frame = made(WireType::pong, Json::object());
     return frame;
 }
-
-QString WireMessage::from() const { return textAt(body, "from"); }
-QString WireMessage::to() const { return textAt(body, "to"); }
-QString WireMessage::text() const { return textAt(body, "text"); }
-QString WireMessage::number() const { return textAt(body, "number"); }
-QString WireMessage::digest() const { return textAt(body, "digest"); }
-QString WireMessage::deviceKey() const { return textAt(body, "deviceKey"); }
-QString WireMessage::photo() const { return textAt(body, "photo"); }
-QString WireMessage::id() const { return textAt(body, "id"); }
-QString WireMessage::device() const { return textAt(body, "device"); }
-QString WireMessage::token() const { return textAt(body, "token"); }
-QString WireMessage::proof() const { return textAt(body, "proof"); }
-QString WireMessage::name() const { return textAt(body, "name", MemberInfo::defaultName); }
-qint64 WireMessage::waiting() const { return wholeAt(body, "waiting", 1); }
-bool WireMessage::accepted() const { return flagAt(body, "accepted"); }
-bool WireMessage::remember() const { return flagAt(body, "remember"); }
-bool WireMessage::shareNames() const { return flagAt(body, "shareNames"); }
-qint64 WireMessage::userId() const { return wholeAt(body, "userId", 0); }
-qint64 WireMessage::accountDevice() const { return wholeAt(body, "accountDevice", 0); }
-QStringList WireMessage::hashes() const { return textsAt(body, "hashes"); }
-QStringList WireMessage::tellers() const { return textsAt(body, "tellers"); }
-QStringList WireMessage::tellerIds() const { return textsAt(body, "tellerIds"); }
-
-QMap<QString, QString> WireMessage::labels() const {
-    QMap<QString, QString> map;
-    const Json& object = objectAt(body, "labels");
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().is_string()) wrongType("labels", "an object of texts");
-        map.insert(QString::fromStdString(it.key()), json::toText(it.value()));
-    }
-    return map;
-}
-
-ContactCard WireMessage::card() const { return ContactCard::fromJson(cardObject()); }
-const Json& WireMessage::cardObject() const { return objectAt(body, "card"); }
-
-StoryPrompt WireMessage::prompt() const { return storyPrompt::parse(textAt(body, "prompt")); }
-
-QList<MemberInfo> WireMessage::members() const {
-    const Json* value = present(body, "members");
-    if (!value) return {};
-    if (!value->is_array()) wrongType("members", "a list");
-    QList<MemberInfo> members;
-    for (const Json& item : *value) members.append(MemberInfo::fromJson(item));
-    return members;
-}
-
-MemberInfo WireMessage::memberInfo() const { return MemberInfo::fromJson(body); }
-QString WireMessage::publicKey() const { return textAt(body, "p"); }
-QString WireMessage::locked() const { return textAt(body, "c"); }
-bool WireMessage::has(const char* key) const { return json::member(body, key) != nullptr; }
 
 }  // namespace velto

@@ -1,7 +1,7 @@
 #pragma once
 // One frame of a session: a small JSON object whose "t" names its type, followed by the body's
 // keys in the order they were put in. The makers below write each frame's keys in that order;
-// the getters read one key each and give its default when it is absent.
+// WireReader reads them back.
 #include "device/src/contact_card.h"
 #include "session_share/src/models/member_info.h"
 #include "session_share/src/models/story_prompt.h"
@@ -104,39 +104,6 @@ struct WireMessage {
     // Fixed frames with empty bodies, made once.
     static const WireMessage& ping();
     static const WireMessage& pong();
-
-    // Getters: an absent key gives its default; a value of the wrong type throws WireFrameError.
-    QString from() const;
-    QString to() const;
-    QString text() const;
-    QString number() const;
-    QString digest() const;
-    QString deviceKey() const;
-    QString photo() const;
-    QString id() const;
-    QString device() const;
-    QString token() const;
-    QString proof() const;
-    QString name() const;  // "Peer" when absent
-    qint64 waiting() const;  // 1 when absent
-    bool accepted() const;
-    bool remember() const;
-    bool shareNames() const;
-    qint64 userId() const;
-    qint64 accountDevice() const;
-    QStringList hashes() const;
-    QStringList tellers() const;
-    QStringList tellerIds() const;
-    QMap<QString, QString> labels() const;
-    ContactCard card() const;
-    const Json& cardObject() const;  // "card" as it came; an empty object when absent
-    StoryPrompt prompt() const;
-    QList<MemberInfo> members() const;
-    MemberInfo memberInfo() const;
-    QString publicKey() const;    // "p"
-    QString locked() const;      // "c"
-    // Whether the body holds the key (bye frames tell "no reason" from an empty one).
-    bool has(const char* key) const;
 
     bool operator==(const WireMessage&) const = default;
 };

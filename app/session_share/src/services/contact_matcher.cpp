@@ -78,8 +78,25 @@ QList<MutualContact> ContactMatcher::intersect(const OwnDigests& own, const Cont
     return intersect(index, presence, peerLabels);
 }
 
+std::vector<QString> OwnIndex::labelsIn(const QMap<QString, QString>& peerLabels) const {
+    std::vector<QString> labels;
+    if (peerLabels.isEmpty()) return labels;
+    labels.resize(digests_.size());
+    for (size_t i = 0; i < digests_.size(); ++i)
+        if (auto label = peerLabels.constFind(digests_[i].digest); label != peerLabels.cend())
+            labels[i] = label->trimmed();
+    return labels;
+}
+
 QList<MutualContact> ContactMatcher::intersect(const OwnIndex& own, const std::vector<std::vector<char>>& presence,
                                                const QList<QMap<QString, QString>>& peerLabels) {
+    std::vector<std::vector<QString>> labels;
+    for (const QMap<QString, QString>& peer : peerLabels) labels.push_back(own.labelsIn(peer));
+    return intersect(own, presence, labels);
+}
+
+QList<MutualContact> ContactMatcher::intersect(const OwnIndex& own, const std::vector<std::vector<char>>& presence,
+                                               const std::vector<std::vector<QString>>& peerLabels) {
     if (presence.empty()) return {};
     const int peers = int(presence.size());
     std::vector<int> slotOf(own.contacts_.size(), -1);
@@ -104,8 +121,8 @@ QList<MutualContact> ContactMatcher::intersect(const OwnIndex& own, const std::v
         if (!acc.digests.contains(digest.digest)) acc.digests.append(digest.digest);
         for (int p : positions) {
             addOnce(acc.positions, p);
-            if (p >= peerLabels.size() || peerLabels[p].isEmpty()) continue;
-            const QString label = peerLabels[p].value(digest.digest).trimmed();
+            if (size_t(p) >= peerLabels.size() || peerLabels[size_t(p)].empty()) continue;
+            const QString& label = peerLabels[size_t(p)][i];
             if (label.isEmpty()) continue;
             const PeerLabel peerLabel{p, label};
             if (!acc.labels.contains(peerLabel)) acc.labels.append(peerLabel);

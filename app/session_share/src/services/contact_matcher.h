@@ -27,6 +27,9 @@ public:
     qsizetype size() const { return qsizetype(digests_.size()); }
     // One flag per own digest, in their order: whether the peer's set holds it.
     std::vector<char> presenceIn(const QSet<QString>& peerHashes) const;
+    // The peer's label of each own digest, in their order, trimmed; empty for a digest without
+    // one, and no list at all for a peer without labels.
+    std::vector<QString> labelsIn(const QMap<QString, QString>& peerLabels) const;
 
 private:
     friend class ContactMatcher;
@@ -45,7 +48,10 @@ private:
 
 class ContactMatcher {
 public:
-    // As below, with the peers' sets given as presence flags over the indexed own digests.
+    // As below, with the peers' sets given as presence flags over the indexed own digests, and
+    // their labels as OwnIndex::labelsIn gives them.
+    static QList<MutualContact> intersect(const OwnIndex& own, const std::vector<std::vector<char>>& presence,
+                                          const std::vector<std::vector<QString>>& peerLabels);
     static QList<MutualContact> intersect(const OwnIndex& own, const std::vector<std::vector<char>>& presence,
                                           const QList<QMap<QString, QString>>& peerLabels);
     static QMap<QString, QString> labelsForMutual(const OwnIndex& own, const std::vector<std::vector<char>>& presence);

@@ -7,6 +7,7 @@
 #include "device/src/contact_entry.h"
 #include "session_share/src/models/match_result.h"
 #include "session_share/src/ui/contact_flows.h"
+#include "session_share/src/ui/mutual_contact_tiles.h"
 #include "ui/src/controls/velto_fold_card.h"
 
 #include <QList>
@@ -37,38 +38,6 @@ class VeltoSearchField;
 // leave, in the result's order.
 QList<MutualContact> visibleMutual(const MatchResult& result, const QSet<int>& hiddenSeats, bool everyoneOnly,
                                    const QString& search);
-
-// One mutual contact: the tick box (only with a tick state), the name in this device's seat
-// colour with what the others call it under it in theirs, the numbers, the holder dots, and the
-// ask and share buttons when there are such actions.
-class MutualContactTile : public QWidget {
-    Q_OBJECT
-public:
-    struct Parts {
-        MutualContact contact;
-        QList<PeerSummary> peers;
-        int mySeat = 0;
-        bool dots = false;
-        std::optional<bool> ticked{};
-        std::function<void(bool)> onTick{};
-        std::function<void()> ask{};
-        std::function<void()> share{};
-    };
-    explicit MutualContactTile(Parts parts, QWidget* parent = nullptr);
-    QCheckBox* tick() const { return tick_; }
-    // "You, Ann and Bo": this device and the people at the contact's holder positions.
-    static QString holderWords(const MutualContact& contact, const QList<PeerSummary>& peers);
-
-private:
-    QCheckBox* tick_ = nullptr;
-};
-
-// One own contact that takes part in the session: its name, its first number and "Share with".
-class YourContactTile : public QWidget {
-    Q_OBJECT
-public:
-    YourContactTile(ContactEntry entry, SessionController* controller, QSet<QString> holders, QWidget* parent = nullptr);
-};
 
 class MutualContactsSection : public QWidget {
     Q_OBJECT

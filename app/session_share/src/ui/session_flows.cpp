@@ -31,7 +31,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -40,10 +39,8 @@ namespace velto {
 namespace {
 
 const QString historyIcon = QStringLiteral("history");
-const QString qrIcon = QStringLiteral("qr_code");
 const QString badgeIcon = QStringLiteral("badge");
 const QString peopleIcon = QStringLiteral("people");
-const QString logOutIcon = QStringLiteral("logout");
 
 // A flow run without a screen has nowhere to show its banner.
 void bannerOn(QWidget* context, const QString& text) {
@@ -152,36 +149,6 @@ QCoro::Task<bool> leaveHostedForTheirs(QWidget* context, QString hostName) {
     co_return true;
 }
 
-// The question before leaving or ending: one error-coloured button, anything else stays.
-QCoro::Task<bool> confirmExit(QWidget* context, QString button, QString title, QString words) {
-    VeltoDialogParts parts;
-    parts.icon = DialogIcon{.glyph = logOutIcon};
-    parts.title = title;
-    parts.content = [button, words](QWidget* parent) -> QWidget* {
-        const Theme& theme = Theme::of(parent);
-        auto* body = new QWidget(parent);
-        QVBoxLayout* column = flushColumn(body, theme.metrics.spacing.l);
-        column->addWidget(VeltoDialogFrame::words(words, body));
-        auto* exit = new VeltoDialogButton(DialogAction{.label = button,
-                                                        .kind = DialogButtonKind::filled,
-                                                        .onPressed = [](QWidget* pressed) { Navigator::close(pressed, true); },
-                                                        .destructive = true},
-                                           body);
-        exit->setDefault(true);
-        exit->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        column->addWidget(exit, 0, Qt::AlignHCenter);
-        auto* hint = sessionText(QStringLiteral("Tap outside to stay in the session"),
-                          theme.text.bodySmall.withColour(theme.mutedText()), body);
-        hint->setAlignment(Qt::AlignHCenter);
-        column->addWidget(hint);
-        QTimer::singleShot(0, exit, [exit] { exit->setFocus(); });
-        return body;
-    };
-    auto asking = veltoDialog(context, std::move(parts));
-    const std::optional<QVariant> answer = co_await asking;
-    co_return answer && answer->toBool();
-}
-
 QCoro::Task<std::optional<QString>> appCodeFor(QString text) {
     auto getting = SessionShortLinks::instance().codeFor(std::move(text));
     co_return co_await getting;
@@ -274,11 +241,6 @@ SessionController* controllerWith(VeltoSessions& sessions, const SessionChoices&
 SessionFlowServices& sessionFlowServices() {
     static SessionFlowServices services = appServices();
     return services;
-}
-
-QString sessionNames(const QStringList& names) {
-    if (names.size() < 2) return names.value(0);
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
 }
 
 QCoro::Task<> joinSessionFrom(QWidget* context, QString text) {
@@ -470,7 +432,7 @@ QCoro::Task<bool> confirmEndHosting(QWidget* context) {
 }
 
 QCoro::Task<bool> confirmLeaveSession(QWidget* context) {
-    auto asking = confirmExit(context, QStringLiteral("OK, leave"), QStringLiteral("Leave the sharing session?"),
+    auto asking = session_questions::confirmExit(context, QStringLiteral("OK, leave"), QStringLiteral("Leave the sharing session?"),
                               QStringLiteral("You stop seeing the mutual contacts and the people here. You can rejoin "
                                              "from your chats' \"") +
                                   session_flows::cardLabel + QStringLiteral("\"."));
@@ -580,64 +542,5 @@ QCoro::Task<> profileCodeScanned(QWidget* context, QString pin) {
         debugLine(QStringLiteral("profile scan signal: ") + errorText(std::current_exception()));
     }
 }
-
-namespace session_questions {
-
-QCoro::Task<bool> leaveGuest(QWidget* context, QString hostName) {
-    const QString host = hostName.trimmed();
-    const QString words = host.isEmpty()
-                              ? QStringLiteral("You are in a sharing session. Leave it for this one?")
-                              : QStringLiteral("You are in ") + host + QStringLiteral("'s sharing session. Leave it for this one?");
-    auto asking = veltoConfirm(context, QStringLiteral("Leave the session you are in?"),
-                               {.words = words, .cancelLabel = QStringLiteral("Stay"), .confirmLabel = QStringLiteral("Leave it")});
-    co_return co_await asking;
-}
-
-QCoro::Task<bool> leaveHostedFor(QWidget* context, qsizetype present, QString hostName) {
-    const QString count =
-        present == 1 ? QStringLiteral("1 person is") : QString::number(present) + QStringLiteral(" people are");
-    const QString theirs = hostName.isEmpty() ? QStringLiteral("this one") : hostName + QStringLiteral("'s");
-    auto asking = veltoConfirm(context, QStringLiteral("Leave this session and join theirs?"),
-                               {.words = count + QStringLiteral(" in the session you are hosting. Joining ") + theirs +
-                                         QStringLiteral(" ends yours for everyone."),
-                                .icon = qrIcon,
-                                .cancelLabel = QStringLiteral("Stay"),
-                                .confirmLabel = QStringLiteral("Leave and join")});
-    co_return co_await asking;
-}
-
-QCoro::Task<HostedChoice> stillHosting(QWidget* context, qsizetype present) {
-    const QString who = present > 0 ? QString::number(present) + u' ' +
-                                          (present == 1 ? QStringLiteral("person is") : QStringLiteral("people are")) +
-                                          QStringLiteral(" in it.")
-                                    : QStringLiteral("Nobody has joined it yet.");
-    const QString words = who + QStringLiteral(" Resume hosting it, or end it before you start or join another.");
-    VeltoDialogParts parts;
-    parts.icon = DialogIcon{.glyph = qrIcon};
-    parts.title = QStringLiteral("You are still hosting a sharing session");
-    parts.content = [words](QWidget* parent) -> QWidget* { return VeltoDialogFrame::words(words, parent); };
-    parts.actions = {DialogAction::closing(QStringLiteral("Cancel"), DialogButtonKind::text, int(HostedChoice::cancel)),
-                     DialogAction::closing(QStringLiteral("End session"), DialogButtonKind::text, int(HostedChoice::end)),
-                     DialogAction::closing(QStringLiteral("Resume hosting"), DialogButtonKind::filled,
-                                           int(HostedChoice::resume))};
-    auto asking = veltoDialog(context, std::move(parts));
-    const std::optional<QVariant> answer = co_await asking;
-    co_return answer ? HostedChoice(answer->toInt()) : HostedChoice::cancel;
-}
-
-QCoro::Task<bool> endForGood(QWidget* context, QStringList present) {
-    QString middle;
-    if (present.size() > 3)
-        middle = QStringLiteral("This disconnects ") + QString::number(present.size()) + QStringLiteral(" people. ");
-    else if (!present.isEmpty())
-        middle = QStringLiteral("This disconnects ") + sessionNames(present) + QStringLiteral(". ");
-    auto asking = confirmExit(context, QStringLiteral("End permanently"), QStringLiteral("Permanently end the sharing session?"),
-                              QStringLiteral("Are you sure? ") + middle +
-                                  QStringLiteral("The session ends for good: its code and link stop working, and nobody "
-                                                 "can join it again."));
-    co_return co_await asking;
-}
-
-}  // namespace session_questions
 
 }  // namespace velto

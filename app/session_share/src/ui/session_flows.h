@@ -7,6 +7,7 @@
 #include "account/src/services/device_account.h"
 #include "session_share/src/models/session_payload.h"
 #include "session_share/src/services/session_befriend.h"
+#include "session_share/src/ui/session_questions.h"
 
 #include <QString>
 #include <chrono>
@@ -97,21 +98,5 @@ QCoro::Task<> exitSession(QWidget* context);
 QCoro::Task<bool> confirmLeaveSession(QWidget* context);
 QCoro::Task<> befriendFromSessionCode(QWidget* context, QString text);
 QCoro::Task<> profileCodeScanned(QWidget* context, QString pin);
-
-// "Ann", "Ann and Bo", "Ann, Bo and Cy".
-QString sessionNames(const QStringList& names);
-
-// The questions the flows ask, each from what it says; the flows read that from the session.
-namespace session_questions {
-// Leave the guest session of that host (an empty name: of nobody named) for another one?
-QCoro::Task<bool> leaveGuest(QWidget* context, QString hostName);
-// End the hosted session, with that many people in it, for that host's?
-QCoro::Task<bool> leaveHostedFor(QWidget* context, qsizetype present, QString hostName);
-enum class HostedChoice { cancel, end, resume };
-// A started hosted session, with that many people in it, is in the way.
-QCoro::Task<HostedChoice> stillHosting(QWidget* context, qsizetype present);
-// End for good the session of these people present?
-QCoro::Task<bool> endForGood(QWidget* context, QStringList present);
-}  // namespace session_questions
 
 }  // namespace velto

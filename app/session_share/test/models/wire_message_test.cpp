@@ -1,6 +1,7 @@
 #include "session_share/src/models/wire_message.h"
 
 #include "platform/src/json.h"
+#include "session_share/src/models/wire_reader.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -48,13 +49,39 @@ TEST(WireMessage, ParseKeepsEveryOtherKeyInOrder) {
     EXPECT_EQ(frame->toString(), "WireMessage(ping)");
 }
 
+// A text that is no well-formed UTF-16 (a lone surrogate) reads as its UTF-8 form does.
+TEST(WireMessage, ParseReadsOddTextsAsTheirUtf8Does) {
+    const QString loneHigh(QChar(0xD800));
+    const QString loneLow = QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b");
+    for (const QString& odd : {loneHigh, loneLow, QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80")}) {
+        const QString text = QStringLiteral(R"({"t":"message","text":")") + odd + QStringLiteral(R"("})");
+        const std::optional<WireMessage> frame = WireMessage::tryParse(text);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(WireReader(*frame).text(), json::text(json::parse(text.toUtf8()).value(), "text"));
+    }
+}
+
+// The text of a frame is what the JSON library writes of "t" followed by the body, whatever the
+// body's texts hold.
+TEST(WireMessage, EncodeWritesWhatTheLibraryWrites) {
+    for (const std::string& odd : {std::string("plain"), std::string("\xff\xc0\x80 cut \xe2\x82"),
+                                   std::string("\"\\\n\x01\x7f"), std::string("caf\xc3\xa9 \xef\xbb\xbf"),
+                                   std::string(300 * 1000, 'x')}) {
+        const WireMessage frame{WireType::message, Json::object({{"text", odd}, {odd, {1, -2, 0.5, nullptr, true}}})};
+        Json whole = Json::object({{"t", "message"}});
+        for (auto it = frame.body.begin(); it != frame.body.end(); ++it) whole[it.key()] = it.value();
+        EXPECT_EQ(frame.encode(), QString::fromUtf8(json::dump(whole))) << odd.substr(0, 40);
+    }
+}
+
 TEST(WireMessage, TaggedFromReplacesFromAndLeavesTheOriginal) {
     const WireMessage original = WireMessage::message(QStringLiteral("p1"), QStringLiteral("hi"), QString());
     const WireMessage tagged = original.taggedFrom(QStringLiteral("p2"));
-    EXPECT_EQ(tagged.from(), "p2");
-    EXPECT_EQ(original.from(), "p1");
+    EXPECT_EQ(WireReader(tagged).from(), "p2");
+    EXPECT_EQ(WireReader(original).from(), "p1");
     EXPECT_EQ(keysOf(tagged), QStringList({"t", "from", "to", "text"}));
-    EXPECT_EQ(WireMessage::ping().taggedFrom(QStringLiteral("hub")).from(), "hub");
+    const WireMessage pinged = WireMessage::ping().taggedFrom(QStringLiteral("hub"));
+    EXPECT_EQ(WireReader(pinged).from(), "hub");
     EXPECT_TRUE(WireMessage::ping().body.empty());
 }
 
@@ -106,42 +133,44 @@ TEST(WireMessage, MakersWriteTheirKeysInOrderAndLeaveOutEmptyOnes) {
 
 TEST(WireMessage, GettersReadTheirKeysAndDefaults) {
     const WireMessage empty = WireMessage::bye();
-    EXPECT_EQ(empty.from(), "");
-    EXPECT_EQ(empty.token(), "");
-    EXPECT_EQ(empty.name(), "Peer");
-    EXPECT_EQ(empty.waiting(), 1);
-    EXPECT_FALSE(empty.accepted());
-    EXPECT_EQ(empty.userId(), 0);
-    EXPECT_TRUE(empty.hashes().isEmpty());
-    EXPECT_TRUE(empty.labels().isEmpty());
-    EXPECT_TRUE(empty.members().isEmpty());
-    EXPECT_EQ(empty.card(), ContactCard());
-    EXPECT_EQ(empty.prompt(), StoryPrompt::tellStory);
-    EXPECT_EQ(empty.publicKey(), "");
-    EXPECT_EQ(empty.locked(), "");
+    EXPECT_EQ(WireReader(empty).from(), "");
+    EXPECT_EQ(WireReader(empty).token(), "");
+    EXPECT_EQ(WireReader(empty).name(), "Peer");
+    EXPECT_EQ(WireReader(empty).waiting(), 1);
+    EXPECT_FALSE(WireReader(empty).accepted());
+    EXPECT_EQ(WireReader(empty).userId(), 0);
+    EXPECT_TRUE(WireReader(empty).hashes().isEmpty());
+    EXPECT_TRUE(WireReader(empty).labels().isEmpty());
+    EXPECT_TRUE(WireReader(empty).members().isEmpty());
+    EXPECT_EQ(WireReader(empty).card(), ContactCard());
+    EXPECT_EQ(WireReader(empty).prompt(), StoryPrompt::tellStory);
+    EXPECT_EQ(WireReader(empty).publicKey(), "");
+    EXPECT_EQ(WireReader(empty).locked(), "");
 
     auto frame = WireMessage::tryParse(QStringLiteral(
         R"({"t":"welcome","id":"p2","name":"Host","remember":true,"userId":7.9,"accountDevice":-2,)"
         R"("hashes":["a","b"],"labels":{"a":"Ann"},"prompt":"howYouMet","card":{"name":"Ann","phone":"555"},)"
         R"("members":[{"id":"hub","name":"Host","shareNames":true},{}],"waiting":4})"));
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->id(), "p2");
-    EXPECT_EQ(frame->name(), "Host");
-    EXPECT_TRUE(frame->remember());
-    EXPECT_FALSE(frame->shareNames());
-    EXPECT_EQ(frame->userId(), 7);
-    EXPECT_EQ(frame->accountDevice(), -2);
-    EXPECT_EQ(frame->hashes(), QStringList({"a", "b"}));
-    EXPECT_EQ(frame->labels(), (QMap<QString, QString>{{"a", "Ann"}}));
-    EXPECT_EQ(frame->prompt(), StoryPrompt::howYouMet);
-    EXPECT_EQ(frame->card().phone, "555");
-    EXPECT_EQ(frame->waiting(), 4);
-    ASSERT_EQ(frame->members().size(), 2);
-    EXPECT_EQ(frame->members()[0], (MemberInfo{"hub", "Host", true, false, 0, 0}));
-    EXPECT_EQ(frame->members()[1], MemberInfo());
-    EXPECT_EQ(frame->memberInfo().userId, 7);
-    EXPECT_EQ(WireMessage::tryParse(R"({"t":"messageQueued","from":"p1"})")->waiting(), 1);
-    EXPECT_EQ(WireMessage::tryParse(R"({"t":"ask","prompt":"other"})")->prompt(), StoryPrompt::tellStory);
+    EXPECT_EQ(WireReader(*frame).id(), "p2");
+    EXPECT_EQ(WireReader(*frame).name(), "Host");
+    EXPECT_TRUE(WireReader(*frame).remember());
+    EXPECT_FALSE(WireReader(*frame).shareNames());
+    EXPECT_EQ(WireReader(*frame).userId(), 7);
+    EXPECT_EQ(WireReader(*frame).accountDevice(), -2);
+    EXPECT_EQ(WireReader(*frame).hashes(), QStringList({"a", "b"}));
+    EXPECT_EQ(WireReader(*frame).labels(), (QMap<QString, QString>{{"a", "Ann"}}));
+    EXPECT_EQ(WireReader(*frame).prompt(), StoryPrompt::howYouMet);
+    EXPECT_EQ(WireReader(*frame).card().phone, "555");
+    EXPECT_EQ(WireReader(*frame).waiting(), 4);
+    ASSERT_EQ(WireReader(*frame).members().size(), 2);
+    EXPECT_EQ(WireReader(*frame).members()[0], (MemberInfo{"hub", "Host", true, false, 0, 0}));
+    EXPECT_EQ(WireReader(*frame).members()[1], MemberInfo());
+    EXPECT_EQ(WireReader(*frame).memberInfo().userId, 7);
+    const WireMessage queued = *WireMessage::tryParse(R"({"t":"messageQueued","from":"p1"})");
+    EXPECT_EQ(WireReader(queued).waiting(), 1);
+    const WireMessage ask = *WireMessage::tryParse(R"({"t":"ask","prompt":"other"})");
+    EXPECT_EQ(WireReader(ask).prompt(), StoryPrompt::tellStory);
 }
 
 TEST(WireMessage, GettersRefuseValuesOfTheWrongType) {
@@ -149,14 +178,14 @@ TEST(WireMessage, GettersRefuseValuesOfTheWrongType) {
         R"({"t":"digest","from":5,"accepted":"yes","userId":"7","hashes":["a",1],"labels":{"a":2},"members":{},)"
         R"("card":[],"waiting":"many"})"));
     ASSERT_TRUE(frame);
-    EXPECT_THROW((void)frame->from(), WireFrameError);
-    EXPECT_THROW((void)frame->accepted(), WireFrameError);
-    EXPECT_THROW((void)frame->userId(), WireFrameError);
-    EXPECT_THROW((void)frame->hashes(), WireFrameError);
-    EXPECT_THROW((void)frame->labels(), WireFrameError);
-    EXPECT_THROW((void)frame->members(), WireFrameError);
-    EXPECT_THROW((void)frame->card(), WireFrameError);
-    EXPECT_THROW((void)frame->waiting(), WireFrameError);
+    EXPECT_THROW((void)WireReader(*frame).from(), WireFrameError);
+    EXPECT_THROW((void)WireReader(*frame).accepted(), WireFrameError);
+    EXPECT_THROW((void)WireReader(*frame).userId(), WireFrameError);
+    EXPECT_THROW((void)WireReader(*frame).hashes(), WireFrameError);
+    EXPECT_THROW((void)WireReader(*frame).labels(), WireFrameError);
+    EXPECT_THROW((void)WireReader(*frame).members(), WireFrameError);
+    EXPECT_THROW((void)WireReader(*frame).card(), WireFrameError);
+    EXPECT_THROW((void)WireReader(*frame).waiting(), WireFrameError);
 }
 
 // A session's labels frame holds a name for each of up to tens of thousands of digests: made
@@ -183,7 +212,8 @@ TEST(WireMessage, ALabelsFrameOfTenThousandCostsAboutWhatItsDigestFrameDoes) {
     };
     const qint64 digestFrame = leastNanos([&] { EXPECT_FALSE(WireMessage::digest(digests, "p1").encode().isEmpty()); });
     const qint64 labelsFrame = leastNanos([&] { EXPECT_FALSE(WireMessage::labels(labels, "p1").encode().isEmpty()); });
-    EXPECT_EQ(WireMessage::labels(labels, "p1").labels(), labels);
+    const WireMessage made = WireMessage::labels(labels, "p1");
+    EXPECT_EQ(WireReader(made).labels(), labels);
     EXPECT_LT(labelsFrame, 5 * digestFrame) << "labels " << labelsFrame / 1000 << " us, digests " << digestFrame / 1000 << " us";
 }
 

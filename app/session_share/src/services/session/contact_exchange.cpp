@@ -189,6 +189,13 @@ const std::vector<char>& ContactExchange::presenceOf(const Participant& peer) {
     return *peerPresence_.insert(peer.id, ownIndex_.presenceIn(peer.hashes.value_or(QSet<QString>())));
 }
 
+const std::vector<QString>& ContactExchange::labelsOf(const Participant& peer) {
+    auto known = peerLabels_.find(peer.id);
+    // Labels are kept as they came, so an unchanged list shares its data and compares at once.
+    if (known != peerLabels_.end() && known->from == peer.labels) return known->byDigest;
+    return peerLabels_.insert(peer.id, KnownLabels{peer.labels, ownIndex_.labelsIn(peer.labels)})->byDigest;
+}
+
 void ContactExchange::recomputeSoon() {
     if (recomputeDue_) return;
     recomputeDue_ = true;
@@ -205,12 +212,12 @@ void ContactExchange::recompute() {
     // Each peer's digests are looked up once, when they come: the comparison then only reads
     // which own digests each peer has.
     std::vector<std::vector<char>> presence;
-    QList<QMap<QString, QString>> labels;
+    std::vector<std::vector<QString>> labels;
     QList<PeerSummary> peers;
     for (const Participant& peer : room_.seats().all()) {
         if (!peer.isReady()) continue;
         presence.push_back(presenceOf(peer));
-        labels.append(peer.labels);
+        labels.push_back(labelsOf(peer));
         peers.append(PeerSummary{.name = peer.name, .seat = Seating::seatFor(peer.id)});
     }
     if (peers.isEmpty() && !result_) return;
@@ -224,6 +231,12 @@ void ContactExchange::recompute() {
 
 void ContactExchange::maybeSendLabels(const std::vector<std::vector<char>>& presence) {
     if (!setup_.shareNames()) return;
+    // A frame that changes no one's digests (labels, a card) changes no label to send.
+    std::vector<char> shared(size_t(ownIndex_.size()), 0);
+    for (const std::vector<char>& peer : presence)
+        for (size_t i = 0; i < shared.size() && i < peer.size(); ++i) shared[i] |= peer[i];
+    if (labelledShared_ == shared) return;
+    labelledShared_ = std::move(shared);
     const QMap<QString, QString> labels = ContactMatcher::labelsForMutual(ownIndex_, presence);
     if (labels.keys() == lastLabels_.keys()) return;
     lastLabels_ = labels;
@@ -330,6 +343,8 @@ void ContactExchange::prepareDigests(const QString& salt) {
     ownDigests_ = hasher.digestAll(numbers);
     ownIndex_ = OwnIndex(ownDigests_, owners_);
     peerPresence_.clear();
+    peerLabels_.clear();
+    labelledShared_.reset();
 }
 
 QCoro::Task<std::optional<int>> ContactExchange::useVcfFile() {
@@ -360,6 +375,8 @@ void ContactExchange::reset() {
     ownDigests_.clear();
     ownIndex_ = OwnIndex();
     peerPresence_.clear();
+    peerLabels_.clear();
+    labelledShared_.reset();
     historyBuilt_.clear();
     recomputeDue_ = false;
     owners_.clear();

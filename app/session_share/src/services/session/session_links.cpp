@@ -6,6 +6,7 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QPointer>
+#include <optional>
 #include <utility>
 
 namespace velto {
@@ -116,9 +117,13 @@ void SessionLinks::tell(const QString& seat, const SessionFrame& frame) {
 }
 
 void SessionLinks::broadcast(const SessionFrame& frame, const QString& except) {
-    const WireMessage wire = frame.wire();
-    for (auto it = links_.cbegin(); it != links_.cend(); ++it)
-        if (it.key() != except) it.value()->send(wire);
+    // Each link seals with keys of its own, but the frame's text is the same for all.
+    std::optional<QString> text;
+    for (auto it = links_.cbegin(); it != links_.cend(); ++it) {
+        if (it.key() == except) continue;
+        if (!text) text = frame.wire().encode();
+        it.value()->sendEncoded(*text);
+    }
 }
 
 bool SessionLinks::passOn(const SessionFrame& frame, const QString& sender) {

@@ -1,6 +1,7 @@
 #include "session_share/src/services/session/session_run.h"
 
 #include "session_share/src/models/pairing_exception.h"
+#include "session_share/src/models/wire_reader.h"
 #include "session_share/src/services/session/stream_queue.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/owned_task.h"
@@ -87,7 +88,8 @@ QCoro::Task<> SessionRun::runMemberLink(std::unique_ptr<PeerLink> raw, SessionPa
         for (;;) {
             auto taking = guarded(owner_, queue->next());
             WireMessage frame = co_await taking;
-            const QString sender = frame.has("from") ? frame.from() : QString();
+            const WireReader read(frame);
+            const QString sender = read.has("from") ? read.from() : QString();
             handleFromPeer(SessionFrame::decode(frame), false, sender);
         }
     });

@@ -12,8 +12,8 @@ void PeerLink::startReading() {
     drain();
 }
 
-void PeerLink::addFrame(const WireMessage& frame) {
-    if (!incomingClosed_) add(frame);
+void PeerLink::addFrame(WireMessage frame) {
+    if (!incomingClosed_) add(std::move(frame));
 }
 
 void PeerLink::addError(std::exception_ptr error) {

@@ -41,7 +41,7 @@ protected:
     explicit PeerLink(QObject* parent = nullptr) : QObject(parent) {}
 
     // Each does nothing once the incoming side has ended.
-    void addFrame(const WireMessage& frame);
+    void addFrame(WireMessage frame);
     void addError(std::exception_ptr error);
     void endIncoming();
 

@@ -71,7 +71,7 @@ void RelayHostLink::onFrames(const std::vector<Json>& frames) {
             return;
         }
         if (std::optional<WireMessage> message = WireMessage::tryParse(QString::fromStdString(text)))
-            addFrame(*message);
+            addFrame(std::move(*message));
     }
 }
 

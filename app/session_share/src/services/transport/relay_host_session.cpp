@@ -79,7 +79,7 @@ void RelayHostSession::onFrames(const std::vector<Json>& frames) {
             if (std::optional<WireMessage> message = WireMessage::tryParse(QString::fromStdString(text))) {
                 // A guest's first sealed frame is its hello.
                 if (message->type == WireType::sealed) beforeHello_.removeAll(link);
-                link->addFrame(*message);
+                link->addFrame(std::move(*message));
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/src/json.h"
 #include "session_share/src/models/pairing_exception.h"
+#include "session_share/src/models/wire_reader.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QPointer>
@@ -81,9 +82,13 @@ QCoro::Task<std::unique_ptr<SecurePeerLink>> SecurePeerLink::asMember(std::uniqu
 bool SecurePeerLink::isOpen() const { return !failed_ && !closed_ && plain_ && plain_->isOpen(); }
 
 void SecurePeerLink::send(const WireMessage& frame) {
+    if (cipher_ && isOpen()) sendEncoded(frame.encode());
+}
+
+void SecurePeerLink::sendEncoded(const QString& text) {
     if (!cipher_ || !isOpen()) return;
     try {
-        const QString sealed = cipher_->lock(frame.encode());
+        const QString sealed = cipher_->lock(text);
         plain_->send(WireMessage::sealed(sealed));
     } catch (const std::exception& error) {
         debugLine(QStringLiteral("session link: could not lock a frame: ") + QString::fromUtf8(error.what()));
@@ -139,7 +144,7 @@ QCoro::Task<WireMessage> SecurePeerLink::firstFrame(QString timeoutText) {
         throw PairingException(timeoutText);
     }
     if (frame->type == WireType::bye) {
-        if (!frame->has("reason")) throw PairingException(QStringLiteral("The other device ended the session."));
+        if (!WireReader(*frame).has("reason")) throw PairingException(QStringLiteral("The other device ended the session."));
         const QString reason = json::text(frame->body, "reason");
         throw PairingException(QStringLiteral("The other device ended the session: ") + reason);
     }
@@ -152,7 +157,7 @@ SessionCipher SecurePeerLink::finish(const SessionHandshake& handshake, const Wi
     QString peerKey;
     if (frame.type == WireType::keyx) {
         try {
-            peerKey = frame.publicKey();
+            peerKey = WireReader(frame).publicKey();
         } catch (const WireFrameError&) {
             // A key that is no text is no key.
         }
@@ -181,13 +186,13 @@ void SecurePeerLink::open(const WireMessage& frame) {
     std::optional<WireMessage> inner;
     if (frame.type == WireType::sealed) {
         try {
-            if (auto text = cipher_->unlock(frame.locked())) inner = WireMessage::tryParse(*text);
+            if (auto text = cipher_->unlock(WireReader(frame).locked())) inner = WireMessage::tryParse(*text);
         } catch (const WireFrameError&) {
             // A "c" that is no text does not open either.
         }
     }
     if (inner) {
-        addFrame(*inner);
+        addFrame(std::move(*inner));
         return;
     }
     failed_ = true;

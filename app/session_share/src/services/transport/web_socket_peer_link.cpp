@@ -48,7 +48,7 @@ QCoro::Task<> WebSocketPeerLink::close() {
 }
 
 void WebSocketPeerLink::received(const QString& text) {
-    if (auto frame = WireMessage::tryParse(text)) addFrame(*frame);
+    if (auto frame = WireMessage::tryParse(text)) addFrame(std::move(*frame));
 }
 
 void WebSocketPeerLink::failed(QAbstractSocket::SocketError error) {

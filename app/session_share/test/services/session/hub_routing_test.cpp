@@ -3,6 +3,7 @@
 #include "session_share/src/services/session/session_controller.h"
 
 #include "in_memory_session.h"
+#include "session_share/src/models/wire_reader.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,8 @@ TEST(HubRouting, ADigestGoesToTheOthersStampedWithItsSendersSeat) {
     for (HandGuest* other : {r.p2, r.p3}) {
         const QList<WireMessage> digests = other->framesOf(WireType::digest);
         ASSERT_EQ(digests.size(), 1);
-        EXPECT_EQ(digests[0].from(), QStringLiteral("p1"));
-        EXPECT_EQ(digests[0].hashes(), hashes);
+        EXPECT_EQ(WireReader(digests[0]).from(), QStringLiteral("p1"));
+        EXPECT_EQ(WireReader(digests[0]).hashes(), hashes);
     }
     EXPECT_TRUE(r.p1->framesOf(WireType::digest).isEmpty());
     EXPECT_EQ(r.seat("p1").hashes, QSet<QString>(hashes.begin(), hashes.end()));
@@ -89,8 +90,8 @@ TEST(HubRouting, MessagesGoToTheirSeatOrToEveryone) {
             const QList<WireMessage> got = (n == 2 ? r.p2 : r.p3)->framesOf(WireType::message);
             if (got.isEmpty()) continue;
             reached.append(n);
-            EXPECT_EQ(got[0].from(), QStringLiteral("p1")) << c.to;
-            EXPECT_EQ(got[0].text(), QStringLiteral("hi"));
+            EXPECT_EQ(WireReader(got[0]).from(), QStringLiteral("p1")) << c.to;
+            EXPECT_EQ(WireReader(got[0]).text(), QStringLiteral("hi"));
         }
         EXPECT_EQ(reached, c.reached) << c.to;
         EXPECT_TRUE(r.p1->framesOf(WireType::message).isEmpty()) << c.to;
@@ -105,11 +106,11 @@ TEST(HubRouting, AddressedFramesReachOnlyTheirSeat) {
     EXPECT_TRUE(r.p2->record->frames.isEmpty());
     ASSERT_EQ(r.p3->record->frames.size(), 1);
     EXPECT_EQ(r.p3->record->frames[0].type, WireType::friendRequest);
-    EXPECT_EQ(r.p3->record->frames[0].from(), QStringLiteral("p1"));
+    EXPECT_EQ(WireReader(r.p3->record->frames[0]).from(), QStringLiteral("p1"));
 
     r.send(r.p2, R"({"t":"sharedContact","to":"p1","name":"Zoe","number":"+15551112222"})");
     ASSERT_EQ(r.p1->framesOf(WireType::sharedContact).size(), 1);
-    EXPECT_EQ(r.p1->framesOf(WireType::sharedContact)[0].from(), QStringLiteral("p2"));
+    EXPECT_EQ(WireReader(r.p1->framesOf(WireType::sharedContact)[0]).from(), QStringLiteral("p2"));
     EXPECT_TRUE(r.p3->framesOf(WireType::sharedContact).isEmpty());
 }
 
@@ -124,8 +125,8 @@ TEST(HubRouting, RenamesAndCardsChangeTheSendersEntry) {
     r.send(r.p1, QStringLiteral(R"({"t":"rename","name":"  %1  "})").arg(QString(150, u'g')));
     EXPECT_EQ(r.seat("p1").name, QString(100, u'g'));
     ASSERT_EQ(r.p2->framesOf(WireType::rename).size(), 2);
-    EXPECT_EQ(r.p2->framesOf(WireType::rename)[1].name(), QString(100, u'g'));
-    EXPECT_EQ(r.p2->framesOf(WireType::rename)[1].from(), QStringLiteral("p1"));
+    EXPECT_EQ(WireReader(r.p2->framesOf(WireType::rename)[1]).name(), QString(100, u'g'));
+    EXPECT_EQ(WireReader(r.p2->framesOf(WireType::rename)[1]).from(), QStringLiteral("p1"));
 
     r.send(r.p1, R"({"t":"card","card":{"name":"Gus","phone":"+15553334444"}})");
     ASSERT_TRUE(r.seat("p1").card);
@@ -154,13 +155,13 @@ TEST(HubRouting, OnlyWhatTheHostKeptIsPassedOn) {
     DebugLineCapture lines;
     r.p1->link->send(WireMessage::digest({good, "+15550000003", "short", other, good}, QStringLiteral("p1")));
     r.session.settle();
-    EXPECT_EQ(r.p2->framesOf(WireType::digest).at(0).hashes(), (QStringList{good, other}));
+    EXPECT_EQ(WireReader(r.p2->framesOf(WireType::digest).at(0)).hashes(), (QStringList{good, other}));
     EXPECT_TRUE(lines.contains(QStringLiteral("session: kept 2 of 5 digests from p1")));
 
     r.p1->link->send(WireMessage::labels(
         {{good, QString(120, u'x')}, {r.hasher.digest("+15550000003"), QStringLiteral("Cy")}}, QStringLiteral("p1")));
     r.session.settle();
-    const QMap<QString, QString> passed = r.p2->framesOf(WireType::labels).at(0).labels();
+    const QMap<QString, QString> passed = WireReader(r.p2->framesOf(WireType::labels).at(0)).labels();
     EXPECT_EQ(passed, (QMap<QString, QString>{{good, QString(100, u'x')}}));
     EXPECT_EQ(r.seat("p1").labels, passed);
     ASSERT_TRUE(r.session.host->contacts().result());
@@ -197,7 +198,7 @@ TEST(HubRouting, LabelsGoOutOnlyWithShareNamesAndOncePerMutualSet) {
 
         QList<QMap<QString, QString>> sent;
         for (const WireMessage& frame : r.p3->framesOf(WireType::labels))
-            if (frame.from() == Seating::hubSeat) sent.append(frame.labels());
+            if (WireReader(frame).from() == Seating::hubSeat) sent.append(WireReader(frame).labels());
         if (!shareNames) {
             EXPECT_TRUE(sent.isEmpty());
             continue;
@@ -208,7 +209,7 @@ TEST(HubRouting, LabelsGoOutOnlyWithShareNamesAndOncePerMutualSet) {
         HandGuest& late = r.session.handGuest(QStringLiteral("Kay"), QStringLiteral("dev-4"));
         QList<QMap<QString, QString>> heard;
         for (const WireMessage& frame : late.framesOf(WireType::labels))
-            if (frame.from() == Seating::hubSeat) heard.append(frame.labels());
+            if (WireReader(frame).from() == Seating::hubSeat) heard.append(WireReader(frame).labels());
         EXPECT_EQ(heard, (QList<QMap<QString, QString>>{{{ana, "Ana"}, {ben, "Ben"}}}));
     }
 }

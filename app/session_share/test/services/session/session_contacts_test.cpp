@@ -3,6 +3,7 @@
 
 #include "device/src/contacts_unavailable.h"
 #include "in_memory_session.h"
+#include "session_share/src/models/wire_reader.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QFile>
@@ -257,7 +258,7 @@ TEST(SessionContacts, AFileAddedMidSessionResendsTheDigestAndAddsOnlyNewContacts
     EXPECT_EQ(idsOf(session.host->contacts().ownEntries()), (QStringList{"vcf0", "file1-vcf0"}));
     EXPECT_EQ(session.host->contacts().result()->mutualCount(), 2);
     ASSERT_EQ(framesOf(guest, WireType::digest).size(), 2);
-    EXPECT_EQ(framesOf(guest, WireType::digest).last().hashes(), session.host->contacts().ownDigestList());
+    EXPECT_EQ(WireReader(framesOf(guest, WireType::digest).last()).hashes(), session.host->contacts().ownDigestList());
     EXPECT_EQ(framesOf(guest, WireType::labels).size(), 2);
 
     auto again = watch(session.host->contacts().useVcfFile());

@@ -4,6 +4,7 @@
 #include "link_test_support.h"
 #include "session_share/src/models/pairing_exception.h"
 #include "session_share/src/models/relay_refusal.h"
+#include "session_share/src/models/wire_reader.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 
@@ -269,12 +270,12 @@ TEST(SessionController, GuestTakesWhatTheHostTellsOrPassesOn) {
 
     const WireMessage offer = ana.friendships().friendWire(QStringLiteral("p2"), false);
     EXPECT_EQ(offer.type, WireType::friendOffer);
-    EXPECT_EQ(offer.from(), QStringLiteral("p1"));
-    EXPECT_EQ(offer.to(), QStringLiteral("p2"));
-    EXPECT_EQ(offer.name(), QStringLiteral("Ana"));
-    EXPECT_EQ(offer.deviceKey(), QStringLiteral("device:"));
-    EXPECT_FALSE(offer.has("number"));
-    EXPECT_FALSE(offer.has("userId"));
+    EXPECT_EQ(WireReader(offer).from(), QStringLiteral("p1"));
+    EXPECT_EQ(WireReader(offer).to(), QStringLiteral("p2"));
+    EXPECT_EQ(WireReader(offer).name(), QStringLiteral("Ana"));
+    EXPECT_EQ(WireReader(offer).deviceKey(), QStringLiteral("device:"));
+    EXPECT_FALSE(WireReader(offer).has("number"));
+    EXPECT_FALSE(WireReader(offer).has("userId"));
     EXPECT_EQ(ana.friendships().friendWire(QStringLiteral("hub"), true).type, WireType::friendAccept);
 }
 

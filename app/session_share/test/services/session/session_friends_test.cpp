@@ -6,6 +6,7 @@
 #include "api_client/src/api_exception.h"
 #include "in_memory_session.h"
 #include "platform/src/preferences.h"
+#include "session_share/src/models/wire_reader.h"
 #include "toolkit_core/src/debug_line.h"
 
 #include <QTemporaryDir>
@@ -124,9 +125,9 @@ TEST(SessionFriends, ARepeatedOfferIsAcceptedAgainButOfferedOnce) {
     EXPECT_EQ(countOf(hand, WireType::friendOffer), 1);
     ASSERT_EQ(countOf(hand, WireType::friendAccept), 2);
     const WireMessage accept = hand.framesOf(WireType::friendAccept).first();
-    EXPECT_EQ(accept.deviceKey(), "device:host-device");
-    EXPECT_EQ(accept.userId(), hostId);
-    EXPECT_EQ(accept.name(), "Hosty");
+    EXPECT_EQ(WireReader(accept).deviceKey(), "device:host-device");
+    EXPECT_EQ(WireReader(accept).userId(), hostId);
+    EXPECT_EQ(WireReader(accept).name(), "Hosty");
     EXPECT_TRUE(friendly.kept("Hosty").isEmpty()) << "an offer alone makes no friend";
 
     hand.link->send(offerFrame(true, guestId, QStringLiteral("device:hand"), QString()));
@@ -242,7 +243,7 @@ TEST(SessionFriends, OnlyOneReplyToARequestIsActedOn) {
     ASSERT_TRUE(friendly.host().friendships().sendFriendRequest(QStringLiteral("hi"), std::nullopt, guest));
     friendly.session.settle();
     ASSERT_EQ(countOf(hand, WireType::friendRequest), 1);
-    EXPECT_EQ(hand.framesOf(WireType::friendRequest).first().photo(), QString()) << "no picture, no key";
+    EXPECT_EQ(WireReader(hand.framesOf(WireType::friendRequest).first()).photo(), QString()) << "no picture, no key";
     const auto reply = [](const QString& key) {
         return WireMessage::friendReply(true, QString(), QStringLiteral("hub"), QStringLiteral("Hand"), QString(), key, 0);
     };
@@ -302,7 +303,7 @@ TEST(SessionFriends, ARequestFromAPeerIsBoundedAndABrokenPictureLeftOut) {
     friendly.host().friendships().answerFriendRequest(false);
     friendly.session.settle();
     ASSERT_EQ(countOf(hand, WireType::friendReply), 1);
-    EXPECT_FALSE(hand.framesOf(WireType::friendReply).first().accepted());
+    EXPECT_FALSE(WireReader(hand.framesOf(WireType::friendReply).first()).accepted());
     EXPECT_EQ(friendly.kept("Hosty"), QStringList{});
 }
 

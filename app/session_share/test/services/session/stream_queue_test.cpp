@@ -1,6 +1,7 @@
 #include "session_share/src/services/session/stream_queue.h"
 
 #include "link_test_support.h"
+#include "session_share/src/models/wire_reader.h"
 #include "tests/support/memory_peer_link.h"
 #include "toolkit_core/src/clock.h"
 
@@ -27,7 +28,7 @@ TEST(StreamQueue, ExpectKeepsOtherFramesAsideForTheMainLoopInOrder) {
     far->send(textFrame(3));
     settleEventLoop();
     ASSERT_TRUE(welcome->done);
-    EXPECT_EQ(welcome->value->id(), QStringLiteral("p1"));
+    EXPECT_EQ(WireReader(*welcome->value).id(), QStringLiteral("p1"));
 
     QList<WireMessage> loop;
     for (int n = 0; n < 4; ++n) {

@@ -3,6 +3,7 @@
 #include "session_share/src/services/transport/secure_peer_link.h"
 
 #include "link_test_support.h"
+#include "session_share/src/models/wire_reader.h"
 #include "tests/support/wait_on_events.h"
 #include "toolkit_core/src/clock.h"
 
@@ -154,7 +155,7 @@ TEST(HostSession, AcceptsUpgradesOnAnyPathAndTwoGuestsAtOnce) {
     ASSERT_TRUE(waitOnEvents([&] { return atFirst.frames.size() + atSecond.frames.size() == 2; }, socketWait));
     ASSERT_EQ(atFirst.frames.size(), 1);
     ASSERT_EQ(atSecond.frames.size(), 1);
-    EXPECT_NE(atFirst.frames[0].id(), atSecond.frames[0].id());
+    EXPECT_NE(WireReader(atFirst.frames[0]).id(), WireReader(atSecond.frames[0]).id());
 
     LinkRecord atGuest(*guest);
     first->send(WireMessage::ping());
@@ -267,8 +268,8 @@ TEST(HostSession, GuestAndHostSealTheirLinkOverLoopback) {
     (*member->value)->send(WireMessage::hello(host->payload().token, QStringLiteral("Bo"), true, true));
     (*hub->value)->send(WireMessage::welcome(QStringLiteral("p1"), QStringLiteral("Ann"), false, false, {}));
     ASSERT_TRUE(waitOnEvents([&] { return atHub.frames.size() == 1 && atMember.frames.size() == 1; }, socketWait));
-    EXPECT_EQ(atHub.frames[0].token(), host->payload().token);
-    EXPECT_EQ(atMember.frames[0].id(), "p1");
+    EXPECT_EQ(WireReader(atHub.frames[0]).token(), host->payload().token);
+    EXPECT_EQ(WireReader(atMember.frames[0]).id(), "p1");
 
     auto closing = watch((*member->value)->close());
     ASSERT_TRUE(waitOnEvents([&] { return closing->done && atHub.ended; }, socketWait));

@@ -1,6 +1,7 @@
 #include "session_share/src/services/transport/secure_peer_link.h"
 
 #include "link_test_support.h"
+#include "session_share/src/models/wire_reader.h"
 #include "tests/support/memory_peer_link.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -76,7 +77,7 @@ TEST(SecurePeerLink, AFrameThatDoesNotOpenEndsTheLink) {
          [](SealedPair& link) {
              link.hubPlain->tap = [](const QString& text) -> std::optional<QString> {
                  auto frame = WireMessage::tryParse(text);
-                 QString sealed = frame->locked();
+                 QString sealed = WireReader(*frame).locked();
                  sealed[5] = sealed[5] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
                  return WireMessage::sealed(sealed).encode();
              };
