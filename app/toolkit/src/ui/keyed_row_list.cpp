@@ -53,12 +53,22 @@ void KeyedRowList::place(const QStringList& keys, const std::function<QWidget*(q
         gone->hide();
         gone->deleteLater();
     }
-    for (const Row& row : next) layout_->removeWidget(row.widget);
-    // Raised in order, the rows are children in the order shown: a screen reader reads them so.
-    for (const Row& row : next) {
-        layout_->addWidget(row.widget);
-        row.widget->raise();
+    // Only rows out of place move: a kept row keeps its layout item, and with it the heights the
+    // layout knows for it, so one changed row of a long list lays out one row, not all of them.
+    bool moved = false;
+    for (qsizetype i = 0; i < qsizetype(next.size()); ++i) {
+        QWidget* widget = next[size_t(i)].widget;
+        if (layout_->itemAt(int(i)) && layout_->itemAt(int(i))->widget() == widget) continue;
+        moved = true;
+        const int at = layout_->indexOf(widget);
+        if (at >= 0)
+            layout_->insertItem(int(i), layout_->takeAt(at));
+        else
+            layout_->insertWidget(int(i), widget);
     }
+    // Raised in order, the rows are children in the order shown: a screen reader reads them so.
+    if (moved)
+        for (const Row& row : next) row.widget->raise();
     rows_ = std::move(next);
 }
 
