@@ -170,9 +170,6 @@ void NotesPage::redraw() {
         savingCard_ = savingCard();
         savingKey_ = savingKey;
     }
-    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
-    listLayout_->addWidget(savingCard_);
-    listLayout_->addSpacing(Theme::of(this).metrics.spacing.m - listLayout_->spacing());
     // A row is known by its note and by everything it shows, so a redraw makes rows only for the
     // notes that changed: a note saved while its editor is open costs one row, not a thousand.
     const QDateTime now = Clock::nowLocal();
@@ -183,6 +180,31 @@ void NotesPage::redraw() {
         listed.emplace_back(note, factsFor(note, now, known));
     }
     knownFacts_ = std::move(known);
+    if (listed.empty() && !emptyIcon_) {
+        emptyIcon_ = new VeltoIcon(QStringLiteral("sticky_note_2"), 56, Theme::of(this).mutedText(), list_);
+        auto* words = new QLabel(QStringLiteral("No notes yet."), list_);
+        words->setAlignment(Qt::AlignCenter);
+        VeltoText::title(this).applyTo(words);
+        emptyWords_ = words;
+    }
+    // The column is put together again only when its parts change. A new row is laid out when it
+    // shows, with every layout above it: the rows must stand in the column by then, or every row
+    // is laid out for a column without them, and again once they are back.
+    const std::pair<QWidget*, bool> column{savingCard_, listed.empty()};
+    if (column != column_) {
+        column_ = column;
+        while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
+        listLayout_->addWidget(savingCard_);
+        listLayout_->addSpacing(Theme::of(this).metrics.spacing.m - listLayout_->spacing());
+        if (listed.empty()) {
+            listLayout_->addSpacing(Theme::of(this).metrics.spacing.xxl);
+            listLayout_->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
+            listLayout_->addWidget(emptyWords_);
+        } else {
+            listLayout_->addWidget(rows_);
+        }
+        listLayout_->addStretch(1);
+    }
     rows_->setItems(
         listed,
         [](const std::pair<Note, Facts>& row) {
@@ -192,24 +214,10 @@ void NotesPage::redraw() {
         },
         [this](const std::pair<Note, Facts>& row) { return noteRow(row.first, row.second); }, [](QWidget*, const auto&) {});
     rows_->setVisible(!listed.empty());
-    if (!listed.empty()) listLayout_->addWidget(rows_);
-    if (listed.empty() && !emptyIcon_) {
-        emptyIcon_ = new VeltoIcon(QStringLiteral("sticky_note_2"), 56, Theme::of(this).mutedText(), list_);
-        auto* words = new QLabel(QStringLiteral("No notes yet."), list_);
-        words->setAlignment(Qt::AlignCenter);
-        VeltoText::title(this).applyTo(words);
-        emptyWords_ = words;
-    }
     if (emptyIcon_) {
         emptyIcon_->setVisible(listed.empty());
         emptyWords_->setVisible(listed.empty());
     }
-    if (listed.empty()) {
-        listLayout_->addSpacing(Theme::of(this).metrics.spacing.xxl);
-        listLayout_->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
-        listLayout_->addWidget(emptyWords_);
-    }
-    listLayout_->addStretch(1);
     if (state() != State::content) showContent();
     placeFloatingButton();
 }

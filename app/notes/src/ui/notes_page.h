@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <qcoro/qcorotask.h>
+#include <utility>
 
 class QVBoxLayout;
 
@@ -87,6 +88,8 @@ private:
     VeltoButton* floating_ = nullptr;
     std::optional<bool> barSyncs_;
     QHash<QString, KnownFacts> knownFacts_;
+    // What the column holds now: the saving card, and whether it shows the empty state.
+    std::pair<QWidget*, bool> column_{nullptr, false};
 };
 
 }  // namespace velto

@@ -32,12 +32,13 @@ void KeyedRowList::place(const QStringList& keys, const std::function<QWidget*(q
 
     std::vector<Row> next;
     next.reserve(size_t(keys.size()));
+    std::vector<QWidget*> made;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QWidget* widget = shown.take(keys[i]);
         if (!widget) {
             widget = make(i);
             widget->setParent(this);
-            widget->show();
+            made.push_back(widget);
         }
         update(widget, i);
         next.push_back({keys[i], widget});
@@ -70,6 +71,9 @@ void KeyedRowList::place(const QStringList& keys, const std::function<QWidget*(q
     if (moved)
         for (const Row& row : next) row.widget->raise();
     rows_ = std::move(next);
+    // Shown once in their places: showing a widget lays out the layouts above it at once, which
+    // with a row still outside the list would lay every row out for a list it is not yet in.
+    for (QWidget* widget : made) widget->show();
 }
 
 }  // namespace velto
