@@ -56,20 +56,27 @@ void KeyedRowList::place(const QStringList& keys, const std::function<QWidget*(q
     }
     // Only rows out of place move: a kept row keeps its layout item, and with it the heights the
     // layout knows for it, so one changed row of a long list lays out one row, not all of them.
-    bool moved = false;
+    std::vector<bool> moved(next.size(), false);
     for (qsizetype i = 0; i < qsizetype(next.size()); ++i) {
         QWidget* widget = next[size_t(i)].widget;
         if (layout_->itemAt(int(i)) && layout_->itemAt(int(i))->widget() == widget) continue;
-        moved = true;
+        moved[size_t(i)] = true;
         const int at = layout_->indexOf(widget);
         if (at >= 0)
             layout_->insertItem(int(i), layout_->takeAt(at));
         else
             layout_->insertWidget(int(i), widget);
     }
-    // Raised in order, the rows are children in the order shown: a screen reader reads them so.
-    if (moved)
-        for (const Row& row : next) row.widget->raise();
+    // The rows are children in the order shown, as a screen reader reads them: the rows that did
+    // not move keep their order, and each that moved goes just before the row after it (from the
+    // last, so that row already stands where it belongs).
+    for (qsizetype i = qsizetype(next.size()) - 1; i >= 0; --i) {
+        if (!moved[size_t(i)]) continue;
+        if (i + 1 < qsizetype(next.size()))
+            next[size_t(i)].widget->stackUnder(next[size_t(i + 1)].widget);
+        else
+            next[size_t(i)].widget->raise();
+    }
     rows_ = std::move(next);
     // Shown once in their places: showing a widget lays out the layouts above it at once, which
     // with a row still outside the list would lay every row out for a list it is not yet in.
