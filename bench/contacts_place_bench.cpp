@@ -27,7 +27,6 @@
 #include <QImage>
 #include <QListView>
 #include <QStringListModel>
-#include <QTemporaryDir>
 #include <memory>
 
 using namespace velto;
@@ -117,11 +116,9 @@ BENCHMARK(plainRows)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The friends list, the settings and Qt's runtime folder are kept in a home of this run only.
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The friends list and the settings are kept in a folder of this run only.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     QApplication app(argc, argv);
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());
     keepFriends();

@@ -95,6 +95,8 @@ BENCHMARK(plainScan)->Arg(5000)->Arg(20000)->UseManualTime()->Iterations(50)->Un
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Qt's runtime folder, made under the temporary folder, goes with the bench's own home.
+    BenchHome benchHome;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Theme::setAppThemes(AppTheme::light(), AppTheme::dark());

@@ -3,6 +3,7 @@
 #include "api_client/src/api_client.h"
 #include "api_client/src/lane_client.h"
 #include "api_client/src/service_address.h"
+#include "create/src/create_cloud_digest.h"
 #include "create/src/create_cloud_wire.h"
 #include "create/src/create_folder_work.h"
 #include "media/src/media_names.h"
@@ -12,7 +13,6 @@
 #include "toolkit_core/src/tasks.h"
 #include "toolkit_core/src/timers.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
@@ -24,15 +24,6 @@ namespace velto {
 namespace {
 
 QString pathIn(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
-
-// The streamed SHA-256 of the file in lowercase hexadecimal; throws when it cannot be read.
-QString digestOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) throw std::runtime_error("the file could not be read");
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 // The answer once its head has come, shared so that a time limit can hand it over.
 QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, HttpRequest request) {
@@ -67,7 +58,7 @@ QCoro::Task<std::optional<QString>> CreateCloudMedia::hashOf(QString folder, QSt
     const qint64 size = file.size();
     if (link->hashes.contains(name) && link->sizes.value(name, -1) == size) co_return link->hashes.value(name);
     try {
-        auto hashing = offLoop([path = file.filePath()] { return digestOf(path); });
+        auto hashing = offLoop([path = file.filePath()] { return CreateCloudDigest::ofFile(path); });
         const QString hash = co_await hashing;
         link->sizes.insert(name, size);
         co_return hash;
@@ -191,10 +182,10 @@ QCoro::Task<bool> CreateCloudMedia::fetch(QString folder, QString name, QString 
         throw std::runtime_error(part.errorString().toStdString());
     }
     // Hashed as it is written: bytes that are not what their name says never take its place.
-    QCryptographicHash digest(QCryptographicHash::Sha256);
+    CreateCloudDigest digest;
     bool written = true;
     const auto keep = [&part, &digest, &written](const QByteArray& piece) {
-        digest.addData(piece);
+        digest.add(piece);
         written = written && part.write(piece) == piece.size();
     };
     keep(stream->readAvailable());
@@ -216,7 +207,7 @@ QCoro::Task<bool> CreateCloudMedia::fetch(QString folder, QString name, QString 
         part.remove();
         throw std::runtime_error("the file could not be written");
     }
-    if (QString::fromLatin1(digest.result().toHex()) != hash) {
+    if (digest.hex() != hash) {
         part.remove();
         throw std::runtime_error("the bytes do not match their hash");
     }

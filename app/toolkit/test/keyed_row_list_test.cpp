@@ -60,3 +60,28 @@ TEST(KeyedRowList, KeepsTheWidgetOfEveryKeptKeyAndPutsRowsInTheNewOrder) {
     EXPECT_EQ(layout->itemAt(2)->widget(), name);
     EXPECT_TRUE(list.row("email")->isVisible());
 }
+
+// A screen reader reads the rows in the order of the list's children: after every change they
+// stand in the order shown, however the rows moved.
+TEST(KeyedRowList, KeepsItsChildrenInTheOrderShown) {
+    const std::vector<std::vector<Setting>> lists = {
+        {{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}},
+        {{"e", ""}, {"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}},  // a new first row
+        {{"b", ""}, {"c", ""}, {"a", ""}, {"e", ""}, {"d", ""}},  // rows moved down and up
+        {{"d", ""}, {"c", ""}, {"b", ""}, {"a", ""}},             // turned round, one gone
+        {{"d", ""}, {"c", ""}, {"f", ""}, {"b", ""}, {"a", ""}},  // one new in the middle
+        {{"a", ""}, {"d", ""}, {"c", ""}, {"f", ""}, {"b", ""}},  // the last row first
+    };
+    KeyedRowList list;
+    list.show();
+    for (const std::vector<Setting>& settings : lists) {
+        show(list, settings);
+        QStringList children;
+        for (QObject* child : list.children())
+            if (auto* widget = qobject_cast<QWidget*>(child)) children << widget->accessibleName();
+        QStringList keys;
+        for (const Setting& setting : settings) keys << setting.key;
+        EXPECT_EQ(children, keys);
+        EXPECT_EQ(list.keys(), keys);
+    }
+}

@@ -29,6 +29,11 @@ public:
     void removeItem(const ChatMedia& item);
     const ChatMedia& item(int row) const { return items_[size_t(row)]; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items_.size()); }
+    // The view asks for every row's index each time it lays the grid out (on every tile that
+    // comes or goes): made here without the base class's calls back for the row and column count.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override {
+        return !parent.isValid() && column == 0 && row >= 0 && row < int(items_.size()) ? createIndex(row, 0) : QModelIndex();
+    }
     QVariant data(const QModelIndex& index, int role) const override;
 
     // "Video <name>" or "Picture <name>".

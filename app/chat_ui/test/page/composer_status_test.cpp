@@ -12,7 +12,13 @@
 #include "toolkit_core/src/tasks.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTest>
+#include <algorithm>
+#include <limits>
 
 namespace velto::testing {
 namespace {
@@ -37,6 +43,55 @@ TEST(PendingAttachmentTile, ShowsEachKindOfFileByItsName) {
     }
     EXPECT_EQ(pendingExtension("README"), "");
     EXPECT_EQ(pendingExtension("a.b.MKV"), "mkv");
+}
+
+// The least time of a few runs of `paint`, in microseconds.
+template <typename Paint>
+double leastMicros(Paint paint) {
+    double least = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer took;
+        took.start();
+        for (int frame = 0; frame < 50; ++frame) paint();
+        least = std::min(least, took.nsecsElapsed() / 1e3 / 50);
+    }
+    return least;
+}
+
+// A waiting photo's tile is painted on every frame of the composer, while lines arrive and the
+// member types: a frame draws the picture as it is kept at the tile's size, no dearer than drawing
+// a tile-sized picture, and never scales the decoded one again.
+TEST(PendingAttachmentTile, APhotosTileFrameCostsNoMoreThanDrawingATileSizedPicture) {
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "JPG", 90);
+    PendingAttachment file;
+    file.name = QStringLiteral("photo.jpg");
+    file.bytes = bytes;
+    PendingAttachmentTile tile(file, [] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile.pictureSize().isEmpty(); }, 10000));
+
+    // The tile alone, without its remove button.
+    QImage frame(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    const double tileMicros = leastMicros([&] { tile.render(&frame, QPoint(), QRegion(), QWidget::RenderFlags()); });
+    const QImage cover = photo.scaled(tile.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const double plainMicros = leastMicros([&] {
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(frame.rect()), 12, 12);
+        painter.setClipPath(clip);
+        painter.fillRect(frame.rect(), Qt::gray);
+        painter.drawImage(QPointF((frame.width() - cover.width()) / 2.0, (frame.height() - cover.height()) / 2.0), cover);
+    });
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    // Timed in optimised builds only: in the others the tile's own share is many times slower.
+    EXPECT_LT(tileMicros, plainMicros) << tileMicros << " µs against " << plainMicros << " µs";
+#endif
 }
 
 TEST_F(ChatPageTest, WaitingPicturesDecodeOnceAtTileSizeAndTheirTilesOutliveOtherChanges) {

@@ -3,6 +3,7 @@
 #include "e2e/src/velto_e2e.h"
 #include "notes/src/models/note_doc.h"
 #include "notes/src/services/note_files.h"
+#include "notes/src/services/notes_sync.h"
 #include "platform/src/preferences.h"
 #include "toolkit_core/src/clock.h"
 #include "toolkit_core/src/debug_line.h"
@@ -31,7 +32,8 @@ Notes::Notes(NotesSetup setup, QObject* parent)
     : Listenable(parent),
       setup_(std::move(setup)),
       texts_(setup_.textsFolder),
-      sync_([this] { return syncPass(); }) {
+      sync_([this] { return syncPass(); }),
+      pass_(std::make_unique<NotesSync>(*this)) {
     // Both are reached without a check on every load, deletion and sync pass.
     if (!setup_.prefs || !setup_.files)
         throw std::invalid_argument("a notes store needs its preferences and its note files");

@@ -40,6 +40,7 @@ namespace velto {
 class ApiClient;
 class ApiException;
 class NoteFiles;
+class NotesSync;
 class Preferences;
 
 // Where the notes stand, as the notes page tells the member.
@@ -178,19 +179,13 @@ public:
     void syncSoon();
 
 private:
+    // A pass works on the store's notes, set-aside notes and deletions.
+    friend class NotesSync;
+
     struct SetAside {
         Note note;
         qint64 account = 0;
     };
-    // The remote listing of one pass, by local id.
-    struct Remote {
-        QString at;
-        QList<NoteMember> members;
-        qint64 owner = 0;
-        QString role;
-    };
-    using RemoteMap = std::vector<std::pair<QString, Remote>>;
-
     QCoro::Task<> runLoad();
     // The note's members as the service now has them; a sealed note whose readers changed is
     // sent again, sealed for them.
@@ -202,19 +197,6 @@ private:
     QString token() const;
 
     QCoro::Task<> syncPass();
-    QCoro::Task<> syncOnce();
-    void moveToAccount(qint64 account);
-    QCoro::Task<> sendDeletions();
-    QCoro::Task<RemoteMap> listRemote();
-    QCoro::Task<> merge(const RemoteMap& remote);
-    void dropGone(const RemoteMap& remote);
-    QCoro::Task<> syncFiles();
-    QCoro::Task<> sendDirty();
-    QCoro::Task<std::optional<Note>> fetch(QString localId, qint64 owner);
-    QCoro::Task<std::optional<Note>> noteFrom(Json answer, qint64 owner, QString roleHad);
-    QCoro::Task<> send(QString localId);
-    void keepConflictCopy(const Note& local);
-    void refused(const QString& localId, const ApiException& error);
 
     // The text key of a note set aside for `account`. Local ids never begin with a letter and a
     // ".", so it meets no note's own key.
@@ -240,6 +222,7 @@ private:
     Timer timer_;
     SharedRun<void> loading_{true};
     CoalescedRun sync_;
+    std::unique_ptr<NotesSync> pass_;
     QMetaObject::Connection accountWatch_;
     QMetaObject::Connection keysWatch_;
 };

@@ -1,5 +1,5 @@
 // The sync of the notes store with the member's notes on the service.
-#include "notes/src/services/notes.h"
+#include "notes/src/services/notes_sync.h"
 
 #include "api_client/src/api_client.h"
 #include "api_client/src/server_time.h"
@@ -66,7 +66,7 @@ QCoro::Task<> Notes::syncPass() {
     if (!toAccount_ || signedInId() == 0) co_return;
     syncing_ = true;
     emit changed();
-    auto pass = attempt(guarded(this, syncOnce()));
+    auto pass = attempt(guarded(this, pass_->run()));
     const Attempt<> synced = co_await pass;
     failed_ = !synced;
     if (!synced) debugLine(QStringLiteral("notes: sync: ") + errorText(synced.failure()));
@@ -74,99 +74,99 @@ QCoro::Task<> Notes::syncPass() {
     emit changed();
 }
 
-QCoro::Task<> Notes::syncOnce() {
-    const qint64 account = signedInId();
-    if (accountId_ != 0 && accountId_ != account) moveToAccount(account);
-    if (accountId_ != account) {
-        accountId_ = account;
-        setup_.prefs->setInt(QStringLiteral("velto_notes.account"), account);
+QCoro::Task<> NotesSync::run() {
+    const qint64 account = store_.signedInId();
+    if (store_.accountId_ != 0 && store_.accountId_ != account) moveToAccount(account);
+    if (store_.accountId_ != account) {
+        store_.accountId_ = account;
+        store_.setup_.prefs->setInt(QStringLiteral("velto_notes.account"), account);
     }
-    auto deleting = guarded(this, sendDeletions());
+    auto deleting = guarded(&store_, sendDeletions());
     co_await deleting;
-    auto listing = guarded(this, listRemote());
+    auto listing = guarded(&store_, listRemote());
     const RemoteMap remote = co_await listing;
-    auto merging = guarded(this, merge(remote));
+    auto merging = guarded(&store_, merge(remote));
     co_await merging;
     dropGone(remote);
     // A page that cannot go up now (a slow or broken uplink) keeps no text from the service: the
     // texts go, the page waits for the next pass, and the pass still counts as failed.
-    auto syncingFiles = attempt(guarded(this, syncFiles()));
+    auto syncingFiles = attempt(guarded(&store_, syncFiles()));
     const std::exception_ptr filesFailed = (co_await syncingFiles).failure();
-    auto sending = guarded(this, sendDirty());
+    auto sending = guarded(&store_, sendDirty());
     co_await sending;
     if (filesFailed) std::rethrow_exception(filesFailed);
 }
 
-void Notes::moveToAccount(qint64 account) {
+void NotesSync::moveToAccount(qint64 account) {
     // Deletions were the old account's business.
-    deletions_.clear();
+    store_.deletions_.clear();
     std::vector<QString> ids;
-    for (const Note& note : notes_) ids.push_back(note.id);
+    for (const Note& note : store_.notes_) ids.push_back(note.id);
     for (const QString& id : ids) {
-        const std::optional<Note> note = byId(id);
+        const std::optional<Note> note = store_.byId(id);
         if (!note) continue;
         // A blank note that never went out belongs to nobody yet: it stays.
         if (!note->serverAt && note->isEmpty()) continue;
         if (note->serverAt && !note->dirty) {
-            drop(id);
+            store_.drop(id);
             continue;
         }
         // Unsent words of the old account, edited or never sent at all, stay here for it and
         // never go into this one.
-        texts_.write(asideKey(accountId_, id), note->text);
-        setAside_.push_back({*note, accountId_});
-        notes_.erase(find(id));
-        indexEntries_.remove(id);
-        texts_.remove(id);
-        emit changed();
+        store_.texts_.write(store_.asideKey(store_.accountId_, id), note->text);
+        store_.setAside_.push_back({*note, store_.accountId_});
+        store_.notes_.erase(store_.find(id));
+        store_.indexEntries_.remove(id);
+        store_.texts_.remove(id);
+        emit store_.changed();
     }
     // What this account left unsent on an earlier move comes back.
-    std::vector<SetAside> stillAside;
-    for (SetAside& aside : setAside_) {
+    std::vector<Notes::SetAside> stillAside;
+    for (Notes::SetAside& aside : store_.setAside_) {
         if (aside.account != account) {
             stillAside.push_back(std::move(aside));
             continue;
         }
         NoteChanges changes;
         changes.dirty = true;
-        const QString key = asideKey(account, aside.note.id);
-        if (const std::optional<QString> text = texts_.read(key)) changes.text = *text;
+        const QString key = store_.asideKey(account, aside.note.id);
+        if (const std::optional<QString> text = store_.texts_.read(key)) changes.text = *text;
         const Note back = aside.note.copyWith(changes);
-        notes_.push_back(back);
-        indexEntries_.remove(back.id);
-        if (!texts_.write(back.id, back.text))
+        store_.notes_.push_back(back);
+        store_.indexEntries_.remove(back.id);
+        if (!store_.texts_.write(back.id, back.text))
             debugLine(QStringLiteral("notes: keeping ") + back.id + QStringLiteral(": the text could not be written"));
-        texts_.remove(key);
+        store_.texts_.remove(key);
     }
-    setAside_ = std::move(stillAside);
-    emit changed();
-    saveIndex();
+    store_.setAside_ = std::move(stillAside);
+    emit store_.changed();
+    store_.saveIndex();
 }
 
-QCoro::Task<> Notes::sendDeletions() {
-    const auto deletions = deletions_;
+QCoro::Task<> NotesSync::sendDeletions() {
+    const auto deletions = store_.deletions_;
     for (const auto& [id, serverAt] : deletions) {
         const bool own = !id.contains(QLatin1Char('_'));
         const QString path = own ? ownPath(id) + QStringLiteral("?updatedAt=") + segment(serverAt)
                                  : sharedPath(id.left(id.indexOf(QLatin1Char('_'))).toLongLong(), serverIdOf(id));
         try {
-            auto deleting = guarded(this, setup_.api->sendEmpty(QStringLiteral("DELETE"), path, token()));
+            auto deleting = guarded(&store_, store_.setup_.api->sendEmpty(QStringLiteral("DELETE"), path, store_.token()));
             co_await deleting;
         } catch (const ApiException& error) {
             // The service no longer has that copy: nothing is left to delete.
             if (error.status != 409) throw;
         }
-        const auto it = std::find_if(deletions_.begin(), deletions_.end(),
+        const auto it = std::find_if(store_.deletions_.begin(), store_.deletions_.end(),
                                      [&](const auto& entry) { return entry.first == id && entry.second == serverAt; });
-        if (it != deletions_.end()) deletions_.erase(it);
-        saveIndex();
+        if (it != store_.deletions_.end()) store_.deletions_.erase(it);
+        store_.saveIndex();
     }
 }
 
-QCoro::Task<Notes::RemoteMap> Notes::listRemote() {
+QCoro::Task<NotesSync::RemoteMap> NotesSync::listRemote() {
     ApiClient::GetOptions options;
-    options.token = token();
-    auto listing = guarded(this, setup_.api->get(QStringLiteral("/api/notes"), options));
+    options.token = store_.token();
+    auto listing = guarded(&store_, store_.setup_.api->get(QStringLiteral("/api/notes"), options));
     const Json answer = co_await listing;
     RemoteMap remote;
     const auto add = [&](const QString& key, Remote entry) {
@@ -199,18 +199,18 @@ QCoro::Task<Notes::RemoteMap> Notes::listRemote() {
     co_return remote;
 }
 
-QCoro::Task<> Notes::merge(const RemoteMap& remote) {
+QCoro::Task<> NotesSync::merge(const RemoteMap& remote) {
     for (const auto& [key, entry] : remote) {
-        const std::optional<Note> local = byId(key);
+        const std::optional<Note> local = store_.byId(key);
         if (!local || local->serverAt != entry.at) {
             // A note of this device that was never sent and has nothing to send is left alone.
             if (local && !local->serverAt && !local->dirty) continue;
-            auto fetching = guarded(this, fetch(key, entry.owner));
+            auto fetching = guarded(&store_, fetch(key, entry.owner));
             const std::optional<Note> fetched = co_await fetching;
             if (!fetched) continue;
-            const std::optional<Note> now = byId(key);
+            const std::optional<Note> now = store_.byId(key);
             if (now && now->dirty && now->text != fetched->text) keepConflictCopy(*now);
-            keep(*fetched);
+            store_.keep(*fetched);
             continue;
         }
         NoteChanges changes;
@@ -220,60 +220,60 @@ QCoro::Task<> Notes::merge(const RemoteMap& remote) {
             changes.role = entry.role;
         else
             continue;
-        keep(local->copyWith(changes));
+        store_.keep(local->copyWith(changes));
     }
 }
 
-void Notes::dropGone(const RemoteMap& remote) {
+void NotesSync::dropGone(const RemoteMap& remote) {
     std::vector<QString> ids;
-    for (const Note& note : notes_) ids.push_back(note.id);
+    for (const Note& note : store_.notes_) ids.push_back(note.id);
     for (const QString& id : ids) {
         if (std::any_of(remote.begin(), remote.end(), [&](const auto& entry) { return entry.first == id; })) continue;
-        const std::optional<Note> note = byId(id);
+        const std::optional<Note> note = store_.byId(id);
         if (!note) continue;
         if (note->owner != 0) {
             // A share that ended: its unsent words live on as an own note.
             if (note->dirty) keepConflictCopy(*note);
-            drop(id);
+            store_.drop(id);
         } else if (!note->serverAt) {
             continue;  // sent below
         } else if (!note->dirty) {
-            drop(id);  // deleted on another device
+            store_.drop(id);  // deleted on another device
         } else {
             NoteChanges changes;
             changes.serverAt = [] { return std::optional<QString>(); };
-            keep(note->copyWith(changes));  // sent again as a new note
+            store_.keep(note->copyWith(changes));  // sent again as a new note
         }
     }
 }
 
-QCoro::Task<> Notes::syncFiles() {
+QCoro::Task<> NotesSync::syncFiles() {
     std::vector<UsedFile> used;
-    for (const Note& note : notes_) {
+    for (const Note& note : store_.notes_) {
         QStringList references = NoteDoc::files(note.text).values();
         references.sort();
         for (const QString& reference : references) used.push_back(UsedFile{reference, note.owner});
     }
-    auto syncing = guarded(this, setup_.files->sync(std::move(used), token()));
+    auto syncing = guarded(&store_, store_.setup_.files->sync(std::move(used), store_.token()));
     co_await syncing;
 }
 
-QCoro::Task<> Notes::sendDirty() {
+QCoro::Task<> NotesSync::sendDirty() {
     std::exception_ptr sealingFailed;
     std::vector<QString> ids;
-    for (const Note& note : notes_) ids.push_back(note.id);
+    for (const Note& note : store_.notes_) ids.push_back(note.id);
     for (const QString& id : ids) {
-        const std::optional<Note> note = byId(id);
+        const std::optional<Note> note = store_.byId(id);
         if (!note || !note->dirty || (note->isEmpty() && !note->serverAt)) continue;
         if (note->owner != 0 && note->role != QLatin1String("edit")) {
             // Changes to a note this member may only read are not sent.
             NoteChanges changes;
             changes.dirty = false;
-            keep(note->copyWith(changes));
+            store_.keep(note->copyWith(changes));
             continue;
         }
         try {
-            auto sending = guarded(this, send(id));
+            auto sending = guarded(&store_, send(id));
             co_await sending;
         } catch (const SealingFailed& failed) {
             debugLine(QStringLiteral("note ") + id + QStringLiteral(" not sealed: ") + errorText(failed.error));
@@ -284,36 +284,36 @@ QCoro::Task<> Notes::sendDirty() {
     if (sealingFailed) std::rethrow_exception(sealingFailed);
 }
 
-QCoro::Task<std::optional<Note>> Notes::fetch(QString localId, qint64 owner) {
+QCoro::Task<std::optional<Note>> NotesSync::fetch(QString localId, qint64 owner) {
     const QString path = owner == 0 ? ownPath(localId) : sharedPath(owner, serverIdOf(localId));
     ApiClient::GetOptions options;
-    options.token = token();
+    options.token = store_.token();
     std::optional<Json> answer;
     try {
-        auto fetching = guarded(this, setup_.api->get(path, options));
+        auto fetching = guarded(&store_, store_.setup_.api->get(path, options));
         answer = co_await fetching;
     } catch (const ApiException& error) {
         if (error.status != 404) throw;
     }
     if (!answer) co_return std::nullopt;
-    auto making = guarded(this, noteFrom(*answer, owner, QString()));
+    auto making = guarded(&store_, noteFrom(*answer, owner, QString()));
     co_return co_await making;
 }
 
-QCoro::Task<std::optional<Note>> Notes::noteFrom(Json answer, qint64 owner, QString roleHad) {
+QCoro::Task<std::optional<Note>> NotesSync::noteFrom(Json answer, qint64 owner, QString roleHad) {
     const std::optional<QString> id = json::optionalText(answer, "id");
     std::optional<QString> text = json::optionalText(answer, "text");
     const std::optional<QString> at = json::optionalText(answer, "updatedAt");
     if (!id || !text || !at) co_return std::nullopt;
     const bool sealed = VeltoE2e::isLocked(*text);
     if (sealed) {
-        if (setup_.prepare) {
-            auto preparing = guarded(this, setup_.prepare(answer));
+        if (store_.setup_.prepare) {
+            auto preparing = guarded(&store_, store_.setup_.prepare(answer));
             co_await preparing;
         }
         // Until keys that open it arrive, the note stays off this device.
-        if (!setup_.open) co_return std::nullopt;
-        text = setup_.open(*text);
+        if (!store_.setup_.open) co_return std::nullopt;
+        text = store_.setup_.open(*text);
         if (DeviceKeys::isUnreadable(*text)) co_return std::nullopt;
     }
     Note note;
@@ -332,18 +332,18 @@ QCoro::Task<std::optional<Note>> Notes::noteFrom(Json answer, qint64 owner, QStr
     co_return note;
 }
 
-QCoro::Task<> Notes::send(QString localId) {
-    const std::optional<Note> note = byId(localId);
+QCoro::Task<> NotesSync::send(QString localId) {
+    const std::optional<Note> note = store_.byId(localId);
     if (!note) co_return;
-    const qint64 me = signedInId();
+    const qint64 me = store_.signedInId();
     QList<qint64> readers{note->owner != 0 ? note->owner : me};
     for (const NoteMember& member : note->members) readers.append(member.id);
     const QString sentText = note->text;
     QString bodyText = sentText;
     if (note->sealed && !sentText.isEmpty()) {
         auto sealing = attempt([&] {
-            return guarded(this, readers.size() > 1 || note->owner != 0 ? setup_.lockForMany(readers, sentText)
-                                                                        : setup_.lockFor(me, sentText));
+            return guarded(&store_, readers.size() > 1 || note->owner != 0 ? store_.setup_.lockForMany(readers, sentText)
+                                                                        : store_.setup_.lockFor(me, sentText));
         });
         Attempt<QString> sealed = co_await sealing;
         if (!sealed) throw SealingFailed{sealed.failure()};
@@ -356,7 +356,7 @@ QCoro::Task<> Notes::send(QString localId) {
     std::optional<Json> answer;
     std::optional<ApiException> refusal;
     try {
-        auto putting = guarded(this, setup_.api->send(QStringLiteral("PUT"), path, body, token()));
+        auto putting = guarded(&store_, store_.setup_.api->send(QStringLiteral("PUT"), path, body, store_.token()));
         answer = co_await putting;
     } catch (const ApiException& error) {
         refusal = error;
@@ -364,42 +364,42 @@ QCoro::Task<> Notes::send(QString localId) {
 
     if (answer) {
         const std::optional<QString> at = json::optionalText(*answer, "updatedAt");
-        const std::optional<Note> now = byId(localId);
+        const std::optional<Note> now = store_.byId(localId);
         if (!at || !now) co_return;
         NoteChanges changes;
         changes.serverAt = [at] { return at; };
         changes.dirty = now->text != sentText;
-        keep(now->copyWith(changes));
+        store_.keep(now->copyWith(changes));
         // Typed while the note was on its way: one more pass sends the new words.
-        if (now->text != sentText) sync_.request(QStringLiteral("notes: sync"));
+        if (now->text != sentText) store_.sync_.request(QStringLiteral("notes: sync"));
         co_return;
     }
 
     const int status = refusal->status;
     const Json* serviceCopy = json::member(refusal->data, "note");
     if (status == 409 && serviceCopy && serviceCopy->is_object()) {
-        auto making = guarded(this, noteFrom(*serviceCopy, note->owner, note->role));
+        auto making = guarded(&store_, noteFrom(*serviceCopy, note->owner, note->role));
         std::optional<Note> theirs = co_await making;
         if (!theirs) co_return;
-        const std::optional<Note> now = byId(localId);
+        const std::optional<Note> now = store_.byId(localId);
         if (now && now->text != theirs->text) {
             keepConflictCopy(*now);
-            sync_.request(QStringLiteral("notes: sync"));
+            store_.sync_.request(QStringLiteral("notes: sync"));
         }
         theirs->members = (now ? *now : *note).members;
-        keep(*theirs);
+        store_.keep(*theirs);
         co_return;
     }
     if ((status == 403 || status == 404) && note->owner != 0) {
-        const std::optional<Note> now = byId(localId);
+        const std::optional<Note> now = store_.byId(localId);
         if (!now) co_return;
         keepConflictCopy(*now);
         NoteChanges changes;
         changes.dirty = false;
         changes.serverAt = [] { return std::optional<QString>(QStringLiteral("stale")); };
         if (status == 403) changes.role = QStringLiteral("view");
-        keep(now->copyWith(changes));
-        sync_.request(QStringLiteral("notes: sync"));
+        store_.keep(now->copyWith(changes));
+        store_.sync_.request(QStringLiteral("notes: sync"));
         co_return;
     }
     if (status == 422) {
@@ -409,25 +409,25 @@ QCoro::Task<> Notes::send(QString localId) {
     throw *refusal;
 }
 
-void Notes::refused(const QString& localId, const ApiException& error) {
+void NotesSync::refused(const QString& localId, const ApiException& error) {
     debugLine(QStringLiteral("note ") + localId + QStringLiteral(" refused: ") + error.message);
     // Not offered again: the service will refuse the same words the same way.
-    if (const std::optional<Note> now = byId(localId)) {
+    if (const std::optional<Note> now = store_.byId(localId)) {
         NoteChanges changes;
         changes.dirty = false;
-        keep(now->copyWith(changes));
+        store_.keep(now->copyWith(changes));
     }
 }
 
-void Notes::keepConflictCopy(const Note& local) {
+void NotesSync::keepConflictCopy(const Note& local) {
     Note copy;
-    copy.id = newId();
+    copy.id = store_.newId();
     copy.text = local.text;
     copy.editedAt = local.editedAt;
     copy.dirty = true;
     // Words the member sealed stay sealed in their copy, for the member's own devices.
     copy.sealed = local.sealed;
-    keep(copy);
+    store_.keep(copy);
 }
 
 }  // namespace velto

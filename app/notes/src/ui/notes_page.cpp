@@ -27,6 +27,7 @@
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QResizeEvent>
@@ -66,6 +67,31 @@ SavingLook savingLook(NotesSaving saving, qint64 accountId) {
     return {QStringLiteral("cloud_queue"),
             QStringLiteral("Kept on this device; they go to your account when the internet is back."), notes_colours::amber};
 }
+
+// A row's facts line wraps, so the list's height depends on every row's height at the list's
+// width, and the scroll area asks it at each width its scroll bar may leave, on every change of
+// the list. Laying out rich text is the dear part: it is done once per width, as the line's
+// text is set once, when its row is made.
+class FactsLine : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override {
+        if (const auto known = heights_.constFind(width); known != heights_.cend()) return *known;
+        const int height = QLabel::heightForWidth(width);
+        heights_.insert(width, height);
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        // A new font or style lays the words out anew.
+        heights_.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QHash<int, int> heights_;
+};
 
 QString counted(int count, const QString& one, const QString& many) {
     return count == 1 ? QStringLiteral("1 ") + one : QString::number(count) + QLatin1Char(' ') + many;
@@ -144,15 +170,41 @@ void NotesPage::redraw() {
         savingCard_ = savingCard();
         savingKey_ = savingKey;
     }
-    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
-    listLayout_->addWidget(savingCard_);
-    listLayout_->addSpacing(Theme::of(this).metrics.spacing.m - listLayout_->spacing());
     // A row is known by its note and by everything it shows, so a redraw makes rows only for the
     // notes that changed: a note saved while its editor is open costs one row, not a thousand.
     const QDateTime now = Clock::nowLocal();
     std::vector<std::pair<Note, Facts>> listed;
-    for (const Note& note : notes_.all())
-        if (!note.text.trimmed().isEmpty()) listed.emplace_back(note, factsOf(note, now));
+    QHash<QString, KnownFacts> known;
+    for (const Note& note : notes_.all()) {
+        if (note.text.trimmed().isEmpty()) continue;
+        listed.emplace_back(note, factsFor(note, now, known));
+    }
+    knownFacts_ = std::move(known);
+    if (listed.empty() && !emptyIcon_) {
+        emptyIcon_ = new VeltoIcon(QStringLiteral("sticky_note_2"), 56, Theme::of(this).mutedText(), list_);
+        auto* words = new QLabel(QStringLiteral("No notes yet."), list_);
+        words->setAlignment(Qt::AlignCenter);
+        VeltoText::title(this).applyTo(words);
+        emptyWords_ = words;
+    }
+    // The column is put together again only when its parts change. A new row is laid out when it
+    // shows, with every layout above it: the rows must stand in the column by then, or every row
+    // is laid out for a column without them, and again once they are back.
+    const std::pair<QWidget*, bool> column{savingCard_, listed.empty()};
+    if (column != column_) {
+        column_ = column;
+        while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
+        listLayout_->addWidget(savingCard_);
+        listLayout_->addSpacing(Theme::of(this).metrics.spacing.m - listLayout_->spacing());
+        if (listed.empty()) {
+            listLayout_->addSpacing(Theme::of(this).metrics.spacing.xxl);
+            listLayout_->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
+            listLayout_->addWidget(emptyWords_);
+        } else {
+            listLayout_->addWidget(rows_);
+        }
+        listLayout_->addStretch(1);
+    }
     rows_->setItems(
         listed,
         [](const std::pair<Note, Facts>& row) {
@@ -162,24 +214,10 @@ void NotesPage::redraw() {
         },
         [this](const std::pair<Note, Facts>& row) { return noteRow(row.first, row.second); }, [](QWidget*, const auto&) {});
     rows_->setVisible(!listed.empty());
-    if (!listed.empty()) listLayout_->addWidget(rows_);
-    if (listed.empty() && !emptyIcon_) {
-        emptyIcon_ = new VeltoIcon(QStringLiteral("sticky_note_2"), 56, Theme::of(this).mutedText(), list_);
-        auto* words = new QLabel(QStringLiteral("No notes yet."), list_);
-        words->setAlignment(Qt::AlignCenter);
-        VeltoText::title(this).applyTo(words);
-        emptyWords_ = words;
-    }
     if (emptyIcon_) {
         emptyIcon_->setVisible(listed.empty());
         emptyWords_->setVisible(listed.empty());
     }
-    if (listed.empty()) {
-        listLayout_->addSpacing(Theme::of(this).metrics.spacing.xxl);
-        listLayout_->addWidget(emptyIcon_, 0, Qt::AlignHCenter);
-        listLayout_->addWidget(emptyWords_);
-    }
-    listLayout_->addStretch(1);
     if (state() != State::content) showContent();
     placeFloatingButton();
 }
@@ -240,7 +278,7 @@ QWidget* NotesPage::noteRow(const Note& note, const Facts& facts) {
     } else if (!note.members.isEmpty()) {
         leading = new VeltoIcon(QStringLiteral("group"), 24, theme.mutedText());
     }
-    auto* subtitle = new QLabel(facts.rich);
+    auto* subtitle = new FactsLine(facts.rich);
     subtitle->setTextFormat(Qt::RichText);
     subtitle->setWordWrap(true);
     VeltoText::captionOf(this).applyTo(subtitle);
@@ -278,6 +316,22 @@ QWidget* NotesPage::noteRow(const Note& note, const Facts& facts) {
     row->setAccessibleName(title);
     row->setAccessibleDescription(facts.plain);
     return new SectionCard(row, QMargins(), rows_);
+}
+
+NotesPage::Facts NotesPage::factsFor(const Note& note, const QDateTime& now, QHash<QString, KnownFacts>& known) const {
+    // Another member's note names them, and their name and colour may change without the note.
+    if (note.owner != 0) return factsOf(note, now);
+    const auto same = [&](const KnownFacts& kept) {
+        return kept.editedAt == note.editedAt.micros() && kept.day == now.date() && kept.sealed == note.sealed &&
+               kept.members == note.members.size() && kept.text == note.text;
+    };
+    const auto kept = knownFacts_.constFind(note.id);
+    const KnownFacts facts = kept != knownFacts_.cend() && same(*kept)
+                                 ? *kept
+                                 : KnownFacts{note.text, note.editedAt.micros(), now.date(), note.sealed,
+                                              note.members.size(), factsOf(note, now)};
+    known.insert(note.id, facts);
+    return facts.facts;
 }
 
 NotesPage::Facts NotesPage::factsOf(const Note& note, const QDateTime& now) {

@@ -13,8 +13,13 @@
 #include "ui/src/dialogs/velto_menu_sheet.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <limits>
 #include "ui/src/controls/velto_button.h"
 
 namespace velto {
@@ -87,6 +92,56 @@ TEST_F(NotesPageScreen, AChangedNoteRedrawsItsOwnRowAndKeepsTheOthers) {
     EXPECT_TRUE(trip->hasFocus());
     ASSERT_TRUE(probe.widget("Groceries"));
     EXPECT_TRUE(probe.widget("Groceries")->accessibleDescription().contains("eggs"));
+}
+
+// The longest the UI loop went without turning, as a 1 ms timer beside it saw it, until now.
+class LoopTicks {
+public:
+    LoopTicks() {
+        sinceTick_.start();
+        ticks_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticks_, &QTimer::timeout, [this] {
+            longestMs_ = std::max(longestMs_, sinceTick_.nsecsElapsed() / 1e6);
+            sinceTick_.restart();
+        });
+        ticks_.start(1);
+    }
+    double longestMs() const { return std::max(longestMs_, sinceTick_.nsecsElapsed() / 1e6); }
+
+private:
+    QElapsedTimer sinceTick_;
+    double longestMs_ = 0;
+    QTimer ticks_;
+};
+
+// The editor keeps its note on every pause in typing, with the notes page under it: the keep,
+// the page's new row and the page's next frame hold the loop for a frame or two, not for the
+// words of every row laid out again.
+TEST_F(NotesPageScreen, KeepingOneOfManyNotesHoldsTheShownPageForAFrameOrTwo) {
+    Notes& notes = started(false);
+    QString first;
+    for (int i = 0; i < 500; ++i) first = device->write(QStringLiteral("Note %1\n- [ ] milk\n- [x] bread\nmore words").arg(i));
+    NotesPage* page = openPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(settle([&] { return probe.shows("Note 499"); }));
+    QImage frame(page->size(), QImage::Format_ARGB32_Premultiplied);
+    // Another program on a busy machine can keep the loop off its core for a while; the best of
+    // three tries is what the keep costs the loop.
+    double bestMs = std::numeric_limits<double>::infinity();
+    QString kept;
+    for (int tries = 0; tries < 3 && bestMs >= 33; ++tries) {
+        kept = QStringLiteral("Edited %1").arg(tries);
+        const LoopTicks loop;
+        notes.write(first, kept + QStringLiteral("\n- [ ] milk"));
+        QCoreApplication::processEvents();
+        page->render(&frame);
+        bestMs = std::min(bestMs, loop.longestMs());
+    }
+    ASSERT_TRUE(settle([&] { return probe.shows(kept); }));
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    // Timed in optimised builds only: in the others the loop's own share is many times slower.
+    EXPECT_LT(bestMs, 33.0);
+#endif
 }
 
 TEST_F(NotesPageScreen, TheSavingCardKeepsItsButtonAndTheFocusWhileNotesChange) {

@@ -32,12 +32,13 @@ void KeyedRowList::place(const QStringList& keys, const std::function<QWidget*(q
 
     std::vector<Row> next;
     next.reserve(size_t(keys.size()));
+    std::vector<QWidget*> made;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QWidget* widget = shown.take(keys[i]);
         if (!widget) {
             widget = make(i);
             widget->setParent(this);
-            widget->show();
+            made.push_back(widget);
         }
         update(widget, i);
         next.push_back({keys[i], widget});
@@ -53,13 +54,33 @@ void KeyedRowList::place(const QStringList& keys, const std::function<QWidget*(q
         gone->hide();
         gone->deleteLater();
     }
-    for (const Row& row : next) layout_->removeWidget(row.widget);
-    // Raised in order, the rows are children in the order shown: a screen reader reads them so.
-    for (const Row& row : next) {
-        layout_->addWidget(row.widget);
-        row.widget->raise();
+    // Only rows out of place move: a kept row keeps its layout item, and with it the heights the
+    // layout knows for it, so one changed row of a long list lays out one row, not all of them.
+    std::vector<bool> moved(next.size(), false);
+    for (qsizetype i = 0; i < qsizetype(next.size()); ++i) {
+        QWidget* widget = next[size_t(i)].widget;
+        if (layout_->itemAt(int(i)) && layout_->itemAt(int(i))->widget() == widget) continue;
+        moved[size_t(i)] = true;
+        const int at = layout_->indexOf(widget);
+        if (at >= 0)
+            layout_->insertItem(int(i), layout_->takeAt(at));
+        else
+            layout_->insertWidget(int(i), widget);
+    }
+    // The rows are children in the order shown, as a screen reader reads them: the rows that did
+    // not move keep their order, and each that moved goes just before the row after it (from the
+    // last, so that row already stands where it belongs).
+    for (qsizetype i = qsizetype(next.size()) - 1; i >= 0; --i) {
+        if (!moved[size_t(i)]) continue;
+        if (i + 1 < qsizetype(next.size()))
+            next[size_t(i)].widget->stackUnder(next[size_t(i + 1)].widget);
+        else
+            next[size_t(i)].widget->raise();
     }
     rows_ = std::move(next);
+    // Shown once in their places: showing a widget lays out the layouts above it at once, which
+    // with a row still outside the list would lay every row out for a list it is not yet in.
+    for (QWidget* widget : made) widget->show();
 }
 
 }  // namespace velto

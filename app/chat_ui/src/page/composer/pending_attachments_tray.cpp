@@ -87,6 +87,7 @@ PendingAttachmentTile::PendingAttachmentTile(const PendingAttachment& file, std:
         connect(pictures, &PendingPictures::decoded, this, [this, pictures, file](quint64 id) {
             if (id != id_) return;
             picture_ = pictures->pictureOf(file).value_or(QImage());
+            cover_ = QImage();
             update();
         });
         picture_ = pictures->pictureOf(file).value_or(QImage());
@@ -109,17 +110,35 @@ PendingAttachmentTile::PendingAttachmentTile(const PendingAttachment& file, std:
     connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
 }
 
-void PendingAttachmentTile::paintEvent(QPaintEvent*) {
-    const Theme& theme = Theme::of(this);
-    QPainter painter(this);
+void PendingAttachmentTile::makeCover(const QColor& fill) {
+    const QImage scaled = picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    cover_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    cover_.fill(Qt::transparent);
+    QPainter painter(&cover_);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 12, 12);
+    clip.addRoundedRect(QRectF(cover_.rect()), 12, 12);
     painter.setClipPath(clip);
-    painter.fillRect(rect(), theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface));
+    painter.fillRect(cover_.rect(), fill);
+    painter.drawImage(QPointF((width() - scaled.width()) / 2.0, (height() - scaled.height()) / 2.0), scaled);
+    coverFill_ = fill;
+}
+
+void PendingAttachmentTile::paintEvent(QPaintEvent*) {
+    const Theme& theme = Theme::of(this);
+    const QColor fill = theme.scheme.surfaceContainerHighest.value_or(theme.scheme.surface);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     if (!picture_.isNull()) {
-        const QImage cover = picture_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        painter.drawImage(QPointF((width() - cover.width()) / 2.0, (height() - cover.height()) / 2.0), cover);
+        // The tile is painted on every frame of the composer while lines arrive: its picture is
+        // scaled and rounded once, and a frame draws it as it is.
+        if (cover_.isNull() || coverFill_ != fill) makeCover(fill);
+        painter.drawImage(QPointF(0, 0), cover_);
+    } else {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.setClipPath(clip);
+        painter.fillRect(rect(), fill);
     }
     if (look_ == Look::videoPoster) {
         QColor playInk = FixedRoles::media.ink;

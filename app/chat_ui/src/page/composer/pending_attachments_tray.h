@@ -4,6 +4,7 @@
 // drops it, then Send and Attach More when the caller gives them.
 #include "chat_ui/src/page/composer/pending_attachment.h"
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QSet>
@@ -57,10 +58,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture at the tile's size, rounded, over `fill`.
+    void makeCover(const QColor& fill);
+
     Look look_;
     quint64 id_;
     QString name_;
     QImage picture_;
+    QImage cover_;
+    QColor coverFill_;
     std::optional<std::chrono::milliseconds> length_;
 };
 
