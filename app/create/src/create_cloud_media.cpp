@@ -1,6 +1,7 @@
 #include "create/src/create_cloud_media.h"
 
 #include "api_client/src/api_client.h"
+#include "api_client/src/body_to_file.h"
 #include "api_client/src/lane_client.h"
 #include "api_client/src/service_address.h"
 #include "create/src/create_cloud_digest.h"
@@ -11,7 +12,6 @@
 #include "toolkit_core/src/off_loop.h"
 #include "toolkit_core/src/owned_task.h"
 #include "toolkit_core/src/tasks.h"
-#include "toolkit_core/src/timers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -183,30 +183,8 @@ QCoro::Task<bool> CreateCloudMedia::fetch(QString folder, QString name, QString 
     }
     // Hashed as it is written: bytes that are not what their name says never take its place.
     CreateCloudDigest digest;
-    bool written = true;
-    const auto keep = [&part, &digest, &written](const QByteArray& piece) {
-        digest.add(piece);
-        written = written && part.write(piece) == piece.size();
-    };
-    keep(stream->readAvailable());
-    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), [&keep, raw = stream.get()] {
-        keep(raw->readAvailable());
-    });
-    Timer limit = Timer::singleShot(kExchangeLimit, [raw = stream.get()] { raw->cancel(); });
-    try {
-        auto rest = stream->readAll();
-        keep(co_await rest);
-        written = written && part.flush();
-    } catch (...) {
-        part.close();
-        part.remove();
-        throw;
-    }
-    part.close();
-    if (!written) {
-        part.remove();
-        throw std::runtime_error("the file could not be written");
-    }
+    auto writing = writeBodyTo(stream, part, kExchangeLimit, [&digest](const QByteArray& piece) { digest.add(piece); });
+    if (!co_await writing) throw std::runtime_error("the file could not be written");
     if (digest.hex() != hash) {
         part.remove();
         throw std::runtime_error("the bytes do not match their hash");

@@ -1,5 +1,6 @@
 #include "broadcast/src/services/broadcast_media_files.h"
 
+#include "api_client/src/body_to_file.h"
 #include "api_client/src/lane_client.h"
 #include "platform/src/app_folders.h"
 #include "platform/src/json.h"
@@ -37,38 +38,6 @@ QCoro::Task<std::shared_ptr<LaneStream>> started(LaneClient& lanes, QUrl url, Ht
 }
 
 std::runtime_error notWritten() { return std::runtime_error("The post's media file couldn't be written."); }
-
-// Writes the answer's body into `part` as it arrives, within the time limit; a failure leaves
-// no part file.
-QCoro::Task<> writeAll(std::shared_ptr<LaneStream> stream, QFile& part) {
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        stream->cancel();
-        throw notWritten();
-    }
-    bool written = true;
-    const auto writeArrived = [&part, &written, raw = stream.get()] {
-        const QByteArray piece = raw->readAvailable();
-        written = written && part.write(piece) == piece.size();
-    };
-    writeArrived();  // what came with the status
-    QObject::connect(stream.get(), &LaneStream::readyRead, stream.get(), writeArrived);
-    Timer limit = Timer::singleShot(BroadcastMediaFiles::kTimeout, [raw = stream.get()] { raw->cancel(); });
-    try {
-        auto rest = stream->readAll();
-        const QByteArray last = co_await rest;
-        written = written && part.write(last) == last.size();
-        written = written && part.flush();
-    } catch (...) {
-        part.close();
-        part.remove();
-        throw;
-    }
-    part.close();
-    if (!written) {
-        part.remove();
-        throw notWritten();
-    }
-}
 
 // The file at `path` is whole and came from the item's address, as the sources file records.
 bool isKept(const QString& path, const QString& sourcesPath, const QString& name, const BroadcastMedia& item) {
@@ -211,8 +180,12 @@ QCoro::Task<std::optional<QString>> BroadcastMediaFiles::keepMedia(BroadcastMedi
         co_return std::nullopt;
     }
     QFile part(path + QStringLiteral(".part"));
-    auto writing = writeAll(stream, part);
-    co_await writing;
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        stream->cancel();
+        throw notWritten();
+    }
+    auto writing = writeBodyTo(stream, part, kTimeout);
+    if (!co_await writing) throw notWritten();
     if (alive.expired() || generation != generation_) {
         part.remove();  // signed out meanwhile: the file belongs to nobody now
         co_return std::nullopt;
