@@ -13,6 +13,7 @@
 #include "toolkit_core/src/timestamp.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -23,8 +24,6 @@ namespace velto {
 
 namespace {
 
-constexpr std::chrono::milliseconds step{25};
-constexpr int channelTries = 400;
 constexpr std::chrono::seconds relayWait{3};
 
 QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
@@ -38,14 +37,14 @@ CallSignal byeOf(const QString& beamId, const QString& reason) {
 }  // namespace
 
 FileBeams::FileBeams(Setup setup, RtcDevice* device, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), link_(device, this) {
+    : QObject(parent), setup_(std::move(setup)), link_(device, this), sender_(this) {
     connect(&link_, &BeamLink::connected, this, &FileBeams::linkedUp, Qt::DirectConnection);
     connect(&link_, &BeamLink::failed, this, &FileBeams::linkFailed, Qt::DirectConnection);
 }
 
 // The link closes its connection and channels after the files are let go.
 FileBeams::~FileBeams() {
-    if (file_) file_->close();
+    sender_.close();
     part_.drop();
 }
 
@@ -105,7 +104,7 @@ void FileBeams::begin(qint64 peerUserId, const QString& label, const QString& be
     lineId_.reset();
     keptPath_.reset();
     part_.forget();
-    file_.reset();
+    sender_.close();
     link_.forget();
     timer_.cancel();
     if (setup_.quickPoll) setup_.quickPoll(std::chrono::milliseconds(pollWhileBeaming));
@@ -265,34 +264,6 @@ QCoro::Task<> FileBeams::answered(CallSignal signal) {
     if (beamId_ == id && phase_ == BeamPhase::connecting && !link_.linked()) startConnectWait();
 }
 
-QCoro::Task<std::shared_ptr<BeamChannel>> FileBeams::waitForChannel() {
-    // Handed back as copies: GCC 12 moves from a member named in co_return, which left the beam without its channel.
-    for (int i = 0; i < channelTries; ++i) {
-        if (link_.channel() && link_.channel()->open()) co_return std::shared_ptr<BeamChannel>(link_.channel());
-        if (phase_ != BeamPhase::transferring) co_return std::shared_ptr<BeamChannel>();
-        auto waiting = guarded(this, delay(step));
-        co_await waiting;
-    }
-    const bool open = link_.channel() && link_.channel()->open();
-    co_return open ? std::shared_ptr<BeamChannel>(link_.channel()) : std::shared_ptr<BeamChannel>();
-}
-
-QCoro::Task<> FileBeams::drain(const std::shared_ptr<BeamChannel>& channel) {
-    while (channel->channel().bufferedAmount() > drainAbove) {
-        if (phase_ != BeamPhase::transferring) break;
-        channel->channel().setBufferedAmountLowThreshold(resumeAt);
-        auto low = std::make_shared<Completion<>>();
-        channel->onLow = [low] { low->complete(); };
-        try {
-            auto waiting = guarded(this, low->wait(step));
-            co_await waiting;
-        } catch (const TimeoutException&) {
-            // Looked at again.
-        }
-    }
-    channel->onLow = nullptr;
-}
-
 void FileBeams::progressNotice() {
     const double p = progress().value_or(0);
     if (p >= shownProgress_ + 0.01 || p >= 1 || doneBytes_ == 0) {
@@ -303,55 +274,38 @@ void FileBeams::progressNotice() {
 
 QCoro::Task<> FileBeams::sendBytes() {
     const QString id = *beamId_;
-    auto waiting = guarded(this, waitForChannel());
+    const auto transferring = [this] { return phase_ == BeamPhase::transferring; };
+    auto waiting = guarded(this, link_.waitForChannel(transferring));
     const std::shared_ptr<BeamChannel> channel = co_await waiting;
     if (beamId_ != id || phase_ != BeamPhase::transferring) co_return;
     if (!channel) {
         fail(QStringLiteral("The direct connection had no data channel."), true, true);
         co_return;
     }
-    auto sending = attempt(sendChunks(channel, id));
+    Json header = Json::object();
+    header["name"] = name_.toStdString();
+    header["mime"] = mime_.toStdString();
+    header["size"] = size_;
+    const auto current = [this, id] { return beamId_ == id && phase_ == BeamPhase::transferring; };
+    const auto counted = [this](qint64 bytes) {
+        doneBytes_ += bytes;
+        progressNotice();
+    };
+    auto sending = attempt(sender_.send(channel, header, keptPath_.value_or(QString()), current, transferring, counted));
     const Attempt<bool> sent = co_await sending;
     if (!sent) {
-        if (beamId_ == id && file_) file_->close();
+        if (beamId_ == id) sender_.close();
         if (beamId_ == id && underWay()) fail(QStringLiteral("The transfer dropped: ") + errorText(sent.failure()), true, true);
         co_return;
     }
     if (!*sent || beamId_ != id) co_return;
-    if (file_) file_->close();
-    file_.reset();
+    sender_.close();
     if (phase_ != BeamPhase::transferring) co_return;
     notify();
     startTimer(doneWait, [this, id] {
         if (phase_ != BeamPhase::transferring || beamId_ != id || !sending_) return;
         fail(peerName() + QStringLiteral(" did not confirm the file."), true, true);
     });
-}
-
-QCoro::Task<bool> FileBeams::sendChunks(std::shared_ptr<BeamChannel> channel, QString id) {
-    Json header = Json::object();
-    header["name"] = name_.toStdString();
-    header["mime"] = mime_.toStdString();
-    header["size"] = size_;
-    header["chunk"] = qint64(chunkSize);
-    channel->channel().send(QString::fromUtf8(json::dump(header)));
-    file_ = std::make_unique<QFile>(keptPath_.value_or(QString()));
-    if (!file_->open(QIODevice::ReadOnly)) throw std::runtime_error(file_->errorString().toStdString());
-    while (true) {
-        if (beamId_ != id || phase_ != BeamPhase::transferring) co_return false;
-        const QByteArray bytes = file_->read(chunkSize);
-        if (bytes.isEmpty()) {
-            if (file_->error() != QFileDevice::NoError) throw std::runtime_error(file_->errorString().toStdString());
-            channel->channel().send(QStringLiteral("{\"done\":true}"));
-            co_return true;
-        }
-        auto draining = guarded(this, drain(channel));
-        co_await draining;
-        if (beamId_ != id || phase_ != BeamPhase::transferring) co_return true;
-        channel->channel().sendBytes(bytes);
-        doneBytes_ += bytes.size();
-        progressNotice();
-    }
 }
 
 void FileBeams::finishSender() {
@@ -425,7 +379,7 @@ QCoro::Task<> FileBeams::decline() {
 void FileBeams::receiveBytes() {
     const QString id = *beamId_;
     startTask(QStringLiteral("beam receive"), [](FileBeams* self, QString id) -> QCoro::Task<> {
-        auto waiting = guarded(self, self->waitForChannel());
+        auto waiting = guarded(self, self->link_.waitForChannel([self] { return self->phase_ == BeamPhase::transferring; }));
         const std::shared_ptr<BeamChannel> channel = co_await waiting;
         if (self->beamId_ != id || self->phase_ != BeamPhase::transferring) co_return;
         if (!channel) {
@@ -576,10 +530,7 @@ void FileBeams::end(bool removeLine) {
     link_.closeSoon();
     if (!(setup_.callUnderWay && setup_.callUnderWay()) && setup_.quickPoll) setup_.quickPoll(std::nullopt);
     notify();
-    if (file_) {
-        file_->close();
-        file_.reset();
-    }
+    sender_.close();
     part_.drop();
     if (removeLine && sending_) {
         if (chatKey_ && lineId_ && setup_.removeLine) setup_.removeLine(*chatKey_, *lineId_);
