@@ -149,13 +149,13 @@ QCoro::Task<> VeltoChat::runStart() {
         co_await keeper_->readBack();
         settings_->followKept();
     }
-    if (signedIn() && !syncing() && setup_.keysReady) {
+    if (signedIn() && !sync_->running() && setup_.keysReady) {
         try {
             co_await guarded(this, withTimeLimit(setup_.keysReady(), keysWait));
         } catch (const TimeoutException&) {
         }
     }
-    if (!signedIn() || syncing()) co_return;
+    if (!signedIn() || sync_->running()) co_return;
     co_await sync_->start();
     startTask(QStringLiteral("scheduled lines"), runHook(syncScheduled));
     // Every own line left sending gets its first try again.
@@ -202,7 +202,7 @@ QCoro::Task<> VeltoChat::clear() {
 
 QCoro::Task<> VeltoChat::refresh() {
     if (!signedIn()) co_return;
-    if (syncing()) {
+    if (sync_->running()) {
         co_await sync_->poll(true);
     } else {
         co_await start();
@@ -220,7 +220,7 @@ QCoro::Task<> VeltoChat::refresh() {
 void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
     switch (state) {
     case AppLifecycleState::resumed: {
-        const bool wasSyncing = syncing();
+        const bool wasSyncing = sync_->running();
         startTask(QStringLiteral("chat start"), start());
         if (wasSyncing) startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
         return;

@@ -150,13 +150,10 @@ public:
     using Hooks = ChatHooks;
     static inline Hooks hooks;
 
-    // State other subsystems read or set.
-    bool syncing() const { return sync_->running(); }
-    bool holding() const { return receiver_->holding(); }
+    // State other subsystems set; whether it syncs, its cursor and whether it holds change
+    // notices for a backlog are the sync's (sync()).
     std::optional<std::chrono::milliseconds> pollEvery;
     std::function<bool()> keepRunningWhilePaused;
-    qint64 cursor() const { return syncState_.value(); }
-    bool dedupes() const { return sender_->dedupes(); }
 
     // Lifecycle.
     QCoro::Task<> start();
@@ -170,9 +167,12 @@ public:
 
     qint64 me() const { return session_.me(); }
     MessageService& messageService() { return *setup_.messageService; }
-    // The background socket and polling: whether the socket is open, why it last failed, and
-    // where pushed messages go.
+    // The background socket and polling: whether it runs and the socket is open, why it last
+    // failed, its cursor, and where pushed messages go.
     MessageSync& sync() { return *sync_; }
+    const MessageSync& sync() const { return *sync_; }
+    // The own lines' road out: whether the service dedupes them, and what it sends.
+    LineSender& sender() { return *sender_; }
 
     // Sending.
     QCoro::Task<std::optional<ChatLine>> send(QString key, QString text, ChatSendOptions options = {});
@@ -204,7 +204,6 @@ public:
     QString authorOf(const Conversation& conversation, const ChatLine& line) const;
     std::optional<QString> keyOf(const ChatLine& line) const;
     std::optional<QString> keyOfServerId(qint64 serverId) const;
-    QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId);
     // The delivery info of a sent line, and the per-member info of a group line.
     QCoro::Task<MessageInfo> info(ChatLine line);
     QCoro::Task<GroupMessageInfo> groupInfo(ChatLine line);
