@@ -1,6 +1,7 @@
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 
 #include "chat_simple/src/engine/chat_store.h"
+#include "chat_simple/src/engine/store_workers.h"
 #include "chat_simple/src/models/chat_json.h"
 #include "chat_simple/src/models/received_bounds.h"
 
@@ -595,7 +596,7 @@ TEST(ChatStoreWorkers, AnItemHeldUpOnOneThreadIsRunAgainByAnother) {
     };
     auto gate = std::make_shared<Gate>();
     const auto caller = std::this_thread::get_id();
-    std::vector<int> squares = ChatStore::sideBySide<int>(40, [gate, caller](size_t i) {
+    std::vector<int> squares = store_workers::sideBySide<int>(40, [gate, caller](size_t i) {
         ++gate->runs;
         std::unique_lock held(gate->lock);
         if (std::this_thread::get_id() == caller) {
@@ -620,7 +621,7 @@ TEST(ChatStoreWorkers, AnItemHeldUpOnOneThreadIsRunAgainByAnother) {
     EXPECT_GE(gate->runs.load(), 41);
 
     // An exception thrown by an item is thrown to the caller.
-    EXPECT_THROW(ChatStore::sideBySide<int>(8, [](size_t i) -> int {
+    EXPECT_THROW(store_workers::sideBySide<int>(8, [](size_t i) -> int {
                      if (i == 5) throw std::runtime_error("broken");
                      return 0;
                  }),
