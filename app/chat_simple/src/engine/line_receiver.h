@@ -62,7 +62,8 @@ public:
     // notice hold lets go; `retries`, `scheduled`, `transcripts` and `system` are the parts the
     // messages start work in; the neighbours are `hooks`. `inFront` and `notifications` decide a
     // friend's line's notice. Timers and answers stop with `owner`.
-    LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, AccountSession& account,
+    LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, GroupCalls& groups,
+                 AccountSession& account,
                  ChatEvents& events, const ChatHooks& hooks, SyncState& sync, LineRetries& retries, ScheduledLines& scheduled,
                  ChatTranscripts& transcripts, SystemMessages& system, ChatNotifications* notifications,
                  const LiveLocationWatch::InFront& inFront, Takers takers, QObject* owner);

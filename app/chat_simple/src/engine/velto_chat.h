@@ -129,8 +129,10 @@ public:
         // Where the sync and the sender meet the service: the message service when none (the
         // constructor fills it in then).
         MessageTransport* transport = nullptr;
-        // Where the engine's other calls meet the service: the message service when none.
+        // Where the engine's other calls meet the service: the message service when none; its
+        // group calls: the message service's when none.
         ChatCalls* calls = nullptr;
+        GroupCalls* groupCalls = nullptr;
         // Readies every sealed body inside a decoded answer or frame; throws while a sender
         // is not yet proved. The value is read before it returns.
         std::function<QCoro::Task<>(const Json& value)> prepare;

@@ -12,6 +12,7 @@
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/message_call_records.h"
 #include "chat_simple/src/server/message_files.h"
+#include "chat_simple/src/server/message_group_calls.h"
 #include "chat_simple/src/server/message_pages.h"
 #include "chat_simple/src/server/message_seal.h"
 #include "chat_simple/src/server/message_target.h"
@@ -49,6 +50,8 @@ public:
     ApiClient& api() const { return api_; }
     // The sends and downloads of files, which stream over the same client.
     MessageFiles& files() { return files_; }
+    // The chat engine's group calls over the same client.
+    MessageGroupCalls& groupCalls() { return groupCalls_; }
 
     // Sending.
     QCoro::Task<TextSent> sendText(MessageTarget to, QString body, QString token, TextSendOptions options = {}) override;
@@ -126,31 +129,17 @@ public:
                                                      QString token);
     QCoro::Task<> resetTranscript(qint64 id, QString token) override;
 
-    // The group calls of the chat engine, through the group service with this token.
-    QCoro::Task<GroupList> groupList(QString token) override;
-    QCoro::Task<GroupInfo> groupDetails(qint64 groupId, QString token) override;
-    QCoro::Task<GroupInfo> createGroup(QString name, QList<Json> members, QString kind, std::optional<QString> welcome,
-                                       QString token) override;
-    QCoro::Task<GroupInfo> acceptInvite(qint64 groupId, QString token) override;
-    QCoro::Task<> declineInvite(qint64 groupId, QString token) override;
-    QCoro::Task<> removeFromGroup(qint64 groupId, qint64 userId, QString token) override;
-    QCoro::Task<> deleteGroup(qint64 groupId, QString token) override;
-    QCoro::Task<> markGroupRead(qint64 groupId, qint64 upTo, QString token) override;
-    QCoro::Task<GroupMessageInfo> groupMessageInfo(qint64 messageId, QString token) override;
-    QCoro::Task<HistoryPage> groupHistory(qint64 groupId, std::optional<qint64> before, qint64 limit,
-                                          QString token) override;
-
 private:
     Json textBody(const MessageTarget& to, const QString& sealed, const TextSendOptions& options) const;
 
     QCoro::Task<MessageLocation> locationFrom(QCoro::Task<Json> call);
     QList<ChatReaction> reactionsIn(const Json& answer) const;
-    GroupService groupsWith(const QString& token) const;
 
     ApiClient& api_;
     MessageKeys& keys_;
     MessageSeal seal_;
     MessageFiles files_;
+    MessageGroupCalls groupCalls_;
 };
 
 }  // namespace velto

@@ -2,8 +2,9 @@
 // The narrow parts of the chat service that the chat engine stands on. MessageTransport is
 // what the chat sync and the line sender use: the poll, this app's connection, the background
 // socket and the text sends. ChatCalls is the rest of what the engine asks of the service
-// itself. The message service is the real one of both; engine tests put a fake in its place
-// and run on the virtual clock. Uploads and downloads of files, posters and voice notes are
+// itself, and GroupCalls what it asks of the groups. The message service is the real one of
+// the first two and holds the real group calls; engine tests put a fake in their place and run
+// on the virtual clock. Uploads and downloads of files, posters and voice notes are
 // not here: they stream over the message service's own client.
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/user_device_info.h"
@@ -160,8 +161,13 @@ public:
                                                             MessageTarget to, qint64 unit, qint64 units, QString token) = 0;
     virtual QCoro::Task<TranscriptState> transcriptSoFar(qint64 id, QString token) = 0;
     virtual QCoro::Task<> resetTranscript(qint64 id, QString token) = 0;
+};
 
-    // The group calls the engine makes itself (the group screens call the group service).
+// The group calls the engine makes itself (the group screens call the group service).
+class GroupCalls {
+public:
+    virtual ~GroupCalls() = default;
+
     virtual QCoro::Task<GroupList> groupList(QString token) = 0;
     virtual QCoro::Task<GroupInfo> groupDetails(qint64 groupId, QString token) = 0;
     virtual QCoro::Task<GroupInfo> createGroup(QString name, QList<Json> members, QString kind,

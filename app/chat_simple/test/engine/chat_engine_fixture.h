@@ -60,6 +60,7 @@ protected:
         setup.keys = realKeys ? realKeys : &keys;
         setup.transport = transport;
         setup.calls = calls;
+        setup.groupCalls = groupCalls;
         setup.inFront = [this] { return inFront; };
         setup.prepare = prepare;
         setup.showNotice = [this](QString title, QString body) -> QCoro::Task<> {
@@ -121,10 +122,11 @@ protected:
     test::FakeMessageKeys keys;
     // The keys the engine seals and opens with instead of the fake's, when set.
     MessageKeys* realKeys = nullptr;
-    // Where the sync and the sender meet the service, and where the engine's other calls do;
+    // Where the sync and the sender meet the service, and where the engine's other calls and its group calls do;
     // the message service over `service` when none.
     MessageTransport* transport = nullptr;
     ChatCalls* calls = nullptr;
+    GroupCalls* groupCalls = nullptr;
     std::optional<bool> inFront = true;
     // Readies the bodies of each page before the engine reads it; none when empty.
     std::function<QCoro::Task<>(Json)> prepare;
@@ -145,6 +147,7 @@ protected:
     ChatEngineFakeTest() {
         transport = &fake;
         calls = &fake;
+        groupCalls = &fake;
         fake.keys = &keys;
         fake.me = account->userId;
     }

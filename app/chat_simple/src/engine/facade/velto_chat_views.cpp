@@ -70,7 +70,7 @@ QCoro::Task<MessageInfo> VeltoChat::info(ChatLine line) {
 }
 
 QCoro::Task<GroupMessageInfo> VeltoChat::groupInfo(ChatLine line) {
-    auto asking = setup_.calls->groupMessageInfo(line.serverId, token());
+    auto asking = setup_.groupCalls->groupMessageInfo(line.serverId, token());
     co_return co_await asking;
 }
 
