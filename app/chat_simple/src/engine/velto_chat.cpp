@@ -64,13 +64,14 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     if (!setup_.transport) setup_.transport = setup_.messageService.get();
     setup_.transport->onDedupes = learnDedupes;
     if (!setup_.calls) setup_.calls = setup_.messageService.get();
+    if (!setup_.scheduledCalls) setup_.scheduledCalls = &setup_.messageService->scheduledCalls();
     if (!setup_.groupCalls) setup_.groupCalls = &setup_.messageService->groupCalls();
     MessageService& service = *setup_.messageService;
     ChatCalls& calls = *setup_.calls;
     GroupCalls& groupCalls = *setup_.groupCalls;
     system_ = std::make_unique<SystemMessages>(book_, calls, session_, events_, hooks, setup_.showNotice, this);
     transcripts_ = std::make_unique<ChatTranscripts>(book_, calls, session_, events_, this);
-    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, service, calls, session_, events_, hooks, syncState_, retries_,
+    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, service, *setup_.scheduledCalls, session_, events_, hooks, syncState_, retries_,
                                            *system_, selfieChats, fileLocks, sentFileListeners, this);
     receiver_ = std::make_unique<LineReceiver>(book_, service, *seals_, calls, groupCalls, session_, events_, hooks, syncState_, retries_,
                                                sender_->scheduled(), *transcripts_, *system_, setup_.notifications,

@@ -130,8 +130,9 @@ public:
         // constructor fills it in then).
         MessageTransport* transport = nullptr;
         // Where the engine's other calls meet the service: the message service when none; its
-        // group calls: the message service's when none.
+        // scheduled sends and group calls: the message service's when none.
         ChatCalls* calls = nullptr;
+        ScheduledCalls* scheduledCalls = nullptr;
         GroupCalls* groupCalls = nullptr;
         // Readies every sealed body inside a decoded answer or frame; throws while a sender
         // is not yet proved. The value is read before it returns.

@@ -21,7 +21,7 @@ Json threadJson(const MessageThreadRef& thread) {
 }  // namespace
 
 MessageService::MessageService(ApiClient& api, MessageKeys& keys, std::function<void(bool)> onDedupes)
-    : api_(api), keys_(keys), seal_(keys, *this), files_(api, seal_), groupCalls_(api, keys) {
+    : api_(api), keys_(keys), seal_(keys, *this), files_(api, seal_), scheduledCalls_(api, keys, seal_), groupCalls_(api, keys) {
     this->onDedupes = std::move(onDedupes);
 }
 

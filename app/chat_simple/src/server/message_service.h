@@ -13,6 +13,7 @@
 #include "chat_simple/src/server/message_call_records.h"
 #include "chat_simple/src/server/message_files.h"
 #include "chat_simple/src/server/message_group_calls.h"
+#include "chat_simple/src/server/message_scheduled_calls.h"
 #include "chat_simple/src/server/message_pages.h"
 #include "chat_simple/src/server/message_seal.h"
 #include "chat_simple/src/server/message_target.h"
@@ -40,6 +41,9 @@ struct LocationUpdate {
     std::optional<double> avgSpeed;
 };
 
+// The background socket's address on the service of `api`: over wss when it is https.
+QUrl backgroundUrl(const ApiClient& api, qint64 cursor, bool takePlace, const QString& token);
+
 class MessageService : public MessageTransport, public ChatCalls {
 public:
     static constexpr qsizetype kMaxBody = 4000;
@@ -50,7 +54,8 @@ public:
     ApiClient& api() const { return api_; }
     // The sends and downloads of files, which stream over the same client.
     MessageFiles& files() { return files_; }
-    // The chat engine's group calls over the same client.
+    // The chat engine's scheduled sends and group calls over the same client.
+    MessageScheduledCalls& scheduledCalls() { return scheduledCalls_; }
     MessageGroupCalls& groupCalls() { return groupCalls_; }
 
     // Sending.
@@ -79,7 +84,6 @@ public:
     QCoro::Task<> disconnect(QString connectionId, QString token) override;
     // The background socket over a WebSocket, its frames decoded as they come.
     std::unique_ptr<MessageChannel> openChannel(qint64 cursor, bool takePlace, QString token) override;
-    QUrl backgroundUrl(qint64 cursor, bool takePlace, const QString& token) const;
     QCoro::Task<HistoryPage> history(std::optional<qint64> before, qint64 limit, qint64 with, QString token) override;
     QCoro::Task<QList<Json>> systemEvents(qint64 after, QString token) override;
 
@@ -114,12 +118,6 @@ public:
     QCoro::Task<> answerDeleteRequest(bool deleteToo, qint64 requestId, QString token) override;
     QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId, QString token) override;
 
-    // Scheduled sends.
-    QCoro::Task<ScheduledSend> scheduled(qint64 scheduledId, QString token) override;
-    QCoro::Task<QList<PendingScheduled>> listScheduled(QString token) override;
-    QCoro::Task<ScheduledSend> editScheduled(QString body, qint64 scheduledId, MessageTarget to, QString token) override;
-    QCoro::Task<> cancelScheduled(qint64 scheduledId, QString token) override;
-
     // Transcripts of recordings, whole or piece by piece; texts are sealed for `to`.
     QCoro::Task<> setTranscript(qint64 id, QString text, MessageTarget to, QString token) override;
     QCoro::Task<TranscriptState> setTranscriptPiece(QList<Json> cues, qint64 id, qint64 minute, QString text,
@@ -139,6 +137,7 @@ private:
     MessageKeys& keys_;
     MessageSeal seal_;
     MessageFiles files_;
+    MessageScheduledCalls scheduledCalls_;
     MessageGroupCalls groupCalls_;
 };
 
