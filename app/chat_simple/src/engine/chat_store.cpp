@@ -437,6 +437,60 @@ struct StoreSource {
     }
 };
 
+// One conversation of the store, from its text at [from, to) of the file; `gaps` are the far
+// ends of its long texts, which the one-pass read leaves in the file.
+struct ParsedConversation {
+    bool broken = false;
+    // A line was held to its bounds, so the file's text is no longer this conversation's, or
+    // the text was read without its gaps; either way the next write encodes it again.
+    bool cut = false;
+    std::optional<std::pair<Conversation, ChatStore::Stored>> made;
+};
+
+ParsedConversation parseConversation(StoreSource& source, qint64 from, qint64 to, const std::vector<ChatStore::Gap>& gaps,
+                                     size_t longest) {
+    ParsedConversation one;
+    std::optional<QByteArray> stored;
+    std::optional<Json> entry;
+    // The far ends of its long texts are not even copied out of the file where the one pass
+    // reads it: they would be passed over unread. Where the full parser is needed, it
+    // reads the whole text.
+    if (!gaps.empty()) {
+        stored = source.read(from, to, gaps);
+        if (stored) entry = chatjson::parseTextInOnePass(*stored, longest);
+    }
+    if (!entry) {
+        stored = source.read(from, to);
+        if (stored) entry = chatjson::parseText(*stored, longest);
+    }
+    if (!entry) {
+        one.broken = true;
+        return one;
+    }
+    if (!entry->is_object()) return one;
+    std::optional<Conversation> conversation = Conversation::fromJson(*entry);
+    if (!conversation) return one;
+    // A line kept before received lines were held to their bounds shows (and is written) cut.
+    ChatLines lines = conversation->lines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (received_bounds::withinBounds(lines[i])) continue;
+        lines = lines.replaced(i, received_bounds::boundedLine(lines[i]));
+        one.cut = true;
+    }
+    if (one.cut) {
+        ConversationChanges changes;
+        changes.lines = std::move(lines);
+        conversation = conversation->copyWith(changes);
+    }
+    // The file's own text is what the next write reuses while the conversation stays as read:
+    // it reads back as the same conversation, and encoding every one again would cost a load
+    // as much as its parse.
+    // A cut one's text is not reused, nor one read without its gaps, whose hash is not known.
+    one.cut = one.cut || stored->size() != to - from;
+    one.made.emplace(std::move(*conversation), ChatStore::Stored{from, to - from, one.cut ? 0 : ChatStore::hashOf(*stored)});
+    return one;
+}
+
 }  // namespace
 
 std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
@@ -477,62 +531,17 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     if (read.head.contains("conversations")) throw std::runtime_error("the chat store's conversations are not a list");
     if (!parts->conversations) return read;
     // Conversations are parsed in parallel: a large store is nearly all their lines.
-    struct Parsed {
-        bool broken = false;
-        // A line was held to its bounds, so the file's text is no longer this conversation's, or
-        // the text was read without its gaps; either way the next write encodes it again.
-        bool cut = false;
-        std::optional<std::pair<Conversation, Stored>> made;
-    };
     auto ranges = std::make_shared<const std::vector<std::pair<qsizetype, qsizetype>>>(*parts->conversations);
     auto gaps = std::make_shared<const std::vector<std::vector<Gap>>>(parts->gaps);
-    std::vector<Parsed> parsed = store_workers::sideBySide<Parsed>(ranges->size(), [source, ranges, gaps](size_t i) {
-        const auto [from, to] = (*ranges)[i];
-        Parsed one;
-        std::optional<QByteArray> stored;
-        std::optional<Json> entry;
-        // The far ends of its long texts are not even copied out of the file where the one pass
-        // reads it: they would be passed over unread. Where the full parser is needed, it
-        // reads the whole text.
-        if (!(*gaps)[i].empty()) {
-            stored = source->read(from, to, (*gaps)[i]);
-            if (stored) entry = chatjson::parseTextInOnePass(*stored, longest);
-        }
-        if (!entry) {
-            stored = source->read(from, to);
-            if (stored) entry = chatjson::parseText(*stored, longest);
-        }
-        if (!entry) {
-            one.broken = true;
-            return one;
-        }
-        if (!entry->is_object()) return one;
-        std::optional<Conversation> conversation = Conversation::fromJson(*entry);
-        if (!conversation) return one;
-        // A line kept before received lines were held to their bounds shows (and is written) cut.
-        ChatLines lines = conversation->lines();
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (received_bounds::withinBounds(lines[i])) continue;
-            lines = lines.replaced(i, received_bounds::boundedLine(lines[i]));
-            one.cut = true;
-        }
-        if (one.cut) {
-            ConversationChanges changes;
-            changes.lines = std::move(lines);
-            conversation = conversation->copyWith(changes);
-        }
-        // The file's own text is what the next write reuses while the conversation stays as read:
-        // it reads back as the same conversation, and encoding every one again would cost a load
-        // as much as its parse.
-        // A cut one's text is not reused, nor one read without its gaps, whose hash is not known.
-        one.cut = one.cut || stored->size() != to - from;
-        one.made.emplace(std::move(*conversation), Stored{from, to - from, one.cut ? 0 : hashOf(*stored)});
-        return one;
-    });
-    if (std::any_of(parsed.begin(), parsed.end(), [](const Parsed& one) { return one.broken; })) {
+    std::vector<ParsedConversation> parsed =
+        store_workers::sideBySide<ParsedConversation>(ranges->size(), [source, ranges, gaps](size_t i) {
+            const auto [from, to] = (*ranges)[i];
+            return parseConversation(*source, from, to, (*gaps)[i], longest);
+        });
+    if (std::any_of(parsed.begin(), parsed.end(), [](const ParsedConversation& one) { return one.broken; })) {
         throw std::runtime_error("the chat store is not a JSON object");
     }
-    for (const Parsed& one : parsed) {
+    for (const ParsedConversation& one : parsed) {
         if (!one.made) continue;
         const auto& [conversation, stored] = *one.made;
         if (const Conversation* earlier = read.conversations.find(conversation.key())) read.places.erase(placeKey(*earlier));
