@@ -28,6 +28,20 @@ constexpr std::chrono::seconds relayWait{3};
 
 QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
 
+// The sender's own line of a beam while it goes, the copy kept in "chat_beams" its attachment.
+ChatLine sendingLine(const QString& lineId, const QString& text, const std::optional<ChatLine>& replyTo,
+                     const ChatAttachment& kept) {
+    ChatLine line;
+    line.id = lineId;
+    line.text = text;
+    line.at = Clock::nowUtc();
+    line.fromMe = true;
+    line.status = ChatStatus::sending;
+    if (replyTo) line.replyTo = ChatReply::of(*replyTo);
+    line.attachment = kept;
+    return line;
+}
+
 CallSignal byeOf(const QString& beamId, const QString& reason) {
     CallSignal bye = CallSignal::of(beamId, QStringLiteral("file-bye"));
     bye.reason = reason;
@@ -123,16 +137,13 @@ QString FileBeams::keptPathFor(const QString& name) const {
 QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QString> mime, QString name, QString path,
                               std::optional<ChatLine> replyTo, qint64 size) {
     const std::optional<Friend> peer = setup_.friendOf ? setup_.friendOf(chatKey) : std::nullopt;
-    if (!peer || peer->userId <= 0) {
-        say(QStringLiteral("Files over 50 MB go by direct connection to one person only."));
-        co_return;
-    }
-    if (underWay()) {
-        say(QStringLiteral("Finish the file you are already sending first."));
-        co_return;
-    }
-    if (setup_.callUnderWay && setup_.callUnderWay()) {
-        say(QStringLiteral("Finish your call first, then send the file by direct connection."));
+    QString refusal;
+    if (!peer || peer->userId <= 0) refusal = QStringLiteral("Files over 50 MB go by direct connection to one person only.");
+    else if (underWay()) refusal = QStringLiteral("Finish the file you are already sending first.");
+    else if (setup_.callUnderWay && setup_.callUnderWay())
+        refusal = QStringLiteral("Finish your call first, then send the file by direct connection.");
+    if (!refusal.isEmpty()) {
+        say(refusal);
         co_return;
     }
     begin(peer->userId, peer->name, newBeamId(), true);
@@ -162,15 +173,8 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     }
 
     lineId_ = QStringLiteral("beam-") + id;
-    ChatLine line;
-    line.id = *lineId_;
-    line.text = text;
-    line.at = Clock::nowUtc();
-    line.fromMe = true;
-    line.status = ChatStatus::sending;
-    if (replyTo) line.replyTo = ChatReply::of(*replyTo);
-    line.attachment = ChatAttachment{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
-    if (setup_.addLine) setup_.addLine(chatKey, line);
+    const ChatAttachment kept{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
+    if (setup_.addLine) setup_.addLine(chatKey, sendingLine(*lineId_, text, replyTo, kept));
 
     auto offering = attempt(sendOffer(id));
     const Attempt<bool> offered = co_await offering;

@@ -366,10 +366,8 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
         co_await offered;
         co_return;
     }
-    const qint64 me = setup_.me ? setup_.me() : 0;
     if (type == QLatin1String("elsewhere")) {
-        // Only the member's own devices speak for the member.
-        if (fromUserId == me && me > 0) onElsewhere(signal);
+        onElsewhere(signal, fromUserId);
         co_return;
     }
     const bool ofThisCall = state_.callId && signal.call == *state_.callId;
@@ -481,7 +479,10 @@ void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
     end(after.statusText, after.outcome);
 }
 
-void VeltoCalls::onElsewhere(const CallSignal& signal) {
+void VeltoCalls::onElsewhere(const CallSignal& signal, qint64 fromUserId) {
+    // Only the member's own devices speak for the member.
+    const qint64 me = setup_.me ? setup_.me() : 0;
+    if (fromUserId != me || me <= 0) return;
     const bool ofThisCall = signal.call == state_.callId;
     if (!ofThisCall) {
         known_.putOver(signal.call);

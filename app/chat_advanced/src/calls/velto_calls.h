@@ -155,7 +155,7 @@ private:
     QCoro::Task<> onOffer(CallSignal signal, qint64 fromUserId, Timestamp at);
     QCoro::Task<> onAnswer(CallSignal signal);
     void onBye(const CallSignal& signal, qint64 fromUserId);
-    void onElsewhere(const CallSignal& signal);
+    void onElsewhere(const CallSignal& signal, qint64 fromUserId);
 
     // What the control channel hears.
     CallControl::Heard controlHeard();
