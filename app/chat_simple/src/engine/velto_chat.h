@@ -184,7 +184,6 @@ public:
     QCoro::Task<> retry(QString key, QString lineId);
     void updateLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
                     bool keepIt = true);
-    qint64 localServerId();
 
     // Receiving (pushed messages go to sync()).
     // Opens again the lines that arrived while no key of this device opened them (keys came
@@ -295,8 +294,6 @@ private:
     // Schedules the store write; the store keeper does the rest.
     void keep() { keeper_->keep(); }
 
-    // Bookkeeping of the engine's own: none tells listeners or schedules a write.
-    void cancelRetry(const QString& lineId) { retries_.cancel(lineId); }
     // Tells every gone listener; one that fails is a debug line.
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
 

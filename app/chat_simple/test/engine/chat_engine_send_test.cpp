@@ -112,7 +112,7 @@ TEST_F(ChatSendTest, LocalChatsAndTheSelfChat) {
     EXPECT_EQ(kept->status, ChatStatus::sent);
     EXPECT_LT(kept->serverId, 0);
     EXPECT_EQ(fake.sends(), 0);
-    EXPECT_LT(chat->localServerId(), kept->serverId);
+    EXPECT_LT(chat->sender().localServerId(), kept->serverId);
 
     const auto toDevices = waitForTask(chat->sendToOtherDevices("to my laptop"));
     ASSERT_TRUE(toDevices);
