@@ -202,8 +202,8 @@ QWidget* bothMuted(QWidget* host) {
     advanceUntil([&] { return b.state().phase == CallPhase::ringing; });
     startTask("gallery answer", b.accept());
     advanceUntil([&] { return b.state().phase == CallPhase::connected; });
-    a.setMuted(true);
-    b.setMuted(true);
+    a.media().setMuted(true);
+    b.media().setMuted(true);
     advanceUntil([&] { return b.state().theyMuted; });
     sampleSources(b);
     return new CallPage(host);

@@ -169,7 +169,7 @@ TEST_F(CallNoticeRoad, ARingingCallIsNotifiedOnlyOutOfFrontAndOnlyOnce) {
 // was stopped (or never started) is left as it is.
 TEST(CallEndedInTheBackground, AStoppedChatEngineIsNotStoppedAgain) {
     VeltoChat& chat = VeltoChat::instance();
-    ASSERT_FALSE(chat.syncing());
+    ASSERT_FALSE(chat.sync().running());
     int told = 0;
     QObject watcher;
     QObject::connect(&chat, &VeltoChat::changed, &watcher, [&told] { ++told; });

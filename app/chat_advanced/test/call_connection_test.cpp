@@ -252,8 +252,8 @@ TEST_F(CallConnections, WhenBothRestartTheCallersRestartWins) {
     time.advance(2s);
     // One restart completed on each side: the callee's own was dropped for the caller's.
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(a.restarts(), 1);
-    EXPECT_EQ(b.restarts(), 1);
+    EXPECT_EQ(a.connection().restarts(), 1);
+    EXPECT_EQ(b.connection().restarts(), 1);
     FakeRtcConnection& caller = connectionOf(a);
     FakeRtcConnection& callee = connectionOf(b);
     EXPECT_EQ(callee.rollbacks, 1);

@@ -23,7 +23,7 @@ constexpr int kToneWaitMs = 30000;
 // Turns a side's video on and keeps its answer. A coroutine of its own, not a lambda made on
 // the spot: such a lambda is gone before the call answers, and with it what it captured.
 QCoro::Task<> turnVideoOn(VeltoCalls& calls, std::optional<QString>& answer) {
-    auto turning = calls.setVideo(true);
+    auto turning = calls.media().setVideo(true);
     answer = co_await turning;
 }
 
@@ -172,8 +172,8 @@ TEST(VideoOnWebrtcbin, BothTurningVideoOnAtOnceSettleIntoOneCallThatKeepsItsCloc
     EXPECT_TRUE(QTest::qWaitFor([&] { return framesFrom(a) >= 3 && framesFrom(b) >= 3; }, kToneWaitMs))
         << framesFrom(a) << " " << framesFrom(b);
     EXPECT_GT(builds(b), calleeBuilds);
-    EXPECT_GE(a.restarts(), 1);
-    EXPECT_GE(b.restarts(), 1);
+    EXPECT_GE(a.connection().restarts(), 1);
+    EXPECT_GE(b.connection().restarts(), 1);
     const auto settled = [](VeltoCalls& calls) {
         return calls.connection().peerConnection()->signalingState() == RtcSignalingState::stable;
     };

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 // A coroutine of its own, so the call and the answer's place live in its frame: a lambda made on the
 // spot would be gone before the call answers.
 QCoro::Task<> turnVideo(VeltoCalls& call, bool on, std::optional<QString>* answer = nullptr) {
-    const std::optional<QString> said = co_await call.setVideo(on);
+    const std::optional<QString> said = co_await call.media().setVideo(on);
     if (answer) *answer = said;
 }
 
@@ -61,11 +61,11 @@ protected:
 
 TEST_F(CallMedia, MutingSilencesTheMicrophoneAndTellsTheOtherSide) {
     connect(false);
-    a.setMuted(true);
+    a.media().setMuted(true);
     EXPECT_FALSE(network.device(a).rtc.streams.at(0)->getAudioTracks().at(0)->enabled());
     time.advance(1s);
     EXPECT_TRUE(b.state().theyMuted);
-    a.setMuted(false);
+    a.media().setMuted(false);
     time.advance(1s);
     EXPECT_FALSE(b.state().theyMuted);
     EXPECT_TRUE(network.device(a).rtc.streams.at(0)->getAudioTracks().at(0)->enabled());
@@ -74,7 +74,7 @@ TEST_F(CallMedia, MutingSilencesTheMicrophoneAndTellsTheOtherSide) {
 TEST_F(CallMedia, AQualityChosenDirectlyIsAgreedAndAServerRouteHoldsItsOwnLimit) {
     connect(true);
     EXPECT_EQ(audioBitRate(a), 12000);
-    a.setAudioQuality(AudioQuality::veryHigh);
+    a.qualities().setAudioQuality(AudioQuality::veryHigh);
     EXPECT_EQ(a.state().audioQuality, AudioQuality::veryHigh);
     EXPECT_EQ(a.state().qualityNotice, QString("Audio quality set to Very high for both of you."));
     EXPECT_EQ(audioBitRate(a), 92000);
@@ -85,15 +85,15 @@ TEST_F(CallMedia, AQualityChosenDirectlyIsAgreedAndAServerRouteHoldsItsOwnLimit)
     EXPECT_EQ(audioBitRate(b), 32000);
 
     // Bea cannot choose beyond her route's presets.
-    b.setAudioQuality(AudioQuality::best);
+    b.qualities().setAudioQuality(AudioQuality::best);
     EXPECT_EQ(b.state().audioQuality, AudioQuality::standard);
 
-    a.setVideoQuality(CallVideoQuality::high);
+    a.qualities().setVideoQuality(CallVideoQuality::high);
     time.advance(1s);
     EXPECT_EQ(b.state().videoQuality, CallVideoQuality::superSaver);  // held by the server saver
     EXPECT_EQ(b.state().qualityNotice, QString("Ada chose High video; through the server it stays at Super data saver."));
 
-    b.setAudioQuality(AudioQuality::saver);
+    b.qualities().setAudioQuality(AudioQuality::saver);
     time.advance(1s);
     EXPECT_EQ(a.state().audioQuality, AudioQuality::saver);
     EXPECT_EQ(a.state().qualityNotice, QString("Bea set the audio quality to Data saver."));
@@ -104,8 +104,8 @@ TEST_F(CallMedia, AQualityWordThatNamesNoPresetIsIgnored) {
     for (const QString& word : {QStringLiteral("video:ultra"), QStringLiteral("audio:"), QStringLiteral("novalue")}) {
         CallSignal quality = CallSignal::of(*a.state().callId, QStringLiteral("quality"));
         quality.reason = word;
-        a.clearQualityNotice();
-        b.clearQualityNotice();
+        a.qualities().clearQualityNotice();
+        b.qualities().clearQualityNotice();
         // Sent as Ada's engine sends its own words.
         FakeCallKeys keys(ada);
         CallSignalCodec codec(keys, {});
@@ -120,7 +120,7 @@ TEST_F(CallMedia, AQualityWordThatNamesNoPresetIsIgnored) {
 TEST_F(CallMedia, MusicModeOpensTheMicrophoneWithoutVoiceProcessingAndRaisesTheSound) {
     connect(false);
     CallStereo::set(true);
-    a.setMusicMode(true);
+    a.qualities().setMusicMode(true);
     time.advance(1s);
     const MediaConstraints asked = network.device(a).rtc.asked.back();
     EXPECT_FALSE(asked.voiceProcessing);
@@ -138,7 +138,7 @@ TEST_F(CallMedia, MusicModeOpensTheMicrophoneWithoutVoiceProcessingAndRaisesTheS
     EXPECT_TRUE(b.state().musicMode);
     EXPECT_EQ(b.state().qualityNotice, QString("Ada turned Music mode on. Use headphones to keep it clear."));
 
-    a.setMusicMode(false);
+    a.qualities().setMusicMode(false);
     time.advance(1s);
     EXPECT_TRUE(network.device(a).rtc.asked.back().voiceProcessing);
     EXPECT_EQ(network.device(a).rtc.asked.back().channelCount, 1);
@@ -182,7 +182,7 @@ TEST_F(CallMedia, VideoTurnedOnInAVoiceCallRenegotiatesAndACameraThatFailsAnswer
         EXPECT_FALSE(b.state().switchingVideo);
     }
     // A camera switch without another camera changes nothing.
-    a.switchCamera();
+    a.media().switchCamera();
     EXPECT_TRUE(a.state().frontCamera);
 }
 

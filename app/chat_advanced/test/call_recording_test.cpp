@@ -67,7 +67,7 @@ protected:
     }
     std::optional<QString> record() {
         std::optional<QString> answer = QStringLiteral("(not done)");
-        const auto recording = [&]() -> QCoro::Task<> { answer = co_await a.record(recorders(), folder.path()); };
+        const auto recording = [&]() -> QCoro::Task<> { answer = co_await a.recorder().record(recorders(), folder.path()); };
         startTask("test record", recording());
         time.advance(0ms);
         return answer;
@@ -119,14 +119,14 @@ protected:
 TEST_F(CallRecordingTest, ASoundOnlyRecordingIsMixedIntoOnePartAndSentWhenTheCallEnds) {
     mixing();
     EXPECT_EQ(record(), std::nullopt);
-    EXPECT_TRUE(a.recordingHere());
-    EXPECT_FALSE(a.recordingVideo());
+    EXPECT_TRUE(a.recorder().recordingHere());
+    EXPECT_FALSE(a.recorder().recordingVideo());
     time.advance(1s);
     EXPECT_TRUE(b.state().theyRecord);  // told before anything is kept
     time.advance(3min + 6s);
     a.hangUp();
     time.advance(1s);
-    EXPECT_FALSE(a.recordingHere());
+    EXPECT_FALSE(a.recorder().recordingHere());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].to, bea);
     EXPECT_EQ(sent[0].bytes, QByteArray("mic+far"));
@@ -180,7 +180,7 @@ TEST_F(CallRecordingTest, RecordersThatWroteNothingGiveNoParts) {
 TEST_F(CallRecordingTest, ARecorderThatCannotStartStopsTheOtherAndTheRecordingIsCalledOff) {
     log.playbackFails = true;
     EXPECT_EQ(record(), QString("The call could not be recorded: no output to record"));
-    EXPECT_FALSE(a.recordingHere());
+    EXPECT_FALSE(a.recorder().recordingHere());
     EXPECT_EQ(log.events, (QStringList{"start mic", "stop mic"}));
     time.advance(1s);
     EXPECT_FALSE(b.state().theyRecord);  // told on, then off at once
@@ -195,15 +195,15 @@ TEST_F(CallRecordingTest, AddingVideoEndsTheSoundPartAndBothAreSentInOrder) {
     CallRecording::hooks.mixVideo = [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     EXPECT_EQ(record(), std::nullopt);
     // Ada's camera: the recording takes her picture while the other party's is off.
-    const auto camera = [this]() -> QCoro::Task<> { co_await a.setVideo(true); };
+    const auto camera = [this]() -> QCoro::Task<> { co_await a.media().setVideo(true); };
     startTask("test camera", camera());
     time.advance(1s);
     std::optional<QString> added = QStringLiteral("(not done)");
-    const auto adding = [&]() -> QCoro::Task<> { added = co_await a.recordVideoToo(); };
+    const auto adding = [&]() -> QCoro::Task<> { added = co_await a.recorder().recordVideoToo(); };
     startTask("test add video", adding());
     time.advance(0ms);
     EXPECT_EQ(added, std::nullopt);
-    EXPECT_TRUE(a.recordingVideo());
+    EXPECT_TRUE(a.recorder().recordingVideo());
     a.hangUp();
     time.advance(1s);
     ASSERT_EQ(sent.size(), 3u);
@@ -220,16 +220,16 @@ TEST_F(CallRecordingTest, VideoThatCannotBeRecordedLeavesTheSoundRecording) {
     mixing();
     log.videoFails = true;
     EXPECT_EQ(record(), std::nullopt);
-    const auto camera = [this]() -> QCoro::Task<> { co_await a.setVideo(true); };
+    const auto camera = [this]() -> QCoro::Task<> { co_await a.media().setVideo(true); };
     startTask("test camera", camera());
     time.advance(1s);
     std::optional<QString> added;
-    const auto adding = [&]() -> QCoro::Task<> { added = co_await a.recordVideoToo(); };
+    const auto adding = [&]() -> QCoro::Task<> { added = co_await a.recorder().recordVideoToo(); };
     startTask("test add video", adding());
     time.advance(0ms);
     EXPECT_EQ(added, QString("The video was not added to the recording: pictures cannot be recorded here"));
-    EXPECT_TRUE(a.recordingHere());
-    EXPECT_FALSE(a.recordingVideo());
+    EXPECT_TRUE(a.recorder().recordingHere());
+    EXPECT_FALSE(a.recorder().recordingVideo());
     time.advance(1s);
     EXPECT_TRUE(b.state().theyRecord);
     a.hangUp();
@@ -243,12 +243,12 @@ TEST_F(CallRecordingTest, VideoThatCannotBeRecordedLeavesTheSoundRecording) {
 // The same when the picture is there from the start: the recording keeps the sound.
 TEST_F(CallRecordingTest, ARecordingStartedOverVideoThatCannotBeRecordedKeepsTheSound) {
     log.videoFails = true;
-    const auto camera = [this]() -> QCoro::Task<> { co_await a.setVideo(true); };
+    const auto camera = [this]() -> QCoro::Task<> { co_await a.media().setVideo(true); };
     startTask("test camera", camera());
     time.advance(1s);
     EXPECT_EQ(record(), std::nullopt);
-    EXPECT_TRUE(a.recordingHere());
-    EXPECT_FALSE(a.recordingVideo());
+    EXPECT_TRUE(a.recorder().recordingHere());
+    EXPECT_FALSE(a.recorder().recordingVideo());
     EXPECT_EQ(log.events, (QStringList{"start mic", "stop mic", "start mic", "start far"}));
 }
 

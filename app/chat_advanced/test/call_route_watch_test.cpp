@@ -58,8 +58,8 @@ TEST_F(RouteWatch, AServerRouteSavesVideoAndProbesForADirectWayUntilOneIsFound) 
     ASSERT_EQ(sent.encodings.size(), 1u);
     EXPECT_EQ(sent.encodings.front().maxBitrate, 120000);
     EXPECT_EQ(sent.encodings.front().scaleResolutionDownBy, 4.0);
-    EXPECT_EQ(a.videoQualityChoices(), QList<CallVideoQuality>{CallVideoQuality::superSaver});
-    EXPECT_EQ(a.audioQualityChoices().size(), 3);
+    EXPECT_EQ(a.qualities().videoQualityChoices(), QList<CallVideoQuality>{CallVideoQuality::superSaver});
+    EXPECT_EQ(a.qualities().audioQualityChoices().size(), 3);
 
     // The probe finds nothing for a while, then a direct way: the call restarts with every kind
     // of address.
@@ -77,7 +77,7 @@ TEST_F(RouteWatch, AServerRouteSavesVideoAndProbesForADirectWayUntilOneIsFound) 
     EXPECT_EQ(a.state().status, QString("Connected directly"));
     EXPECT_TRUE(a.state().direct);
     EXPECT_FALSE(a.state().serverSaver);
-    EXPECT_EQ(a.audioQualityChoices().size(), 7);
+    EXPECT_EQ(a.qualities().audioQualityChoices().size(), 7);
     time.advance(CallRouteWatch::probeEvery * 2);
     EXPECT_EQ(network.device(a).probes, 4);  // a direct call probes no more
 }

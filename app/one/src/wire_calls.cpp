@@ -97,13 +97,13 @@ VeltoCallAlerts::Sources alertSources() {
     };
     sources.quickPoll = [](std::optional<std::chrono::milliseconds> every) { VeltoChat::instance().pollEvery = every; };
     sources.fetchNow = [] {
-        if (VeltoChat::instance().syncing()) {
+        if (VeltoChat::instance().sync().running()) {
             startTask(QStringLiteral("call fetch"), VeltoChat::instance().refresh());
             return;
         }
         static Timer later;
         later = Timer::singleShot(std::chrono::seconds(3), [] {
-            if (!VeltoChat::instance().syncing()) startTask(QStringLiteral("call fetch"), VeltoChat::instance().start());
+            if (!VeltoChat::instance().sync().running()) startTask(QStringLiteral("call fetch"), VeltoChat::instance().start());
         });
     };
     sources.banner = [](const QString& text) {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::chrono::milliseconds step{25};
 constexpr int useTries = 200;
+constexpr int channelTries = 400;
 constexpr std::chrono::seconds gatherWait{3};
 
 }  // namespace
@@ -141,6 +142,18 @@ void BeamLink::closeSoon() {
             debugLine(QStringLiteral("beam close: ") + errorText(std::current_exception()));
         }
     }, this);
+}
+
+QCoro::Task<std::shared_ptr<BeamChannel>> BeamLink::waitForChannel(std::function<bool()> transferring) {
+    // Handed back as copies: GCC 12 moves from a member named in co_return, which left the beam without its channel.
+    for (int i = 0; i < channelTries; ++i) {
+        if (channel_ && channel_->open()) co_return std::shared_ptr<BeamChannel>(channel_);
+        if (!transferring()) co_return std::shared_ptr<BeamChannel>();
+        auto waiting = guarded(this, delay(step));
+        co_await waiting;
+    }
+    const bool open = channel_ && channel_->open();
+    co_return open ? std::shared_ptr<BeamChannel>(channel_) : std::shared_ptr<BeamChannel>();
 }
 
 }  // namespace velto

@@ -63,6 +63,9 @@ public:
     // "use" on "bw-choose" once it opens, for a receiver that reads it.
     QCoro::Task<> sayUse();
     const std::shared_ptr<BeamChannel>& channel() const { return channel_; }
+    // The channel once it is open (waited for up to 10 s), none when it did not open in time or
+    // `transferring` stopped holding.
+    QCoro::Task<std::shared_ptr<BeamChannel>> waitForChannel(std::function<bool()> transferring);
     bool linked() const { return linked_; }
     // Everything closed once the handler that ended the beam has returned: it may be the channel's own.
     void closeSoon();

@@ -13,6 +13,7 @@
 #include "toolkit_core/src/timestamp.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -23,11 +24,23 @@ namespace velto {
 
 namespace {
 
-constexpr std::chrono::milliseconds step{25};
-constexpr int channelTries = 400;
 constexpr std::chrono::seconds relayWait{3};
 
 QString quoted(const QString& text) { return QStringLiteral("\"") + text + QStringLiteral("\""); }
+
+// The sender's own line of a beam while it goes, the copy kept in "chat_beams" its attachment.
+ChatLine sendingLine(const QString& lineId, const QString& text, const std::optional<ChatLine>& replyTo,
+                     const ChatAttachment& kept) {
+    ChatLine line;
+    line.id = lineId;
+    line.text = text;
+    line.at = Clock::nowUtc();
+    line.fromMe = true;
+    line.status = ChatStatus::sending;
+    if (replyTo) line.replyTo = ChatReply::of(*replyTo);
+    line.attachment = kept;
+    return line;
+}
 
 CallSignal byeOf(const QString& beamId, const QString& reason) {
     CallSignal bye = CallSignal::of(beamId, QStringLiteral("file-bye"));
@@ -38,14 +51,14 @@ CallSignal byeOf(const QString& beamId, const QString& reason) {
 }  // namespace
 
 FileBeams::FileBeams(Setup setup, RtcDevice* device, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), link_(device, this) {
+    : QObject(parent), setup_(std::move(setup)), link_(device, this), sender_(this) {
     connect(&link_, &BeamLink::connected, this, &FileBeams::linkedUp, Qt::DirectConnection);
     connect(&link_, &BeamLink::failed, this, &FileBeams::linkFailed, Qt::DirectConnection);
 }
 
 // The link closes its connection and channels after the files are let go.
 FileBeams::~FileBeams() {
-    if (file_) file_->close();
+    sender_.close();
     part_.drop();
 }
 
@@ -105,7 +118,7 @@ void FileBeams::begin(qint64 peerUserId, const QString& label, const QString& be
     lineId_.reset();
     keptPath_.reset();
     part_.forget();
-    file_.reset();
+    sender_.close();
     link_.forget();
     timer_.cancel();
     if (setup_.quickPoll) setup_.quickPoll(std::chrono::milliseconds(pollWhileBeaming));
@@ -124,16 +137,13 @@ QString FileBeams::keptPathFor(const QString& name) const {
 QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QString> mime, QString name, QString path,
                               std::optional<ChatLine> replyTo, qint64 size) {
     const std::optional<Friend> peer = setup_.friendOf ? setup_.friendOf(chatKey) : std::nullopt;
-    if (!peer || peer->userId <= 0) {
-        say(QStringLiteral("Files over 50 MB go by direct connection to one person only."));
-        co_return;
-    }
-    if (underWay()) {
-        say(QStringLiteral("Finish the file you are already sending first."));
-        co_return;
-    }
-    if (setup_.callUnderWay && setup_.callUnderWay()) {
-        say(QStringLiteral("Finish your call first, then send the file by direct connection."));
+    QString refusal;
+    if (!peer || peer->userId <= 0) refusal = QStringLiteral("Files over 50 MB go by direct connection to one person only.");
+    else if (underWay()) refusal = QStringLiteral("Finish the file you are already sending first.");
+    else if (setup_.callUnderWay && setup_.callUnderWay())
+        refusal = QStringLiteral("Finish your call first, then send the file by direct connection.");
+    if (!refusal.isEmpty()) {
+        say(refusal);
         co_return;
     }
     begin(peer->userId, peer->name, newBeamId(), true);
@@ -163,15 +173,8 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     }
 
     lineId_ = QStringLiteral("beam-") + id;
-    ChatLine line;
-    line.id = *lineId_;
-    line.text = text;
-    line.at = Clock::nowUtc();
-    line.fromMe = true;
-    line.status = ChatStatus::sending;
-    if (replyTo) line.replyTo = ChatReply::of(*replyTo);
-    line.attachment = ChatAttachment{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
-    if (setup_.addLine) setup_.addLine(chatKey, line);
+    const ChatAttachment kept{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, *keptPath_, true, std::nullopt, QString()};
+    if (setup_.addLine) setup_.addLine(chatKey, sendingLine(*lineId_, text, replyTo, kept));
 
     auto offering = attempt(sendOffer(id));
     const Attempt<bool> offered = co_await offering;
@@ -265,34 +268,6 @@ QCoro::Task<> FileBeams::answered(CallSignal signal) {
     if (beamId_ == id && phase_ == BeamPhase::connecting && !link_.linked()) startConnectWait();
 }
 
-QCoro::Task<std::shared_ptr<BeamChannel>> FileBeams::waitForChannel() {
-    // Handed back as copies: GCC 12 moves from a member named in co_return, which left the beam without its channel.
-    for (int i = 0; i < channelTries; ++i) {
-        if (link_.channel() && link_.channel()->open()) co_return std::shared_ptr<BeamChannel>(link_.channel());
-        if (phase_ != BeamPhase::transferring) co_return std::shared_ptr<BeamChannel>();
-        auto waiting = guarded(this, delay(step));
-        co_await waiting;
-    }
-    const bool open = link_.channel() && link_.channel()->open();
-    co_return open ? std::shared_ptr<BeamChannel>(link_.channel()) : std::shared_ptr<BeamChannel>();
-}
-
-QCoro::Task<> FileBeams::drain(const std::shared_ptr<BeamChannel>& channel) {
-    while (channel->channel().bufferedAmount() > drainAbove) {
-        if (phase_ != BeamPhase::transferring) break;
-        channel->channel().setBufferedAmountLowThreshold(resumeAt);
-        auto low = std::make_shared<Completion<>>();
-        channel->onLow = [low] { low->complete(); };
-        try {
-            auto waiting = guarded(this, low->wait(step));
-            co_await waiting;
-        } catch (const TimeoutException&) {
-            // Looked at again.
-        }
-    }
-    channel->onLow = nullptr;
-}
-
 void FileBeams::progressNotice() {
     const double p = progress().value_or(0);
     if (p >= shownProgress_ + 0.01 || p >= 1 || doneBytes_ == 0) {
@@ -303,55 +278,38 @@ void FileBeams::progressNotice() {
 
 QCoro::Task<> FileBeams::sendBytes() {
     const QString id = *beamId_;
-    auto waiting = guarded(this, waitForChannel());
+    const auto transferring = [this] { return phase_ == BeamPhase::transferring; };
+    auto waiting = guarded(this, link_.waitForChannel(transferring));
     const std::shared_ptr<BeamChannel> channel = co_await waiting;
     if (beamId_ != id || phase_ != BeamPhase::transferring) co_return;
     if (!channel) {
         fail(QStringLiteral("The direct connection had no data channel."), true, true);
         co_return;
     }
-    auto sending = attempt(sendChunks(channel, id));
+    Json header = Json::object();
+    header["name"] = name_.toStdString();
+    header["mime"] = mime_.toStdString();
+    header["size"] = size_;
+    const auto current = [this, id] { return beamId_ == id && phase_ == BeamPhase::transferring; };
+    const auto counted = [this](qint64 bytes) {
+        doneBytes_ += bytes;
+        progressNotice();
+    };
+    auto sending = attempt(sender_.send(channel, header, keptPath_.value_or(QString()), current, transferring, counted));
     const Attempt<bool> sent = co_await sending;
     if (!sent) {
-        if (beamId_ == id && file_) file_->close();
+        if (beamId_ == id) sender_.close();
         if (beamId_ == id && underWay()) fail(QStringLiteral("The transfer dropped: ") + errorText(sent.failure()), true, true);
         co_return;
     }
     if (!*sent || beamId_ != id) co_return;
-    if (file_) file_->close();
-    file_.reset();
+    sender_.close();
     if (phase_ != BeamPhase::transferring) co_return;
     notify();
     startTimer(doneWait, [this, id] {
         if (phase_ != BeamPhase::transferring || beamId_ != id || !sending_) return;
         fail(peerName() + QStringLiteral(" did not confirm the file."), true, true);
     });
-}
-
-QCoro::Task<bool> FileBeams::sendChunks(std::shared_ptr<BeamChannel> channel, QString id) {
-    Json header = Json::object();
-    header["name"] = name_.toStdString();
-    header["mime"] = mime_.toStdString();
-    header["size"] = size_;
-    header["chunk"] = qint64(chunkSize);
-    channel->channel().send(QString::fromUtf8(json::dump(header)));
-    file_ = std::make_unique<QFile>(keptPath_.value_or(QString()));
-    if (!file_->open(QIODevice::ReadOnly)) throw std::runtime_error(file_->errorString().toStdString());
-    while (true) {
-        if (beamId_ != id || phase_ != BeamPhase::transferring) co_return false;
-        const QByteArray bytes = file_->read(chunkSize);
-        if (bytes.isEmpty()) {
-            if (file_->error() != QFileDevice::NoError) throw std::runtime_error(file_->errorString().toStdString());
-            channel->channel().send(QStringLiteral("{\"done\":true}"));
-            co_return true;
-        }
-        auto draining = guarded(this, drain(channel));
-        co_await draining;
-        if (beamId_ != id || phase_ != BeamPhase::transferring) co_return true;
-        channel->channel().sendBytes(bytes);
-        doneBytes_ += bytes.size();
-        progressNotice();
-    }
 }
 
 void FileBeams::finishSender() {
@@ -425,7 +383,7 @@ QCoro::Task<> FileBeams::decline() {
 void FileBeams::receiveBytes() {
     const QString id = *beamId_;
     startTask(QStringLiteral("beam receive"), [](FileBeams* self, QString id) -> QCoro::Task<> {
-        auto waiting = guarded(self, self->waitForChannel());
+        auto waiting = guarded(self, self->link_.waitForChannel([self] { return self->phase_ == BeamPhase::transferring; }));
         const std::shared_ptr<BeamChannel> channel = co_await waiting;
         if (self->beamId_ != id || self->phase_ != BeamPhase::transferring) co_return;
         if (!channel) {
@@ -576,10 +534,7 @@ void FileBeams::end(bool removeLine) {
     link_.closeSoon();
     if (!(setup_.callUnderWay && setup_.callUnderWay()) && setup_.quickPoll) setup_.quickPoll(std::nullopt);
     notify();
-    if (file_) {
-        file_->close();
-        file_.reset();
-    }
+    sender_.close();
     part_.drop();
     if (removeLine && sending_) {
         if (chatKey_ && lineId_ && setup_.removeLine) setup_.removeLine(*chatKey_, *lineId_);

@@ -2,20 +2,20 @@
 // The file beam: one file too big for a chat goes straight from this device to a friend's over a
 // data channel "bw-file" of a peer connection of its own. The offer, the answer and the end
 // travel as sealed call signals ("file-offer", "file-answer", "file-bye"); the bytes go in
-// chunks of 16 KiB, never more than about 1 MiB unsent. The sender's chat shows the file as a
+// chunks of 16 KiB, never more than about 1 MiB unsent (beam_sender.h). The sender's chat shows the file as a
 // line while it goes and keeps a copy in "chat_beams"; the receiver writes a ".part" file in the
 // private temporary folder, keeps the finished file in "chat_beams" and gets its line. One beam
 // runs at a time, and never during a call. The beam dialog reads the state and redraws on
 // changed().
 #include "chat_advanced/src/calls/beam_link.h"
 #include "chat_advanced/src/calls/beam_part.h"
+#include "chat_advanced/src/calls/beam_sender.h"
 #include "chat_advanced/src/calls/call_connection.h"
 #include "chat_advanced/src/calls/call_signal.h"
 #include "chat_simple/src/models/chat_line.h"
 #include "toolkit_core/src/timers.h"
 #include "webrtc/src/rtc_peer_connection.h"
 
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -33,9 +33,6 @@ enum class BeamPhase { idle, offering, ringing, connecting, transferring, ended 
 class FileBeams : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype chunkSize = 16384;
-    static constexpr qint64 drainAbove = 1048576;
-    static constexpr qint64 resumeAt = 524288;
     static constexpr std::chrono::seconds answerWait{45};
     static constexpr std::chrono::seconds ringWait{45};
     static constexpr std::chrono::seconds connectWait{60};
@@ -136,12 +133,7 @@ private:
     QCoro::Task<> answered(CallSignal signal);
     void byeHeard(const CallSignal& signal);
 
-    QCoro::Task<std::shared_ptr<BeamChannel>> waitForChannel();
     QCoro::Task<> sendBytes();
-    // The file read out in chunks on `channel`, the header first; false when the beam moved on
-    // between chunks, true once the last chunk went or the beam stopped while the channel drained.
-    QCoro::Task<bool> sendChunks(std::shared_ptr<BeamChannel> channel, QString id);
-    QCoro::Task<> drain(const std::shared_ptr<BeamChannel>& channel);
     void progressNotice();
     void receiveBytes();
     void heardText(const QString& text);
@@ -169,12 +161,12 @@ private:
     std::optional<QString> chatKey_;
     std::optional<QString> lineId_;
     std::optional<QString> keptPath_;
-    // The file read out while sending; the receiver writes into part_.
-    std::unique_ptr<QFile> file_;
+    // The receiver writes into part_.
     BeamPart part_;
     Timer timer_;
     double shownProgress_ = -1;
     BeamLink link_;
+    BeamSender sender_;
 };
 
 // The words for a file too big for a chat, shared by the attach checks and the beam question:

@@ -11,6 +11,14 @@ namespace {
 
 qint64 secondsSince(Timestamp then) { return (Clock::nowUtc().micros() - then.micros()) / 1000000; }
 
+bool ridesOnControl(const QString& type) {
+    return type == QLatin1String("video-offer") || type == QLatin1String("video-answer") || type == QLatin1String("video");
+}
+
+bool isByeFor(const CallState& call, const QString& text) {
+    return call.callId && text.startsWith(CallPiece::prefix + *call.callId + QStringLiteral(".bye "));
+}
+
 }  // namespace
 
 VeltoCalls::VeltoCalls(Setup setup, RtcDevice* device, QObject* parent)
@@ -19,13 +27,51 @@ VeltoCalls::VeltoCalls(Setup setup, RtcDevice* device, QObject* parent)
       codec_(*setup_.keys, setup_.prepare),
       post_(new CallSignalPost(codec_, setup_.post, this)),
       control_(controlHeard()),
+      sender_(state_, *post_, control_, this),
       connection_(state_, control_, device, setup_, *this, this),
       escalation_(state_, connection_, setup_, *this, this),
       routeWatch_(state_, connection_, setup_, *this, this),
       ending_(state_, control_, setup_, this),
-      device_(device) {}
+      media_(state_, connection_, sender_, device, *this, this),
+      qualities_(state_, connection_, leveler_, *this, this),
+      recorder_(state_, connection_, setup_, *this, this) {}
 
-QCoro::Task<> VeltoCalls::postSignal(CallSignal signal) { return post_->signal(signal, state_.peerUserId); }
+CallControl::Heard VeltoCalls::controlHeard() {
+    CallControl::Heard heard;
+    heard.opened = [this] { notify(); };
+    heard.signal = [this](const QString& callId, const QString& body) {
+        startOwnedTask(this, QStringLiteral("call control signal"), [this, callId, body] {
+            return signalChain_.submit<void>([this, callId, body]() -> QCoro::Task<> {
+                const std::optional<CallSignal> signal = CallSignal::fromJson(json::fromText(body));
+                if (!signal || signal->call != callId || !ridesOnControl(signal->type) || signal->id.isEmpty()) co_return;
+                if (known_.seen(signal->id)) co_return;
+                known_.rememberSeen(signal->id);
+                auto handling = guarded(this, on(*signal, state_.peerUserId, Clock::nowUtc()));
+                co_await handling;
+            });
+        });
+    };
+    heard.bye = [this](const QString& callId, const QString& reason) {
+        CallSignal bye = CallSignal::of(callId, QStringLiteral("bye"));
+        bye.reason = reason;
+        try {
+            onBye(bye, state_.peerUserId);
+        } catch (...) {
+            debugLine(QStringLiteral("call control bye: ") + errorText(std::current_exception()));
+        }
+    };
+    heard.byeAck = [this](const QString& callId) { sender_.byeAnswered(callId, state_.peerUserId); };
+    return heard;
+}
+
+QCoro::Task<> VeltoCalls::postSignal(CallSignal signal) { return sender_.signal(signal); }
+
+void VeltoCalls::signalLater(CallSignal signal) { sender_.signalLater(signal); }
+
+void VeltoCalls::applyQualities() {
+    connection_.applyVideoQuality();
+    connection_.applyAudioQuality();
+}
 
 void VeltoCalls::theirTrack(const RtcTrackEvent& event) {
     if (event.track->kind() == QLatin1String("video")) state_.theirVideoOn = true;
@@ -48,7 +94,7 @@ void VeltoCalls::restartStarted() { escalation_.awaitConnection(); }
 void VeltoCalls::restartCompleted() { Q_EMIT restartDone(); }
 
 void VeltoCalls::endWithBye(const QString& byeReason, const QString& statusText, const QString& outcome) {
-    sendBye(*state_.callId, byeReason, state_.peerUserId);
+    sender_.sendBye(*state_.callId, byeReason, state_.peerUserId);
     end(statusText, outcome);
 }
 
@@ -70,7 +116,7 @@ void VeltoCalls::showStatus(const QString& words) {
 }
 
 void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, bool video, const QString& name) {
-    recording_.reset();
+    recorder_.forget();
     CallState next;
     next.callId = callId;
     next.peerUserId = peerUserId;
@@ -92,18 +138,15 @@ void VeltoCalls::begin(qint64 peerUserId, const QString& callId, bool outgoing, 
     escalation_.stop();
     routeWatch_.stop();
     control_.forget();
-    theirVideo_ = video ? QStringLiteral("on") : QString();
+    media_.begin(video);
     if (setup_.quickPoll) setup_.quickPoll(pollWhileSettingUp);
     if (setup_.busyWithCall) setup_.busyWithCall([this] { return inProgress(); });
     if (!observing_ && AppLifecycle::hasBinding()) {
         observing_ = true;
-        AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) { didChangeAppLifecycleState(state); });
+        AppLifecycle::instance().addListener(this, [this](AppLifecycleState state) {
+            if (state == AppLifecycleState::detached && inProgress()) hangUp();
+        });
     }
-}
-
-void VeltoCalls::signalLater(CallSignal signal) {
-    const qint64 to = state_.peerUserId;
-    startOwnedTask(this, QStringLiteral("call signal"), [this, signal, to] { return post_->signal(signal, to); });
 }
 
 void VeltoCalls::markConnected(const QString& words) {
@@ -157,7 +200,7 @@ QCoro::Task<> VeltoCalls::placeCall(QString id, qint64 peerUserId, bool video) {
     if (state_.still(id, CallPhase::calling)) {
         ringTimer_ = Timer::singleShot(ringFor, [this, id] {
             if (!state_.still(id, CallPhase::calling)) return;
-            sendBye(id, QStringLiteral("timeout"), state_.peerUserId);
+            sender_.sendBye(id, QStringLiteral("timeout"), state_.peerUserId);
             end(QStringLiteral("No answer."), QStringLiteral("missed"));
         });
     }
@@ -175,7 +218,7 @@ QCoro::Task<> VeltoCalls::accept() {
     const Attempt<> answered = co_await answering;
     if (answered || state_.callId != id || !inProgress()) co_return;
     const QString failure = errorText(answered.failure());
-    sendBye(id, QStringLiteral("error"), state_.peerUserId);
+    sender_.sendBye(id, QStringLiteral("error"), state_.peerUserId);
     end(QStringLiteral("Could not answer: ") + failure, QStringLiteral("failed"));
 }
 
@@ -197,7 +240,7 @@ QCoro::Task<> VeltoCalls::answerCall(QString id) {
 void VeltoCalls::decline() {
     if (state_.phase != CallPhase::ringing || !state_.callId) return;
     const QString id = *state_.callId;
-    sendBye(id, QStringLiteral("declined"), state_.peerUserId);
+    sender_.sendBye(id, QStringLiteral("declined"), state_.peerUserId);
     settledHere(id, QStringLiteral("declined"));
     end(QStringLiteral("Declined."), QStringLiteral("declined"));
 }
@@ -217,7 +260,7 @@ void VeltoCalls::hangUp() {
         return;
     }
     if (!inProgress() || !state_.callId) return;
-    sendBye(*state_.callId, QStringLiteral("hangup"), state_.peerUserId);
+    sender_.sendBye(*state_.callId, QStringLiteral("hangup"), state_.peerUserId);
     const QString outcome = state_.connectedAt                   ? QStringLiteral("completed")
                             : state_.phase == CallPhase::calling ? QStringLiteral("cancelled")
                                                                  : QStringLiteral("failed");
@@ -234,10 +277,6 @@ void VeltoCalls::reset() {
 void VeltoCalls::expect(const QString& callId, bool answer) {
     known_.expect(callId, answer);
     if (answer) settledHere(callId, QStringLiteral("answered"));
-}
-
-void VeltoCalls::didChangeAppLifecycleState(AppLifecycleState state) {
-    if (state == AppLifecycleState::detached && inProgress()) hangUp();
 }
 
 void VeltoCalls::settledHere(const QString& callId, const QString& word) {
@@ -260,7 +299,7 @@ void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, 
     leveler_.stop();
     leveler_.held = false;
     ticker_.cancel();
-    finishRecording();
+    recorder_.finish();
     state_.phase = CallPhase::ended;
     state_.musicMode = false;
     state_.status = std::move(statusText);
@@ -286,15 +325,11 @@ void VeltoCalls::end(std::optional<QString> statusText, const QString& outcome, 
 
 // ---- Receiving ----
 
-bool VeltoCalls::isByeFor(const QString& text) const {
-    return state_.callId && text.startsWith(CallPiece::prefix + *state_.callId + QStringLiteral(".bye "));
-}
-
 bool VeltoCalls::take(const ServerMessage& message) {
     if (!CallSignalCodec::isSignal(message.body)) return false;
     if (secondsSince(message.sentAt) > linesKept.count()) {
         // Late pieces of a bye of the current call still end it.
-        if (!inProgress() || !isByeFor(message.body)) return true;
+        if (!inProgress() || !isByeFor(state_, message.body)) return true;
     }
     const std::optional<QString> payload = codec_.feed(message.body);
     if (!payload) return true;
@@ -331,10 +366,8 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
         co_await offered;
         co_return;
     }
-    const qint64 me = setup_.me ? setup_.me() : 0;
     if (type == QLatin1String("elsewhere")) {
-        // Only the member's own devices speak for the member.
-        if (fromUserId == me && me > 0) onElsewhere(signal);
+        onElsewhere(signal, fromUserId);
         co_return;
     }
     const bool ofThisCall = state_.callId && signal.call == *state_.callId;
@@ -344,7 +377,7 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
     if (type == QLatin1String("bye")) {
         onBye(signal, fromUserId);
     } else if (type == QLatin1String("bye-ack")) {
-        byeAnswered(signal.call, fromUserId);
+        sender_.byeAnswered(signal.call, fromUserId);
     } else if (!ofThisCall) {
         co_return;
     } else if (type == QLatin1String("ringing")) {
@@ -363,18 +396,18 @@ QCoro::Task<> VeltoCalls::on(CallSignal signal, qint64 fromUserId, Timestamp at)
         auto restarted = connection_.onRestarted(signal);
         co_await restarted;
     } else if (type == QLatin1String("video-offer")) {
-        auto offered = onVideoOffer(signal);
+        auto offered = media_.onVideoOffer(signal);
         co_await offered;
     } else if (type == QLatin1String("video-answer")) {
         auto answered = connection_.takeVideoAnswer(signal.sdp);
         co_await answered;
     } else if (type == QLatin1String("video")) {
-        theirState(signal.reason);
+        media_.theirState(signal.reason);
     } else if (type == QLatin1String("rec") || type == QLatin1String("mute")) {
         (type == QLatin1String("rec") ? state_.theyRecord : state_.theyMuted) = signal.reason == QLatin1String("on");
         notify();
     } else if (type == QLatin1String("quality")) {
-        theirQuality(signal.reason);
+        qualities_.theirQuality(signal.reason);
     } else if (type == QLatin1String("busy")) {
         if (state_.outgoing && state_.phase == CallPhase::calling)
             end(state_.peerName + QStringLiteral(" is on another call."), QStringLiteral("busy"));
@@ -433,12 +466,12 @@ QCoro::Task<> VeltoCalls::onAnswer(CallSignal signal) {
         co_return;
     }
     if (!state_.still(id, CallPhase::connecting)) co_return;
-    sendBye(id, QStringLiteral("failed"), state_.peerUserId);
+    sender_.sendBye(id, QStringLiteral("failed"), state_.peerUserId);
     end(QStringLiteral("Could not connect: ") + errorText(taken.failure()), QStringLiteral("failed"));
 }
 
 void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
-    ackBye(signal.call, fromUserId);
+    sender_.ackBye(signal.call, fromUserId);
     known_.putOver(signal.call);
     if (signal.call != state_.callId || !inProgress()) return;
     const CallEnding::AfterBye after = CallEnding::afterBye(state_, signal.reason);
@@ -446,7 +479,10 @@ void VeltoCalls::onBye(const CallSignal& signal, qint64 fromUserId) {
     end(after.statusText, after.outcome);
 }
 
-void VeltoCalls::onElsewhere(const CallSignal& signal) {
+void VeltoCalls::onElsewhere(const CallSignal& signal, qint64 fromUserId) {
+    // Only the member's own devices speak for the member.
+    const qint64 me = setup_.me ? setup_.me() : 0;
+    if (fromUserId != me || me <= 0) return;
     const bool ofThisCall = signal.call == state_.callId;
     if (!ofThisCall) {
         known_.putOver(signal.call);

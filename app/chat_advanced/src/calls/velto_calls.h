@@ -3,18 +3,22 @@
 // the call signals that arrive as "BWCALL1 " chat control lines (the chat engine's takers),
 // runs the phases of a call with their timers and ends it with a status sentence and an
 // outcome. The call screens read its state and redraw on changed(). Its connection, the
-// escalation of a call that does not connect and the end of a call are parts of their own.
+// escalation of a call that does not connect, the end of a call, what it says to the other
+// side, its media controls, its qualities and its recording here are parts of their own; the
+// screens press the last three directly (media(), qualities(), recorder()).
 #include "chat_advanced/src/calls/call_connection.h"
 #include "chat_advanced/src/calls/call_control.h"
 #include "chat_advanced/src/calls/call_ending.h"
 #include "chat_advanced/src/calls/call_escalation.h"
 #include "chat_advanced/src/calls/call_events.h"
 #include "chat_advanced/src/calls/call_leveler.h"
+#include "chat_advanced/src/calls/call_media_controls.h"
 #include "chat_advanced/src/calls/call_phase.h"
-#include "chat_advanced/src/calls/call_quality.h"
-#include "chat_advanced/src/calls/call_recording.h"
+#include "chat_advanced/src/calls/call_qualities.h"
+#include "chat_advanced/src/calls/call_recorder.h"
 #include "chat_advanced/src/calls/call_route.h"
 #include "chat_advanced/src/calls/call_route_watch.h"
+#include "chat_advanced/src/calls/call_sender.h"
 #include "chat_advanced/src/calls/call_setup.h"
 #include "chat_advanced/src/calls/call_signal.h"
 #include "chat_advanced/src/calls/call_signal_codec.h"
@@ -94,10 +98,16 @@ public:
     const CallState& state() const { return state_; }
     bool inProgress() const { return state_.inProgress(); }
     // The call's media and peer connection (the call details read it, the route watch restarts
-    // it), its control channel, and what is known of calls beyond the current one.
+    // it, restarts() counts them), its control channel, and what is known of calls beyond the
+    // current one.
     CallConnection& connection() { return connection_; }
     const CallControl& control() const { return control_; }
     KnownCalls& known() { return known_; }
+    // What the member sends and hears, the presets both parties agree on, and recording here.
+    CallMediaControls& media() { return media_; }
+    CallQualities& qualities() { return qualities_; }
+    CallRecorder& recorder() { return recorder_; }
+    const CallLeveler& leveler() const { return leveler_; }
 
     // Operations; none throws.
     QCoro::Task<> call(qint64 peerUserId, QString name, bool video);
@@ -106,47 +116,14 @@ public:
     QCoro::Task<> declineUnrung(qint64 fromUserId, QString callId);
     void hangUp();
     void reset();
-    // setVideo's answer when the camera is not allowed.
-    static inline const QString cameraNotAllowed =
-        QStringLiteral("Velto One needs the camera to turn video on. Allow it in this device's settings.");
-    // What the member sends and hears during a call. setVideo answers a sentence when it cannot.
-    void setMuted(bool on);
-    void setSpeaker(bool on);
-    void switchCamera();
-    QCoro::Task<std::optional<QString>> setVideo(bool on);
-    // The presets the member may choose on the call's route.
-    QList<AudioQuality> audioQualityChoices() const;
-    QList<CallVideoQuality> videoQualityChoices() const;
-    void setAudioQuality(AudioQuality quality, bool fromThem = false);
-    void setVideoQuality(CallVideoQuality quality, bool fromThem = false);
-    void setMusicMode(bool on, bool fromThem = false);
-    // The stereo option changed: in Music mode the microphone opens again with its channels.
-    void stereoChanged();
-    // The banner showed the quality sentence.
-    void clearQualityNotice() { state_.qualityNotice.reset(); }
-    const CallLeveler& leveler() const { return leveler_; }
-    int restarts() const { return connection_.restarts(); }
-
-    // Recording the call here (velto_calls_recording.cpp). No control of this system starts
-    // one; while one is held the other party is told, "rec" on and then off. `record` answers a
-    // sentence when the recording could not start. Without recorders it records from the
-    // call's own connection, its part files in the private temporary folder.
-    QCoro::Task<std::optional<QString>> record();
-    QCoro::Task<std::optional<QString>> record(CallRecording::MakeRecorder recorders, QString folder);
-    bool recordingHere() const { return recording_ && recording_->running(); }
-    bool recordingVideo() const { return recording_ && recording_->withVideo(); }
-    // Adds the picture to the running recording; a sentence when that failed.
-    QCoro::Task<std::optional<QString>> recordVideoToo();
-
     // The chat engine's taker: true when the message was a call signal line (consumed).
     bool take(const ServerMessage& message);
     // A call notification was opened for a call not yet known here; `answer`: the member answers.
     void expect(const QString& callId, bool answer);
-    void didChangeAppLifecycleState(AppLifecycleState state);
 
 Q_SIGNALS:
     void changed();
-    // A restart of the connection completed (restarts() counts them).
+    // A restart of the connection completed (connection().restarts() counts them).
     void restartDone();
 
 private:
@@ -178,34 +155,10 @@ private:
     QCoro::Task<> onOffer(CallSignal signal, qint64 fromUserId, Timestamp at);
     QCoro::Task<> onAnswer(CallSignal signal);
     void onBye(const CallSignal& signal, qint64 fromUserId);
-    void onElsewhere(const CallSignal& signal);
-    bool isByeFor(const QString& text) const;
+    void onElsewhere(const CallSignal& signal, qint64 fromUserId);
 
-    // What the control channel hears, and what goes over it (velto_calls_signals.cpp).
+    // What the control channel hears.
     CallControl::Heard controlHeard();
-    QCoro::Task<> signalFast(CallSignal signal);
-    void sendBye(const QString& callId, const QString& reason, qint64 to);
-    void ackBye(const QString& callId, qint64 fromUserId);
-    void byeAnswered(const QString& callId, qint64 fromUserId);
-    QCoro::Task<> onVideoOffer(CallSignal signal);
-    // Their offer to add or drop video answered, the answer sent with the addresses found.
-    QCoro::Task<> answerVideo(CallSignal signal);
-    void theirState(const QString& word);
-
-    // Qualities and Music mode (velto_calls_media.cpp).
-    bool tellQuality(const QString& text);
-    void theirQuality(const QString& text);
-    QCoro::Task<> reviveMicrophone();
-    // The camera turned on or off here and the other side told.
-    QCoro::Task<> switchVideo(QString id, bool on);
-
-    std::shared_ptr<MediaStreamTrack> videoToRecord() const;
-    void tellRecording(bool on);
-    // The call ended: the recording is taken out and its parts go into the chat.
-    void finishRecording();
-    QCoro::Task<> sendRecording(std::shared_ptr<CallRecording> recording, qint64 peerUserId);
-    // One part of the recording sent into the chat, then handed to the transcriber.
-    QCoro::Task<> shareRecordingPart(qint64 peerUserId, RecordedPart part, QString name, QString caption);
 
     // Ends the call at once: the screens see it before the teardown.
     void end(std::optional<QString> statusText, const QString& outcome, bool log = true);
@@ -219,8 +172,8 @@ private:
     bool observing_ = false;
 
     CallState state_;
-    QString offer_;       // their offer, until it is answered
-    QString theirVideo_;  // the last word of their video: "on", "screen", "off"
+    CallSender sender_;
+    QString offer_;  // their offer, until it is answered
     Timer ringTimer_;
     Timer ticker_;
     CallConnection connection_;
@@ -228,9 +181,10 @@ private:
     CallRouteWatch routeWatch_;
     CallLeveler leveler_{this};
     CallEnding ending_;
-    RtcDevice* device_;
+    CallMediaControls media_;
+    CallQualities qualities_;
+    CallRecorder recorder_;
     KnownCalls known_{overKept, seenKept, toldKept};
-    std::shared_ptr<CallRecording> recording_;
 };
 
 }  // namespace velto

@@ -65,7 +65,7 @@ std::vector<std::function<void(VeltoCalls&)>>& whenMade() {
 
 void stopChatInBackground() {
     VeltoChat& chat = VeltoChat::instance();
-    if (AppLifecycle::instance().state() == AppLifecycleState::paused && chat.syncing())
+    if (AppLifecycle::instance().state() == AppLifecycleState::paused && chat.sync().running())
         startTask(QStringLiteral("chat stop"), chat.stop());
 }
 

@@ -1,19 +1,16 @@
 #include "chat_simple/src/engine/chat_store.h"
 
+#include "chat_simple/src/engine/store_workers.h"
 #include "chat_simple/src/models/chat_json.h"
 #include "chat_simple/src/models/received_bounds.h"
 #include "toolkit_core/src/debug_line.h"
 #include "toolkit_core/src/off_loop.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHashFunctions>
 #include <QScopeGuard>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -24,14 +21,6 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-
-#ifdef Q_OS_LINUX
-#include <cerrno>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 #endif
 
 namespace velto {
@@ -177,122 +166,6 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at, const GapsWanted* wante
     return depth == 0 ? size : -1;
 }
 
-// The threads that parse and encode conversations side by side: one fewer than the machine has
-// cores, so the UI loop keeps a core while a large store is read or written. A read or a write
-// itself runs on Qt's pool at the normal policy, since its own steps (splitting the file,
-// writing it) run one after another and a starved thread would hold up the whole job. The
-// application waits for the workers as it ends, as it does for Qt's own pool, so that none
-// runs on while the program is taken down.
-QThreadPool& storeWorkers() {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        made->setThreadPriority(QThread::LowPriority);
-        qAddPostRoutine([] { storeWorkers().waitForDone(); });
-        return made;
-    }();
-    return *pool;
-}
-
-// The store's workers give way to the UI loop: a large read or write keeps every core busy, and
-// the loop must still get a core within a frame. Linux ignores Qt's priorities for normal
-// threads, and a merely lower niceness still lets a worker keep its core until the next tick
-// when the loop wakes. So there most threads of the store's pool take the idle policy, once, at
-// their first task: the scheduler counts their cores as free, and a waking UI thread takes one
-// at once. A few keep the normal policy at a lower niceness, so that the work still moves on
-// a machine that other programs keep busy, where idle threads get next to no time.
-void giveWayToTheLoop() {
-#ifdef Q_OS_LINUX
-    static std::atomic<int> steady = 0;
-    // A steady thread that ends leaves its place to the next thread.
-    struct Policy {
-        bool held = false;
-        ~Policy() {
-            if (held) --steady;
-        }
-    };
-    thread_local Policy policy;
-    thread_local const bool chosen = [] {
-        if (QThread::currentThread()->priority() != QThread::LowPriority) return false;
-        const auto thread = pid_t(syscall(SYS_gettid));
-        const int steadyThreads = std::max(1, QThread::idealThreadCount() / 4);
-        if (steady.fetch_add(1) < steadyThreads) {
-            policy.held = true;
-            errno = 0;
-            const int now = getpriority(PRIO_PROCESS, id_t(thread));
-            return errno == 0 && setpriority(PRIO_PROCESS, id_t(thread), std::min(19, now + 5)) == 0;
-        }
-        --steady;
-        sched_param none{};
-        none.sched_priority = 0;
-        return sched_setscheduler(thread, SCHED_IDLE, &none) == 0;
-    }();
-    (void)chosen;
-#endif
-}
-
-}  // namespace
-
-void ChatStore::runSideBySide(size_t count, std::function<std::function<void()>(size_t)> work) {
-    struct Shared {
-        std::function<std::function<void()>(size_t)> work;
-        size_t count = 0;
-        std::atomic<size_t> next = 0;
-        std::atomic<size_t> again = 0;
-        std::mutex lock;
-        std::condition_variable allDone;
-        std::vector<char> done;
-        size_t remaining = 0;
-        std::exception_ptr error;
-
-        bool isDone(size_t i) {
-            const std::lock_guard held(lock);
-            return done[i] != 0;
-        }
-        void finish(size_t i) {
-            std::function<void()> keep;
-            std::exception_ptr failed;
-            try {
-                keep = work(i);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-            const std::lock_guard held(lock);
-            if (done[i]) return;
-            done[i] = 1;
-            if (keep) keep();
-            if (failed && !error) error = failed;
-            if (--remaining == 0) allDone.notify_all();
-        }
-        void take() {
-            for (size_t i = next++; i < count; i = next++) finish(i);
-            // Each free thread starts at another item, so that they spread over those left.
-            const size_t from = again++;
-            for (size_t k = 0; k < count; ++k) {
-                if (!isDone((from + k) % count)) finish((from + k) % count);
-            }
-        }
-    };
-    if (count == 0) return;
-    auto shared = std::make_shared<Shared>();
-    shared->work = std::move(work);
-    shared->count = count;
-    shared->done.assign(count, 0);
-    shared->remaining = count;
-    const size_t helpers = std::min(count - 1, size_t(storeWorkers().maxThreadCount()));
-    for (size_t n = 0; n < helpers; ++n) {
-        storeWorkers().start([shared] {
-            giveWayToTheLoop();
-            shared->take();
-        });
-    }
-    shared->take();
-    std::unique_lock held(shared->lock);
-    shared->allDone.wait(held, [&] { return shared->remaining == 0; });
-    if (shared->error) std::rethrow_exception(shared->error);
-}
-
-namespace {
 
 // The members of the root object as byte ranges, with the elements of "conversations" split
 // out, so that they can be parsed apart, each with the gaps of its strings much longer than
@@ -425,7 +298,7 @@ QCoro::Task<> ChatStore::write(Json head, std::vector<Conversation> conversation
             texts[at[0]] = encode(fresh->front());
         } else if (fresh->size() > 1) {
             std::vector<QByteArray> made =
-                sideBySide<QByteArray>(fresh->size(), [fresh](size_t i) { return encode((*fresh)[i]); });
+                store_workers::sideBySide<QByteArray>(fresh->size(), [fresh](size_t i) { return encode((*fresh)[i]); });
             for (size_t i = 0; i < made.size(); ++i) texts[at[i]] = std::move(made[i]);
         }
         const Written written = writeFile(path, head, conversations, texts, kept, trusted);
@@ -564,6 +437,60 @@ struct StoreSource {
     }
 };
 
+// One conversation of the store, from its text at [from, to) of the file; `gaps` are the far
+// ends of its long texts, which the one-pass read leaves in the file.
+struct ParsedConversation {
+    bool broken = false;
+    // A line was held to its bounds, so the file's text is no longer this conversation's, or
+    // the text was read without its gaps; either way the next write encodes it again.
+    bool cut = false;
+    std::optional<std::pair<Conversation, ChatStore::Stored>> made;
+};
+
+ParsedConversation parseConversation(StoreSource& source, qint64 from, qint64 to, const std::vector<ChatStore::Gap>& gaps,
+                                     size_t longest) {
+    ParsedConversation one;
+    std::optional<QByteArray> stored;
+    std::optional<Json> entry;
+    // The far ends of its long texts are not even copied out of the file where the one pass
+    // reads it: they would be passed over unread. Where the full parser is needed, it
+    // reads the whole text.
+    if (!gaps.empty()) {
+        stored = source.read(from, to, gaps);
+        if (stored) entry = chatjson::parseTextInOnePass(*stored, longest);
+    }
+    if (!entry) {
+        stored = source.read(from, to);
+        if (stored) entry = chatjson::parseText(*stored, longest);
+    }
+    if (!entry) {
+        one.broken = true;
+        return one;
+    }
+    if (!entry->is_object()) return one;
+    std::optional<Conversation> conversation = Conversation::fromJson(*entry);
+    if (!conversation) return one;
+    // A line kept before received lines were held to their bounds shows (and is written) cut.
+    ChatLines lines = conversation->lines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (received_bounds::withinBounds(lines[i])) continue;
+        lines = lines.replaced(i, received_bounds::boundedLine(lines[i]));
+        one.cut = true;
+    }
+    if (one.cut) {
+        ConversationChanges changes;
+        changes.lines = std::move(lines);
+        conversation = conversation->copyWith(changes);
+    }
+    // The file's own text is what the next write reuses while the conversation stays as read:
+    // it reads back as the same conversation, and encoding every one again would cost a load
+    // as much as its parse.
+    // A cut one's text is not reused, nor one read without its gaps, whose hash is not known.
+    one.cut = one.cut || stored->size() != to - from;
+    one.made.emplace(std::move(*conversation), ChatStore::Stored{from, to - from, one.cut ? 0 : ChatStore::hashOf(*stored)});
+    return one;
+}
+
 }  // namespace
 
 std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
@@ -604,62 +531,17 @@ std::optional<ChatStore::Read> ChatStore::readFile(const QString& path) {
     if (read.head.contains("conversations")) throw std::runtime_error("the chat store's conversations are not a list");
     if (!parts->conversations) return read;
     // Conversations are parsed in parallel: a large store is nearly all their lines.
-    struct Parsed {
-        bool broken = false;
-        // A line was held to its bounds, so the file's text is no longer this conversation's, or
-        // the text was read without its gaps; either way the next write encodes it again.
-        bool cut = false;
-        std::optional<std::pair<Conversation, Stored>> made;
-    };
     auto ranges = std::make_shared<const std::vector<std::pair<qsizetype, qsizetype>>>(*parts->conversations);
     auto gaps = std::make_shared<const std::vector<std::vector<Gap>>>(parts->gaps);
-    std::vector<Parsed> parsed = sideBySide<Parsed>(ranges->size(), [source, ranges, gaps](size_t i) {
-        const auto [from, to] = (*ranges)[i];
-        Parsed one;
-        std::optional<QByteArray> stored;
-        std::optional<Json> entry;
-        // The far ends of its long texts are not even copied out of the file where the one pass
-        // reads it: they would be passed over unread. Where the full parser is needed, it
-        // reads the whole text.
-        if (!(*gaps)[i].empty()) {
-            stored = source->read(from, to, (*gaps)[i]);
-            if (stored) entry = chatjson::parseTextInOnePass(*stored, longest);
-        }
-        if (!entry) {
-            stored = source->read(from, to);
-            if (stored) entry = chatjson::parseText(*stored, longest);
-        }
-        if (!entry) {
-            one.broken = true;
-            return one;
-        }
-        if (!entry->is_object()) return one;
-        std::optional<Conversation> conversation = Conversation::fromJson(*entry);
-        if (!conversation) return one;
-        // A line kept before received lines were held to their bounds shows (and is written) cut.
-        ChatLines lines = conversation->lines();
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (received_bounds::withinBounds(lines[i])) continue;
-            lines = lines.replaced(i, received_bounds::boundedLine(lines[i]));
-            one.cut = true;
-        }
-        if (one.cut) {
-            ConversationChanges changes;
-            changes.lines = std::move(lines);
-            conversation = conversation->copyWith(changes);
-        }
-        // The file's own text is what the next write reuses while the conversation stays as read:
-        // it reads back as the same conversation, and encoding every one again would cost a load
-        // as much as its parse.
-        // A cut one's text is not reused, nor one read without its gaps, whose hash is not known.
-        one.cut = one.cut || stored->size() != to - from;
-        one.made.emplace(std::move(*conversation), Stored{from, to - from, one.cut ? 0 : hashOf(*stored)});
-        return one;
-    });
-    if (std::any_of(parsed.begin(), parsed.end(), [](const Parsed& one) { return one.broken; })) {
+    std::vector<ParsedConversation> parsed =
+        store_workers::sideBySide<ParsedConversation>(ranges->size(), [source, ranges, gaps](size_t i) {
+            const auto [from, to] = (*ranges)[i];
+            return parseConversation(*source, from, to, (*gaps)[i], longest);
+        });
+    if (std::any_of(parsed.begin(), parsed.end(), [](const ParsedConversation& one) { return one.broken; })) {
         throw std::runtime_error("the chat store is not a JSON object");
     }
-    for (const Parsed& one : parsed) {
+    for (const ParsedConversation& one : parsed) {
         if (!one.made) continue;
         const auto& [conversation, stored] = *one.made;
         if (const Conversation* earlier = read.conversations.find(conversation.key())) read.places.erase(placeKey(*earlier));

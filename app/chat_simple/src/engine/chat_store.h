@@ -105,22 +105,6 @@ public:
                              std::optional<Stamp> trusted = std::nullopt);
     static std::optional<Stamp> stampOf(const QString& path);
 
-    // Runs `work(i)` for every i below `count` on the store's workers and the calling thread, and
-    // gives the results once each item has run to its end once. Each thread takes one item at a
-    // time. On a busy machine a worker at the idle policy can be kept off its core for a long
-    // while in the middle of an item, so once no item is left to take, the threads that are free
-    // run again the items still under way, and the first result of each is kept. `work` must
-    // hold whatever it reads: a late run on a held-off worker can end after this has returned,
-    // and its result is then dropped. The first exception thrown is thrown again here.
-    template <typename Result>
-    static std::vector<Result> sideBySide(size_t count, std::function<Result(size_t)> work) {
-        auto results = std::make_shared<std::vector<Result>>(count);
-        runSideBySide(count, [results, work = std::move(work)](size_t i) -> std::function<void()> {
-            auto made = std::make_shared<Result>(work(i));
-            return [results, made, i] { (*results)[i] = std::move(*made); };
-        });
-        return std::move(*results);
-    }
     static std::optional<Read> readFile(const QString& path);
     // The far ends of the strings of the JSON value `text` that are much longer than `longest`
     // bytes: the text without them reads through chatjson::parseTextInOnePass with that longest
@@ -130,9 +114,6 @@ public:
     static std::vector<Gap> gapsOf(QByteArrayView text, size_t longest);
 
 private:
-    // `work` gives what keeps an item's result; it is called for the first result of each item.
-    static void runSideBySide(size_t count, std::function<std::function<void()>(size_t)> work);
-
     QString path_;
     // Away with the workers while a write runs, which gives back the places in the new file.
     Places places_;

@@ -48,6 +48,29 @@ QString sealedUploadName(const FileType& type, const QString& name) {
     return recording ? QStringLiteral("locked-recording.bin") : QStringLiteral("locked.bin");
 }
 
+// What goes up for a file sealed as it is sent: the sealed stream under a name that tells only
+// what kind of file it is, a body that holds its key with its real name, kind and mime, and
+// the attachment the sent line shows.
+struct SealedSend {
+    UploadFile upload;
+    QString uploadName;
+    QString body;
+    ChatAttachment attachment;
+};
+
+SealedSend sealedSendOf(const QByteArray& bytes, const FileType& type, const QString& name, const QString& caption) {
+    const SealedUpload locked = sealedUploadOf(bytes);
+    LockedMedia reference;
+    reference.text = caption;
+    reference.fileKey = locked.key;
+    reference.kind = type.kind;
+    reference.name = name;
+    reference.mime = type.mime;
+    ChatAttachment attachment{type.kind, name, type.mime, bytes.size()};
+    attachment.fileKey = locked.key;
+    return SealedSend{UploadFile(locked.open, locked.size), sealedUploadName(type, name), reference.encode(), attachment};
+}
+
 }  // namespace
 
 AlbumUpload AlbumUpload::of(QString name, QByteArray bytes) {
@@ -106,19 +129,11 @@ QCoro::Task<std::optional<ChatLine>> FileSender::sendAttachment(QString key, QBy
     if (sealed) {
         // Sealed as it is sent: the plaintext is held for the sent-file listeners anyway, and a
         // whole sealed copy beside it would double a large file in memory.
-        const SealedUpload locked = sealedUploadOf(bytes);
-        upload = UploadFile(locked.open, locked.size);
-        uploadName = sealedUploadName(type, name);
-        LockedMedia reference;
-        reference.text = options.caption;
-        reference.fileKey = locked.key;
-        reference.kind = type.kind;
-        reference.name = name;
-        reference.mime = type.mime;
-        body = reference.encode();
-        ChatAttachment attachment{type.kind, name, type.mime, size};
-        attachment.fileKey = locked.key;
-        real = attachment;
+        SealedSend locked = sealedSendOf(bytes, type, name, options.caption);
+        upload = std::move(locked.upload);
+        uploadName = locked.uploadName;
+        body = locked.body;
+        real = locked.attachment;
     }
 
     const AttachmentSendOptions sendOptions = attachmentOptions(conversation, options);

@@ -19,7 +19,7 @@ QCoro::Task<bool> HistoryPages::loadEarlier(QString key, qint64 limit) {
     const std::optional<qint64> before = cursor > 0 ? std::optional<qint64>(cursor) : std::nullopt;
     // A page that cannot be taken in fails the load as a failed ask does.
     auto loading = attempt([&]() -> QCoro::Task<bool> {
-        auto asking = guarded(account_.scope(), groupId >= 1 ? calls_.groupHistory(groupId, before, limit, account_.token())
+        auto asking = guarded(account_.scope(), groupId >= 1 ? groups_.groupHistory(groupId, before, limit, account_.token())
                                                                    : calls_.history(before, limit, friendId, account_.token()));
         const HistoryPage page = co_await asking;
         const Conversation* now = book_.find(key);

@@ -23,9 +23,15 @@ public:
     // A page that comes after sign-out is dropped. A page the member asked for tells the screens
     // at once, also while a backlog holds other notices; its voice notes' whole transcripts are
     // fetched from their pieces (`transcripts`).
-    HistoryPages(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, LineReceiver& receiver,
-                 ChatTranscripts& transcripts)
-        : book_(book), calls_(calls), account_(account), events_(events), receiver_(receiver), transcripts_(transcripts) {}
+    HistoryPages(ConversationBook& book, ChatCalls& calls, GroupCalls& groups, AccountSession& account, ChatEvents& events,
+                 LineReceiver& receiver, ChatTranscripts& transcripts)
+        : book_(book),
+          calls_(calls),
+          groups_(groups),
+          account_(account),
+          events_(events),
+          receiver_(receiver),
+          transcripts_(transcripts) {}
 
     // True when the service has earlier pages still.
     QCoro::Task<bool> loadEarlier(QString key, qint64 limit = 50);
@@ -33,6 +39,7 @@ public:
 private:
     ConversationBook& book_;
     ChatCalls& calls_;
+    GroupCalls& groups_;
     AccountSession& account_;
     ChatEvents& events_;
     LineReceiver& receiver_;

@@ -45,7 +45,7 @@ struct LineReceiver::Batch {
 };
 
 LineReceiver::LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls,
-                           AccountSession& account, ChatEvents& events, const ChatHooks& hooks, SyncState& sync,
+                           GroupCalls& groups, AccountSession& account, ChatEvents& events, const ChatHooks& hooks, SyncState& sync,
                            LineRetries& retries, ScheduledLines& scheduled, ChatTranscripts& transcripts,
                            SystemMessages& system, ChatNotifications* notifications,
                            const LiveLocationWatch::InFront& inFront, Takers takers, QObject* owner)
@@ -69,8 +69,9 @@ LineReceiver::LineReceiver(ConversationBook& book, MessageService& reader, SealW
       // The watch follows the seen marks' open chat, and a chat opened with no history read
       // yet pages its first lines.
       live_(book, calls, account, events, seen_, inFront, owner),
-      seen_(book, calls, account, events, hooks, notifications, live_, history_),
-      history_(book, calls, account, events, *this, transcripts) {}
+      seen_(book, calls, groups, account, events, hooks, notifications, live_, history_),
+      history_(book, calls, groups, account, events, *this, transcripts),
+      groups_(book, account, events, hooks, marks_, *this) {}
 
 void LineReceiver::forget(const QString& key) {
     const std::optional<Conversation> gone = book_.forget(key);
@@ -191,7 +192,7 @@ void LineReceiver::route(const ServerMessage& message, Batch& batch) {
     const ChatSignal signal = ChatSignal::of(message.body);
     const qint64 groupId = groupIdOf(message);
     if (groupId >= 1) {
-        if (!receiveGroup(message, signal, groupId, batch.staleReactions)) return;
+        if (!groups_.receive(message, signal, groupId, batch.staleReactions)) return;
         const QString key = Conversation::keyForGroup(groupId);
         batch.change(key);
         if (message.fromUserId != mine && worthNotifying(message) && !signal.isControl()) batch.announce(key);

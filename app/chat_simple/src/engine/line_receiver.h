@@ -9,12 +9,13 @@
 // The rest of the receive road is its own too: the seen marks and the open chat (seen_marks.h),
 // the open chat's live-location watch (live_location_watch.h) and history paging
 // (history_pages.h). While full pages of a backlog come it holds the engine's change notices
-// back (notify_hold.h).
+// back (notify_hold.h). Group messages go to its group lines (group_lines.h).
 #include "chat_simple/src/engine/account_session.h"
 #include "chat_simple/src/engine/chat_events.h"
 #include "chat_simple/src/engine/chat_hooks.h"
 #include "chat_simple/src/engine/chat_names.h"
 #include "chat_simple/src/engine/conversation_book.h"
+#include "chat_simple/src/engine/group_lines.h"
 #include "chat_simple/src/engine/history_pages.h"
 #include "chat_simple/src/engine/line_marks.h"
 #include "chat_simple/src/engine/line_retries.h"
@@ -61,7 +62,8 @@ public:
     // notice hold lets go; `retries`, `scheduled`, `transcripts` and `system` are the parts the
     // messages start work in; the neighbours are `hooks`. `inFront` and `notifications` decide a
     // friend's line's notice. Timers and answers stop with `owner`.
-    LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, AccountSession& account,
+    LineReceiver(ConversationBook& book, MessageService& reader, SealWatch& seals, ChatCalls& calls, GroupCalls& groups,
+                 AccountSession& account,
                  ChatEvents& events, const ChatHooks& hooks, SyncState& sync, LineRetries& retries, ScheduledLines& scheduled,
                  ChatTranscripts& transcripts, SystemMessages& system, ChatNotifications* notifications,
                  const LiveLocationWatch::InFront& inFront, Takers takers, QObject* owner);
@@ -98,15 +100,22 @@ public:
     // Forgets what one account's messages left behind.
     void clear();
 
+    // What the group lines apply through the receiver: whether the service wrote the message
+    // (its body did not come sealed), the thread a line goes into, a voice note's title and
+    // whether a line matches an own line that waits for its server id.
+    bool serviceWrote(const ServerMessage& message) const;
+    Conversation threadOf(const Conversation& conversation, const ServerMessage& message);
+    std::optional<QString> applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey);
+    static bool awaitingSame(const ChatLine& line, const ServerMessage& message);
+
 private:
     struct Batch;
-    using StaleReactions = std::vector<std::pair<QString, qint64>>;
+    using StaleReactions = GroupLines::StaleReactions;
 
     std::optional<qint64> holdingBack(const std::vector<qint64>& failedIds);
     void afterBatch(const QList<ServerMessage>& messages, const Batch& batch);
     void route(const ServerMessage& message, Batch& batch);
     bool offer(const std::vector<Taker>& takers, const ServerMessage& message);
-    bool serviceWrote(const ServerMessage& message) const;
     static qint64 groupIdOf(const ServerMessage& message);
     void sendDeliveryReceipts(const QList<ServerMessage>& messages);
 
@@ -121,30 +130,14 @@ private:
     void applyOwnControl(const ServerMessage& message, const ChatSignal& signal, Batch& batch);
     std::optional<bool> receiveYourself(const ServerMessage& message, const ChatSignal& signal);
     static QString deviceIn(const std::optional<QString>& threadName);
-    static bool awaitingSame(const ChatLine& line, const ServerMessage& message);
     bool seenElsewhere(qint64 userId, qint64 upTo);
-
-    // Group messages, split by what the signal is.
-    bool receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId, StaleReactions& staleReactions);
-    Conversation withSenderName(const Conversation& conversation, const ServerMessage& message);
-    bool receiveGroupInvite(const Conversation& conversation, const ServerMessage& message, qint64 groupId);
-    bool receiveGroupRemoved(const Conversation& conversation, const ServerMessage& message);
-    bool receiveGroupLine(const Conversation& conversation, const ServerMessage& message);
-    bool receiveGroupNotice(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
-                            const ChatSignal::Notice& event, StaleReactions& staleReactions);
-    // A notice about one earlier line (reactions, transcripts, reveals, edits); none when it is about none.
-    std::optional<bool> applyLineNotice(const Conversation& conversation, const GroupNotice& notice, StaleReactions& staleReactions);
-    bool addGroupNoticeLine(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
-                            const GroupNotice& notice);
 
     // Applying control lines to earlier lines.
     SharedPart<ChatReply> quote(const Conversation& conversation, const std::optional<MessageQuote>& reply) const;
     const ChatLine* lineBy(const Conversation& conversation, qint64 serverId) const;
-    Conversation threadOf(const Conversation& conversation, const ServerMessage& message);
     bool applySignal(const QString& key, const ServerMessage& message, const ChatSignal& signal, StaleReactions& staleReactions);
     bool applyEdit(const std::optional<Conversation>& conversation, const EditSignal& edit);
     bool applyTranscript(const QString& key, const std::optional<Conversation>& conversation, const TranscriptSignal& transcript);
-    std::optional<QString> applyAudioTitle(qint64 serverId, const QString& title, std::optional<QString> inKey);
     std::optional<QString> applyThreadMove(qint64 serverId, std::optional<QString> threadId, const QString& name);
 
     ConversationBook& book_;
@@ -173,6 +166,7 @@ private:
     LiveLocationWatch live_;
     SeenMarks seen_;
     HistoryPages history_;
+    GroupLines groups_;
 };
 
 }  // namespace velto

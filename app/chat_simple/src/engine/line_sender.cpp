@@ -38,7 +38,7 @@ MessageTarget targetOf(const Conversation& conversation, qint64 me) {
 
 }  // namespace
 
-LineSender::LineSender(ConversationBook& book, MessageTransport& transport, MessageService& service, ChatCalls& calls,
+LineSender::LineSender(ConversationBook& book, MessageTransport& transport, MessageService& service, ScheduledCalls& scheduled,
                        AccountSession& account, ChatEvents& events, const ChatHooks& hooks, const SyncState& sync,
                        LineRetries& retries, const SystemMessages& system, const QSet<QString>& selfieChats,
                        const FileSender::Locks& locks, const std::vector<FileSender::SentListener>& sentListeners, QObject* owner)
@@ -52,7 +52,7 @@ LineSender::LineSender(ConversationBook& book, MessageTransport& transport, Mess
       system_(system),
       owner_(owner),
       files_(book, service, *this, account, events, system, selfieChats, locks, sentListeners),
-      scheduled_(book, calls, account, events, sync, *this) {}
+      scheduled_(book, scheduled, account, events, sync, *this) {}
 
 QCoro::Task<std::optional<ChatLine>> LineSender::send(QString key, QString text, ChatSendOptions options) {
     const QString body = MessageService::fitBody(text.trimmed());

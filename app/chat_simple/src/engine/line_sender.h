@@ -39,7 +39,7 @@ public:
     // Retries wait only while `sync` runs; a refusal for appear-offline goes to the neighbours'
     // `hooks`; the self chat's thread is named by `system`. The files' parts are FileSender's.
     // Timers and answers stop with `owner`.
-    LineSender(ConversationBook& book, MessageTransport& transport, MessageService& service, ChatCalls& calls,
+    LineSender(ConversationBook& book, MessageTransport& transport, MessageService& service, ScheduledCalls& scheduled,
                AccountSession& account, ChatEvents& events, const ChatHooks& hooks, const SyncState& sync, LineRetries& retries,
                const SystemMessages& system, const QSet<QString>& selfieChats, const FileSender::Locks& locks,
                const std::vector<FileSender::SentListener>& sentListeners, QObject* owner);

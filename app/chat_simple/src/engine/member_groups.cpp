@@ -16,7 +16,7 @@ Conversation withStatus(const Conversation& conversation, const QString& status)
 
 }  // namespace
 
-MemberGroups::MemberGroups(ConversationBook& book, ChatCalls& calls, ApiClient& api, MessageKeys& keys, AccountSession& account,
+MemberGroups::MemberGroups(ConversationBook& book, GroupCalls& calls, ApiClient& api, MessageKeys& keys, AccountSession& account,
                            ChatEvents& events, HistoryPages& history, QObject* owner)
     : book_(book), calls_(calls), api_(api), keys_(keys), account_(account), events_(events), history_(history), owner_(owner) {}
 

@@ -29,7 +29,7 @@ public:
     // answer ends with `owner`.
     // A group joined pages its latest history from `history`. Answers that come back after
     // sign-out change nothing; work started on its own stops with `owner`.
-    MemberGroups(ConversationBook& book, ChatCalls& calls, ApiClient& api, MessageKeys& keys, AccountSession& account,
+    MemberGroups(ConversationBook& book, GroupCalls& calls, ApiClient& api, MessageKeys& keys, AccountSession& account,
                  ChatEvents& events, HistoryPages& history, QObject* owner);
 
     // The conversation of a group, made empty when it is new.
@@ -50,7 +50,7 @@ public:
 
 private:
     ConversationBook& book_;
-    ChatCalls& calls_;
+    GroupCalls& calls_;
     ApiClient& api_;
     MessageKeys& keys_;
     AccountSession& account_;

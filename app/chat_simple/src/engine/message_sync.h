@@ -65,6 +65,9 @@ public:
                 const Prepare& prepare, QObject* owner);
 
     bool running() const { return state_.running(); }
+    qint64 cursor() const { return state_.value(); }
+    // Whether change notices are held while full pages of a backlog come.
+    bool holding() const { return pages_.holding(); }
     const std::optional<QString>& connectError() const { return connectError_; }
     bool socketOpen() const { return socket_ != nullptr; }
 

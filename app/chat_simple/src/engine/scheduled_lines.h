@@ -26,7 +26,7 @@ public:
     // What the lines need of the engine around them.
     // Lines are followed only while `sync` runs; a line sent now goes through `lines`, which
     // owns this part. Answers that come back after sign-out change nothing.
-    ScheduledLines(ConversationBook& book, ChatCalls& service, AccountSession& account, ChatEvents& events, const SyncState& sync,
+    ScheduledLines(ConversationBook& book, ScheduledCalls& service, AccountSession& account, ChatEvents& events, const SyncState& sync,
                    LineSender& lines)
         : book_(book), service_(service), account_(account), events_(events), sync_(sync), lines_(lines) {}
 
@@ -52,7 +52,7 @@ private:
     bool dropCancelled(const std::set<qint64>& known, const std::set<qint64>& listedIds, Timestamp now);
 
     ConversationBook& book_;
-    ChatCalls& service_;
+    ScheduledCalls& service_;
     AccountSession& account_;
     ChatEvents& events_;
     const SyncState& sync_;

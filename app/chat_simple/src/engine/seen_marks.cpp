@@ -50,7 +50,7 @@ QCoro::Task<> SeenMarks::markSeen(QString key, bool tell) {
     }
     if (upTo == 0) co_return;
     auto telling = attempt([&] {
-        if (conversation.groupId() >= 1) return calls_.markGroupRead(conversation.groupId(), upTo, account_.token());
+        if (conversation.groupId() >= 1) return groups_.markGroupRead(conversation.groupId(), upTo, account_.token());
         const qint64 from = conversation.isSelf() ? account_.me() : conversation.userId();
         return calls_.markRead(from, upTo, account_.token());
     });

@@ -24,10 +24,11 @@ class SeenMarks {
 public:
     // Appear-offline comes from the neighbours' `hooks`; a chat opened before any history was
     // read pages its first lines from `history`.
-    SeenMarks(ConversationBook& book, ChatCalls& calls, AccountSession& account, ChatEvents& events, const ChatHooks& hooks,
-              ChatNotifications* notifications, LiveLocationWatch& live, HistoryPages& history)
+    SeenMarks(ConversationBook& book, ChatCalls& calls, GroupCalls& groups, AccountSession& account, ChatEvents& events,
+              const ChatHooks& hooks, ChatNotifications* notifications, LiveLocationWatch& live, HistoryPages& history)
         : book_(book),
           calls_(calls),
+          groups_(groups),
           account_(account),
           events_(events),
           hooks_(hooks),
@@ -48,6 +49,7 @@ private:
 
     ConversationBook& book_;
     ChatCalls& calls_;
+    GroupCalls& groups_;
     AccountSession& account_;
     ChatEvents& events_;
     const ChatHooks& hooks_;

@@ -64,13 +64,16 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     if (!setup_.transport) setup_.transport = setup_.messageService.get();
     setup_.transport->onDedupes = learnDedupes;
     if (!setup_.calls) setup_.calls = setup_.messageService.get();
+    if (!setup_.scheduledCalls) setup_.scheduledCalls = &setup_.messageService->scheduledCalls();
+    if (!setup_.groupCalls) setup_.groupCalls = &setup_.messageService->groupCalls();
     MessageService& service = *setup_.messageService;
     ChatCalls& calls = *setup_.calls;
+    GroupCalls& groupCalls = *setup_.groupCalls;
     system_ = std::make_unique<SystemMessages>(book_, calls, session_, events_, hooks, setup_.showNotice, this);
     transcripts_ = std::make_unique<ChatTranscripts>(book_, calls, session_, events_, this);
-    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, service, calls, session_, events_, hooks, syncState_, retries_,
+    sender_ = std::make_unique<LineSender>(book_, *setup_.transport, service, *setup_.scheduledCalls, session_, events_, hooks, syncState_, retries_,
                                            *system_, selfieChats, fileLocks, sentFileListeners, this);
-    receiver_ = std::make_unique<LineReceiver>(book_, service, *seals_, calls, session_, events_, hooks, syncState_, retries_,
+    receiver_ = std::make_unique<LineReceiver>(book_, service, *seals_, calls, groupCalls, session_, events_, hooks, syncState_, retries_,
                                                sender_->scheduled(), *transcripts_, *system_, setup_.notifications,
                                                setup_.inFront, LineReceiver::Takers{otherTakers, ownTakers, lineListeners},
                                                this);
@@ -84,7 +87,7 @@ VeltoChat::VeltoChat(Setup setup, QObject* parent)
     // The store lives in the support folder, so its folder is the support folder here and in tests.
     downloads_ = std::make_unique<ChatDownloads>(book_, service, session_, events_, QFileInfo(keeper_->path()).absolutePath());
     settings_ = std::make_unique<ChatSettings>(book_, calls, session_, events_, hooks, setup_.notifications, this);
-    memberGroups_ = std::make_unique<MemberGroups>(book_, calls, *setup_.api, *seals_, session_, events_, history(), this);
+    memberGroups_ = std::make_unique<MemberGroups>(book_, groupCalls, *setup_.api, *seals_, session_, events_, history(), this);
 }
 
 VeltoChat::~VeltoChat() {
@@ -149,13 +152,13 @@ QCoro::Task<> VeltoChat::runStart() {
         co_await keeper_->readBack();
         settings_->followKept();
     }
-    if (signedIn() && !syncing() && setup_.keysReady) {
+    if (signedIn() && !sync_->running() && setup_.keysReady) {
         try {
             co_await guarded(this, withTimeLimit(setup_.keysReady(), keysWait));
         } catch (const TimeoutException&) {
         }
     }
-    if (!signedIn() || syncing()) co_return;
+    if (!signedIn() || sync_->running()) co_return;
     co_await sync_->start();
     startTask(QStringLiteral("scheduled lines"), runHook(syncScheduled));
     // Every own line left sending gets its first try again.
@@ -202,7 +205,7 @@ QCoro::Task<> VeltoChat::clear() {
 
 QCoro::Task<> VeltoChat::refresh() {
     if (!signedIn()) co_return;
-    if (syncing()) {
+    if (sync_->running()) {
         co_await sync_->poll(true);
     } else {
         co_await start();
@@ -220,7 +223,7 @@ QCoro::Task<> VeltoChat::refresh() {
 void VeltoChat::didChangeAppLifecycleState(AppLifecycleState state) {
     switch (state) {
     case AppLifecycleState::resumed: {
-        const bool wasSyncing = syncing();
+        const bool wasSyncing = sync_->running();
         startTask(QStringLiteral("chat start"), start());
         if (wasSyncing) startTask(QStringLiteral("chat marks"), runHook(hooks.syncMarks));
         return;

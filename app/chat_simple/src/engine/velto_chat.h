@@ -129,8 +129,11 @@ public:
         // Where the sync and the sender meet the service: the message service when none (the
         // constructor fills it in then).
         MessageTransport* transport = nullptr;
-        // Where the engine's other calls meet the service: the message service when none.
+        // Where the engine's other calls meet the service: the message service when none; its
+        // scheduled sends and group calls: the message service's when none.
         ChatCalls* calls = nullptr;
+        ScheduledCalls* scheduledCalls = nullptr;
+        GroupCalls* groupCalls = nullptr;
         // Readies every sealed body inside a decoded answer or frame; throws while a sender
         // is not yet proved. The value is read before it returns.
         std::function<QCoro::Task<>(const Json& value)> prepare;
@@ -150,13 +153,10 @@ public:
     using Hooks = ChatHooks;
     static inline Hooks hooks;
 
-    // State other subsystems read or set.
-    bool syncing() const { return sync_->running(); }
-    bool holding() const { return receiver_->holding(); }
+    // State other subsystems set; whether it syncs, its cursor and whether it holds change
+    // notices for a backlog are the sync's (sync()).
     std::optional<std::chrono::milliseconds> pollEvery;
     std::function<bool()> keepRunningWhilePaused;
-    qint64 cursor() const { return syncState_.value(); }
-    bool dedupes() const { return sender_->dedupes(); }
 
     // Lifecycle.
     QCoro::Task<> start();
@@ -170,9 +170,12 @@ public:
 
     qint64 me() const { return session_.me(); }
     MessageService& messageService() { return *setup_.messageService; }
-    // The background socket and polling: whether the socket is open, why it last failed, and
-    // where pushed messages go.
+    // The background socket and polling: whether it runs and the socket is open, why it last
+    // failed, its cursor, and where pushed messages go.
     MessageSync& sync() { return *sync_; }
+    const MessageSync& sync() const { return *sync_; }
+    // The own lines' road out: whether the service dedupes them, and what it sends.
+    LineSender& sender() { return *sender_; }
 
     // Sending.
     QCoro::Task<std::optional<ChatLine>> send(QString key, QString text, ChatSendOptions options = {});
@@ -181,7 +184,6 @@ public:
     QCoro::Task<> retry(QString key, QString lineId);
     void updateLine(const QString& key, const QString& lineId, const std::function<std::optional<ChatLine>(const ChatLine&)>& change,
                     bool keepIt = true);
-    qint64 localServerId();
 
     // Receiving (pushed messages go to sync()).
     // Opens again the lines that arrived while no key of this device opened them (keys came
@@ -204,7 +206,6 @@ public:
     QString authorOf(const Conversation& conversation, const ChatLine& line) const;
     std::optional<QString> keyOf(const ChatLine& line) const;
     std::optional<QString> keyOfServerId(qint64 serverId) const;
-    QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId);
     // The delivery info of a sent line, and the per-member info of a group line.
     QCoro::Task<MessageInfo> info(ChatLine line);
     QCoro::Task<GroupMessageInfo> groupInfo(ChatLine line);
@@ -293,8 +294,6 @@ private:
     // Schedules the store write; the store keeper does the rest.
     void keep() { keeper_->keep(); }
 
-    // Bookkeeping of the engine's own: none tells listeners or schedules a write.
-    void cancelRetry(const QString& lineId) { retries_.cancel(lineId); }
     // Tells every gone listener; one that fails is a debug line.
     void tellGoneListeners(const QString& key, const std::optional<std::set<qint64>>& serverIds) const;
 

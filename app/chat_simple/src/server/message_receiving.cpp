@@ -158,21 +158,21 @@ QCoro::Task<> MessageService::disconnect(QString connectionId, QString token) {
     co_await sending;
 }
 
-QUrl MessageService::backgroundUrl(qint64 cursor, bool takePlace, const QString& token) const {
-    const QUrl base(api_.baseUrl());
+QUrl backgroundUrl(const ApiClient& api, qint64 cursor, bool takePlace, const QString& token) {
+    const QUrl base(api.baseUrl());
     const QueryParams query = {
         {QStringLiteral("token"), token},
         {QStringLiteral("after"), QString::number(cursor)},
         {QStringLiteral("mine"), QStringLiteral("1")},
         {QStringLiteral("inFront"), AppInFront::now() == false ? QStringLiteral("0") : QStringLiteral("1")},
         {QStringLiteral("takePlace"), takePlace ? QStringLiteral("1") : QStringLiteral("0")}};
-    QUrl url = api_.uri(QStringLiteral("/ws/background"), query);
+    QUrl url = api.uri(QStringLiteral("/ws/background"), query);
     url.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     return url;
 }
 
 std::unique_ptr<MessageChannel> MessageService::openChannel(qint64 cursor, bool takePlace, QString token) {
-    return std::make_unique<WebSocketChannel>(backgroundUrl(cursor, takePlace, token));
+    return std::make_unique<WebSocketChannel>(backgroundUrl(api_, cursor, takePlace, token));
 }
 
 QCoro::Task<HistoryPage> MessageService::history(std::optional<qint64> before, qint64 limit, qint64 with,

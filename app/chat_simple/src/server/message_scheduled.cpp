@@ -1,4 +1,4 @@
-// Scheduled sends and transcripts kept on the service per message.
+// Transcripts kept on the service per message.
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/message_service.h"
 
@@ -6,53 +6,11 @@ namespace velto {
 
 namespace {
 
-QString scheduledPath(qint64 id) { return QStringLiteral("/api/messages/scheduled/") + QString::number(id); }
 QString transcriptPath(qint64 id, const char* rest = "") {
     return QStringLiteral("/api/messages/%1/transcript").arg(id) + QLatin1String(rest);
 }
 
 }  // namespace
-
-QCoro::Task<ScheduledSend> MessageService::scheduled(qint64 scheduledId, QString token) {
-    ApiClient::GetOptions options;
-    options.token = token;
-    auto getting = api_.get(scheduledPath(scheduledId), options);
-    const Json answer = co_await getting;
-    const auto send = ScheduledSend::fromJson(answer);
-    if (!send) throw api_.unexpected();
-    co_return *send;
-}
-
-QCoro::Task<QList<PendingScheduled>> MessageService::listScheduled(QString token) {
-    ApiClient::GetOptions options;
-    options.token = token;
-    auto getting = api_.get(QStringLiteral("/api/messages/scheduled"), options);
-    const Json answer = co_await getting;
-    QList<PendingScheduled> pending;
-    const Json* list = json::member(answer, "scheduled");
-    if (!list || list->is_null()) co_return pending;
-    if (!list->is_array()) throw api_.unexpected();
-    for (const Json& entry : *list)
-        if (auto one = PendingScheduled::fromJson(entry, keys_)) pending.append(*one);
-    co_return pending;
-}
-
-QCoro::Task<ScheduledSend> MessageService::editScheduled(QString body, qint64 scheduledId, MessageTarget to,
-                                                          QString token) {
-    auto locking = seal_.locked(to, body);
-    const QString sealed = co_await locking;
-    const Json request{{"body", sealed.toStdString()}};
-    auto sending = api_.send(QStringLiteral("PUT"), scheduledPath(scheduledId), request, token);
-    const Json answer = co_await sending;
-    const auto send = ScheduledSend::fromJson(answer);
-    if (!send) throw api_.unexpected();
-    co_return *send;
-}
-
-QCoro::Task<> MessageService::cancelScheduled(qint64 scheduledId, QString token) {
-    auto sending = api_.sendEmpty(QStringLiteral("DELETE"), scheduledPath(scheduledId), token);
-    co_await sending;
-}
 
 QCoro::Task<> MessageService::setTranscript(qint64 id, QString text, MessageTarget to, QString token) {
     auto locking = seal_.locked(to, text);

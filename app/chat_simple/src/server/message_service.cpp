@@ -21,7 +21,7 @@ Json threadJson(const MessageThreadRef& thread) {
 }  // namespace
 
 MessageService::MessageService(ApiClient& api, MessageKeys& keys, std::function<void(bool)> onDedupes)
-    : api_(api), keys_(keys), seal_(keys, *this), files_(api, seal_) {
+    : api_(api), keys_(keys), seal_(keys, *this), files_(api, seal_), scheduledCalls_(api, keys, seal_), groupCalls_(api, keys) {
     this->onDedupes = std::move(onDedupes);
 }
 
@@ -150,73 +150,6 @@ QCoro::Task<SentMessage> MessageService::sendPing(qint64 to, QString body, QStri
     const Json answer = co_await sending;
     seal_.answered(answer, clientId);
     co_return SentMessage::fromJson(answer);
-}
-
-GroupService MessageService::groupsWith(const QString& token) const {
-    return GroupService(api_, keys_, [token] { return token; });
-}
-
-// Each call keeps its group service in its own frame for as long as the call runs.
-QCoro::Task<GroupList> MessageService::groupList(QString token) {
-    GroupService groups = groupsWith(token);
-    auto listing = groups.list();
-    co_return co_await listing;
-}
-
-QCoro::Task<GroupInfo> MessageService::groupDetails(qint64 groupId, QString token) {
-    GroupService groups = groupsWith(token);
-    auto reading = groups.get(groupId);
-    co_return co_await reading;
-}
-
-QCoro::Task<GroupInfo> MessageService::createGroup(QString name, QList<Json> members, QString kind,
-                                                   std::optional<QString> welcome, QString token) {
-    GroupService groups = groupsWith(token);
-    auto creating = groups.create(name, members, kind, welcome);
-    co_return co_await creating;
-}
-
-QCoro::Task<GroupInfo> MessageService::acceptInvite(qint64 groupId, QString token) {
-    GroupService groups = groupsWith(token);
-    auto accepting = groups.accept(groupId);
-    co_return co_await accepting;
-}
-
-QCoro::Task<> MessageService::declineInvite(qint64 groupId, QString token) {
-    GroupService groups = groupsWith(token);
-    auto declining = groups.decline(groupId);
-    co_await declining;
-}
-
-QCoro::Task<> MessageService::removeFromGroup(qint64 groupId, qint64 userId, QString token) {
-    GroupService groups = groupsWith(token);
-    auto removing = groups.remove(groupId, userId);
-    co_await removing;
-}
-
-QCoro::Task<> MessageService::deleteGroup(qint64 groupId, QString token) {
-    GroupService groups = groupsWith(token);
-    auto deleting = groups.deleteGroup(groupId);
-    co_await deleting;
-}
-
-QCoro::Task<> MessageService::markGroupRead(qint64 groupId, qint64 upTo, QString token) {
-    GroupService groups = groupsWith(token);
-    auto marking = groups.read(groupId, upTo);
-    co_await marking;
-}
-
-QCoro::Task<GroupMessageInfo> MessageService::groupMessageInfo(qint64 messageId, QString token) {
-    GroupService groups = groupsWith(token);
-    auto asking = groups.info(messageId);
-    co_return co_await asking;
-}
-
-QCoro::Task<HistoryPage> MessageService::groupHistory(qint64 groupId, std::optional<qint64> before, qint64 limit,
-                                                      QString token) {
-    GroupService groups = groupsWith(token);
-    auto asking = groups.history(groupId, before, limit);
-    co_return co_await asking;
 }
 
 }  // namespace velto

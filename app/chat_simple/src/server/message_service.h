@@ -12,6 +12,8 @@
 #include "chat_simple/src/models/user_device_info.h"
 #include "chat_simple/src/server/message_call_records.h"
 #include "chat_simple/src/server/message_files.h"
+#include "chat_simple/src/server/message_group_calls.h"
+#include "chat_simple/src/server/message_scheduled_calls.h"
 #include "chat_simple/src/server/message_pages.h"
 #include "chat_simple/src/server/message_seal.h"
 #include "chat_simple/src/server/message_target.h"
@@ -39,6 +41,9 @@ struct LocationUpdate {
     std::optional<double> avgSpeed;
 };
 
+// The background socket's address on the service of `api`: over wss when it is https.
+QUrl backgroundUrl(const ApiClient& api, qint64 cursor, bool takePlace, const QString& token);
+
 class MessageService : public MessageTransport, public ChatCalls {
 public:
     static constexpr qsizetype kMaxBody = 4000;
@@ -49,6 +54,9 @@ public:
     ApiClient& api() const { return api_; }
     // The sends and downloads of files, which stream over the same client.
     MessageFiles& files() { return files_; }
+    // The chat engine's scheduled sends and group calls over the same client.
+    MessageScheduledCalls& scheduledCalls() { return scheduledCalls_; }
+    MessageGroupCalls& groupCalls() { return groupCalls_; }
 
     // Sending.
     QCoro::Task<TextSent> sendText(MessageTarget to, QString body, QString token, TextSendOptions options = {}) override;
@@ -76,7 +84,6 @@ public:
     QCoro::Task<> disconnect(QString connectionId, QString token) override;
     // The background socket over a WebSocket, its frames decoded as they come.
     std::unique_ptr<MessageChannel> openChannel(qint64 cursor, bool takePlace, QString token) override;
-    QUrl backgroundUrl(qint64 cursor, bool takePlace, const QString& token) const;
     QCoro::Task<HistoryPage> history(std::optional<qint64> before, qint64 limit, qint64 with, QString token) override;
     QCoro::Task<QList<Json>> systemEvents(qint64 after, QString token) override;
 
@@ -111,12 +118,6 @@ public:
     QCoro::Task<> answerDeleteRequest(bool deleteToo, qint64 requestId, QString token) override;
     QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId, QString token) override;
 
-    // Scheduled sends.
-    QCoro::Task<ScheduledSend> scheduled(qint64 scheduledId, QString token) override;
-    QCoro::Task<QList<PendingScheduled>> listScheduled(QString token) override;
-    QCoro::Task<ScheduledSend> editScheduled(QString body, qint64 scheduledId, MessageTarget to, QString token) override;
-    QCoro::Task<> cancelScheduled(qint64 scheduledId, QString token) override;
-
     // Transcripts of recordings, whole or piece by piece; texts are sealed for `to`.
     QCoro::Task<> setTranscript(qint64 id, QString text, MessageTarget to, QString token) override;
     QCoro::Task<TranscriptState> setTranscriptPiece(QList<Json> cues, qint64 id, qint64 minute, QString text,
@@ -126,31 +127,18 @@ public:
                                                      QString token);
     QCoro::Task<> resetTranscript(qint64 id, QString token) override;
 
-    // The group calls of the chat engine, through the group service with this token.
-    QCoro::Task<GroupList> groupList(QString token) override;
-    QCoro::Task<GroupInfo> groupDetails(qint64 groupId, QString token) override;
-    QCoro::Task<GroupInfo> createGroup(QString name, QList<Json> members, QString kind, std::optional<QString> welcome,
-                                       QString token) override;
-    QCoro::Task<GroupInfo> acceptInvite(qint64 groupId, QString token) override;
-    QCoro::Task<> declineInvite(qint64 groupId, QString token) override;
-    QCoro::Task<> removeFromGroup(qint64 groupId, qint64 userId, QString token) override;
-    QCoro::Task<> deleteGroup(qint64 groupId, QString token) override;
-    QCoro::Task<> markGroupRead(qint64 groupId, qint64 upTo, QString token) override;
-    QCoro::Task<GroupMessageInfo> groupMessageInfo(qint64 messageId, QString token) override;
-    QCoro::Task<HistoryPage> groupHistory(qint64 groupId, std::optional<qint64> before, qint64 limit,
-                                          QString token) override;
-
 private:
     Json textBody(const MessageTarget& to, const QString& sealed, const TextSendOptions& options) const;
 
     QCoro::Task<MessageLocation> locationFrom(QCoro::Task<Json> call);
     QList<ChatReaction> reactionsIn(const Json& answer) const;
-    GroupService groupsWith(const QString& token) const;
 
     ApiClient& api_;
     MessageKeys& keys_;
     MessageSeal seal_;
     MessageFiles files_;
+    MessageScheduledCalls scheduledCalls_;
+    MessageGroupCalls groupCalls_;
 };
 
 }  // namespace velto

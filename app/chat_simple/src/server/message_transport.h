@@ -2,8 +2,10 @@
 // The narrow parts of the chat service that the chat engine stands on. MessageTransport is
 // what the chat sync and the line sender use: the poll, this app's connection, the background
 // socket and the text sends. ChatCalls is the rest of what the engine asks of the service
-// itself. The message service is the real one of both; engine tests put a fake in its place
-// and run on the virtual clock. Uploads and downloads of files, posters and voice notes are
+// itself, ScheduledCalls what it asks of the sends that wait there, and GroupCalls what it
+// asks of the groups. The message service is the real one of the first two and holds the real
+// scheduled and group calls; engine tests put a fake in their place and run
+// on the virtual clock. Uploads and downloads of files, posters and voice notes are
 // not here: they stream over the message service's own client.
 #include "chat_simple/src/models/chat_reaction.h"
 #include "chat_simple/src/models/user_device_info.h"
@@ -148,20 +150,31 @@ public:
     virtual QCoro::Task<> answerDeleteRequest(bool deleteToo, qint64 requestId, QString token) = 0;
     virtual QCoro::Task<QList<UserDeviceInfo>> devicesOf(qint64 userId, QString token) = 0;
 
-    // Scheduled sends.
-    virtual QCoro::Task<ScheduledSend> scheduled(qint64 scheduledId, QString token) = 0;
-    virtual QCoro::Task<QList<PendingScheduled>> listScheduled(QString token) = 0;
-    virtual QCoro::Task<ScheduledSend> editScheduled(QString body, qint64 scheduledId, MessageTarget to, QString token) = 0;
-    virtual QCoro::Task<> cancelScheduled(qint64 scheduledId, QString token) = 0;
-
     // Transcripts of recordings, whole or piece by piece.
     virtual QCoro::Task<> setTranscript(qint64 id, QString text, MessageTarget to, QString token) = 0;
     virtual QCoro::Task<TranscriptState> setTranscriptPiece(QList<Json> cues, qint64 id, qint64 minute, QString text,
                                                             MessageTarget to, qint64 unit, qint64 units, QString token) = 0;
     virtual QCoro::Task<TranscriptState> transcriptSoFar(qint64 id, QString token) = 0;
     virtual QCoro::Task<> resetTranscript(qint64 id, QString token) = 0;
+};
 
-    // The group calls the engine makes itself (the group screens call the group service).
+// The scheduled and delayed sends kept on the service, as the engine follows them (a send that
+// waits is made with MessageTransport::sendDelayed).
+class ScheduledCalls {
+public:
+    virtual ~ScheduledCalls() = default;
+
+    virtual QCoro::Task<ScheduledSend> scheduled(qint64 scheduledId, QString token) = 0;
+    virtual QCoro::Task<QList<PendingScheduled>> listScheduled(QString token) = 0;
+    virtual QCoro::Task<ScheduledSend> editScheduled(QString body, qint64 scheduledId, MessageTarget to, QString token) = 0;
+    virtual QCoro::Task<> cancelScheduled(qint64 scheduledId, QString token) = 0;
+};
+
+// The group calls the engine makes itself (the group screens call the group service).
+class GroupCalls {
+public:
+    virtual ~GroupCalls() = default;
+
     virtual QCoro::Task<GroupList> groupList(QString token) = 0;
     virtual QCoro::Task<GroupInfo> groupDetails(qint64 groupId, QString token) = 0;
     virtual QCoro::Task<GroupInfo> createGroup(QString name, QList<Json> members, QString kind,

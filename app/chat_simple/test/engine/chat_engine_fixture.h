@@ -60,6 +60,8 @@ protected:
         setup.keys = realKeys ? realKeys : &keys;
         setup.transport = transport;
         setup.calls = calls;
+        setup.scheduledCalls = scheduledCalls;
+        setup.groupCalls = groupCalls;
         setup.inFront = [this] { return inFront; };
         setup.prepare = prepare;
         setup.showNotice = [this](QString title, QString body) -> QCoro::Task<> {
@@ -121,10 +123,12 @@ protected:
     test::FakeMessageKeys keys;
     // The keys the engine seals and opens with instead of the fake's, when set.
     MessageKeys* realKeys = nullptr;
-    // Where the sync and the sender meet the service, and where the engine's other calls do;
+    // Where the sync and the sender meet the service, and where the engine's other calls, its scheduled sends and its group calls do;
     // the message service over `service` when none.
     MessageTransport* transport = nullptr;
     ChatCalls* calls = nullptr;
+    ScheduledCalls* scheduledCalls = nullptr;
+    GroupCalls* groupCalls = nullptr;
     std::optional<bool> inFront = true;
     // Readies the bodies of each page before the engine reads it; none when empty.
     std::function<QCoro::Task<>(Json)> prepare;
@@ -145,6 +149,8 @@ protected:
     ChatEngineFakeTest() {
         transport = &fake;
         calls = &fake;
+        scheduledCalls = &fake;
+        groupCalls = &fake;
         fake.keys = &keys;
         fake.me = account->userId;
     }

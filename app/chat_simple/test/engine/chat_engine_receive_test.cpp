@@ -63,7 +63,7 @@ protected:
         chat = makeEngine();
         QObject::connect(chat.get(), &VeltoChat::changed, [this] {
             ++told;
-            if (chat->holding()) ++toldWhileHolding;
+            if (chat->sync().holding()) ++toldWhileHolding;
         });
         startOnFake(*chat);
         ASSERT_TRUE(chat->sync().socketOpen());
@@ -104,7 +104,7 @@ TEST_F(ChatReceiveTest, FriendsLineArrivesOverTheSocketAndIsAcknowledged) {
     ASSERT_TRUE(test::waitUntil([&] { return lineIn("u5", lineId); }));
     EXPECT_EQ(lineIn("u5", lineId)->text, "hi there");
     EXPECT_EQ(lineIn("u5", lineId)->fromUserId, 0);
-    EXPECT_EQ(chat->cursor(), id);
+    EXPECT_EQ(chat->sync().cursor(), id);
     const auto receiptSent = [&] {
         for (const Json& message : messagestore::messages(service)) {
             if (json::text(message, "body") == QStringLiteral("BWDLVR1 %1").arg(id) && json::integerOr(message, "toUserId") == 5) return true;
@@ -281,7 +281,7 @@ TEST_F(ChatReceiveFakeTest, FailingTakerIsLoggedAndTheBatchGoesOn) {
     ASSERT_TRUE(lineIn("u5", "r2"));
     EXPECT_TRUE(lines.contains("chat taker: taker broke"));
     EXPECT_EQ(offered, 1);
-    EXPECT_EQ(chat->cursor(), 2);
+    EXPECT_EQ(chat->sync().cursor(), 2);
     EXPECT_FALSE(lineIn("u5", "r1"));
 }
 
@@ -298,11 +298,11 @@ TEST_F(ChatReceiveFakeTest, MessageThatAlwaysFailsToApplyIsGivenUpAfterThreeTrie
         fake.push(page, 11);
         time.advance(0ms);
         ASSERT_EQ(tries(), attempt);
-        EXPECT_EQ(chat->cursor(), 9);  // held for the message that failed: it comes again
+        EXPECT_EQ(chat->sync().cursor(), 9);  // held for the message that failed: it comes again
     }
     fake.push(page, 11);
     time.advance(0ms);
-    ASSERT_EQ(chat->cursor(), 11);
+    ASSERT_EQ(chat->sync().cursor(), 11);
     EXPECT_TRUE(lines.contains("chat receive: gave up on message 10 after 3 tries"));
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 1);
 }
@@ -313,14 +313,14 @@ TEST_F(ChatReceiveFakeTest, FirstCatchUpHoldsNoticesAndRaisesNoNotificationForTh
     VeltoNotifications::hooks.available = true;
     for (const Json& message : oldMessages(1, 250)) fake.hold(message);
     startEngine();
-    ASSERT_EQ(chat->cursor(), 250);
-    EXPECT_TRUE(chat->holding());
+    ASSERT_EQ(chat->sync().cursor(), 250);
+    EXPECT_TRUE(chat->sync().holding());
     EXPECT_EQ(toldWhileHolding, 1);
 
     fake.push(oldMessages(251, 50), 300);
     time.advance(0ms);
-    ASSERT_EQ(chat->cursor(), 300);
-    EXPECT_FALSE(chat->holding());
+    ASSERT_EQ(chat->sync().cursor(), 300);
+    EXPECT_FALSE(chat->sync().holding());
     EXPECT_EQ(toldWhileHolding, 1);
     EXPECT_EQ(chat->conversation("u5")->lines().size(), 300);
     EXPECT_EQ(chat->conversation("u5")->unseen(), 0);  // backlog lines count as read
@@ -337,7 +337,7 @@ protected:
         message["sentAt"] = "2030-01-01T00:00:00Z";
         const qint64 id = fake.deliver(message);
         time.advance(0ms);
-        ASSERT_GE(chat->cursor(), id);
+        ASSERT_GE(chat->sync().cursor(), id);
     }
 };
 
@@ -472,7 +472,7 @@ TEST_F(ChatReceiveFakeTest, OversizedAndDeepLinesAreCutOrRefusedAndStoredBounded
     fake.hold(Json{{"id", ++id}, {"fromUserId", 5}, {"toUserId", 7}, {"body", "after them"}});
 
     startEngine();
-    EXPECT_EQ(chat->cursor(), id);
+    EXPECT_EQ(chat->sync().cursor(), id);
     for (qint64 refused = firstRefused; refused <= lastRefused; ++refused) {
         EXPECT_FALSE(lineIn("u5", QStringLiteral("r%1").arg(refused))) << refused;
         EXPECT_TRUE(debug.contains(QStringLiteral("chat receive: message %1: refused").arg(refused))) << refused;

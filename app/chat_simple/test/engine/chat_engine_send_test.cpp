@@ -43,7 +43,7 @@ TEST_F(ChatSendServiceTest, LineIsSentSealedWithItsClientIdAndSettles) {
     EXPECT_EQ(settled.status, ChatStatus::sent);
     EXPECT_GT(settled.serverId, 0);
     EXPECT_TRUE(settled.extras().clientId.isEmpty());
-    EXPECT_TRUE(chat->dedupes());
+    EXPECT_TRUE(chat->sender().dedupes());
 
     EXPECT_FALSE(waitForTask(chat->sendTo(5, " \n ")));
     const QString long4001 = QString(4000, QLatin1Char('a')) + QStringLiteral("\U0001F600");
@@ -84,7 +84,7 @@ protected:
     // Sends one line while the service echoes client ids, so the engine learns that it drops repeats.
     void learnDedupes() {
         waitForTask(chat->sendTo(5, "first"));
-        ASSERT_TRUE(chat->dedupes());
+        ASSERT_TRUE(chat->sender().dedupes());
     }
 
     std::unique_ptr<VeltoChat> chat;
@@ -112,7 +112,7 @@ TEST_F(ChatSendTest, LocalChatsAndTheSelfChat) {
     EXPECT_EQ(kept->status, ChatStatus::sent);
     EXPECT_LT(kept->serverId, 0);
     EXPECT_EQ(fake.sends(), 0);
-    EXPECT_LT(chat->localServerId(), kept->serverId);
+    EXPECT_LT(chat->sender().localServerId(), kept->serverId);
 
     const auto toDevices = waitForTask(chat->sendToOtherDevices("to my laptop"));
     ASSERT_TRUE(toDevices);
@@ -184,7 +184,7 @@ TEST_F(ChatSendRetryTest, WithoutKnownDedupingTheFirstFailureIsFinal) {
     fake.sendOutcome = Outcome::refused(503);
     sendNow("once");
     EXPECT_EQ(only().status, ChatStatus::failed);
-    EXPECT_FALSE(chat->dedupes());
+    EXPECT_FALSE(chat->sender().dedupes());
 }
 
 TEST_F(ChatSendRetryTest, LineSentWhileTheServiceIsDownGoesOutOnceWhenItIsBack) {

@@ -88,7 +88,7 @@ TEST_F(ChatSocketTest, DeliveryReceiptThatCameBeforeTheLineHadItsIdMarksItWhenIt
     startOnFake(*chat);
     ASSERT_TRUE(chat->sync().socketOpen());
     waitForTask(chat->sendTo(5, "before"));
-    ASSERT_TRUE(chat->dedupes());
+    ASSERT_TRUE(chat->sender().dedupes());
     fake.sendOutcome = FakeMessageTransport::Outcome::unanswered();
     auto sending = chat->sendTo(5, "during the outage");
     ASSERT_EQ(fake.kept.size(), 2);
@@ -154,7 +154,7 @@ TEST_F(ChatSocketRaceTest, SocketClosedWhileABatchIsReadiedIsLeftAlone) {
     opening->fail(std::make_exception_ptr(std::runtime_error("sender not proved yet")));
     settleEventLoop();
     EXPECT_FALSE(chat->sync().socketOpen());
-    EXPECT_EQ(chat->cursor(), 0);
+    EXPECT_EQ(chat->sync().cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));
 }
 
@@ -164,7 +164,7 @@ TEST_F(ChatSocketRaceTest, BatchOfTheSocketArrivingAfterSignOutChangesNothing) {
     signOut();
     opening->complete();
     settleEventLoop();
-    EXPECT_EQ(chat->cursor(), 0);
+    EXPECT_EQ(chat->sync().cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));
 }
 
@@ -185,6 +185,6 @@ TEST_F(ChatSocketRaceTest, PollAnswerArrivingAfterSignOutChangesNothing) {
     startTask("sign out", chat->clear());
     fake.answerPolls();
     settle();
-    EXPECT_EQ(chat->cursor(), 0);
+    EXPECT_EQ(chat->sync().cursor(), 0);
     EXPECT_FALSE(chat->conversation("u5"));
 }

@@ -1,6 +1,7 @@
 #include "chat_simple/test/engine/chat_engine_fixture.h"
 
 #include "chat_simple/src/engine/chat_store.h"
+#include "chat_simple/src/engine/store_workers.h"
 #include "chat_simple/src/models/chat_json.h"
 #include "chat_simple/src/models/received_bounds.h"
 
@@ -38,8 +39,8 @@ TEST_F(ChatStoreTest, WrittenStoreReadsBackWithItsHeadInOrder) {
                R"("conversations":[{"key":"u5","name":"","userId":5,"lines":[]},{"name":"no key"},)"
                R"({"key":"self","name":"Yourself","lines":[]}]})");
     auto chat = restoredEngine();
-    EXPECT_EQ(chat->cursor(), 41);
-    EXPECT_TRUE(chat->dedupes());
+    EXPECT_EQ(chat->sync().cursor(), 41);
+    EXPECT_TRUE(chat->sender().dedupes());
     ChatLine pinned = lineOf("r12", 1, 12);
     EXPECT_EQ(chat->marks().pinnedBy(pinned.serverId), 7);
     EXPECT_EQ(chat->marks().pinnedBy(lineOf("r13", 1, 13).serverId), 0);
@@ -153,7 +154,7 @@ TEST_F(ChatStoreTest, StoreOfAnotherAccountOrUnreadableTextIsReplacedByTheNextWr
         QObject::connect(chat.get(), &VeltoChat::changed, [&] { ++told; });
         startOnFake(*chat);
         EXPECT_FALSE(chat->conversation("u5")) << c.text.constData();
-        EXPECT_EQ(chat->cursor(), 0);
+        EXPECT_EQ(chat->sync().cursor(), 0);
         EXPECT_EQ(lines.contains("chat kept: "), c.logged) << c.text.constData();
         waitForTask(chat->stop());
         chat->conversationWith(6);
@@ -170,7 +171,7 @@ TEST_F(ChatStoreTest, ADamagedCursorStartsTheServiceReadOverAndKeepsTheChats) {
                    R"("at":"2024-01-01T00:01:00.000Z","fromMe":false,"serverId":1}]}]})");
         DebugLineCapture lines;
         auto chat = restoredEngine();
-        EXPECT_EQ(chat->cursor(), 0) << cursor;
+        EXPECT_EQ(chat->sync().cursor(), 0) << cursor;
         ASSERT_TRUE(chat->conversation("u5")) << cursor;
         EXPECT_EQ(chat->conversation("u5")->lines().size(), 1) << cursor;
         EXPECT_FALSE(lines.contains("chat kept: ")) << cursor;
@@ -214,7 +215,7 @@ TEST_F(ChatStoreTest, ADamagedHeadFieldLosesOnlyThatField) {
         }
         EXPECT_EQ(bool(chat->conversation("u6")), c.damaged != "5" || taken("threads"));
         EXPECT_FALSE(chat->conversation("u8"));
-        EXPECT_EQ(chat->cursor(), taken("cursor") ? 41 : 0);
+        EXPECT_EQ(chat->sync().cursor(), taken("cursor") ? 41 : 0);
         EXPECT_EQ(chat->marks().pinnedBy(12), taken("pinnedBy") ? 7 : 0);
         EXPECT_EQ(chat->marks().isEdited(5), taken("edited"));
 
@@ -595,7 +596,7 @@ TEST(ChatStoreWorkers, AnItemHeldUpOnOneThreadIsRunAgainByAnother) {
     };
     auto gate = std::make_shared<Gate>();
     const auto caller = std::this_thread::get_id();
-    std::vector<int> squares = ChatStore::sideBySide<int>(40, [gate, caller](size_t i) {
+    std::vector<int> squares = store_workers::sideBySide<int>(40, [gate, caller](size_t i) {
         ++gate->runs;
         std::unique_lock held(gate->lock);
         if (std::this_thread::get_id() == caller) {
@@ -620,7 +621,7 @@ TEST(ChatStoreWorkers, AnItemHeldUpOnOneThreadIsRunAgainByAnother) {
     EXPECT_GE(gate->runs.load(), 41);
 
     // An exception thrown by an item is thrown to the caller.
-    EXPECT_THROW(ChatStore::sideBySide<int>(8, [](size_t i) -> int {
+    EXPECT_THROW(store_workers::sideBySide<int>(8, [](size_t i) -> int {
                      if (i == 5) throw std::runtime_error("broken");
                      return 0;
                  }),

@@ -62,7 +62,7 @@ public:
     bool dropped = false;
 };
 
-class FakeMessageTransport : public MessageTransport, public ChatCalls {
+class FakeMessageTransport : public MessageTransport, public ChatCalls, public ScheduledCalls, public GroupCalls {
 public:
     // How the service meets a call: answering, refusing with a status, or never answering
     // (the client gives up after its time limit, on the clock, as unreachable). `body` is what

@@ -72,8 +72,8 @@ protected:
     std::vector<LineReceiver::Taker> otherTakers;
     std::vector<LineReceiver::Taker> ownTakers;
     std::vector<LineReceiver::LineListener> lineListeners;
-    LineReceiver receiver{book,   service, seals,   fake,        account, events,  hooks,
-                          sync,   retries, sender.scheduled(), transcripts, system, nullptr, inFront,
+    LineReceiver receiver{book,    service, seals,   fake,        fake,        account, events,  hooks,
+                          sync,    retries, sender.scheduled(), transcripts, system, nullptr, inFront,
                           LineReceiver::Takers{otherTakers, ownTakers, lineListeners}, &owner};
 };
 

@@ -251,13 +251,13 @@ TEST_F(MessageServiceTest, ConnectsAndDisconnects) {
 }
 
 TEST_F(MessageServiceTest, BackgroundSocketCarriesTheCursorAndNewMessages) {
-    const QUrl address = messages->backgroundUrl(0, false, token);
+    const QUrl address = backgroundUrl(messages->api(), 0, false, token);
     EXPECT_EQ(address.scheme(), "ws");
     EXPECT_EQ(address.path(), "/ws/background");
     const QString inFront = AppInFront::now() == false ? "0" : "1";
     EXPECT_EQ(address.query(), "token=token-me&after=0&mine=1&inFront=" + inFront + "&takePlace=0");
     ApiClient secure(SharedHttp::client(), "https://chat.example", 10s);
-    EXPECT_EQ(MessageService(secure, keys).backgroundUrl(3, true, token).scheme(), "wss");
+    EXPECT_EQ(backgroundUrl(secure, 3, true, token).scheme(), "wss");
 
     std::vector<SharedSocketFrame> frames;
     auto channel = messages->openChannel(0, false, token);

@@ -33,7 +33,7 @@ TEST_F(ScheduledTranscriptsTest, ListsEditsAndCancelsScheduledSends) {
     options.thread = MessageThreadRef{"t1", "Plans"};
     options.clientId = QStringLiteral("c-1");
     const ScheduledSend sent = runToEnd(messages->sendDelayed(friendId, "later", 5min, token, options));
-    auto pending = runToEnd(messages->listScheduled(token));
+    auto pending = runToEnd(messages->scheduledCalls().listScheduled(token));
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending[0].scheduled.scheduledId, sent.scheduledId);
     EXPECT_EQ(pending[0].body, "later");
@@ -41,28 +41,28 @@ TEST_F(ScheduledTranscriptsTest, ListsEditsAndCancelsScheduledSends) {
     EXPECT_EQ(pending[0].threadId, "t1");
     EXPECT_EQ(pending[0].clientId, "c-1");
 
-    runToEnd(messages->editScheduled("sooner", sent.scheduledId, friendId, token));
+    runToEnd(messages->scheduledCalls().editScheduled("sooner", sent.scheduledId, friendId, token));
     EXPECT_EQ(json::text(service.store("scheduled")[0], "body"), "BWE2E1 u22:sooner");
-    EXPECT_EQ(runToEnd(messages->scheduled(sent.scheduledId, token)).scheduledId, sent.scheduledId);
-    runToEnd(messages->cancelScheduled(sent.scheduledId, token));
-    EXPECT_TRUE(runToEnd(messages->listScheduled(token)).isEmpty());
-    EXPECT_THROW(runToEnd(messages->scheduled(999, token)), ApiException);
+    EXPECT_EQ(runToEnd(messages->scheduledCalls().scheduled(sent.scheduledId, token)).scheduledId, sent.scheduledId);
+    runToEnd(messages->scheduledCalls().cancelScheduled(sent.scheduledId, token));
+    EXPECT_TRUE(runToEnd(messages->scheduledCalls().listScheduled(token)).isEmpty());
+    EXPECT_THROW(runToEnd(messages->scheduledCalls().scheduled(999, token)), ApiException);
 }
 
 TEST_F(ScheduledTranscriptsTest, ReadsTheScheduledListLeniently) {
     answerNext("GET", "/api/messages/scheduled",
                Json{{"scheduled", {Json{{"scheduledId", 4}, {"thread", {{"id", "t"}}}}, Json{{"scheduledId", "5"}}, 7}}});
     const Timestamp before = Clock::nowUtc();
-    const auto pending = runToEnd(messages->listScheduled(token));
+    const auto pending = runToEnd(messages->scheduledCalls().listScheduled(token));
     ASSERT_EQ(pending.size(), 1);
     EXPECT_GE(pending[0].createdAt, before);
     EXPECT_EQ(pending[0].threadName, "");
     answerNext("GET", "/api/messages/scheduled", Json{{"scheduled", nullptr}});
-    EXPECT_TRUE(runToEnd(messages->listScheduled(token)).isEmpty());
+    EXPECT_TRUE(runToEnd(messages->scheduledCalls().listScheduled(token)).isEmpty());
     // A "scheduled" of the wrong type is an unexpected answer like any other.
     answerNext("GET", "/api/messages/scheduled", Json{{"scheduled", "many"}});
     try {
-        runToEnd(messages->listScheduled(token));
+        runToEnd(messages->scheduledCalls().listScheduled(token));
         ADD_FAILURE() << "a text list was read";
     } catch (const ApiException& error) {
         EXPECT_EQ(error.kind, ApiError::server);

@@ -119,7 +119,7 @@ void ChatPageView::addRowsAboveLines(QVBoxLayout* rows) {
 }
 
 void ChatPageView::redrawFrame() {
-    const bool catching = state_->chat.holding() && !state_->page.isCircle();
+    const bool catching = state_->chat.sync().holding() && !state_->page.isCircle();
     if (catchingUp_) catchingUp_->setVisible(catching);
     topBar_ = makeTopBar();
     setTitleBar(topBar_);

@@ -7,11 +7,11 @@ namespace velto {
 bool ChatPageSeen::take(const VeltoChat& chat, const QString& key) {
     const Conversation* conversation = chat.conversation(key);
     const bool sameConversation = conversation ? any_ && conversation->isObject(conversation_) : !any_;
-    if (sameConversation && chat.me() == me_ && chat.holding() == catchingUp_) return false;
+    if (sameConversation && chat.me() == me_ && chat.sync().holding() == catchingUp_) return false;
     conversation_ = conversation ? conversation->identity() : std::weak_ptr<const void>();
     any_ = conversation != nullptr;
     me_ = chat.me();
-    catchingUp_ = chat.holding();
+    catchingUp_ = chat.sync().holding();
     return true;
 }
 

@@ -33,7 +33,7 @@ const char* phaseName(CallPhase phase) {
     return "idle";
 }
 
-Json stateOf(const VeltoCalls& calls) {
+Json stateOf(VeltoCalls& calls) {
     return Json{{"phase", phaseName(calls.state().phase)},
                 {"callId", calls.state().callId.value_or(QString()).toStdString()},
                 {"peer", calls.state().peerUserId},
@@ -41,11 +41,11 @@ Json stateOf(const VeltoCalls& calls) {
                 {"outcome", calls.state().outcome.toStdString()},
                 {"control", calls.control().open()},
                 {"theyRecord", calls.state().theyRecord},
-                {"recordingHere", calls.recordingHere()}};
+                {"recordingHere", calls.recorder().recordingHere()}};
 }
 
 QCoro::Task<Json> recorded() {
-    const std::optional<QString> refused = co_await VeltoCalls::instance().record();
+    const std::optional<QString> refused = co_await VeltoCalls::instance().recorder().record();
     co_return refused ? Json{{"error", refused->toStdString()}} : Json{{"error", nullptr}};
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<Json> stats() {
                    {"route", route.toStdString()},
                    {"technique", CallProbe::techniqueOf(report).toStdString()},
                    {"builds", built ? built->builds() : 1},
-                   {"restarts", VeltoCalls::instance().restarts()}};
+                   {"restarts", VeltoCalls::instance().connection().restarts()}};
 }
 
 // The route to the member stored at the service, as the call engine will find it: "direct",
@@ -156,7 +156,7 @@ void tellRestarts(ClientDriver& driver) {
     if (told == &calls) return;
     told = &calls;
     QObject::connect(&calls, &VeltoCalls::restartDone, &calls,
-                     [&driver, &calls] { driver.emitEvent("call_restart_done", Json{{"restarts", calls.restarts()}}); });
+                     [&driver, &calls] { driver.emitEvent("call_restart_done", Json{{"restarts", calls.connection().restarts()}}); });
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ void addCallCommands(ClientDriver& driver) {
     });
     driver.addCommand("call_mute", [](ClientDriver& self, const QString& arguments) {
         const Json args = self.jsonArguments(arguments).value_or(Json::object());
-        VeltoCalls::instance().setMuted(json::flag(args, "on"));
+        VeltoCalls::instance().media().setMuted(json::flag(args, "on"));
         self.emitEvent("call_muted", stateOf(VeltoCalls::instance()));
     });
     driver.addCommand("call_restart", [](ClientDriver& self, const QString&) { self.runTask("call_restarted", restarted()); });

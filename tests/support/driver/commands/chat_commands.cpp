@@ -51,7 +51,7 @@ void printChangedLines(ClientDriver& driver) {
 
 QCoro::Task<Json> started() {
     co_await VeltoChat::instance().start();
-    co_return Json{{"syncing", VeltoChat::instance().syncing()}};
+    co_return Json{{"syncing", VeltoChat::instance().sync().running()}};
 }
 
 QCoro::Task<Json> sent(Json args) {
@@ -135,8 +135,8 @@ void addChatCommands(ClientDriver& driver) {
     });
     driver.addCommand("chat_state", [](ClientDriver& self, const QString&) {
         VeltoChat& chat = VeltoChat::instance();
-        self.emitEvent("chat_state", Json{{"syncing", chat.syncing()}, {"socketOpen", chat.sync().socketOpen()},
-                                          {"cursor", chat.cursor()}});
+        self.emitEvent("chat_state", Json{{"syncing", chat.sync().running()}, {"socketOpen", chat.sync().socketOpen()},
+                                          {"cursor", chat.sync().cursor()}});
     });
 }
 

@@ -38,7 +38,7 @@ QCoro::Task<Json> startChat() {
     co_await VeltoAccount::instance().ensure();
     auto starting = VeltoChat::instance().start();
     co_await starting;
-    co_return Json{{"syncing", VeltoChat::instance().syncing()}};
+    co_return Json{{"syncing", VeltoChat::instance().sync().running()}};
 }
 
 QCoro::Task<Json> sendFile(Json args) {

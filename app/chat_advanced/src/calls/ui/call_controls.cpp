@@ -34,7 +34,7 @@ const QString leaveVoicemailWords = QStringLiteral("Leave a voicemail");
 CallRoundParts muteParts(VeltoCalls& calls, const CallState& state, bool small) {
     return {.icon = state.muted ? QStringLiteral("mic_off") : QStringLiteral("mic"),
             .label = state.muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
-            .action = [&calls] { calls.setMuted(!calls.state().muted); },
+            .action = [&calls] { calls.media().setMuted(!calls.state().muted); },
             .on = state.muted,
             .small = small,
             .tooltip = state.muted ? QStringLiteral("Unmute your microphone") : QStringLiteral("Mute your microphone"),
@@ -44,7 +44,7 @@ CallRoundParts muteParts(VeltoCalls& calls, const CallState& state, bool small) 
 CallRoundParts speakerParts(VeltoCalls& calls, const CallState& state, bool small) {
     return {.icon = state.speakerOn ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
             .label = QStringLiteral("Speaker"),
-            .action = [&calls] { calls.setSpeaker(!calls.state().speakerOn); },
+            .action = [&calls] { calls.media().setSpeaker(!calls.state().speakerOn); },
             .on = state.speakerOn,
             .small = small,
             .tooltip = state.speakerOn ? QStringLiteral("Switch to the earpiece") : QStringLiteral("Switch to speaker"),
@@ -234,13 +234,13 @@ void CallControls::redrawRounds(const CallState& state) {
                         .label = QStringLiteral("Flip"),
                         .small = small,
                         .tooltip = QStringLiteral("Switch camera")};
-    if (videoOn) flip.action = [this] { calls_.switchCamera(); };
+    if (videoOn) flip.action = [this] { calls_.media().switchCamera(); };
     flip_->setParts(flip);
     more_->setParts({.icon = QStringLiteral("more_vert"),
                      .label = QStringLiteral("More"),
                      .action = [this] { moreTask_->start(); },
                      .small = small,
-                     .redDot = calls_.recordingHere()});
+                     .redDot = calls_.recorder().recordingHere()});
     hangUpRound_->setParts({.icon = QStringLiteral("call_end"),
                             .label = small ? QStringLiteral("Hang up") : QStringLiteral("End"),
                             .action = [this] { hangUp(); },
@@ -251,12 +251,12 @@ void CallControls::redrawRounds(const CallState& state) {
 
 QCoro::Task<> CallControls::toggleVideo() {
     const bool turningOn = !calls_.connection().videoOn();
-    auto turning = guarded(this, calls_.setVideo(turningOn));
+    auto turning = guarded(this, calls_.media().setVideo(turningOn));
     const std::optional<QString> answer = co_await turning;
     // The permission sentence comes with the way to the app's settings.
-    if (answer == VeltoCalls::cameraNotAllowed) VeltoChatHooks::sayBlocked(page_, *answer);
+    if (answer == CallMediaControls::cameraNotAllowed) VeltoChatHooks::sayBlocked(page_, *answer);
     else if (answer) NotificationBar::show(page_, *answer);
-    if (answer || !turningOn || !calls_.recordingHere() || calls_.recordingVideo()) co_return;
+    if (answer || !turningOn || !calls_.recorder().recordingHere() || calls_.recorder().recordingVideo()) co_return;
     // A recording of the sound alone runs here: the picture joins it only if the member says so.
     auto asking = guarded(this, veltoConfirm(page_, QStringLiteral("Record video too?"),
                                              {.words = QStringLiteral("Record video too, from now?"),
@@ -264,7 +264,7 @@ QCoro::Task<> CallControls::toggleVideo() {
                                               .cancelLabel = QStringLiteral("Sound only"),
                                               .confirmLabel = QStringLiteral("Record video")}));
     if (!co_await asking) co_return;
-    auto adding = guarded(this, calls_.recordVideoToo());
+    auto adding = guarded(this, calls_.recorder().recordVideoToo());
     if (const std::optional<QString> refused = co_await adding) NotificationBar::show(page_, *refused);
 }
 

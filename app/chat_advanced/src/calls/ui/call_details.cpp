@@ -62,6 +62,52 @@ QToolButton* actionButton(const QString& icon, const QString& label, const QColo
     return button;
 }
 
+// The call line's words, cut to three lines, with the sheet's close button beside them.
+QHBoxLayout* lineAndClose(const ChatLine& line, const Theme& theme, QWidget* content) {
+    const ColorScheme& scheme = theme.scheme;
+    auto* top = new QHBoxLayout;
+    top->setSpacing(theme.metrics.spacing.s);
+    auto* text = new LineBox(content);
+    text->setWordWrap(true);
+    text->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m,
+                             theme.metrics.spacing.s);
+    theme.text.bodyMedium.withColour(scheme.onSurface).applyTo(text);
+    const QFontMetrics metrics(text->font());
+    QString shown = line.text;
+    if (metrics.boundingRect(QRect(0, 0, 280, 10000), Qt::TextWordWrap, shown).height() > metrics.lineSpacing() * 3)
+        shown = metrics.elidedText(shown, Qt::ElideRight, 280 * 3);
+    text->setText(shown);
+    top->addWidget(text, 1);
+    auto* close = new QToolButton(content);
+    close->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), 24, scheme.onSurface));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, close, [close] { Navigator::close(close); });
+    top->addWidget(close, 0, Qt::AlignTop);
+    return top;
+}
+
+// One detail of the call: its icon, its title and its value, which the member may select.
+QHBoxLayout* detailRow(const CallDetailRow& detail, const Theme& theme, QWidget* content) {
+    const ColorScheme& scheme = theme.scheme;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(theme.metrics.spacing.m);
+    row->addWidget(new VeltoIcon(detail.icon, 22, theme.mutedText(), content), 0, Qt::AlignTop);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(0);
+    auto* title = new QLabel(detail.title, content);
+    theme.text.labelMedium.withColour(theme.mutedText()).applyTo(title);
+    words->addWidget(title);
+    auto* value = new QLabel(detail.value, content);
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    theme.text.bodyLarge.withColour(scheme.onSurface).applyTo(value);
+    words->addWidget(value);
+    row->addLayout(words, 1);
+    return row;
+}
+
 }  // namespace
 
 std::vector<CallDetailRow> callDetailRows(const ChatLine& line, const QString& chatName) {
@@ -96,27 +142,7 @@ QWidget* callDetailsContent(const ChatLine& line, const QString& chatName, bool 
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(theme.metrics.spacing.m);
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(theme.metrics.spacing.s);
-    auto* text = new LineBox(content);
-    text->setWordWrap(true);
-    text->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m,
-                             theme.metrics.spacing.s);
-    theme.text.bodyMedium.withColour(scheme.onSurface).applyTo(text);
-    const QFontMetrics metrics(text->font());
-    QString shown = line.text;
-    if (metrics.boundingRect(QRect(0, 0, 280, 10000), Qt::TextWordWrap, shown).height() > metrics.lineSpacing() * 3)
-        shown = metrics.elidedText(shown, Qt::ElideRight, 280 * 3);
-    text->setText(shown);
-    top->addWidget(text, 1);
-    auto* close = new QToolButton(content);
-    close->setIcon(VeltoIcons::pixmap(QStringLiteral("close"), 24, scheme.onSurface));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    QObject::connect(close, &QToolButton::clicked, close, [close] { Navigator::close(close); });
-    top->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(top);
+    column->addLayout(lineAndClose(line, theme, content));
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(theme.metrics.spacing.s);
@@ -130,23 +156,7 @@ QWidget* callDetailsContent(const ChatLine& line, const QString& chatName, bool 
 
     auto* rows = new QVBoxLayout;
     rows->setSpacing(theme.metrics.spacing.m);
-    for (const CallDetailRow& detail : callDetailRows(line, chatName)) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(theme.metrics.spacing.m);
-        row->addWidget(new VeltoIcon(detail.icon, 22, theme.mutedText(), content), 0, Qt::AlignTop);
-        auto* words = new QVBoxLayout;
-        words->setSpacing(0);
-        auto* title = new QLabel(detail.title, content);
-        theme.text.labelMedium.withColour(theme.mutedText()).applyTo(title);
-        words->addWidget(title);
-        auto* value = new QLabel(detail.value, content);
-        value->setWordWrap(true);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        theme.text.bodyLarge.withColour(scheme.onSurface).applyTo(value);
-        words->addWidget(value);
-        row->addLayout(words, 1);
-        rows->addLayout(row);
-    }
+    for (const CallDetailRow& detail : callDetailRows(line, chatName)) rows->addLayout(detailRow(detail, theme, content));
     column->addLayout(rows);
     return content;
 }

@@ -273,7 +273,7 @@ void FloatingCall::redraw() {
             const bool muted = state.muted;
             add(muted ? QStringLiteral("mic_off") : QStringLiteral("mic"), muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
                 muted ? callColours::roundMuted : callColours::roundOff,
-                [] { CallScreens::calls().setMuted(!CallScreens::calls().state().muted); });
+                [] { CallScreens::calls().media().setMuted(!CallScreens::calls().state().muted); });
             add(QStringLiteral("call_end"), QStringLiteral("Hang up"), callColours::hangUp, [] { CallScreens::calls().hangUp(); });
         }
         row->addStretch();

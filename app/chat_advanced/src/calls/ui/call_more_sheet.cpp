@@ -112,7 +112,7 @@ std::vector<VeltoMenuItem> moreRows(const QColor& tint) {
                     .subtitle = stereoWords,
                     .onTap = [] {
                         CallStereo::set(!CallStereo::on().value());
-                        CallScreens::calls().stereoChanged();
+                        CallScreens::calls().qualities().stereoChanged();
                     },
                     .trailing = switchShowing(stereo), .popsWithValue = false});
     const bool even = CallLeveler::on().value();
@@ -164,7 +164,7 @@ QCoro::Task<> showCallMore(QWidget* page) {
         co_await choosing;
     } else if (*chosen == musicWord) {
         VeltoCalls& calls = CallScreens::calls();
-        calls.setMusicMode(!calls.state().musicMode);
+        calls.qualities().setMusicMode(!calls.state().musicMode);
     }
 }
 
@@ -208,14 +208,14 @@ QCoro::Task<> chooseAudioQuality(QWidget* page) {
                    return new LiveRows(
                        [tint] {
                            VeltoCalls& calls = CallScreens::calls();
-                           return choiceRows<AudioQuality>(calls.audioQualityChoices(), calls.state().audioQuality,
+                           return choiceRows<AudioQuality>(calls.qualities().audioQualityChoices(), calls.state().audioQuality,
                                                            [](AudioQuality quality) { return QLatin1String(presetOf(quality).description); },
                                                            tint);
                        },
                        parent, QStringLiteral("Audio quality"), explanation);
                }});
     const std::optional<int> chosen = co_await choosing;
-    if (chosen) CallScreens::calls().setAudioQuality(static_cast<AudioQuality>(*chosen));
+    if (chosen) CallScreens::calls().qualities().setAudioQuality(static_cast<AudioQuality>(*chosen));
 }
 
 QCoro::Task<> chooseVideoQuality(QWidget* page) {
@@ -231,7 +231,7 @@ QCoro::Task<> chooseVideoQuality(QWidget* page) {
                            VeltoCalls& calls = CallScreens::calls();
                            const bool direct = calls.state().direct;
                            return choiceRows<CallVideoQuality>(
-                               calls.videoQualityChoices(), calls.state().videoQuality,
+                               calls.qualities().videoQualityChoices(), calls.state().videoQuality,
                                [direct](CallVideoQuality quality) {
                                    return quality == CallVideoQuality::automatic && !direct
                                               ? QStringLiteral("Data saver through the server")
@@ -242,7 +242,7 @@ QCoro::Task<> chooseVideoQuality(QWidget* page) {
                        parent, QStringLiteral("Video quality"), explanation);
                }});
     const std::optional<int> chosen = co_await choosing;
-    if (chosen) CallScreens::calls().setVideoQuality(static_cast<CallVideoQuality>(*chosen));
+    if (chosen) CallScreens::calls().qualities().setVideoQuality(static_cast<CallVideoQuality>(*chosen));
 }
 
 }  // namespace velto

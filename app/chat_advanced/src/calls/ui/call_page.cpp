@@ -164,7 +164,7 @@ void CallPage::changed() {
         autoClose_ = Timer::singleShot(closesAfter, [this] { Navigator::close(this); }, this);
     if (state.qualityNotice) {
         const QString notice = *state.qualityNotice;
-        calls_.clearQualityNotice();
+        calls_.qualities().clearQualityNotice();
         NotificationBar::show(this, notice);
     }
     if (state.theirVideoStarts != videoStartsSeen_) {

@@ -343,8 +343,8 @@ void CallScreen::redrawStatus(const CallState& state) {
         QAccessible::updateAccessibility(&event);
     }
 
-    const QStringList recording = recordingBarLines(state.peerName, state.theyRecord, calls_.recordingHere(),
-                                                    calls_.recordingVideo(), nickname_.value_or(QString()));
+    const QStringList recording = recordingBarLines(state.peerName, state.theyRecord, calls_.recorder().recordingHere(),
+                                                    calls_.recorder().recordingVideo(), nickname_.value_or(QString()));
     recording_->setText(recording.join(u'\n'));
     recording_->setVisible(!over && !recording.isEmpty());
 

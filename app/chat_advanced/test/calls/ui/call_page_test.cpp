@@ -170,8 +170,8 @@ TEST_F(CallPageTest, BothMutedPillsShowWholeAtTheNarrowWidth) {
         press("Accept");
         time.advance(1s);
         ASSERT_EQ(b.state().phase, CallPhase::connected);
-        b.setMuted(true);
-        a.setMuted(true);
+        b.media().setMuted(true);
+        a.media().setMuted(true);
         time.advance(1s);
         QApplication::processEvents();
         const QString theirs = peer + " is muted";
@@ -359,7 +359,7 @@ TEST_F(CallPageTest, TheirCameraAsksForMineAndTheHeadingOverVideoLeavesTheSelfVi
     time.advance(1s);
     ASSERT_EQ(b.state().phase, CallPhase::connected);
     EXPECT_EQ(page()->qualityText(), QString());  // only with my camera on
-    const auto adaVideo = [this]() -> QCoro::Task<> { co_await a.setVideo(true); };
+    const auto adaVideo = [this]() -> QCoro::Task<> { co_await a.media().setVideo(true); };
     startTask("ada video", adaVideo());
     time.advance(1s);
     ASSERT_TRUE(probe.shows("Adelheid Lovelace turned their camera on")) << probe.describe().toStdString();
@@ -421,7 +421,7 @@ TEST_F(CallPageTest, ARecordingHereShowsOnBothSides) {
     QTemporaryDir folder;
     std::optional<QString> answer = QStringLiteral("(not done)");
     const auto recording = [&]() -> QCoro::Task<> {
-        answer = co_await b.record([] { return std::make_unique<NoFileRecorder>(); }, folder.path());
+        answer = co_await b.recorder().record([] { return std::make_unique<NoFileRecorder>(); }, folder.path());
     };
     startTask("test record", recording());
     time.advance(1s);
@@ -716,7 +716,7 @@ TEST_F(CallPageTest, AVerticalFlingOnTheHandleTucksOrUntucksTheControls) {
 TEST_F(CallPageTest, TheSelfieFrameFollowsMyCameraWhileTheCallRuns) {
     const auto frame = [this] { return navigator.findChild<VeltoSelfieFrame*>(); };
     const auto camera = [this](VeltoCalls& side, bool on) {
-        const auto turning = [&side, on]() -> QCoro::Task<> { co_await side.setVideo(on); };
+        const auto turning = [&side, on]() -> QCoro::Task<> { co_await side.media().setVideo(on); };
         startTask("test camera", turning());
         time.advance(1s);
     };
@@ -855,19 +855,19 @@ TEST_F(CallPageTest, VideoTurnedOnDuringASoundRecordingAsksToRecordItToo) {
     ASSERT_EQ(a.state().phase, CallPhase::connected);
     std::optional<QString> recorded = QStringLiteral("(not done)");
     const auto recording = [&]() -> QCoro::Task<> {
-        recorded = co_await a.record([&started] { return std::make_unique<NamingRecorder>(started); }, folder.path());
+        recorded = co_await a.recorder().record([&started] { return std::make_unique<NamingRecorder>(started); }, folder.path());
     };
     startTask(QStringLiteral("test record"), recording());
     time.advance(0ms);
     ASSERT_EQ(recorded, std::nullopt);
-    ASSERT_TRUE(a.recordingHere());
-    ASSERT_FALSE(a.recordingVideo());
+    ASSERT_TRUE(a.recorder().recordingHere());
+    ASSERT_FALSE(a.recorder().recordingVideo());
 
     press("Turn your camera on");
     time.advance(1s);
     ASSERT_TRUE(probe.shows("Record video too, from now?")) << probe.describe().toStdString();
     press("Sound only");
-    EXPECT_FALSE(a.recordingVideo());
+    EXPECT_FALSE(a.recorder().recordingVideo());
     press("Turn your camera off");
     time.advance(1s);
     press("Turn your camera on");
@@ -875,7 +875,7 @@ TEST_F(CallPageTest, VideoTurnedOnDuringASoundRecordingAsksToRecordItToo) {
     ASSERT_TRUE(probe.shows("Record video too?")) << probe.describe().toStdString();
     press("Record video");
     time.advance(1s);
-    EXPECT_TRUE(a.recordingVideo());
+    EXPECT_TRUE(a.recorder().recordingVideo());
     EXPECT_TRUE(started.contains("far+video")) << started.join(", ").toStdString();
     a.hangUp();
     time.advance(1s);

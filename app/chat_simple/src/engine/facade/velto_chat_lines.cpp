@@ -43,7 +43,7 @@ void VeltoChat::removeHere(const QString& key, const QStringList& lineIds) {
     const Conversation conversation = *found;
     for (const ChatLine& line : conversation.lines()) {
         if (!lineIds.contains(line.id)) continue;
-        cancelRetry(line.id);
+        retries_.cancel(line.id);
         book_.markRemovedHere(key, line.serverId);
     }
     book_.changeLines(

@@ -4,8 +4,6 @@
 
 namespace velto {
 
-qint64 VeltoChat::localServerId() { return sender_->localServerId(); }
-
 void VeltoChat::updateLine(const QString& key, const QString& lineId,
                            const std::function<std::optional<ChatLine>(const ChatLine&)>& change, bool keepIt) {
     book_.putLine(key, lineId, change);

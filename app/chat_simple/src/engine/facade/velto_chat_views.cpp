@@ -64,17 +64,13 @@ std::optional<QString> VeltoChat::keyOfServerId(qint64 serverId) const {
     return std::nullopt;
 }
 
-QCoro::Task<QList<UserDeviceInfo>> VeltoChat::devicesOf(qint64 userId) {
-    co_return co_await setup_.calls->devicesOf(userId, token());
-}
-
 QCoro::Task<MessageInfo> VeltoChat::info(ChatLine line) {
     auto asking = setup_.calls->info(line.serverId, token());
     co_return co_await asking;
 }
 
 QCoro::Task<GroupMessageInfo> VeltoChat::groupInfo(ChatLine line) {
-    auto asking = setup_.calls->groupMessageInfo(line.serverId, token());
+    auto asking = setup_.groupCalls->groupMessageInfo(line.serverId, token());
     co_return co_await asking;
 }
 

@@ -1,7 +1,6 @@
-// Group chats: the members' lines, invitations and removals, and the notices the service
-// writes about the group and its lines.
-#include "chat_simple/src/engine/line_receiver.h"
+#include "chat_simple/src/engine/group_lines.h"
 
+#include "chat_simple/src/engine/line_receiver.h"
 #include "chat_simple/src/models/chat_signals.h"
 #include "chat_simple/src/models/group_notice.h"
 #include "chat_simple/src/models/received_bounds.h"
@@ -31,21 +30,21 @@ ChatLine noticeLine(const QString& lineId, const QString& text, const ServerMess
 
 }  // namespace
 
-bool LineReceiver::receiveGroup(const ServerMessage& message, const ChatSignal& signal, qint64 groupId,
+bool GroupLines::receive(const ServerMessage& message, const ChatSignal& signal, qint64 groupId,
                                 StaleReactions& staleReactions) {
     if (signal.as<ChatSignal::GroupKey>()) return false;
     const Conversation conversation = withSenderName(book_.group(groupId), message);
     const bool control = signal.isControl();
     // Invitations, removals and notices are written by the service; a member's sealed copy is forged.
-    if (control && !serviceWrote(message) && !signal.as<ChatSignal::Delivered>() && !signal.as<ChatSignal::Read>()) return false;
-    if (signal.as<ChatSignal::GroupInvite>()) return receiveGroupInvite(conversation, message, groupId);
-    if (signal.as<ChatSignal::GroupRemoved>()) return receiveGroupRemoved(conversation, message);
-    if (const auto* event = signal.as<ChatSignal::Notice>()) return receiveGroupNotice(conversation, message, groupId, *event, staleReactions);
+    if (control && !receiver_.serviceWrote(message) && !signal.as<ChatSignal::Delivered>() && !signal.as<ChatSignal::Read>()) return false;
+    if (signal.as<ChatSignal::GroupInvite>()) return receiveInvite(conversation, message, groupId);
+    if (signal.as<ChatSignal::GroupRemoved>()) return receiveRemoved(conversation, message);
+    if (const auto* event = signal.as<ChatSignal::Notice>()) return receiveNotice(conversation, message, groupId, *event, staleReactions);
     if (control) return false;
-    return receiveGroupLine(conversation, message);
+    return receiveLine(conversation, message);
 }
 
-Conversation LineReceiver::withSenderName(const Conversation& conversation, const ServerMessage& message) {
+Conversation GroupLines::withSenderName(const Conversation& conversation, const ServerMessage& message) {
     const QString senderName = received_bounds::bounded(message.fromName(), received_bounds::nameLimit);
     if (senderName.isEmpty() || message.fromUserId <= 0 || conversation.fields().memberNames.value(message.fromUserId) == senderName) {
         return conversation;
@@ -57,7 +56,7 @@ Conversation LineReceiver::withSenderName(const Conversation& conversation, cons
     return book_.put(conversation.copyWith(changes));
 }
 
-bool LineReceiver::receiveGroupInvite(const Conversation& conversation, const ServerMessage& message, qint64 groupId) {
+bool GroupLines::receiveInvite(const Conversation& conversation, const ServerMessage& message, qint64 groupId) {
     const QString lineId = QStringLiteral("r") + QString::number(message.id);
     if (holds(conversation, lineId)) return false;
     ConversationChanges changes;
@@ -74,7 +73,7 @@ bool LineReceiver::receiveGroupInvite(const Conversation& conversation, const Se
     return !message.backlog;
 }
 
-bool LineReceiver::receiveGroupRemoved(const Conversation& conversation, const ServerMessage& message) {
+bool GroupLines::receiveRemoved(const Conversation& conversation, const ServerMessage& message) {
     const QString lineId = QStringLiteral("r") + QString::number(message.id);
     if (holds(conversation, lineId)) return false;
     const bool wasMember = conversation.fields().groupStatus == QLatin1String("member");
@@ -85,33 +84,33 @@ bool LineReceiver::receiveGroupRemoved(const Conversation& conversation, const S
     return true;
 }
 
-bool LineReceiver::receiveGroupLine(const Conversation& conversation, const ServerMessage& message) {
-    const Conversation threaded = threadOf(conversation, message);
+bool GroupLines::receiveLine(const Conversation& conversation, const ServerMessage& message) {
+    const Conversation threaded = receiver_.threadOf(conversation, message);
     if (message.fromUserId == account_.me()) {
         const QString ownId = QStringLiteral("s") + QString::number(message.id);
         for (const ChatLine& line : threaded.lines()) {
-            if (line.serverId == message.id || line.id == ownId || awaitingSame(line, message)) return false;
+            if (line.serverId == message.id || line.id == ownId || LineReceiver::awaitingSame(line, message)) return false;
         }
-        book_.add(threaded, lineFrom(threaded, message, true));
+        book_.add(threaded, receiver_.lineFrom(threaded, message, true));
         return true;
     }
     if (holds(threaded, QStringLiteral("r") + QString::number(message.id))) return false;
-    book_.add(threaded, lineFrom(threaded, message, false, message.fromName()));
+    book_.add(threaded, receiver_.lineFrom(threaded, message, false, message.fromName()));
     return !message.backlog;
 }
 
-bool LineReceiver::receiveGroupNotice(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
+bool GroupLines::receiveNotice(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
                                       const ChatSignal::Notice& event, StaleReactions& staleReactions) {
     const QString key = conversation.key();
     const QString& payload = event.payload;
     if (const std::optional<Json> parsed = json::parse(payload.toUtf8()); parsed && parsed->is_object()) {
         if (json::text(*parsed, "e") == QLatin1String("pin")) {
             if (const auto id = json::integer(*parsed, "id")) {
-                return applyPin(key, *id, json::flag(*parsed, "pinned"), json::integerOr(*parsed, "by", 0));
+                return receiver_.applyPin(key, *id, json::flag(*parsed, "pinned"), json::integerOr(*parsed, "by", 0));
             }
         }
     }
-    if (const auto titled = AudioTitleSignal::decodeNotice(payload)) return applyAudioTitle(titled->id, titled->title, key).has_value();
+    if (const auto titled = AudioTitleSignal::decodeNotice(payload)) return receiver_.applyAudioTitle(titled->id, titled->title, key).has_value();
     const std::optional<GroupNotice>& notice = event.notice;
     if (!notice) return false;
     const QString& e = notice->e;
@@ -120,10 +119,10 @@ bool LineReceiver::receiveGroupNotice(const Conversation& conversation, const Se
     }
     if (const std::optional<bool> changed = applyLineNotice(conversation, *notice, staleReactions)) return *changed;
     if (holds(conversation, QStringLiteral("r") + QString::number(message.id))) return false;
-    return addGroupNoticeLine(conversation, message, groupId, *notice);
+    return addNoticeLine(conversation, message, groupId, *notice);
 }
 
-std::optional<bool> LineReceiver::applyLineNotice(const Conversation& conversation, const GroupNotice& notice,
+std::optional<bool> GroupLines::applyLineNotice(const Conversation& conversation, const GroupNotice& notice,
                                                   StaleReactions& staleReactions) {
     const QString& e = notice.e;
     auto linesWith = [](qint64 id) { return [id](const ChatLine& line) { return id > 0 && line.serverId == id; }; };
@@ -162,7 +161,7 @@ std::optional<bool> LineReceiver::applyLineNotice(const Conversation& conversati
     return std::nullopt;
 }
 
-bool LineReceiver::addGroupNoticeLine(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
+bool GroupLines::addNoticeLine(const Conversation& conversation, const ServerMessage& message, qint64 groupId,
                                       const GroupNotice& notice) {
     const qint64 mine = account_.me();
     const QString& e = notice.e;

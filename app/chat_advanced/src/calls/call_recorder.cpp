@@ -1,6 +1,4 @@
-// Recording a call here: the other party is told while a recording is held, and its parts go
-// into the chat with them when the call ends.
-#include "chat_advanced/src/calls/velto_calls.h"
+#include "chat_advanced/src/calls/call_recorder.h"
 
 #include "platform/src/app_folders.h"
 #include "toolkit_core/src/clock.h"
@@ -36,83 +34,87 @@ private:
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> VeltoCalls::record() {
+CallRecorder::CallRecorder(const CallState& call, const CallConnection& connection, const CallSetup& setup,
+                           CallEvents& events, QObject* owner)
+    : call_(call), connection_(connection), setup_(setup), events_(events), owner_(owner) {}
+
+QCoro::Task<std::optional<QString>> CallRecorder::record() {
     const QString folder = AppFolders::temporaryChild(QStringLiteral("call_recordings"));
     if (folder.isEmpty()) co_return QStringLiteral("The call could not be recorded: there is no place for its files.");
     // Each part takes the connection the call has when the part starts.
     auto recorders = [this]() -> std::unique_ptr<CallMediaRecorder> {
         return std::make_unique<ConnectionRecorder>(connection_.peerConnection());
     };
-    auto recording = guarded(this, record(std::move(recorders), folder));
+    auto recording = guarded(owner_, record(std::move(recorders), folder));
     co_return co_await recording;
 }
 
-std::shared_ptr<MediaStreamTrack> VeltoCalls::videoToRecord() const {
+std::shared_ptr<MediaStreamTrack> CallRecorder::videoToRecord() const {
     const std::shared_ptr<MediaStream>& theirs = connection_.theirStream();
-    if (state_.theirVideoOn && theirs && !theirs->getVideoTracks().isEmpty()) return theirs->getVideoTracks().first();
+    if (call_.theirVideoOn && theirs && !theirs->getVideoTracks().isEmpty()) return theirs->getVideoTracks().first();
     if (connection_.videoOn() && connection_.videoTrack()) return connection_.videoTrack();
     return nullptr;
 }
 
-void VeltoCalls::tellRecording(bool on) {
-    if (!state_.callId || state_.peerUserId <= 0) return;
-    CallSignal told = CallSignal::of(*state_.callId, QStringLiteral("rec"));
+void CallRecorder::tellRecording(bool on) {
+    if (!call_.callId || call_.peerUserId <= 0) return;
+    CallSignal told = CallSignal::of(*call_.callId, QStringLiteral("rec"));
     told.reason = on ? QStringLiteral("on") : QStringLiteral("off");
-    signalLater(told);
+    events_.signalLater(told);
 }
 
-QCoro::Task<std::optional<QString>> VeltoCalls::record(CallRecording::MakeRecorder recorders, QString folder) {
-    if (state_.phase != CallPhase::connected || recording_) co_return QStringLiteral("There is no call to record.");
-    const QString callId = state_.callId.value_or(QString());
+QCoro::Task<std::optional<QString>> CallRecorder::record(CallRecording::MakeRecorder recorders, QString folder) {
+    if (call_.phase != CallPhase::connected || recording_) co_return QStringLiteral("There is no call to record.");
+    const QString callId = call_.callId.value_or(QString());
     auto recording = std::make_shared<CallRecording>(std::move(recorders), std::move(folder));
     // Told before a byte is recorded, so the other party never is recorded unaware.
     recording_ = recording;
     tellRecording(true);
     const std::shared_ptr<MediaStreamTrack> video = videoToRecord();
-    auto starting = attempt([&] { return guarded(this, recording->start(video)); });
+    auto starting = attempt([&] { return guarded(owner_, recording->start(video)); });
     std::exception_ptr failure = (co_await starting).failure();
     // A picture that cannot be recorded leaves the sound to record.
-    if (failure && video && state_.callId == callId && recording_ == recording) {
+    if (failure && video && call_.callId == callId && recording_ == recording) {
         debugLine(QStringLiteral("call recording: ") + errorText(failure));
-        auto soundOnly = attempt([&] { return guarded(this, recording->start(nullptr)); });
+        auto soundOnly = attempt([&] { return guarded(owner_, recording->start(nullptr)); });
         failure = (co_await soundOnly).failure();
     }
     if (failure) {
         const QString error = errorText(failure);
         if (recording_ == recording) {
             recording_.reset();
-            if (state_.callId == callId && inProgress()) tellRecording(false);
+            if (call_.callId == callId && call_.inProgress()) tellRecording(false);
         }
-        notify();
+        events_.notify();
         co_return QStringLiteral("The call could not be recorded: ") + error;
     }
-    notify();
+    events_.notify();
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> VeltoCalls::recordVideoToo() {
+QCoro::Task<std::optional<QString>> CallRecorder::recordVideoToo() {
     const std::shared_ptr<CallRecording> recording = recording_;
     const std::shared_ptr<MediaStreamTrack> track = videoToRecord();
     if (!recording || !track) co_return std::nullopt;
-    auto adding = attempt([&] { return guarded(this, recording->addVideo(track)); });
+    auto adding = attempt([&] { return guarded(owner_, recording->addVideo(track)); });
     if (const Attempt<> added = co_await adding; !added)
         co_return QStringLiteral("The video was not added to the recording: ") + errorText(added.failure());
-    notify();
+    events_.notify();
     co_return std::nullopt;
 }
 
-void VeltoCalls::finishRecording() {
+void CallRecorder::finish() {
     std::shared_ptr<CallRecording> recording = std::exchange(recording_, nullptr);
     if (!recording) return;
     tellRecording(false);
-    const qint64 peer = state_.peerUserId;
-    startOwnedTask(this, QStringLiteral("call recording"),
+    const qint64 peer = call_.peerUserId;
+    startOwnedTask(owner_, QStringLiteral("call recording"),
                    [this, recording, peer] { return sendRecording(recording, peer); });
 }
 
-QCoro::Task<> VeltoCalls::sendRecording(std::shared_ptr<CallRecording> recording, qint64 peerUserId) {
+QCoro::Task<> CallRecorder::sendRecording(std::shared_ptr<CallRecording> recording, qint64 peerUserId) {
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(recording->length()).count();
-    auto stopping = guarded(this, recording->stop());
+    auto stopping = guarded(owner_, recording->stop());
     const std::vector<RecordedPart> parts = co_await stopping;
     if (parts.empty() || peerUserId <= 0 || !setup_.sendRecording) co_return;
     const QString length = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
@@ -127,8 +129,8 @@ QCoro::Task<> VeltoCalls::sendRecording(std::shared_ptr<CallRecording> recording
     }
 }
 
-QCoro::Task<> VeltoCalls::shareRecordingPart(qint64 peerUserId, RecordedPart part, QString name, QString caption) {
-    auto sending = guarded(this, setup_.sendRecording(peerUserId, part.bytes, name, caption));
+QCoro::Task<> CallRecorder::shareRecordingPart(qint64 peerUserId, RecordedPart part, QString name, QString caption) {
+    auto sending = guarded(owner_, setup_.sendRecording(peerUserId, part.bytes, name, caption));
     const std::optional<qint64> line = co_await sending;
     if (line && setup_.transcribeRecording) setup_.transcribeRecording(peerUserId, *line, part.bytes, part.extension);
 }
