@@ -5,9 +5,9 @@ shows "Direct connection"."""
 
 import unittest
 
-from velto_driver import (UiTestCase, bring_to_front, call_service, choose_file, click, greet, log_in_at_chats, log_in_to_home,
-                          make_friends, press, register_member, set_environment,
-                          start_keyring, wait_for, wait_for_starting, wait_until, write_cards)
+from velto_driver import (UiTestCase, bring_to_front, call_service, choose_file, find, greet, log_in_at_chats, log_in_to_home,
+                          make_friends, press, register_member, set_environment, start_keyring, tap_row_until, wait_for,
+                          wait_until, write_cards)
 
 
 def relayed(service):
@@ -45,8 +45,8 @@ class CallRouteTest(UiTestCase):
         press(wait_for(anna, "push button", "Contacts"))
         choose_file(anna_app, cards, "Compare these contacts")
         press(wait_for(anna, "push button", "Velto One members"))
-        click(wait_for_starting(anna, f"{ben_member.pin}, ", "list item", timeout=30))
-        call = wait_for(anna, "push button", "Call", timeout=30)
+        call = tap_row_until(anna, lambda name: name.startswith(f"{ben_member.pin}, "),
+                             lambda: find(anna, "push button", "Call"), f"'{ben_member.pin}, …'", timeout=30)
         probe = (anna_member.user_id, ben_member.user_id, "probe")
         answer = (ben_member.user_id, anna_member.user_id, "probe-answer")
         try:

@@ -819,25 +819,13 @@ def open_friend_from_contacts(test, app, window, pin):
     press(wait_for(window, "push button", "Contacts"))
     choose_file(app, cards, "Compare these contacts")
     press(wait_for(window, "push button", "Velto One members"))
-    # A row's own action only selects it: a member taps it. A banner that comes down meanwhile
-    # moves the list under the pointer, so a tap that opened nothing is made again on the row
-    # where it stands now, as a member would tap again. The member page is there once its
-    # "Report" is (it may stand below the page's fold).
-    click(wait_for(window, "list item", pin))
-    clicked, clicks = time.monotonic(), 1
 
-    def look():
-        nonlocal clicked, clicks
+    # The member page is there once its "Report" is (it may stand below the page's fold).
+    def member_page():
         _pump()
         window.clear_cache()
-        if any(_has_role(node, "push button") and _name(node) == "Report" for node, _ in _walk(window)):
-            return True
-        row = find(window, "list item", pin)
-        if row is not None and clicks < 3 and time.monotonic() - clicked > TAP_AGAIN_AFTER:
-            click(row)
-            clicked, clicks = time.monotonic(), clicks + 1
-        return None
-    _wait_until(look, f"the page of {pin} over the friends list", window, DEFAULT_WAIT + TAP_AGAIN_AFTER * 2)
+        return True if any(_has_role(node, "push button") and _name(node) == "Report" for node, _ in _walk(window)) else None
+    tap_row_until(window, lambda name: name == pin, member_page, pin)
 
 
 class UiTestCase(unittest.TestCase):
@@ -1146,30 +1134,42 @@ def press_enter_in(field):
 TAP_AGAIN_AFTER = 15.0
 
 
-def open_chat_row(window, starts_with, timeout=DEFAULT_WAIT, tries=3):
-    """Opens a chat by a click on its row in the chats list; the chat's message box. The row is
-    the one whose name starts with `starts_with`, or for whose name it answers true when it is a
-    check. A banner that comes down while the row is clicked moves the list under the pointer,
-    so a click that opened nothing is made again on the row where it stands now, as a member
-    would tap again; while the row is gone the chat is on its way and is waited for."""
-    check = starts_with if callable(starts_with) else (lambda name: name.startswith(starts_with))
-    what = "the row" if callable(starts_with) else f"'{starts_with}…'"
+def tap_row_until(window, check, arrived, what, timeout=DEFAULT_WAIT, tries=3):
+    """Taps the list row whose name passes `check` until `arrived()` gives what the tap opens,
+    and gives that. A row's own action only selects it: a member taps it. A banner that comes
+    down while the row is tapped moves the list under the pointer, so a tap that opened nothing
+    is made again on the row where it stands now, as a member would tap again; while the row is
+    gone what it opens is on its way and is waited for."""
     click(wait_named(window, lambda role, name: role == "list item" and check(name), f"list item {what}", timeout))
     clicked, clicks = time.monotonic(), 1
 
     def look():
         nonlocal clicked, clicks
-        if wait_ready(window) and (box := find(window, "text", "Message")) is not None:
-            return box
+        found = arrived()
+        if found is not None:
+            return found
         if clicks < tries and time.monotonic() - clicked > TAP_AGAIN_AFTER:
+            _pump()
+            window.clear_cache()
             again = next((node for node, _ in _walk(window) if _has_role(node, "list item")
                           and check(_name(node)) and _showing(node)), None)
             if again is not None:
                 click(again)
                 clicked, clicks = time.monotonic(), clicks + 1
         return None
-    return _wait_until(look, f"the chat's message box after a click on {what}", window,
-                       timeout + TAP_AGAIN_AFTER * (tries - 1))
+    return _wait_until(look, f"what a tap on {what} opens", window, timeout + TAP_AGAIN_AFTER * (tries - 1))
+
+
+def open_chat_row(window, starts_with, timeout=DEFAULT_WAIT, tries=3):
+    """Opens a chat by a tap on its row in the chats list; the chat's message box. The row is
+    the one whose name starts with `starts_with`, or for whose name it answers true when it is a
+    check."""
+    check = starts_with if callable(starts_with) else (lambda name: name.startswith(starts_with))
+    what = "the row" if callable(starts_with) else f"'{starts_with}…'"
+
+    def message_box():
+        return find(window, "text", "Message") if wait_ready(window) else None
+    return tap_row_until(window, check, message_box, what, timeout, tries)
 
 
 def chat_lines(messages):

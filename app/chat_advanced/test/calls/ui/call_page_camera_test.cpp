@@ -126,23 +126,23 @@ TEST_F(CallPageCameraTest, TheSelfViewShowsWhatMyCameraFilmsAndFollowsAFlip) {
     callWith(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return middleIs(selfView(), QColor(red)); }, kCameraWaitMs));
     // The back camera's picture takes its place.
-    adaCalls->switchCamera();
+    adaCalls->media().switchCamera();
     EXPECT_FALSE(adaCalls->state().frontCamera);
     EXPECT_TRUE(QTest::qWaitFor([&] { return middleIs(selfView(), QColor(blue)); }, kCameraWaitMs));
     // With my camera off the self view goes.
-    waitForTask(adaCalls->setVideo(false));
+    waitForTask(adaCalls->media().setVideo(false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !selfView()->isVisible(); }, kCameraWaitMs));
 }
 
 // With their camera off, the compact form shows mine, and a flip there too.
 TEST_F(CallPageCameraTest, WithoutTheirPictureTheCompactFormShowsMyCamera) {
     callWith(true);
-    waitForTask(beaCalls->setVideo(false));
+    waitForTask(beaCalls->media().setVideo(false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !adaCalls->state().theirVideoOn; }, kCameraWaitMs));
     CallPage::pictureInPicture().setValue(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return middleIs(compactPicture(), QColor(red)); }, kCameraWaitMs));
     EXPECT_EQ(page()->compactText(), QString());
-    adaCalls->switchCamera();
+    adaCalls->media().switchCamera();
     EXPECT_TRUE(QTest::qWaitFor([&] { return middleIs(compactPicture(), QColor(blue)); }, kCameraWaitMs));
 }
 
