@@ -3,7 +3,8 @@
 // start to the first painted frame (goal: within 1.3 times the empty window's) and the memory
 // once idle, resident (RSS) and proportional (PSS, shared pages counted by their share), read
 // from /proc/PID/smaps_rollup, signed out (goal: PSS within 2.5 times the empty window's) and
-// signed in over a stored chat history of 100,000 lines. Run by hand under a display, with a
+// signed in over a stored chat history of 100,000 lines, with the count of shared libraries each
+// has mapped by then. Run by hand under a display, with a
 // session bus as on a desktop: `xvfb-run -a dbus-run-session build/bench/shell_bench`.
 //
 // Signed in, the home is built by this program itself in a process of its own (the --home
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -148,6 +150,8 @@ struct Memory {
     double rssMb = 0;
     double pssMb = 0;
     double privateMb = 0;
+    // Shared libraries mapped: each one the program loads at start costs it time and memory.
+    int libraries = 0;
 };
 
 // The whole process's resident and proportional memory, from the kernel's sum over its maps, and
@@ -164,6 +168,14 @@ Memory memoryOf(qint64 pid) {
         else if (words[0] == "Pss:") memory.pssMb = words[1].toDouble() / 1024.0;
         else if (words[0] == "Private_Clean:" || words[0] == "Private_Dirty:") memory.privateMb += words[1].toDouble() / 1024.0;
     }
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return memory;
+    QSet<QByteArray> files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QByteArray file = line.simplified().split(' ').last();
+        if (file.contains(".so")) files.insert(file);
+    }
+    memory.libraries = int(files.size());
     return memory;
 }
 
@@ -229,7 +241,7 @@ double medianOf(std::vector<double> values) {
 }
 
 struct Figures {
-    std::vector<double> frameMs, rssMb, pssMb, privateMb;
+    std::vector<double> frameMs, rssMb, pssMb, privateMb, libraries;
     int failed = 0;
     // A run that did not get to idle counts as failed and gives no figures.
     void add(const Run& run) {
@@ -241,6 +253,7 @@ struct Figures {
         rssMb.push_back(run.memory.rssMb);
         pssMb.push_back(run.memory.pssMb);
         privateMb.push_back(run.memory.privateMb);
+        libraries.push_back(run.memory.libraries);
     }
 };
 
@@ -284,6 +297,8 @@ void printAgainstEmptyWindow(const char* what, const Figures& figures, const Fig
     std::printf("  ratio of our RSS to the empty window's: %.2f\n", rss / floorRss);
     std::printf("  ratio of our PSS to the empty window's: %.2f\n", pss / floorPss);
     std::printf("  ratio of our private memory to the empty window's: %.2f\n", own / floorOwn);
+    std::printf("  shared libraries mapped: %.0f; the empty window's: %.0f\n", medianOf(figures.libraries),
+                medianOf(empty.libraries));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@
 #include "ui/src/bars/notification_bar.h"
 #include "ui/src/bars/recording_indicators.h"
 #include "ui/src/nav_history.h"
-#include "webrtc/src/gst/gst_web_rtc.h"
+#include "webrtc/src/rtc_device_module.h"
 #include "zavevid/src/velto_zavevid.h"
 
 namespace velto {
@@ -48,14 +48,16 @@ namespace {
 // alone and asks no STUN server.
 bool loopbackOnly() { return qEnvironmentVariable("VELTO_CALLS_LOOPBACK") == QLatin1String("1"); }
 
-GstWebRtc& device() {
-    static GstWebRtc rtc = [] {
-        GstWebRtc::Options options;
-        if (loopbackOnly()) options.output.localAddresses = {QStringLiteral("127.0.0.1")};
+// The device's module, with GStreamer's WebRTC stack, is loaded at its first use: no first page
+// needs it.
+RtcDevice& device() {
+    static ModuleRtcDevice rtc = [] {
+        RtcDeviceSettings settings;
+        if (loopbackOnly()) settings.localAddresses = {QStringLiteral("127.0.0.1")};
         // The test camera's pipelines, when set, stand for the computer's cameras.
-        options.camera = qEnvironmentVariable("VELTO_CAMERA_PIPELINE");
-        if (!options.camera.isEmpty()) options.backCamera = qEnvironmentVariable("VELTO_CAMERA_PIPELINE_2");
-        return GstWebRtc(options);
+        settings.camera = qEnvironmentVariable("VELTO_CAMERA_PIPELINE");
+        if (!settings.camera.isEmpty()) settings.backCamera = qEnvironmentVariable("VELTO_CAMERA_PIPELINE_2");
+        return ModuleRtcDevice(settings);
     }();
     return rtc;
 }

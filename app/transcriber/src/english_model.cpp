@@ -4,22 +4,45 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <ckd_alloc.h>
-#include <cmn.h>
-#include <fe.h>
-#include <pocketsphinx.h>
-#include <type_traits>
+#include <QLibrary>
+#include <dlfcn.h>
 
 namespace velto {
 
 namespace {
+
+constexpr const char* moduleFile = "libvelto_sphinx.so";
 
 const QString packageFolder = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
 
 QString acousticModel(const QString& folder) { return QDir(folder).filePath(QStringLiteral("en-us")); }
 QString languageModel(const QString& folder) { return QDir(folder).filePath(QStringLiteral("en-us.lm.bin")); }
 QString dictionary(const QString& folder) { return QDir(folder).filePath(QStringLiteral("cmudict-en-us.dict")); }
+
+using LoadDecoder = decltype(&velto_load_sphinx_decoder);
+
+// The module stays loaded for the rest of the process, as the decoders it made may.
+LoadDecoder moduleEntry(QString& failure) {
+    static QString reason;
+    static const LoadDecoder entry = []() -> LoadDecoder {
+        QStringList reasons;
+        for (const QString& path : SphinxDecoder::modulePaths()) {
+            if (!QFileInfo::exists(path)) continue;
+            QLibrary library(path);
+            if (!library.load()) {
+                reasons << library.errorString();
+                continue;
+            }
+            if (auto found = reinterpret_cast<LoadDecoder>(library.resolve("velto_load_sphinx_decoder"))) return found;
+            reasons << path + QStringLiteral(" has no entry velto_load_sphinx_decoder");
+        }
+        reason = reasons.isEmpty() ? QString::fromLatin1(moduleFile) + QStringLiteral(" is missing")
+                                   : reasons.join(QStringLiteral("; "));
+        return nullptr;
+    }();
+    failure = reason;
+    return entry;
+}
 
 }  // namespace
 
@@ -33,115 +56,33 @@ bool EnglishModel::isPresent(const QString& folder) {
            QFileInfo(dictionary(folder)).isFile();
 }
 
+QStringList SphinxDecoder::modulePaths() {
+    QStringList paths;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&SphinxDecoder::modulePaths), &info) && info.dli_fname && *info.dli_fname)
+        paths << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).dir().filePath(QString::fromLatin1(moduleFile));
+#ifdef VELTO_SPHINX_MODULE_BUILT
+    paths << QStringLiteral(VELTO_SPHINX_MODULE_BUILT);
+#endif
+    paths.removeDuplicates();
+    return paths;
+}
+
 std::unique_ptr<SphinxDecoder> SphinxDecoder::load(const QString& folder, const QString& area) {
     if (!EnglishModel::isPresent(folder)) {
         debugLine(area + QStringLiteral(": no English model in ") + folder);
         return nullptr;
     }
-    const QByteArray hmm = acousticModel(folder).toLocal8Bit();
-    const QByteArray lm = languageModel(folder).toLocal8Bit();
-    const QByteArray dict = dictionary(folder).toLocal8Bit();
-    // The decoder's own log is long and goes to standard error by default.
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                   dict.constData(), "-logfn", "/dev/null", nullptr);
-    if (!config) {
-        debugLine(area + QStringLiteral(": the English model's settings were refused"));
+    QString failure;
+    const LoadDecoder entry = moduleEntry(failure);
+    if (!entry) {
+        debugLine(area + QStringLiteral(": the English model's decoder is missing: ") + failure);
         return nullptr;
     }
-    ps_decoder_t* decoder = ps_init(config);
-    cmd_ln_free_r(config);  // the decoder keeps its own reference
-    if (!decoder) {
-        debugLine(area + QStringLiteral(": the English model could not be loaded from ") + folder);
-        return nullptr;
-    }
-    return std::unique_ptr<SphinxDecoder>(new SphinxDecoder(decoder));
-}
-
-static_assert(std::is_same_v<mfcc_t, float>, "the saved means are floats");
-
-SphinxDecoder::SphinxDecoder(ps_decoder_t* decoder) : decoder_(decoder) {
-    if (const cmn_t* normalisation = ps_get_feat(decoder_)->cmn_struct)
-        loadedMeans_.assign(normalisation->cmn_mean, normalisation->cmn_mean + normalisation->veclen);
-    // The front end takes over the reference it is given.
-    frontEnd_ = fe_init_auto_r(cmd_ln_retain(ps_get_config(decoder_)));
-}
-
-SphinxDecoder::~SphinxDecoder() {
-    if (frontEnd_) fe_free(frontEnd_);
-    ps_free(decoder_);
-}
-
-void SphinxDecoder::resetNormalisation() {
-    // The live normalisation follows every utterance heard since loading; a tone or another
-    // voice read before leaves it far from the next recording's.
-    cmn_t* normalisation = ps_get_feat(decoder_)->cmn_struct;
-    if (normalisation && !loadedMeans_.empty()) cmn_live_set(normalisation, loadedMeans_.data());
-}
-
-void SphinxDecoder::normaliseFrom(const qint16* samples, qsizetype count) {
-    resetNormalisation();
-    cmn_t* normalisation = ps_get_feat(decoder_)->cmn_struct;
-    if (!normalisation || !frontEnd_) return;
-    // The decoder hands the live normalisation the front end's frames a buffer at a time and
-    // updates it at the end of the utterance; the same steps here leave it much where a decode would.
-    constexpr int32 blockFrames = 256;
-    mfcc_t** cepstra = static_cast<mfcc_t**>(ckd_calloc_2d(blockFrames, fe_get_output_size(frontEnd_), sizeof(mfcc_t)));
-    // A new stream as well, so that no noise level carries over from the last recording.
-    fe_start_stream(frontEnd_);
-    fe_start_utt(frontEnd_);
-    const int16* next = samples;
-    size_t left = size_t(count);
-    while (left > 0) {
-        const size_t before = left;
-        int32 frames = blockFrames;
-        int32 firstFrame = 0;
-        if (fe_process_frames(frontEnd_, &next, &left, cepstra, &frames, &firstFrame) < 0) break;
-        if (frames > 0) cmn_live(normalisation, cepstra, FALSE, frames);
-        else if (left == before) break;
-    }
-    int32 last = 0;
-    fe_end_utt(frontEnd_, cepstra[0], &last);
-    if (last > 0) cmn_live(normalisation, cepstra, FALSE, last);
-    cmn_live_update(normalisation);
-    ckd_free_2d(cepstra);
-}
-
-bool SphinxDecoder::startUtterance() {
-    // Word frames count from the start of the stream, silences the decoder skips included; a new
-    // stream for each utterance times its words from its own start.
-    return ps_start_stream(decoder_) >= 0 && ps_start_utt(decoder_) >= 0;
-}
-
-bool SphinxDecoder::feed(const qint16* samples, qsizetype count) {
-    return ps_process_raw(decoder_, samples, size_t(count), FALSE, FALSE) >= 0;
-}
-
-bool SphinxDecoder::endUtterance() {
-    const bool ended = ps_end_utt(decoder_) >= 0;
-    framesSoFar_ += ps_get_n_frames(decoder_);
-    return ended;
-}
-
-QString SphinxDecoder::hypothesis() {
-    int32 score = 0;
-    const char* text = ps_get_hyp(decoder_, &score);
-    return text ? QString::fromUtf8(text).trimmed() : QString();
-}
-
-std::vector<SphinxDecoder::Word> SphinxDecoder::words() {
-    static const QRegularExpression alternative(QStringLiteral("\\(\\d+\\)$"));
-    std::vector<Word> words;
-    for (ps_seg_t* segment = ps_seg_iter(decoder_); segment; segment = ps_seg_next(segment)) {
-        QString text = QString::fromUtf8(ps_seg_word(segment));
-        // "<s>", "</s>", "<sil>" and fillers such as "[NOISE]" are not words.
-        if (text.startsWith(u'<') || text.startsWith(u'[')) continue;
-        text.remove(alternative);
-        Word word;
-        ps_seg_frames(segment, &word.startFrame, &word.endFrame);
-        word.text = text;
-        words.push_back(std::move(word));
-    }
-    return words;
+    const SphinxModelFiles files{folder, acousticModel(folder), languageModel(folder), dictionary(folder)};
+    std::unique_ptr<SphinxDecoder> decoder(entry(files, failure));
+    if (!decoder) debugLine(area + QStringLiteral(": ") + failure);
+    return decoder;
 }
 
 }  // namespace velto

@@ -3,12 +3,10 @@
 // pronunciation dictionary, installed with the pocketsphinx-en-us package. The transcriber reads
 // recordings with it where no Whisper runtime is built in, and dictation listens with it.
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
-
-struct ps_decoder_s;
-struct fe_s;
 
 namespace velto {
 
@@ -25,12 +23,15 @@ public:
 };
 
 // One loaded pocketsphinx decoder. Loading reads some 40 MB, so it is made once and kept; it is
-// not thread-safe, and its owner lets one thread use it at a time.
+// not thread-safe, and its owner lets one thread use it at a time. Pocketsphinx and the numeric
+// libraries it brings (BLAS, LAPACK, Fortran's) come with the decoder's module,
+// libvelto_sphinx.so beside the application library, loaded at the first load(): no first page
+// needs them.
 class SphinxDecoder {
 public:
-    // None, with one debug line under `area`, when the model cannot be loaded.
+    // None, with one debug line under `area`, when the model or the module cannot be loaded.
     static std::unique_ptr<SphinxDecoder> load(const QString& folder, const QString& area);
-    ~SphinxDecoder();
+    virtual ~SphinxDecoder() = default;
     SphinxDecoder(const SphinxDecoder&) = delete;
     SphinxDecoder& operator=(const SphinxDecoder&) = delete;
 
@@ -38,19 +39,19 @@ public:
     static constexpr int framesPerSecond = 100;
     static constexpr int sampleRate = 16000;
 
-    bool startUtterance();
+    virtual bool startUtterance() = 0;
     // Back to the sound normalisation the model loaded with, so what comes next is read as if
     // nothing had been heard before it.
-    void resetNormalisation();
+    virtual void resetNormalisation() = 0;
     // From the model's starting values, the normalisation that reading `samples` would leave,
     // without searching them for words: only the front end's work, on a front end of its own, so
     // that the decoder's is left as it was.
-    void normaliseFrom(const qint16* samples, qsizetype count);
+    virtual void normaliseFrom(const qint16* samples, qsizetype count) = 0;
     // 16 kHz mono signed 16-bit samples.
-    bool feed(const qint16* samples, qsizetype count);
-    bool endUtterance();
+    virtual bool feed(const qint16* samples, qsizetype count) = 0;
+    virtual bool endUtterance() = 0;
     // The best hypothesis so far (a partial one while the utterance runs); "" when none.
-    QString hypothesis();
+    virtual QString hypothesis() = 0;
 
     struct Word {
         int startFrame = 0;
@@ -59,17 +60,33 @@ public:
     };
     // The words of the last utterance, timed from its start, without silences, fillers and sentence marks, with
     // alternative pronunciations ("read(2)") named by their word.
-    std::vector<Word> words();
+    virtual std::vector<Word> words() = 0;
 
     // The frames searched since loading, at framesPerSecond.
-    int framesDecoded() const { return framesSoFar_; }
+    virtual int framesDecoded() const = 0;
 
-private:
-    explicit SphinxDecoder(ps_decoder_s* decoder);
-    ps_decoder_s* decoder_;
-    fe_s* frontEnd_ = nullptr;  // the normalisation's own, made with the decoder's settings
-    std::vector<float> loadedMeans_;
-    int framesSoFar_ = 0;
+    // Where the module is looked for: beside the file this code was loaded from (the application
+    // library, or a program linked with it), then where the build made it.
+    static QStringList modulePaths();
+
+protected:
+    SphinxDecoder() = default;
 };
 
 }  // namespace velto
+
+namespace velto {
+
+// The parts of the English model in its folder.
+struct SphinxModelFiles {
+    QString folder;
+    QString acousticModel;
+    QString languageModel;
+    QString dictionary;
+};
+
+}  // namespace velto
+
+// The module's one entry: the decoder of the model in those files, or none with the reason in
+// `failure`. The caller owns it.
+extern "C" velto::SphinxDecoder* velto_load_sphinx_decoder(const velto::SphinxModelFiles& files, QString& failure);
