@@ -238,16 +238,10 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     auto finding = guarded(this, drafts_.folderOf(id));
     const QString folder = co_await finding;
     if (gone()) co_return;
-    QMap<QString, QString> hashes;
-    QSet<QString> seen;
-    for (const QString& name : project->files()) {
-        if (name.isEmpty() || name.startsWith(QLatin1String("blob:")) || seen.contains(name)) continue;
-        seen.insert(name);
-        auto hashing = guarded(this, media_.hashOf(folder, name, link));
-        const std::optional<QString> hash = co_await hashing;
-        if (gone()) co_return;
-        if (hash) hashes.insert(name, *hash);
-    }
+    auto hashing = hashFiles(id, project, folder, link);
+    const std::optional<QMap<QString, QString>> found = co_await hashing;
+    if (!found) co_return;
+    const QMap<QString, QString> hashes = *found;
     link->hashes = hashes;
     for (auto it = link->sizes.begin(); it != link->sizes.end();)
         it = hashes.contains(it.key()) ? std::next(it) : link->sizes.erase(it);
@@ -267,21 +261,11 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     if (!co_await sending || gone()) co_return;
 
     set(id, {CreateCloudKind::uploading, kSaving});
-    const Json body = createWire::draftBody(*project, hashes, link->server ? std::optional(link->version) : std::nullopt);
     Json answer;
     std::optional<ApiException> refusal;
     try {
-        if (link->server) {
-            auto putting = guarded(this, api_->send(QStringLiteral("PUT"),
-                                                    createWire::draftsPath + QLatin1Char('/') + QString::number(*link->server),
-                                                    body, token()));
-            answer = co_await putting;
-        } else {
-            ApiClient::PostOptions options;
-            options.token = token();
-            auto posting = guarded(this, api_->post(createWire::draftsPath, body, options));
-            answer = co_await posting;
-        }
+        auto storing = storeDraft(project, hashes, link);
+        answer = co_await storing;
     } catch (const ApiException& error) {
         refusal = error;
     } catch (const std::exception& error) {
@@ -300,16 +284,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     }
     if (gone()) co_return;
     if (refusal) {
-        if (refusal->status == 404 && link->server && !again) {
-            // The account no longer holds it: it goes again as a new draft.
-            link->server.reset();
-            link->version = 0;
-            link->sent.clear();
-            save();
-            queuePush(id, true);
-        } else {
-            refused(id, *project, *refusal, link);
-        }
+        pushRefused(id, again, *project, *refusal, link);
         co_return;
     }
 
@@ -327,6 +302,53 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     hosts_.forgetTold(id);
     set(id, {CreateCloudKind::saved, createSavedWords});
     refreshSoon();
+}
+
+// The hash of each of the draft's files, each once; none when the push was outlived meanwhile.
+QCoro::Task<std::optional<QMap<QString, QString>>> CreateCloud::hashFiles(QString id, std::shared_ptr<CreateProject> project,
+                                                                         QString folder,
+                                                                         std::shared_ptr<CreateCloudLink> link) {
+    QMap<QString, QString> hashes;
+    QSet<QString> seen;
+    for (const QString& name : project->files()) {
+        if (name.isEmpty() || name.startsWith(QLatin1String("blob:")) || seen.contains(name)) continue;
+        seen.insert(name);
+        auto hashing = guarded(this, media_.hashOf(folder, name, link));
+        const std::optional<QString> hash = co_await hashing;
+        if (!holdsLink(id, link)) co_return std::nullopt;
+        if (hash) hashes.insert(name, *hash);
+    }
+    co_return hashes;
+}
+
+// The draft's new version over the account's copy, or its first copy there.
+QCoro::Task<Json> CreateCloud::storeDraft(std::shared_ptr<CreateProject> project, QMap<QString, QString> hashes,
+                                          std::shared_ptr<CreateCloudLink> link) {
+    const Json body = createWire::draftBody(*project, hashes, link->server ? std::optional(link->version) : std::nullopt);
+    if (link->server) {
+        auto putting = guarded(this, api_->send(QStringLiteral("PUT"),
+                                                createWire::draftsPath + QLatin1Char('/') + QString::number(*link->server),
+                                                body, token()));
+        co_return co_await putting;
+    }
+    ApiClient::PostOptions options;
+    options.token = token();
+    auto posting = guarded(this, api_->post(createWire::draftsPath, body, options));
+    co_return co_await posting;
+}
+
+void CreateCloud::pushRefused(const QString& id, bool again, const CreateProject& project, const ApiException& refusal,
+                              std::shared_ptr<CreateCloudLink> link) {
+    if (refusal.status == 404 && link->server && !again) {
+        // The account no longer holds it: it goes again as a new draft.
+        link->server.reset();
+        link->version = 0;
+        link->sent.clear();
+        save();
+        queuePush(id, true);
+        return;
+    }
+    refused(id, project, refusal, link);
 }
 
 QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProject> project, QString folder,

@@ -121,6 +121,12 @@ private:
     QCoro::Task<> push(QString id, bool again);
     QCoro::Task<> pushSteps(QString id, bool again, std::shared_ptr<CreateProject> project,
                             std::shared_ptr<CreateCloudLink> link, qint64 changedAt);
+    QCoro::Task<std::optional<QMap<QString, QString>>> hashFiles(QString id, std::shared_ptr<CreateProject> project,
+                                                                QString folder, std::shared_ptr<CreateCloudLink> link);
+    QCoro::Task<Json> storeDraft(std::shared_ptr<CreateProject> project, QMap<QString, QString> hashes,
+                                 std::shared_ptr<CreateCloudLink> link);
+    void pushRefused(const QString& id, bool again, const CreateProject& project, const ApiException& refusal,
+                     std::shared_ptr<CreateCloudLink> link);
     QCoro::Task<bool> sendFiles(QString id, std::shared_ptr<CreateProject> project, QString folder,
                                 std::shared_ptr<CreateCloudLink> link);
     // Whether `link` is still the draft's link of the account shown.
