@@ -101,21 +101,7 @@ QWidget* SignInPage::buildForm(QWidget* parent) {
     auto* form = new QWidget(parent);
     QVBoxLayout* column = flushColumn(form, theme.metrics.spacing.m);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(theme.metrics.spacing.s);
-    header->addWidget(new NeonIcon(practice_ ? "school" : "login", 24, form), 0, Qt::AlignVCenter);
-    auto* title = new QLabel(practice_ ? QStringLiteral("Practice: you stay logged in")
-                                       : QStringLiteral("Log in to your Velto One account"),
-                             form);
-    title->setWordWrap(true);
-    theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(title);
-    header->addWidget(title, 1);
-    column->addLayout(header);
-    column->addWidget(smallText(practice_ ? QStringLiteral("Check you could log in from someone else's phone or a "
-                                                           "computer if you lost yours: type them as you would "
-                                                           "there. Nothing here changes.")
-                                          : QStringLiteral("All three are needed."),
-                                muted(theme), form));
+    addHeading(column, form, theme);
 
     numberField_ = new TextField(number_, {.label = QStringLiteral("Login number")}, form);
     handleField_ = new TextField(handle_, {.label = QStringLiteral("Login handle")}, form);
@@ -156,6 +142,25 @@ QWidget* SignInPage::buildForm(QWidget* parent) {
         buildLogInWays(column, form);
     }
     return form;
+}
+
+// The form's icon and title, with what the three fields are for.
+void SignInPage::addHeading(QVBoxLayout* column, QWidget* form, const Theme& theme) {
+    auto* header = new QHBoxLayout;
+    header->setSpacing(theme.metrics.spacing.s);
+    header->addWidget(new NeonIcon(practice_ ? "school" : "login", 24, form), 0, Qt::AlignVCenter);
+    auto* title = new QLabel(practice_ ? QStringLiteral("Practice: you stay logged in")
+                                       : QStringLiteral("Log in to your Velto One account"),
+                             form);
+    title->setWordWrap(true);
+    theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(title);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+    column->addWidget(smallText(practice_ ? QStringLiteral("Check you could log in from someone else's phone or a "
+                                                           "computer if you lost yours: type them as you would "
+                                                           "there. Nothing here changes.")
+                                          : QStringLiteral("All three are needed."),
+                                muted(theme), form));
 }
 
 QWidget* SignInPage::buildPasswordField(QWidget* parent, bool masked, QWidget* eye) {

@@ -31,6 +31,7 @@ class SignInPractice;
 class TextController;
 class VeltoAccount;
 class VeltoButton;
+struct Theme;
 struct SocialProvider;
 
 namespace signInTexts {
@@ -62,6 +63,7 @@ public:
 
 private:
     QWidget* buildForm(QWidget* parent);
+    void addHeading(QVBoxLayout* column, QWidget* form, const Theme& theme);
     QWidget* buildPasswordField(QWidget* parent, bool masked, QWidget* eye);
     void buildLogInWays(QVBoxLayout* column, QWidget* parent);
     QWidget* buildPracticeNote(QWidget* parent);
