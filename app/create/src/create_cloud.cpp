@@ -246,17 +246,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     for (auto it = link->sizes.begin(); it != link->sizes.end();)
         it = hashes.contains(it.key()) ? std::next(it) : link->sizes.erase(it);
 
-    const auto allSent = [&] {
-        return std::all_of(link->hashes.begin(), link->hashes.end(), [&](const QString& hash) { return link->sent.contains(hash); });
-    };
-    if (link->server && link->synced == changedAt && allSent()) {
-        set(id, {CreateCloudKind::saved, createSavedWords});
-        co_return;
-    }
-    if (!link->server && book_.overLimit(id)) {
-        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(book_.limit)});
-        co_return;
-    }
+    if (settledBefore(id, *link, changedAt)) co_return;
     auto sending = sendFiles(id, project, folder, link);
     if (!co_await sending || gone()) co_return;
 
@@ -274,12 +264,7 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     }
     if (on() && deletedIds_.contains(id)) {
         // Deleted here while the call was out: the copy it made in the account goes too.
-        if (!refusal) {
-            if (const auto stored = createWire::DraftStored::fromJson(answer).id.value_or(link->server.value_or(0)); stored > 0) {
-                book_.gone.insert(stored);
-                save();
-            }
-        }
+        if (!refusal) forgetStoredCopy(answer, *link);
         co_return;
     }
     if (gone()) co_return;
@@ -302,6 +287,31 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     hosts_.forgetTold(id);
     set(id, {CreateCloudKind::saved, createSavedWords});
     refreshSoon();
+}
+
+// Whether the push has nothing to do: the account holds this very draft, or has no room for a
+// new one. Shows which.
+bool CreateCloud::settledBefore(const QString& id, const CreateCloudLink& link, qint64 changedAt) {
+    const auto allSent = [&] {
+        return std::all_of(link.hashes.begin(), link.hashes.end(), [&](const QString& hash) { return link.sent.contains(hash); });
+    };
+    if (link.server && link.synced == changedAt && allSent()) {
+        set(id, {CreateCloudKind::saved, createSavedWords});
+        return true;
+    }
+    if (!link.server && book_.overLimit(id)) {
+        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(book_.limit)});
+        return true;
+    }
+    return false;
+}
+
+// The copy the account holds of a draft deleted here goes with the next deletions.
+void CreateCloud::forgetStoredCopy(const Json& answer, const CreateCloudLink& link) {
+    if (const auto stored = createWire::DraftStored::fromJson(answer).id.value_or(link.server.value_or(0)); stored > 0) {
+        book_.gone.insert(stored);
+        save();
+    }
 }
 
 // The hash of each of the draft's files, each once; none when the push was outlived meanwhile.

@@ -121,6 +121,8 @@ private:
     QCoro::Task<> push(QString id, bool again);
     QCoro::Task<> pushSteps(QString id, bool again, std::shared_ptr<CreateProject> project,
                             std::shared_ptr<CreateCloudLink> link, qint64 changedAt);
+    bool settledBefore(const QString& id, const CreateCloudLink& link, qint64 changedAt);
+    void forgetStoredCopy(const Json& answer, const CreateCloudLink& link);
     QCoro::Task<std::optional<QMap<QString, QString>>> hashFiles(QString id, std::shared_ptr<CreateProject> project,
                                                                 QString folder, std::shared_ptr<CreateCloudLink> link);
     QCoro::Task<Json> storeDraft(std::shared_ptr<CreateProject> project, QMap<QString, QString> hashes,
