@@ -142,6 +142,10 @@ private:
     // draft brought in (into the local draft `into`, or as a new one).
     QCoro::Task<> sendDeletes();
     QCoro::Task<> refresh();
+    void takeListFigures(const Json& answer);
+    static void readListed(const Json& answer, QList<CreateRemoteDraft>& listed, QHash<qint64, CreateRemoteDraft>& byId);
+    bool listBlind(const QHash<qint64, CreateRemoteDraft>& byId) const;
+    QCoro::Task<bool> reconcile(QHash<qint64, CreateRemoteDraft> byId, bool blind, QSet<qint64>& matched);
     QCoro::Task<CreateProject> bringIn(qint64 serverId, bool asNew, std::optional<QString> into);
     QCoro::Task<CreateProject> bringInSteps(qint64 serverId, bool asNew, std::optional<QString> into, QString key);
     // Sends the draft again as a new one: its link forgets the account's copy.
