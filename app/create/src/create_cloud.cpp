@@ -376,52 +376,60 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
         auto sending = guarded(this, media_.sendFile(folder, name, hash));
         const CreateSendResult result = co_await sending;
         if (!holdsLink(id, link)) co_return false;
-        switch (result.outcome) {
-        case CreateSent::ok:
+        if (result.outcome == CreateSent::ok) {
             link->sent.insert(hash);
             save();
             continue;
-        case CreateSent::tooBig: {
-            const QString words = whatIs(*project, name) + QStringLiteral(" of ") + quoted(project->name) +
-                                  QStringLiteral(" is too big to keep in your account (the most is 60 MB). "
-                                                 "The draft stays on this device.");
-            set(id, {CreateCloudKind::refused, words});
-            hosts_.tell(id, words);
-            break;
         }
-        case CreateSent::full: {
-            if (result.used) book_.used = *result.used;
-            if (result.limitBytes) book_.limitBytes = *result.limitBytes;
-            save();
-            const QString words = QStringLiteral("Your account's space for drafts is full (") + velto_when::fileSize(book_.limitBytes) +
-                                  QStringLiteral("). ") + quoted(project->name) +
-                                  QStringLiteral(" stays on this device; delete drafts you no longer need to make room.");
-            set(id, {CreateCloudKind::refused, kSpaceFull});
-            hosts_.tell(id, words);
-            break;
-        }
-        case CreateSent::changed:
-            // Hashed again next time: the file is not what its hash said.
-            link->hashes.remove(name);
-            link->sizes.remove(name);
-            set(id, waiting(createNoConnectionWords));
-            retryLater();
-            break;
-        case CreateSent::unavailable:
-            set(id, waiting(kTriedAgain));
-            retryLater();
-            break;
-        case CreateSent::offline:
-            set(id, waiting(createNoConnectionWords));
-            retryLater();
-            break;
-        case CreateSent::signedOut:
-            set(id, {});
-            break;
-        }
+        unsent(id, *project, name, result, *link);
         co_return false;
     }
     co_return true;
+}
+
+// A file of the draft that did not go: what the member is told, and whether it is tried again.
+void CreateCloud::unsent(const QString& id, const CreateProject& project, const QString& name, const CreateSendResult& result,
+                         CreateCloudLink& link) {
+    switch (result.outcome) {
+    case CreateSent::ok: break;  // the caller goes on to the next file
+    case CreateSent::tooBig: {
+        const QString words = whatIs(project, name) + QStringLiteral(" of ") + quoted(project.name) +
+                              QStringLiteral(" is too big to keep in your account (the most is 60 MB). "
+                                             "The draft stays on this device.");
+        set(id, {CreateCloudKind::refused, words});
+        hosts_.tell(id, words);
+        break;
+    }
+    case CreateSent::full: {
+        if (result.used) book_.used = *result.used;
+        if (result.limitBytes) book_.limitBytes = *result.limitBytes;
+        save();
+        const QString words = QStringLiteral("Your account's space for drafts is full (") + velto_when::fileSize(book_.limitBytes) +
+                              QStringLiteral("). ") + quoted(project.name) +
+                              QStringLiteral(" stays on this device; delete drafts you no longer need to make room.");
+        set(id, {CreateCloudKind::refused, kSpaceFull});
+        hosts_.tell(id, words);
+        break;
+    }
+    case CreateSent::changed:
+        // Hashed again next time: the file is not what its hash said.
+        link.hashes.remove(name);
+        link.sizes.remove(name);
+        set(id, waiting(createNoConnectionWords));
+        retryLater();
+        break;
+    case CreateSent::unavailable:
+        set(id, waiting(kTriedAgain));
+        retryLater();
+        break;
+    case CreateSent::offline:
+        set(id, waiting(createNoConnectionWords));
+        retryLater();
+        break;
+    case CreateSent::signedOut:
+        set(id, {});
+        break;
+    }
 }
 
 void CreateCloud::refused(const QString& id, const CreateProject& project, const ApiException& error,

@@ -131,6 +131,8 @@ private:
                      std::shared_ptr<CreateCloudLink> link);
     QCoro::Task<bool> sendFiles(QString id, std::shared_ptr<CreateProject> project, QString folder,
                                 std::shared_ptr<CreateCloudLink> link);
+    void unsent(const QString& id, const CreateProject& project, const QString& name, const CreateSendResult& result,
+                CreateCloudLink& link);
     // Whether `link` is still the draft's link of the account shown.
     bool holdsLink(const QString& id, const std::shared_ptr<CreateCloudLink>& link) const;
     void refused(const QString& id, const CreateProject& project, const ApiException& error,
