@@ -70,6 +70,26 @@ QCoro::Task<HttpAnswer> uploadWithin(LaneClient& lanes, HttpRequest upload, std:
     }
 }
 
+// The fetched file takes the place of `path` only when it was written whole and matches its
+// hash; else it goes, and the failure says why.
+void putInPlace(QFile& part, const QString& path, bool written, bool matches) {
+    if (!written) {
+        part.remove();
+        throw std::runtime_error("the file could not be written");
+    }
+    if (!matches) {
+        part.remove();
+        throw std::runtime_error("the bytes do not match their hash");
+    }
+    // One replacing rename: a file of that name stays whole until the new one is in its place.
+    std::error_code error;
+    std::filesystem::rename(part.fileName().toStdU16String(), path.toStdU16String(), error);
+    if (error) {
+        part.remove();
+        throw std::runtime_error("the file could not be put in place");
+    }
+}
+
 // What the service's answer to an upload says of the file.
 CreateSendResult outcomeOf(const HttpAnswer& answer) {
     switch (answer.status) {
@@ -221,21 +241,7 @@ QCoro::Task<bool> CreateCloudMedia::fetch(QString folder, QString name, QString 
         throw;
     }
     part.close();
-    if (!written) {
-        part.remove();
-        throw std::runtime_error("the file could not be written");
-    }
-    if (QString::fromLatin1(digest.result().toHex()) != hash) {
-        part.remove();
-        throw std::runtime_error("the bytes do not match their hash");
-    }
-    // One replacing rename: a file of that name stays whole until the new one is in its place.
-    std::error_code error;
-    std::filesystem::rename(part.fileName().toStdU16String(), path.toStdU16String(), error);
-    if (error) {
-        part.remove();
-        throw std::runtime_error("the file could not be put in place");
-    }
+    putInPlace(part, path, written, QString::fromLatin1(digest.result().toHex()) == hash);
     co_return true;
 }
 
