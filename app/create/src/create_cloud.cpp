@@ -238,24 +238,50 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     auto finding = guarded(this, drafts_.folderOf(id));
     const QString folder = co_await finding;
     if (gone()) co_return;
-    auto hashing = hashFiles(id, project, folder, link);
-    const std::optional<QMap<QString, QString>> found = co_await hashing;
-    if (!found) co_return;
-    const QMap<QString, QString> hashes = *found;
+    QMap<QString, QString> hashes;
+    QSet<QString> seen;
+    for (const QString& name : project->files()) {
+        if (name.isEmpty() || name.startsWith(QLatin1String("blob:")) || seen.contains(name)) continue;
+        seen.insert(name);
+        auto hashing = guarded(this, media_.hashOf(folder, name, link));
+        const std::optional<QString> hash = co_await hashing;
+        if (gone()) co_return;
+        if (hash) hashes.insert(name, *hash);
+    }
     link->hashes = hashes;
     for (auto it = link->sizes.begin(); it != link->sizes.end();)
         it = hashes.contains(it.key()) ? std::next(it) : link->sizes.erase(it);
 
-    if (settledBefore(id, *link, changedAt)) co_return;
+    const auto allSent = [&] {
+        return std::all_of(link->hashes.begin(), link->hashes.end(), [&](const QString& hash) { return link->sent.contains(hash); });
+    };
+    if (link->server && link->synced == changedAt && allSent()) {
+        set(id, {CreateCloudKind::saved, createSavedWords});
+        co_return;
+    }
+    if (!link->server && book_.overLimit(id)) {
+        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(book_.limit)});
+        co_return;
+    }
     auto sending = sendFiles(id, project, folder, link);
     if (!co_await sending || gone()) co_return;
 
     set(id, {CreateCloudKind::uploading, kSaving});
+    const Json body = createWire::draftBody(*project, hashes, link->server ? std::optional(link->version) : std::nullopt);
     Json answer;
     std::optional<ApiException> refusal;
     try {
-        auto storing = storeDraft(project, hashes, link);
-        answer = co_await storing;
+        if (link->server) {
+            auto putting = guarded(this, api_->send(QStringLiteral("PUT"),
+                                                    createWire::draftsPath + QLatin1Char('/') + QString::number(*link->server),
+                                                    body, token()));
+            answer = co_await putting;
+        } else {
+            ApiClient::PostOptions options;
+            options.token = token();
+            auto posting = guarded(this, api_->post(createWire::draftsPath, body, options));
+            answer = co_await posting;
+        }
     } catch (const ApiException& error) {
         refusal = error;
     } catch (const std::exception& error) {
@@ -264,12 +290,26 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     }
     if (on() && deletedIds_.contains(id)) {
         // Deleted here while the call was out: the copy it made in the account goes too.
-        if (!refusal) forgetStoredCopy(answer, *link);
+        if (!refusal) {
+            if (const auto stored = createWire::DraftStored::fromJson(answer).id.value_or(link->server.value_or(0)); stored > 0) {
+                book_.gone.insert(stored);
+                save();
+            }
+        }
         co_return;
     }
     if (gone()) co_return;
     if (refusal) {
-        pushRefused(id, again, *project, *refusal, link);
+        if (refusal->status == 404 && link->server && !again) {
+            // The account no longer holds it: it goes again as a new draft.
+            link->server.reset();
+            link->version = 0;
+            link->sent.clear();
+            save();
+            queuePush(id, true);
+        } else {
+            refused(id, *project, *refusal, link);
+        }
         co_return;
     }
 
@@ -289,78 +329,6 @@ QCoro::Task<> CreateCloud::pushSteps(QString id, bool again, std::shared_ptr<Cre
     refreshSoon();
 }
 
-// Whether the push has nothing to do: the account holds this very draft, or has no room for a
-// new one. Shows which.
-bool CreateCloud::settledBefore(const QString& id, const CreateCloudLink& link, qint64 changedAt) {
-    const auto allSent = [&] {
-        return std::all_of(link.hashes.begin(), link.hashes.end(), [&](const QString& hash) { return link.sent.contains(hash); });
-    };
-    if (link.server && link.synced == changedAt && allSent()) {
-        set(id, {CreateCloudKind::saved, createSavedWords});
-        return true;
-    }
-    if (!link.server && book_.overLimit(id)) {
-        set(id, {CreateCloudKind::full, QStringLiteral("Not in your account: you can keep %1 drafts").arg(book_.limit)});
-        return true;
-    }
-    return false;
-}
-
-// The copy the account holds of a draft deleted here goes with the next deletions.
-void CreateCloud::forgetStoredCopy(const Json& answer, const CreateCloudLink& link) {
-    if (const auto stored = createWire::DraftStored::fromJson(answer).id.value_or(link.server.value_or(0)); stored > 0) {
-        book_.gone.insert(stored);
-        save();
-    }
-}
-
-// The hash of each of the draft's files, each once; none when the push was outlived meanwhile.
-QCoro::Task<std::optional<QMap<QString, QString>>> CreateCloud::hashFiles(QString id, std::shared_ptr<CreateProject> project,
-                                                                         QString folder,
-                                                                         std::shared_ptr<CreateCloudLink> link) {
-    QMap<QString, QString> hashes;
-    QSet<QString> seen;
-    for (const QString& name : project->files()) {
-        if (name.isEmpty() || name.startsWith(QLatin1String("blob:")) || seen.contains(name)) continue;
-        seen.insert(name);
-        auto hashing = guarded(this, media_.hashOf(folder, name, link));
-        const std::optional<QString> hash = co_await hashing;
-        if (!holdsLink(id, link)) co_return std::nullopt;
-        if (hash) hashes.insert(name, *hash);
-    }
-    co_return hashes;
-}
-
-// The draft's new version over the account's copy, or its first copy there.
-QCoro::Task<Json> CreateCloud::storeDraft(std::shared_ptr<CreateProject> project, QMap<QString, QString> hashes,
-                                          std::shared_ptr<CreateCloudLink> link) {
-    const Json body = createWire::draftBody(*project, hashes, link->server ? std::optional(link->version) : std::nullopt);
-    if (link->server) {
-        auto putting = guarded(this, api_->send(QStringLiteral("PUT"),
-                                                createWire::draftsPath + QLatin1Char('/') + QString::number(*link->server),
-                                                body, token()));
-        co_return co_await putting;
-    }
-    ApiClient::PostOptions options;
-    options.token = token();
-    auto posting = guarded(this, api_->post(createWire::draftsPath, body, options));
-    co_return co_await posting;
-}
-
-void CreateCloud::pushRefused(const QString& id, bool again, const CreateProject& project, const ApiException& refusal,
-                              std::shared_ptr<CreateCloudLink> link) {
-    if (refusal.status == 404 && link->server && !again) {
-        // The account no longer holds it: it goes again as a new draft.
-        link->server.reset();
-        link->version = 0;
-        link->sent.clear();
-        save();
-        queuePush(id, true);
-        return;
-    }
-    refused(id, project, refusal, link);
-}
-
 QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProject> project, QString folder,
                                          std::shared_ptr<CreateCloudLink> link) {
     QList<std::pair<QString, QString>> files;  // name and hash, each hash once
@@ -376,60 +344,52 @@ QCoro::Task<bool> CreateCloud::sendFiles(QString id, std::shared_ptr<CreateProje
         auto sending = guarded(this, media_.sendFile(folder, name, hash));
         const CreateSendResult result = co_await sending;
         if (!holdsLink(id, link)) co_return false;
-        if (result.outcome == CreateSent::ok) {
+        switch (result.outcome) {
+        case CreateSent::ok:
             link->sent.insert(hash);
             save();
             continue;
+        case CreateSent::tooBig: {
+            const QString words = whatIs(*project, name) + QStringLiteral(" of ") + quoted(project->name) +
+                                  QStringLiteral(" is too big to keep in your account (the most is 60 MB). "
+                                                 "The draft stays on this device.");
+            set(id, {CreateCloudKind::refused, words});
+            hosts_.tell(id, words);
+            break;
         }
-        unsent(id, *project, name, result, *link);
+        case CreateSent::full: {
+            if (result.used) book_.used = *result.used;
+            if (result.limitBytes) book_.limitBytes = *result.limitBytes;
+            save();
+            const QString words = QStringLiteral("Your account's space for drafts is full (") + velto_when::fileSize(book_.limitBytes) +
+                                  QStringLiteral("). ") + quoted(project->name) +
+                                  QStringLiteral(" stays on this device; delete drafts you no longer need to make room.");
+            set(id, {CreateCloudKind::refused, kSpaceFull});
+            hosts_.tell(id, words);
+            break;
+        }
+        case CreateSent::changed:
+            // Hashed again next time: the file is not what its hash said.
+            link->hashes.remove(name);
+            link->sizes.remove(name);
+            set(id, waiting(createNoConnectionWords));
+            retryLater();
+            break;
+        case CreateSent::unavailable:
+            set(id, waiting(kTriedAgain));
+            retryLater();
+            break;
+        case CreateSent::offline:
+            set(id, waiting(createNoConnectionWords));
+            retryLater();
+            break;
+        case CreateSent::signedOut:
+            set(id, {});
+            break;
+        }
         co_return false;
     }
     co_return true;
-}
-
-// A file of the draft that did not go: what the member is told, and whether it is tried again.
-void CreateCloud::unsent(const QString& id, const CreateProject& project, const QString& name, const CreateSendResult& result,
-                         CreateCloudLink& link) {
-    switch (result.outcome) {
-    case CreateSent::ok: break;  // the caller goes on to the next file
-    case CreateSent::tooBig: {
-        const QString words = whatIs(project, name) + QStringLiteral(" of ") + quoted(project.name) +
-                              QStringLiteral(" is too big to keep in your account (the most is 60 MB). "
-                                             "The draft stays on this device.");
-        set(id, {CreateCloudKind::refused, words});
-        hosts_.tell(id, words);
-        break;
-    }
-    case CreateSent::full: {
-        if (result.used) book_.used = *result.used;
-        if (result.limitBytes) book_.limitBytes = *result.limitBytes;
-        save();
-        const QString words = QStringLiteral("Your account's space for drafts is full (") + velto_when::fileSize(book_.limitBytes) +
-                              QStringLiteral("). ") + quoted(project.name) +
-                              QStringLiteral(" stays on this device; delete drafts you no longer need to make room.");
-        set(id, {CreateCloudKind::refused, kSpaceFull});
-        hosts_.tell(id, words);
-        break;
-    }
-    case CreateSent::changed:
-        // Hashed again next time: the file is not what its hash said.
-        link.hashes.remove(name);
-        link.sizes.remove(name);
-        set(id, waiting(createNoConnectionWords));
-        retryLater();
-        break;
-    case CreateSent::unavailable:
-        set(id, waiting(kTriedAgain));
-        retryLater();
-        break;
-    case CreateSent::offline:
-        set(id, waiting(createNoConnectionWords));
-        retryLater();
-        break;
-    case CreateSent::signedOut:
-        set(id, {});
-        break;
-    }
 }
 
 void CreateCloud::refused(const QString& id, const CreateProject& project, const ApiException& error,

@@ -121,18 +121,8 @@ private:
     QCoro::Task<> push(QString id, bool again);
     QCoro::Task<> pushSteps(QString id, bool again, std::shared_ptr<CreateProject> project,
                             std::shared_ptr<CreateCloudLink> link, qint64 changedAt);
-    bool settledBefore(const QString& id, const CreateCloudLink& link, qint64 changedAt);
-    void forgetStoredCopy(const Json& answer, const CreateCloudLink& link);
-    QCoro::Task<std::optional<QMap<QString, QString>>> hashFiles(QString id, std::shared_ptr<CreateProject> project,
-                                                                QString folder, std::shared_ptr<CreateCloudLink> link);
-    QCoro::Task<Json> storeDraft(std::shared_ptr<CreateProject> project, QMap<QString, QString> hashes,
-                                 std::shared_ptr<CreateCloudLink> link);
-    void pushRefused(const QString& id, bool again, const CreateProject& project, const ApiException& refusal,
-                     std::shared_ptr<CreateCloudLink> link);
     QCoro::Task<bool> sendFiles(QString id, std::shared_ptr<CreateProject> project, QString folder,
                                 std::shared_ptr<CreateCloudLink> link);
-    void unsent(const QString& id, const CreateProject& project, const QString& name, const CreateSendResult& result,
-                CreateCloudLink& link);
     // Whether `link` is still the draft's link of the account shown.
     bool holdsLink(const QString& id, const std::shared_ptr<CreateCloudLink>& link) const;
     void refused(const QString& id, const CreateProject& project, const ApiException& error,
@@ -144,10 +134,6 @@ private:
     // draft brought in (into the local draft `into`, or as a new one).
     QCoro::Task<> sendDeletes();
     QCoro::Task<> refresh();
-    void takeListFigures(const Json& answer);
-    static void readListed(const Json& answer, QList<CreateRemoteDraft>& listed, QHash<qint64, CreateRemoteDraft>& byId);
-    bool listBlind(const QHash<qint64, CreateRemoteDraft>& byId) const;
-    QCoro::Task<bool> reconcile(QHash<qint64, CreateRemoteDraft> byId, bool blind, QSet<qint64>& matched);
     QCoro::Task<CreateProject> bringIn(qint64 serverId, bool asNew, std::optional<QString> into);
     QCoro::Task<CreateProject> bringInSteps(qint64 serverId, bool asNew, std::optional<QString> into, QString key);
     // Sends the draft again as a new one: its link forgets the account's copy.

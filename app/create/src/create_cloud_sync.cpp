@@ -97,56 +97,33 @@ QCoro::Task<> CreateCloud::refresh() {
     }
     const Json answer = std::move(*answered);
     if (!on()) co_return;
-    takeListFigures(answer);
-    QList<CreateRemoteDraft> listed;
-    QHash<qint64, CreateRemoteDraft> byId;
-    readListed(answer, listed, byId);
-    auto loading = guarded(this, drafts_.load());
-    co_await loading;
-    if (!on()) co_return;
-
-    QSet<qint64> matched;
-    auto reconciling = reconcile(byId, listBlind(byId), matched);
-    if (!co_await reconciling) co_return;
-    book_.remote.clear();
-    for (const CreateRemoteDraft& draft : listed)
-        if (!matched.contains(draft.id) && !book_.gone.contains(draft.id)) book_.remote << draft;
-    book_.heard = true;
-    save();
-    emit Listenable::changed();
-}
-
-void CreateCloud::takeListFigures(const Json& answer) {
     book_.limit = createWire::lenientInt(json::member(answer, "limit")).value_or(book_.limit);
     book_.keepDays = createWire::lenientInt(json::member(answer, "keepDays")).value_or(book_.keepDays);
     book_.used = createWire::lenientInt(json::member(answer, "usedBytes")).value_or(book_.used);
     book_.limitBytes = createWire::lenientInt(json::member(answer, "limitBytes")).value_or(book_.limitBytes);
-}
 
-// The drafts the account lists, each once, in its order and by id.
-void CreateCloud::readListed(const Json& answer, QList<CreateRemoteDraft>& listed, QHash<qint64, CreateRemoteDraft>& byId) {
+    QList<CreateRemoteDraft> listed;
+    QHash<qint64, CreateRemoteDraft> byId;
     if (const Json* items = json::member(answer, "drafts"); items && items->is_array())
         for (const Json& item : *items)
             if (auto draft = CreateRemoteDraft::fromJson(item); draft && !byId.contains(draft->id)) {
                 listed << *draft;
                 byId.insert(draft->id, *draft);
             }
-}
+    auto loading = guarded(this, drafts_.load());
+    co_await loading;
+    if (!on()) co_return;
 
-// A list that holds none of the drafts known to be there says nothing about them.
-bool CreateCloud::listBlind(const QHash<qint64, CreateRemoteDraft>& byId) const {
+    // A list that holds none of the drafts known to be there says nothing about them.
     bool anyKnown = false, anyListed = false;
     for (const auto& [id, link] : book_.links)
         if (link->server) {
             anyKnown = true;
             anyListed = anyListed || byId.contains(*link->server);
         }
-    return anyKnown && !anyListed;
-}
+    const bool blind = anyKnown && !anyListed;
 
-// Each draft linked to the account against the list: gone from it, newer there, or as it was.
-// The account's drafts it matched go into `matched`. False when the cloud was switched off meanwhile.
-QCoro::Task<bool> CreateCloud::reconcile(QHash<qint64, CreateRemoteDraft> byId, bool blind, QSet<qint64>& matched) {
+    QSet<qint64> matched;
     const auto links = book_.links;
     for (const auto& [id, link] : links) {
         if (!link->server || !holdsLink(id, link)) continue;
@@ -168,7 +145,7 @@ QCoro::Task<bool> CreateCloud::reconcile(QHash<qint64, CreateRemoteDraft> byId, 
                 hosts_.forgetState(id);
                 auto deleting = guarded(this, drafts_.deleteDraft(id, {.fromAccount = true}));
                 co_await deleting;
-                if (!on()) co_return false;
+                if (!on()) co_return;
             } else {
                 sendAsNew(id, false);
                 queuePush(id);
@@ -182,10 +159,15 @@ QCoro::Task<bool> CreateCloud::reconcile(QHash<qint64, CreateRemoteDraft> byId, 
             if (!brought)
                 debugLine(QStringLiteral("create cloud: bringing in ") + id + QStringLiteral(": ") +
                           errorText(brought.failure()));
-            if (!on()) co_return false;
+            if (!on()) co_return;
         }
     }
-    co_return true;
+    book_.remote.clear();
+    for (const CreateRemoteDraft& draft : listed)
+        if (!matched.contains(draft.id) && !book_.gone.contains(draft.id)) book_.remote << draft;
+    book_.heard = true;
+    save();
+    emit Listenable::changed();
 }
 
 // Downloads ----------------------------------------------------------------------------------
