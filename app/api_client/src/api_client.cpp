@@ -288,6 +288,107 @@ std::optional<Timestamp> timeOf(const Json& object, std::string_view key) {
 
 }  // namespace
 
+namespace {
+
+void refuse(ApiException& failure, ApiError kind, const QString& sentence) {
+    failure.kind = kind;
+    failure.message = sentence;
+}
+
+// A hook of the client's owner hears of the refusal; what it throws goes no further than a
+// debug line, so the caller still gets the refusal itself.
+void tellHook(const QString& which, const std::function<void()>& hook) {
+    try {
+        hook();
+    } catch (const std::exception& error) {
+        debugLine(QStringLiteral("api: ") + which + QStringLiteral(" hook: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        debugLine(QStringLiteral("api: ") + which + QStringLiteral(" hook: unknown error"));
+    }
+}
+
+// The refusals of 403 that say why: logged out by the owner, suspended, blocked by the other
+// member, or the other member blocked. False for any other 403.
+bool readForbidden(ApiException& failure, const Json& object) {
+    if (isTrue(object, "loggedOutByOwner")) {
+        refuse(failure, ApiError::refused, QStringLiteral("This phone was logged out by the account's owner."));
+        failure.loggedOutByOwner = true;
+        failure.serverMessage.clear();
+        failure.data = Json::object();
+        return true;
+    }
+    if (isTrue(object, "suspended")) {
+        const std::optional<Timestamp> until = timeOf(object, "suspendedUntil");
+        refuse(failure, ApiError::refused,
+               ApiException::suspendedText(until, textOf(object, "reason").value_or(QString())));
+        failure.suspended = true;
+        failure.suspendedUntil = until;
+        return true;
+    }
+    if (json::member(object, "blockedUntil")) {
+        const QString name = textOf(object, "blockedBy").value_or(QString());
+        const std::optional<Timestamp> until = timeOf(object, "blockedUntil");
+        refuse(failure, ApiError::refused, ApiException::blockedText(name, until));
+        failure.blocked = true;
+        failure.blockedUntil = until;
+        failure.otherName = name;
+        failure.data = Json::object();
+        return true;
+    }
+    if (isTrue(object, "youBlocked")) {
+        const QString name = textOf(object, "blockedName").value_or(QString());
+        refuse(failure, ApiError::refused,
+               QStringLiteral("You blocked ") + (name.isEmpty() ? QStringLiteral("them") : name) +
+                   QStringLiteral(". Unblock them to message them."));
+        failure.blocked = true;
+        failure.youBlocked = true;
+        failure.otherName = name;
+        failure.data = Json::object();
+        return true;
+    }
+    return false;
+}
+
+// 409: too many apps online, this app opened elsewhere, or a step that has already happened.
+void readConflict(ApiException& failure, const Json& object, const std::optional<QString>& serverText) {
+    const std::optional<QString> reason = textOf(object, "reason");
+    if (reason == QLatin1String("too many online") || serverText == QLatin1String("too many online")) {
+        failure.limit = int(ApiClient::asInt(json::member(object, "limit")).value_or(3));
+        failure.retryAfter = std::chrono::seconds(ApiClient::asInt(json::member(object, "retryAfterSeconds")).value_or(30));
+        refuse(failure, ApiError::tooManyOnline,
+               QStringLiteral("Only %1 of your computer and browser apps get messages at once.").arg(failure.limit));
+        failure.serverMessage.clear();
+        failure.data = Json::object();
+        return;
+    }
+    if (reason == QLatin1String("replaced")) {
+        refuse(failure, ApiError::replaced, QStringLiteral("This app is open in another tab or window."));
+        failure.serverMessage.clear();
+        failure.data = Json::object();
+        return;
+    }
+    const std::optional<QString> detail = textOf(object, "detail");
+    const QString sentence = serverText == QLatin1String("queued") && detail
+                                 ? *detail
+                                 : serverText.value_or(QStringLiteral("That has already happened."));
+    refuse(failure, serverText == QLatin1String("not connected") ? ApiError::stale : ApiError::refused, sentence);
+    failure.fieldErrors = ApiClient::fieldErrors(object);
+}
+
+// 429: the service's own words, else how long to wait when it said.
+void readRateLimit(ApiException& failure, const Json& object, std::optional<std::chrono::seconds> wait) {
+    failure.retryAfter = wait;
+    const std::optional<QString> detail = textOf(object, "detail");
+    QString sentence;
+    if (detail) sentence = *detail;
+    else if (failure.retryAfter)
+        sentence = QStringLiteral("Too many requests just now. Try again in %1 seconds.").arg(failure.retryAfter->count());
+    else sentence = QStringLiteral("Too many requests just now. Try again in a moment.");
+    refuse(failure, ApiError::rateLimited, sentence);
+}
+
+}  // namespace
+
 void ApiClient::throwRefusal(const HttpAnswer& answer, const std::optional<Json>& decoded,
                              const QString& token) const {
     const int status = answer.status;
@@ -297,118 +398,32 @@ void ApiClient::throwRefusal(const HttpAnswer& answer, const std::optional<Json>
     failure.status = status;
     failure.serverMessage = serverText.value_or(QString());
     failure.data = object;
-    auto refuse = [&](ApiError kind, const QString& sentence) {
-        failure.kind = kind;
-        failure.message = sentence;
-    };
-    auto dataEmpty = [&] { failure.data = Json::object(); };
 
     if (status == 401) {
-        refuse(ApiError::refused, serverText.value_or(QStringLiteral("Log in again to carry on.")));
-        if (hooks.onUnauthorized) {
-            try {
-                hooks.onUnauthorized(failure, token);
-            } catch (const std::exception& error) {
-                debugLine(QStringLiteral("api: unauthorized hook: ") + QString::fromUtf8(error.what()));
-            } catch (...) {
-                debugLine(QStringLiteral("api: unauthorized hook: unknown error"));
-            }
-        }
-        throw failure;
-    }
-    if (status == 403 && isTrue(object, "loggedOutByOwner")) {
-        refuse(ApiError::refused, QStringLiteral("This phone was logged out by the account's owner."));
-        failure.loggedOutByOwner = true;
-        failure.serverMessage.clear();
-        dataEmpty();
-        throw failure;
-    }
-    if (status == 403 && isTrue(object, "suspended")) {
-        const std::optional<Timestamp> until = timeOf(object, "suspendedUntil");
-        refuse(ApiError::refused, ApiException::suspendedText(until, textOf(object, "reason").value_or(QString())));
-        failure.suspended = true;
-        failure.suspendedUntil = until;
-        if (hooks.onSuspended) {
-            try {
-                hooks.onSuspended(failure);
-            } catch (const std::exception& error) {
-                debugLine(QStringLiteral("api: suspended hook: ") + QString::fromUtf8(error.what()));
-            } catch (...) {
-                debugLine(QStringLiteral("api: suspended hook: unknown error"));
-            }
-        }
-        throw failure;
-    }
-    if (status == 403 && json::member(object, "blockedUntil")) {
-        const QString name = textOf(object, "blockedBy").value_or(QString());
-        const std::optional<Timestamp> until = timeOf(object, "blockedUntil");
-        refuse(ApiError::refused, ApiException::blockedText(name, until));
-        failure.blocked = true;
-        failure.blockedUntil = until;
-        failure.otherName = name;
-        dataEmpty();
-        throw failure;
-    }
-    if (status == 403 && isTrue(object, "youBlocked")) {
-        const QString name = textOf(object, "blockedName").value_or(QString());
-        refuse(ApiError::refused, QStringLiteral("You blocked ") + (name.isEmpty() ? QStringLiteral("them") : name) +
-                                      QStringLiteral(". Unblock them to message them."));
-        failure.blocked = true;
-        failure.youBlocked = true;
-        failure.otherName = name;
-        dataEmpty();
-        throw failure;
-    }
-    if (status == 404) {
-        refuse(ApiError::missing, serverText.value_or(QStringLiteral("That is not there any more.")));
-        throw failure;
-    }
-    if (status == 409) {
-        const std::optional<QString> reason = textOf(object, "reason");
-        if (reason == QLatin1String("too many online") || serverText == QLatin1String("too many online")) {
-            failure.limit = int(asInt(json::member(object, "limit")).value_or(3));
-            failure.retryAfter = std::chrono::seconds(asInt(json::member(object, "retryAfterSeconds")).value_or(30));
-            refuse(ApiError::tooManyOnline, QStringLiteral("Only %1 of your computer and browser apps get messages at once.")
-                                                .arg(failure.limit));
-            failure.serverMessage.clear();
-            dataEmpty();
-            throw failure;
-        }
-        if (reason == QLatin1String("replaced")) {
-            refuse(ApiError::replaced, QStringLiteral("This app is open in another tab or window."));
-            failure.serverMessage.clear();
-            dataEmpty();
-            throw failure;
-        }
-        const std::optional<QString> detail = textOf(object, "detail");
-        const QString sentence = serverText == QLatin1String("queued") && detail
-                                     ? *detail
-                                     : serverText.value_or(QStringLiteral("That has already happened."));
-        refuse(serverText == QLatin1String("not connected") ? ApiError::stale : ApiError::refused, sentence);
-        failure.fieldErrors = fieldErrors(object);
-        throw failure;
-    }
-    if (status == 422) {
+        refuse(failure, ApiError::refused, serverText.value_or(QStringLiteral("Log in again to carry on.")));
+        if (hooks.onUnauthorized)
+            tellHook(QStringLiteral("unauthorized"), [&] { hooks.onUnauthorized(failure, token); });
+    } else if (status == 403 && readForbidden(failure, object)) {
+        if (failure.suspended && hooks.onSuspended)
+            tellHook(QStringLiteral("suspended"), [&] { hooks.onSuspended(failure); });
+    } else if (status == 404) {
+        refuse(failure, ApiError::missing, serverText.value_or(QStringLiteral("That is not there any more.")));
+    } else if (status == 409) {
+        readConflict(failure, object, serverText);
+    } else if (status == 422) {
         const auto ordered = orderedFieldErrors(object);
-        refuse(ApiError::invalid, !ordered.isEmpty() ? ordered.front().second
-                                                     : serverText.value_or(QStringLiteral("Some of that could not be used.")));
+        refuse(failure, ApiError::invalid,
+               !ordered.isEmpty() ? ordered.front().second
+                                  : serverText.value_or(QStringLiteral("Some of that could not be used.")));
         failure.fieldErrors = fieldErrors(object);
-        throw failure;
-    }
-    if (status == 429) {
+    } else if (status == 429) {
+        readRateLimit(failure, object, retryAfter(answer));
+    } else {
+        refuse(failure, ApiError::server,
+               serverText.value_or(host() + QStringLiteral(" could not do that (%1).").arg(status)));
         failure.retryAfter = retryAfter(answer);
-        const std::optional<QString> detail = textOf(object, "detail");
-        QString sentence;
-        if (detail) sentence = *detail;
-        else if (failure.retryAfter)
-            sentence = QStringLiteral("Too many requests just now. Try again in %1 seconds.").arg(failure.retryAfter->count());
-        else sentence = QStringLiteral("Too many requests just now. Try again in a moment.");
-        refuse(ApiError::rateLimited, sentence);
-        throw failure;
+        failure.data = Json::object();
     }
-    refuse(ApiError::server, serverText.value_or(host() + QStringLiteral(" could not do that (%1).").arg(status)));
-    failure.retryAfter = retryAfter(answer);
-    dataEmpty();
     throw failure;
 }
 

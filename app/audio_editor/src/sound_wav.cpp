@@ -64,11 +64,17 @@ int loudestOf(const qint16* samples, qint64 count) {
     return std::max(highest, -lowest);
 }
 
-}  // namespace
+// Where a WAV file's sound lies and what it is.
+struct WavLayout {
+    int channels = 0;
+    qint64 rate = 0;
+    int bits = 0;
+    qint64 soundStart = 0;
+    qint64 soundLength = 0;
+};
 
-SoundWav SoundWav::readNow(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) failedRead(file);
+// The header and the chunks up to the sound; what is no 16-bit WAV sound fails.
+WavLayout readLayout(QFile& file) {
     char head[12];
     qint64 got = 0;
     readExactly(file, 0, head, 12, &got);
@@ -76,12 +82,8 @@ SoundWav SoundWav::readNow(const QString& path) {
         fail("Not a WAV file.");
 
     const qint64 fileLength = file.size();
-    int channels = 0;
-    qint64 rate = 0;
-    int bits = 0;
+    WavLayout layout;
     bool found = false;
-    qint64 soundStart = 0;
-    qint64 soundLength = 0;
     qint64 offset = 12;
     while (offset + 8 <= fileLength) {
         char chunk[8];
@@ -91,34 +93,32 @@ SoundWav SoundWav::readNow(const QString& path) {
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             char format[16] = {};
             readExactly(file, offset + 8, format, 16, &got);
-            channels = u16(format + 2);
-            rate = u32(format + 4);
-            bits = u16(format + 14);
+            layout.channels = u16(format + 2);
+            layout.rate = u32(format + 4);
+            layout.bits = u16(format + 14);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             found = true;
-            soundStart = offset + 8;
-            soundLength = std::min(size, fileLength - soundStart);
+            layout.soundStart = offset + 8;
+            layout.soundLength = std::min(size, fileLength - layout.soundStart);
             break;
         }
         offset += 8 + size + (size % 2);
     }
-    if (!found || channels == 0 || rate == 0) fail("The WAV file has no sound in it.");
-    if (bits != 16) fail("Not 16-bit sound.");
+    if (!found || layout.channels == 0 || layout.rate == 0) fail("The WAV file has no sound in it.");
+    if (layout.bits != 16) fail("Not 16-bit sound.");
+    return layout;
+}
 
+// The loudest sample of each `framesPerPeak` frames, read block by block.
+void readPeaks(QFile& file, const WavLayout& layout, qint64 frames, qint64 framesPerPeak, float* peaks) {
+    const int channels = layout.channels;
     const qint64 frameBytes = qint64(channels) * 2;
-    const qint64 frames = soundLength / frameBytes;
-    const qint64 framesPerPeak = std::max<qint64>(rate / 100, 1);
-    SoundWav wav;
-    wav.channels = channels;
-    wav.lengthMs = (frames * 1000 * 2 + rate) / (rate * 2);
-    wav.peaks = QVector<float>((frames + framesPerPeak - 1) / framesPerPeak, 0.0f);
-
     const qint64 framesPerBlock = std::clamp<qint64>(blockBytesCap / frameBytes, 1, blockFrames);
     std::vector<qint16> block(size_t(framesPerBlock * channels));
-    float* peaks = wav.peaks.data();
+    qint64 got = 0;
     for (qint64 first = 0; first < frames; first += framesPerBlock) {
         const qint64 count = std::min(framesPerBlock, frames - first);
-        readExactly(file, soundStart + first * frameBytes, reinterpret_cast<char*>(block.data()), count * frameBytes,
+        readExactly(file, layout.soundStart + first * frameBytes, reinterpret_cast<char*>(block.data()), count * frameBytes,
                     &got);
         const qint64 whole = got / frameBytes;
         if (whole <= 0) break;
@@ -138,6 +138,22 @@ SoundWav SoundWav::readNow(const QString& path) {
             left -= span;
         }
     }
+}
+
+}  // namespace
+
+SoundWav SoundWav::readNow(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) failedRead(file);
+    const WavLayout layout = readLayout(file);
+    const qint64 rate = layout.rate;
+    const qint64 frames = layout.soundLength / (qint64(layout.channels) * 2);
+    const qint64 framesPerPeak = std::max<qint64>(rate / 100, 1);
+    SoundWav wav;
+    wav.channels = layout.channels;
+    wav.lengthMs = (frames * 1000 * 2 + rate) / (rate * 2);
+    wav.peaks = QVector<float>((frames + framesPerPeak - 1) / framesPerPeak, 0.0f);
+    readPeaks(file, layout, frames, framesPerPeak, wav.peaks.data());
     return wav;
 }
 

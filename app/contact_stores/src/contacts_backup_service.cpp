@@ -140,7 +140,10 @@ QCoro::Task<> ContactsBackupService::deleteBackup(QString token, qint64 id) {
     co_await api_->sendEmpty(QStringLiteral("DELETE"), QStringLiteral("/api/contacts/backups/%1").arg(id), token);
 }
 
-std::optional<Json> ContactsBackupService::sanitise(const Json& object) {
+namespace {
+
+// At most 20 numbers that a backup takes, each once.
+Json sanitisedPhones(const Json& object) {
     Json phones = Json::array();
     QSet<QString> taken;
     if (const Json* given = json::member(object, "phones"); given && given->is_array()) {
@@ -156,6 +159,56 @@ std::optional<Json> ContactsBackupService::sanitise(const Json& object) {
                                   {"label", textOrNull(element, "label", 64)}});
         }
     }
+    return phones;
+}
+
+Json sanitisedPlaces(const Json& object) {
+    Json places = Json::array();
+    if (const Json* given = json::member(object, "places"); given && given->is_array()) {
+        for (size_t i = 0; i < given->size() && i < 20; ++i) {
+            const Json& place = (*given)[i];
+            if (!place.is_object()) continue;
+            places.push_back(Json{{"type", json::fromText(trimmedText(json::member(place, "type"), 128).value_or(QString()))},
+                                  {"name", json::fromText(trimmedText(json::member(place, "name"), 255).value_or(QString()))}});
+        }
+    }
+    return places;
+}
+
+Json sanitisedEmails(const Json& object) {
+    Json emails = Json::array();
+    if (const Json* given = json::member(object, "emails"); given && given->is_array()) {
+        for (const Json& email : *given) {
+            const Json* address = json::member(email, "address");
+            if (!address || !address->is_string()) continue;
+            const QString text = json::toText(*address).trimmed();
+            if (text.isEmpty() || text.size() > 254) continue;
+            emails.push_back(Json{{"address", json::fromText(text)}, {"label", textOrNull(email, "label", 64)}});
+        }
+    }
+    return emails;
+}
+
+Json sanitisedAddresses(const Json& object) {
+    Json addresses = Json::array();
+    if (const Json* given = json::member(object, "addresses"); given && given->is_array()) {
+        for (const Json& address : *given) {
+            if (!address.is_object()) continue;
+            addresses.push_back(Json{{"street", textOrNull(address, "street", 255)},
+                                     {"city", textOrNull(address, "city", 100)},
+                                     {"region", textOrNull(address, "region", 100)},
+                                     {"postalCode", textOrNull(address, "postalCode", 32)},
+                                     {"country", textOrNull(address, "country", 100)},
+                                     {"label", textOrNull(address, "label", 64)}});
+        }
+    }
+    return addresses;
+}
+
+}  // namespace
+
+std::optional<Json> ContactsBackupService::sanitise(const Json& object) {
+    Json phones = sanitisedPhones(object);
     // 0 when there is no member id that counts.
     const qint64 memberId = std::max<qint64>(0, integerOf(json::member(object, "veltoContactId")).value_or(0));
     if (phones.empty() && memberId == 0) return std::nullopt;
@@ -170,44 +223,10 @@ std::optional<Json> ContactsBackupService::sanitise(const Json& object) {
         if (const std::optional<QString> text = trimmedText(json::member(object, detail.key), detail.limit))
             kept[detail.key] = json::fromText(*text);
     if (memberId > 0) kept["veltoContactId"] = memberId;
-
-    Json places = Json::array();
-    if (const Json* given = json::member(object, "places"); given && given->is_array()) {
-        for (size_t i = 0; i < given->size() && i < 20; ++i) {
-            const Json& place = (*given)[i];
-            if (!place.is_object()) continue;
-            places.push_back(Json{{"type", json::fromText(trimmedText(json::member(place, "type"), 128).value_or(QString()))},
-                                  {"name", json::fromText(trimmedText(json::member(place, "name"), 255).value_or(QString()))}});
-        }
-    }
-    kept["places"] = std::move(places);
+    kept["places"] = sanitisedPlaces(object);
     kept["phones"] = std::move(phones);
-
-    Json emails = Json::array();
-    if (const Json* given = json::member(object, "emails"); given && given->is_array()) {
-        for (const Json& email : *given) {
-            const Json* address = json::member(email, "address");
-            if (!address || !address->is_string()) continue;
-            const QString text = json::toText(*address).trimmed();
-            if (text.isEmpty() || text.size() > 254) continue;
-            emails.push_back(Json{{"address", json::fromText(text)}, {"label", textOrNull(email, "label", 64)}});
-        }
-    }
-    kept["emails"] = std::move(emails);
-
-    Json addresses = Json::array();
-    if (const Json* given = json::member(object, "addresses"); given && given->is_array()) {
-        for (const Json& address : *given) {
-            if (!address.is_object()) continue;
-            addresses.push_back(Json{{"street", textOrNull(address, "street", 255)},
-                                     {"city", textOrNull(address, "city", 100)},
-                                     {"region", textOrNull(address, "region", 100)},
-                                     {"postalCode", textOrNull(address, "postalCode", 32)},
-                                     {"country", textOrNull(address, "country", 100)},
-                                     {"label", textOrNull(address, "label", 64)}});
-        }
-    }
-    kept["addresses"] = std::move(addresses);
+    kept["emails"] = sanitisedEmails(object);
+    kept["addresses"] = sanitisedAddresses(object);
     return kept;
 }
 

@@ -6,20 +6,54 @@
 
 namespace velto {
 
-ContactsCompare ContactsCompare::compute(const QList<ContactEntry>& a, const QList<ContactEntry>& b) {
-    // B's contacts by number, in B's order; B's names without a number.
-    QHash<QString, QList<qsizetype>> holdersInB;
-    QSet<QString> numberlessInB;
-    QList<QString> namesOfB;
-    namesOfB.reserve(b.size());
+namespace {
+
+// B's contacts by number, in B's order; B's names without a number.
+struct IndexOfB {
+    QHash<QString, QList<qsizetype>> holders;
+    QSet<QString> numberless;
+    QList<QString> names;
+};
+
+IndexOfB indexOf(const QList<ContactEntry>& b) {
+    IndexOfB index;
+    index.names.reserve(b.size());
     for (qsizetype i = 0; i < b.size(); ++i) {
-        namesOfB.append(nameOf(b[i]));
-        if (b[i].numbers.isEmpty()) numberlessInB.insert(namesOfB.last());
+        index.names.append(ContactsCompare::nameOf(b[i]));
+        if (b[i].numbers.isEmpty()) index.numberless.insert(index.names.last());
         for (const QString& number : b[i].numbers) {
-            QList<qsizetype>& holders = holdersInB[number];
+            QList<qsizetype>& holders = index.holders[number];
             if (holders.isEmpty() || holders.last() != i) holders.append(i);
         }
     }
+    return index;
+}
+
+// The contact of B that shares a number with `x`, the one of the same name where there is one;
+// and the number that links them.
+struct Partner {
+    const QString* linking = nullptr;
+    qsizetype index = -1;
+};
+
+Partner partnerIn(const IndexOfB& inB, const ContactEntry& x, const QString& name) {
+    Partner partner;
+    for (const QString& number : x.numbers) {
+        const auto holders = inB.holders.constFind(number);
+        if (holders == inB.holders.constEnd()) continue;
+        const auto named = std::find_if(holders->begin(), holders->end(),
+                                        [&](qsizetype i) { return inB.names[i] == name; });
+        partner.linking = &number;
+        partner.index = named != holders->end() ? *named : holders->first();
+        if (inB.names[partner.index] == name) break;
+    }
+    return partner;
+}
+
+}  // namespace
+
+ContactsCompare ContactsCompare::compute(const QList<ContactEntry>& a, const QList<ContactEntry>& b) {
+    const IndexOfB inB = indexOf(b);
     QSet<QString> numbersOfA;
     QSet<QString> numberlessInA;
     for (const ContactEntry& x : a) {
@@ -31,29 +65,19 @@ ContactsCompare ContactsCompare::compute(const QList<ContactEntry>& a, const QLi
     for (const ContactEntry& x : a) {
         const QString name = nameOf(x);
         if (x.numbers.isEmpty()) {
-            if (numberlessInB.contains(name))
+            if (inB.numberless.contains(name))
                 ++result.same;
             else
                 result.onlyInA.append(x);
             continue;
         }
-        const QString* linking = nullptr;
-        qsizetype partner = -1;
-        for (const QString& number : x.numbers) {
-            const auto holders = holdersInB.constFind(number);
-            if (holders == holdersInB.constEnd()) continue;
-            const auto named = std::find_if(holders->begin(), holders->end(),
-                                            [&](qsizetype i) { return namesOfB[i] == name; });
-            linking = &number;
-            partner = named != holders->end() ? *named : holders->first();
-            if (namesOfB[partner] == name) break;
-        }
-        if (partner < 0)
+        const Partner partner = partnerIn(inB, x, name);
+        if (partner.index < 0)
             result.onlyInA.append(x);
-        else if (namesOfB[partner] == name)
+        else if (inB.names[partner.index] == name)
             ++result.same;
         else
-            result.namedDifferently.append(RenamedContact{*linking, x, b[partner]});
+            result.namedDifferently.append(RenamedContact{*partner.linking, x, b[partner.index]});
     }
     for (const ContactEntry& y : b) {
         const bool inA = y.numbers.isEmpty()

@@ -41,6 +41,67 @@ ApiException unreachable(const ApiClient& api) {
 
 CreateSendResult only(CreateSent outcome) { return CreateSendResult{outcome, std::nullopt, std::nullopt}; }
 
+// The whole exchange, from handing the request over to the end of its answer, has one limit; a
+// stream still running then is abandoned so that its lane is free again.
+QCoro::Task<HttpAnswer> uploadWithin(LaneClient& lanes, HttpRequest upload, std::chrono::seconds limit) {
+    auto holder = std::make_shared<std::shared_ptr<LaneStream>>();
+    auto answering = [](LaneClient& lanes, HttpRequest request,
+                        std::shared_ptr<std::shared_ptr<LaneStream>> holder) -> QCoro::Task<HttpAnswer> {
+        auto sending = started(lanes, std::move(request));
+        *holder = co_await sending;
+        auto reading = (*holder)->readAnswer();
+        co_return co_await reading;
+    };
+    try {
+        auto limited = withTimeLimit(answering(lanes, std::move(upload), holder), limit);
+        co_return co_await limited;
+    } catch (const TimeoutException&) {
+        if (*holder) (*holder)->cancel();
+        throw;
+    }
+}
+
+// The fetched file takes the place of `path` only when it was written whole and matches its
+// hash; else it goes, and the failure says why.
+void putInPlace(QFile& part, const QString& path, bool written, bool matches) {
+    if (!written) {
+        part.remove();
+        throw std::runtime_error("the file could not be written");
+    }
+    if (!matches) {
+        part.remove();
+        throw std::runtime_error("the bytes do not match their hash");
+    }
+    // One replacing rename: a file of that name stays whole until the new one is in its place.
+    std::error_code error;
+    std::filesystem::rename(part.fileName().toStdU16String(), path.toStdU16String(), error);
+    if (error) {
+        part.remove();
+        throw std::runtime_error("the file could not be put in place");
+    }
+}
+
+// What the service's answer to an upload says of the file.
+CreateSendResult outcomeOf(const HttpAnswer& answer) {
+    switch (answer.status) {
+    case 200:
+    case 201: return only(CreateSent::ok);
+    case 413: return only(CreateSent::tooBig);
+    case 422: return only(CreateSent::changed);
+    case 503: return only(CreateSent::unavailable);
+    case 401: return only(CreateSent::signedOut);
+    case 409: {
+        CreateSendResult full = only(CreateSent::full);
+        if (const std::optional<Json> figures = ApiClient::decode(answer.body); figures && figures->is_object()) {
+            full.used = createWire::lenientInt(json::member(*figures, "usedBytes"));
+            full.limitBytes = createWire::lenientInt(json::member(*figures, "limitBytes"));
+        }
+        return full;
+    }
+    default: return only(CreateSent::offline);
+    }
+}
+
 }  // namespace
 
 CreateCloudMedia::CreateCloudMedia(ApiClient& api, std::function<QString()> token)
@@ -112,41 +173,9 @@ QCoro::Task<CreateSendResult> CreateCloudMedia::exchange(QString folder, QString
     upload.headers.insert(QStringLiteral("Content-Length"), QString::number(file->size()));
     upload.bodyDevice = file;
 
-    // The whole exchange, from handing the request over to the end of its answer, has one
-    // limit; a stream still running then is abandoned so that its lane is free again.
-    auto holder = std::make_shared<std::shared_ptr<LaneStream>>();
-    auto answering = [](LaneClient& lanes, HttpRequest request,
-                        std::shared_ptr<std::shared_ptr<LaneStream>> holder) -> QCoro::Task<HttpAnswer> {
-        auto sending = started(lanes, std::move(request));
-        *holder = co_await sending;
-        auto reading = (*holder)->readAnswer();
-        co_return co_await reading;
-    };
-    HttpAnswer answer;
-    try {
-        auto limited = withTimeLimit(answering(api_.client(), upload, holder), kExchangeLimit);
-        answer = co_await limited;
-    } catch (const TimeoutException&) {
-        if (*holder) (*holder)->cancel();
-        throw;
-    }
-    switch (answer.status) {
-    case 200:
-    case 201: co_return only(CreateSent::ok);
-    case 413: co_return only(CreateSent::tooBig);
-    case 422: co_return only(CreateSent::changed);
-    case 503: co_return only(CreateSent::unavailable);
-    case 401: co_return only(CreateSent::signedOut);
-    case 409: {
-        CreateSendResult full = only(CreateSent::full);
-        if (const std::optional<Json> figures = ApiClient::decode(answer.body); figures && figures->is_object()) {
-            full.used = createWire::lenientInt(json::member(*figures, "usedBytes"));
-            full.limitBytes = createWire::lenientInt(json::member(*figures, "limitBytes"));
-        }
-        co_return full;
-    }
-    default: co_return only(CreateSent::offline);
-    }
+    auto uploading = uploadWithin(api_.client(), upload, kExchangeLimit);
+    const HttpAnswer answer = co_await uploading;
+    co_return outcomeOf(answer);
 }
 
 QCoro::Task<bool> CreateCloudMedia::fetchFile(QString folder, QString name, QString hash) {
@@ -184,18 +213,8 @@ QCoro::Task<bool> CreateCloudMedia::fetch(QString folder, QString name, QString 
     // Hashed as it is written: bytes that are not what their name says never take its place.
     CreateCloudDigest digest;
     auto writing = writeBodyTo(stream, part, kExchangeLimit, [&digest](const QByteArray& piece) { digest.add(piece); });
-    if (!co_await writing) throw std::runtime_error("the file could not be written");
-    if (digest.hex() != hash) {
-        part.remove();
-        throw std::runtime_error("the bytes do not match their hash");
-    }
-    // One replacing rename: a file of that name stays whole until the new one is in its place.
-    std::error_code error;
-    std::filesystem::rename(part.fileName().toStdU16String(), path.toStdU16String(), error);
-    if (error) {
-        part.remove();
-        throw std::runtime_error("the file could not be put in place");
-    }
+    const bool written = co_await writing;
+    putInPlace(part, path, written, digest.hex() == hash);
     co_return true;
 }
 

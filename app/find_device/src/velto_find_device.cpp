@@ -344,34 +344,13 @@ QCoro::Task<> VeltoFindDevice::answer(Json data, QString deviceToken, ApiClient&
 
     const bool lead = json::text(data, "lead", QStringLiteral("true")) != QStringLiteral("false");
     if (!lead) {
-        if (kind == QStringLiteral("stop")) {
-            co_await onChannel(QStringLiteral("stopRing"));
-            co_return;
-        }
-        if (kind == QStringLiteral("locate")) {
-            QCoro::Task<std::optional<QString>> sending = sendPlaceWith(client, deviceToken);
-            const std::optional<QString> error = co_await std::move(sending);
-            if (!error) {
-                QCoro::Task<> posting = postResult(client, deviceToken, id, okResult());
-                co_await std::move(posting);
-            }
-            co_return;
-        }
-        if (kind != QStringLiteral("ring")) co_return;
-        co_await delay(4s);
+        QCoro::Task<bool> following = followLead(kind, id, deviceToken, client);
+        const bool goesOn = co_await std::move(following);
+        if (!goesOn) co_return;
     }
 
-    bool started = false;
-    try {
-        ApiClient::PostOptions options;
-        options.token = deviceToken;
-        options.extraHeaders = inBackground();
-        QCoro::Task<Json> call = client.post(QStringLiteral("/api/commands/") + id + QStringLiteral("/start"), Json::object(), options);
-        co_await std::move(call);
-        started = true;
-    } catch (const ApiException&) {
-        // The service took the command back (or another device has it): no result follows.
-    }
+    QCoro::Task<bool> taking = take(client, deviceToken, id);
+    const bool started = co_await std::move(taking);
     if (!started) {
         if (kind == QStringLiteral("ring") && lead) co_await onChannel(QStringLiteral("stopRing"));
         co_return;
@@ -385,52 +364,97 @@ QCoro::Task<> VeltoFindDevice::answer(Json data, QString deviceToken, ApiClient&
         co_await std::move(startRing);
     }
 
-    Json result;
-    if (kind == QStringLiteral("stop")) {
-        co_await onChannel(QStringLiteral("stopRing"));
-        result = okResult();
-    } else if (kind == QStringLiteral("loud_ping")) {
-        Json played = Json::object();
-        played["played"] = true;
-        result = okResult(played);
-    } else if (kind == QStringLiteral("battery")) {
-        const std::optional<int> level = co_await BatterySaver::level();
-        if (!level) {
-            result = failedResult(QStringLiteral("This device does not say its battery."));
-        } else {
-            // This platform says nothing of charging where it gives no level either.
-            Json reading = Json::object();
-            reading["percent"] = *level;
-            reading["charging"] = false;
-            result = okResult(reading);
-        }
-    } else if (kind == QStringLiteral("locate")) {
-        QCoro::Task<std::optional<QString>> sending = sendPlaceWith(client, deviceToken);
-        const std::optional<QString> error = co_await std::move(sending);
-        result = error ? failedResult(*error) : okResult();
-    } else {  // ring
-        if (findOn) startTask(QStringLiteral("find place"), sendPlaceOnItsOwn(deviceToken));
-        Json command = Json::object();
-        command["command"] = id.toStdString();
-        QCoro::Task<std::optional<Json>> asking = onChannel(QStringLiteral("ringing"), command);
-        const std::optional<Json> rang = co_await std::move(asking);
-        const bool ringing = rang && rang->is_boolean() && rang->get<bool>();
-        Json waitFor = command;
-        waitFor["millis"] = 140000;
-        QCoro::Task<std::optional<Json>> waiting = onChannel(QStringLiteral("waitEnd"), waitFor);
-        const std::optional<Json> ended = co_await std::move(waiting);
-        const std::optional<QString> stoppedBy =
-            ended && ended->is_string() ? std::optional<QString>(json::toText(*ended)) : std::nullopt;
-        if (stoppedBy || ringing) {
-            Json stopped = Json::object();
-            stopped["stoppedBy"] = stoppedBy.value_or(QStringLiteral("time")).toStdString();
-            result = okResult(stopped);
-        } else {
-            result = failedResult(QStringLiteral("The phone could not ring. Notifications may be off for the app."));
-        }
-    }
+    QCoro::Task<Json> doing = carryOut(kind, id, findOn, deviceToken, client);
+    Json result = co_await std::move(doing);
     QCoro::Task<> posting = postResult(client, deviceToken, id, std::move(result));
     co_await std::move(posting);
+}
+
+// A command that follows the lead one: a stop ends the ringing and a place goes at once, with
+// no start of their own; a ring starts a little after the lead's. True when the command goes on.
+QCoro::Task<bool> VeltoFindDevice::followLead(QString kind, QString id, QString deviceToken, ApiClient& client) {
+    if (kind == QStringLiteral("stop")) {
+        co_await onChannel(QStringLiteral("stopRing"));
+        co_return false;
+    }
+    if (kind == QStringLiteral("locate")) {
+        QCoro::Task<std::optional<QString>> sending = sendPlaceWith(client, deviceToken);
+        const std::optional<QString> error = co_await std::move(sending);
+        if (!error) {
+            QCoro::Task<> posting = postResult(client, deviceToken, id, okResult());
+            co_await std::move(posting);
+        }
+        co_return false;
+    }
+    if (kind != QStringLiteral("ring")) co_return false;
+    co_await delay(4s);
+    co_return true;
+}
+
+// Tells the service this device carries the command out; false when the service took it back.
+QCoro::Task<bool> VeltoFindDevice::take(ApiClient& client, QString deviceToken, QString id) {
+    try {
+        ApiClient::PostOptions options;
+        options.token = deviceToken;
+        options.extraHeaders = inBackground();
+        QCoro::Task<Json> call = client.post(QStringLiteral("/api/commands/") + id + QStringLiteral("/start"), Json::object(), options);
+        co_await std::move(call);
+        co_return true;
+    } catch (const ApiException&) {
+        // The service took the command back (or another device has it): no result follows.
+    }
+    co_return false;
+}
+
+// The command itself, and the result the service is told.
+QCoro::Task<Json> VeltoFindDevice::carryOut(QString kind, QString id, bool findOn, QString deviceToken,
+                                            ApiClient& client) {
+    if (kind == QStringLiteral("stop")) {
+        co_await onChannel(QStringLiteral("stopRing"));
+        co_return okResult();
+    }
+    if (kind == QStringLiteral("loud_ping")) {
+        Json played = Json::object();
+        played["played"] = true;
+        co_return okResult(played);
+    }
+    if (kind == QStringLiteral("battery")) {
+        const std::optional<int> level = co_await BatterySaver::level();
+        if (!level) co_return failedResult(QStringLiteral("This device does not say its battery."));
+        // This platform says nothing of charging where it gives no level either.
+        Json reading = Json::object();
+        reading["percent"] = *level;
+        reading["charging"] = false;
+        co_return okResult(reading);
+    }
+    if (kind == QStringLiteral("locate")) {
+        QCoro::Task<std::optional<QString>> sending = sendPlaceWith(client, deviceToken);
+        const std::optional<QString> error = co_await std::move(sending);
+        co_return error ? failedResult(*error) : okResult();
+    }
+    if (findOn) startTask(QStringLiteral("find place"), sendPlaceOnItsOwn(deviceToken));
+    QCoro::Task<Json> ringing = ring(id);
+    co_return co_await std::move(ringing);
+}
+
+// Rings until the member stops it or the time runs out.
+QCoro::Task<Json> VeltoFindDevice::ring(QString id) {
+    Json command = Json::object();
+    command["command"] = id.toStdString();
+    QCoro::Task<std::optional<Json>> asking = onChannel(QStringLiteral("ringing"), command);
+    const std::optional<Json> rang = co_await std::move(asking);
+    const bool ringing = rang && rang->is_boolean() && rang->get<bool>();
+    Json waitFor = command;
+    waitFor["millis"] = 140000;
+    QCoro::Task<std::optional<Json>> waiting = onChannel(QStringLiteral("waitEnd"), waitFor);
+    const std::optional<Json> ended = co_await std::move(waiting);
+    const std::optional<QString> stoppedBy =
+        ended && ended->is_string() ? std::optional<QString>(json::toText(*ended)) : std::nullopt;
+    if (!stoppedBy && !ringing)
+        co_return failedResult(QStringLiteral("The phone could not ring. Notifications may be off for the app."));
+    Json stopped = Json::object();
+    stopped["stoppedBy"] = stoppedBy.value_or(QStringLiteral("time")).toStdString();
+    co_return okResult(stopped);
 }
 
 QCoro::Task<> VeltoFindDevice::postResult(ApiClient& client, const QString& token, const QString& id, Json body) {

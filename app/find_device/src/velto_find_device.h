@@ -109,6 +109,10 @@ signals:
 
 private:
     QCoro::Task<> answer(Json data, QString deviceToken, ApiClient& client);
+    QCoro::Task<bool> followLead(QString kind, QString id, QString deviceToken, ApiClient& client);
+    QCoro::Task<bool> take(ApiClient& client, QString deviceToken, QString id);
+    QCoro::Task<Json> carryOut(QString kind, QString id, bool findOn, QString deviceToken, ApiClient& client);
+    QCoro::Task<Json> ring(QString id);
     QCoro::Task<> postResult(ApiClient& client, const QString& token, const QString& id, Json body);
     QCoro::Task<std::optional<QString>> sendPlaceWith(ApiClient& client, QString token);
     QCoro::Task<> sendPlaceOnItsOwn(QString token);

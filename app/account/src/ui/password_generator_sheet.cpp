@@ -37,8 +37,24 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* parent) : QWidget(parent
     column->addWidget(title);
     column->addWidget(new VeltoCard(buildCard(this), theme.metrics.padding.card, {0, 0, 0, 0}, this));
 
+    addLength(column, theme);
+
+    addKinds(column, theme);
+    auto* note = new QLabel(
+        QStringLiteral("Letters and numbers that look alike (I, l, 1, O, 0) are left out, so it is easy to read."), this);
+    note->setWordWrap(true);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
+    column->addWidget(note);
+    use_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Use this password"), {}, this);
+    connect(use_, &QPushButton::clicked, this, [this] { Navigator::close(this, password_); });
+    column->addWidget(use_);
+    change(recipe_);
+}
+
+// The length, told above its slider.
+void PasswordGeneratorSheet::addLength(QVBoxLayout* column, const Theme& theme) {
     length_ = new QLabel(this);
-    theme.text.bodyLarge.withColour(s.onSurface).applyTo(length_);
+    theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(length_);
     column->addWidget(length_);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(PasswordRecipe::kShortest, PasswordRecipe::kLongest);
@@ -53,7 +69,10 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* parent) : QWidget(parent
         QToolTip::showText(QCursor::pos(), QString::number(length), slider_);
     });
     column->addWidget(slider_);
+}
 
+// A switch for each kind of character.
+void PasswordGeneratorSheet::addKinds(QVBoxLayout* column, const Theme& theme) {
     struct Kind {
         QString label;
         bool PasswordRecipe::*flag;
@@ -65,7 +84,7 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* parent) : QWidget(parent
     for (const Kind& kind : kinds) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(kind.label, this);
-        theme.text.bodyLarge.withColour(s.onSurface).applyTo(label);
+        theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(label);
         row->addWidget(label, 1);
         auto* toggle = new ToggleSwitch(recipe_.*kind.flag, this);
         toggle->setAccessibleName(kind.label);
@@ -78,15 +97,6 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(QWidget* parent) : QWidget(parent
         switches_.append(toggle);
         column->addLayout(row);
     }
-    auto* note = new QLabel(
-        QStringLiteral("Letters and numbers that look alike (I, l, 1, O, 0) are left out, so it is easy to read."), this);
-    note->setWordWrap(true);
-    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(note);
-    column->addWidget(note);
-    use_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Use this password"), {}, this);
-    connect(use_, &QPushButton::clicked, this, [this] { Navigator::close(this, password_); });
-    column->addWidget(use_);
-    change(recipe_);
 }
 
 QWidget* PasswordGeneratorSheet::buildCard(QWidget* parent) {

@@ -13,10 +13,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace velto {
 
 class ToggleSwitch;
+struct Theme;
 
 class PasswordGeneratorSheet : public QWidget {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
 
 private:
     QWidget* buildCard(QWidget* parent);
+    void addLength(QVBoxLayout* column, const Theme& theme);
+    void addKinds(QVBoxLayout* column, const Theme& theme);
     void change(const PasswordRecipe& recipe);
 
     PasswordRecipe recipe_;

@@ -6,8 +6,8 @@
 #include "account/src/ui/account_pages.h"
 #include "account/src/ui/busy_label.h"
 #include "account/src/ui/lockout_countdown.h"
-#include "account/src/ui/practised_card.h"
 #include "account/src/ui/recover_page.h"
+#include "account/src/ui/sign_in_practice.h"
 #include "account/src/ui/sign_in_taking_over.h"
 #include "account/src/ui/social_button.h"
 #include "api_client/src/api_client.h"
@@ -20,7 +20,6 @@
 #include "toolkit/src/theme.h"
 #include "toolkit/src/ui/flush_layouts.h"
 #include "toolkit/src/ui/text_field.h"
-#include "toolkit/src/widget_timer.h"
 #include "toolkit_core/src/owned_task.h"
 #include "ui/src/bars/notification_bar.h"
 #include "ui/src/controls/neon_icon.h"
@@ -28,7 +27,6 @@
 #include "ui/src/controls/velto_card.h"
 #include "ui/src/controls/velto_form_controls.h"
 #include "ui/src/dialogs/velto_dialog.h"
-#include "ui/src/friendly_error.h"
 #include "ui/src/velto_icons.h"
 
 #include <QHBoxLayout>
@@ -76,7 +74,7 @@ SignInPage::SignInPage(VeltoAccount& account, bool practice, QWidget* parent)
     : PageFrame(practice ? QStringLiteral("Practice logging in") : QStringLiteral("Log in"), parent),
       account_(account), practice_(practice), number_(new TextController({}, this)),
       handle_(new TextController({}, this)), password_(new TextController({}, this)),
-      countdown_(new WidgetTimer(this)) {
+      practiceOutcome_(new SignInPractice(this)) {
     const Theme& theme = Theme::of(parent);
     setReadableWidth(true);
     const QMargins padding(theme.metrics.spacing.l, theme.metrics.spacing.l, theme.metrics.spacing.l,
@@ -89,31 +87,21 @@ SignInPage::SignInPage(VeltoAccount& account, bool practice, QWidget* parent)
     // Editing the login starts the extra-password steps again.
     connect(number_, &TextController::changed, this, &SignInPage::loginChanged);
     connect(handle_, &TextController::changed, this, &SignInPage::loginChanged);
+    connect(practiceOutcome_, &SignInPractice::changed, this, &SignInPage::refresh);
+    connect(practiceOutcome_, &SignInPractice::triedAgain, this, &SignInPage::tryAgain);
     refresh();
 }
 
 SignInPage::~SignInPage() = default;
+
+int SignInPage::secondsLeft() const { return practiceOutcome_->secondsLeft(); }
 
 QWidget* SignInPage::buildForm(QWidget* parent) {
     const Theme& theme = Theme::of(parent);
     auto* form = new QWidget(parent);
     QVBoxLayout* column = flushColumn(form, theme.metrics.spacing.m);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(theme.metrics.spacing.s);
-    header->addWidget(new NeonIcon(practice_ ? "school" : "login", 24, form), 0, Qt::AlignVCenter);
-    auto* title = new QLabel(practice_ ? QStringLiteral("Practice: you stay logged in")
-                                       : QStringLiteral("Log in to your Velto One account"),
-                             form);
-    title->setWordWrap(true);
-    theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(title);
-    header->addWidget(title, 1);
-    column->addLayout(header);
-    column->addWidget(smallText(practice_ ? QStringLiteral("Check you could log in from someone else's phone or a "
-                                                           "computer if you lost yours: type them as you would "
-                                                           "there. Nothing here changes.")
-                                          : QStringLiteral("All three are needed."),
-                                muted(theme), form));
+    addHeading(column, form, theme);
 
     numberField_ = new TextField(number_, {.label = QStringLiteral("Login number")}, form);
     handleField_ = new TextField(handle_, {.label = QStringLiteral("Login handle")}, form);
@@ -138,8 +126,7 @@ QWidget* SignInPage::buildForm(QWidget* parent) {
     detailLabel_ = smallText({}, theme.scheme.error, form);
     detailLabel_->setObjectName("signInDetail");
     column->addWidget(detailLabel_);
-    practisedCard_ = new PractisedCard([this] { tryAgain(); }, form);
-    column->addWidget(practisedCard_);
+    column->addWidget(practiceOutcome_->buildCard(form));
 
     main_ = new VeltoButton(VeltoButton::Kind::filled, mainLabel(), {}, form);
     busyDot_ = addBusyDot(main_);
@@ -150,20 +137,30 @@ QWidget* SignInPage::buildForm(QWidget* parent) {
     connect(mainTask_, &PageTask::runningChanged, this, &SignInPage::refresh);
 
     if (practice_) {
-        continue_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Continue"), {}, form);
-        connect(continue_, &QPushButton::clicked, this, [this] {
-            stopClosing();
-            Navigator::close(this);
-        });
-        column->addWidget(continue_);
-        addPassword_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add another password"), "add", form);
-        bindBusy(addPassword_, new PageTask(this, QStringLiteral("add another password"),
-                                            [this] { return addAnotherPassword(); }));
-        column->addWidget(addPassword_);
+        practiceOutcome_->buildButtons(column, form);
     } else {
         buildLogInWays(column, form);
     }
     return form;
+}
+
+// The form's icon and title, with what the three fields are for.
+void SignInPage::addHeading(QVBoxLayout* column, QWidget* form, const Theme& theme) {
+    auto* header = new QHBoxLayout;
+    header->setSpacing(theme.metrics.spacing.s);
+    header->addWidget(new NeonIcon(practice_ ? "school" : "login", 24, form), 0, Qt::AlignVCenter);
+    auto* title = new QLabel(practice_ ? QStringLiteral("Practice: you stay logged in")
+                                       : QStringLiteral("Log in to your Velto One account"),
+                             form);
+    title->setWordWrap(true);
+    theme.text.titleMedium.withWeight(700).withColour(theme.scheme.onSurface).applyTo(title);
+    header->addWidget(title, 1);
+    column->addLayout(header);
+    column->addWidget(smallText(practice_ ? QStringLiteral("Check you could log in from someone else's phone or a "
+                                                           "computer if you lost yours: type them as you would "
+                                                           "there. Nothing here changes.")
+                                          : QStringLiteral("All three are needed."),
+                                muted(theme), form));
 }
 
 QWidget* SignInPage::buildPasswordField(QWidget* parent, bool masked, QWidget* eye) {
@@ -246,23 +243,11 @@ void SignInPage::refresh() {
     });
     detailLabel_->setText(detail_.value_or(QString()));
     detailLabel_->setVisible(detail_.has_value());
-    if (practised_) {
-        practisedCard_->setValue(*practised_);
-    } else {
-        practisedCard_->hide();
-    }
+    practiceOutcome_->refresh();
 
-    const bool closing = practice_ && practised_ == Practised::works;
-    main_->setVisible(!closing);
+    main_->setVisible(!practiceOutcome_->closing());
     showBusy(main_, busyDot_, mainLabel(), working);
     mainBinding_->setAllowed(!lockedUntil_ && !working);
-    if (continue_) {
-        continue_->setVisible(closing);
-        const QString words = secondsLeft_ == 0 ? QStringLiteral("Continue") : QString("Continue (%1)").arg(secondsLeft_);
-        continue_->setText(words);
-        continue_->setAccessibleName(words);
-        addPassword_->setVisible(closing);
-    }
     for (BusyBinding* binding : whileIdle_) binding->setAllowed(!working);
 }
 
@@ -371,54 +356,18 @@ QCoro::Task<> SignInPage::practise(QString number, QString handle) {
         setDetail(error.message);
         co_return;
     }
-    practised_ = !reason                                   ? Practised::works
-                 : *reason == QLatin1String("wrong_password") ? Practised::wrongPassword
-                                                           : Practised::otherAccount;
-    refresh();
-    if (practised_ == Practised::works) startClosing();
+    practiceOutcome_->show(!reason                                   ? Practised::works
+                           : *reason == QLatin1String("wrong_password") ? Practised::wrongPassword
+                                                                     : Practised::otherAccount);
 }
 
-void SignInPage::startClosing() {
-    countdown_->cancel();
-    secondsLeft_ = kPracticeClosesAfterSeconds;
-    refresh();
-    countdown_->startPeriodic(1000, [this] {
-        if (secondsLeft_ > 1) {
-            --secondsLeft_;
-            refresh();
-            return;
-        }
-        countdown_->cancel();
-        Navigator::close(this);
-    });
-}
-
-void SignInPage::stopClosing() {
-    countdown_->cancel();
-    if (secondsLeft_ == 0) return;
-    secondsLeft_ = 0;
-    refresh();
-}
-
+// The practice's outcome is already cleared; the typed login goes too.
 void SignInPage::tryAgain() {
-    countdown_->cancel();
-    secondsLeft_ = 0;
-    practised_.reset();
     detail_.reset();
     number_->clear();
     handle_->clear();
     password_->clear();
     refresh();
-}
-
-QCoro::Task<> SignInPage::addAnotherPassword() {
-    stopClosing();
-    if (!RouteRegistry::has(accountPages::passwords)) {
-        NotificationBar::show(this, friendly_error::pageMissing);
-        co_return;
-    }
-    auto opening = guarded(this, RouteRegistry::push(Navigator::of(this), accountPages::passwords));
-    co_await opening;
 }
 
 QCoro::Task<> SignInPage::forgot() {

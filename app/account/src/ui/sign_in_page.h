@@ -27,13 +27,12 @@ class ApiException;
 class BusyBinding;
 class PageTask;
 class PasswordEye;
-class PractisedCard;
+class SignInPractice;
 class TextController;
 class VeltoAccount;
 class VeltoButton;
-class WidgetTimer;
+struct Theme;
 struct SocialProvider;
-enum class Practised;
 
 namespace signInTexts {
 inline const QString bothGoHere = QStringLiteral("Your login number and your login handle: both go here.");
@@ -43,8 +42,6 @@ inline const QString loggedIn = QStringLiteral("Logged in");
 class SignInPage : public PageFrame {
     Q_OBJECT
 public:
-    static constexpr int kPracticeClosesAfterSeconds = 10;
-
     // The trusted friends' recovery: opens its page for the typed login and completes with true
     // when it signed the member in. Empty until start-up sets it; the page offers it only then.
     struct Hooks {
@@ -62,10 +59,11 @@ public:
     TextField* passwordField() const { return passwordField_; }
     VeltoButton* mainButton() const { return main_; }
     LockoutCountdown* lockoutRow() const { return lockoutSlot_->row(); }
-    int secondsLeft() const { return secondsLeft_; }
+    int secondsLeft() const;
 
 private:
     QWidget* buildForm(QWidget* parent);
+    void addHeading(QVBoxLayout* column, QWidget* form, const Theme& theme);
     QWidget* buildPasswordField(QWidget* parent, bool masked, QWidget* eye);
     void buildLogInWays(QVBoxLayout* column, QWidget* parent);
     QWidget* buildPracticeNote(QWidget* parent);
@@ -79,10 +77,7 @@ private:
     void socialRefused(const SocialProvider& provider, const ApiException& error, const QString& token);
     QCoro::Task<> forgot();
     QCoro::Task<> askTrustedFriends();
-    QCoro::Task<> addAnotherPassword();
 
-    void startClosing();
-    void stopClosing();
     void tryAgain();
     bool busy() const;
     void setDetail(std::optional<QString> detail);
@@ -94,13 +89,11 @@ private:
     TextController* handle_;
     TextController* password_;
     std::optional<QString> detail_;
-    std::optional<Practised> practised_;
     QStringList passwords_;
     int passwordsNeeded_ = 1;
     std::optional<Timestamp> lockedUntil_;
     QString lastLogin_;
-    int secondsLeft_ = 0;
-    WidgetTimer* countdown_;
+    SignInPractice* practiceOutcome_;
 
     TextField* numberField_ = nullptr;
     TextField* handleField_ = nullptr;
@@ -109,13 +102,10 @@ private:
     QLabel* passwordNote_ = nullptr;
     LockoutSlot* lockoutSlot_ = nullptr;
     QLabel* detailLabel_ = nullptr;
-    PractisedCard* practisedCard_ = nullptr;
     VeltoButton* main_ = nullptr;
     QWidget* busyDot_ = nullptr;
     PageTask* mainTask_ = nullptr;
     BusyBinding* mainBinding_ = nullptr;
-    VeltoButton* continue_ = nullptr;
-    VeltoButton* addPassword_ = nullptr;
     std::vector<PageTask*> signIns_;        // the log-in and each provider's sign-in: busy while one runs
     std::vector<BusyBinding*> whileIdle_;  // the buttons that wait while a log-in runs
 };

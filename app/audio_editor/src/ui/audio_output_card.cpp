@@ -98,6 +98,24 @@ QWidget* AudioOutputCard::body(QWidget* parent) {
                     },
                     keep);
 
+    column->addLayout(keepPitchRow(body, theme));
+    savedLength_ = mutedNote(QString(), body);
+    column->addWidget(savedLength_);
+
+    pitchValue_ = heading(column, body, QStringLiteral("graphic_eq"), QStringLiteral("Pitch"));
+    pitch_ = slider(column, body, QStringLiteral("Pitch"), -12, 1, 24, OutputSettings::pitchLabel,
+                    [this](double v) {
+                        OutputSettings next = page_.output();
+                        next.semitones = v;
+                        page_.setOutput(next);
+                        page_.applyPitch();
+                    },
+                    keep);
+    return body;
+}
+
+// The switch that keeps the pitch when the speed changes, with what it does now.
+QHBoxLayout* AudioOutputCard::keepPitchRow(QWidget* body, const Theme& theme) {
     auto* keepRow = new QHBoxLayout;
     auto* keepTexts = new QVBoxLayout;
     auto* keepTitle = new QLabel(QStringLiteral("Keep Original Pitch"), body);
@@ -116,20 +134,7 @@ QWidget* AudioOutputCard::body(QWidget* parent) {
         page_.keepDraft();
     });
     keepRow->addWidget(keep_, 0, Qt::AlignVCenter);
-    column->addLayout(keepRow);
-    savedLength_ = mutedNote(QString(), body);
-    column->addWidget(savedLength_);
-
-    pitchValue_ = heading(column, body, QStringLiteral("graphic_eq"), QStringLiteral("Pitch"));
-    pitch_ = slider(column, body, QStringLiteral("Pitch"), -12, 1, 24, OutputSettings::pitchLabel,
-                    [this](double v) {
-                        OutputSettings next = page_.output();
-                        next.semitones = v;
-                        page_.setOutput(next);
-                        page_.applyPitch();
-                    },
-                    keep);
-    return body;
+    return keepRow;
 }
 
 void AudioOutputCard::redraw() {

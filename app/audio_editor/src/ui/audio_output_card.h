@@ -6,7 +6,11 @@
 class QLabel;
 class QSlider;
 
+class QHBoxLayout;
+
 namespace velto {
+
+struct Theme;
 
 class AudioEditPage;
 class ToggleSwitch;
@@ -24,6 +28,7 @@ public:
 
 private:
     QWidget* body(QWidget* parent);
+    QHBoxLayout* keepPitchRow(QWidget* body, const Theme& theme);
 
     AudioEditPage& page_;
     VeltoFoldCard* card_ = nullptr;

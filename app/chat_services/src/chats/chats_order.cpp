@@ -72,38 +72,37 @@ void addChatRows(ChatsList& list, const ChatsListInput& input, int index, const 
     }
 }
 
-}  // namespace
-
-QString chatsQuery(const QString& search) { return search.trimmed().toLower(); }
-
-ChatsList buildChatsList(const ChatsListInput& input) {
-    ChatsList list;
-    const NameMatch matches(chatsQuery(input.search));
+// The chats that pass the search and the unread filter, in the engine's order; without either,
+// all of them, sharing the engine's list rather than copying each chat.
+QList<Conversation> keptChats(const ChatsListInput& input, const NameMatch& matches) {
     const QString& query = matches.query();
-
-    // The chats that pass the search and the unread filter, in the engine's order; without
-    // either, all of them, sharing the engine's list rather than copying each chat.
-    if (query.isEmpty() && !input.unreadOnly) {
-        list.conversations = input.listed;
-    } else {
-        for (const Conversation& conversation : input.listed) {
-            if (!query.isEmpty() && !matches(input.nameOf(conversation))) continue;
-            if (input.unreadOnly && conversation.unseen() <= 0) continue;
-            list.conversations.push_back(conversation);
-        }
+    if (query.isEmpty() && !input.unreadOnly) return input.listed;
+    QList<Conversation> kept;
+    for (const Conversation& conversation : input.listed) {
+        if (!query.isEmpty() && !matches(input.nameOf(conversation))) continue;
+        if (input.unreadOnly && conversation.unseen() <= 0) continue;
+        kept.push_back(conversation);
     }
-    const QList<Conversation>& kept = list.conversations;
-    const bool yourselfFirst = !kept.isEmpty() && kept.first().isSelf();
+    return kept;
+}
 
-    // Yourself first when it leads, then the pins in their stored order, then the rest.
-    std::vector<int> ordered;
+struct ChatOrder {
+    std::vector<int> indices;
+    size_t head = 0;  // how many lead: Yourself and the pins
+};
+
+// Yourself first when it leads, then the pins in their stored order, then the rest.
+ChatOrder chatOrder(const QList<Conversation>& kept, const QStringList& storedPins) {
+    const bool yourselfFirst = !kept.isEmpty() && kept.first().isSelf();
+    ChatOrder order;
+    std::vector<int>& ordered = order.indices;
     ordered.reserve(size_t(kept.size()));
     if (yourselfFirst) ordered.push_back(0);
     // Each pin's place in the stored order, its first one when a key is stored twice. Chats are
     // matched by their keys' hashes first, so the many unpinned ones cost no text comparison.
     QHash<QString, int> pinPlaces;
-    for (int p = 0; p < input.pins.size(); ++p)
-        if (input.pins[p] != QLatin1String("self")) pinPlaces.insert(input.pins[p], std::min(pinPlaces.value(input.pins[p], p), p));
+    for (int p = 0; p < storedPins.size(); ++p)
+        if (storedPins[p] != QLatin1String("self")) pinPlaces.insert(storedPins[p], std::min(pinPlaces.value(storedPins[p], p), p));
     QSet<size_t> pinHashes;
     for (auto it = pinPlaces.cbegin(); it != pinPlaces.cend(); ++it) pinHashes.insert(Conversation::keyHashOf(it.key()));
     std::vector<std::pair<int, int>> pins;  // (the pin's place, the chat's index)
@@ -118,53 +117,67 @@ ChatsList buildChatsList(const ChatsListInput& input) {
         }
     std::stable_sort(pins.begin(), pins.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& pin : pins) ordered.push_back(pin.second);
-    const size_t head = ordered.size();
+    order.head = ordered.size();
     for (int i = yourselfFirst ? 1 : 0; i < kept.size(); ++i)
         if (!pinned[size_t(i)]) ordered.push_back(i);
+    return order;
+}
 
-    // Circles slot in by their last event, never above Yourself or a pin; a circle as new as a
-    // chat comes first.
+// Circles slot in by their last event, never above Yourself or a pin; a circle as new as a chat
+// comes first.
+std::vector<Merged> withCircles(const ChatOrder& order, const QList<Conversation>& kept, const ChatsListInput& input,
+                                const NameMatch& matches) {
+    const std::vector<int>& ordered = order.indices;
     const std::vector<int> circles = sortedCircles(input, matches);
     std::vector<Merged> merged;
     merged.reserve(ordered.size() + circles.size());
-    for (size_t i = 0; i < head; ++i) merged.push_back({Merged::chat, ordered[i]});
+    for (size_t i = 0; i < order.head; ++i) merged.push_back({Merged::chat, ordered[i]});
     size_t nextCircle = 0;
-    for (size_t i = head; i < ordered.size(); ++i) {
+    for (size_t i = order.head; i < ordered.size(); ++i) {
         const Timestamp at = latestAt(kept[ordered[i]]);
         while (nextCircle < circles.size() && !(input.circles[circles[nextCircle]].lastAt < at))
             merged.push_back({Merged::circle, circles[nextCircle++]});
         merged.push_back({Merged::chat, ordered[i]});
     }
     for (; nextCircle < circles.size(); ++nextCircle) merged.push_back({Merged::circle, circles[nextCircle]});
+    return merged;
+}
 
-    // Zavevid with no chat that holds a line.
+// Zavevid with no chat that holds a line.
+std::vector<int> offeredFriends(const ChatsListInput& input, const NameMatch& matches) {
     std::vector<int> offered;
-    if (!input.unreadOnly)
-        for (int i = 0; i < input.friends.size(); ++i) {
-            const ListedFriend& friendRow = input.friends[i];
-            if (input.friendsWithChats.contains(friendRow.userId)) continue;
-            if (matches(friendRow.label)) offered.push_back(i);
-        }
+    if (input.unreadOnly) return offered;
+    for (int i = 0; i < input.friends.size(); ++i) {
+        const ListedFriend& friendRow = input.friends[i];
+        if (input.friendsWithChats.contains(friendRow.userId)) continue;
+        if (matches(friendRow.label)) offered.push_back(i);
+    }
+    return offered;
+}
 
-    if (ordered.empty() && input.unreadOnly) {
+// What the list says in place of rows when it has none: false when it has some.
+bool setEmpty(ChatsList& list, const ChatsListInput& input, const QString& query, bool noChats, bool noRows) {
+    if (noChats && input.unreadOnly) {
         list.empty = ChatsEmpty::noUnread;
         list.emptyText = query.isEmpty() ? QStringLiteral("No unread chats.")
                                          : QStringLiteral("No unread chats match ") + quoted(query) + QLatin1Char('.');
-        return list;
+        return true;
     }
-    if (merged.empty() && offered.empty()) {
-        if (!query.isEmpty()) {
-            list.empty = ChatsEmpty::noMatch;
-            list.emptyText = QStringLiteral("No chats match ") + quoted(query) + QLatin1Char('.');
-        } else if (input.friendsLoading) {
-            list.empty = ChatsEmpty::loadingFriends;
-            list.emptyText = QStringLiteral("Loading your Velto One friends…");
-        } else {
-            list.empty = ChatsEmpty::nothing;
-        }
-        return list;
+    if (!noRows) return false;
+    if (!query.isEmpty()) {
+        list.empty = ChatsEmpty::noMatch;
+        list.emptyText = QStringLiteral("No chats match ") + quoted(query) + QLatin1Char('.');
+    } else if (input.friendsLoading) {
+        list.empty = ChatsEmpty::loadingFriends;
+        list.emptyText = QStringLiteral("Loading your Velto One friends…");
+    } else {
+        list.empty = ChatsEmpty::nothing;
     }
+    return true;
+}
 
+void addRows(ChatsList& list, const ChatsListInput& input, const std::vector<Merged>& merged,
+             const std::vector<int>& offered, const NameMatch& matches) {
     list.rows.reserve(merged.size() + offered.size() + 1);
     for (const Merged& entry : merged) {
         if (entry.kind == Merged::circle) {
@@ -174,12 +187,26 @@ ChatsList buildChatsList(const ChatsListInput& input) {
             addChatRows(list, input, entry.index, matches);
         }
     }
-    if (!offered.empty()) {
-        list.rows.push_back({ChatsRowKind::startHeading, -1, {}, -1, -1, QStringLiteral("h")});
-        for (int index : offered)
-            list.rows.push_back({ChatsRowKind::friendRow, -1, {}, -1, index,
-                                 QStringLiteral("f:") + QString::number(input.friends[index].userId)});
-    }
+    if (offered.empty()) return;
+    list.rows.push_back({ChatsRowKind::startHeading, -1, {}, -1, -1, QStringLiteral("h")});
+    for (int index : offered)
+        list.rows.push_back({ChatsRowKind::friendRow, -1, {}, -1, index,
+                             QStringLiteral("f:") + QString::number(input.friends[index].userId)});
+}
+
+}  // namespace
+
+QString chatsQuery(const QString& search) { return search.trimmed().toLower(); }
+
+ChatsList buildChatsList(const ChatsListInput& input) {
+    ChatsList list;
+    const NameMatch matches(chatsQuery(input.search));
+    list.conversations = keptChats(input, matches);
+    const ChatOrder order = chatOrder(list.conversations, input.pins);
+    const std::vector<Merged> merged = withCircles(order, list.conversations, input, matches);
+    const std::vector<int> offered = offeredFriends(input, matches);
+    if (setEmpty(list, input, matches.query(), order.indices.empty(), merged.empty() && offered.empty())) return list;
+    addRows(list, input, merged, offered, matches);
     return list;
 }
 

@@ -108,11 +108,22 @@ void ChatsListModel::setList(ChatsList list, QList<ListedCircle> circles, QList<
     if (!rows_.empty()) emit dataChanged(index(0), index(int(rows_.size()) - 1));
 }
 
-std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& listed,
-                                                 const std::function<bool(const QString& key)>& pinned) {
-    const QList<Conversation>& shown = std::as_const(list_.conversations);
+namespace {
+
+bool chatRow(const ChatsRow& row) {
+    return row.kind == ChatsRowKind::chat || row.kind == ChatsRowKind::yourself || row.kind == ChatsRowKind::threadsLink ||
+           row.kind == ChatsRowKind::thread;
+}
+
+struct ChatMove {
+    qsizetype from;
+    qsizetype to;
+};
+
+// The one chat of `shown` that changed in its place or moved to give `listed`, when the two
+// differ only so.
+std::optional<ChatMove> oneChatMoved(const QList<Conversation>& shown, const QList<Conversation>& listed) {
     const qsizetype n = shown.size();
-    if (n == 0 || listed.size() != n || rows_.empty()) return std::nullopt;
     // A changed chat is a new object; the others are the same objects, shared with the engine.
     const auto same = [&](qsizetype before, qsizetype after) { return &shown[before].fields() == &listed[after].fields(); };
     qsizetype first = 0;
@@ -125,17 +136,39 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
             if (!same(i, i + by)) return false;
         return true;
     };
-    qsizetype from = first;
-    qsizetype to = first;
     if (first == last) {
         if (shown[first].key() != listed[first].key()) return std::nullopt;
-    } else if (listed[first].key() == shown[last].key() && shifted(first, last, 1)) {
-        from = last;  // moved up
-    } else if (shown[first].key() == listed[last].key() && shifted(first + 1, last + 1, -1)) {
-        to = last;  // moved down
-    } else {
-        return std::nullopt;
+        return ChatMove{first, first};
     }
+    if (listed[first].key() == shown[last].key() && shifted(first, last, 1)) return ChatMove{last, first};  // moved up
+    if (shown[first].key() == listed[last].key() && shifted(first + 1, last + 1, -1)) return ChatMove{first, last};  // down
+    return std::nullopt;
+}
+
+// The rows follow the chats, but for the pins on top and the circles slotted in: a chat's row is
+// looked for from the pins for a pinned chat, else from its place among the chats outwards.
+template <typename IsIt>
+qsizetype rowOf(const std::vector<ChatsRow>& rows, qsizetype conversation, bool fromTop, IsIt&& isIt) {
+    const qsizetype count = qsizetype(rows.size());
+    const qsizetype guess = fromTop ? 0 : std::min(conversation, count - 1);
+    for (qsizetype d = 0; guess - d >= 0 || guess + d < count; ++d) {
+        if (guess + d < count && isIt(rows[size_t(guess + d)])) return guess + d;
+        if (d > 0 && guess - d >= 0 && isIt(rows[size_t(guess - d)])) return guess - d;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& listed,
+                                                 const std::function<bool(const QString& key)>& pinned) {
+    const QList<Conversation>& shown = std::as_const(list_.conversations);
+    const qsizetype n = shown.size();
+    if (n == 0 || listed.size() != n || rows_.empty()) return std::nullopt;
+    const std::optional<ChatMove> move = oneChatMoved(shown, listed);
+    if (!move) return std::nullopt;
+    const qsizetype from = move->from;
+    const qsizetype to = move->to;
     const Conversation before = shown[from];  // a copy: the shown chats are replaced below
     const Conversation& after = listed[to];
     // Yourself leads only while it is first, and a chat's threads hang under its row. The same
@@ -144,66 +177,67 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
     if (before.userId() != after.userId() || before.groupId() != after.groupId()) return std::nullopt;
     if (!before.madeThreads().isEmpty() || !after.madeThreads().isEmpty()) return std::nullopt;
 
-    const auto chatRow = [](const ChatsRow& row) {
-        return row.kind == ChatsRowKind::chat || row.kind == ChatsRowKind::yourself || row.kind == ChatsRowKind::threadsLink ||
-               row.kind == ChatsRowKind::thread;
-    };
-    // The rows follow the chats, but for the pins on top and the circles slotted in: a chat's row
-    // is looked for from the pins for a pinned chat, else from its place among the chats outwards.
     const qsizetype count = qsizetype(rows_.size());
-    const auto rowOf = [&](qsizetype conversation, bool fromTop, auto&& isIt) -> qsizetype {
-        const qsizetype guess = fromTop ? 0 : std::min(conversation, count - 1);
-        for (qsizetype d = 0; guess - d >= 0 || guess + d < count; ++d) {
-            if (guess + d < count && isIt(rows_[size_t(guess + d)])) return guess + d;
-            if (d > 0 && guess - d >= 0 && isIt(rows_[size_t(guess - d)])) return guess - d;
-        }
-        return -1;
-    };
-    const qsizetype at = rowOf(from, pinned(before.key()), [&](const ChatsRow& row) { return row.conversation == from && chatRow(row); });
+    const qsizetype at =
+        rowOf(rows_, from, pinned(before.key()), [&](const ChatsRow& row) { return row.conversation == from && chatRow(row); });
     // Its one row: a chat without threads of its own has no rows hanging under it.
     if (at < 0 || rows_[size_t(at)].kind != ChatsRowKind::chat) return std::nullopt;
     if (at + 1 < count && rows_[size_t(at + 1)].conversation == from && chatRow(rows_[size_t(at + 1)])) return std::nullopt;
 
-    // Where the row goes among the others, the chats being in the engine's order with the
-    // circles slotted in by their last event (a circle as new as a chat before it). Pinned
-    // chats keep their places.
+    // Pinned chats keep their places.
     qsizetype place = at;
     if (!pinned(after.key())) {
-        const auto unpinned = [&](const QList<Conversation>& chats, qsizetype i) {
-            return !(i == 0 && chats[i].isSelf()) && !pinned(chats[i].key());
-        };
-        // The circles between the old neighbours were slotted by the later one only while the
-        // chat was no older than it.
-        qsizetype oldNext = from + 1;
-        while (oldNext < n && !unpinned(shown, oldNext)) ++oldNext;
-        if (oldNext < n && before.latestAt() < shown[oldNext].latestAt()) return std::nullopt;
-        qsizetype next = to + 1;
-        while (next < n && !unpinned(listed, next)) ++next;
-        // The row it goes in front of: the row of the chat now after it, else the end of the
-        // chats and circles; then in front of the circles before that are older than it.
-        qsizetype front = qsizetype(rows_.size());
-        if (next < n) {
-            const qsizetype nextShown = from > to && next <= from ? next - 1 : next;
-            front = rowOf(nextShown, false, [&](const ChatsRow& row) {
-                return (row.kind == ChatsRowKind::chat || row.kind == ChatsRowKind::yourself) && row.conversation == nextShown;
-            });
-            if (front < 0) return std::nullopt;
-        } else {
-            while (front > 0 && (rows_[size_t(front - 1)].kind == ChatsRowKind::friendRow ||
-                                 rows_[size_t(front - 1)].kind == ChatsRowKind::startHeading))
-                --front;
-        }
-        const Timestamp newest = after.latestAt();
-        for (qsizetype k = front - 1; k >= 0; --k) {
-            if (k == at) continue;
-            if (rows_[size_t(k)].kind != ChatsRowKind::circle) break;
-            const ListedCircle* circle = circleOf(rows_[size_t(k)]);
-            if (!circle || !(circle->lastAt < newest)) break;
-            front = k;
-        }
-        place = front;
+        const std::optional<qsizetype> among = placeAmongOthers(listed, from, to, at, pinned);
+        if (!among) return std::nullopt;
+        place = *among;
     }
+    const qsizetype now = moveRow(listed, from, to, at, place);
+    emit dataChanged(index(int(now)), index(int(now)));
+    return after.unseen() - before.unseen();
+}
 
+std::optional<qsizetype> ChatsListModel::placeAmongOthers(const QList<Conversation>& listed, qsizetype from, qsizetype to,
+                                                          qsizetype at,
+                                                          const std::function<bool(const QString& key)>& pinned) const {
+    const QList<Conversation>& shown = std::as_const(list_.conversations);
+    const qsizetype n = shown.size();
+    const auto unpinned = [&](const QList<Conversation>& chats, qsizetype i) {
+        return !(i == 0 && chats[i].isSelf()) && !pinned(chats[i].key());
+    };
+    // The circles between the old neighbours were slotted by the later one only while the chat
+    // was no older than it.
+    qsizetype oldNext = from + 1;
+    while (oldNext < n && !unpinned(shown, oldNext)) ++oldNext;
+    if (oldNext < n && shown[from].latestAt() < shown[oldNext].latestAt()) return std::nullopt;
+    qsizetype next = to + 1;
+    while (next < n && !unpinned(listed, next)) ++next;
+    // The row it goes in front of: the row of the chat now after it, else the end of the chats
+    // and circles; then in front of the circles before that are older than it.
+    qsizetype front = qsizetype(rows_.size());
+    if (next < n) {
+        const qsizetype nextShown = from > to && next <= from ? next - 1 : next;
+        front = rowOf(rows_, nextShown, false, [&](const ChatsRow& row) {
+            return (row.kind == ChatsRowKind::chat || row.kind == ChatsRowKind::yourself) && row.conversation == nextShown;
+        });
+        if (front < 0) return std::nullopt;
+    } else {
+        while (front > 0 && (rows_[size_t(front - 1)].kind == ChatsRowKind::friendRow ||
+                             rows_[size_t(front - 1)].kind == ChatsRowKind::startHeading))
+            --front;
+    }
+    const Timestamp newest = listed[to].latestAt();
+    for (qsizetype k = front - 1; k >= 0; --k) {
+        if (k == at) continue;
+        if (rows_[size_t(k)].kind != ChatsRowKind::circle) break;
+        const ListedCircle* circle = circleOf(rows_[size_t(k)]);
+        if (!circle || !(circle->lastAt < newest)) break;
+        front = k;
+    }
+    return front;
+}
+
+qsizetype ChatsListModel::moveRow(const QList<Conversation>& listed, qsizetype from, qsizetype to, qsizetype at,
+                                  qsizetype place) {
     // The view hears of the move while the rows still point into the chats shown.
     const bool moves = place != at && place != at + 1;
     if (moves) beginMoveRows({}, int(at), int(at), {}, int(place));
@@ -214,26 +248,23 @@ std::optional<int> ChatsListModel::takeOneChange(const QList<Conversation>& list
         else if (from > to && row.conversation >= to && row.conversation < from) ++row.conversation;
         else if (from < to && row.conversation > from && row.conversation <= to) --row.conversation;
     }
-    qsizetype now = at;
-    if (moves) {
-        // One move per row it passes, not the swaps of a rotation.
-        const auto rows = rows_.begin();
-        ChatsRow moving = std::move(rows_[size_t(at)]);
-        now = place > at ? place - 1 : place;
-        const int height = ChatsRowDelegate::heightOf(moving.kind);
-        const auto passed = [&](qsizetype first, qsizetype last) {
-            for (qsizetype i = first; i <= last; ++i)
-                if (ChatsRowDelegate::heightOf(rows_[size_t(i)].kind) != height) return true;
-            return false;
-        };
-        if (now > at ? passed(at + 1, now) : passed(now, at - 1)) ++heightsMade_;
-        if (now > at) std::move(rows + at + 1, rows + now + 1, rows + at);
-        else std::move_backward(rows + now, rows + at, rows + at + 1);
-        rows_[size_t(now)] = std::move(moving);
-    }
-    if (moves) endMoveRows();
-    emit dataChanged(index(int(now)), index(int(now)));
-    return after.unseen() - before.unseen();
+    if (!moves) return at;
+    // One move per row it passes, not the swaps of a rotation.
+    const auto rows = rows_.begin();
+    ChatsRow moving = std::move(rows_[size_t(at)]);
+    const qsizetype now = place > at ? place - 1 : place;
+    const int height = ChatsRowDelegate::heightOf(moving.kind);
+    const auto passed = [&](qsizetype first, qsizetype last) {
+        for (qsizetype i = first; i <= last; ++i)
+            if (ChatsRowDelegate::heightOf(rows_[size_t(i)].kind) != height) return true;
+        return false;
+    };
+    if (now > at ? passed(at + 1, now) : passed(now, at - 1)) ++heightsMade_;
+    if (now > at) std::move(rows + at + 1, rows + now + 1, rows + at);
+    else std::move_backward(rows + now, rows + at, rows + at + 1);
+    rows_[size_t(now)] = std::move(moving);
+    endMoveRows();
+    return now;
 }
 
 void ChatsListModel::takeMove(const QList<Conversation>& listed, qsizetype from, qsizetype to) {

@@ -38,6 +38,12 @@ private:
     // The shown chats made the engine's `listed`, which differs from them by the one chat at
     // `from` now at `to`.
     void takeMove(const QList<Conversation>& listed, qsizetype from, qsizetype to);
+    // Where the moved chat's row at `at` goes among the rows of the chats and circles not pinned;
+    // none when the circles around it would be slotted otherwise.
+    std::optional<qsizetype> placeAmongOthers(const QList<Conversation>& listed, qsizetype from, qsizetype to, qsizetype at,
+                                              const std::function<bool(const QString& key)>& pinned) const;
+    // Moves the row at `at` to stand in front of `place` as the chats move; gives where it stands.
+    qsizetype moveRow(const QList<Conversation>& listed, qsizetype from, qsizetype to, qsizetype at, qsizetype place);
 
     // The chats, circles and friends the rows point into; its own rows are those of the view.
     ChatsList list_;

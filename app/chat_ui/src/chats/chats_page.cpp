@@ -126,6 +126,17 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     auto* field = new VeltoSearchField(search_, QStringLiteral("Search chats"));
     bar_ = new VeltoAppBar(AppBarParts{.title = QStringLiteral("Chat"), .below = field, .actions = actions}, this);
 
+    buildList();
+    buildEmptyPage();
+    layOut();
+    buildNewChat();
+    listen();
+    startServices();
+    rebuild();
+}
+
+// The rows, each drawn by the delegate, with their menus and quick actions.
+void ChatsPage::buildList() {
     list_ = new ChatsListView(model_, [this](int row) { activate(row); }, this);
     list_->setAccessibleName(QStringLiteral("Chats"));
     list_->setModel(&model_);
@@ -157,7 +168,10 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
         if (index.isValid()) openRowMenu(index.row());
     });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatsPage::followScroll);
+}
 
+// What stands in place of the list when it has no rows.
+void ChatsPage::buildEmptyPage() {
     emptyPage_ = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(emptyPage_);
     emptyLabel_ = new QLabel(emptyPage_);
@@ -171,7 +185,9 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     emptyLayout->addWidget(showAll_, 0, Qt::AlignHCenter);
     emptyLayout->addWidget(noFriends_);
     emptyLayout->addStretch();
+}
 
+void ChatsPage::layOut() {
     stack_ = new QStackedWidget(this);
     stack_->addWidget(list_);
     stack_->addWidget(emptyPage_);
@@ -192,7 +208,9 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(frame_);
+}
 
+void ChatsPage::buildNewChat() {
     // Floats over the list's bottom right corner; the list keeps room below its last row.
     newChat_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("New chat"), QStringLiteral("add_comment"), this);
     newChat_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -201,7 +219,10 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     connect(newChat_, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("new chat"), [this] { return newChat(); });
     });
+}
 
+// The list is built again when the chats or anything its rows show changes.
+void ChatsPage::listen() {
     VeltoChat& engine = VeltoChat::instance();
     connect(&engine, &VeltoChat::changed, this, &ChatsPage::engineChanged);
     connect(&ChatPins::instance(), &ChatPins::changed, this, &ChatsPage::rebuild);
@@ -216,8 +237,6 @@ ChatsPage::ChatsPage(QWidget* banner, QList<QWidget*> extraActions, Preferences&
     connect(filter_, &UnreadFilter::changed, this, &ChatsPage::rebuild);
     if (ChatsListSources::hooks.watchFriends) ChatsListSources::hooks.watchFriends(this, [this] { friendsChanged(); });
     if (ChatsListSources::hooks.watchCircles) ChatsListSources::hooks.watchCircles(this, [this] { circlesChanged(); });
-    startServices();
-    rebuild();
 }
 
 ChatsPage::~ChatsPage() {

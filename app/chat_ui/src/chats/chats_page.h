@@ -65,6 +65,11 @@ protected:
 
 private:
     // What the rows are built from; reads the listed chats' tally, made again when they changed.
+    void buildList();
+    void buildEmptyPage();
+    void layOut();
+    void buildNewChat();
+    void listen();
     ChatsListInput input();
     // Counts the friend chats and the unseen lines of `listed` again unless they are the very
     // chats counted last time.

@@ -301,6 +301,81 @@ void ChatsRowDelegate::paintLeadingOver(QPainter* painter, const QStyleOptionVie
     painter->restore();
 }
 
+namespace {
+
+void paintHeading(QPainter& painter, const QStyleOptionViewItem& option, const QString& title, const QColor& muted) {
+    QFont font = option.font;
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(muted);
+    painter.drawText(option.rect.adjusted(kPad + 4, 0, -kPad, 0), Qt::AlignBottom | Qt::AlignLeft, title);
+}
+
+// The name, with a threads link's fold before it and the blocked pill, the marks and the title
+// note after it; gives the line's bottom.
+int paintTitleLine(QPainter& painter, const QStyleOptionViewItem& option, ChatsRowKind kind, const ChatsRowWords& words,
+                   const QRect& text, const ColorScheme& scheme) {
+    QFont title = option.font;
+    title.setBold(true);
+    const QFontMetrics titleMetrics(title);
+    const int titleTop = words.subtitle.isEmpty() ? option.rect.center().y() - titleMetrics.height() / 2 : text.top();
+    int titleLeft = text.left();
+    int titleWidth = text.width();
+    if (kind == ChatsRowKind::threadsLink) {
+        const QRectF fold(titleLeft, titleTop + (titleMetrics.height() - kMark) / 2.0, kMark, kMark);
+        VeltoIcons::paint(painter, fold, words.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), scheme.primary);
+        titleLeft += kMark + 4;
+        titleWidth = std::max(0, titleWidth - kMark - 4);
+    }
+    painter.setFont(title);
+    painter.setPen(words.colour.value_or(kind == ChatsRowKind::threadsLink ? scheme.primary : scheme.onSurface));
+    // The blocked pill and the marks stand right after the name, which gives way to them.
+    QFont pillFont = option.font;
+    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
+    const int pillWidth = ListedPictures::blockedPillWidth(words.blocked, pillFont);
+    const int marksWidth = int(words.marks.size()) * (kMark + 2) + (pillWidth > 0 ? pillWidth + 8 : 0);
+    const QString name = titleMetrics.elidedText(words.title, Qt::ElideRight, std::max(0, titleWidth - marksWidth));
+    painter.drawText(QRect(titleLeft, titleTop, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    int markLeft = titleLeft + titleMetrics.horizontalAdvance(name) + 4;
+    if (pillWidth > 0) {
+        markLeft += 4;
+        markLeft += ListedPictures::paintBlockedPill(painter, markLeft, titleTop + titleMetrics.height() / 2, words.blocked, pillFont) + 4;
+    }
+    for (const ChatsRowMark& mark : words.marks) {
+        const QRectF at(markLeft, titleTop + (titleMetrics.height() - kMark) / 2.0, kMark, kMark);
+        VeltoIcons::paint(painter, at, mark.icon, mark.colour);
+        markLeft += kMark + 2;
+    }
+    if (!words.titleNote.isEmpty() && markLeft + 8 < titleLeft + titleWidth) {
+        QFont note = option.font;
+        note.setWeight(QFont::DemiBold);
+        painter.setFont(note);
+        painter.setPen(scheme.primary);
+        const int noteLeft = markLeft + 4;
+        const int noteWidth = titleLeft + titleWidth - noteLeft;
+        painter.drawText(QRect(noteLeft, titleTop, noteWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(note).elidedText(words.titleNote, Qt::ElideRight, noteWidth));
+    }
+    return titleTop + titleMetrics.height();
+}
+
+// The line under the name: the last line, or the draft.
+void paintSubtitle(QPainter& painter, const QStyleOptionViewItem& option, const ChatsRowWords& words, const QRect& text,
+                   int top, const QColor& muted) {
+    QFont body = option.font;
+    body.setBold(words.bold);
+    const QRect line(text.left(), top, text.width(), QFontMetrics(body).height());
+    if (words.draft)
+        paintDraftLine(painter, line, words.draftRuns, option.font, muted);
+    else {
+        painter.setFont(body);
+        painter.setPen(muted);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(body).elidedText(words.subtitle, Qt::ElideRight, text.width()));
+    }
+}
+
+}  // namespace
+
 void ChatsRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& option, int rowIndex, const ChatsRowWords& words,
                                 const std::optional<QSize>& quick, bool leading) const {
     const Theme& theme = Theme::of(view_);
@@ -309,46 +384,53 @@ void ChatsRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& o
     const ChatsRow& row = model_.rowAt(rowIndex);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QRect box = option.rect;
+    const QRect box = option.rect;
     if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
         painter->fillRect(box, QColor(scheme.onSurface.red(), scheme.onSurface.green(), scheme.onSurface.blue(), 20));
     if (row.kind == ChatsRowKind::startHeading) {
-        QFont font = option.font;
-        font.setBold(true);
-        painter->setFont(font);
-        painter->setPen(muted);
-        painter->drawText(box.adjusted(kPad + 4, 0, -kPad, 0), Qt::AlignBottom | Qt::AlignLeft, words.title);
+        paintHeading(*painter, option, words.title, muted);
         painter->restore();
         return;
     }
-    int left = box.left() + kPad;
     if (indented(row.kind)) {
-        left += kAvatar / 2;
+        const int left = box.left() + kPad + kAvatar / 2;
         // A threads link holds its line only while its threads hang under it.
         if (row.kind == ChatsRowKind::thread || words.open) {
             painter->setPen(QPen(scheme.outline, 1.5));
             painter->drawLine(left, box.top(), left, box.bottom());
         }
-        left += kPad;
     }
     const QRect disc = pictureBox(box, row.kind);
     if (leading) paintLeading(*painter, disc, row.kind, words, theme);
-    left = disc.right() + kPad;
 
-    // The row-menu button ends the row; the time and the badge stand before it; the words take
-    // what is left.
+    const QRect text = paintTrailing(*painter, option, rowIndex, words, quick, disc.right() + kPad, muted);
+    const int titleBottom = paintTitleLine(*painter, option, row.kind, words, text, scheme);
+    if (!words.subtitle.isEmpty()) paintSubtitle(*painter, option, words, text, titleBottom + 2, muted);
+    if (words.chatIcon) {
+        const QRect end(box.right() - kPad - kChatIcon, box.center().y() - kChatIcon / 2, kChatIcon, kChatIcon);
+        VeltoIcons::paint(*painter, end, QStringLiteral("chat_bubble_outline"), muted);
+    }
+    painter->restore();
+}
+
+// The row-menu button ends the row; the time and the badge stand before it; the words take what
+// is left, which this gives.
+QRect ChatsRowDelegate::paintTrailing(QPainter& painter, const QStyleOptionViewItem& option, int rowIndex,
+                                      const ChatsRowWords& words, const std::optional<QSize>& quick, int left,
+                                      const QColor& muted) const {
+    const QRect box = option.rect;
     const QRect menu = menuButton(box, rowIndex);
     if (!menu.isNull()) {
         const double inset = menu.width() * 0.2;
-        VeltoIcons::paint(*painter, QRectF(menu).adjusted(inset, inset, -inset, -inset),
+        VeltoIcons::paint(painter, QRectF(menu).adjusted(inset, inset, -inset, -inset),
                           VeltoActions::icon(VeltoAction::rowMenu).value_or(QStringLiteral("more_vert")),
                           muted);
     }
     QFont small = option.font;
     small.setPointSizeF(small.pointSizeF() * 0.85);
     const int whenWidth = words.when.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(words.when) + 4;
-    painter->setFont(small);
-    painter->setPen(muted);
+    painter.setFont(small);
+    painter.setPen(muted);
     int right = (menu.isNull() ? box.right() : menu.left()) - kPad;
     if (words.chatIcon) right -= kChatIcon + kPad;
     int trailing = 0;
@@ -356,81 +438,23 @@ void ChatsRowDelegate::paintRow(QPainter* painter, const QStyleOptionViewItem& o
         // The button carries the badge; the time stands under it, or before it on a thread row.
         const QRect button = quickActionsButton(box, rowIndex, *quick);
         right = button.left() - 4;
-        if (row.kind == ChatsRowKind::thread) {
+        if (model_.rowAt(rowIndex).kind == ChatsRowKind::thread) {
             trailing = whenWidth;
             if (whenWidth > 0)
-                painter->drawText(QRect(right - whenWidth, box.top() + 8, whenWidth, 18), Qt::AlignRight | Qt::AlignVCenter,
-                                  words.when);
+                painter.drawText(QRect(right - whenWidth, box.top() + 8, whenWidth, 18), Qt::AlignRight | Qt::AlignVCenter,
+                                 words.when);
         } else if (whenWidth > 0) {
-            painter->drawText(QRect(button.right() + 1 - whenWidth, button.bottom() + 1, whenWidth, box.bottom() - button.bottom()),
-                              Qt::AlignRight | Qt::AlignVCenter, words.when);
+            painter.drawText(QRect(button.right() + 1 - whenWidth, button.bottom() + 1, whenWidth, box.bottom() - button.bottom()),
+                             Qt::AlignRight | Qt::AlignVCenter, words.when);
         }
     } else {
         trailing = std::max(whenWidth, words.unseen > 0 ? 32 : 0);
         if (whenWidth > 0)
-            painter->drawText(QRect(right - whenWidth, box.top() + 8, whenWidth, 18), Qt::AlignRight | Qt::AlignVCenter, words.when);
+            painter.drawText(QRect(right - whenWidth, box.top() + 8, whenWidth, 18), Qt::AlignRight | Qt::AlignVCenter, words.when);
     }
     const QRect text(left, box.top() + 8, std::max(0, right - trailing - kPad - left), box.height() - 16);
-    if (words.unseen > 0 && !quick) paintBadge(*painter, QRect(right - 40, text.bottom() - 20, 40, 20), words.unseen, scheme);
-
-    QFont title = option.font;
-    title.setBold(true);
-    const QFontMetrics titleMetrics(title);
-    const int titleTop = words.subtitle.isEmpty() ? box.center().y() - titleMetrics.height() / 2 : text.top();
-    int titleLeft = text.left();
-    int titleWidth = text.width();
-    if (row.kind == ChatsRowKind::threadsLink) {
-        const QRectF fold(titleLeft, titleTop + (titleMetrics.height() - kMark) / 2.0, kMark, kMark);
-        VeltoIcons::paint(*painter, fold, words.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), scheme.primary);
-        titleLeft += kMark + 4;
-        titleWidth = std::max(0, titleWidth - kMark - 4);
-    }
-    painter->setFont(title);
-    painter->setPen(words.colour.value_or(row.kind == ChatsRowKind::threadsLink ? scheme.primary : scheme.onSurface));
-    // The blocked pill and the marks stand right after the name, which gives way to them.
-    QFont pillFont = option.font;
-    pillFont.setPointSizeF(pillFont.pointSizeF() * 0.8);
-    const int pillWidth = ListedPictures::blockedPillWidth(words.blocked, pillFont);
-    const int marksWidth = int(words.marks.size()) * (kMark + 2) + (pillWidth > 0 ? pillWidth + 8 : 0);
-    const QString name = titleMetrics.elidedText(words.title, Qt::ElideRight, std::max(0, titleWidth - marksWidth));
-    painter->drawText(QRect(titleLeft, titleTop, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-    int markLeft = titleLeft + titleMetrics.horizontalAdvance(name) + 4;
-    if (pillWidth > 0) {
-        markLeft += 4;
-        markLeft += ListedPictures::paintBlockedPill(*painter, markLeft, titleTop + titleMetrics.height() / 2, words.blocked, pillFont) + 4;
-    }
-    for (const ChatsRowMark& mark : words.marks) {
-        const QRectF at(markLeft, titleTop + (titleMetrics.height() - kMark) / 2.0, kMark, kMark);
-        VeltoIcons::paint(*painter, at, mark.icon, mark.colour);
-        markLeft += kMark + 2;
-    }
-    if (!words.titleNote.isEmpty() && markLeft + 8 < titleLeft + titleWidth) {
-        QFont note = option.font;
-        note.setWeight(QFont::DemiBold);
-        painter->setFont(note);
-        painter->setPen(scheme.primary);
-        const int noteLeft = markLeft + 4;
-        const int noteWidth = titleLeft + titleWidth - noteLeft;
-        painter->drawText(QRect(noteLeft, titleTop, noteWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(note).elidedText(words.titleNote, Qt::ElideRight, noteWidth));
-    }
-    if (!words.subtitle.isEmpty()) {
-        QFont body = option.font;
-        body.setBold(words.bold);
-        const QRect line(text.left(), titleTop + titleMetrics.height() + 2, text.width(), QFontMetrics(body).height());
-        if (words.draft)
-            paintDraftLine(*painter, line, words.draftRuns, option.font, muted);
-        else {
-            painter->setFont(body);
-            painter->setPen(muted);
-            painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(body).elidedText(words.subtitle, Qt::ElideRight, text.width()));
-        }
-    }
-    if (words.chatIcon) {
-        const QRect end(box.right() - kPad - kChatIcon, box.center().y() - kChatIcon / 2, kChatIcon, kChatIcon);
-        VeltoIcons::paint(*painter, end, QStringLiteral("chat_bubble_outline"), muted);
-    }
-    painter->restore();
+    if (words.unseen > 0 && !quick) paintBadge(painter, QRect(right - 40, text.bottom() - 20, 40, 20), words.unseen, Theme::of(view_).scheme);
+    return text;
 }
 
 }  // namespace velto

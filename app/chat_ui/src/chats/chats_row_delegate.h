@@ -62,6 +62,8 @@ protected:
 private:
     void paintRow(QPainter* painter, const QStyleOptionViewItem& option, int row, const ChatsRowWords& words,
                   const std::optional<QSize>& quick, bool leading) const;
+    QRect paintTrailing(QPainter& painter, const QStyleOptionViewItem& option, int row, const ChatsRowWords& words,
+                        const std::optional<QSize>& quick, int left, const QColor& muted) const;
 
     // What leads the row, over its kept picture.
     static void paintLeadingOver(QPainter* painter, const QStyleOptionViewItem& option, ChatsRowKind kind, const ChatsRowWords& words,

@@ -76,12 +76,7 @@ NewGroupPage::NewGroupPage(VeltoChat& engine, VeltoCircles* circles, QWidget* pa
 
     explain_ = smallText({}, body);
     column->addWidget(explain_);
-    name_ = new QLineEdit(body);
-    const QString nameLabel = circles_ ? QStringLiteral("Circle name") : QStringLiteral("Group name");
-    name_->setPlaceholderText(nameLabel);
-    name_->setAccessibleName(nameLabel);
-    name_->setMaxLength(100);
-    column->addWidget(name_);
+    column->addWidget(buildName(body));
 
     kindRow_ = new KeyedRowList(body);
     welcomeRow_ = new KeyedRowList(body);
@@ -100,22 +95,7 @@ NewGroupPage::NewGroupPage(VeltoChat& engine, VeltoCircles* circles, QWidget* pa
     column->addSpacing(spacing.xs);
     column->addWidget(new VeltoSearchField(search_, QStringLiteral("Search by name or pin"), body));
 
-    auto* picks = new QWidget(body);
-    picksLayout_ = new QVBoxLayout(picks);
-    picksLayout_->setContentsMargins({});
-    noFriends_ = new QLabel(QStringLiteral("No Velto One friends yet."), picks);
-    picksLayout_->addWidget(noFriends_);
-    for (const ListedFriend& person : pickableFriends()) {
-        QString text = person.label;
-        if (person.subtitle) text += QStringLiteral(" · ") + *person.subtitle;
-        auto* box = new QCheckBox(text, picks);
-        box->setAccessibleName(person.label);
-        connect(box, &QCheckBox::toggled, this, &NewGroupPage::redraw);
-        picksLayout_->addWidget(box);
-        picks_.push_back({person, box});
-    }
-    noFriends_->setVisible(picks_.empty());
-    column->addWidget(picks);
+    column->addWidget(buildPicks(body));
 
     auto* others = new KeyedRowList(body);
     // The rows keep the gaps of an ordinary column.
@@ -141,6 +121,35 @@ NewGroupPage::NewGroupPage(VeltoChat& engine, VeltoCircles* circles, QWidget* pa
     });
     connect(search_, &TextController::changed, this, &NewGroupPage::filterPicks);
     redraw();
+}
+
+QLineEdit* NewGroupPage::buildName(QWidget* body) {
+    name_ = new QLineEdit(body);
+    const QString nameLabel = circles_ ? QStringLiteral("Circle name") : QStringLiteral("Group name");
+    name_->setPlaceholderText(nameLabel);
+    name_->setAccessibleName(nameLabel);
+    name_->setMaxLength(100);
+    return name_;
+}
+
+// A tick for each friend who can be picked, or the sentence that there are none.
+QWidget* NewGroupPage::buildPicks(QWidget* body) {
+    auto* picks = new QWidget(body);
+    picksLayout_ = new QVBoxLayout(picks);
+    picksLayout_->setContentsMargins({});
+    noFriends_ = new QLabel(QStringLiteral("No Velto One friends yet."), picks);
+    picksLayout_->addWidget(noFriends_);
+    for (const ListedFriend& person : pickableFriends()) {
+        QString text = person.label;
+        if (person.subtitle) text += QStringLiteral(" · ") + *person.subtitle;
+        auto* box = new QCheckBox(text, picks);
+        box->setAccessibleName(person.label);
+        connect(box, &QCheckBox::toggled, this, &NewGroupPage::redraw);
+        picksLayout_->addWidget(box);
+        picks_.push_back({person, box});
+    }
+    noFriends_->setVisible(picks_.empty());
+    return picks;
 }
 
 bool NewGroupPage::tick(qint64 userId, bool ticked) {

@@ -55,6 +55,8 @@ private:
         QCheckBox* box;
     };
 
+    QLineEdit* buildName(QWidget* body);
+    QWidget* buildPicks(QWidget* body);
     QCoro::Task<> makeGroup();
     QCoro::Task<> makeCircle(QString name, QList<qint64> members);
     QCoro::Task<> askKind();

@@ -264,65 +264,8 @@ QWidget* ComparePage::onlyInCard(bool sideA) {
         QList<ContactEntry> ticked;
         for (const ContactEntry& person : people)
             if (chosen.contains(person.id)) ticked.append(person);
-        if (canCopy) {
-            auto* actions = new QHBoxLayout;
-            const bool everyone = ticked.size() == people.size();
-            auto* tickAll = new VeltoDialogButton(
-                {everyone ? QStringLiteral("Untick all") : QStringLiteral("Tick all"), DialogButtonKind::text}, body);
-            connect(tickAll, &QPushButton::clicked, this, [this, &chosen, people, everyone] {
-                for (const ContactEntry& person : people) {
-                    if (everyone) chosen.remove(person.id);
-                    else chosen.insert(person.id);
-                }
-                redraw();
-            });
-            actions->addWidget(tickAll);
-            actions->addStretch(1);
-            auto* copyButton = new VeltoDialogButton(
-                {QStringLiteral("Copy ") + QString::number(ticked.size()), DialogButtonKind::filled}, body);
-            copyButton->setEnabled(!ticked.isEmpty());
-            connect(copyButton, &QPushButton::clicked, this, [this, ticked, own, other] {
-                startTask(QStringLiteral("contact stores"), copy(ticked, own, other));
-            });
-            actions->addWidget(copyButton);
-            column->addLayout(actions);
-            column->addWidget(textIn(body, QStringLiteral("Into ") + other.title(), theme.text.bodySmall, theme.mutedText()));
-        }
-        for (const ContactEntry& person : people) {
-            auto* row = new QHBoxLayout;
-            if (canCopy) {
-                auto* tick = new QCheckBox(body);
-                tick->setChecked(chosen.contains(person.id));
-                tick->setAccessibleName(QStringLiteral("Tick ") + shownName(person));
-                connect(tick, &QCheckBox::toggled, this, [this, &chosen, id = person.id](bool on) {
-                    if (on) chosen.insert(id);
-                    else chosen.remove(id);
-                    redraw();
-                });
-                row->addWidget(tick, 0, Qt::AlignTop);
-            }
-            // With ticks the row has its own Open button; without them the whole row opens.
-            QWidget* textsBox = canCopy ? new QWidget(body)
-                                        : new TapBand([this, person] { ContactEntryList::openPage(this, person); }, body);
-            auto* texts = new QVBoxLayout(textsBox);
-            texts->setContentsMargins(0, 0, 0, 0);
-            auto* name = textIn(textsBox, shownName(person), theme.text.bodyLarge, colour);
-            name->setWordWrap(false);
-            texts->addWidget(name);
-            texts->addWidget(textIn(textsBox, shownNumbers(person), theme.text.bodySmall, theme.mutedText()));
-            if (!canCopy) textsBox->setAccessibleName(shownName(person));
-            row->addWidget(textsBox, 1);
-            if (canCopy) {
-                auto* open = new QToolButton(body);
-                open->setIcon(VeltoIcons::pixmap(QStringLiteral("chevron_right"), 20, theme.mutedText()));
-                open->setAutoRaise(true);
-                open->setToolTip(QStringLiteral("Open"));
-                open->setAccessibleName(QStringLiteral("Open ") + shownName(person));
-                connect(open, &QToolButton::clicked, this, [this, person] { ContactEntryList::openPage(this, person); });
-                row->addWidget(open, 0, Qt::AlignVCenter);
-            }
-            column->addLayout(row);
-        }
+        if (canCopy) addCopyActions(column, body, people, ticked, chosen, own, other);
+        for (const ContactEntry& person : people) addPersonRow(column, body, person, chosen, canCopy, colour);
     }
     const QString title = (sideA ? QStringLiteral("Only in A: ") : QStringLiteral("Only in B: ")) + own.title() +
                           QStringLiteral(" (") + QString::number(people.size()) + QStringLiteral(")");
@@ -331,6 +274,74 @@ QWidget* ComparePage::onlyInCard(bool sideA) {
                                    : QStringLiteral("contact_stores.compare.only_b"),
                              VeltoPanelContent{.icon = QStringLiteral("person"), .title = title, .body = body},
                              std::nullopt, false, content_));
+}
+
+// Tick all and Copy, for a side whose people the other store can take.
+void ComparePage::addCopyActions(QVBoxLayout* column, QWidget* body, const QList<ContactEntry>& people,
+                                 const QList<ContactEntry>& ticked, QSet<QString>& chosen, const ContactStore& own,
+                                 const ContactStore& other) {
+    const Theme& theme = Theme::of(this);
+    auto* actions = new QHBoxLayout;
+    const bool everyone = ticked.size() == people.size();
+    auto* tickAll = new VeltoDialogButton(
+        {everyone ? QStringLiteral("Untick all") : QStringLiteral("Tick all"), DialogButtonKind::text}, body);
+    connect(tickAll, &QPushButton::clicked, this, [this, &chosen, people, everyone] {
+        for (const ContactEntry& person : people) {
+            if (everyone) chosen.remove(person.id);
+            else chosen.insert(person.id);
+        }
+        redraw();
+    });
+    actions->addWidget(tickAll);
+    actions->addStretch(1);
+    auto* copyButton = new VeltoDialogButton(
+        {QStringLiteral("Copy ") + QString::number(ticked.size()), DialogButtonKind::filled}, body);
+    copyButton->setEnabled(!ticked.isEmpty());
+    connect(copyButton, &QPushButton::clicked, this, [this, ticked, own, other] {
+        startTask(QStringLiteral("contact stores"), copy(ticked, own, other));
+    });
+    actions->addWidget(copyButton);
+    column->addLayout(actions);
+    column->addWidget(textIn(body, QStringLiteral("Into ") + other.title(), theme.text.bodySmall, theme.mutedText()));
+}
+
+// One person: their tick when they can be copied, their name and numbers, and the way to their page.
+void ComparePage::addPersonRow(QVBoxLayout* column, QWidget* body, const ContactEntry& person, QSet<QString>& chosen,
+                               bool canCopy, const QColor& colour) {
+    const Theme& theme = Theme::of(this);
+    auto* row = new QHBoxLayout;
+    if (canCopy) {
+        auto* tick = new QCheckBox(body);
+        tick->setChecked(chosen.contains(person.id));
+        tick->setAccessibleName(QStringLiteral("Tick ") + shownName(person));
+        connect(tick, &QCheckBox::toggled, this, [this, &chosen, id = person.id](bool on) {
+            if (on) chosen.insert(id);
+            else chosen.remove(id);
+            redraw();
+        });
+        row->addWidget(tick, 0, Qt::AlignTop);
+    }
+    // With ticks the row has its own Open button; without them the whole row opens.
+    QWidget* textsBox = canCopy ? new QWidget(body)
+                                : new TapBand([this, person] { ContactEntryList::openPage(this, person); }, body);
+    auto* texts = new QVBoxLayout(textsBox);
+    texts->setContentsMargins(0, 0, 0, 0);
+    auto* name = textIn(textsBox, shownName(person), theme.text.bodyLarge, colour);
+    name->setWordWrap(false);
+    texts->addWidget(name);
+    texts->addWidget(textIn(textsBox, shownNumbers(person), theme.text.bodySmall, theme.mutedText()));
+    if (!canCopy) textsBox->setAccessibleName(shownName(person));
+    row->addWidget(textsBox, 1);
+    if (canCopy) {
+        auto* open = new QToolButton(body);
+        open->setIcon(VeltoIcons::pixmap(QStringLiteral("chevron_right"), 20, theme.mutedText()));
+        open->setAutoRaise(true);
+        open->setToolTip(QStringLiteral("Open"));
+        open->setAccessibleName(QStringLiteral("Open ") + shownName(person));
+        connect(open, &QToolButton::clicked, this, [this, person] { ContactEntryList::openPage(this, person); });
+        row->addWidget(open, 0, Qt::AlignVCenter);
+    }
+    column->addLayout(row);
 }
 
 QWidget* ComparePage::renamedCard() {

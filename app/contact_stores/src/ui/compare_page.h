@@ -13,6 +13,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QColor;
 class QVBoxLayout;
 
 namespace velto {
@@ -48,6 +49,11 @@ private:
     void redraw();
     QWidget* picker(const QString& label, const ContactStore& store, bool isA);
     QWidget* onlyInCard(bool sideA);
+    void addCopyActions(QVBoxLayout* column, QWidget* body, const QList<ContactEntry>& people,
+                        const QList<ContactEntry>& ticked, QSet<QString>& chosen, const ContactStore& own,
+                        const ContactStore& other);
+    void addPersonRow(QVBoxLayout* column, QWidget* body, const ContactEntry& person, QSet<QString>& chosen, bool canCopy,
+                      const QColor& colour);
     QWidget* renamedCard();
     QColor colourOf(const ContactStore& store) const;
 

@@ -143,12 +143,18 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
     column->addWidget(note);
     column->addSpacing(theme.metrics.spacing.l);
 
+    column->addLayout(skipKnownRow(theme));
+    showChosen();
+}
+
+// Whether people with a number the target already has are left out.
+QHBoxLayout* CopyDialogBody::skipKnownRow(const Theme& theme) {
     auto* row = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
     auto* label = new QLabel(QStringLiteral("Leave out people already there"), this);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft);
-    theme.text.bodyLarge.withColour(s.onSurface).applyTo(label);
+    theme.text.bodyLarge.withColour(theme.scheme.onSurface).applyTo(label);
     texts->addWidget(label);
     auto* subtitle = new QLabel(QStringLiteral("Anyone with a number it already has."), this);
     subtitle->setWordWrap(true);
@@ -160,8 +166,7 @@ CopyDialogBody::CopyDialogBody(std::optional<int> count, const ContactStore& fro
     skip->setAccessibleName(QStringLiteral("Leave out people already there"));
     connect(skip, &ToggleSwitch::toggled, this, [this](bool on) { skipKnown_ = on; });
     row->addWidget(skip, 0, Qt::AlignVCenter);
-    column->addLayout(row);
-    showChosen();
+    return row;
 }
 
 void CopyDialogBody::showChosen() { cloudNote_->setVisible(targets_[chosen_].isCloud()); }

@@ -14,7 +14,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
+
 namespace velto {
+
+struct Theme;
 
 // The ready sentence of a store, place, contacts or service failure; any other error's text.
 QString problemOf(std::exception_ptr error);
@@ -36,6 +40,7 @@ public:
     CopyChoice choice() const { return {skipKnown_, targets_[chosen_]}; }
 
 private:
+    QHBoxLayout* skipKnownRow(const Theme& theme);
     void showChosen();
 
     QList<ContactStore> targets_;

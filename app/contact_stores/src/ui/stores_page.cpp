@@ -430,18 +430,18 @@ QWidget* StoresPage::row(std::optional<int> count, const ContactStore& store, co
     head->titleLabel()->setFont(bold);
     head->titleLabel()->setWordWrap(true);
     column->addWidget(head);
-    if (isSearching && unfolded && found) {
-        for (qsizetype i = 0; i < found->size() && i < kMostMatchesShown; ++i)
-            column->addWidget(new StoreContactTile(found->at(i), inside));
-        if (found->size() > kMostMatchesShown) {
-            auto* all = new QPushButton(QString::number(found->size() - kMostMatchesShown) + QStringLiteral(" more: view all"),
-                                        inside);
-            all->setFlat(true);
-            connect(all, &QPushButton::clicked, this, [this, store] { viewStore(store); });
-            column->addWidget(all, 0, Qt::AlignLeft);
-        }
-    }
+    if (isSearching && unfolded && found) addMatches(column, *found, store, inside);
     return fittedCard(inside, parent);
+}
+
+// The first of the store's contacts that match the search, and a way to all of them.
+void StoresPage::addMatches(QVBoxLayout* column, const QList<ContactEntry>& found, const ContactStore& store, QWidget* inside) {
+    for (qsizetype i = 0; i < found.size() && i < kMostMatchesShown; ++i) column->addWidget(new StoreContactTile(found.at(i), inside));
+    if (found.size() <= kMostMatchesShown) return;
+    auto* all = new QPushButton(QString::number(found.size() - kMostMatchesShown) + QStringLiteral(" more: view all"), inside);
+    all->setFlat(true);
+    connect(all, &QPushButton::clicked, this, [this, store] { viewStore(store); });
+    column->addWidget(all, 0, Qt::AlignLeft);
 }
 
 void StoresPage::redraw() {

@@ -13,6 +13,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QVBoxLayout;
+
 namespace velto {
 
 class PageFrame;
@@ -54,6 +56,7 @@ private:
     void refresh();
     void redraw();
     QWidget* row(std::optional<int> count, const ContactStore& store, const QString& line, bool canEmpty, QWidget* parent);
+    void addMatches(QVBoxLayout* column, const QList<ContactEntry>& found, const ContactStore& store, QWidget* inside);
     bool searching() const;
 
     ContactStores& stores_;

@@ -42,39 +42,8 @@ public:
         connect(remove, &QToolButton::clicked, this, [this] { Navigator::close(this, QVariant(false)); });
 
         std::vector<QWidget*> children;
-        if (overlay.sticker) {
-            auto* chips = new QWidget(this);
-            auto* flow = new FlowLayout(chips, createChipGap, createChipGap);
-            QFont emoji = font();
-            emoji.setPixelSize(stickerFontSize);
-            for (const QString& sticker : createStickers()) {
-                auto* chip = new Chip(sticker, false, chips);
-                chip->setFont(emoji);
-                connect(chip, &Chip::tapped, this, [this, sticker] { change([&](CreateOverlay& o) { o.text = sticker; }); });
-                flow->addWidget(chip);
-                stickers_.push_back(chip);
-            }
-            children.push_back(chips);
-        } else {
-            children.push_back(new CreateWordsField({.label = QStringLiteral("Words"),
-                                                     .text = overlay.text,
-                                                     .minLines = 1,
-                                                     .maxLines = 4,
-                                                     .onChanged = [this](const QString& text) { change([&](CreateOverlay& o) { o.text = text; }); }},
-                                                    this));
-            auto* gap = new QWidget(this);
-            gap->setFixedHeight(wordsGap);
-            children.push_back(gap);
-            colour_ = new CreateColourRow(overlay.colour, [this](quint32 colour) { change([&](CreateOverlay& o) { o.colour = colour; }); }, this);
-            children.push_back(colour_);
-            QStringList labels;
-            for (OverlayStyle style : overlayStyles) labels << label(style);
-            style_ = new SegmentedButtons(labels, 0, this);
-            style_->setShowsCheck(false);
-            connect(style_, &SegmentedButtons::selectedChanged, this,
-                    [this](int index) { change([&](CreateOverlay& o) { o.style = overlayStyles[size_t(index)]; }); });
-            children.push_back(style_);
-        }
+        if (overlay.sticker) children.push_back(stickerChips());
+        else addWordsParts(overlay, children);
         size_ = new CreateSlider({.label = QStringLiteral("Size"),
                                   .value = overlay.size,
                                   .minimum = smallest,
@@ -82,27 +51,7 @@ public:
                                   .onChanged = [this](double v) { change([&](CreateOverlay& o) { o.size = v; }); }},
                                  this);
         children.push_back(size_);
-        if (total_ > 0) {
-            span_ = new QLabel(this);
-            theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(span_);
-            range_ = new RangeSlider({.lowName = QStringLiteral("Start"), .highName = QStringLiteral("End"), .step = total_ / 100}, this);
-            range_->setScale(0, total_);
-            connect(range_, &RangeSlider::moved, this, [this](double low, double high) {
-                // An overlay starting at the post's end would show nowhere: the studio's tidying
-                // would remove it under the member's hands. The handle goes back.
-                if (total_ - low < overlayEndGive) {
-                    refresh();
-                    return;
-                }
-                change([&](CreateOverlay& o) {
-                    o.start = low;
-                    if (total_ - high < overlayEndGive) o.end.reset();
-                    else o.end = high;
-                });
-            });
-            children.push_back(span_);
-            children.push_back(range_);
-        }
+        if (total_ > 0) addSpan(theme, children);
         children.push_back(createFootnote(QStringLiteral("Drag it on the picture to move it."), this));
 
         auto* column = new QVBoxLayout(this);
@@ -119,6 +68,67 @@ public:
     }
 
 private:
+    // The stickers to choose from.
+    QWidget* stickerChips() {
+        auto* chips = new QWidget(this);
+        auto* flow = new FlowLayout(chips, createChipGap, createChipGap);
+        QFont emoji = font();
+        emoji.setPixelSize(stickerFontSize);
+        for (const QString& sticker : createStickers()) {
+            auto* chip = new Chip(sticker, false, chips);
+            chip->setFont(emoji);
+            connect(chip, &Chip::tapped, this, [this, sticker] { change([&](CreateOverlay& o) { o.text = sticker; }); });
+            flow->addWidget(chip);
+            stickers_.push_back(chip);
+        }
+        return chips;
+    }
+
+    // The words, their colour and their style.
+    void addWordsParts(const CreateOverlay& overlay, std::vector<QWidget*>& children) {
+        children.push_back(new CreateWordsField({.label = QStringLiteral("Words"),
+                                                 .text = overlay.text,
+                                                 .minLines = 1,
+                                                 .maxLines = 4,
+                                                 .onChanged = [this](const QString& text) { change([&](CreateOverlay& o) { o.text = text; }); }},
+                                                this));
+        auto* gap = new QWidget(this);
+        gap->setFixedHeight(wordsGap);
+        children.push_back(gap);
+        colour_ = new CreateColourRow(overlay.colour, [this](quint32 colour) { change([&](CreateOverlay& o) { o.colour = colour; }); }, this);
+        children.push_back(colour_);
+        QStringList labels;
+        for (OverlayStyle style : overlayStyles) labels << label(style);
+        style_ = new SegmentedButtons(labels, 0, this);
+        style_->setShowsCheck(false);
+        connect(style_, &SegmentedButtons::selectedChanged, this,
+                [this](int index) { change([&](CreateOverlay& o) { o.style = overlayStyles[size_t(index)]; }); });
+        children.push_back(style_);
+    }
+
+    // When in the post it shows, as a range over the post's length.
+    void addSpan(const Theme& theme, std::vector<QWidget*>& children) {
+        span_ = new QLabel(this);
+        theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(span_);
+        range_ = new RangeSlider({.lowName = QStringLiteral("Start"), .highName = QStringLiteral("End"), .step = total_ / 100}, this);
+        range_->setScale(0, total_);
+        connect(range_, &RangeSlider::moved, this, [this](double low, double high) {
+            // An overlay starting at the post's end would show nowhere: the studio's tidying
+            // would remove it under the member's hands. The handle goes back.
+            if (total_ - low < overlayEndGive) {
+                refresh();
+                return;
+            }
+            change([&](CreateOverlay& o) {
+                o.start = low;
+                if (total_ - high < overlayEndGive) o.end.reset();
+                else o.end = high;
+            });
+        });
+        children.push_back(span_);
+        children.push_back(range_);
+    }
+
     CreateOverlay* overlay() const {
         const auto found = std::find_if(project_.overlays.begin(), project_.overlays.end(),
                                         [this](const CreateOverlay& o) { return o.id == overlayId_; });

@@ -144,7 +144,14 @@ ContactPaletteEditor::ContactPaletteEditor(ContactPalette palette, ContactPalett
     for (const PaletteColour& colour : palette_.colours) addRow(colour);
     bodyLayout()->addStretch();
 
-    // The buttons stack, full width, under the list.
+    addAction(buildButtons(theme));
+    refreshButtons();
+
+    askBeforeLeaving();
+}
+
+// The buttons stack, full width, under the list.
+QWidget* ContactPaletteEditor::buildButtons(const Theme& theme) {
     auto* buttons = new QWidget(this);
     QVBoxLayout* stack = flushColumn(buttons, theme.metrics.spacing.s);
     add_ = new VeltoButton(VeltoButton::Kind::outlined, QStringLiteral("Add a colour"), QStringLiteral("add"), buttons);
@@ -160,9 +167,10 @@ ContactPaletteEditor::ContactPaletteEditor(ContactPalette palette, ContactPalett
                                  QStringLiteral("Save as new"), QStringLiteral("library_add"), buttons);
     connect(saveAsNew_, &QPushButton::clicked, this, [this] { save(true); });
     stack->addWidget(saveAsNew_);
-    addAction(buttons);
-    refreshButtons();
+    return buttons;
+}
 
+void ContactPaletteEditor::askBeforeLeaving() {
     // The frame's own back keys go back only when nothing is unsaved; then they ask instead.
     // Escape leaves the same way.
     const auto askIfRefused = [this] {

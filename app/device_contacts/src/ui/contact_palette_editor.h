@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace velto {
 
+struct Theme;
+
 class ContactPalettes;
 class TextController;
 class TextField;
@@ -61,6 +63,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* buildButtons(const Theme& theme);
+    void askBeforeLeaving();
     ContactPaletteEditorRow* addRow(const PaletteColour& colour);
     void removeRow(ContactPaletteEditorRow* row);
     void setChanged(bool changed);

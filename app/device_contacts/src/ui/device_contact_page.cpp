@@ -288,6 +288,13 @@ QWidget* DeviceContactCard::headerCard(QWidget* parent) {
         column->addWidget(line);
     }
 
+    column->addLayout(quickActions(theme, colour, shownName, wash));
+    return new VeltoCard(wash, QMargins(), QMargins(), parent);
+}
+
+// Call and Text the first number, Email the first address, and the contact's colour.
+QHBoxLayout* DeviceContactCard::quickActions(const Theme& theme, const std::optional<ContactColour>& colour,
+                                             const QString& shownName, QWidget* wash) {
     const QList<LabeledPhone> phones = contactPagePhones(contact_);
     const std::optional<QString> firstNumber = phones.isEmpty() ? std::nullopt : std::optional(phones.first().number);
     const std::optional<QString> firstEmail = contact_.info && !contact_.info->emails.isEmpty()
@@ -316,8 +323,7 @@ QWidget* DeviceContactCard::headerCard(QWidget* parent) {
     actions->addWidget(quickAction(QStringLiteral("Colour"), QStringLiteral("palette"),
                                    colour ? colour->fill : kColourColour, chooseColour, wash),
                        1);
-    column->addLayout(actions);
-    return new VeltoCard(wash, QMargins(), QMargins(), parent);
+    return actions;
 }
 
 QWidget* DeviceContactCard::detailCards(QWidget* parent) {

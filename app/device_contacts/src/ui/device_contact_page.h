@@ -8,11 +8,16 @@
 
 #include <QUrl>
 #include <QWidget>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace velto {
+
+struct ContactColour;
+struct Theme;
 
 // The "mailto" link of an address, built from its parts: characters such as "?" and "&" stay
 // inside the path, so an address cannot add parameters to the link.
@@ -32,6 +37,8 @@ public:
 private:
     void rebuild();
     QWidget* headerCard(QWidget* parent);
+    QHBoxLayout* quickActions(const Theme& theme, const std::optional<ContactColour>& colour, const QString& shownName,
+                              QWidget* wash);
     QWidget* detailCards(QWidget* parent);
     QWidget* openInContactsCard(QWidget* parent);
     QCoro::Task<> openInContacts();

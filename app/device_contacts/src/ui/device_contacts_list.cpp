@@ -256,6 +256,20 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
         column->addWidget(searchField_);
     }
 
+    column->addWidget(buildWaitView(theme), 1);
+    column->addWidget(buildScroll(theme), 1);
+
+    connect(search_, &TextController::changed, this, &DeviceContactsList::searchChanged);
+    connect(&ContactColours::instance(), &ContactColours::changed, view_->viewport(), [this] { view_->viewport()->update(); });
+    if (parts_.cache)
+        connect(&parts_.cache->sourceChanges(), &Listenable::changed, this,
+                [this] { startOwnedTask(this, kArea, [this] { return load(); }); });
+    redraw();
+    startOwnedTask(this, kArea, [this] { return load(); });
+}
+
+// The spinner while the contacts load, or what went wrong with Try again.
+QWidget* DeviceContactsList::buildWaitView(const Theme& theme) {
     waitView_ = new QWidget(this);
     auto* waiting = new QVBoxLayout(waitView_);
     waiting->setContentsMargins(theme.metrics.padding.page);
@@ -274,8 +288,11 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     connect(again_, &QPushButton::clicked, this, &DeviceContactsList::tryAgain);
     waiting->addWidget(again_, 0, Qt::AlignHCenter);
     waiting->addStretch();
-    column->addWidget(waitView_, 1);
+    return waitView_;
 
+}
+
+QScrollArea* DeviceContactsList::buildScroll(const Theme& theme) {
     // The panel, the header and the rows scroll as one, so a tall header never squeezes the rows;
     // the rows' view is as tall as its rows and paints only those in sight.
     scroll_ = new QScrollArea(this);
@@ -299,6 +316,25 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(empty_);
     contentLayout_->addWidget(empty_, 1);
 
+    QWidget* section = buildSection(theme);
+    card_ = new SectionCard(section, QMargins(), content_);
+    contentLayout_->addWidget(card_);
+    contentLayout_->addSpacing(theme.metrics.spacing.xl);
+    filler_ = new QWidget(content_);
+    contentLayout_->addWidget(filler_, 1);
+    scroll_->setWidget(content_);
+    // The keys move through the rows; the page follows the current one.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid()) return;
+        const QRect row = view_->visualRect(current);
+        const QPoint middle = view_->viewport()->mapTo(content_, row.center());
+        scroll_->ensureVisible(middle.x(), middle.y(), 0, row.height());
+    });
+    return scroll_;
+}
+
+// The section's header, which folds it, over its rows.
+QWidget* DeviceContactsList::buildSection(const Theme& theme) {
     auto* section = new QWidget;
     QVBoxLayout* sectionColumn = flushColumn(section);
     sectionHeader_ = new SectionHeader(parts_.sectionTitle, [this] { toggle(); }, section);
@@ -323,28 +359,7 @@ DeviceContactsList::DeviceContactsList(DeviceContactsListParts parts, QWidget* p
     connect(view_, &QListView::clicked, this, tapped);
     connect(view_, &QListView::activated, this, tapped);
     sectionColumn->addWidget(view_);
-    card_ = new SectionCard(section, QMargins(), content_);
-    contentLayout_->addWidget(card_);
-    contentLayout_->addSpacing(theme.metrics.spacing.xl);
-    filler_ = new QWidget(content_);
-    contentLayout_->addWidget(filler_, 1);
-    scroll_->setWidget(content_);
-    column->addWidget(scroll_, 1);
-    // The keys move through the rows; the page follows the current one.
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!current.isValid()) return;
-        const QRect row = view_->visualRect(current);
-        const QPoint middle = view_->viewport()->mapTo(content_, row.center());
-        scroll_->ensureVisible(middle.x(), middle.y(), 0, row.height());
-    });
-
-    connect(search_, &TextController::changed, this, &DeviceContactsList::searchChanged);
-    connect(&ContactColours::instance(), &ContactColours::changed, view_->viewport(), [this] { view_->viewport()->update(); });
-    if (parts_.cache)
-        connect(&parts_.cache->sourceChanges(), &Listenable::changed, this,
-                [this] { startOwnedTask(this, kArea, [this] { return load(); }); });
-    redraw();
-    startOwnedTask(this, kArea, [this] { return load(); });
+    return section;
 }
 
 DeviceContactsList::~DeviceContactsList() {

@@ -27,6 +27,7 @@ class ContactsListView;
 class SectionHeader;
 class TextController;
 class VeltoFolds;
+struct Theme;
 
 struct DeviceContactsListParts {
     ContactsCache* cache = nullptr;
@@ -86,6 +87,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* buildWaitView(const Theme& theme);
+    QScrollArea* buildScroll(const Theme& theme);
+    QWidget* buildSection(const Theme& theme);
     QCoro::Task<> load();
     void tryAgain();
     void searchChanged();

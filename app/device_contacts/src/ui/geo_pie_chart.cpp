@@ -189,39 +189,43 @@ GeoPieChart::GeoPieChart(QList<PieSlice> entries, int total, double side, std::f
 
     auto* legend = legend_ = new QWidget(this);
     QVBoxLayout* rows = flushColumn(legend, theme.metrics.spacing.xxs);
-    for (const GeoSlice& slice : slices_) {
-        const bool canPick = selectable(slice.label);
-        const QString percent = geoPercent(slice.count, total);
-        auto* row = new TapBand(canPick ? std::function<void()>([pick, label = slice.label] { pick(label); })
-                                        : std::function<void()>(),
-                                legend);
-        if (canPick) {
-            KitAccessible::markButton(row);
-            row->setAccessibleName(slice.label + QStringLiteral(", ") + QString::number(slice.count) +
-                                   QStringLiteral(", ") + percent);
-        }
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
-        line->setSpacing(theme.metrics.spacing.s);
-        auto* swatch = new LegendSwatch(slice.colour, row);
-        swatches_.push_back(swatch);
-        line->addWidget(swatch);
-        auto* name = new ElidedText(slice.label, 1, row);
-        name->setFont(theme.text.bodyMedium.fontFor(row));
-        name->setColour(theme.scheme.onSurface);
-        line->addWidget(name, 1);
-        auto* count = new QLabel(QString::number(slice.count), row);
-        theme.text.bodyMedium.withWeight(600).withColour(theme.scheme.onSurface).applyTo(count);
-        line->addWidget(count);
-        auto* share = new QLabel(percent, row);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(share);
-        line->addWidget(share);
-        if (canPick) line->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), kPickChevron, theme.mutedText(), row));
-        rows->addWidget(row);
-    }
+    for (const GeoSlice& slice : slices_) rows->addWidget(legendRow(slice, total, pick, legend, theme));
     rows->addStretch();
     layout_->addWidget(legend, 1);
     connect(&Theme::changes(), &Listenable::changed, this, &GeoPieChart::followTheme);
+}
+
+// A slice's swatch, name, count and share; a row that can be picked says so and ends in a chevron.
+QWidget* GeoPieChart::legendRow(const GeoSlice& slice, int total, const std::function<void(const QString&)>& pick,
+                                QWidget* legend, const Theme& theme) {
+    const bool canPick = selectable(slice.label);
+    const QString percent = geoPercent(slice.count, total);
+    auto* row = new TapBand(canPick ? std::function<void()>([pick, label = slice.label] { pick(label); })
+                                    : std::function<void()>(),
+                            legend);
+    if (canPick) {
+        KitAccessible::markButton(row);
+        row->setAccessibleName(slice.label + QStringLiteral(", ") + QString::number(slice.count) +
+                               QStringLiteral(", ") + percent);
+    }
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, theme.metrics.spacing.xs, 0, theme.metrics.spacing.xs);
+    line->setSpacing(theme.metrics.spacing.s);
+    auto* swatch = new LegendSwatch(slice.colour, row);
+    swatches_.push_back(swatch);
+    line->addWidget(swatch);
+    auto* name = new ElidedText(slice.label, 1, row);
+    name->setFont(theme.text.bodyMedium.fontFor(row));
+    name->setColour(theme.scheme.onSurface);
+    line->addWidget(name, 1);
+    auto* count = new QLabel(QString::number(slice.count), row);
+    theme.text.bodyMedium.withWeight(600).withColour(theme.scheme.onSurface).applyTo(count);
+    line->addWidget(count);
+    auto* share = new QLabel(percent, row);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(share);
+    line->addWidget(share);
+    if (canPick) line->addWidget(new VeltoIcon(QStringLiteral("chevron_right"), kPickChevron, theme.mutedText(), row));
+    return row;
 }
 
 QList<GeoSlice> GeoPieChart::foldFor(const Theme& theme) const {

@@ -89,6 +89,8 @@ protected:
 
 private:
     void arrange(int width);
+    QWidget* legendRow(const GeoSlice& slice, int total, const std::function<void(const QString&)>& pick, QWidget* legend,
+                       const Theme& theme);
     QList<GeoSlice> foldFor(const Theme& theme) const;
     static QColor separatorOf(const Theme& theme);
     // A switch of the theme folds the slices again in its colours.

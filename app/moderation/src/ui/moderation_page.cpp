@@ -68,6 +68,31 @@ ModerationPage::ModerationPage(ModerationService& moderation, QWidget* parent) :
 
     QVBoxLayout* column = frame_->bodyLayout();
     column->setSpacing(m.spacing.s);
+    addFilters(column);
+    errorCard_ = errorCard();
+    column->addWidget(errorCard_);
+    spinner_ = new BusySpinner(m.spacing.xxl, 3, theme.scheme.primary, frame_->body());
+    spinner_->setAccessibleName(QStringLiteral("Loading reports"));
+    column->addWidget(spinner_, 0, Qt::AlignHCenter);
+    empty_ = new QLabel(frame_->body());
+    empty_->setAlignment(Qt::AlignCenter);
+    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(empty_);
+    column->addWidget(empty_);
+
+    column->addWidget(buildList(), 1);
+    // Takes the room below while no tile shows, so the cards above keep their own height.
+    filler_ = new QWidget(frame_->body());
+    filler_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addWidget(filler_, 1);
+
+    column->addWidget(buildOlder(), 0, Qt::AlignHCenter);
+
+    redraw();
+    startLoad();
+}
+
+// Which reports show: open, closed or all, and of which kind.
+void ModerationPage::addFilters(QVBoxLayout* column) {
     statusChips_ = new ChoiceChips({{QStringLiteral("Open"), QStringLiteral("open")},
                                     {QStringLiteral("Closed"), QStringLiteral("closed")},
                                     {QStringLiteral("All"), QStringLiteral("all")}},
@@ -82,16 +107,9 @@ ModerationPage::ModerationPage(ModerationService& moderation, QWidget* parent) :
                                  kind_, frame_->body());
     connect(kindChips_, &ChoiceChips::chosenChanged, this, &ModerationPage::chooseKind);
     column->addWidget(kindChips_);
-    errorCard_ = errorCard();
-    column->addWidget(errorCard_);
-    spinner_ = new BusySpinner(m.spacing.xxl, 3, theme.scheme.primary, frame_->body());
-    spinner_->setAccessibleName(QStringLiteral("Loading reports"));
-    column->addWidget(spinner_, 0, Qt::AlignHCenter);
-    empty_ = new QLabel(frame_->body());
-    empty_->setAlignment(Qt::AlignCenter);
-    theme.text.bodyMedium.withColour(theme.mutedText()).applyTo(empty_);
-    column->addWidget(empty_);
+}
 
+QWidget* ModerationPage::buildList() {
     tiles_ = new ReportTilesModel(this);
     list_ = new TileList([this](int row) { startOwnedTask(this, QStringLiteral("moderation"), [this, row] {
         return open(tiles_->at(row));
@@ -109,22 +127,20 @@ ModerationPage::ModerationPage(ModerationService& moderation, QWidget* parent) :
         startOwnedTask(this, QStringLiteral("moderation"), [this, row = index.row()] { return open(tiles_->at(row)); });
     });
     connect(&ListedPictures::instance(), &ListedPictures::changed, list_->viewport(), qOverload<>(&QWidget::update));
-    column->addWidget(list_, 1);
-    // Takes the room below while no tile shows, so the cards above keep their own height.
-    filler_ = new QWidget(frame_->body());
-    filler_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    column->addWidget(filler_, 1);
+    return list_;
+}
 
+// Loads the page of reports before the ones shown, with a dot while it does.
+QWidget* ModerationPage::buildOlder() {
+    const Theme& theme = Theme::of(this);
+    const StyleMetrics& m = theme.metrics;
     older_ = new VeltoButton(VeltoButton::Kind::outlined, kOlder, {}, frame_->body());
     olderDot_ = veltoBusyDot(m.spacing.l + m.spacing.xxs, theme.scheme.primary, older_);
     auto* olderRow = new QHBoxLayout(older_);
     olderRow->setContentsMargins(0, 0, 0, 0);
     olderRow->addWidget(olderDot_, 0, Qt::AlignCenter);
     connect(older_, &QPushButton::clicked, this, [this] { startLoad(true); });
-    column->addWidget(older_, 0, Qt::AlignHCenter);
-
-    redraw();
-    startLoad();
+    return older_;
 }
 
 QWidget* ModerationPage::errorCard() {

@@ -14,6 +14,8 @@ class QLabel;
 class QListView;
 class QPushButton;
 
+class QVBoxLayout;
+
 namespace velto {
 
 class BarAction;
@@ -53,6 +55,9 @@ private:
     void startLoad(bool more = false);
     void redraw();
     QWidget* errorCard();
+    void addFilters(QVBoxLayout* column);
+    QWidget* buildList();
+    QWidget* buildOlder();
 
     ModerationService& moderation_;
     QString status_ = QStringLiteral("open");

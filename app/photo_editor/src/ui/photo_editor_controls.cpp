@@ -100,21 +100,7 @@ PaintControls::PaintControls(const PaintEditorConfigs& configs, std::function<vo
     column->setContentsMargins(s, xs, s, xs);
     column->setSpacing(xs);
 
-    sliderRow_ = new QWidget(this);
-    auto* sliderLayout = new QHBoxLayout(sliderRow_);
-    sliderLayout->setContentsMargins(s, 0, s, 0);
-    sliderTitle_ = whiteLabel(QString(), sliderRow_);
-    sliderLayout->addWidget(sliderTitle_);
-    slider_ = darkSlider(sliderRow_);
-    slider_->setRange(0, sliderSteps);
-    sliderLayout->addWidget(slider_, 1);
-    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-        if (sliderSet_) sliderSet_(sliderLow_ + (sliderHigh_ - sliderLow_) * value / sliderSteps);
-        redraw();
-        if (changed_) changed_();
-    });
-    sliderRow_->hide();
-    column->addWidget(sliderRow_);
+    column->addWidget(buildSliderRow(s));
 
     auto* colours = new QWidget(this);
     QHBoxLayout* colourRow = flushRow(colours);
@@ -152,30 +138,51 @@ PaintControls::PaintControls(const PaintEditorConfigs& configs, std::function<vo
     }, tools);
     opacity->setToolTip(configs.changeOpacity);
     toolRow->addWidget(opacity);
-    toolRow->addWidget(new EditorButton(QStringLiteral("palette"), configs.colour, [this] {
-        // Any colour through the kit's sliders, which follow what is picked.
-        auto pick = guardedCallback(this, [this](const QColor& colour) { setColour(colour); });
-        SheetBuilder builder = [pick, start = settings_.colour](QWidget* parent) -> QWidget* {
-            auto* body = new QWidget(parent);
-            auto* layout = new QVBoxLayout(body);
-            const int m = Theme::of(parent).metrics.spacing.l;
-            layout->setContentsMargins(m, m, m, m);
-            auto holder = std::make_shared<QPointer<VeltoColourSliders>>();
-            auto* sliders = new VeltoColourSliders(HslColour::of(start), [pick, holder](HslColour colour) mutable {
-                if (*holder) (*holder)->setColour(colour);
-                pick(colour.toColor());
-            }, body);
-            *holder = sliders;
-            layout->addWidget(sliders);
-            return body;
-        };
-        startTask(QStringLiteral("paint colour"), [](const QWidget* context, SheetBuilder b) -> QCoro::Task<> {
-            auto opening = veltoSheet(context, std::move(b));
-            co_await opening;
-        }(this, std::move(builder)));
-    }, tools));
+    toolRow->addWidget(new EditorButton(QStringLiteral("palette"), configs.colour, [this] { pickAnyColour(); }, tools));
     column->addWidget(sideways(tools, this));
     redraw();
+}
+
+// The one slider, hidden until the width or the opacity is picked.
+QWidget* PaintControls::buildSliderRow(int margin) {
+    sliderRow_ = new QWidget(this);
+    auto* sliderLayout = new QHBoxLayout(sliderRow_);
+    sliderLayout->setContentsMargins(margin, 0, margin, 0);
+    sliderTitle_ = whiteLabel(QString(), sliderRow_);
+    sliderLayout->addWidget(sliderTitle_);
+    slider_ = darkSlider(sliderRow_);
+    slider_->setRange(0, sliderSteps);
+    sliderLayout->addWidget(slider_, 1);
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        if (sliderSet_) sliderSet_(sliderLow_ + (sliderHigh_ - sliderLow_) * value / sliderSteps);
+        redraw();
+        if (changed_) changed_();
+    });
+    sliderRow_->hide();
+    return sliderRow_;
+}
+
+void PaintControls::pickAnyColour() {
+    // Any colour through the kit's sliders, which follow what is picked.
+    auto pick = guardedCallback(this, [this](const QColor& colour) { setColour(colour); });
+    SheetBuilder builder = [pick, start = settings_.colour](QWidget* parent) -> QWidget* {
+        auto* body = new QWidget(parent);
+        auto* layout = new QVBoxLayout(body);
+        const int m = Theme::of(parent).metrics.spacing.l;
+        layout->setContentsMargins(m, m, m, m);
+        auto holder = std::make_shared<QPointer<VeltoColourSliders>>();
+        auto* sliders = new VeltoColourSliders(HslColour::of(start), [pick, holder](HslColour colour) mutable {
+            if (*holder) (*holder)->setColour(colour);
+            pick(colour.toColor());
+        }, body);
+        *holder = sliders;
+        layout->addWidget(sliders);
+        return body;
+    };
+    startTask(QStringLiteral("paint colour"), [](const QWidget* context, SheetBuilder b) -> QCoro::Task<> {
+        auto opening = veltoSheet(context, std::move(b));
+        co_await opening;
+    }(this, std::move(builder)));
 }
 
 void PaintControls::setMode(PaintMode mode) {

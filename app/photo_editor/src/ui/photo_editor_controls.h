@@ -37,6 +37,8 @@ public:
     static const std::vector<std::pair<QColor, QString>>& swatches();
 
 private:
+    QWidget* buildSliderRow(int margin);
+    void pickAnyColour();
     void showSlider(const QString& title, double value, double low, double high, std::function<void(double)> set);
     void redraw();
 

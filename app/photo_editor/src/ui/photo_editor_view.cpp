@@ -33,8 +33,6 @@ namespace {
 
 // The longer side of the screen's copy of the photo.
 constexpr int screenSide = 1600;
-// How near a crop corner a press takes hold of it, in screen pixels.
-constexpr double handleReach = 28;
 
 QString toolIcon(EditorTool tool) {
     switch (tool) {
@@ -51,8 +49,6 @@ bool builtIn(EditorTool tool) {
            tool == EditorTool::tune;
 }
 
-double lengthOf(QPointF p) { return std::hypot(p.x(), p.y()); }
-
 }  // namespace
 
 PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, PhotoEditorCallbacks callbacks,
@@ -61,7 +57,8 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
       configs_(std::move(configs)),
       callbacks_(std::move(callbacks)),
       history_(PhotoDocument{}, configs_.historyLimit),
-      tuning_([this] { return tunePass(); }) {
+      tuning_([this] { return tunePass(); }),
+      pointer_(*this) {
     setObjectName(QStringLiteral("photoEditor"));
     // The editor's own dark style, whatever the app's look.
     Theme::provide(this, AppTheme::dark());
@@ -71,12 +68,13 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
     QVBoxLayout* column = flushColumn(this);
     column->addWidget(topBar());
     canvas_ = new PhotoCanvas(this);
-    canvas_->setInput({.press = [this](QPointF at) { press(at); },
-                       .move = [this](QPointF at) { move(at); },
-                       .release = [this](QPointF at) { release(at); },
-                       .cancel = [this] { cancelPress(); },
-                       .zoom = [this](double factor, QPointF at) { zoomBy(factor, at); }});
-    canvas_->setOverlay([this](QPainter& painter, const QTransform& toWidget) { paintOverlay(painter, toWidget); });
+    canvas_->setInput({.press = [this](QPointF at) { pointer_.press(at); },
+                       .move = [this](QPointF at) { pointer_.move(at); },
+                       .release = [this](QPointF at) { pointer_.release(at); },
+                       .cancel = [this] { pointer_.cancel(); },
+                       .zoom = [this](double factor, QPointF at) { pointer_.zoomBy(factor, at); }});
+    canvas_->setOverlay(
+        [this](QPainter& painter, const QTransform& toWidget) { pointer_.paintOverlay(painter, toWidget); });
     column->addWidget(canvas_, 1);
     buildBottom();
     column->addWidget(bottom_);
@@ -325,8 +323,7 @@ void PhotoEditorView::endSession(bool keep) {
     if (keep && session_) history_.push(session_->current());
     session_.reset();
     dragged_.reset();
-    drawing_.reset();
-    transformed_.reset();
+    pointer_.leaveScreen();
     setScreen(Screen::main);
 }
 
@@ -399,232 +396,6 @@ void PhotoEditorView::redrawCanvas() {
     canvas_->setPicture(photoRender::render(screenTuned_, picture, shown, configs_.paint), photoToShown);
 }
 
-double PhotoEditorView::photoPixelsPerScreenPixel() const {
-    const QTransform toWidget = canvas_->photoToWidget();
-    const double scale = lengthOf(toWidget.map(QPointF(1, 0)) - toWidget.map(QPointF(0, 0)));
-    return scale > 0 ? 1 / scale : 1;
-}
-
-std::optional<int> PhotoEditorView::textAt(QPointF at) const {
-    const PhotoDocument& doc = document();
-    for (auto it = doc.layers.rbegin(); it != doc.layers.rend(); ++it) {
-        const auto* text = std::get_if<TextLayer>(&(*it)->content);
-        if (!text) continue;
-        QTransform local;
-        local.translate(text->centre.x(), text->centre.y());
-        local.rotate(text->rotation);
-        local.scale(text->scale, text->scale);
-        const QPointF inside = local.inverted().map(at) + text->centre;
-        if (photoRender::textBox(*text).contains(inside)) return (*it)->id;
-    }
-    return std::nullopt;
-}
-
-QRectF PhotoEditorView::cropOnScreenPhoto() const {
-    return photoRender::cropRect(base_.size(), document().geometry);
-}
-
-void PhotoEditorView::press(QPointF at) {
-    pressedAt_ = at;
-    movedSincePress_ = false;
-    switch (screen_) {
-        case Screen::main: draggedText_ = textAt(at); break;
-        case Screen::paint: {
-            const PaintSettings& paint = paintControls_->settings();
-            if (paint.mode == PaintMode::pen || paint.mode == PaintMode::highlighter) {
-                drawing_ = PaintedStroke{.mode = paint.mode,
-                                         .points = {at},
-                                         .colour = paint.colour,
-                                         .width = paint.width * photoPixelsPerScreenPixel(),
-                                         .opacity = paint.opacity,
-                                         .fill = paint.fill && paint.mode == PaintMode::pen};
-                canvas_->update();
-            } else if (paint.mode == PaintMode::eraser) {
-                dragged_ = document();
-                dragged_->erase(at, paint.width * photoPixelsPerScreenPixel() / 2, configs_.paint.partialErase);
-                redrawCanvas();
-            } else {
-                panAtPress_ = canvas_->pan();
-                pressedAt_ = canvas_->photoToWidget().map(at);
-            }
-            break;
-        }
-        case Screen::cropRotate:
-            cropDrag_.press(photoRender::turning(base_.size(), document().geometry).map(at), cropOnScreenPhoto(),
-                            handleReach * photoPixelsPerScreenPixel());
-            break;
-        case Screen::layerTransform: dragged_ = document(); break;
-        case Screen::tune:
-        case Screen::loading: break;
-    }
-}
-
-void PhotoEditorView::move(QPointF at) {
-    switch (screen_) {
-        case Screen::main: {
-            if (!draggedText_) return;
-            const double moved = lengthOf(at - pressedAt_) / photoPixelsPerScreenPixel();
-            if (!movedSincePress_ && moved < 6) return;
-            movedSincePress_ = true;
-            const Layer* layer = document().layer(*draggedText_);
-            if (!layer) return;
-            TextLayer text = std::get<TextLayer>(layer->content);
-            text.centre += at - pressedAt_;
-            dragged_ = document();
-            dragged_->replace(*draggedText_, text);
-            redrawCanvas();
-            break;
-        }
-        case Screen::paint: {
-            const PaintSettings& paint = paintControls_->settings();
-            if (drawing_) {
-                // Points close enough together that the eraser can take any part of the line.
-                const QPointF last = *drawing_->points.back();
-                const double spacing = std::max(1.0, drawing_->width / 3);
-                const int steps = std::max(1, int(std::ceil(lengthOf(at - last) / spacing)));
-                for (int i = 1; i <= steps; ++i) drawing_->points.push_back(last + (at - last) * (double(i) / steps));
-                canvas_->update();
-            } else if (dragged_) {
-                dragged_->erase(at, paint.width * photoPixelsPerScreenPixel() / 2, configs_.paint.partialErase);
-                redrawCanvas();
-            } else if (paint.mode == PaintMode::moveZoom) {
-                const QPointF widgetAt = canvas_->photoToWidget().map(at);
-                canvas_->setView(canvas_->zoom(), panAtPress_ + widgetAt - pressedAt_);
-                panAtPress_ = canvas_->pan();
-                pressedAt_ = widgetAt;
-            }
-            break;
-        }
-        case Screen::cropRotate: {
-            if (!cropDrag_.held()) return;
-            const QSizeF picture = base_.size();
-            const PhotoGeometry& geometry = document().geometry;
-            std::optional<double> keep;
-            if (!cropDrag_.movesWhole()) {
-                const AspectRatio& ratio = configs_.ratios[size_t(std::clamp(geometry.ratio, 0, int(configs_.ratios.size()) - 1))];
-                keep = ratio.original ? std::optional(picture.width() / picture.height()) : ratio.ratio;
-            }
-            const std::optional<QRectF> crop =
-                cropDrag_.moved(photoRender::turning(picture, geometry).map(at), photoRender::turnedBounds(picture, geometry),
-                                keep, 24 * photoPixelsPerScreenPixel());
-            if (!crop) return;
-            dragged_ = document();
-            dragged_->geometry.crop = *crop;
-            redrawCanvas();
-            canvas_->update();
-            break;
-        }
-        case Screen::layerTransform: {
-            if (!transformed_ || !dragged_) return;
-            const Layer* layer = document().layer(*transformed_);
-            if (!layer) return;
-            TextLayer text = std::get<TextLayer>(layer->content);
-            const QPointF from = pressedAt_ - text.centre, to = at - text.centre;
-            if (lengthOf(from) < 1 || lengthOf(to) < 1) return;
-            text.rotation += (std::atan2(to.y(), to.x()) - std::atan2(from.y(), from.x())) * 180 / M_PI;
-            text.scale = std::clamp(text.scale * lengthOf(to) / lengthOf(from), 0.1, 20.0);
-            dragged_->replace(*transformed_, text);
-            redrawCanvas();
-            break;
-        }
-        case Screen::tune:
-        case Screen::loading: break;
-    }
-}
-
-void PhotoEditorView::release(QPointF at) {
-    move(at);
-    switch (screen_) {
-        case Screen::main:
-            if (draggedText_ && !movedSincePress_) {
-                const int id = *draggedText_;
-                startOwnedTask(this, QStringLiteral("photo text"), [this, id] { return layerMenu(id); });
-            } else if (dragged_) {
-                change(*dragged_);
-            }
-            draggedText_.reset();
-            break;
-        case Screen::paint:
-            if (drawing_) {
-                PhotoDocument next = document();
-                next.add(*drawing_);
-                drawing_.reset();
-                change(std::move(next));
-            } else if (dragged_) {
-                change(*dragged_);
-            }
-            break;
-        case Screen::cropRotate:
-        case Screen::layerTransform:
-            if (dragged_) change(*dragged_);
-            cropDrag_.release();
-            break;
-        case Screen::tune:
-        case Screen::loading: break;
-    }
-}
-
-// What the press began is dropped: the document stays as it was before it.
-void PhotoEditorView::cancelPress() {
-    drawing_.reset();
-    dragged_.reset();
-    draggedText_.reset();
-    cropDrag_.release();
-    redrawCanvas();
-    canvas_->update();
-}
-
-void PhotoEditorView::zoomBy(double factor, QPointF widgetAt) {
-    if (screen_ != Screen::paint || paintControls_->settings().mode != PaintMode::moveZoom) return;
-    const double zoom = std::clamp(canvas_->zoom() * factor, 1.0, 8.0);
-    const double applied = zoom / canvas_->zoom();
-    // The point under the pointer stays where it is.
-    const QPointF centre(canvas_->width() / 2.0, canvas_->height() / 2.0);
-    const QPointF pan = (canvas_->pan() + centre - widgetAt) * applied - (centre - widgetAt);
-    canvas_->setView(zoom, pan);
-}
-
-void PhotoEditorView::paintOverlay(QPainter& painter, const QTransform& photoToWidget) const {
-    if (base_.isNull()) return;
-    if (drawing_) {
-        painter.save();
-        painter.setTransform(photoToWidget);
-        painter.setClipRect(QRectF(QPointF(0, 0), base_.size()));
-        photoRender::paintStroke(painter, *drawing_, configs_.paint, 1);
-        painter.restore();
-    }
-    if (screen_ == Screen::cropRotate) {
-        const QSizeF picture = base_.size();
-        const PhotoGeometry& geometry = shownDocument().geometry;
-        const QRectF crop = photoRender::cropRect(picture, geometry);
-        const QTransform turnedToWidget = photoRender::turning(picture, geometry).inverted() * photoToWidget;
-        const QPolygonF frame = turnedToWidget.map(QPolygonF(crop));
-        const QPolygonF all = turnedToWidget.map(QPolygonF(photoRender::turnedBounds(picture, geometry)));
-        QPainterPath shade;
-        shade.addPolygon(all);
-        QPainterPath inside;
-        inside.addPolygon(frame);
-        painter.fillPath(shade.subtracted(inside), FixedRoles::media.controlsBackdrop);
-        painter.setPen(QPen(FixedRoles::media.ink, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolygon(frame);
-        for (const QPointF& corner : frame) painter.drawEllipse(corner, 6, 6);
-    }
-    if (screen_ == Screen::layerTransform && transformed_) {
-        if (const Layer* layer = shownDocument().layer(*transformed_)) {
-            const auto& text = std::get<TextLayer>(layer->content);
-            QTransform local;
-            local.translate(text.centre.x(), text.centre.y());
-            local.rotate(text.rotation);
-            local.scale(text.scale, text.scale);
-            local.translate(-text.centre.x(), -text.centre.y());
-            painter.setPen(QPen(FixedRoles::media.ink, 1.5, Qt::DashLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPolygon((local * photoToWidget).map(QPolygonF(photoRender::textBox(text))));
-        }
-    }
-}
-
 QCoro::Task<> PhotoEditorView::addText() {
     if (!callbacks_.askText) co_return;
     auto asking = guarded(this, callbacks_.askText(std::nullopt));
@@ -679,7 +450,7 @@ QCoro::Task<> PhotoEditorView::layerMenu(int id) {
         co_await editing;
     } else {
         startSession();
-        transformed_ = id;
+        pointer_.transform(id);
         setScreen(Screen::layerTransform);
     }
 }

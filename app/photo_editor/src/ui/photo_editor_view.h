@@ -3,11 +3,11 @@
 // sub-editors for painting, crop and rotate, tune and a text layer's turn and size; texts come
 // from its owner. Every change is a step of its history; the result is rendered at output
 // size only when the member finishes.
-#include "photo_editor/src/photo_crop_drag.h"
 #include "photo_editor/src/photo_document.h"
 #include "photo_editor/src/photo_editor_configs.h"
 #include "photo_editor/src/photo_history.h"
 #include "photo_editor/src/ui/photo_editor_controls.h"
+#include "photo_editor/src/ui/photo_pointer.h"
 #include "toolkit_core/src/coalesced_run.h"
 
 #include <QByteArray>
@@ -105,17 +105,6 @@ private:
     void showBusy(const QString& text);
     void hideBusy();
 
-    // Pointer input of each screen, in the photo's pixels.
-    void press(QPointF at);
-    void move(QPointF at);
-    void release(QPointF at);
-    void cancelPress();
-    void zoomBy(double factor, QPointF widgetAt);
-    std::optional<int> textAt(QPointF at) const;
-    double photoPixelsPerScreenPixel() const;
-    void paintOverlay(QPainter& painter, const QTransform& photoToWidget) const;
-    QRectF cropOnScreenPhoto() const;
-
     PhotoEditorConfigs configs_;
     PhotoEditorCallbacks callbacks_;
     Screen screen_ = Screen::loading;
@@ -128,15 +117,10 @@ private:
     std::optional<PhotoHistory> session_;
     CoalescedRun tuning_;
 
-    // What a press started.
-    std::optional<PaintedStroke> drawing_;
-    std::optional<PhotoDocument> dragged_;  // the document while a drag changes it
-    std::optional<int> draggedText_;
-    QPointF pressedAt_;
-    bool movedSincePress_ = false;
-    PhotoCropDrag cropDrag_;
-    std::optional<int> transformed_;  // the text layer of the turn-and-size screen
-    QPointF panAtPress_;
+    std::optional<PhotoDocument> dragged_;  // the document while a drag or a dial changes it
+    // Reads and changes the editor's document and canvas as the pointer goes.
+    friend class PhotoPointer;
+    PhotoPointer pointer_;
 
     QLabel* title_ = nullptr;
     EditorButton* cancel_ = nullptr;

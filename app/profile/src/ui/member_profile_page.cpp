@@ -14,6 +14,8 @@
 #include "profile/src/ui/how_you_see_them.h"
 #include "profile/src/ui/member_battery_card.h"
 #include "profile/src/ui/member_page_hooks.h"
+#include "profile/src/ui/profile_action_buttons.h"
+#include "profile/src/ui/relation_controls.h"
 #include "toolkit/src/app_routes.h"
 #include "toolkit/src/navigator.h"
 #include "toolkit/src/plain_text.h"
@@ -364,6 +366,25 @@ void MemberProfilePage::resizeEvent(QResizeEvent* event) {
     layOutPairs();
 }
 
+QWidget* MemberProfilePage::actionsRow(QWidget* parent) {
+    std::vector<ProfileAction> actions;
+    const auto add = [&](VeltoAction kind, const QString& label, const MemberPageHooks::MemberAction& hook) {
+        if (!hook) return;
+        actions.push_back({kind, label, [this, hook] {
+                               startOwnedTask(this, QStringLiteral("member page action"),
+                                              [this, hook] { return hook(this, userId_); });
+                           }});
+    };
+    add(VeltoAction::chat, QStringLiteral("Chat"), MemberPageHooks::chatAction());
+    add(VeltoAction::call, QStringLiteral("Call"), MemberPageHooks::hooks.callMember);
+    add(VeltoAction::videoMessage, QStringLiteral("Video"), MemberPageHooks::hooks.recordVideoNote);
+    add(VeltoAction::voiceNote, QStringLiteral("Voice note"), MemberPageHooks::hooks.recordVoiceNote);
+    if (MemberPageHooks::hooks.hasLiveLocation && MemberPageHooks::hooks.hasLiveLocation(userId_))
+        add(VeltoAction::liveLocation, QStringLiteral("Live location"), MemberPageHooks::hooks.openLiveLocation);
+    if (actions.empty()) return nullptr;
+    return new ProfileActionButtons(std::move(actions), {}, parent);
+}
+
 QWidget* MemberProfilePage::buildContent() {
     const Theme& theme = Theme::of(this);
     auto* content = new QWidget(body());
@@ -404,7 +425,7 @@ QWidget* MemberProfilePage::buildContent() {
         if (MemberPageHooks::hooks.locationCard)
             if (QWidget* built = MemberPageHooks::hooks.locationCard(content, userId_, shownName())) column->addWidget(built);
     }
-    if (known && userId_ != services_.ownId()) column->addWidget(memberControls(content));
+    if (known && userId_ != services_.ownId()) column->addWidget(RelationControls::box(*this, content));
     column->addStretch();
     return content;
 }

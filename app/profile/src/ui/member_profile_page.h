@@ -106,6 +106,7 @@ private slots:
 
 private:
     friend class HowYouSeeThem;
+    friend class RelationControls;
 
     // Loading.
     QCoro::Task<> seed();
@@ -137,20 +138,8 @@ private:
     QWidget* refreshButton(QWidget* parent);
     QWidget* friendRequestRow(QWidget* parent);
     QWidget* actionsRow(QWidget* parent);
-    QWidget* memberControls(QWidget* parent);
-    QWidget* blockButton(QWidget* parent);
-    QWidget* temporaryBlockButton(QWidget* parent);
     void enlarge(bool startAtTheirs);
     QCoro::Task<> share(QString name, QString pin);
-
-    // Controls.
-    std::optional<bool> blocked() const;
-    std::optional<Timestamp> blockedUntil() const;
-    QCoro::Task<> setBlocked(bool block);
-    QCoro::Task<> temporaryBlock();
-    void setOffline(bool offline);
-    QCoro::Task<> endFriendship();
-    QCoro::Task<> report();
 
     MemberPageServices services_;
     qint64 userId_;

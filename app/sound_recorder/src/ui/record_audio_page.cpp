@@ -126,6 +126,27 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     microphone_ = new VeltoIcon(QStringLiteral("mic"), 96, s.error, content_);
     column->addWidget(microphone_, 0, Qt::AlignHCenter);
 
+    addTimeRow(column, theme);
+
+    status_ = new QLabel(content_);
+    status_->setAlignment(Qt::AlignHCenter);
+    theme.text.titleMedium.withColour(s.onSurface).applyTo(status_);
+    column->addWidget(status_);
+    level_ = new LevelBar(s.error, s.surfaceContainerHighest.value_or(s.outline.lighter(160)), content_);
+    column->addWidget(level_, 0, Qt::AlignHCenter);
+    column->addSpacing(theme.metrics.spacing.l);
+
+    column->addWidget(buildButtons(theme), 0, Qt::AlignHCenter);
+    frame_->bodyLayout()->addWidget(content_);
+
+    connectButtons();
+    redraw();
+    startTask(QStringLiteral("record audio"), begin(this, mic_));
+}
+
+// The recording's time after a red dot, in figures of one width.
+void AudioRecordPage::addTimeRow(QVBoxLayout* column, const Theme& theme) {
+    const ColorScheme& s = theme.scheme;
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(theme.metrics.spacing.s);
     timeRow->addStretch();
@@ -141,15 +162,10 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     timeRow->addWidget(time_);
     timeRow->addStretch();
     column->addLayout(timeRow);
+}
 
-    status_ = new QLabel(content_);
-    status_->setAlignment(Qt::AlignHCenter);
-    theme.text.titleMedium.withColour(s.onSurface).applyTo(status_);
-    column->addWidget(status_);
-    level_ = new LevelBar(s.error, s.surfaceContainerHighest.value_or(s.outline.lighter(160)), content_);
-    column->addWidget(level_, 0, Qt::AlignHCenter);
-    column->addSpacing(theme.metrics.spacing.l);
-
+QWidget* AudioRecordPage::buildButtons(const Theme& theme) {
+    const ColorScheme& s = theme.scheme;
     // The buttons wrap onto a second row in a narrow window, in their Tab order.
     auto* buttonRow = new QWidget(content_);
     auto* buttons = new FlowLayout(buttonRow, 12, 12);
@@ -171,9 +187,10 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     // A row of the flow is aligned at its top: the flat Cancel is as tall as the others, so its
     // text sits on their middle line.
     cancel_->setFixedHeight(stop_->minimumHeight());
-    column->addWidget(buttonRow, 0, Qt::AlignHCenter);
-    frame_->bodyLayout()->addWidget(content_);
+    return buttonRow;
+}
 
+void AudioRecordPage::connectButtons() {
     connect(pause_, &QPushButton::clicked, this, &AudioRecordPage::pauseOrResume);
     connect(stop_, &QPushButton::clicked, this, [this] {
         if (!startedAt_ || saving_) return;
@@ -184,8 +201,6 @@ AudioRecordPage::AudioRecordPage(QWidget* parent) : QWidget(parent), mic_(MicRec
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { Navigator::close(this); });
     connect(mic_.get(), &MicRecording::levelChanged, this, [this] { redraw(); });
-    redraw();
-    startTask(QStringLiteral("record audio"), begin(this, mic_));
 }
 
 AudioRecordPage::~AudioRecordPage() {

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace velto {
 
@@ -23,6 +24,7 @@ class MicRecording;
 class PageFrame;
 class VeltoButton;
 class VeltoIcon;
+struct Theme;
 
 namespace soundPages {
 inline const QString recordAudio = QStringLiteral("record audio");
@@ -51,6 +53,9 @@ public:
     std::chrono::milliseconds elapsed() const { return elapsed_; }
 
 private:
+    void addTimeRow(QVBoxLayout* column, const Theme& theme);
+    QWidget* buildButtons(const Theme& theme);
+    void connectButtons();
     static QCoro::Task<> begin(QPointer<AudioRecordPage> page, std::shared_ptr<MicRecording> mic);
     static QCoro::Task<> finish(QPointer<AudioRecordPage> page, std::shared_ptr<MicRecording> mic);
     void pauseOrResume();

@@ -200,6 +200,11 @@ void RecordingCard::rebuildWords() {
                        0, Qt::AlignTop);
     wordsLayout_->addWidget(fold);
     if (!open_) return;
+    wordsLayout_->addLayout(wordsActions(text, hasWords, theme));
+}
+
+// Edit, and Share when there are words, under the unfolded words.
+QHBoxLayout* RecordingCard::wordsActions(const QString& text, bool hasWords, const Theme& theme) {
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     auto* editWordsButton = textButton(QStringLiteral("Edit"), QStringLiteral("edit"), theme, wordsArea_);
@@ -214,7 +219,7 @@ void RecordingCard::rebuildWords() {
         });
         actions->addWidget(share);
     }
-    wordsLayout_->addLayout(actions);
+    return actions;
 }
 
 void RecordingCard::flip() {

@@ -14,7 +14,11 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+class QHBoxLayout;
+
 namespace velto {
+
+struct Theme;
 
 class ElidedText;
 class LinearProgress;
@@ -57,6 +61,7 @@ public:
 
 private:
     void rebuildWords();
+    QHBoxLayout* wordsActions(const QString& text, bool hasWords, const Theme& theme);
     void flip();
     void transcribe();
     void copyAll(const QString& text);

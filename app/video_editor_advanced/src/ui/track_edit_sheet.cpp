@@ -57,20 +57,37 @@ TrackEditSheet::TrackEditSheet(EditTrack track, double origin, std::vector<int> 
       length_(new TextController(oneDecimal(track_.playLength()), this)) {
     const Theme& theme = Theme::of(parent);
     const Spacing& space = theme.metrics.spacing;
-    const bool sound = track_.kind == TrackKind::audio;
-    const bool layer = isPhotoLayer(track_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(space.l, 0, space.l, space.l);
     column->setSpacing(0);
+    addTitle(column, theme);
+    addTimes(column, theme);
+    addLevel(column, theme);
+    if (isPhotoLayer(track_)) addLayerRow(column, theme);
+    addButtons(column, theme);
+}
 
-    auto* title = new QLabel(layer ? QStringLiteral("Photo layer #%1: %2").arg(track_.layer).arg(track_.name) : track_.name,
+void TrackEditSheet::addNote(QVBoxLayout* column, const Theme& theme, const QString& text) {
+    auto* words = new QLabel(text, this);
+    words->setWordWrap(true);
+    theme.text.bodySmall.withColour(theme.mutedText()).applyTo(words);
+    column->addWidget(words);
+}
+
+void TrackEditSheet::addTitle(QVBoxLayout* column, const Theme& theme) {
+    auto* title = new QLabel(isPhotoLayer(track_) ? QStringLiteral("Photo layer #%1: %2").arg(track_.layer).arg(track_.name)
+                                                  : track_.name,
                              this);
     theme.text.titleMedium.withColour(theme.scheme.onSurface).applyTo(title);
     title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
     column->addWidget(title);
-    column->addSpacing(space.m);
+    column->addSpacing(theme.metrics.spacing.m);
+}
 
+// Start, end and length, each following the others as the member types.
+void TrackEditSheet::addTimes(QVBoxLayout* column, const Theme& theme) {
+    const Spacing& space = theme.metrics.spacing;
     auto* fields = new QHBoxLayout;
     fields->setSpacing(space.s);
     auto field = [&](TextController* text, const QString& label) {
@@ -99,18 +116,18 @@ TrackEditSheet::TrackEditSheet(EditTrack track, double origin, std::vector<int> 
     follow(end_, &TrackEditSheet::endChanged);
     follow(length_, &TrackEditSheet::lengthChanged);
 
-    auto note = [&](const QString& text) {
-        auto* words = new QLabel(text, this);
-        words->setWordWrap(true);
-        theme.text.bodySmall.withColour(theme.mutedText()).applyTo(words);
-        column->addWidget(words);
-    };
     if (!track_.isStill) {
         column->addSpacing(space.s);
-        note(sound ? QStringLiteral("Longer than the sound repeats it; shorter cuts it.")
-                   : QStringLiteral("Longer than the video holds its last frame; shorter cuts it."));
+        addNote(column, theme,
+                track_.kind == TrackKind::audio ? QStringLiteral("Longer than the sound repeats it; shorter cuts it.")
+                                                : QStringLiteral("Longer than the video holds its last frame; shorter cuts it."));
     }
+}
 
+// A sound's volume or a picture's opacity.
+void TrackEditSheet::addLevel(QVBoxLayout* column, const Theme& theme) {
+    const Spacing& space = theme.metrics.spacing;
+    const bool sound = track_.kind == TrackKind::audio;
     column->addSpacing(space.m);
     auto* levelRow = new QHBoxLayout;
     levelRow->setSpacing(space.s);
@@ -135,44 +152,51 @@ TrackEditSheet::TrackEditSheet(EditTrack track, double origin, std::vector<int> 
     levelRow->addWidget(levelBox_);
     column->addLayout(levelRow);
     if (!sound) {
-        note(layer ? QStringLiteral("Less opacity lets the layers under it show through.")
-                   : QStringLiteral("Less opacity fades the video toward black."));
+        addNote(column, theme,
+                isPhotoLayer(track_) ? QStringLiteral("Less opacity lets the layers under it show through.")
+                                     : QStringLiteral("Less opacity fades the video toward black."));
     }
     refreshLevel();
+}
 
-    if (layer) {
-        column->addSpacing(space.s);
-        auto* layerRow = new QHBoxLayout;
-        layerRow->setSpacing(space.s);
-        auto* icon = new QLabel(this);
-        icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("photo_library"), 20, theme.scheme.onSurface));
-        layerRow->addWidget(icon);
-        layerLine_ = new QLabel(this);
-        layerLine_->setWordWrap(true);
-        theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(layerLine_);
-        layerRow->addWidget(layerLine_, 1);
-        auto arrow = [&](const QString& glyph, const QString& tip, bool up) {
-            auto* button = new QToolButton(this);
-            button->setAutoRaise(true);
-            button->setIcon(VeltoIcons::pixmap(glyph, 22, theme.scheme.onSurface));
-            button->setIconSize(QSize(22, 22));
-            button->setToolTip(tip);
-            button->setAccessibleName(tip);
-            connect(button, &QToolButton::clicked, this, [this, up] { moveLayer(up); });
-            layerRow->addWidget(button);
-            return button;
-        };
-        lower_ = arrow(QStringLiteral("arrow_downward"), QStringLiteral("Lower (under the next)"), false);
-        higher_ = arrow(QStringLiteral("arrow_upward"), QStringLiteral("Higher (on top of the next)"), true);
-        column->addLayout(layerRow);
-        refreshLayer();
-    }
+// A photo layer's place among the layers, with a step down and a step up.
+void TrackEditSheet::addLayerRow(QVBoxLayout* column, const Theme& theme) {
+    const Spacing& space = theme.metrics.spacing;
+    column->addSpacing(space.s);
+    auto* layerRow = new QHBoxLayout;
+    layerRow->setSpacing(space.s);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(VeltoIcons::pixmap(QStringLiteral("photo_library"), 20, theme.scheme.onSurface));
+    layerRow->addWidget(icon);
+    layerLine_ = new QLabel(this);
+    layerLine_->setWordWrap(true);
+    theme.text.bodyMedium.withColour(theme.scheme.onSurface).applyTo(layerLine_);
+    layerRow->addWidget(layerLine_, 1);
+    auto arrow = [&](const QString& glyph, const QString& tip, bool up) {
+        auto* button = new QToolButton(this);
+        button->setAutoRaise(true);
+        button->setIcon(VeltoIcons::pixmap(glyph, 22, theme.scheme.onSurface));
+        button->setIconSize(QSize(22, 22));
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+        connect(button, &QToolButton::clicked, this, [this, up] { moveLayer(up); });
+        layerRow->addWidget(button);
+        return button;
+    };
+    lower_ = arrow(QStringLiteral("arrow_downward"), QStringLiteral("Lower (under the next)"), false);
+    higher_ = arrow(QStringLiteral("arrow_upward"), QStringLiteral("Higher (on top of the next)"), true);
+    column->addLayout(layerRow);
+    refreshLayer();
+}
 
+// The way to the track's own editor where the host offers one, then Cancel and Done.
+void TrackEditSheet::addButtons(QVBoxLayout* column, const Theme& theme) {
+    const Spacing& space = theme.metrics.spacing;
     if (host_.offersEditor) {
         column->addSpacing(space.m);
-        const QString label = track_.isStill      ? QStringLiteral("Edit the photo…")
-                              : sound             ? QStringLiteral("Edit the sound…")
-                                                  : QStringLiteral("Edit the video (text, captions, crop, trim)…");
+        const QString label = track_.isStill                   ? QStringLiteral("Edit the photo…")
+                              : track_.kind == TrackKind::audio ? QStringLiteral("Edit the sound…")
+                                                               : QStringLiteral("Edit the video (text, captions, crop, trim)…");
         auto* editor = new VeltoButton(VeltoButton::Kind::outlined, label, QStringLiteral("edit"), this);
         connect(editor, &QPushButton::clicked, this,
                 [this] { Navigator::close(this, QVariant::fromValue(answer(QStringLiteral("editor")))); });

@@ -16,12 +16,14 @@
 class QLabel;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace velto {
 
 class TextController;
 class TextField;
 class VeltoButton;
+struct Theme;
 
 struct TrackSheetAnswer {
     std::optional<double> start;   // from the origin; none when the field does not read
@@ -56,6 +58,12 @@ public:
     TrackSheetAnswer answer(const QString& result) const;
 
 private:
+    void addTitle(QVBoxLayout* column, const Theme& theme);
+    void addTimes(QVBoxLayout* column, const Theme& theme);
+    void addLevel(QVBoxLayout* column, const Theme& theme);
+    void addLayerRow(QVBoxLayout* column, const Theme& theme);
+    void addButtons(QVBoxLayout* column, const Theme& theme);
+    void addNote(QVBoxLayout* column, const Theme& theme, const QString& text);
     void startChanged();
     void endChanged();
     void lengthChanged();
