@@ -1,11 +1,10 @@
 #include "transcriber/src/english_model.h"
 
 #include "toolkit_core/src/debug_line.h"
+#include "toolkit_core/src/suite_module.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
-#include <dlfcn.h>
 
 namespace velto {
 
@@ -21,25 +20,10 @@ QString dictionary(const QString& folder) { return QDir(folder).filePath(QString
 
 using LoadDecoder = decltype(&velto_load_sphinx_decoder);
 
-// The module stays loaded for the rest of the process, as the decoders it made may.
 LoadDecoder moduleEntry(QString& failure) {
     static QString reason;
-    static const LoadDecoder entry = []() -> LoadDecoder {
-        QStringList reasons;
-        for (const QString& path : SphinxDecoder::modulePaths()) {
-            if (!QFileInfo::exists(path)) continue;
-            QLibrary library(path);
-            if (!library.load()) {
-                reasons << library.errorString();
-                continue;
-            }
-            if (auto found = reinterpret_cast<LoadDecoder>(library.resolve("velto_load_sphinx_decoder"))) return found;
-            reasons << path + QStringLiteral(" has no entry velto_load_sphinx_decoder");
-        }
-        reason = reasons.isEmpty() ? QString::fromLatin1(moduleFile) + QStringLiteral(" is missing")
-                                   : reasons.join(QStringLiteral("; "));
-        return nullptr;
-    }();
+    static const auto entry = reinterpret_cast<LoadDecoder>(
+        suiteModuleEntry(SphinxDecoder::modulePaths(), "velto_load_sphinx_decoder", QString::fromLatin1(moduleFile), reason));
     failure = reason;
     return entry;
 }
@@ -57,15 +41,12 @@ bool EnglishModel::isPresent(const QString& folder) {
 }
 
 QStringList SphinxDecoder::modulePaths() {
-    QStringList paths;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&SphinxDecoder::modulePaths), &info) && info.dli_fname && *info.dli_fname)
-        paths << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).dir().filePath(QString::fromLatin1(moduleFile));
 #ifdef VELTO_SPHINX_MODULE_BUILT
-    paths << QStringLiteral(VELTO_SPHINX_MODULE_BUILT);
+    const QString built = QStringLiteral(VELTO_SPHINX_MODULE_BUILT);
+#else
+    const QString built;
 #endif
-    paths.removeDuplicates();
-    return paths;
+    return suiteModulePaths(reinterpret_cast<const void*>(&SphinxDecoder::modulePaths), QString::fromLatin1(moduleFile), built);
 }
 
 std::unique_ptr<SphinxDecoder> SphinxDecoder::load(const QString& folder, const QString& area) {

@@ -1,9 +1,7 @@
 #include "webrtc/src/rtc_device_module.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-#include <dlfcn.h>
+#include "toolkit_core/src/suite_module.h"
+
 #include <stdexcept>
 
 namespace velto {
@@ -14,26 +12,10 @@ constexpr const char* moduleFile = "libvelto_webrtc_gst.so";
 
 using MakeDevice = decltype(&velto_make_rtc_device);
 
-// The module stays loaded for the rest of the process: its device and the connections it made
-// may live until exit.
 MakeDevice loadedFactory() {
     static QString failure;
-    static const MakeDevice make = []() -> MakeDevice {
-        QStringList reasons;
-        for (const QString& path : ModuleRtcDevice::modulePaths()) {
-            if (!QFileInfo::exists(path)) continue;
-            QLibrary library(path);
-            if (!library.load()) {
-                reasons << library.errorString();
-                continue;
-            }
-            if (auto found = reinterpret_cast<MakeDevice>(library.resolve("velto_make_rtc_device"))) return found;
-            reasons << path + QStringLiteral(" has no entry velto_make_rtc_device");
-        }
-        failure = reasons.isEmpty() ? QStringLiteral("%1 is missing").arg(QString::fromLatin1(moduleFile))
-                                    : reasons.join(QStringLiteral("; "));
-        return nullptr;
-    }();
+    static const auto make = reinterpret_cast<MakeDevice>(
+        suiteModuleEntry(ModuleRtcDevice::modulePaths(), "velto_make_rtc_device", QString::fromLatin1(moduleFile), failure));
     if (!make) throw std::runtime_error("calls cannot start: " + failure.toStdString());
     return make;
 }
@@ -45,17 +27,12 @@ ModuleRtcDevice::ModuleRtcDevice(RtcDeviceSettings settings) : settings_(std::mo
 ModuleRtcDevice::~ModuleRtcDevice() = default;
 
 QStringList ModuleRtcDevice::modulePaths() {
-    QStringList paths;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&ModuleRtcDevice::modulePaths), &info) && info.dli_fname &&
-        *info.dli_fname) {
-        paths << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).dir().filePath(QString::fromLatin1(moduleFile));
-    }
 #ifdef VELTO_RTC_MODULE_BUILT
-    paths << QStringLiteral(VELTO_RTC_MODULE_BUILT);
+    const QString built = QStringLiteral(VELTO_RTC_MODULE_BUILT);
+#else
+    const QString built;
 #endif
-    paths.removeDuplicates();
-    return paths;
+    return suiteModulePaths(reinterpret_cast<const void*>(&ModuleRtcDevice::modulePaths), QString::fromLatin1(moduleFile), built);
 }
 
 RtcDevice& ModuleRtcDevice::loaded() const {
