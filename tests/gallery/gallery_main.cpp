@@ -1,7 +1,11 @@
 // velto_gallery: draws every page of the gallery and writes the index.
 //   velto_gallery OUTPUT_FOLDER [--part I/N]
 // With --part it draws only the I-th of N shares of the packages, so that N runs side by side
-// draw the whole gallery into one folder; each writes the same index. Exits with 2 on a bad
+// draw the whole gallery into one folder; each writes the same index. With VELTO_GALLERY_BEFORE
+// naming a folder of earlier pictures (a gallery drawn before a change), every picture is
+// compared with its namesake there pixel by pixel, and the ones that differ are listed with how
+// many pixels do; a difference is a report for a reader, not a failure, as pictures of random
+// codes and of pictures still loading differ between two runs of the same program. Exits with 2 on a bad
 // command line, and with 1 when a page could not be built, drew nothing but one colour, shows
 // a control without an accessible name (a screen reader could not tell what it is), or shows a
 // hostile sample as rich text or wider than the window.
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QImage>
 #include <QLabel>
@@ -256,6 +261,20 @@ void removeOldPictures(QDir& out, const std::vector<gallery::Package>& all,
     }
 }
 
+// How many pixels of `now` differ from the picture at `earlier`; every pixel when the sizes differ.
+qsizetype pixelsDiffering(const QImage& now, const QString& earlier) {
+    const QImage before = QImage(earlier).convertToFormat(QImage::Format_ARGB32);
+    const QImage after = now.convertToFormat(QImage::Format_ARGB32);
+    if (before.size() != after.size()) return qsizetype(after.width()) * after.height();
+    qsizetype differing = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        for (int x = 0; x < after.width(); ++x) differing += a[x] != b[x];
+    }
+    return differing;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +321,9 @@ int main(int argc, char** argv) {
     const RouteStandIn members(appRoutes::member);
 
     QStringList failures;
+    const QString beforeFolder = qEnvironmentVariable("VELTO_GALLERY_BEFORE");
+    QStringList differing;
+    int compared = 0;
     for (const gallery::Package& package : packages) {
         if (!out.mkpath(package.name)) {
             std::fprintf(stderr, "velto_gallery: cannot make %s\n", qPrintable(out.filePath(package.name)));
@@ -314,6 +336,11 @@ int main(int argc, char** argv) {
                     const Drawn drawn = draw(page, look);
                     if (drawn.image.isNull() || oneColour(drawn.image)) failures << name + ": drew nothing";
                     else if (!drawn.image.save(out.filePath(name))) failures << name + ": could not be written";
+                    if (!beforeFolder.isEmpty() && QFileInfo::exists(QDir(beforeFolder).filePath(name))) {
+                        ++compared;
+                        if (const qsizetype pixels = pixelsDiffering(drawn.image, QDir(beforeFolder).filePath(name)))
+                            differing << QStringLiteral("%1: %2 pixels").arg(name).arg(pixels);
+                    }
                     // Names do not change with the look: told once, at the first.
                     if (&look == &looks.front()) {
                         for (const QString& problem : drawn.nameless) failures << name + ": " + problem;
@@ -332,6 +359,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     writeIndex(out, all);
+    if (!beforeFolder.isEmpty()) {
+        std::printf("velto_gallery: %lld of %d pictures differ from %s\n", qlonglong(differing.size()), compared,
+                    qPrintable(beforeFolder));
+        for (const QString& picture : differing) std::printf("velto_gallery: differs: %s\n", qPrintable(picture));
+    }
     for (const QString& failure : failures) std::fprintf(stderr, "velto_gallery: %s\n", qPrintable(failure));
     std::printf("velto_gallery: %s\n", qPrintable(out.filePath("index.html")));
     return failures.isEmpty() ? 0 : 1;
