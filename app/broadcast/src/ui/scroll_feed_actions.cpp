@@ -116,9 +116,10 @@ QToolButton* sideButton(const QString& icon, const QString& name, QWidget* paren
 
 }  // namespace
 
-ScrollFeedActions::ScrollFeedActions(Page& page, ScrollFeedServices services, QWidget* parent)
-    : QWidget(parent), page_(page), services_(std::move(services)) {
-    const Broadcast& b = page_.post();
+ScrollFeedActions::ScrollFeedActions(ScrollFeedShown& shown, bool mine, QWidget* page, ScrollFeedServices services,
+                                     QWidget* parent)
+    : QWidget(parent), shown_(shown), page_(page), services_(std::move(services)) {
+    const Broadcast& b = shown_.post();
     auto* flow = new FlowLayout(this, kSideGap, kSideGap);
     flow->setContentsMargins(0, 0, 0, 0);
     const auto add = [&](const QString& icon, const QString& caption, const QString& tooltip, std::function<void()> action,
@@ -133,32 +134,32 @@ ScrollFeedActions::ScrollFeedActions(Page& page, ScrollFeedServices services, QW
         if (badge > 0) circle->addBadge(badge, badgeColour);
         flow->addWidget(circle);
     };
-    const ColorScheme& scheme = Theme::of(page_.widget()).scheme;
-    if (page_.mine()) {
+    const ColorScheme& scheme = Theme::of(page_).scheme;
+    if (mine) {
         add(QStringLiteral("visibility"), QString::number(b.viewCount), QStringLiteral("Seen by ") + QString::number(b.viewCount),
-            [page = &page_, shown = page_.widget(), services = services_] {
-                startOwnedTask(shown, kSideButtonsArea, [page, shown, services]() -> QCoro::Task<> {
-                    auto showing = guarded(shown, showBroadcastViewers(shown, page->post(), services.page));
+            [post = &shown_, shown = page_, services = services_] {
+                startOwnedTask(shown, kSideButtonsArea, [post, shown, services]() -> QCoro::Task<> {
+                    auto showing = guarded(shown, showBroadcastViewers(shown, post->post(), services.page));
                     co_await showing;
                 });
             });
-        add(QStringLiteral("forum"), scrollOpenLabel(b), QStringLiteral("Replies"), [page = &page_] { page->openPost(); },
+        add(QStringLiteral("forum"), scrollOpenLabel(b), QStringLiteral("Replies"), [this] { emit openAsked(); },
             b.repliesNew + b.repliesWaiting, b.repliesNew > 0 ? scheme.error : scheme.primary);
         auto* menu = new BroadcastOwnerMenu(b, colours::ink, services_.page.posts);
         flow->addWidget(new SideCircle(menu, QString(), this));
         return;
     }
     if (!b.ended)
-        add(QStringLiteral("reply"), QStringLiteral("Reply"), QStringLiteral("Reply"), [page = &page_, shown = page_.widget(), services = services_] {
-            startOwnedTask(shown, kSideButtonsArea, [page, shown, services]() -> QCoro::Task<> {
-                auto replying = guarded(shown, showBroadcastReply(shown, page->post(), page->entry().name, services.page));
+        add(QStringLiteral("reply"), QStringLiteral("Reply"), QStringLiteral("Reply"), [post = &shown_, shown = page_, services = services_] {
+            startOwnedTask(shown, kSideButtonsArea, [post, shown, services]() -> QCoro::Task<> {
+                auto replying = guarded(shown, showBroadcastReply(shown, post->post(), post->entry().name, services.page));
                 co_await replying;
             });
         });
-    add(QStringLiteral("forum"), scrollOpenLabel(b), QStringLiteral("Open it: replies and reactions"), [page = &page_] { page->openPost(); });
+    add(QStringLiteral("forum"), scrollOpenLabel(b), QStringLiteral("Open it: replies and reactions"), [this] { emit openAsked(); });
     if (services_.openChat)
-        add(QStringLiteral("chat_bubble"), QStringLiteral("Chat"), QStringLiteral("Chat with ") + page_.entry().name, [page = &page_, services = services_] {
-            if (services.openChat) services.openChat(page->widget(), page->post().userId);
+        add(QStringLiteral("chat_bubble"), QStringLiteral("Chat"), QStringLiteral("Chat with ") + shown_.entry().name, [post = &shown_, shown = page_, services = services_] {
+            if (services.openChat) services.openChat(shown, post->post().userId);
         });
     QToolButton* more = sideButton(QStringLiteral("more_vert"), QStringLiteral("More"), nullptr);
     Tooltip::attach(more, QStringLiteral("More"));
@@ -167,24 +168,24 @@ ScrollFeedActions::ScrollFeedActions(Page& page, ScrollFeedServices services, QW
 }
 
 void ScrollFeedActions::openTheirMenu(QWidget* anchor) {
-    const Broadcast b = page_.post();
+    const Broadcast b = shown_.post();
     std::vector<VeltoPopupEntry> rows{
         veltoIconMenuItem(b.saved ? QStringLiteral("bookmark") : QStringLiteral("bookmark_border"), colours::save,
                           b.saved ? QStringLiteral("Saved: unsave") : QStringLiteral("Save"), QStringLiteral("save")),
         veltoIconMenuItem(QStringLiteral("flag"), colours::report, QStringLiteral("Report"), QStringLiteral("report"), true)};
     const QRect at(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     // The page owns the question: the buttons are made again whenever the post changes.
-    startOwnedTask(page_.widget(), kSideButtonsArea, [page = &page_, shown = page_.widget(), services = services_, at, rows]() -> QCoro::Task<> {
+    startOwnedTask(page_, kSideButtonsArea, [post = &shown_, shown = page_, services = services_, at, rows]() -> QCoro::Task<> {
         auto asking = guarded(shown, veltoMenu<QString>(shown, at, rows, VeltoMenuOptions{.fromRight = true}));
         const std::optional<QString> chosen = co_await asking;
         if (!chosen) co_return;
         if (*chosen == QLatin1String("report")) {
             if (services.page.report)
-                services.page.report(shown, page->entry().name, page->post().userId, QString(), QString::number(page->post().id));
+                services.page.report(shown, post->entry().name, post->post().userId, QString(), QString::number(post->post().id));
             co_return;
         }
-        auto saving = guarded(shown, toggleBroadcastSaved(shown, page->post(), services.page.posts));
-        if (const std::optional<Broadcast> changed = co_await saving) page->shownCopy(*changed);
+        auto saving = guarded(shown, toggleBroadcastSaved(shown, post->post(), services.page.posts));
+        if (const std::optional<Broadcast> changed = co_await saving) post->takeCopy(*changed);
     });
 }
 

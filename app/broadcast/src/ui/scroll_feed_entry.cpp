@@ -30,4 +30,20 @@ QString scrollWhenLine(const Broadcast& post) {
     return parts.join(QStringLiteral(" · "));
 }
 
+ScrollFeedShown::ScrollFeedShown(FeedEntry entry, QObject* parent) : QObject(parent), entry_(std::move(entry)) {}
+
+const Broadcast& ScrollFeedShown::post() const {
+    return updated_ && updated_->id == entry_.broadcast.id ? *updated_ : entry_.broadcast;
+}
+
+void ScrollFeedShown::setEntry(FeedEntry entry) {
+    entry_ = std::move(entry);
+    updated_.reset();
+}
+
+void ScrollFeedShown::takeCopy(const Broadcast& post) {
+    updated_ = post;
+    emit copyTaken();
+}
+
 }  // namespace velto

@@ -4,6 +4,7 @@
 #include "broadcast/src/ui/broadcast_replies.h"
 
 #include <QColor>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,6 +17,29 @@ namespace velto {
 struct FeedEntry {
     Broadcast broadcast;
     QString name;
+};
+
+// The post a scroll feed page shows: its entry, and the newer copy a change made from the page
+// handed back. The page and its side buttons share it.
+class ScrollFeedShown : public QObject {
+    Q_OBJECT
+public:
+    ScrollFeedShown(FeedEntry entry, QObject* parent);
+
+    // The newer copy when it is of the entry's post, else the entry's.
+    const Broadcast& post() const;
+    const FeedEntry& entry() const { return entry_; }
+    // A new entry drops the newer copy.
+    void setEntry(FeedEntry entry);
+    // A newer copy of the post, as a change made from the page hands it back.
+    void takeCopy(const Broadcast& post);
+
+signals:
+    void copyTaken();
+
+private:
+    FeedEntry entry_;
+    std::optional<Broadcast> updated_;
 };
 
 // What the feed's pages read and open, beyond the post screens' services.

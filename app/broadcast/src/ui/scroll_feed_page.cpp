@@ -164,13 +164,10 @@ ElidedText* clampedText(const QString& text, int lines, const TextStyle& style, 
 }  // namespace
 
 ScrollFeedPage::ScrollFeedPage(FeedEntry entry, bool active, ScrollFeedServices services, QWidget* parent)
-    : QWidget(parent), entry_(std::move(entry)), active_(active), services_(std::move(services)) {
+    : QWidget(parent), shown_(new ScrollFeedShown(std::move(entry), this)), active_(active), services_(std::move(services)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(shown_, &ScrollFeedShown::copyTaken, this, &ScrollFeedPage::rebuildBottom);
     rebuild();
-}
-
-const Broadcast& ScrollFeedPage::post() const {
-    return updated_ && updated_->id == entry_.broadcast.id ? *updated_ : entry_.broadcast;
 }
 
 bool ScrollFeedPage::unseen() const { return services_.page.posts.unseen(post()); }
@@ -183,13 +180,13 @@ bool ScrollFeedPage::mine() const {
 InlineVideo* ScrollFeedPage::video() const { return media_ ? media_->findChild<InlineVideo*>() : nullptr; }
 
 void ScrollFeedPage::setEntry(FeedEntry entry) {
-    const bool same = entry.name == entry_.name && entry.broadcast.toJson() == entry_.broadcast.toJson() &&
-                      entry.broadcast.distanceMiles == entry_.broadcast.distanceMiles;
+    const FeedEntry& shown = shown_->entry();
+    const bool same = entry.name == shown.name && entry.broadcast.toJson() == shown.broadcast.toJson() &&
+                      entry.broadcast.distanceMiles == shown.broadcast.distanceMiles;
     // The same post after its author's colour moved is drawn again in the new one.
     if (same && colour() == builtColour_) return;
-    entry_ = std::move(entry);
     // A refresh brought a copy of its own: the one the reactions row handed back is older.
-    updated_.reset();
+    shown_->setEntry(std::move(entry));
     rebuild();
 }
 
@@ -197,11 +194,6 @@ void ScrollFeedPage::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
     rebuild();
-}
-
-void ScrollFeedPage::shownCopy(const Broadcast& post) {
-    updated_ = post;
-    rebuildBottom();
 }
 
 QColor ScrollFeedPage::colour() const {
@@ -247,7 +239,7 @@ void ScrollFeedPage::rebuild() {
 }
 
 void ScrollFeedPage::announceName() {
-    QStringList name{entry_.name};
+    QStringList name{entry().name};
     if (unseen()) name.append(QStringLiteral("New"));
     name.append(post().summary());
     setAccessibleName(name.join(QStringLiteral(", ")));
@@ -271,13 +263,15 @@ void ScrollFeedPage::rebuildBottom() {
     column->addWidget(words(visual, bottom_));
     column->addSpacing(theme.metrics.spacing.s);
     reactions_ = new BroadcastReactionsRow(
-        post(), entry_.name, guardedCallback(this, [this](const Broadcast& changed) { shownCopy(changed); }), true,
+        post(), entry().name, guardedCallback(this, [this](const Broadcast& changed) { shownCopy(changed); }), true,
         ReactionServices{services_.page.posts, services_.page.offline, services_.page.account}, bottom_);
     column->addWidget(reactions_);
     column->addSpacing(theme.metrics.spacing.xs);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, kActionsClear, 0);
-    row->addWidget(new ScrollFeedActions(*this, services_, bottom_), 1);
+    auto* actions = new ScrollFeedActions(*shown_, mine(), this, services_, bottom_);
+    connect(actions, &ScrollFeedActions::openAsked, this, &ScrollFeedPage::openPost);
+    row->addWidget(actions, 1);
     column->addLayout(row);
     bottom_->show();
     place();
@@ -424,14 +418,14 @@ QWidget* ScrollFeedPage::senderRow() {
     row->setContentsMargins(theme.metrics.spacing.m, theme.metrics.spacing.s, theme.metrics.spacing.m, theme.metrics.spacing.xl);
     row->setSpacing(theme.metrics.spacing.s);
     if (services_.page.picture) {
-        QWidget* picture = services_.page.picture(b.userId, entry_.name, band);
+        QWidget* picture = services_.page.picture(b.userId, entry().name, band);
         if (!mine() && services_.page.openMember) {
             auto* tap = new TapBand(
                 [this] {
-                    if (services_.page.openMember) services_.page.openMember(this, post().userId, entry_.name, std::nullopt);
+                    if (services_.page.openMember) services_.page.openMember(this, post().userId, entry().name, std::nullopt);
                 },
                 band);
-            tap->setAccessibleName(entry_.name);
+            tap->setAccessibleName(entry().name);
             auto* inside = new QVBoxLayout(tap);
             inside->setContentsMargins(0, 0, 0, 0);
             picture->setParent(tap);
@@ -443,7 +437,7 @@ QWidget* ScrollFeedPage::senderRow() {
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
-    column->addWidget(new VeltoNameText(entry_.name, colours::ink, theme.text.titleSmall, band));
+    column->addWidget(new VeltoNameText(entry().name, colours::ink, theme.text.titleSmall, band));
     auto* when = new ElidedText(scrollWhenLine(b), 1, band);
     theme.text.labelSmall.applyTo(when);
     when->setColour(colours::dimmedInk);
@@ -489,7 +483,7 @@ QWidget* ScrollFeedPage::words(bool visual, QWidget* parent) {
 void ScrollFeedPage::openPost() {
     startOwnedTask(this, kFeedPageArea, [this]() -> QCoro::Task<> {
         Broadcasts& posts = services_.page.posts;
-        auto opening = guarded(this, BroadcastViewPage::open(this, post(), entry_.name, services_.page));
+        auto opening = guarded(this, BroadcastViewPage::open(this, post(), entry().name, services_.page));
         co_await opening;
         startTask(kFeedPageArea, posts.refresh());
     });

@@ -5,7 +5,6 @@
 // covered. Only the current page's current video holds a player. The page keeps a newer copy
 // of its post that the reactions row hands back, until its entry brings a new copy.
 #include "broadcast/src/models/broadcast.h"
-#include "broadcast/src/ui/scroll_feed_actions.h"
 #include "broadcast/src/ui/scroll_feed_entry.h"
 
 #include <QColor>
@@ -22,19 +21,18 @@ class BroadcastReactionsRow;
 class InlineVideo;
 class PagerArrows;
 
-class ScrollFeedPage : public QWidget, public ScrollFeedActions::Page {
+class ScrollFeedPage : public QWidget {
     Q_OBJECT
 public:
     ScrollFeedPage(FeedEntry entry, bool active, ScrollFeedServices services, QWidget* parent = nullptr);
 
     // The post shown: the newer copy when it is of this entry's post, else the entry's.
-    QWidget* widget() override { return this; }
-    const Broadcast& post() const override;
-    const FeedEntry& entry() const override { return entry_; }
+    const Broadcast& post() const { return shown_->post(); }
+    const FeedEntry& entry() const { return shown_->entry(); }
     bool isActive() const { return active_; }
     bool unseen() const;
     bool covered() const { return unseen() && !active_; }
-    bool mine() const override;
+    bool mine() const;
     int pictureIndex() const { return pictureIndex_; }
     PagerArrows* media() const { return media_; }
     // The player of the current video, while there is one.
@@ -46,9 +44,9 @@ public:
     // Left and Right between the post's media.
     void stepMedia(int by);
 
-    void openPost() override;
+    void openPost();
     // Shows a newer copy of the post, as a change made from the page hands it back.
-    void shownCopy(const Broadcast& post) override;
+    void shownCopy(const Broadcast& post) { shown_->takeCopy(post); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,9 +68,8 @@ private:
     void pictureMoved(int index);
     void announceName();
 
-    FeedEntry entry_;
+    ScrollFeedShown* shown_;
     QColor builtColour_;  // the author's colour the page was last built in
-    std::optional<Broadcast> updated_;
     bool active_;
     ScrollFeedServices services_;
     int pictureIndex_ = 0;
