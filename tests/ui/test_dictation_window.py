@@ -63,13 +63,19 @@ class DictationWindowTest(UiTestCase):
         self.assertIn(KEY_WORD, text.lower()[len("Note: "):-len(" thanks")], text)
 
         press(wait_for(anna, "push button", "Send. Hold for more ways to send.", timeout=15))
+        # The final words come a moment after Stop and may still change the dictated ones: what
+        # went is Anna's own line.
+        mine = next(row for row in wait_for_line(anna, lambda row: row.startswith("You: Note: ") and " thanks" in row,
+                                                 "of Anna's with her words", timeout=30)
+                    if row.startswith("You: Note: ") and " thanks" in row)
+        sent = mine[mine.index("Note: "):mine.index(" thanks") + len(" thanks")]
+        self.assertIn(KEY_WORD, sent.lower(), sent)
         bring_to_front(ben_app)
         open_chat(ben, anna_member.pin)
         try:
-            wait_for_line(ben, lambda row: "Note: " in row and text[len("Note: "):] in row, "with Anna's words",
-                          timeout=60)
+            wait_for_line(ben, lambda row: sent in row, "with Anna's words", timeout=60)
         except AssertionError:
-            self.fail(f"Ben's chat lacks {text!r}:\n{tree(ben)}")
+            self.fail(f"Ben's chat lacks {sent!r}:\n{tree(ben)}")
 
 
 if __name__ == "__main__":
