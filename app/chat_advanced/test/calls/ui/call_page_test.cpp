@@ -76,6 +76,14 @@ protected:
         startTask(QStringLiteral("test call"), from.call(to, network.names.value(to), false));
         time.advance(1s);
     }
+    // Their video track, of their camera or of their shared screen, arrives on Bea's connection.
+    std::shared_ptr<MediaStreamTrack> theirVideo(const QString& stream = QStringLiteral("ada-camera")) {
+        auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
+        auto carried = std::make_shared<MediaStream>(stream);
+        carried->addTrack(track);
+        network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {carried}});
+        return track;
+    }
     CallPage* page() const { return navigator.findChild<CallPage*>(); }
     int pages() const { return int(navigator.findChildren<CallPage*>().size()); }
     CallRound* round(const QString& name) const { return qobject_cast<CallRound*>(probe.widget(name)); }
@@ -280,10 +288,7 @@ TEST_F(CallPageTest, TheirPictureFillsThePageBehindTheControls) {
     ASSERT_TRUE(far);
     EXPECT_FALSE(far->isVisible());
     // Their camera's track arrives on Bea's connection, then a picture of it.
-    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
-    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
-    stream->addTrack(track);
-    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    auto track = theirVideo();
     EXPECT_TRUE(far->isVisible());
     EXPECT_EQ(far->geometry(), page()->rect());
     track->deliverFrame(VideoFrame{solid(2, 2, QColor(200, 200, 200))});
@@ -299,10 +304,7 @@ TEST_F(CallPageTest, OverVideoTheControlsTuckAwayAndStayOutWhileASheetIsUp) {
     press("Accept");
     time.advance(1s);
     ASSERT_EQ(b.state().phase, CallPhase::connected);
-    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
-    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
-    stream->addTrack(track);
-    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    theirVideo();
     time.advance(0ms);
     EXPECT_FALSE(probe.widget("Mute your microphone"));  // flying into the handle as their video starts
     time.advance(CallPage::drawerFlight / 2);
@@ -371,10 +373,7 @@ TEST_F(CallPageTest, TheirCameraAsksForMineAndTheHeadingOverVideoLeavesTheSelfVi
 
     // Their picture fills the page; the heading is the information column alone, and the
     // self view in its corner does not cover the name.
-    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
-    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
-    stream->addTrack(track);
-    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    auto track = theirVideo();
     time.advance(0ms);
     ASSERT_TRUE(page()->findChild<CallVideoView*>()->isVisible());
     auto* self = page()->findChild<CallSelfView*>();
@@ -470,10 +469,7 @@ TEST_F(CallPageTest, OverVideoTheControlsStandInOneRowElseInTwo) {
     EXPECT_EQ(rows(twoRows), 2);
     EXPECT_EQ(round("Hang up")->parts().label, "End");
 
-    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
-    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
-    stream->addTrack(track);
-    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    theirVideo();
     time.advance(CallPage::drawerFlight);
     press("Show call controls");
     time.advance(CallPage::drawerFlight);
@@ -494,10 +490,7 @@ TEST_F(CallPageTest, TheirSharedScreenTakesThePageWithThreeControls) {
     press("Accept");
     time.advance(1s);
     ASSERT_EQ(b.state().phase, CallPhase::connected);
-    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
-    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-screen"));
-    stream->addTrack(track);
-    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    auto track = theirVideo(QStringLiteral("ada-screen"));
     const QString callId = *a.state().callId;
     const auto sharing = [&](const QString& word) {
         CallSignal signal = CallSignal::of(callId, QStringLiteral("video"));
@@ -546,10 +539,7 @@ TEST_F(CallPageTest, TheCompactFormShowsTheirPictureElseTheNameAndTalkTime) {
     CallPage::pictureInPicture().setValue(true);
     time.advance(64s);
     EXPECT_EQ(page()->compactText(), QString("Ada\n1:05"));
-    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
-    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
-    stream->addTrack(track);
-    network.device(b).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
+    auto track = theirVideo();
     time.advance(0ms);
     EXPECT_EQ(page()->compactText(), QString());
     bool pictured = false;
@@ -588,14 +578,6 @@ TEST(CallDrawer, EachControlFliesAlongItsCurveInItsTurnAndTheHandleSwells) {
     EXPECT_EQ(handleSwell(1.0), 1.0);
 }
 
-// Their camera's track arrives on `side`'s connection: the page is over video.
-void theirCamera(CallNetwork& network, VeltoCalls& side) {
-    auto track = std::make_shared<MediaStreamTrack>(QStringLiteral("video"), QStringLiteral("remote"));
-    auto stream = std::make_shared<MediaStream>(QStringLiteral("ada-camera"));
-    stream->addTrack(track);
-    network.device(side).rtc.connections.at(0)->onTrack(RtcTrackEvent{track, {stream}});
-}
-
 // The handle stands 12 under the controls in both layouts: a 64 by 44 pill with the controls
 // out, a 104 by 52 one with the red hang-up circle while they are tucked.
 TEST_F(CallPageTest, TheDrawerHandleStandsUnderTheControlsInBothLayouts) {
@@ -617,7 +599,7 @@ TEST_F(CallPageTest, TheDrawerHandleStandsUnderTheControlsInBothLayouts) {
     for (const bool overVideo : {false, true}) {
         SCOPED_TRACE(overVideo ? "over video" : "on the black page");
         if (overVideo) {
-            theirCamera(network, b);
+            theirVideo();
             time.advance(CallPage::drawerFlight);
             press("Show call controls");
             time.advance(CallPage::drawerFlight);
@@ -693,7 +675,7 @@ TEST_F(CallPageTest, AVerticalFlingOnTheHandleTucksOrUntucksTheControls) {
     open();
     press("Accept");
     time.advance(1s);
-    theirCamera(network, b);
+    theirVideo();
     time.advance(CallPage::drawerFlight);
     ASSERT_EQ(page()->drawerValue(), 1.0);
     for (const Case& c : cases) {
