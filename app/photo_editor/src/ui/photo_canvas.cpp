@@ -70,23 +70,22 @@ void PhotoCanvas::paintEvent(QPaintEvent*) {
 void PhotoCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     pressed_ = true;
-    if (input_.press) input_.press(toPhoto(event->position()));
+    emit pressed(toPhoto(event->position()));
 }
 
 void PhotoCanvas::mouseMoveEvent(QMouseEvent* event) {
-    if (pressed_ && input_.move) input_.move(toPhoto(event->position()));
+    if (pressed_) emit moved(toPhoto(event->position()));
 }
 
 void PhotoCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
-    if (input_.release) input_.release(toPhoto(event->position()));
+    emit released(toPhoto(event->position()));
 }
 
 void PhotoCanvas::wheelEvent(QWheelEvent* event) {
-    if (!input_.zoom) return;
     const double steps = event->angleDelta().y() / 120.0;
-    if (steps != 0) input_.zoom(std::pow(1.15, steps), event->position());
+    if (steps != 0) emit zoomed(std::pow(1.15, steps), event->position());
     event->accept();
 }
 
@@ -100,7 +99,7 @@ bool PhotoCanvas::event(QEvent* event) {
             // A touchpad's pinch: its value is the change of scale since the last event.
             auto* gesture = static_cast<QNativeGestureEvent*>(event);
             if (gesture->gestureType() != Qt::ZoomNativeGesture) break;
-            if (input_.zoom && gesture->value() > -1) input_.zoom(1 + gesture->value(), gesture->position());
+            if (gesture->value() > -1) emit zoomed(1 + gesture->value(), gesture->position());
             return true;
         }
         default: break;
@@ -114,12 +113,12 @@ void PhotoCanvas::touch(QTouchEvent* event) {
     const bool ended = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
     if (points.size() >= 2 && !ended) {
         // A second finger: the line the first one began is taken back, and the two pinch.
-        if (touchPressed_ && input_.cancel) input_.cancel();
+        if (touchPressed_) emit cancelled();
         touchPressed_ = false;
         pinching_ = true;
         const QPointF a = points[0].position(), b = points[1].position();
         const double spread = QLineF(a, b).length();
-        if (pinchSpread_ > 0 && spread > 0 && input_.zoom) input_.zoom(spread / pinchSpread_, (a + b) / 2);
+        if (pinchSpread_ > 0 && spread > 0) emit zoomed(spread / pinchSpread_, (a + b) / 2);
         pinchSpread_ = spread;
         return;
     }
@@ -132,16 +131,16 @@ void PhotoCanvas::touch(QTouchEvent* event) {
     if (points.isEmpty()) return;
     const QPointF at = toPhoto(points.front().position());
     if (event->type() == QEvent::TouchCancel) {
-        if (touchPressed_ && input_.cancel) input_.cancel();
+        if (touchPressed_) emit cancelled();
         touchPressed_ = false;
     } else if (!touchPressed_ && !ended) {
         touchPressed_ = true;
-        if (input_.press) input_.press(at);
+        emit pressed(at);
     } else if (touchPressed_ && ended) {
         touchPressed_ = false;
-        if (input_.release) input_.release(at);
-    } else if (touchPressed_ && input_.move) {
-        input_.move(at);
+        emit released(at);
+    } else if (touchPressed_) {
+        emit moved(at);
     }
 }
 

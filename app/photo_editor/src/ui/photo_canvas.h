@@ -14,21 +14,11 @@ namespace velto {
 class PhotoCanvas : public QWidget {
     Q_OBJECT
 public:
-    struct Input {
-        std::function<void(QPointF)> press;
-        std::function<void(QPointF)> move;
-        std::function<void(QPointF)> release;
-        // A press that ends without a change: a second finger landed on a line being drawn.
-        std::function<void()> cancel;
-        std::function<void(double factor, QPointF widgetAt)> zoom;  // wheel, pinch and touchpad
-    };
-
     explicit PhotoCanvas(QWidget* parent = nullptr);
 
     // The picture shown and how the photo's pixels map onto it.
     void setPicture(QImage shown, QTransform photoToShown);
     const QImage& shown() const { return shown_; }
-    void setInput(Input input) { input_ = std::move(input); }
     // Drawn over the picture, with the photo's pixels mapped to the widget.
     void setOverlay(std::function<void(QPainter&, const QTransform& photoToWidget)> overlay);
     void setView(double zoom, QPointF pan);
@@ -36,6 +26,15 @@ public:
     QPointF pan() const { return pan_; }
     QTransform photoToWidget() const;
     QTransform shownToWidget() const;
+
+signals:
+    // Where the mouse, pen or a finger went down, moved and lifted, in the photo's pixels.
+    void pressed(QPointF at);
+    void moved(QPointF at);
+    void released(QPointF at);
+    // A press that ends without a change: a second finger landed on a line being drawn.
+    void cancelled();
+    void zoomed(double factor, QPointF widgetAt);  // wheel, pinch and touchpad
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,7 +50,6 @@ private:
 
     QImage shown_;
     QTransform photoToShown_;
-    Input input_;
     std::function<void(QPainter&, const QTransform&)> overlay_;
     double zoom_ = 1;
     QPointF pan_;

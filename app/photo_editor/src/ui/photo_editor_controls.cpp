@@ -89,8 +89,8 @@ const std::vector<std::pair<QColor, QString>>& PaintControls::swatches() {
     return offered;
 }
 
-PaintControls::PaintControls(const PaintEditorConfigs& configs, std::function<void()> changed, QWidget* parent)
-    : QWidget(parent), configs_(configs), changed_(std::move(changed)) {
+PaintControls::PaintControls(const PaintEditorConfigs& configs, QWidget* parent)
+    : QWidget(parent), configs_(configs) {
     settings_.mode = configs.start;
     settings_.colour = configs.startColour;
     settings_.width = configs.startWidth;
@@ -129,7 +129,7 @@ PaintControls::PaintControls(const PaintEditorConfigs& configs, std::function<vo
     fill_ = new EditorButton(QStringLiteral("format_color_fill"), configs.fill, [this] {
         settings_.fill = !settings_.fill;
         redraw();
-        if (changed_) changed_();
+        emit changed();
     }, tools);
     fill_->setToolTip(configs.toggleFill);
     toolRow->addWidget(fill_);
@@ -156,7 +156,7 @@ QWidget* PaintControls::buildSliderRow(int margin) {
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         if (sliderSet_) sliderSet_(sliderLow_ + (sliderHigh_ - sliderLow_) * value / sliderSteps);
         redraw();
-        if (changed_) changed_();
+        emit changed();
     });
     sliderRow_->hide();
     return sliderRow_;
@@ -188,13 +188,13 @@ void PaintControls::pickAnyColour() {
 void PaintControls::setMode(PaintMode mode) {
     settings_.mode = mode;
     redraw();
-    if (changed_) changed_();
+    emit changed();
 }
 
 void PaintControls::setColour(QColor colour) {
     settings_.colour = colour;
     redraw();
-    if (changed_) changed_();
+    emit changed();
 }
 
 void PaintControls::showSlider(const QString& title, double value, double low, double high,
@@ -219,8 +219,8 @@ void PaintControls::redraw() {
     fill_->setChosen(settings_.fill);
 }
 
-CropControls::CropControls(const PhotoEditorConfigs& configs, Actions actions, QWidget* parent)
-    : QWidget(parent), configs_(configs), actions_(std::move(actions)) {
+CropControls::CropControls(const PhotoEditorConfigs& configs, QWidget* parent)
+    : QWidget(parent), configs_(configs) {
     auto* column = new QVBoxLayout(this);
     const Theme& theme = Theme::of(parent);
     const int s = theme.metrics.spacing.s, xs = theme.metrics.spacing.xs;
@@ -233,7 +233,7 @@ CropControls::CropControls(const PhotoEditorConfigs& configs, Actions actions, Q
     tilt_->setRange(qRound(configs.tiltMin * 10), qRound(configs.tiltMax * 10));
     tilt_->setAccessibleName(configs.texts.tilt);
     connect(tilt_, &QSlider::valueChanged, this, [this](int value) {
-        if (actions_.tilt) actions_.tilt(value / 10.0);
+        emit tiltMoved(value / 10.0);
     });
     tiltLayout->addWidget(tilt_, 1);
     tiltRow_->hide();
@@ -243,10 +243,10 @@ CropControls::CropControls(const PhotoEditorConfigs& configs, Actions actions, Q
     for (CropTool tool : configs.cropTools) {
         switch (tool) {
             case CropTool::rotate:
-                row->addWidget(new EditorButton(QStringLiteral("rotate_left"), configs.texts.rotate, actions_.rotate, this));
+                row->addWidget(new EditorButton(QStringLiteral("rotate_left"), configs.texts.rotate, [this] { emit rotateAsked(); }, this));
                 break;
             case CropTool::flip:
-                row->addWidget(new EditorButton(QStringLiteral("flip"), configs.texts.flip, actions_.flip, this));
+                row->addWidget(new EditorButton(QStringLiteral("flip"), configs.texts.flip, [this] { emit flipAsked(); }, this));
                 break;
             case CropTool::tilt:
                 row->addWidget(new EditorButton(QStringLiteral("straighten"), configs.texts.tilt,
@@ -261,12 +261,12 @@ CropControls::CropControls(const PhotoEditorConfigs& configs, Actions actions, Q
                     startTask(QStringLiteral("crop ratio"), [](CropControls* self, ShowMenuSheet m) -> QCoro::Task<> {
                         auto asking = guarded(self, showVeltoMenuSheet<int>(self, std::move(m)));
                         const std::optional<int> picked = co_await asking;
-                        if (picked && self->actions_.ratio) self->actions_.ratio(*picked);
+                        if (picked) emit self->ratioPicked(*picked);
                     }(this, std::move(menu)));
                 }, this));
                 break;
             case CropTool::reset:
-                row->addWidget(new EditorButton(QStringLiteral("restart_alt"), configs.texts.reset, actions_.reset, this));
+                row->addWidget(new EditorButton(QStringLiteral("restart_alt"), configs.texts.reset, [this] { emit resetAsked(); }, this));
                 break;
         }
     }
@@ -284,9 +284,7 @@ void CropControls::show(const PhotoGeometry& geometry) {
         ratioLabel_->setText(configs_.ratios[size_t(geometry.ratio)].label);
 }
 
-TuneControls::TuneControls(const PhotoEditorConfigs& configs, std::function<void(TuneKind, double)> changing,
-                           std::function<void(TuneKind, double)> settled, QWidget* parent)
-    : QWidget(parent), changing_(std::move(changing)), settled_(std::move(settled)) {
+TuneControls::TuneControls(const PhotoEditorConfigs& configs, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     const Theme& theme = Theme::of(parent);
     column->setContentsMargins(theme.metrics.spacing.s, theme.metrics.spacing.xs, theme.metrics.spacing.s,
@@ -300,14 +298,13 @@ TuneControls::TuneControls(const PhotoEditorConfigs& configs, std::function<void
     column->addLayout(sliderRow);
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         values_[size_t(chosen_)] = value / 100.0;
-        if (slider_->isSliderDown()) {
-            if (changing_) changing_(chosen_, value / 100.0);
-        } else if (settled_) {
-            settled_(chosen_, value / 100.0);
-        }
+        if (slider_->isSliderDown())
+            emit changing(chosen_, value / 100.0);
+        else
+            emit settled(chosen_, value / 100.0);
     });
     connect(slider_, &QSlider::sliderReleased, this, [this] {
-        if (settled_) settled_(chosen_, slider_->value() / 100.0);
+        emit settled(chosen_, slider_->value() / 100.0);
     });
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);

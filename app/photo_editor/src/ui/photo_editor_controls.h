@@ -29,12 +29,15 @@ struct PaintSettings {
 class PaintControls : public QWidget {
     Q_OBJECT
 public:
-    PaintControls(const PaintEditorConfigs& configs, std::function<void()> changed, QWidget* parent = nullptr);
+    explicit PaintControls(const PaintEditorConfigs& configs, QWidget* parent = nullptr);
     const PaintSettings& settings() const { return settings_; }
     void setMode(PaintMode mode);
     void setColour(QColor colour);
     // The offered swatch colours with their names.
     static const std::vector<std::pair<QColor, QString>>& swatches();
+
+signals:
+    void changed();
 
 private:
     QWidget* buildSliderRow(int margin);
@@ -43,7 +46,6 @@ private:
     void redraw();
 
     const PaintEditorConfigs& configs_;
-    std::function<void()> changed_;
     PaintSettings settings_;
     std::vector<std::pair<PaintMode, EditorButton*>> modes_;
     std::vector<VeltoColourSwatch*> swatches_;
@@ -58,17 +60,18 @@ private:
 class CropControls : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> rotate, flip, reset;
-        std::function<void(double)> tilt;  // degrees
-        std::function<void(int)> ratio;    // index in the configuration's ratios
-    };
-    CropControls(const PhotoEditorConfigs& configs, Actions actions, QWidget* parent = nullptr);
+    explicit CropControls(const PhotoEditorConfigs& configs, QWidget* parent = nullptr);
     void show(const PhotoGeometry& geometry);
+
+signals:
+    void rotateAsked();
+    void flipAsked();
+    void resetAsked();
+    void tiltMoved(double degrees);
+    void ratioPicked(int index);  // in the configuration's ratios
 
 private:
     const PhotoEditorConfigs& configs_;
-    Actions actions_;
     QWidget* tiltRow_ = nullptr;
     QSlider* tilt_ = nullptr;
     QLabel* ratioLabel_ = nullptr;
@@ -77,12 +80,14 @@ private:
 class TuneControls : public QWidget {
     Q_OBJECT
 public:
-    // `changing`: while the slider moves; `settled`: one value the member let go of.
-    TuneControls(const PhotoEditorConfigs& configs, std::function<void(TuneKind, double)> changing,
-                 std::function<void(TuneKind, double)> settled, QWidget* parent = nullptr);
+    explicit TuneControls(const PhotoEditorConfigs& configs, QWidget* parent = nullptr);
     void show(const TuneValues& values);
     TuneKind chosen() const { return chosen_; }
     QSlider* slider() const { return slider_; }
+
+signals:
+    void changing(TuneKind kind, double value);  // while the slider moves
+    void settled(TuneKind kind, double value);   // one value the member let go of
 
 private:
     void choose(TuneKind kind);
@@ -92,7 +97,6 @@ private:
     std::vector<std::pair<TuneKind, EditorButton*>> buttons_;
     QSlider* slider_ = nullptr;
     QLabel* title_ = nullptr;
-    std::function<void(TuneKind, double)> changing_, settled_;
 };
 
 }  // namespace velto

@@ -90,19 +90,20 @@ void PhotoEditorPage::showEvent(QShowEvent* event) {
     if (!ready_) mount();
 }
 
+void PhotoEditorPage::completed(QByteArray bytes) { result_ = std::move(bytes); }
+
+void PhotoEditorPage::closed(bool main) {
+    if (main) closeWith(result_);
+}
+
+void PhotoEditorPage::unreadable() {
+    NotificationBar::show(this, unreadableSentence);
+    closeWith(std::nullopt);
+}
+
 void PhotoEditorPage::mount() {
     ready_ = true;
-    PhotoEditorCallbacks callbacks{
-        .completed = [this](QByteArray bytes) { result_ = std::move(bytes); },
-        .closed = [this](bool main) {
-            if (main) closeWith(result_);
-        },
-        .unreadable = [this] {
-            NotificationBar::show(this, unreadableSentence);
-            closeWith(std::nullopt);
-        },
-        .askText = [this](std::optional<TextLayer> existing) { return askText(std::move(existing)); }};
-    editor_ = new PhotoEditorView(bytes_, configs(), std::move(callbacks), this);
+    editor_ = new PhotoEditorView(bytes_, configs(), *this, this);
     layout()->removeWidget(spinner_);
     spinner_->hide();
     layout()->addWidget(editor_);

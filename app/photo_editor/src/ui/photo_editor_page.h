@@ -6,6 +6,7 @@
 //     std::optional<QByteArray> edited = co_await editPhoto(this, bytes);   // none: not edited
 #include "photo_editor/src/photo_document.h"
 #include "photo_editor/src/photo_editor_configs.h"
+#include "photo_editor/src/ui/photo_editor_view.h"
 #include "toolkit_core/src/json_value.h"
 
 #include <QByteArray>
@@ -15,14 +16,13 @@
 
 namespace velto {
 
-class PhotoEditorView;
 struct TextChoice;
 
 namespace photoEditorPages {
 inline const QString editor = QStringLiteral("photo-editor");
 }
 
-class PhotoEditorPage : public QWidget {
+class PhotoEditorPage : public QWidget, private PhotoEditorHost {
     Q_OBJECT
 public:
     // `configs`: a fixed configuration; none: the general one.
@@ -43,7 +43,10 @@ private:
     const PhotoEditorConfigs& configs();
     void mount();
     QWidget* toolsBar();
-    QCoro::Task<std::optional<TextLayer>> askText(std::optional<TextLayer> existing);
+    void completed(QByteArray bytes) override;
+    void closed(bool main) override;
+    void unreadable() override;
+    QCoro::Task<std::optional<TextLayer>> askText(std::optional<TextLayer> existing) override;
     QCoro::Task<> openFaces();
     void closeWith(std::optional<QByteArray> result);
 

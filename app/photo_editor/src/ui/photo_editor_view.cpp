@@ -51,11 +51,11 @@ bool builtIn(EditorTool tool) {
 
 }  // namespace
 
-PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, PhotoEditorCallbacks callbacks,
+PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, PhotoEditorHost& host,
                                  QWidget* parent)
     : QWidget(parent),
       configs_(std::move(configs)),
-      callbacks_(std::move(callbacks)),
+      host_(host),
       history_(PhotoDocument{}, configs_.historyLimit),
       tuning_([this] { return tunePass(); }),
       pointer_(*this) {
@@ -68,11 +68,11 @@ PhotoEditorView::PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, P
     QVBoxLayout* column = flushColumn(this);
     column->addWidget(topBar());
     canvas_ = new PhotoCanvas(this);
-    canvas_->setInput({.press = [this](QPointF at) { pointer_.press(at); },
-                       .move = [this](QPointF at) { pointer_.move(at); },
-                       .release = [this](QPointF at) { pointer_.release(at); },
-                       .cancel = [this] { pointer_.cancel(); },
-                       .zoom = [this](double factor, QPointF at) { pointer_.zoomBy(factor, at); }});
+    connect(canvas_, &PhotoCanvas::pressed, this, [this](QPointF at) { pointer_.press(at); });
+    connect(canvas_, &PhotoCanvas::moved, this, [this](QPointF at) { pointer_.move(at); });
+    connect(canvas_, &PhotoCanvas::released, this, [this](QPointF at) { pointer_.release(at); });
+    connect(canvas_, &PhotoCanvas::cancelled, this, [this] { pointer_.cancel(); });
+    connect(canvas_, &PhotoCanvas::zoomed, this, [this](double factor, QPointF at) { pointer_.zoomBy(factor, at); });
     canvas_->setOverlay(
         [this](QPainter& painter, const QTransform& toWidget) { pointer_.paintOverlay(painter, toWidget); });
     column->addWidget(canvas_, 1);
@@ -96,25 +96,25 @@ void PhotoEditorView::buildBottom() {
     bottom_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     ownMain_ = ownMainBar();
     bottom_->addWidget(ownMain_);
-    paintControls_ = new PaintControls(configs_.paint, [this] { canvas_->update(); }, bottom_);
+    paintControls_ = new PaintControls(configs_.paint, bottom_);
+    connect(paintControls_, &PaintControls::changed, this, [this] { canvas_->update(); });
     bottom_->addWidget(paintControls_);
-    cropControls_ = new CropControls(configs_, cropActions(), bottom_);
+    cropControls_ = new CropControls(configs_, bottom_);
+    connectCrop();
     bottom_->addWidget(cropControls_);
-    tuneControls_ = new TuneControls(
-        configs_,
-        [this](TuneKind kind, double value) {
-            PhotoDocument next = document();
-            next.tune[size_t(kind)] = value;
-            dragged_ = std::move(next);
-            refresh();
-        },
-        [this](TuneKind kind, double value) {
-            PhotoDocument next = document();
-            next.tune[size_t(kind)] = value;
-            dragged_.reset();
-            change(std::move(next));
-        },
-        bottom_);
+    tuneControls_ = new TuneControls(configs_, bottom_);
+    connect(tuneControls_, &TuneControls::changing, this, [this](TuneKind kind, double value) {
+        PhotoDocument next = document();
+        next.tune[size_t(kind)] = value;
+        dragged_ = std::move(next);
+        refresh();
+    });
+    connect(tuneControls_, &TuneControls::settled, this, [this](TuneKind kind, double value) {
+        PhotoDocument next = document();
+        next.tune[size_t(kind)] = value;
+        dragged_.reset();
+        change(std::move(next));
+    });
     bottom_->addWidget(tuneControls_);
     transformBar_ = new QLabel(configs_.texts.rotateScale, bottom_);
     static_cast<QLabel*>(transformBar_)->setAlignment(Qt::AlignCenter);
@@ -123,44 +123,43 @@ void PhotoEditorView::buildBottom() {
 }
 
 // The crop screen's buttons and dials, each a step of the history.
-CropControls::Actions PhotoEditorView::cropActions() {
-    return {
-        .rotate = [this] {
-            PhotoDocument next = document();
-            next.geometry.turns = (next.geometry.turns + 1) % 4;
-            // The frame turns with the picture: to the left, or to the right in the mirror.
-            const QRectF c = next.geometry.crop;
-            next.geometry.crop = next.geometry.flipped ? QRectF(1 - c.y() - c.height(), c.x(), c.height(), c.width())
-                                                       : QRectF(c.y(), 1 - c.x() - c.width(), c.height(), c.width());
-            change(std::move(next));
-        },
-        .flip = [this] {
-            PhotoDocument next = document();
-            next.geometry.flipped = !next.geometry.flipped;
-            const QRectF c = next.geometry.crop;
-            next.geometry.crop = QRectF(1 - c.x() - c.width(), c.y(), c.width(), c.height());
-            change(std::move(next));
-        },
-        .reset = [this] {
-            PhotoDocument next = document();
-            next.geometry = startDocument().geometry;
-            change(std::move(next));
-        },
-        .tilt = [this](double degrees) {
-            PhotoDocument next = document();
-            next.geometry.tilt = std::clamp(degrees, configs_.tiltMin, configs_.tiltMax);
-            change(std::move(next));
-        },
-        .ratio = [this](int index) {
-            if (index < 0 || index >= int(configs_.ratios.size())) return;
-            PhotoDocument next = document();
-            next.geometry.ratio = index;
-            const AspectRatio& ratio = configs_.ratios[size_t(index)];
-            const QSizeF picture = base_.size();
-            if (ratio.ratio) next.geometry.crop = photoRender::centredCrop(picture, next.geometry, *ratio.ratio);
-            else if (ratio.original) next.geometry.crop = QRectF(0, 0, 1, 1);
-            change(std::move(next));
-        }};
+void PhotoEditorView::connectCrop() {
+    connect(cropControls_, &CropControls::rotateAsked, this, [this] {
+        PhotoDocument next = document();
+        next.geometry.turns = (next.geometry.turns + 1) % 4;
+        // The frame turns with the picture: to the left, or to the right in the mirror.
+        const QRectF c = next.geometry.crop;
+        next.geometry.crop = next.geometry.flipped ? QRectF(1 - c.y() - c.height(), c.x(), c.height(), c.width())
+                                                   : QRectF(c.y(), 1 - c.x() - c.width(), c.height(), c.width());
+        change(std::move(next));
+    });
+    connect(cropControls_, &CropControls::flipAsked, this, [this] {
+        PhotoDocument next = document();
+        next.geometry.flipped = !next.geometry.flipped;
+        const QRectF c = next.geometry.crop;
+        next.geometry.crop = QRectF(1 - c.x() - c.width(), c.y(), c.width(), c.height());
+        change(std::move(next));
+    });
+    connect(cropControls_, &CropControls::resetAsked, this, [this] {
+        PhotoDocument next = document();
+        next.geometry = startDocument().geometry;
+        change(std::move(next));
+    });
+    connect(cropControls_, &CropControls::tiltMoved, this, [this](double degrees) {
+        PhotoDocument next = document();
+        next.geometry.tilt = std::clamp(degrees, configs_.tiltMin, configs_.tiltMax);
+        change(std::move(next));
+    });
+    connect(cropControls_, &CropControls::ratioPicked, this, [this](int index) {
+        if (index < 0 || index >= int(configs_.ratios.size())) return;
+        PhotoDocument next = document();
+        next.geometry.ratio = index;
+        const AspectRatio& ratio = configs_.ratios[size_t(index)];
+        const QSizeF picture = base_.size();
+        if (ratio.ratio) next.geometry.crop = photoRender::centredCrop(picture, next.geometry, *ratio.ratio);
+        else if (ratio.original) next.geometry.crop = QRectF(0, 0, 1, 1);
+        change(std::move(next));
+    });
 }
 
 void PhotoEditorView::buildBusy() {
@@ -242,7 +241,7 @@ QCoro::Task<> PhotoEditorView::load(QByteArray bytes) {
         decoded = co_await decoding;
     }
     if (!decoded || decoded->isNull()) {
-        if (callbacks_.unreadable) callbacks_.unreadable();
+        host_.unreadable();
         co_return;
     }
     takeBase(std::move(*decoded));
@@ -397,8 +396,7 @@ void PhotoEditorView::redrawCanvas() {
 }
 
 QCoro::Task<> PhotoEditorView::addText() {
-    if (!callbacks_.askText) co_return;
-    auto asking = guarded(this, callbacks_.askText(std::nullopt));
+    auto asking = guarded(this, host_.askText(std::nullopt));
     std::optional<TextLayer> answer = co_await asking;
     if (!answer || answer->text.isEmpty() || screen_ != Screen::main) co_return;
     const QSizeF picture = base_.size();
@@ -415,9 +413,9 @@ QCoro::Task<> PhotoEditorView::addText() {
 
 QCoro::Task<> PhotoEditorView::editText(int id) {
     const Layer* layer = document().layer(id);
-    if (!layer || !callbacks_.askText) co_return;
+    if (!layer) co_return;
     const TextLayer existing = std::get<TextLayer>(layer->content);
-    auto asking = guarded(this, callbacks_.askText(existing));
+    auto asking = guarded(this, host_.askText(existing));
     std::optional<TextLayer> answer = co_await asking;
     if (!answer || screen_ != Screen::main || !document().layer(id)) co_return;
     PhotoDocument next = document();
@@ -464,7 +462,7 @@ QCoro::Task<> PhotoEditorView::closeAsking() {
         const bool sure = co_await asking;
         if (!sure) co_return;
     }
-    if (callbacks_.closed) callbacks_.closed(true);
+    host_.closed(true);
 }
 
 QCoro::Task<QByteArray> PhotoEditorView::renderOutput() {
@@ -483,8 +481,8 @@ QCoro::Task<> PhotoEditorView::finish() {
     const QByteArray bytes = co_await rendering;
     hideBusy();
     if (bytes.isEmpty()) co_return;
-    if (callbacks_.completed) callbacks_.completed(bytes);
-    if (callbacks_.closed) callbacks_.closed(true);
+    host_.completed(bytes);
+    host_.closed(true);
 }
 
 void PhotoEditorView::showBusy(const QString& text) {

@@ -27,15 +27,20 @@ class PaintControls;
 class PhotoCanvas;
 class TuneControls;
 
-struct PhotoEditorCallbacks {
+// What the editor tells and asks the page that hosts it.
+class PhotoEditorHost {
+public:
     // The edited photo, each time the member finishes.
-    std::function<void(QByteArray)> completed;
+    virtual void completed(QByteArray bytes) = 0;
     // A screen closed; `main` when it was the main screen (the editor is done).
-    std::function<void(bool main)> closed;
+    virtual void closed(bool main) = 0;
     // The bytes were no picture, or one too large to open.
-    std::function<void()> unreadable;
+    virtual void unreadable() = 0;
     // A new text layer (none given) or a changed one; none leaves everything as it is.
-    std::function<QCoro::Task<std::optional<TextLayer>>(std::optional<TextLayer>)> askText;
+    virtual QCoro::Task<std::optional<TextLayer>> askText(std::optional<TextLayer> existing) = 0;
+
+protected:
+    ~PhotoEditorHost() = default;
 };
 
 class PhotoEditorView : public QWidget {
@@ -43,7 +48,8 @@ class PhotoEditorView : public QWidget {
 public:
     enum class Screen { loading, main, paint, cropRotate, tune, layerTransform };
 
-    PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, PhotoEditorCallbacks callbacks, QWidget* parent = nullptr);
+    // `host` outlives the editor.
+    PhotoEditorView(QByteArray bytes, PhotoEditorConfigs configs, PhotoEditorHost& host, QWidget* parent = nullptr);
     ~PhotoEditorView() override;
 
     Screen screen() const { return screen_; }
@@ -85,7 +91,7 @@ private:
     QWidget* topBar();
     QWidget* ownMainBar();
     void buildBottom();
-    CropControls::Actions cropActions();
+    void connectCrop();
     void buildBusy();
     void addShortcuts();
     void setScreen(Screen screen);
@@ -106,7 +112,7 @@ private:
     void hideBusy();
 
     PhotoEditorConfigs configs_;
-    PhotoEditorCallbacks callbacks_;
+    PhotoEditorHost& host_;
     Screen screen_ = Screen::loading;
     QImage base_;          // the photo as opened (or with its face looks), full size
     QImage screenBase_;    // a copy for the screen, at screenScale_
