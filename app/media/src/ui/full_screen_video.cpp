@@ -21,18 +21,19 @@ FullScreenVideo::FullScreenVideo(MediaPlayer* player, std::function<void()> onTo
     picture_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(picture_, 1);
     column->addWidget(new VideoScrubber(player, false, false, this));
-    controls_ = new VideoControls({.onToggle = onToggle,
-                                   .onMute = [this] {
-                                       if (player_) player_->setVolume(player_->volume() != 0 ? 0 : 1);
-                                   },
-                                   .onBack = [this] {
-                                       if (player_) seekWithin(*player_, -5);
-                                   },
-                                   .onForward = [this] {
-                                       if (player_) seekWithin(*player_, 5);
-                                   },
-                                   .onFullScreen = {}},
-                                  this);
+    controls_ = new VideoControls(false, this);
+    connect(controls_, &VideoControls::toggleTapped, this, [onToggle] {
+        if (onToggle) onToggle();
+    });
+    connect(controls_, &VideoControls::muteTapped, this, [this] {
+        if (player_) player_->setVolume(player_->volume() != 0 ? 0 : 1);
+    });
+    connect(controls_, &VideoControls::backTapped, this, [this] {
+        if (player_) seekWithin(*player_, -5);
+    });
+    connect(controls_, &VideoControls::forwardTapped, this, [this] {
+        if (player_) seekWithin(*player_, 5);
+    });
     column->addWidget(controls_);
     if (player_) connect(player_, &MediaPlayer::changed, this, &FullScreenVideo::redraw);
     redraw();

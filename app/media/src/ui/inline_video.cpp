@@ -228,12 +228,14 @@ void InlineVideo::buildPlayerView() {
     column->addWidget(picture_);
     scrubber_ = new VideoScrubber(player, false, false, playerView_);
     column->addWidget(scrubber_);
-    controls_ = new VideoControls({.onToggle = [this] { toggle(); },
-                                   .onMute = [this] { toggleMute(); },
-                                   .onBack = [this] { seekBy(-5); },
-                                   .onForward = [this] { seekBy(5); },
-                                   .onFullScreen = [this] { startOwnedTask(this, QStringLiteral("full screen"), [this]() -> QCoro::Task<> { co_await fullScreen(); }); }},
-                                  playerView_);
+    controls_ = new VideoControls(true, playerView_);
+    connect(controls_, &VideoControls::toggleTapped, this, [this] { toggle(); });
+    connect(controls_, &VideoControls::muteTapped, this, [this] { toggleMute(); });
+    connect(controls_, &VideoControls::backTapped, this, [this] { seekBy(-5); });
+    connect(controls_, &VideoControls::forwardTapped, this, [this] { seekBy(5); });
+    connect(controls_, &VideoControls::fullScreenTapped, this, [this] {
+        startOwnedTask(this, QStringLiteral("full screen"), [this]() -> QCoro::Task<> { co_await fullScreen(); });
+    });
     column->addWidget(controls_);
     stack_->addWidget(playerView_);
     stack_->setCurrentWidget(playerView_);

@@ -122,13 +122,13 @@ void VideoScrubber::redraw() {
     }
 }
 
-VideoControls::VideoControls(Actions actions, QWidget* parent)
-    : QWidget(parent), hasFullScreen_(bool(actions.onFullScreen)) {
-    makeButton(VideoButton::back, std::move(actions.onBack));
-    makeButton(VideoButton::play, std::move(actions.onToggle));
-    makeButton(VideoButton::forward, std::move(actions.onForward));
-    makeButton(VideoButton::mute, std::move(actions.onMute));
-    if (hasFullScreen_) makeButton(VideoButton::fullScreen, std::move(actions.onFullScreen));
+VideoControls::VideoControls(bool fullScreenButton, QWidget* parent)
+    : QWidget(parent), hasFullScreen_(fullScreenButton) {
+    makeButton(VideoButton::back, &VideoControls::backTapped);
+    makeButton(VideoButton::play, &VideoControls::toggleTapped);
+    makeButton(VideoButton::forward, &VideoControls::forwardTapped);
+    makeButton(VideoButton::mute, &VideoControls::muteTapped);
+    if (hasFullScreen_) makeButton(VideoButton::fullScreen, &VideoControls::fullScreenTapped);
     times_ = new QLabel(this);
     QFont figures = Theme::of(parent).text.labelSmall.font();
     figures.setPixelSize(12);
@@ -139,15 +139,13 @@ VideoControls::VideoControls(Actions actions, QWidget* parent)
     show(false, false, QString());
 }
 
-QToolButton* VideoControls::makeButton(VideoButton which, std::function<void()> action) {
+QToolButton* VideoControls::makeButton(VideoButton which, void (VideoControls::*tapped)()) {
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
     button->setFixedSize(buttonWidth, buttonWidth);
     button->setIconSize(QSize(controlIconSize, controlIconSize));
     button->setCursor(Qt::PointingHandCursor);
-    connect(button, &QToolButton::clicked, this, [action = std::move(action)] {
-        if (action) action();
-    });
+    connect(button, &QToolButton::clicked, this, tapped);
     buttons_[which] = button;
     return button;
 }

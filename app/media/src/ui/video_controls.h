@@ -47,12 +47,8 @@ private:
 class VideoControls : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> onToggle, onMute, onBack, onForward;
-        std::function<void()> onFullScreen;  // empty: no full-screen button
-    };
-
-    explicit VideoControls(Actions actions, QWidget* parent = nullptr);
+    // `fullScreenButton`: a button that asks for the full-screen player.
+    explicit VideoControls(bool fullScreenButton, QWidget* parent = nullptr);
 
     void show(bool playing, bool muted, const QString& times);
     const VideoControlsLayout& shownLayout() const { return layout_; }
@@ -63,11 +59,18 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+signals:
+    void toggleTapped();
+    void muteTapped();
+    void backTapped();
+    void forwardTapped();
+    void fullScreenTapped();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QToolButton* makeButton(VideoButton which, std::function<void()> action);
+    QToolButton* makeButton(VideoButton which, void (VideoControls::*tapped)());
     void place();
 
     bool hasFullScreen_;
