@@ -80,8 +80,7 @@ QColor faded(QColor colour, double alpha) {
 
 }  // namespace
 
-EditTimeline::EditTimeline(EditProject& project, Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), project_(project), callbacks_(std::move(callbacks)) {
+EditTimeline::EditTimeline(EditProject& project, QWidget* parent) : QWidget(parent), project_(project) {
     static const bool described = [] {
         QAccessible::installFactory(EditTimelineAccessible::factory);
         return true;
@@ -186,7 +185,7 @@ void EditTimeline::mousePressEvent(QMouseEvent* event) {
     pressPoint_ = event->position();
     lastX_ = event->position().x();
     dragging_ = false;
-    if (pressed_.grip == Grip::ruler) callbacks_.seek(viewOrigin() + (event->position().x() - leadIn) / pps_);
+    if (pressed_.grip == Grip::ruler) emit seekAsked(viewOrigin() + (event->position().x() - leadIn) / pps_);
     // The keyboard carries on from what was pressed.
     if (pressed_.grip == Grip::track) focused_ = {ItemKind::track, pressed_.trackId, 0};
     if (pressed_.grip != Grip::track && pressed_.grip != Grip::none) {
@@ -199,16 +198,16 @@ void EditTimeline::mouseMoveEvent(QMouseEvent* event) {
     if (pressed_.grip == Grip::none) return QWidget::mouseMoveEvent(event);
     const double at = event->position().x();
     if (pressed_.grip == Grip::ruler) {
-        callbacks_.seek(viewOrigin() + (at - leadIn) / pps_);
+        emit seekAsked(viewOrigin() + (at - leadIn) / pps_);
         return;
     }
     if (!dragging_) {
         if (std::abs(at - pressPoint_.x()) < QApplication::startDragDistance()) return;
         dragging_ = true;
-        callbacks_.hold();
+        emit held();
         if (pressed_.grip == Grip::track) {
             pinnedOrigin_ = project_.origin();
-            callbacks_.selectTrack(pressed_.trackId);
+            emit trackSelected(pressed_.trackId);
         }
     }
     const double dx = at - lastX_;
@@ -234,7 +233,7 @@ void EditTimeline::dragBy(const Hit& grip, double dx) {
             const double length = section.length();
             section.start = std::max(v, section.start + dx / pps_);
             section.end = section.start + length;
-            callbacks_.selectCut(grip.cut, true);
+            emit cutSelected(grip.cut, true);
         } else if (grip.grip == Grip::cutStart) {
             // Left unchanged when the section ends too soon after the view origin to keep its floor.
             if (section.end - shortestCut >= v) {
@@ -244,7 +243,7 @@ void EditTimeline::dragBy(const Hit& grip, double dx) {
             section.end = std::max(section.start + shortestCut, section.end + dx / pps_);
         }
     }
-    callbacks_.moved();
+    emit dragMoved();
 }
 
 void EditTimeline::mouseReleaseEvent(QMouseEvent* event) {
@@ -256,15 +255,15 @@ void EditTimeline::mouseReleaseEvent(QMouseEvent* event) {
         endDrag();
         return;
     }
-    if (pressed.grip == Grip::track) callbacks_.selectTrack(pressed.trackId);
+    if (pressed.grip == Grip::track) emit trackSelected(pressed.trackId);
     if (pressed.grip == Grip::cut || pressed.grip == Grip::cutStart || pressed.grip == Grip::cutEnd) {
-        callbacks_.selectCut(pressed.cut, false);
+        emit cutSelected(pressed.cut, false);
     }
 }
 
 void EditTimeline::endDrag() {
     pinnedOrigin_.reset();
-    callbacks_.release();
+    emit letGo();
     refresh();
 }
 
@@ -323,8 +322,8 @@ bool EditTimeline::isSelected(const Item& item) const {
 
 void EditTimeline::pick(const Item& item) {
     if (!holds(item)) return;
-    if (item.kind == ItemKind::track) callbacks_.selectTrack(item.trackId);
-    if (item.kind == ItemKind::cut) callbacks_.selectCut(item.cut, false);
+    if (item.kind == ItemKind::track) emit trackSelected(item.trackId);
+    if (item.kind == ItemKind::cut) emit cutSelected(item.cut, false);
 }
 
 void EditTimeline::moveFocus(const Item& item) {
@@ -378,23 +377,23 @@ void EditTimeline::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         pick(item);
     } else if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-        if (callbacks_.remove) callbacks_.remove();
+        emit removeAsked();
     } else if (item.kind == ItemKind::ruler && (key == Qt::Key_Home || key == Qt::Key_End)) {
-        callbacks_.seek(key == Qt::Key_Home ? project_.origin() : project_.endTime());
+        emit seekAsked(key == Qt::Key_Home ? project_.origin() : project_.endTime());
     } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
         const double sign = key == Qt::Key_Left ? -1 : 1;
         if (item.kind == ItemKind::ruler) {
-            callbacks_.seek(playhead_ + sign * rulerKeyStep);
+            emit seekAsked(playhead_ + sign * rulerKeyStep);
         } else if (!dragging_) {
             // A held key is one drag: hold at its first press, release when it is let go.
             if (!keyMoving_) {
                 keyMoving_ = true;
-                callbacks_.hold();
+                emit held();
                 if (item.kind == ItemKind::track) {
                     pinnedOrigin_ = project_.origin();
-                    callbacks_.selectTrack(item.trackId);
+                    emit trackSelected(item.trackId);
                 } else {
-                    callbacks_.selectCut(item.cut, true);
+                    emit cutSelected(item.cut, true);
                 }
             }
             const bool end = item.kind == ItemKind::cut && event->modifiers().testFlag(Qt::ShiftModifier);

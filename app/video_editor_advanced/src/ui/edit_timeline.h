@@ -51,16 +51,6 @@ double fitPps(const EditProject& project, double width);
 class EditTimeline : public QWidget {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void()> hold;     // a drag begins: the draft waits
-        std::function<void()> release;  // it ends: one state change
-        std::function<void()> moved;    // the project changed during a drag: redraw only
-        std::function<void(int trackId)> selectTrack;
-        std::function<void(size_t cut, bool keepTrack)> selectCut;
-        std::function<void(double time)> seek;
-        std::function<void()> remove;  // Delete: the selected cut section, else the selected track
-    };
-
     // One thing in the timeline that takes the keyboard and that screen readers see.
     enum class ItemKind { ruler, track, cut };
     struct Item {
@@ -72,7 +62,7 @@ public:
     static constexpr double keyStep = 0.1;   // seconds an arrow moves a block or a cut section
     static constexpr double rulerKeyStep = 1;  // seconds an arrow moves the playhead
 
-    EditTimeline(EditProject& project, Callbacks callbacks, QWidget* parent = nullptr);
+    explicit EditTimeline(EditProject& project, QWidget* parent = nullptr);
 
     double pps() const { return pps_; }
     void setPps(double pps);
@@ -102,13 +92,22 @@ public:
     bool isSelected(const Item& item) const;
     // What Enter does on it.
     void pick(const Item& item);
-    void seekTo(double time) { callbacks_.seek(time); }
+    void seekTo(double time) { emit seekAsked(time); }
     const EditProject& project() const { return project_; }
 
     // Lays the content out again after the project or the zoom changed.
     void refresh();
 
     QSize sizeHint() const override { return contentSize(); }
+
+signals:
+    void held();       // a drag begins: the draft waits
+    void letGo();      // it ends: one state change
+    void dragMoved();  // the project changed during a drag: redraw only
+    void trackSelected(int trackId);
+    void cutSelected(size_t cut, bool keepTrack);
+    void seekAsked(double time);
+    void removeAsked();  // Delete: the selected cut section, else the selected track
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -139,7 +138,6 @@ private:
     void paintCut(QPainter& painter, size_t index) const;
 
     EditProject& project_;
-    Callbacks callbacks_;
     double pps_ = 40;
     std::optional<double> pinnedOrigin_;
     double viewWidth_ = 300;

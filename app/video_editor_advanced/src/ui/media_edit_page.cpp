@@ -110,23 +110,20 @@ void MediaEditPage::buildPreview(QWidget* parent) {
 }
 
 void MediaEditPage::buildTimeline() {
-    timeline_ = new EditTimeline(
-        project_,
-        {.hold = [this] { hold(); },
-         .release = [this] { release(); },
-         .moved = [this] { redraw(); },
-         .selectTrack = [this](int id) { change([&] { select(id); }); },
-         .selectCut =
-             [this](size_t cut, bool keepTrack) {
-                 change([&] {
-                     selectedCut_ = cut;
-                     if (!keepTrack) selected_.reset();
-                 });
-             },
-         .seek = [this](double time) { playback_.seek(time); },
-         // Delete does what the selection bar's remove button does, and only when it may.
-         .remove = [this] { selectionBar_->remove(selectedCut_.has_value()); }},
-        nullptr);
+    timeline_ = new EditTimeline(project_, nullptr);
+    connect(timeline_, &EditTimeline::held, this, [this] { hold(); });
+    connect(timeline_, &EditTimeline::letGo, this, [this] { release(); });
+    connect(timeline_, &EditTimeline::dragMoved, this, [this] { redraw(); });
+    connect(timeline_, &EditTimeline::trackSelected, this, [this](int id) { change([&] { select(id); }); });
+    connect(timeline_, &EditTimeline::cutSelected, this, [this](size_t cut, bool keepTrack) {
+        change([&] {
+            selectedCut_ = cut;
+            if (!keepTrack) selected_.reset();
+        });
+    });
+    connect(timeline_, &EditTimeline::seekAsked, this, [this](double time) { playback_.seek(time); });
+    // Delete does what the selection bar's remove button does, and only when it may.
+    connect(timeline_, &EditTimeline::removeAsked, this, [this] { selectionBar_->remove(selectedCut_.has_value()); });
 }
 
 void MediaEditPage::buildEmpty(const Theme& theme, QWidget* parent) {

@@ -35,14 +35,14 @@ struct TimelineSetup {
     std::unique_ptr<EditTimeline> timeline;
 
     void make() {
-        timeline = std::make_unique<EditTimeline>(
-            project, EditTimeline::Callbacks{.hold = [this] { ++holds; },
-                                             .release = [this] { ++releases; },
-                                             .moved = [] {},
-                                             .selectTrack = [this](int id) { selected = id; },
-                                             .selectCut = [this](size_t index, bool) { cut = index; },
-                                             .seek = [this](double t) { seeks.push_back(t); },
-                                             .remove = [this] { ++removes; }});
+        timeline = std::make_unique<EditTimeline>(project);
+        EditTimeline* t = timeline.get();
+        QObject::connect(t, &EditTimeline::held, [this] { ++holds; });
+        QObject::connect(t, &EditTimeline::letGo, [this] { ++releases; });
+        QObject::connect(t, &EditTimeline::trackSelected, [this](int id) { selected = id; });
+        QObject::connect(t, &EditTimeline::cutSelected, [this](size_t index, bool) { cut = index; });
+        QObject::connect(t, &EditTimeline::seekAsked, [this](double at) { seeks.push_back(at); });
+        QObject::connect(t, &EditTimeline::removeAsked, [this] { ++removes; });
         timeline->resize(timeline->contentSize());
     }
     void drag(QPointF from, double dx) {
