@@ -53,7 +53,7 @@ public:
         // Taps and drags belong to the layer below, which knows about the margin and stacking.
         setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(this, &QAbstractButton::clicked, this, [this] {
-            if (canvas_.actions_.open) canvas_.actions_.open(id_);
+            emit canvas_.openAsked(id_);
         });
     }
     void present(const CreateOverlay& overlay, const QRect& box) {
@@ -82,13 +82,13 @@ protected:
         default: QAbstractButton::keyPressEvent(event); return;
         }
         moving_ = true;
-        if (canvas_.actions_.moved) canvas_.actions_.moved(id_, step);
+        emit canvas_.overlayMoved(id_, step);
     }
     void keyReleaseEvent(QKeyEvent* event) override {
         // Held keys repeat; the move is saved once they are let go.
         if (moving_ && !event->isAutoRepeat()) {
             moving_ = false;
-            if (canvas_.actions_.moveEnded) canvas_.actions_.moveEnded();
+            emit canvas_.moveEnded();
             return;
         }
         QAbstractButton::keyReleaseEvent(event);
@@ -146,15 +146,15 @@ protected:
         if (!dragging_ && (event->position() - pressed_).manhattanLength() < QApplication::startDragDistance()) return;
         if (!dragging_ && dragged_) canvas_.lift(*dragged_);
         dragging_ = true;
-        if (dragged_ && canvas_.actions_.moved) canvas_.actions_.moved(*dragged_, event->position() - last_);
+        if (dragged_) emit canvas_.overlayMoved(*dragged_, event->position() - last_);
         last_ = event->position();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (dragging_) {
             if (dragged_) canvas_.drop();
-            if (dragged_ && canvas_.actions_.moveEnded) canvas_.actions_.moveEnded();
+            if (dragged_) emit canvas_.moveEnded();
         } else if (const std::optional<int> hit = createOverlayHit(size(), canvas_.shown_, event->position())) {
-            if (canvas_.actions_.open) canvas_.actions_.open(canvas_.shown_[*hit].id);
+            emit canvas_.openAsked(canvas_.shown_[*hit].id);
         }
         dragging_ = false;
         dragged_.reset();
@@ -168,16 +168,14 @@ private:
     std::optional<QString> dragged_;
 };
 
-CreateStudioCanvas::CreateStudioCanvas(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+CreateStudioCanvas::CreateStudioCanvas(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumHeight(160);
     empty_ = new EmptyBox(this);
     auto* emptyLayout = new QVBoxLayout(empty_);
     addFirst_ = new VeltoButton(VeltoButton::Kind::filled, QStringLiteral("Add the first clip"), QStringLiteral("add"), empty_);
     addFirst_->setAccessibleName(QStringLiteral("Add the first clip"));
-    connect(addFirst_, &QPushButton::clicked, this, [this] {
-        if (actions_.addFirst) actions_.addFirst();
-    });
+    connect(addFirst_, &QPushButton::clicked, this, &CreateStudioCanvas::addFirstTapped);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(addFirst_, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);

@@ -20,15 +20,7 @@ class VeltoButton;
 class CreateStudioCanvas : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> addFirst;
-        std::function<void(const QString& overlayId)> open;
-        // A drag or an arrow key moved the overlay by this distance on the canvas.
-        std::function<void(const QString& overlayId, QPointF distance)> moved;
-        // The drag or the key presses that moved an overlay are over.
-        std::function<void()> moveEnded;
-    };
-    CreateStudioCanvas(Actions actions, QWidget* parent = nullptr);
+    explicit CreateStudioCanvas(QWidget* parent = nullptr);
 
     void present(const CreateProject& project, const QString& folder, double playHead);
     CreateFrameView* frameView() const { return frame_; }
@@ -43,6 +35,14 @@ public:
     void drop();
     const QWidget* dragLayer() const;
 
+signals:
+    void addFirstTapped();
+    void openAsked(const QString& overlayId);
+    // A drag or an arrow key moved the overlay by this distance on the canvas.
+    void overlayMoved(const QString& overlayId, QPointF distance);
+    // The drag or the key presses that moved an overlay are over.
+    void moveEnded();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -53,7 +53,6 @@ private:
     void place();
     void placeButtons();
 
-    Actions actions_;
     CreateShape shape_ = CreateShape::tall;
     QWidget* empty_;
     VeltoButton* addFirst_;

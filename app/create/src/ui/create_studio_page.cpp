@@ -94,51 +94,48 @@ CreateStudioPage::CreateStudioPage(CreateProject project, QString folder, std::o
 
     auto* column = bodyLayout();
     column->setSpacing(Theme::of(this).metrics.spacing.xs);
-    canvas_ = new CreateStudioCanvas(
-        {.addFirst = [this] { run(QStringLiteral("create studio add"), [this] { return add(); }); },
-         .open = [this](const QString& id) { run(QStringLiteral("create studio overlay"), [this, id] { return editOverlay(id); }); },
-         .moved =
-             [this](const QString& id, QPointF distance) {
-                 preview_->stop();
-                 for (CreateOverlay& overlay : project_.overlays)
-                     if (overlay.id == id) createMoveOverlay(overlay, distance, canvas_->frameRect().size());
-                 canvas_->present(project_, folder_, place_.playHead);
-             },
-         .moveEnded = [this] { changed(); }},
-        body());
+    canvas_ = new CreateStudioCanvas(body());
+    connect(canvas_, &CreateStudioCanvas::addFirstTapped, this,
+            [this] { run(QStringLiteral("create studio add"), [this] { return add(); }); });
+    connect(canvas_, &CreateStudioCanvas::openAsked, this,
+            [this](const QString& id) { run(QStringLiteral("create studio overlay"), [this, id] { return editOverlay(id); }); });
+    connect(canvas_, &CreateStudioCanvas::overlayMoved, this, [this](const QString& id, QPointF distance) {
+        preview_->stop();
+        for (CreateOverlay& overlay : project_.overlays)
+            if (overlay.id == id) createMoveOverlay(overlay, distance, canvas_->frameRect().size());
+        canvas_->present(project_, folder_, place_.playHead);
+    });
+    connect(canvas_, &CreateStudioCanvas::moveEnded, this, [this] { changed(); });
     column->addWidget(canvas_, 1);
     canvas_->installEventFilter(this);
     canvas_->inputLayer()->installEventFilter(this);
-    playRow_ = new CreateStudioPlayRow({.toggle = [this] { preview_->playing() ? preview_->stop() : preview_->play(); },
-                                        .moved =
-                                            [this](double seconds) {
-                                                preview_->stop();
-                                                place_.playHead = std::clamp(seconds, 0.0, project_.total());
-                                                if (const auto at = project_.clipAt(place_.playHead)) place_.selectedClipId = at->clip->id;
-                                                redraw();
-                                            }},
-                                       body());
+    playRow_ = new CreateStudioPlayRow(body());
+    connect(playRow_, &CreateStudioPlayRow::toggleTapped, this,
+            [this] { preview_->playing() ? preview_->stop() : preview_->play(); });
+    connect(playRow_, &CreateStudioPlayRow::moved, this, [this](double seconds) {
+        preview_->stop();
+        place_.playHead = std::clamp(seconds, 0.0, project_.total());
+        if (const auto at = project_.clipAt(place_.playHead)) place_.selectedClipId = at->clip->id;
+        redraw();
+    });
     column->addWidget(playRow_);
     preview_ = std::make_unique<CreateStudioPreview>(*this, project_, folder_, place_, *canvas_, *playRow_);
-    strip_ = new CreateStudioStrip(
-        {.select =
-             [this](const QString& id) {
-                 preview_->stop();
-                 place_.selectedClipId = id;
-                 if (const CreateClip* clip = clipById(id)) place_.playHead = project_.startOf(*clip);
-                 redraw();
-             },
-         .move =
-             [this](int from, int to) {
-                 if (!createStudio::move(project_, from, to)) return;
-                 changed();
-                 // The keyboard stays on the moved clip.
-                 const auto& tiles = strip_->tiles();
-                 const int at = std::clamp(to, 0, int(tiles.size()) - 1);
-                 if (at >= 0) tiles[at]->setFocus(Qt::OtherFocusReason);
-             },
-         .add = [this] { run(QStringLiteral("create studio add"), [this] { return add(); }); }},
-        body());
+    strip_ = new CreateStudioStrip(body());
+    connect(strip_, &CreateStudioStrip::selectTapped, this, [this](const QString& id) {
+        preview_->stop();
+        place_.selectedClipId = id;
+        if (const CreateClip* clip = clipById(id)) place_.playHead = project_.startOf(*clip);
+        redraw();
+    });
+    connect(strip_, &CreateStudioStrip::moveAsked, this, [this](int from, int to) {
+        if (!createStudio::move(project_, from, to)) return;
+        changed();
+        // The keyboard stays on the moved clip.
+        const auto& tiles = strip_->tiles();
+        const int at = std::clamp(to, 0, int(tiles.size()) - 1);
+        if (at >= 0) tiles[at]->setFocus(Qt::OtherFocusReason);
+    });
+    connect(strip_, &CreateStudioStrip::addTapped, this, [this] { run(QStringLiteral("create studio add"), [this] { return add(); }); });
     column->addWidget(strip_);
     chips_ = new CreateScrollingRow(body());
     chips_->setFixedHeight(chipsHeight);

@@ -18,7 +18,7 @@ constexpr int iconSize = 24;
 constexpr int tenthsPerSecond = 10;
 }  // namespace
 
-CreateStudioPlayRow::CreateStudioPlayRow(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+CreateStudioPlayRow::CreateStudioPlayRow(QWidget* parent) : QWidget(parent) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(theme.metrics.spacing.s, 0, theme.metrics.spacing.s, 0);
@@ -27,9 +27,7 @@ CreateStudioPlayRow::CreateStudioPlayRow(Actions actions, QWidget* parent) : QWi
     button_->setAutoRaise(true);
     button_->setIconSize(QSize(iconSize, iconSize));
     button_->setCursor(Qt::PointingHandCursor);
-    connect(button_, &QToolButton::clicked, this, [this] {
-        if (actions_.toggle) actions_.toggle();
-    });
+    connect(button_, &QToolButton::clicked, this, &CreateStudioPlayRow::toggleTapped);
     row->addWidget(button_);
     time_ = new QLabel(this);
     theme.text.labelMedium.withColour(theme.scheme.onSurface).applyTo(time_);
@@ -40,8 +38,7 @@ CreateStudioPlayRow::CreateStudioPlayRow(Actions actions, QWidget* parent) : QWi
     slider_->setSingleStep(1);
     slider_->setPageStep(tenthsPerSecond);
     connect(slider_, &QSlider::valueChanged, this, [this](int tenths) {
-        if (presenting_ || !actions_.moved) return;
-        actions_.moved(double(tenths) / tenthsPerSecond);
+        if (!presenting_) emit moved(double(tenths) / tenthsPerSecond);
     });
     row->addWidget(slider_, 1);
     length_ = new QLabel(this);

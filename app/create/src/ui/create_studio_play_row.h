@@ -14,12 +14,7 @@ namespace velto {
 class CreateStudioPlayRow : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> toggle;
-        // The member moved the slider to this many seconds.
-        std::function<void(double seconds)> moved;
-    };
-    explicit CreateStudioPlayRow(Actions actions, QWidget* parent = nullptr);
+    explicit CreateStudioPlayRow(QWidget* parent = nullptr);
 
     void present(double playHead, double total, bool playing, bool hasClips);
 
@@ -28,8 +23,12 @@ public:
     QString timeText() const;
     QString lengthText() const;
 
+signals:
+    void toggleTapped();
+    // The member moved the slider to this many seconds.
+    void moved(double seconds);
+
 private:
-    Actions actions_;
     QToolButton* button_;
     QLabel* time_;
     QSlider* slider_;

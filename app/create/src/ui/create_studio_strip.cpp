@@ -121,7 +121,7 @@ void CreateStudioTile::paintEvent(QPaintEvent*) {
 void CreateStudioTile::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     if (ctrl && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
-        if (onMoveKey) onMoveKey(event->key() == Qt::Key_Left ? -1 : 1);
+        emit moveKeyPressed(event->key() == Qt::Key_Left ? -1 : 1);
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -138,7 +138,6 @@ void CreateStudioTile::mousePressEvent(QMouseEvent* event) {
     hold_ = std::make_shared<Timer>(Timer::singleShot(holdTime, [this] {
         dragging_ = true;
         setDown(false);
-        if (onDragged) onDragged(*this);
     }));
 }
 
@@ -150,10 +149,10 @@ void CreateStudioTile::mouseReleaseEvent(QMouseEvent* event) {
     }
     dragging_ = false;
     setDown(false);
-    if (onDropped) onDropped(*this, mapToParent(event->position().toPoint()).x());
+    emit dropped(mapToParent(event->position().toPoint()).x());
 }
 
-CreateStudioStrip::CreateStudioStrip(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+CreateStudioStrip::CreateStudioStrip(QWidget* parent) : QWidget(parent) {
     setFixedHeight(stripHeight);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -177,9 +176,7 @@ CreateStudioStrip::CreateStudioStrip(Actions actions, QWidget* parent) : QWidget
     add_->setFixedSize(CreateStudioTile::side, CreateStudioTile::side);
     add_->setToolTip(QStringLiteral("Add"));
     add_->setAccessibleName(QStringLiteral("Add"));
-    connect(add_, &QToolButton::clicked, this, [this] {
-        if (actions_.add) actions_.add();
-    });
+    connect(add_, &QToolButton::clicked, this, &CreateStudioStrip::addTapped);
     busy_ = veltoBusyDot(busySize, theme.scheme.primary, row_);
     busy_->setAccessibleName(QStringLiteral("Adding"));
     busy_->hide();
@@ -200,15 +197,10 @@ void CreateStudioStrip::present(const std::vector<CreateClip>& clips, const QStr
     while (tiles_.size() < clips.size()) {
         auto* tile = new CreateStudioTile(row_);
         rowLayout_->insertWidget(int(tiles_.size()), tile);
-        connect(tile, &QAbstractButton::clicked, this, [this, tile] {
-            if (actions_.select) actions_.select(tile->clip().id);
-        });
-        tile->onDropped = [this](CreateStudioTile& dragged, int x) {
-            if (actions_.move) actions_.move(dragged.index(), dropIndex(dragged, x));
-        };
-        tile->onMoveKey = [this, tile](int step) {
-            if (actions_.move) actions_.move(tile->index(), tile->index() + step);
-        };
+        connect(tile, &QAbstractButton::clicked, this, [this, tile] { emit selectTapped(tile->clip().id); });
+        connect(tile, &CreateStudioTile::dropped, this, [this, tile](int x) { emit moveAsked(tile->index(), dropIndex(*tile, x)); });
+        connect(tile, &CreateStudioTile::moveKeyPressed, this,
+                [this, tile](int step) { emit moveAsked(tile->index(), tile->index() + step); });
         tiles_.push_back(tile);
     }
     for (int i = 0; i < int(clips.size()); ++i) {

@@ -30,9 +30,11 @@ public:
     int index() const { return index_; }
     QSize sizeHint() const override;
 
-    std::function<void(CreateStudioTile&)> onDragged;
-    std::function<void(CreateStudioTile&, int x)> onDropped;
-    std::function<void(int step)> onMoveKey;
+signals:
+    // A held tile let go at `x` in the strip's row.
+    void dropped(int x);
+    // Ctrl+Left (-1) or Ctrl+Right (1).
+    void moveKeyPressed(int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,20 +56,19 @@ private:
 class CreateStudioStrip : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void(const QString& clipId)> select;
-        std::function<void(int from, int to)> move;
-        std::function<void()> add;
-    };
-    CreateStudioStrip(Actions actions, QWidget* parent = nullptr);
+    explicit CreateStudioStrip(QWidget* parent = nullptr);
     void present(const std::vector<CreateClip>& clips, const QString& folder, const std::optional<QString>& selected,
                  bool adding);
     const std::vector<CreateStudioTile*>& tiles() const { return tiles_; }
     // The index a tile dropped at `x` (in the strip's row) goes to, counted after it was taken out.
     int dropIndex(const CreateStudioTile& dragged, int x) const;
 
+signals:
+    void selectTapped(const QString& clipId);
+    void moveAsked(int from, int to);
+    void addTapped();
+
 private:
-    Actions actions_;
     QWidget* row_;
     QHBoxLayout* rowLayout_;
     std::vector<CreateStudioTile*> tiles_;
