@@ -31,40 +31,47 @@ Json jsonOf(const PushData& data) {
     return out;
 }
 
+// The app's own services, reached through their instances.
+class AppPushSteps final : public PushSteps {
+public:
+    QCoro::Task<bool> answerFindDevice(PushData data) override {
+        return VeltoFindDevice::instance().answerFromPush(jsonOf(data));
+    }
+    QCoro::Task<bool> showCall(PushData data) override { co_return VeltoCallAlerts::showFromPush(data); }
+    QCoro::Task<bool> answerSilentPing(PushData data) override {
+        return VeltoSecretPings::instance().answerFromPush(jsonOf(data));
+    }
+    QCoro::Task<> showChatNotice(PushData data) override { return ChatNotifications::instance().showFromPush(jsonOf(data)); }
+    void findDevicePushed(const PushData& data) override { VeltoFindDevice::instance().pushed(jsonOf(data)); }
+    // A failed read is only logged; the carried notice shows either way.
+    void refreshRecovery() override { startTask(QStringLiteral("recovery asks"), FriendRecovery::instance().refresh()); }
+    void locatePushed() override { LocateZavevid::instance().pushed(); }
+    void showCarried(const QString& kind, const PushData& data, const QString& key) override {
+        startTask(QStringLiteral("carried notice"), VeltoNotifications::instance().showCarried(kind, data, key));
+    }
+    void chatPushed(const PushData& data) override { VeltoChat::instance().sync().pushed(jsonOf(data)); }
+    void refreshFriends() override { startTask(QStringLiteral("friends"), VeltoZavevid::instance().refresh()); }
+    void friendRequestsPushed(const QString& kind, const PushData& data) override {
+        QVariantMap map;
+        for (auto it = data.begin(); it != data.end(); ++it) map.insert(it.key(), it.value());
+        FriendRequests::instance().pushed(kind, map);
+    }
+    bool callNoticeOpened(const QString& payload) override { return VeltoCallAlerts::opened(payload); }
+    bool signedIn() override { return VeltoAccount::instance().signedIn(); }
+    QCoro::Task<> loadAccount() override { return VeltoAccount::instance().load(); }
+    QCoro::Task<> whenAppOpen() override { return VeltoAccountGate::whenOpen(); }
+    QCoro::Task<> openChat(qint64 userId) override {
+        Navigator* root = NavHistory::navigator();
+        if (!root) co_return;
+        co_await appRoutes::open(root, appRoutes::chat, appRoutes::chatWith(userId));
+    }
+};
+
 }  // namespace
 
-PushHandlers::Steps PushHandlers::appSteps() {
-    return Steps{
-        .answerFindDevice = [](PushData data) { return VeltoFindDevice::instance().answerFromPush(jsonOf(data)); },
-        .showCall = [](PushData data) -> QCoro::Task<bool> { co_return VeltoCallAlerts::showFromPush(data); },
-        .answerSilentPing = [](PushData data) { return VeltoSecretPings::instance().answerFromPush(jsonOf(data)); },
-        .showChatNotice = [](PushData data) { return ChatNotifications::instance().showFromPush(jsonOf(data)); },
-        .findDevicePushed = [](const PushData& data) { VeltoFindDevice::instance().pushed(jsonOf(data)); },
-        // A failed read is only logged; the carried notice shows either way.
-        .refreshRecovery = [] { startTask(QStringLiteral("recovery asks"), FriendRecovery::instance().refresh()); },
-        .locatePushed = [] { LocateZavevid::instance().pushed(); },
-        .showCarried =
-            [](const QString& kind, const PushData& data, const QString& key) {
-                startTask(QStringLiteral("carried notice"), VeltoNotifications::instance().showCarried(kind, data, key));
-            },
-        .chatPushed = [](const PushData& data) { VeltoChat::instance().sync().pushed(jsonOf(data)); },
-        .refreshFriends = [] { startTask(QStringLiteral("friends"), VeltoZavevid::instance().refresh()); },
-        .friendRequestsPushed =
-            [](const QString& kind, const PushData& data) {
-                QVariantMap map;
-                for (auto it = data.begin(); it != data.end(); ++it) map.insert(it.key(), it.value());
-                FriendRequests::instance().pushed(kind, map);
-            },
-        .callNoticeOpened = [](const QString& payload) { return VeltoCallAlerts::opened(payload); },
-        .signedIn = [] { return VeltoAccount::instance().signedIn(); },
-        .loadAccount = [] { return VeltoAccount::instance().load(); },
-        .whenAppOpen = [] { return VeltoAccountGate::whenOpen(); },
-        .openChat = [](qint64 userId) -> QCoro::Task<> {
-            Navigator* root = NavHistory::navigator();
-            if (!root) co_return;
-            co_await appRoutes::open(root, appRoutes::chat, appRoutes::chatWith(userId));
-        },
-    };
+PushSteps& PushHandlers::appSteps() {
+    static AppPushSteps steps;
+    return steps;
 }
 
 QCoro::Task<> PushHandlers::pushedInBackground(PushMessage message) const {
@@ -75,39 +82,31 @@ QCoro::Task<> PushHandlers::pushedInBackground(PushMessage message) const {
     DeviceId::hooks.appTag = QStringLiteral(":friends");
     DeviceId::hooks.platform = QStringLiteral("windows");
     const PushData data = message.data;
-    for (const auto& answer : {steps_.answerFindDevice, steps_.showCall}) {
-        if (!answer) continue;
-        auto answering = answer(data);
-        if (co_await answering) co_return;
-    }
+    auto findingDevice = steps_.answerFindDevice(data);
+    if (co_await findingDevice) co_return;
+    auto showingCall = steps_.showCall(data);
+    if (co_await showingCall) co_return;
     // A call push whose kind says otherwise is still no message to show.
     if (!data.value(QStringLiteral("call")).isEmpty()) co_return;
-    if (steps_.answerSilentPing) {
-        auto answering = steps_.answerSilentPing(data);
-        if (co_await answering) co_return;
-    }
-    if (steps_.showChatNotice) {
-        auto showing = steps_.showChatNotice(data);
-        co_await showing;
-    }
+    auto answering = steps_.answerSilentPing(data);
+    if (co_await answering) co_return;
+    auto showing = steps_.showChatNotice(data);
+    co_await showing;
 }
 
 void PushHandlers::pushed(const QString& kind, const PushData& data) const {
-    const auto run = [](const auto& step, const auto&... args) {
-        if (step) step(args...);
-    };
     if (kind == QLatin1String("find")) {
-        run(steps_.findDevicePushed, data);
+        steps_.findDevicePushed(data);
     } else if (kind == QLatin1String("recovery")) {
-        run(steps_.refreshRecovery);
-        run(steps_.showCarried, kind, data, QStringLiteral("recovery"));
+        steps_.refreshRecovery();
+        steps_.showCarried(kind, data, QStringLiteral("recovery"));
     } else if (kind == QLatin1String("locate")) {
-        run(steps_.locatePushed);
-        run(steps_.showCarried, kind, data, QStringLiteral("request"));
+        steps_.locatePushed();
+        steps_.showCarried(kind, data, QStringLiteral("request"));
     } else {
-        if (kind == QLatin1String("sync")) run(steps_.chatPushed, data);
-        run(steps_.refreshFriends);
-        run(steps_.friendRequestsPushed, kind, data);
+        if (kind == QLatin1String("sync")) steps_.chatPushed(data);
+        steps_.refreshFriends();
+        steps_.friendRequestsPushed(kind, data);
     }
 }
 
@@ -116,7 +115,7 @@ void PushHandlers::pushed(const QString& kind, const PushData& data) const {
 namespace velto {
 
 QCoro::Task<> PushHandlers::openChatFrom(QString payload) const {
-    if (steps_.callNoticeOpened && steps_.callNoticeOpened(payload)) co_return;
+    if (steps_.callNoticeOpened(payload)) co_return;
     const std::optional<qint64> friendId = ChatNotifications::peerOf(payload);
     if (!friendId) co_return;
     if (!steps_.signedIn()) {

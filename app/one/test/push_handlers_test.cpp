@@ -21,35 +21,53 @@
 namespace velto {
 namespace {
 
-struct Road {
-    PushHandlers handlers() {
-        PushHandlers::Steps steps;
-        const auto answering = [this](QString name, bool answer) {
-            return [this, name, answer](PushData) -> QCoro::Task<bool> {
-                taken << name;
-                co_return answer;
-            };
-        };
-        steps.answerFindDevice = answering("find device", findDevice);
-        steps.showCall = answering("call", false);
-        steps.answerSilentPing = answering("silent ping", silentPing);
-        steps.showChatNotice = [this](PushData) -> QCoro::Task<> {
-            taken << "chat notice";
-            co_return;
-        };
-        steps.findDevicePushed = [this](const PushData&) { taken << "find device"; };
-        steps.refreshRecovery = [this] { taken << "recovery"; };
-        steps.locatePushed = [this] { taken << "locate"; };
-        steps.showCarried = [this](const QString&, const PushData&, const QString& key) { taken << "carried " + key; };
-        steps.chatPushed = [this](const PushData&) { taken << "chat"; };
-        steps.refreshFriends = [this] { taken << "friends"; };
-        steps.friendRequestsPushed = [this](const QString& kind, const PushData&) { taken << "requests " + kind; };
-        return PushHandlers(std::move(steps));
+// Each step notes its name, a background answer as it is told; a tapped notice finds an
+// account that loads and a gate that opens when told.
+struct Road final : PushSteps {
+    PushHandlers handlers() { return PushHandlers(*this); }
+
+    QCoro::Task<bool> answering(QString name, bool answer) {
+        taken << name;
+        co_return answer;
     }
+    QCoro::Task<bool> answerFindDevice(PushData) override { return answering("find device", findDevice); }
+    QCoro::Task<bool> showCall(PushData) override { return answering("call", false); }
+    QCoro::Task<bool> answerSilentPing(PushData) override { return answering("silent ping", silentPing); }
+    QCoro::Task<> showChatNotice(PushData) override {
+        taken << "chat notice";
+        co_return;
+    }
+    void findDevicePushed(const PushData&) override { taken << "find device"; }
+    void refreshRecovery() override { taken << "recovery"; }
+    void locatePushed() override { taken << "locate"; }
+    void showCarried(const QString&, const PushData&, const QString& key) override { taken << "carried " + key; }
+    void chatPushed(const PushData&) override { taken << "chat"; }
+    void refreshFriends() override { taken << "friends"; }
+    void friendRequestsPushed(const QString& kind, const PushData&) override { taken << "requests " + kind; }
+    bool callNoticeOpened(const QString& payload) override { return payload.startsWith("call:"); }
+    bool signedIn() override { return signedInNow; }
+    QCoro::Task<> loadAccount() override {
+        taken << "load account";
+        signedInNow = signsInOnLoad;
+        co_return;
+    }
+    QCoro::Task<> whenAppOpen() override {
+        taken << "wait for the app";
+        co_await appOpen.wait();
+    }
+    QCoro::Task<> openChat(qint64 userId) override {
+        taken << "open " + QString::number(userId);
+        co_return;
+    }
+
     bool findDevice = false;
     bool silentPing = false;
+    bool signedInNow = true;
+    bool signsInOnLoad = false;
+    Completion<void> appOpen;
     QStringList taken;
 };
+using Tap = Road;
 
 TEST(PushHandlers, ABackgroundPushStopsAtTheFirstStepThatHandlesIt) {
     struct Case {
@@ -91,33 +109,6 @@ TEST(PushHandlers, AForegroundPushOfEachKind) {
     }
 }
 
-// The steps of a tapped notice, with an account that loads and a gate that opens when told.
-struct Tap {
-    PushHandlers handlers() {
-        PushHandlers::Steps steps;
-        steps.callNoticeOpened = [](const QString& payload) { return payload.startsWith("call:"); };
-        steps.signedIn = [this] { return signedIn; };
-        steps.loadAccount = [this]() -> QCoro::Task<> {
-            taken << "load account";
-            signedIn = signsInOnLoad;
-            co_return;
-        };
-        steps.whenAppOpen = [this]() -> QCoro::Task<> {
-            taken << "wait for the app";
-            co_await appOpen.wait();
-        };
-        steps.openChat = [this](qint64 userId) -> QCoro::Task<> {
-            taken << "open " + QString::number(userId);
-            co_return;
-        };
-        return PushHandlers(std::move(steps));
-    }
-    bool signedIn = true;
-    bool signsInOnLoad = false;
-    Completion<void> appOpen;
-    QStringList taken;
-};
-
 TEST(PushHandlers, ATappedNoticeOpensOnlyAChatWithAFriendOnceSignedIn) {
     struct Case {
         QString payload;
@@ -134,7 +125,7 @@ TEST(PushHandlers, ATappedNoticeOpensOnlyAChatWithAFriendOnceSignedIn) {
              {"call:c1", true, false, {}},
          }) {
         Tap tap;
-        tap.signedIn = c.signedIn;
+        tap.signedInNow = c.signedIn;
         tap.signsInOnLoad = c.signsInOnLoad;
         tap.appOpen.complete();
         waitForTask(tap.handlers().openChatFrom(c.payload));
