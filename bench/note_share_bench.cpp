@@ -80,7 +80,6 @@ struct BigNote {
         setup.textsFolder = QDir(dir.path()).filePath("texts");
         setup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", Notes::serviceTimeout);
         setup.files = files.get();
-        setup.account = [] { return std::optional<DeviceAccount>(); };
         notes = std::make_unique<Notes>(std::move(setup));
         waitForTask(notes->load());
         QList<NoteBlock> blocks;

@@ -61,8 +61,15 @@ NotesSetup setupIn(const QString& folder, TestService* service) {
     keptFiles.push_back(std::make_unique<NoteFiles>(fileSetup));
     setup.files = keptFiles.back().get();
     if (service) {
+        // The member signed in on the service's side.
+        struct SignedIn final : NotesAccount {
+            std::optional<DeviceAccount> account() const override { return DeviceAccount{kMember, 1, kToken, {}}; }
+            QCoro::Task<> ensure() override { co_return; }
+            QMetaObject::Connection watch(QObject*, std::function<void()>) override { return {}; }
+        };
+        static SignedIn signedIn;
         setup.api = std::make_shared<ApiClient>(SharedHttp::client(), address, Notes::serviceTimeout);
-        setup.account = account;
+        setup.account = &signedIn;
     }
     return setup;
 }

@@ -29,9 +29,18 @@ namespace {
 
 // A store in a folder of its own; `signedIn` says whether a member is signed in for it.
 struct GalleryNotes {
+    struct Account final : NotesAccount {
+        std::optional<DeviceAccount> account() const override {
+            return signedIn ? std::optional<DeviceAccount>(DeviceAccount{7, 71, "gallery", {}}) : std::nullopt;
+        }
+        QCoro::Task<> ensure() override { co_return; }
+        QMetaObject::Connection watch(QObject*, std::function<void()>) override { return {}; }
+        bool signedIn = false;
+    };
     QTemporaryDir dir;
     Preferences prefs{QDir(dir.path()).filePath("preferences.json")};
-    bool signedIn = false;
+    Account account;
+    bool& signedIn = account.signedIn;
     std::unique_ptr<Notes> notes;
 
     explicit GalleryNotes(bool toAccount) {
@@ -41,9 +50,7 @@ struct GalleryNotes {
         setup.textsFolder = QDir(dir.path()).filePath("velto_notes");
         setup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", Notes::serviceTimeout);
         setup.files = &NoteFiles::instance();
-        setup.account = [this] {
-            return signedIn ? std::optional<DeviceAccount>(DeviceAccount{7, 71, "gallery", {}}) : std::nullopt;
-        };
+        setup.account = &account;
         notes = std::make_unique<Notes>(std::move(setup));
         waitForTask(notes->load());
         gallery::nameNoteMembers();  // the shared note's owner

@@ -44,7 +44,6 @@ struct SharingNotes {
         setup.textsFolder = QDir(dir.path()).filePath("velto_notes");
         setup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", Notes::serviceTimeout);
         setup.files = &NoteFiles::instance();
-        setup.account = [] { return std::optional<DeviceAccount>(); };
         notes = std::make_unique<Notes>(std::move(setup));
         waitForTask(notes->load());
         gallery::nameNoteMembers();

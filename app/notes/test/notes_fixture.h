@@ -24,6 +24,29 @@
 namespace velto::testing_support {
 
 class NotesDevice {
+    // The account signed in by hand, and real device keys when the device has them.
+    struct AccountView final : NotesAccount {
+        explicit AccountView(NotesDevice& device) : device(device) {}
+        std::optional<DeviceAccount> account() const override { return device.account; }
+        QCoro::Task<> ensure() override { co_return; }
+        QMetaObject::Connection watch(QObject* context, std::function<void()> changed) override {
+            return QObject::connect(&device.accountNews, &Listenable::changed, context, std::move(changed));
+        }
+        NotesDevice& device;
+    };
+    struct KeysView final : NotesKeys {
+        explicit KeysView(DeviceKeys& keys) : keys(keys) {}
+        QMetaObject::Connection watchNewKeys(QObject*, std::function<void()>) override { return {}; }
+        QCoro::Task<> prepare(Json answer) override { return keys.prepare(std::move(answer)); }
+        QString open(const QString& sealed) override { return keys.open(sealed); }
+        QCoro::Task<QString> lockFor(qint64 user, QString text) override { return keys.lockFor(user, std::move(text)); }
+        QCoro::Task<QString> lockForMany(QList<qint64> users, QString text) override {
+            return keys.lockForMany(std::move(users), std::move(text));
+        }
+        QCoro::Task<bool> canLockFor(qint64 user) override { return keys.canLockFor(user); }
+        DeviceKeys& keys;
+    };
+
 public:
     NotesDevice(TestService& service, const QString& folder)
         : service_(service), folder_(folder), prefs(QDir(folder).filePath("preferences.json")) {}
@@ -37,21 +60,9 @@ public:
         setup.textsFolder = textsFolder();
         setup.api = std::make_shared<ApiClient>(SharedHttp::client(), service_.baseUrl(), Notes::serviceTimeout);
         setup.files = files.get();
-        setup.account = [this] { return account; };
-        setup.ensureAccount = []() -> QCoro::Task<> { co_return; };
-        setup.watchAccount = [this](QObject* context, std::function<void()> changed) {
-            return QObject::connect(&accountNews, &Listenable::changed, context, std::move(changed));
-        };
-        if (keys) {
-            DeviceKeys* manager = &keys->keys;
-            setup.prepare = [manager](Json answer) { return manager->prepare(std::move(answer)); };
-            setup.open = [manager](const QString& sealed) { return manager->open(sealed); };
-            setup.lockFor = [manager](qint64 user, QString text) { return manager->lockFor(user, std::move(text)); };
-            setup.lockForMany = [manager](QList<qint64> users, QString text) {
-                return manager->lockForMany(std::move(users), std::move(text));
-            };
-            setup.canLockFor = [manager](qint64 user) { return manager->canLockFor(user); };
-        }
+        setup.account = &accountView_;
+        keysView_ = keys ? std::make_unique<KeysView>(keys->keys) : nullptr;
+        setup.keys = keysView_.get();
         notes = std::make_unique<Notes>(std::move(setup));
         finish(notes->load());
         return *notes;
@@ -120,6 +131,12 @@ public:
     Listenable accountNews;
     std::unique_ptr<ServiceDeviceKeys> keys;
     std::unique_ptr<NoteFiles> files;
+
+private:
+    AccountView accountView_{*this};
+    std::unique_ptr<KeysView> keysView_;
+
+public:
     std::unique_ptr<Notes> notes;
 
 private:

@@ -33,7 +33,6 @@ TEST(NotesRow, ShowsTheNewestWrittenNoteAndFollowsTheStore) {
     setup.files = &files;
     setup.textsFolder = QDir(dir.path()).filePath("velto_notes");
     setup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", Notes::serviceTimeout);
-    setup.account = [] { return std::optional<DeviceAccount>(); };
     Notes notes(std::move(setup));
     waitForTask(notes.load());
     const YourselfRow row = notesRow(notes);

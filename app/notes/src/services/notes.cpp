@@ -53,12 +53,12 @@ QCoro::Task<> Notes::runLoad() {
     loaded_ = true;
     if (hooks.alwaysToAccount) toAccount_ = true;
     emit changed();
-    if (setup_.watchNewKeys) keysWatch_ = setup_.watchNewKeys(this, [this] { keysArrived(); });
+    if (setup_.keys) keysWatch_ = setup_.keys->watchNewKeys(this, [this] { keysArrived(); });
     if (toAccount_) {
         listenToAccount();
         startTask(QStringLiteral("notes: first sync"), [](Notes* self) -> QCoro::Task<> {
-            if (self->setup_.ensureAccount) {
-                auto ensuring = guarded(self, self->setup_.ensureAccount());
+            if (self->setup_.account) {
+                auto ensuring = guarded(self, self->setup_.account->ensure());
                 co_await ensuring;
             }
             auto syncing = guarded(self, self->sync());
@@ -106,8 +106,8 @@ QString Notes::asideKey(qint64 account, const QString& id) {
 }
 
 void Notes::listenToAccount() {
-    if (accountWatch_ || !setup_.watchAccount) return;
-    accountWatch_ = setup_.watchAccount(this, [this] { accountChanged(); });
+    if (accountWatch_ || !setup_.account) return;
+    accountWatch_ = setup_.account->watch(this, [this] { accountChanged(); });
 }
 
 void Notes::accountChanged() {
@@ -121,12 +121,12 @@ void Notes::accountChanged() {
 void Notes::keysArrived() { startTask(QStringLiteral("notes: sync"), sync()); }
 
 qint64 Notes::signedInId() const {
-    const std::optional<DeviceAccount> account = setup_.account ? setup_.account() : std::nullopt;
+    const std::optional<DeviceAccount> account = setup_.account ? setup_.account->account() : std::nullopt;
     return account && !account->deviceToken.isEmpty() ? account->userId : 0;
 }
 
 QString Notes::token() const {
-    const std::optional<DeviceAccount> account = setup_.account ? setup_.account() : std::nullopt;
+    const std::optional<DeviceAccount> account = setup_.account ? setup_.account->account() : std::nullopt;
     return account ? account->deviceToken : QString();
 }
 
@@ -239,8 +239,8 @@ QCoro::Task<bool> Notes::turnOn() {
         listenToAccount();
     }
     emit changed();
-    if (setup_.ensureAccount) {
-        auto ensuring = guarded(this, setup_.ensureAccount());
+    if (setup_.account) {
+        auto ensuring = guarded(this, setup_.account->ensure());
         co_await ensuring;
     }
     const bool signedIn = signedInId() != 0;

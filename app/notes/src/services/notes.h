@@ -58,29 +58,50 @@ struct PickedMember {
     QString name;
 };
 
+// The member's account as a notes store sees it.
+class NotesAccount {
+public:
+    // The signed-in account (none, or one without a token, when signed out).
+    virtual std::optional<DeviceAccount> account() const = 0;
+    // Completes once the stored account has loaded (and signed in by itself when it does).
+    virtual QCoro::Task<> ensure() = 0;
+    // Calls `changed` on every account change, until the connection is cut.
+    virtual QMetaObject::Connection watch(QObject* context, std::function<void()> changed) = 0;
+
+protected:
+    ~NotesAccount() = default;
+};
+
+// This device's keys, which open and seal the texts of sealed notes.
+class NotesKeys {
+public:
+    // Calls `arrived` whenever new device keys opened texts that were waiting for them.
+    virtual QMetaObject::Connection watchNewKeys(QObject* context, std::function<void()> arrived) = 0;
+    // Pre-opens the sealed texts of an answer, where the client's body hook does not.
+    virtual QCoro::Task<> prepare(Json answer) = 0;
+    virtual QString open(const QString& sealed) = 0;
+    virtual QCoro::Task<QString> lockFor(qint64 userId, QString text) = 0;
+    virtual QCoro::Task<QString> lockForMany(QList<qint64> userIds, QString text) = 0;
+    // Whether every device of the member can receive sealed texts.
+    virtual QCoro::Task<bool> canLockFor(qint64 userId) = 0;
+
+protected:
+    ~NotesKeys() = default;
+};
+
 // What a store reaches outside itself. Notes::instance() wires the process's account, device
-// keys, preferences and support folder; tests give each store its own.
+// keys, preferences and support folder; tests give each store its own. The account and the
+// keys outlive the store.
 struct NotesSetup {
     Preferences* prefs = nullptr;
     QString textsFolder;
     std::shared_ptr<ApiClient> api;
     // The pictures of the notes' pages: a pass syncs them, a deleted note's go with it.
     NoteFiles* files = nullptr;
-    // The signed-in account (none, or one without a token, when signed out).
-    std::function<std::optional<DeviceAccount>()> account;
-    // Completes once the stored account has loaded (and signed in by itself when it does).
-    std::function<QCoro::Task<>()> ensureAccount;
-    // Calls `changed` on every account change, until the connection is cut.
-    std::function<QMetaObject::Connection(QObject* context, std::function<void()> changed)> watchAccount;
-    // Calls `arrived` whenever new device keys opened texts that were waiting for them.
-    std::function<QMetaObject::Connection(QObject* context, std::function<void()> arrived)> watchNewKeys;
-    // Pre-opens the sealed texts of an answer; empty when the client's body hook does it.
-    std::function<QCoro::Task<>(Json answer)> prepare;
-    std::function<QString(const QString& sealed)> open;
-    std::function<QCoro::Task<QString>(qint64 userId, QString text)> lockFor;
-    std::function<QCoro::Task<QString>(QList<qint64> userIds, QString text)> lockForMany;
-    // Whether every device of the member can receive sealed texts; none set: none can.
-    std::function<QCoro::Task<bool>(qint64 userId)> canLockFor;
+    // None: nobody is ever signed in.
+    NotesAccount* account = nullptr;
+    // None: sealed texts stay closed, and nobody can receive a sealed note.
+    NotesKeys* keys = nullptr;
 };
 
 class Notes : public Listenable {

@@ -14,36 +14,51 @@ namespace velto {
 
 namespace {
 
-NotesSetup processSetup() {
-    NotesSetup setup;
-    setup.prefs = &Preferences::instance();
-    setup.textsFolder = QDir(AppFolders::support()).filePath(QStringLiteral("velto_notes"));
-    setup.api = std::make_shared<ApiClient>(Notes::serviceTimeout);
-    setup.files = &NoteFiles::instance();
-    setup.account = [] { return VeltoAccount::instance().account(); };
-    setup.ensureAccount = []() -> QCoro::Task<> {
+class ProcessAccount final : public NotesAccount {
+public:
+    std::optional<DeviceAccount> account() const override { return VeltoAccount::instance().account(); }
+    QCoro::Task<> ensure() override {
         auto ensuring = VeltoAccount::instance().ensure();
         co_await ensuring;
-    };
-    setup.watchAccount = [](QObject* context, std::function<void()> changed) {
+    }
+    QMetaObject::Connection watch(QObject* context, std::function<void()> changed) override {
         return QObject::connect(&VeltoAccount::instance(), &VeltoAccount::changed, context, std::move(changed));
-    };
+    }
+};
+
+class ProcessKeys final : public NotesKeys {
+public:
     // The keys' counter of texts opened late moves when keys arrive that open waiting texts.
-    setup.watchNewKeys = [](QObject* context, std::function<void()> arrived) {
+    QMetaObject::Connection watchNewKeys(QObject* context, std::function<void()> arrived) override {
         return QObject::connect(&DeviceKeys::instance(), &DeviceKeys::changed, context,
                                 [arrived = std::move(arrived), opened = DeviceKeys::instance().lateOpened()]() mutable {
                                     if (DeviceKeys::instance().lateOpened() == opened) return;
                                     opened = DeviceKeys::instance().lateOpened();
                                     arrived();
                                 });
-    };
+    }
     // The client's body hook pre-opens every answer; open reads what it opened.
-    setup.open = [](const QString& sealed) { return DeviceKeys::instance().open(sealed); };
-    setup.lockFor = [](qint64 userId, QString text) { return DeviceKeys::instance().lockFor(userId, std::move(text)); };
-    setup.lockForMany = [](QList<qint64> userIds, QString text) {
+    QCoro::Task<> prepare(Json) override { co_return; }
+    QString open(const QString& sealed) override { return DeviceKeys::instance().open(sealed); }
+    QCoro::Task<QString> lockFor(qint64 userId, QString text) override {
+        return DeviceKeys::instance().lockFor(userId, std::move(text));
+    }
+    QCoro::Task<QString> lockForMany(QList<qint64> userIds, QString text) override {
         return DeviceKeys::instance().lockForMany(std::move(userIds), std::move(text));
-    };
-    setup.canLockFor = [](qint64 userId) { return DeviceKeys::instance().canLockFor(userId); };
+    }
+    QCoro::Task<bool> canLockFor(qint64 userId) override { return DeviceKeys::instance().canLockFor(userId); }
+};
+
+NotesSetup processSetup() {
+    static ProcessAccount account;
+    static ProcessKeys keys;
+    NotesSetup setup;
+    setup.prefs = &Preferences::instance();
+    setup.textsFolder = QDir(AppFolders::support()).filePath(QStringLiteral("velto_notes"));
+    setup.api = std::make_shared<ApiClient>(Notes::serviceTimeout);
+    setup.files = &NoteFiles::instance();
+    setup.account = &account;
+    setup.keys = &keys;
     return setup;
 }
 

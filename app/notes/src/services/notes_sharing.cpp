@@ -34,8 +34,8 @@ QCoro::Task<std::optional<QString>> Notes::share(QString id, qint64 memberId, QS
     if (memberId == me) co_return QStringLiteral("This note is already yours.");
     if (note->sealed) {
         bool canLock = false;
-        if (setup_.canLockFor) {
-            auto asking = guarded(this, setup_.canLockFor(memberId));
+        if (setup_.keys) {
+            auto asking = guarded(this, setup_.keys->canLockFor(memberId));
             canLock = co_await asking;
         }
         if (!canLock)

@@ -307,13 +307,12 @@ QCoro::Task<std::optional<Note>> NotesSync::noteFrom(Json answer, qint64 owner, 
     if (!id || !text || !at) co_return std::nullopt;
     const bool sealed = VeltoE2e::isLocked(*text);
     if (sealed) {
-        if (store_.setup_.prepare) {
-            auto preparing = guarded(&store_, store_.setup_.prepare(answer));
-            co_await preparing;
-        }
         // Until keys that open it arrive, the note stays off this device.
-        if (!store_.setup_.open) co_return std::nullopt;
-        text = store_.setup_.open(*text);
+        NotesKeys* keys = store_.setup_.keys;
+        if (!keys) co_return std::nullopt;
+        auto preparing = guarded(&store_, keys->prepare(answer));
+        co_await preparing;
+        text = keys->open(*text);
         if (DeviceKeys::isUnreadable(*text)) co_return std::nullopt;
     }
     Note note;
@@ -341,9 +340,11 @@ QCoro::Task<> NotesSync::send(QString localId) {
     const QString sentText = note->text;
     QString bodyText = sentText;
     if (note->sealed && !sentText.isEmpty()) {
+        NotesKeys* keys = store_.setup_.keys;
         auto sealing = attempt([&] {
-            return guarded(&store_, readers.size() > 1 || note->owner != 0 ? store_.setup_.lockForMany(readers, sentText)
-                                                                        : store_.setup_.lockFor(me, sentText));
+            if (!keys) throw std::runtime_error("no device keys to seal with");
+            return guarded(&store_, readers.size() > 1 || note->owner != 0 ? keys->lockForMany(readers, sentText)
+                                                                        : keys->lockFor(me, sentText));
         });
         Attempt<QString> sealed = co_await sealing;
         if (!sealed) throw SealingFailed{sealed.failure()};

@@ -25,9 +25,6 @@ struct NoteEditorScreen : NotesScreen {
         setup.textsFolder = QDir(dir.path()).filePath("velto_notes");
         setup.api = std::make_shared<ApiClient>(SharedHttp::client(), "http://127.0.0.1:9", Notes::serviceTimeout);
         setup.files = &files;
-        setup.account = [] { return std::optional<DeviceAccount>(); };
-        setup.ensureAccount = []() -> QCoro::Task<> { co_return; };
-        setup.watchAccount = [](QObject*, std::function<void()>) { return QMetaObject::Connection(); };
         return setup;
     }()};
     int writes = 0;
