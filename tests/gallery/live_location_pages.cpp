@@ -101,15 +101,21 @@ QString galleryName(qint64 userId) {
     }
 }
 
+// Sam (7) with the gallery's friends, the app in front.
+struct GalleryMapReads final : FriendsMapReads {
+    qint64 me() const override { return 7; }
+    QString myName() const override { return QStringLiteral("Sam"); }
+    QString label(qint64 userId) const override { return galleryName(userId); }
+    std::optional<QString> pin(qint64) const override { return std::nullopt; }
+    bool hidesFrom(qint64) const override { return false; }
+    std::optional<bool> inFront() const override { return true; }
+};
+const GalleryMapReads galleryReads;
+
 FriendsMapSources gallerySources() {
     FriendsMapSources sources;
     sources.chat = sharingEngine();
-    sources.me = [] { return qint64(7); };
-    sources.myName = [] { return QStringLiteral("Sam"); };
-    sources.label = galleryName;
-    sources.pin = [](qint64) { return std::optional<QString>(); };
-    sources.hidesFrom = [](qint64) { return false; };
-    sources.inFront = [] { return std::optional<bool>(true); };
+    sources.reads = &galleryReads;
     return sources;
 }
 
@@ -196,7 +202,7 @@ void openLengths(QWidget* page, std::optional<qint64> inUse, bool liveOnly) {
              settleMap(page);
              const LiveEntry own = tab->shownLive().back();
              startTask(QStringLiteral("gallery"),
-                       openLiveSheet(tab, own, QStringLiteral("You"), MapNames{7, QStringLiteral("Sam"), galleryName, {}}));
+                       openLiveSheet(tab, own, QStringLiteral("You"), MapNames{7, QStringLiteral("Sam"), &galleryReads}));
          }},
     });
 

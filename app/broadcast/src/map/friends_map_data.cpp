@@ -8,12 +8,12 @@ namespace velto {
 
 QString MapNames::nameOf(qint64 userId) const {
     if (userId == me) return QStringLiteral("You");
-    return label ? label(userId) : QString();
+    return reads ? reads->label(userId) : QString();
 }
 
 QString MapNames::searchWords(qint64 userId) const {
     if (userId == me) return QStringList{QStringLiteral("You"), myName, QStringLiteral("me")}.join(u' ');
-    const QString code = pin ? pin(userId).value_or(QString()) : QString();
+    const QString code = reads ? reads->pin(userId).value_or(QString()) : QString();
     return nameOf(userId) + u' ' + code;
 }
 

@@ -35,12 +35,27 @@ struct LiveEntry {
 
 enum class MapShow { all, broadcasts, live };
 
+// What the Map tab reads of the member, the friends and the app beyond the chat and the posts.
+class FriendsMapReads {
+public:
+    virtual qint64 me() const = 0;
+    virtual QString myName() const = 0;
+    virtual QString label(qint64 userId) const = 0;
+    virtual std::optional<QString> pin(qint64 userId) const = 0;
+    // The member appears offline to this friend.
+    virtual bool hidesFrom(qint64 userId) const = 0;
+    // Whether the app is in front; none when the platform cannot tell.
+    virtual std::optional<bool> inFront() const = 0;
+
+protected:
+    ~FriendsMapReads() = default;
+};
+
 // How the map names people: "You" for the member, else the friends list's label.
 struct MapNames {
     qint64 me = 0;
     QString myName;
-    std::function<QString(qint64 userId)> label;
-    std::function<std::optional<QString>(qint64 userId)> pin;
+    const FriendsMapReads* reads = nullptr;  // none: no labels nor pins
 
     QString nameOf(qint64 userId) const;
     // What a search finds a person by.

@@ -61,19 +61,26 @@ constexpr int kActionHeight = 44;
 
 }  // namespace
 
+// The app's account, profile, friends and presence.
+class AppMapReads final : public FriendsMapReads {
+public:
+    qint64 me() const override {
+        const auto& account = VeltoAccount::instance().account();
+        return account ? account->userId : qint64(0);
+    }
+    QString myName() const override { return VeltoProfile::instance().displayName(); }
+    QString label(qint64 userId) const override { return VeltoZavevid::instance().labelOf(userId); }
+    std::optional<QString> pin(qint64 userId) const override { return VeltoZavevid::instance().pinOf(userId); }
+    bool hidesFrom(qint64 userId) const override { return AppearOffline::instance().hidesFrom(userId); }
+    std::optional<bool> inFront() const override { return AppInFront::now(); }
+};
+
 FriendsMapSources FriendsMapSources::app() {
+    static const AppMapReads reads;
     FriendsMapSources sources;
     sources.chat = &VeltoChat::instance();
     sources.posts = &Broadcasts::instance();
-    sources.me = [] {
-        const auto& account = VeltoAccount::instance().account();
-        return account ? account->userId : qint64(0);
-    };
-    sources.myName = [] { return VeltoProfile::instance().displayName(); };
-    sources.label = [](qint64 userId) { return VeltoZavevid::instance().labelOf(userId); };
-    sources.pin = [](qint64 userId) { return VeltoZavevid::instance().pinOf(userId); };
-    sources.hidesFrom = [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); };
-    sources.inFront = [] { return AppInFront::now(); };
+    sources.reads = &reads;
     sources.prefs = &Preferences::instance();
     return sources;
 }
@@ -140,7 +147,8 @@ ZavevidMapTab::~ZavevidMapTab() {
 }
 
 MapNames ZavevidMapTab::names() const {
-    return MapNames{sources_.me ? sources_.me() : 0, sources_.myName ? sources_.myName() : QString(), sources_.label, sources_.pin};
+    const FriendsMapReads* reads = sources_.reads;
+    return MapNames{reads ? reads->me() : 0, reads ? reads->myName() : QString(), reads};
 }
 
 void ZavevidMapTab::showEvent(QShowEvent* event) {
@@ -391,13 +399,13 @@ void ZavevidMapTab::setSwitch(bool& value, const QString& key, bool on) {
 }
 
 bool ZavevidMapTab::inSight() const {
-    const std::optional<bool> front = sources_.inFront ? sources_.inFront() : std::nullopt;
+    const std::optional<bool> front = sources_.reads ? sources_.reads->inFront() : std::nullopt;
     return isVisible() && front != false;
 }
 
 bool ZavevidMapTab::noteSight() {
     if (!sources_.chat) return false;
-    const qint64 me = sources_.me ? sources_.me() : 0;
+    const qint64 me = sources_.reads ? sources_.reads->me() : 0;
     allLive_ = liveEntries(sources_.chat->conversations(), me, Clock::nowUtc());
     const bool sight = inSight();
     QSet<QString> keys;
@@ -419,14 +427,14 @@ QCoro::Task<> ZavevidMapTab::freshen() {
 
 QCoro::Task<> ZavevidMapTab::refresh() {
     if (!noteSight()) co_return;
-    const qint64 me = sources_.me ? sources_.me() : 0;
+    const qint64 me = sources_.reads ? sources_.reads->me() : 0;
     const MapNames n = names();
     auto failed = std::make_shared<int>(0);
     int asked = 0;
     QStringList hiddenFrom;
     std::vector<QCoro::Task<std::optional<ChatLocation>>> asking;
     for (const LiveEntry& entry : allLive_) {
-        if (entry.userId != me && sources_.hidesFrom && sources_.hidesFrom(entry.userId)) {
+        if (entry.userId != me && sources_.reads && sources_.reads->hidesFrom(entry.userId)) {
             hiddenFrom.append(n.nameOf(entry.userId));
             continue;
         }

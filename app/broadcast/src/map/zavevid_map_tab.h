@@ -33,12 +33,7 @@ class VeltoSearchField;
 struct FriendsMapSources {
     VeltoChat* chat = nullptr;
     Broadcasts* posts = nullptr;  // none: no posts on the map
-    std::function<qint64()> me;
-    std::function<QString()> myName;
-    std::function<QString(qint64 userId)> label;
-    std::function<std::optional<QString>(qint64 userId)> pin;
-    std::function<bool(qint64 userId)> hidesFrom;
-    std::function<std::optional<bool>()> inFront;
+    const FriendsMapReads* reads = nullptr;  // none: nobody signed in, no names, never in sight of a friend
     Preferences* prefs = nullptr;
 
     static FriendsMapSources app();

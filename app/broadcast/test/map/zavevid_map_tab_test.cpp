@@ -92,12 +92,7 @@ protected:
         time.emplace(Clock::nowUtc());
         FriendsMapSources sources;
         sources.chat = chat.get();
-        sources.me = [] { return qint64(7); };
-        sources.myName = [] { return QStringLiteral("Sam Carter"); };
-        sources.label = [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); };
-        sources.pin = [](qint64 userId) { return userId == 9 ? std::optional<QString>(QStringLiteral("KX42")) : std::nullopt; };
-        sources.hidesFrom = [this](qint64 userId) { return hiddenFrom.contains(userId); };
-        sources.inFront = [this] { return front; };
+        sources.reads = &reads;
         sources.prefs = &prefs;
         tab = new ZavevidMapTab(sources);
         tab->resize(800, 600);
@@ -138,6 +133,19 @@ protected:
     ZavevidMapTab* tab = nullptr;
     QSet<qint64> hiddenFrom;
     std::optional<bool> front = true;
+    // Sam (7) and the friends, each "Friend <id>", 9 with a pin.
+    struct Reads final : FriendsMapReads {
+        explicit Reads(const ZavevidMapTabTest& test) : test(test) {}
+        qint64 me() const override { return 7; }
+        QString myName() const override { return QStringLiteral("Sam Carter"); }
+        QString label(qint64 userId) const override { return QStringLiteral("Friend %1").arg(userId); }
+        std::optional<QString> pin(qint64 userId) const override {
+            return userId == 9 ? std::optional<QString>(QStringLiteral("KX42")) : std::nullopt;
+        }
+        bool hidesFrom(qint64 userId) const override { return test.hiddenFrom.contains(userId); }
+        std::optional<bool> inFront() const override { return test.front; }
+        const ZavevidMapTabTest& test;
+    } reads{*this};
     ScopedRestore<LiveLocationSheet::Hooks> sheetHooks{LiveLocationSheet::hooks};
 };
 
@@ -285,9 +293,7 @@ TEST_F(ZavevidMapTabTest, TheOwnPinsSheetListsTheSharesAndAddsPeople) {
     open();
     window.show();
     ASSERT_EQ(tab->shownLive().size(), 1u);
-    startTask("sheet", openLiveSheet(nav, tab->shownLive().front(), "You", MapNames{7, "Sam Carter", [](qint64 id) {
-                                         return QStringLiteral("Friend %1").arg(id);
-                                     }, {}}));
+    startTask("sheet", openLiveSheet(nav, tab->shownLive().front(), "You", MapNames{7, "Sam Carter", &reads}));
     ScreenProbe probe(&window);
     ASSERT_TRUE(probe.waitFor([&] { return probe.shows("Sharing live with 2 people"); })) << probe.describe().toStdString();
     EXPECT_TRUE(probe.shows("Your live location"));
