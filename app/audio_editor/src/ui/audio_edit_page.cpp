@@ -159,12 +159,13 @@ void AudioEditPage::buildContent() {
     column->setContentsMargins(theme.metrics.spacing.s, page.top(), theme.metrics.spacing.s, page.bottom());
     column->setSpacing(theme.metrics.spacing.s);
 
-    waveform_ = new SoundWaveform({.onView = [this](MsRange view) { setView(view); },
-                                   .onSelect = [this](std::optional<MsRange> range) { setSelection(range); },
-                                   .onSeek = [this](qint64 ms) { moveTo(ms); }},
-                                  content_);
+    waveform_ = new SoundWaveform(content_);
+    connect(waveform_, &SoundWaveform::viewMoved, this, [this](MsRange view) { setView(view); });
+    connect(waveform_, &SoundWaveform::selected, this, [this](std::optional<MsRange> range) { setSelection(range); });
+    connect(waveform_, &SoundWaveform::seekAsked, this, [this](qint64 ms) { moveTo(ms); });
     column->addWidget(waveform_);
-    overview_ = new SoundOverview([this](MsRange view) { setView(view); }, content_);
+    overview_ = new SoundOverview(content_);
+    connect(overview_, &SoundOverview::viewMoved, this, [this](MsRange view) { setView(view); });
     column->addWidget(overview_);
 
     column->addLayout(buildTransport(theme));

@@ -94,7 +94,7 @@ bool SoundWavePainter::shouldRepaint(const SoundWavePainter& previous) const {
              selection == previous.selection && window == previous.window && wave == previous.wave);
 }
 
-SoundWaveform::SoundWaveform(Callbacks callbacks, QWidget* parent) : QWidget(parent), callbacks_(std::move(callbacks)) {
+SoundWaveform::SoundWaveform(QWidget* parent) : QWidget(parent) {
     setFixedHeight(viewHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Waveform"));
@@ -131,12 +131,12 @@ void SoundWaveform::zoomTo(qint64 span, qint64 anchor, double x) {
     span = std::clamp<qint64>(span, std::min<qint64>(length, 200), length);
     const qint64 start = std::clamp<qint64>(roundMs(double(anchor) - x / width_ * double(span)), 0,
                                             std::max<qint64>(length - span, 0));
-    if (callbacks_.onView) callbacks_.onView({start, start + span});
+    emit viewMoved({start, start + span});
 }
 
 void SoundWaveform::tap(double x) {
-    if (callbacks_.onSelect) callbacks_.onSelect(std::nullopt);
-    if (callbacks_.onSeek) callbacks_.onSeek(msAt(x));
+    emit selected(std::nullopt);
+    emit seekAsked(msAt(x));
 }
 
 void SoundWaveform::wheel(double x, double vertical) {
@@ -155,13 +155,13 @@ void SoundWaveform::dragUpdate(double x) {
     if (pinching_ || !dragAnchor_) return;
     const qint64 t = msAt(x);
     const qint64 anchor = *dragAnchor_;
-    if (callbacks_.onSelect) callbacks_.onSelect(MsRange{std::min(anchor, t), std::max(anchor, t)});
-    if (callbacks_.onSeek) callbacks_.onSeek(std::min(anchor, t));
+    emit selected(MsRange{std::min(anchor, t), std::max(anchor, t)});
+    emit seekAsked(std::min(anchor, t));
 }
 
 void SoundWaveform::dragEnd() {
-    if (!pinching_ && shown_.selection && shown_.selection->length() < shortestSelection && callbacks_.onSelect)
-        callbacks_.onSelect(std::nullopt);
+    if (!pinching_ && shown_.selection && shown_.selection->length() < shortestSelection)
+        emit selected(std::nullopt);
     dragAnchor_.reset();
     pinchSpan_.reset();
     pinching_ = false;
@@ -296,8 +296,7 @@ bool SoundWaveform::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-SoundOverview::SoundOverview(std::function<void(MsRange)> onView, QWidget* parent)
-    : QWidget(parent), onView_(std::move(onView)) {
+SoundOverview::SoundOverview(QWidget* parent) : QWidget(parent) {
     setFixedHeight(stripHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Whole sound"));
@@ -313,7 +312,7 @@ void SoundOverview::setShown(SoundShown shown) {
 }
 
 void SoundOverview::moveTo(double x) {
-    if (onView_) onView_(overviewView(x, width(), shown_.view, shown_.lengthMs));
+    emit viewMoved(overviewView(x, width(), shown_.view, shown_.lengthMs));
 }
 
 void SoundOverview::paintEvent(QPaintEvent*) {

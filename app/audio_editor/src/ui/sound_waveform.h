@@ -47,12 +47,7 @@ class SoundWaveform : public QWidget {
 public:
     static constexpr int viewHeight = 160;
 
-    struct Callbacks {
-        std::function<void(MsRange)> onView;
-        std::function<void(std::optional<MsRange>)> onSelect;
-        std::function<void(qint64)> onSeek;
-    };
-    explicit SoundWaveform(Callbacks callbacks, QWidget* parent = nullptr);
+    explicit SoundWaveform(QWidget* parent = nullptr);
 
     void setShown(SoundShown shown);
     const SoundWavePainter& painter() const { return painter_; }
@@ -71,6 +66,12 @@ public:
     void pinchStart(double x);
     void pinchTo(double scale, double x);
 
+signals:
+    // The member zoomed or panned, drew or cleared a selection, or tapped a place.
+    void viewMoved(MsRange view);
+    void selected(std::optional<MsRange> range);
+    void seekAsked(qint64 ms);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -88,7 +89,6 @@ private:
     void release();
     void repaintWith(SoundWavePainter next);
 
-    Callbacks callbacks_;
     SoundShown shown_;
     SoundWavePainter painter_;
     double width_ = 1;
@@ -107,11 +107,15 @@ class SoundOverview : public QWidget {
 public:
     static constexpr int stripHeight = 40;
 
-    explicit SoundOverview(std::function<void(MsRange)> onView, QWidget* parent = nullptr);
+    explicit SoundOverview(QWidget* parent = nullptr);
     void setShown(SoundShown shown);
     const SoundWavePainter& painter() const { return painter_; }
     // A tap or a drag at x.
     void moveTo(double x);
+
+signals:
+    // The member tapped or dragged the strip to show this part.
+    void viewMoved(MsRange view);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -119,7 +123,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    std::function<void(MsRange)> onView_;
     SoundShown shown_;
     SoundWavePainter painter_;
 };

@@ -88,25 +88,21 @@ MediaEditPage::MediaEditPage(QString path, QWidget* parent) : PageFrame({}, pare
 }
 
 void MediaEditPage::buildPreview(QWidget* parent) {
-    preview_ = new MediaEditPreview(
-        project_, [this] { return playback_.playhead(); },
-        {.changed = [this](EditCrop edit) { change([&] { cropEdit_ = edit; }); },
-         .reset =
-             [this] {
-                 change([&] {
-                     cropEdit_ = EditCrop{};
-                     project_.crop.reset();
-                 });
-             },
-         .done =
-             [this] {
-                 change([&] {
-                     project_.crop = crop::isWhole(cropEdit_) ? std::nullopt : std::optional<EditCrop>(cropEdit_);
-                     unsaved_ = true;
-                     cropping_ = false;
-                 });
-             }},
-        parent);
+    preview_ = new MediaEditPreview(project_, [this] { return playback_.playhead(); }, parent);
+    connect(preview_, &MediaEditPreview::cropChanged, this, [this](EditCrop edit) { change([&] { cropEdit_ = edit; }); });
+    connect(preview_, &MediaEditPreview::cropReset, this, [this] {
+        change([&] {
+            cropEdit_ = EditCrop{};
+            project_.crop.reset();
+        });
+    });
+    connect(preview_, &MediaEditPreview::cropDone, this, [this] {
+        change([&] {
+            project_.crop = crop::isWhole(cropEdit_) ? std::nullopt : std::optional<EditCrop>(cropEdit_);
+            unsaved_ = true;
+            cropping_ = false;
+        });
+    });
 }
 
 void MediaEditPage::buildTimeline() {

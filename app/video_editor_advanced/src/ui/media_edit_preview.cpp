@@ -39,11 +39,10 @@ std::vector<EditTrack> layersAt(const EditProject& project, double playhead) {
     return showing;
 }
 
-MediaEditPreview::MediaEditPreview(const EditProject& project, std::function<double()> playhead, PreviewCropActions crop,
-                                   QWidget* parent)
+MediaEditPreview::MediaEditPreview(const EditProject& project, std::function<double()> playhead, QWidget* parent)
     : QWidget(parent), project_(project), playhead_(std::move(playhead)) {
     setAccessibleName(QStringLiteral("Preview"));
-    overlay_ = new CropOverlay({}, defaultAspect, crop.changed, this);
+    overlay_ = new CropOverlay({}, defaultAspect, [this](EditCrop edit) { emit cropChanged(edit); }, this);
     cropBar_ = new QWidget(this);
     cropBar_->setAttribute(Qt::WA_StyledBackground);
     const QColor dim = mediaEditColours::dimmed();
@@ -69,11 +68,9 @@ MediaEditPreview::MediaEditPreview(const EditProject& project, std::function<dou
                              .arg(soft.blue())
                              .arg(soft.alpha())
                              .arg(space.s));
-    connect(reset, &QPushButton::clicked, this, [action = crop.reset] {
-        if (action) action();
-    });
+    connect(reset, &QPushButton::clicked, this, &MediaEditPreview::cropReset);
     line->addWidget(reset);
-    auto* done = new VeltoBarConfirm({.onPressed = crop.done, .padding = QMargins(0, 0, space.s, 0)}, cropBar_);
+    auto* done = new VeltoBarConfirm({.onPressed = [this] { emit cropDone(); }, .padding = QMargins(0, 0, space.s, 0)}, cropBar_);
     line->addWidget(done);
     overlay_->hide();
     cropBar_->hide();

@@ -23,20 +23,13 @@ class MediaPlayer;
 // layer first, so each is drawn over the ones before it.
 std::vector<EditTrack> layersAt(const EditProject& project, double playhead);
 
-struct PreviewCropActions {
-    std::function<void(EditCrop)> changed;
-    std::function<void()> reset;
-    std::function<void()> done;
-};
-
 class MediaEditPreview : public QWidget {
     Q_OBJECT
 public:
     static constexpr int shortHeight = 190;
     static constexpr int tallHeight = 260;  // in crop mode
 
-    MediaEditPreview(const EditProject& project, std::function<double()> playhead, PreviewCropActions crop,
-                     QWidget* parent = nullptr);
+    MediaEditPreview(const EditProject& project, std::function<double()> playhead, QWidget* parent = nullptr);
 
     void setPlayer(MediaPlayer* player);
     // The overlay and its bar show only over a playable video.
@@ -46,6 +39,12 @@ public:
     // The placeholder's line, empty while a picture shows.
     QString placeholderLine() const;
     double aspect() const;
+
+signals:
+    // The crop overlay's frame moved, and the crop bar's Reset and Done.
+    void cropChanged(EditCrop edit);
+    void cropReset();
+    void cropDone();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
