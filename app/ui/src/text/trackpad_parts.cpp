@@ -21,7 +21,7 @@ constexpr int holdMs = 500;
 QColor secondaryContainer(const Theme& theme) { return VeltoTint::fillOn(theme, theme.scheme.secondary); }
 }  // namespace
 
-TrackpadPad::TrackpadPad(Gestures gestures, QWidget* parent) : QWidget(parent), gestures_(std::move(gestures)) {
+TrackpadPad::TrackpadPad(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName("Trackpad");
     setAccessibleDescription(hint());
@@ -64,7 +64,7 @@ void TrackpadPad::mousePressEvent(QMouseEvent* event) {
     down_ = true;
     travel_ = 0;
     last_ = event->position();
-    if (gestures_.dragStart) gestures_.dragStart();
+    emit dragStarted();
 }
 
 void TrackpadPad::mouseMoveEvent(QMouseEvent* event) {
@@ -72,17 +72,16 @@ void TrackpadPad::mouseMoveEvent(QMouseEvent* event) {
     const QPointF delta = event->position() - last_;
     last_ = event->position();
     travel_ += std::abs(delta.x()) + std::abs(delta.y());
-    if (gestures_.drag) gestures_.drag(delta.x(), delta.y());
+    emit dragged(delta.x(), delta.y());
 }
 
 void TrackpadPad::mouseReleaseEvent(QMouseEvent*) {
     if (!down_) return;
     down_ = false;
-    if (travel_ < tapSlop && gestures_.tap) gestures_.tap();
+    if (travel_ < tapSlop) emit tapped();
 }
 
-SelectionButton::SelectionButton(std::function<void()> onTap, std::function<void()> onHold, QWidget* parent)
-    : QWidget(parent), onTap_(std::move(onTap)), onHold_(std::move(onHold)), hold_(new WidgetTimer(this)) {
+SelectionButton::SelectionButton(QWidget* parent) : QWidget(parent), hold_(new WidgetTimer(this)) {
     setFocusPolicy(Qt::NoFocus);
     KitAccessible::markButton(this);
     setAccessibleName(label());
@@ -134,20 +133,18 @@ void SelectionButton::mousePressEvent(QMouseEvent*) {
     if (selecting_) return;
     hold_->startOnce(holdMs, [this] {
         held_ = true;
-        if (onHold_) onHold_();
+        emit held();
     });
 }
 
 void SelectionButton::mouseReleaseEvent(QMouseEvent* event) {
     hold_->cancel();
     if (held_ || !rect().contains(event->position().toPoint())) return;
-    if (onTap_) onTap_();
+    emit tapped();
 }
 
-ArrowCell::ArrowCell(QString label, QString icon, std::function<void()> onPress, std::function<void()> onRelease,
-                     QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), icon_(std::move(icon)), onPress_(std::move(onPress)),
-      onRelease_(std::move(onRelease)) {
+ArrowCell::ArrowCell(QString label, QString icon, QWidget* parent)
+    : QWidget(parent), label_(std::move(label)), icon_(std::move(icon)) {
     setFocusPolicy(Qt::NoFocus);
     KitAccessible::markButton(this);
     setAccessibleName(label_);
@@ -176,16 +173,15 @@ void ArrowCell::paintEvent(QPaintEvent*) {
 }
 
 void ArrowCell::mousePressEvent(QMouseEvent*) {
-    if (onPress_) onPress_();
+    emit pressed();
 }
 
 void ArrowCell::mouseReleaseEvent(QMouseEvent*) {
-    if (onRelease_) onRelease_();
+    emit released();
 }
 
-RoundIconButton::RoundIconButton(QString icon, QString label, QColor colour, double size, std::function<void()> onTap,
-                                 QWidget* parent)
-    : QWidget(parent), icon_(std::move(icon)), colour_(colour), onTap_(std::move(onTap)) {
+RoundIconButton::RoundIconButton(QString icon, QString label, QColor colour, double size, QWidget* parent)
+    : QWidget(parent), icon_(std::move(icon)), colour_(colour) {
     setFixedSize(qCeil(size), qCeil(size));
     setFocusPolicy(Qt::NoFocus);
     KitAccessible::markButton(this);
@@ -216,7 +212,7 @@ void RoundIconButton::paintEvent(QPaintEvent*) {
 }
 
 void RoundIconButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (active_ && onTap_ && rect().contains(event->position().toPoint())) onTap_();
+    if (active_ && rect().contains(event->position().toPoint())) emit tapped();
 }
 
 }  // namespace velto

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QPoint>
 #include <QWidget>
-#include <functional>
 
 namespace velto {
 
@@ -14,14 +13,14 @@ class WidgetTimer;
 class TrackpadPad : public QWidget {
     Q_OBJECT
 public:
-    struct Gestures {
-        std::function<void()> tap;
-        std::function<void()> dragStart;
-        std::function<void(double dx, double dy)> drag;
-    };
-    TrackpadPad(Gestures gestures, QWidget* parent);
+    explicit TrackpadPad(QWidget* parent);
     void setSelecting(bool selecting);
     QString hint() const;
+
+signals:
+    void tapped();
+    void dragStarted();
+    void dragged(double dx, double dy);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,7 +29,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    Gestures gestures_;
     bool selecting_ = false;
     QPointF last_;
     double travel_ = 0;
@@ -41,10 +39,14 @@ private:
 class SelectionButton : public QWidget {
     Q_OBJECT
 public:
-    SelectionButton(std::function<void()> onTap, std::function<void()> onHold, QWidget* parent);
+    explicit SelectionButton(QWidget* parent);
     void setSelecting(bool selecting);
     QString label() const;
     QSize sizeHint() const override;
+
+signals:
+    void tapped();
+    void held();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,7 +54,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::function<void()> onTap_, onHold_;
     WidgetTimer* hold_;
     bool selecting_ = false;
     bool held_ = false;
@@ -61,8 +62,11 @@ private:
 class ArrowCell : public QWidget {
     Q_OBJECT
 public:
-    ArrowCell(QString label, QString icon, std::function<void()> onPress, std::function<void()> onRelease,
-              QWidget* parent);
+    ArrowCell(QString label, QString icon, QWidget* parent);
+
+signals:
+    void pressed();
+    void released();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -71,17 +75,18 @@ protected:
 
 private:
     QString label_, icon_;
-    std::function<void()> onPress_, onRelease_;
 };
 
 // A round icon button on the colour's soft tint, faded while it cannot be used.
 class RoundIconButton : public QWidget {
     Q_OBJECT
 public:
-    RoundIconButton(QString icon, QString label, QColor colour, double size, std::function<void()> onTap,
-                    QWidget* parent);
+    RoundIconButton(QString icon, QString label, QColor colour, double size, QWidget* parent);
     void setActive(bool active);
     bool isActive() const { return active_; }
+
+signals:
+    void tapped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,7 +95,6 @@ protected:
 private:
     QString icon_;
     QColor colour_;
-    std::function<void()> onTap_;
     bool active_ = true;
 };
 

@@ -78,13 +78,14 @@ void VeltoTrackpad::buildPadColumn(QWidget* padColumn) {
     auto* layout = new QVBoxLayout(padColumn);
     layout->setContentsMargins(0, gap.xs, 0, 0);
     layout->setSpacing(gap.xs);
-    pad_ = new TrackpadPad({.tap = [this] { padTapped(); },
-                            .dragStart = [this] { padDragStarted(); },
-                            .drag = [this](double dx, double dy) { padDragged(dx, dy); }},
-                           padColumn);
+    pad_ = new TrackpadPad(padColumn);
+    connect(pad_, &TrackpadPad::tapped, this, [this] { padTapped(); });
+    connect(pad_, &TrackpadPad::dragStarted, this, [this] { padDragStarted(); });
+    connect(pad_, &TrackpadPad::dragged, this, [this](double dx, double dy) { padDragged(dx, dy); });
     layout->addWidget(pad_, 1);
-    selectionButton_ = new SelectionButton([this] { selectionButtonTapped(); }, [this] { selectionButtonHeld(); },
-                                           padColumn);
+    selectionButton_ = new SelectionButton(padColumn);
+    connect(selectionButton_, &SelectionButton::tapped, this, [this] { selectionButtonTapped(); });
+    connect(selectionButton_, &SelectionButton::held, this, [this] { selectionButtonHeld(); });
     selectionButton_->setFixedHeight(qRound(selectionButtonHeight));
     layout->addWidget(selectionButton_);
 }
@@ -98,7 +99,10 @@ QWidget* VeltoTrackpad::buildArrowBlock() {
     grid->setSpacing(gap.xs + gap.xxs);
     using Arrow = TrackpadEditor::Arrow;
     auto arrow = [this, block](const QString& label, const QString& icon, Arrow which) {
-        return new ArrowCell(label, icon, [this, which] { pressArrow(which); }, [this] { releaseArrow(); }, block);
+        auto* cell = new ArrowCell(label, icon, block);
+        connect(cell, &ArrowCell::pressed, this, [this, which] { pressArrow(which); });
+        connect(cell, &ArrowCell::released, this, [this] { releaseArrow(); });
+        return cell;
     };
     grid->addWidget(buildCorner(options_.leading, true), 0, 0);
     grid->addWidget(arrow("Up", "arrow_upward", Arrow::up), 0, 1);
@@ -123,13 +127,13 @@ QWidget* VeltoTrackpad::buildCorner(QWidget* top, bool undo) {
     }
     if (options_.history && !options_.readOnly) {
         VeltoTextHistory* history = options_.history;
-        auto* button = new RoundIconButton(undo ? "undo" : "redo", undo ? "Undo" : "Redo", Theme::of(this).scheme.primary,
-                                           40, [this, history, undo] {
-                                               if (undo) history->undo();
-                                               else history->redo();
-                                               told();
-                                           },
-                                           cell);
+        auto* button =
+            new RoundIconButton(undo ? "undo" : "redo", undo ? "Undo" : "Redo", Theme::of(this).scheme.primary, 40, cell);
+        connect(button, &RoundIconButton::tapped, this, [this, history, undo] {
+            if (undo) history->undo();
+            else history->redo();
+            told();
+        });
         (undo ? undo_ : redo_) = button;
         halves->addWidget(button, 1, Qt::AlignCenter);
     } else {
