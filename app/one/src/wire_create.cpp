@@ -62,6 +62,30 @@ QCoro::Task<CreatePostSent> sendAsMessages(QStringList files, QList<qint64> peop
     co_return CreatePostSent{int(result.sent.size()), result.words()};
 }
 
+// The posts' picker, Feed posting and sending, and the appear-offline question.
+class AppPostingWays final : public CreatePostingWays {
+public:
+    QCoro::Task<std::optional<CreateAudience>> pickFeedOrPeople(QWidget* context, QString action, bool feed) override {
+        return feedOrPeople(context, std::move(action), feed);
+    }
+    bool hidesFrom(qint64 userId) override { return AppearOffline::instance().hidesFrom(userId); }
+    QCoro::Task<bool> appearOnline(QWidget* context, qint64 userId, QString action) override {
+        return appearOnlineTo(context, userId, std::move(action));
+    }
+    QCoro::Task<> postToFeed(QStringList files, QString words, QString title, std::shared_ptr<const void> feedOptions) override {
+        return postToTheFeed(std::move(files), std::move(words), std::move(title), std::move(feedOptions));
+    }
+    QCoro::Task<CreatePostSent> sendPostAsMessages(QStringList files, QList<qint64> people, QString words,
+                                                   QString title) override {
+        return sendAsMessages(std::move(files), std::move(people), std::move(words), std::move(title));
+    }
+};
+
+CreatePostingWays* appPostingWays() {
+    static AppPostingWays ways;
+    return &ways;
+}
+
 }  // namespace
 
 SubsystemWiring createWiring() {
@@ -78,16 +102,11 @@ SubsystemWiring createWiring() {
             set(VELTO_SLOT(CreateHooks::hooks.camera), takeWithCamera),
             set(VELTO_SLOT(CreateHooks::hooks.editPhoto), editPhoto),
             set(VELTO_SLOT(CreateHooks::hooks.publish), publishCreateStudio),
-            set(VELTO_SLOT(CreateHooks::hooks.pickFeedOrPeople), feedOrPeople),
-            set(VELTO_SLOT(CreateHooks::hooks.hidesFrom),
-                [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); }),
-            set(VELTO_SLOT(CreateHooks::hooks.appearOnline), appearOnlineTo),
-            set(VELTO_SLOT(CreateHooks::hooks.postToFeed), postToTheFeed),
+            set(VELTO_SLOT(CreateHooks::hooks.posting), appPostingWays()),
             set(VELTO_SLOT(CreateHooks::hooks.thumbnail),
                 [](const QString& path, bool isVideo, int size, QWidget* parent) -> QWidget* {
                     return new MediaThumb(createViewable(path, isVideo), size, false, parent);
                 }),
-            set(VELTO_SLOT(CreateHooks::hooks.sendPostAsMessages), sendAsMessages),
             wiring::step(
                 QStringLiteral("the Create tab"),
                 [] {

@@ -44,6 +44,10 @@ template <typename T>
 bool holds(const QPointer<T>& slot) {
     return !slot.isNull();
 }
+template <typename T>
+bool holds(T* slot) {
+    return slot != nullptr;
+}
 inline bool holds(const QString& slot) { return !slot.isEmpty(); }
 inline bool holds(bool slot) { return slot; }
 

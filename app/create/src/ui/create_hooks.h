@@ -43,6 +43,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How a post goes out: the Feed-or-people picker, the question about people the member appears
+// offline to, posting to the Feed and sending as chat messages.
+class CreatePostingWays {
+public:
+    // The picker with the Feed row ticked as given; none when left.
+    virtual QCoro::Task<std::optional<CreateAudience>> pickFeedOrPeople(QWidget* context, QString action, bool feed) = 0;
+    // Whether the member appears offline to the person.
+    virtual bool hidesFrom(qint64 userId) = 0;
+    // Asks whether to appear online to the person for `action`; true when the member agreed.
+    virtual QCoro::Task<bool> appearOnline(QWidget* context, qint64 userId, QString action) = 0;
+    // Posts the files with the words and title to the Feed under the options the picker gave
+    // (the member's Feed defaults when none).
+    virtual QCoro::Task<> postToFeed(QStringList files, QString words, QString title,
+                                     std::shared_ptr<const void> feedOptions) = 0;
+    // Sends the post to the people as chat messages; CreateMediaUnreadable before anything goes
+    // when a file cannot be read.
+    virtual QCoro::Task<CreatePostSent> sendPostAsMessages(QStringList files, QList<qint64> people, QString words,
+                                                           QString title) = 0;
+
+protected:
+    ~CreatePostingWays() = default;
+};
+
 class CreateHooks {
 public:
     struct Hooks {
@@ -54,26 +77,14 @@ public:
         std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context, QByteArray bytes)> editPhoto;
         // "Next": making and posting the post the studio shows.
         std::function<QCoro::Task<>(CreateStudioPage* studio)> publish;
-        // The Feed-or-people picker with the Feed row ticked as given; none when left.
-        std::function<QCoro::Task<std::optional<CreateAudience>>(QWidget* context, QString action, bool feed)> pickFeedOrPeople;
-        // Whether the member appears offline to the person.
-        std::function<bool(qint64 userId)> hidesFrom;
-        // Asks whether to appear online to the person for `action`; true when the member agreed.
-        std::function<QCoro::Task<bool>(QWidget* context, qint64 userId, QString action)> appearOnline;
-        // Posts the files with the words and title to the Feed under the options the picker gave
-        // (the member's Feed defaults when none).
-        std::function<QCoro::Task<>(QStringList files, QString words, QString title, std::shared_ptr<const void> feedOptions)>
-            postToFeed;
-        // Sends the post to the people as chat messages; CreateMediaUnreadable before anything
-        // goes when a file cannot be read.
-        std::function<QCoro::Task<CreatePostSent>(QStringList files, QList<qint64> people, QString words, QString title)>
-            sendPostAsMessages;
+        // Where a made post goes; none: it goes nowhere. (No initialiser: `hooks` is defined
+        // inside this class; static storage starts empty.)
+        CreatePostingWays* posting;
         // The small square of one picture or video (a photo cropped to fill it, a video's first
         // frame with its play mark), `size` wide, for the strip, the draft covers and the ready
         // sheet. Empty: they draw their plain look.
         std::function<QWidget*(const QString& path, bool isVideo, int size, QWidget* parent)> thumbnail;
-        VELTO_HOOK_FIELDS(pickMedia, camera, editPhoto, publish, pickFeedOrPeople, hidesFrom, appearOnline, postToFeed,
-                          sendPostAsMessages, thumbnail)
+        VELTO_HOOK_FIELDS(pickMedia, camera, editPhoto, publish, posting, thumbnail)
     };
     static inline Hooks hooks;
 };

@@ -18,18 +18,17 @@ void tell(const StillShown& shown, const QWidget* context, const QString& words)
 }  // namespace
 
 QCoro::Task<std::optional<CreateAudience>> pickCreateAudience(QWidget* context) {
-    const CreateHooks::Hooks hooks = CreateHooks::hooks;
-    if (!hooks.pickFeedOrPeople) co_return std::nullopt;
+    CreatePostingWays* ways = CreateHooks::hooks.posting;
+    if (!ways) co_return std::nullopt;
     StillShown shown(context);
-    auto picking = hooks.pickFeedOrPeople(context, QStringLiteral("Send"), true);
+    auto picking = ways->pickFeedOrPeople(context, QStringLiteral("Send"), true);
     const std::optional<CreateAudience> chosen = co_await picking;
     if (!chosen || !shown) co_return std::nullopt;
     CreateAudience audience{.feed = chosen->feed, .feedOptions = chosen->feedOptions};
     for (const qint64 userId : chosen->people) {
-        if (hooks.hidesFrom && hooks.hidesFrom(userId)) {
+        if (ways->hidesFrom(userId)) {
             if (!shown) co_return std::nullopt;
-            if (!hooks.appearOnline) continue;
-            auto asking = hooks.appearOnline(context, userId, QStringLiteral("send it"));
+            auto asking = ways->appearOnline(context, userId, QStringLiteral("send it"));
             if (!co_await asking) continue;
         }
         audience.people << userId;
@@ -43,15 +42,15 @@ QCoro::Task<std::optional<CreateAudience>> pickCreateAudience(QWidget* context) 
 }
 
 QCoro::Task<bool> sendCreatePost(QWidget* context, CreateProject project, CreateOutput output, CreateAudience audience) {
-    const CreateHooks::Hooks hooks = CreateHooks::hooks;
+    CreatePostingWays* ways = CreateHooks::hooks.posting;
     StillShown shown(context);
     const QString title = project.title.trimmed();
     bool posted = false;
     if (audience.feed) {
         try {
-            if (!hooks.postToFeed) throw std::runtime_error("posting to the Feed is not available");
+            if (!ways) throw std::runtime_error("posting to the Feed is not available");
             auto posting = whileWorking<void>(context, QStringLiteral("Posting to your Feed…"), [&]() -> QCoro::Task<> {
-                return hooks.postToFeed(output.files, project.words(), title, audience.feedOptions);
+                return ways->postToFeed(output.files, project.words(), title, audience.feedOptions);
             });
             co_await posting;
             posted = true;
@@ -67,9 +66,9 @@ QCoro::Task<bool> sendCreatePost(QWidget* context, CreateProject project, Create
     QString failure;
     std::optional<CreatePostSent> sent;
     try {
-        if (!hooks.sendPostAsMessages) throw std::runtime_error("sending as messages is not available");
+        if (!ways) throw std::runtime_error("sending as messages is not available");
         auto sending = whileWorking<CreatePostSent>(context, QStringLiteral("Sending…"), [&]() -> QCoro::Task<CreatePostSent> {
-            return hooks.sendPostAsMessages(output.files, audience.people, project.words(), title);
+            return ways->sendPostAsMessages(output.files, audience.people, project.words(), title);
         });
         sent = co_await sending;
     } catch (const CreateMediaUnreadable&) {

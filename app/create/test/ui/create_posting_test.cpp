@@ -20,6 +20,7 @@ namespace {
 
 struct CreatePosting : StudioSheet {
     CreatePosting() {
+        CreateHooks::hooks.posting = &ways;
         nav->push(PageRoute::of([this] { return page = new QLabel(QStringLiteral("Studio")); }));
         settleEvents();
     }
@@ -35,6 +36,7 @@ struct CreatePosting : StudioSheet {
     }
 
     ScopedRestore<CreateHooks::Hooks> hooks{CreateHooks::hooks};
+    FakePostingWays ways;
     QWidget* page = nullptr;
 };
 
@@ -61,14 +63,14 @@ TEST_F(CreatePosting, TheAudienceAsksAboutEachFriendTheMemberAppearsOfflineTo) {
         forgetSaid();
         QStringList asked;
         QList<bool> answers = c.answers;
-        CreateHooks::hooks.pickFeedOrPeople = [&](QWidget* context, QString action, bool feed) -> QCoro::Task<std::optional<CreateAudience>> {
+        ways.whenPicking = [&](QWidget* context, QString action, bool feed) -> QCoro::Task<std::optional<CreateAudience>> {
             EXPECT_EQ(context, page);
             EXPECT_EQ(action, QStringLiteral("Send"));
             EXPECT_TRUE(feed);
             co_return c.picked;
         };
-        CreateHooks::hooks.hidesFrom = [](qint64 userId) { return userId == 2 || userId == 3; };
-        CreateHooks::hooks.appearOnline = [&](QWidget*, qint64 userId, QString action) -> QCoro::Task<bool> {
+        ways.whenHiding = [](qint64 userId) { return userId == 2 || userId == 3; };
+        ways.whenAsking = [&](QWidget*, qint64 userId, QString action) -> QCoro::Task<bool> {
             asked << QStringLiteral("%1 %2").arg(userId).arg(action);
             co_return answers.takeFirst();
         };
@@ -81,13 +83,13 @@ TEST_F(CreatePosting, TheAudienceAsksAboutEachFriendTheMemberAppearsOfflineTo) {
 
 TEST_F(CreatePosting, APageClosedDuringAQuestionGetsNoAudience) {
     forgetSaid();
-    CreateHooks::hooks.hidesFrom = [](qint64 userId) { return userId == 2; };
+    ways.whenHiding = [](qint64 userId) { return userId == 2; };
     int questions = 0;
-    CreateHooks::hooks.appearOnline = [&](QWidget*, qint64, QString) -> QCoro::Task<bool> {
+    ways.whenAsking = [&](QWidget*, qint64, QString) -> QCoro::Task<bool> {
         ++questions;
         co_return false;
     };
-    CreateHooks::hooks.pickFeedOrPeople = [this](QWidget*, QString, bool) -> QCoro::Task<std::optional<CreateAudience>> {
+    ways.whenPicking = [this](QWidget*, QString, bool) -> QCoro::Task<std::optional<CreateAudience>> {
         leavePage();
         co_return CreateAudience{false, {2}};
     };
@@ -134,12 +136,12 @@ TEST_F(CreatePosting, SendingTellsHowItWentAndSaysWhetherAnyoneGotIt) {
         SCOPED_TRACE(c.name);
         forgetSaid();
         QStringList calls;
-        CreateHooks::hooks.postToFeed = [&](QStringList files, QString words, QString title, std::shared_ptr<const void>) -> QCoro::Task<> {
+        ways.whenPosting = [&](QStringList files, QString words, QString title, std::shared_ptr<const void>) -> QCoro::Task<> {
             calls << QStringLiteral("feed %1 %2 %3").arg(files.join(',')).arg(words).arg(title);
             if (c.feedFailure) throw std::runtime_error(c.feedFailure->toStdString());
             co_return;
         };
-        CreateHooks::hooks.sendPostAsMessages = [&](QStringList files, QList<qint64> people, QString words,
+        ways.whenSending = [&](QStringList files, QList<qint64> people, QString words,
                                                     QString title) -> QCoro::Task<CreatePostSent> {
             calls << QStringLiteral("send %1 to %2 %3 %4").arg(files.size()).arg(people.size()).arg(words).arg(title);
             if (c.sending == Case::unreadable) throw CreateMediaUnreadable("clip.mp4");
@@ -158,11 +160,11 @@ TEST_F(CreatePosting, SendingTellsHowItWentAndSaysWhetherAnyoneGotIt) {
 // The Feed options the member set behind the picker's "Options" go with the post to the Feed.
 TEST_F(CreatePosting, TheFeedOptionsChosenInThePickerReachTheFeedPosting) {
     const auto chosen = std::make_shared<int>(3);  // stands for the picker's options, read only by the slot
-    CreateHooks::hooks.pickFeedOrPeople = [&](QWidget*, QString, bool) -> QCoro::Task<std::optional<CreateAudience>> {
+    ways.whenPicking = [&](QWidget*, QString, bool) -> QCoro::Task<std::optional<CreateAudience>> {
         co_return CreateAudience{.feed = true, .feedOptions = chosen};
     };
     std::shared_ptr<const void> posted;
-    CreateHooks::hooks.postToFeed = [&](QStringList, QString, QString, std::shared_ptr<const void> options) -> QCoro::Task<> {
+    ways.whenPosting = [&](QStringList, QString, QString, std::shared_ptr<const void> options) -> QCoro::Task<> {
         posted = options;
         co_return;
     };
@@ -176,11 +178,11 @@ TEST_F(CreatePosting, TheFeedOptionsChosenInThePickerReachTheFeedPosting) {
 TEST_F(CreatePosting, APageClosedDuringTheFeedPostingSendsNothingAndSaysNothing) {
     forgetSaid();
     bool sent = false;
-    CreateHooks::hooks.postToFeed = [this](QStringList, QString, QString, std::shared_ptr<const void>) -> QCoro::Task<> {
+    ways.whenPosting = [this](QStringList, QString, QString, std::shared_ptr<const void>) -> QCoro::Task<> {
         leavePage();
         co_return;
     };
-    CreateHooks::hooks.sendPostAsMessages = [&](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<CreatePostSent> {
+    ways.whenSending = [&](QStringList, QList<qint64>, QString, QString) -> QCoro::Task<CreatePostSent> {
         sent = true;
         co_return CreatePostSent{1, {}};
     };

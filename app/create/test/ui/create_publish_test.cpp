@@ -26,11 +26,12 @@ namespace {
 struct StudioNext : StudioSheet {
     StudioNext() {
         CreateHooks::hooks.publish = publishCreateStudio;
-        CreateHooks::hooks.pickFeedOrPeople = [this](QWidget*, QString, bool) -> QCoro::Task<std::optional<CreateAudience>> {
+        CreateHooks::hooks.posting = &ways;
+        ways.whenPicking = [this](QWidget*, QString, bool) -> QCoro::Task<std::optional<CreateAudience>> {
             ++picks;
             co_return CreateAudience{.feed = true};
         };
-        CreateHooks::hooks.postToFeed = [this](QStringList files, QString, QString title, std::shared_ptr<const void>) -> QCoro::Task<> {
+        ways.whenPosting = [this](QStringList files, QString, QString title, std::shared_ptr<const void>) -> QCoro::Task<> {
             posted << QStringLiteral("%1 file(s), %2").arg(files.size()).arg(title);
             if (feedFails) throw std::runtime_error("the feed is down");
             co_return;
@@ -82,6 +83,7 @@ struct StudioNext : StudioSheet {
     }
 
     ScopedRestore<CreateHooks::Hooks> hooks{CreateHooks::hooks};
+    FakePostingWays ways;
     CreateStudioPage* page = nullptr;
     int picks = 0;
     QStringList posted;

@@ -2,6 +2,7 @@
 // The studio's sheets under test: a root navigator, a project kept as a real draft in a
 // temporary support folder, and the change callback the studio would pass (it counts and saves).
 #include "create/src/create_drafts.h"
+#include "create/src/ui/create_hooks.h"
 #include "media/src/media_drafts.h"
 #include "navigator_window.h"
 #include "screen_probe.h"
@@ -23,6 +24,35 @@
 #include <memory>
 
 namespace velto::testing_support {
+
+// Ways for a post that do what a test gives them. One not given picks no audience, hides
+// nobody, has nobody agree, and fails to post or send, as when the app has none.
+struct FakePostingWays final : CreatePostingWays {
+    QCoro::Task<std::optional<CreateAudience>> pickFeedOrPeople(QWidget* context, QString action, bool feed) override {
+        if (!whenPicking) return [] () -> QCoro::Task<std::optional<CreateAudience>> { co_return std::nullopt; }();
+        return whenPicking(context, std::move(action), feed);
+    }
+    bool hidesFrom(qint64 userId) override { return whenHiding && whenHiding(userId); }
+    QCoro::Task<bool> appearOnline(QWidget* context, qint64 userId, QString action) override {
+        if (!whenAsking) return []() -> QCoro::Task<bool> { co_return false; }();
+        return whenAsking(context, userId, std::move(action));
+    }
+    QCoro::Task<> postToFeed(QStringList files, QString words, QString title, std::shared_ptr<const void> options) override {
+        if (!whenPosting) throw std::runtime_error("posting to the Feed is not available");
+        return whenPosting(std::move(files), std::move(words), std::move(title), std::move(options));
+    }
+    QCoro::Task<CreatePostSent> sendPostAsMessages(QStringList files, QList<qint64> people, QString words,
+                                                   QString title) override {
+        if (!whenSending) throw std::runtime_error("sending as messages is not available");
+        return whenSending(std::move(files), std::move(people), std::move(words), std::move(title));
+    }
+
+    std::function<QCoro::Task<std::optional<CreateAudience>>(QWidget*, QString, bool)> whenPicking;
+    std::function<bool(qint64)> whenHiding;
+    std::function<QCoro::Task<bool>(QWidget*, qint64, QString)> whenAsking;
+    std::function<QCoro::Task<>(QStringList, QString, QString, std::shared_ptr<const void>)> whenPosting;
+    std::function<QCoro::Task<CreatePostSent>(QStringList, QList<qint64>, QString, QString)> whenSending;
+};
 
 struct StudioSheet : ::testing::Test, NavigatorWindow {
     StudioSheet() : NavigatorWindow(QSize(420, 900)) {}
