@@ -69,6 +69,19 @@ QCoro::Task<std::optional<QByteArray>> pickProfilePhoto(QWidget* context) {
     co_return co_await editing;
 }
 
+// The app's friends list.
+class AppMemberPageFriends final : public MemberPageFriends {
+public:
+    QCoro::Task<> rename(qint64 userId, QString name) override { return VeltoZavevid::instance().rename(userId, std::move(name)); }
+    QCoro::Task<> remove(qint64 userId) override { return VeltoZavevid::instance().remove(userId); }
+    QCoro::Task<> refresh(bool force) override { return VeltoZavevid::instance().refresh(force); }
+};
+
+MemberPageFriends* appFriends() {
+    static AppMemberPageFriends friends;
+    return &friends;
+}
+
 }  // namespace
 
 SubsystemWiring profileWiring() {
@@ -84,12 +97,7 @@ SubsystemWiring profileWiring() {
                 [](QWidget* context, qint64 userId) { return VeltoChatPage::openRecording(context, userId, true); }),
             set(VELTO_SLOT(MemberPageHooks::hooks.recordVoiceNote),
                 [](QWidget* context, qint64 userId) { return VeltoChatPage::openRecording(context, userId, false); }),
-            set(VELTO_SLOT(MemberPageHooks::hooks.renameFriend),
-                [](qint64 userId, QString name) { return VeltoZavevid::instance().rename(userId, std::move(name)); }),
-            set(VELTO_SLOT(MemberPageHooks::hooks.removeFriend),
-                [](qint64 userId) { return VeltoZavevid::instance().remove(userId); }),
-            set(VELTO_SLOT(MemberPageHooks::hooks.refreshZavevid),
-                [](bool force) { return VeltoZavevid::instance().refresh(force); }),
+            set(VELTO_SLOT(MemberPageHooks::hooks.friends), appFriends()),
             set(VELTO_SLOT(MemberPageHooks::hooks.profilePhotoPicker), pickProfilePhoto),
             set(VELTO_SLOT(MemberPageHooks::hooks.friendColourOf),
                 [](qint64 userId) { return FriendColours::of(nullptr, userId); }),

@@ -355,8 +355,9 @@ void HowYouSeeThem::saveName(MemberProfilePage& page, QString text) {
     const QString method = QStringLiteral("PUT");
     page.run(
         [&page, text, path, body, method]() -> QCoro::Task<> {
-            if (MemberPageHooks::hooks.renameFriend) {
-                co_await MemberPageHooks::hooks.renameFriend(page.userId_, text);
+            if (MemberPageFriends* friends = MemberPageHooks::hooks.friends) {
+                auto renaming = friends->rename(page.userId_, text);
+                co_await renaming;
                 co_return;
             }
             const QString token = page.services_.token();

@@ -21,6 +21,18 @@ class QWidget;
 
 namespace velto {
 
+// The friends list as the member page changes it: a friend's name for the member, the end of a
+// friendship, and a fresh read.
+class MemberPageFriends {
+public:
+    virtual QCoro::Task<> rename(qint64 userId, QString name) = 0;
+    virtual QCoro::Task<> remove(qint64 userId) = 0;
+    virtual QCoro::Task<> refresh(bool force) = 0;
+
+protected:
+    ~MemberPageFriends() = default;
+};
+
 struct MemberPageHooks {
     using MemberAction = std::function<QCoro::Task<>(QWidget* context, qint64 userId)>;
     using CardFor = std::function<QWidget*(QWidget* parent, qint64 userId, const QString& name)>;
@@ -37,9 +49,9 @@ struct MemberPageHooks {
         QPointer<QObject> chatListenable;
         // Stands in for the page's own appear-offline and block controls.
         std::function<QWidget*(QWidget* parent, qint64 userId, bool fromChat)> memberControls;
-        std::function<QCoro::Task<>(qint64 userId, QString name)> renameFriend;
-        std::function<QCoro::Task<>(qint64 userId)> removeFriend;
-        std::function<QCoro::Task<>(bool force)> refreshZavevid;
+        // None: the page asks the service itself and reads no friends list. (No initialiser:
+        // `hooks` is defined inside this struct; static storage starts empty.)
+        MemberPageFriends* friends;
         // (picture bytes, caption) from the given index.
         std::function<QCoro::Task<>(QWidget* context, QList<QPair<QByteArray, QString>> pictures, int start)>
             showPictures;
@@ -54,7 +66,7 @@ struct MemberPageHooks {
         // The mutual friends' location card, from the location feature.
         CardFor locationCard;
         VELTO_HOOK_FIELDS(memberShown, callMember, recordVideoNote, recordVoiceNote, openLiveLocation,
-                          hasLiveLocation, chatListenable, memberControls, renameFriend, removeFriend, refreshZavevid,
+                          hasLiveLocation, chatListenable, memberControls, friends,
                           showPictures, pickLinkedContact, openLinkedContact, friendColourOf, friendColours,
                           shareProfileInChats, profilePhotoPicker, locationCard)
     };

@@ -273,7 +273,7 @@ void MemberProfilePage::refresh() {
     startOwnedTask(this, QStringLiteral("member profile"), [this] { return load(); });
     startOwnedTask(this, QStringLiteral("member controls"), [this] { return loadControls(); });
     startTask(QStringLiteral("friend requests"), services_.requests.refresh());
-    if (MemberPageHooks::hooks.refreshZavevid) startTask(QStringLiteral("friends"), MemberPageHooks::hooks.refreshZavevid(false));
+    if (MemberPageFriends* friends = MemberPageHooks::hooks.friends) startTask(QStringLiteral("friends"), friends->refresh(false));
     startTask(QStringLiteral("chosen pictures"), services_.chosen.sync());
     for (const Action& extra : hooks.onRefresh) startTask(QStringLiteral("member page refresh"), extra());
 }

@@ -194,8 +194,9 @@ QCoro::Task<> RelationControls::endFriendship(MemberProfilePage& page) {
     if (!sure || page.busy_) co_return;
     MemberProfilePage* at = &page;
     MemberProfilePage::Action end = [at]() -> QCoro::Task<> {
-        if (MemberPageHooks::hooks.removeFriend) {
-            co_await MemberPageHooks::hooks.removeFriend(at->userId_);
+        if (MemberPageFriends* friends = MemberPageHooks::hooks.friends) {
+            auto removing = friends->remove(at->userId_);
+            co_await removing;
             co_return;
         }
         const QString method = QStringLiteral("DELETE");
