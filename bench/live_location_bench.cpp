@@ -109,13 +109,21 @@ const QList<Broadcast>& feed() {
     return all;
 }
 
+// Sam and a thousand friends without pins.
+struct BenchReads final : FriendsMapReads {
+    qint64 me() const override { return ::me; }
+    QString myName() const override { return QStringLiteral("Sam"); }
+    QString label(qint64 userId) const override {
+        return QStringLiteral("Friend %1 Surname%2").arg(userId - 1000).arg((userId - 1000) % 37);
+    }
+    std::optional<QString> pin(qint64) const override { return std::nullopt; }
+    bool hidesFrom(qint64) const override { return false; }
+    std::optional<bool> inFront() const override { return true; }
+};
+
 MapNames names() {
-    MapNames n;
-    n.me = me;
-    n.myName = QStringLiteral("Sam");
-    n.label = [](qint64 userId) { return QStringLiteral("Friend %1 Surname%2").arg(userId - 1000).arg((userId - 1000) % 37); };
-    n.pin = [](qint64) { return std::optional<QString>(); };
-    return n;
+    static const BenchReads reads;
+    return MapNames{me, QStringLiteral("Sam"), &reads};
 }
 
 // Three words, the last one as typed so far.
