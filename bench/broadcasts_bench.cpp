@@ -488,7 +488,7 @@ void postAsMessages(benchmark::State& state) {
         for (qint64 written = 0; written < kMessageFileBytes; written += block.size()) file.write(block);
     }
     const QList<qint64> people{at.userId + 101, at.userId + 102, at.userId + 103};
-    PostMessageServices services{chat, {}, {}, {}, {}};
+    PostMessageServices services{chat};
     resetPeak();
     const double before = peakMegabytes();
     for (auto _ : state) {

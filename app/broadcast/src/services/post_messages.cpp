@@ -87,16 +87,24 @@ QString PostMessagesResult::words() const {
     return sentences.join(QLatin1Char(' '));
 }
 
+namespace {
+
+// The app's appear-offline state, friends list and circles.
+class AppPostRecipients final : public PostRecipients {
+public:
+    bool hidesFrom(qint64 userId) const override { return AppearOffline::instance().hidesFrom(userId); }
+    QCoro::Task<> refusedBy(qint64 userId) override { return AppearOffline::instance().refusedBy(userId); }
+    QString labelOf(qint64 userId) const override { return VeltoZavevid::instance().labelOf(userId); }
+    QCoro::Task<> logFor(QList<qint64> people, QString kind, QString text) override {
+        return VeltoCircles::instance().logFor(std::move(people), std::move(kind), std::move(text));
+    }
+};
+
+}  // namespace
+
 PostMessageServices PostMessageServices::app() {
-    return PostMessageServices{
-        VeltoChat::instance(),
-        [](qint64 userId) { return AppearOffline::instance().hidesFrom(userId); },
-        [](qint64 userId) { return AppearOffline::instance().refusedBy(userId); },
-        [](qint64 userId) { return VeltoZavevid::instance().labelOf(userId); },
-        [](QList<qint64> people, QString kind, QString text) {
-            return VeltoCircles::instance().logFor(std::move(people), std::move(kind), std::move(text));
-        },
-    };
+    static AppPostRecipients recipients;
+    return PostMessageServices{VeltoChat::instance(), &recipients};
 }
 
 QString postMessagesLogText(const QString& words, int files) {
@@ -131,7 +139,7 @@ QCoro::Task<PostMessagesResult> sendPostAsMessages(PostMessageServices services,
 
     PostMessagesResult result;
     for (const qint64 userId : people) {
-        if (services.hidesFrom && services.hidesFrom(userId)) {
+        if (services.recipients && services.recipients->hidesFrom(userId)) {
             ++result.skipped;
             continue;
         }
@@ -151,16 +159,17 @@ QCoro::Task<PostMessagesResult> sendPostAsMessages(PostMessageServices services,
         if (!failure) {
             result.sent.append(userId);
         } else if (appearOfflineRefusal(failure)) {
-            if (services.refusedBy) startTask(QStringLiteral("post as a direct message"), services.refusedBy(userId));
+            if (services.recipients)
+                startTask(QStringLiteral("post as a direct message"), services.recipients->refusedBy(userId));
             ++result.skipped;
         } else {
-            result.failed.append(services.labelOf ? services.labelOf(userId) : QString::number(userId));
+            result.failed.append(services.recipients ? services.recipients->labelOf(userId) : QString::number(userId));
             debugLine(QStringLiteral("post as a direct message to %1: %2").arg(userId).arg(errorText(failure)));
         }
     }
-    if (!result.sent.isEmpty() && services.logFor) {
+    if (!result.sent.isEmpty() && services.recipients) {
         startTask(QStringLiteral("post as a direct message"),
-                  services.logFor(result.sent, QStringLiteral("sent"), postMessagesLogText(words, int(read.size()))));
+                  services.recipients->logFor(result.sent, QStringLiteral("sent"), postMessagesLogText(words, int(read.size()))));
     }
     co_return result;
 }

@@ -28,13 +28,24 @@ public:
     QString cause;
 };
 
+// What the send reads and tells of the people it goes to: who the member appears offline to
+// (and who refused a message for it), their names, and the circles' log of what was sent.
+class PostRecipients {
+public:
+    virtual bool hidesFrom(qint64 userId) const = 0;
+    virtual QCoro::Task<> refusedBy(qint64 userId) = 0;
+    virtual QString labelOf(qint64 userId) const = 0;
+    virtual QCoro::Task<> logFor(QList<qint64> people, QString kind, QString text) = 0;
+
+protected:
+    ~PostRecipients() = default;
+};
+
 // What the send reads and tells besides the chat engine.
 struct PostMessageServices {
     VeltoChat& chat;
-    std::function<bool(qint64 userId)> hidesFrom;
-    std::function<QCoro::Task<>(qint64 userId)> refusedBy;
-    std::function<QString(qint64 userId)> labelOf;
-    std::function<QCoro::Task<>(QList<qint64> people, QString kind, QString text)> logFor;
+    // None: nobody is skipped, people are named by their ids, nothing is logged.
+    PostRecipients* recipients = nullptr;
 
     // The app's one chat engine, appear-offline state, friends list and circles.
     static PostMessageServices app();

@@ -19,21 +19,23 @@ protected:
         chat->fileLocks = [](QString, qint64) -> QCoro::Task<bool> { co_return false; };
     }
 
-    PostMessageServices services() {
-        return PostMessageServices{
-            *chat,
-            [this](qint64 userId) { return hiddenFrom.contains(userId); },
-            [this](qint64 userId) -> QCoro::Task<> {
-                refused.append(userId);
-                co_return;
-            },
-            [](qint64 userId) { return QStringLiteral("Friend %1").arg(userId); },
-            [this](QList<qint64> people, QString kind, QString text) -> QCoro::Task<> {
-                logged.append({people, kind, text});
-                co_return;
-            },
-        };
-    }
+    // Hides from the ids in hiddenFrom, names each "Friend <id>", and notes refusals and logs.
+    struct Recipients final : PostRecipients {
+        explicit Recipients(PostMessagesTest& test) : test(test) {}
+        bool hidesFrom(qint64 userId) const override { return test.hiddenFrom.contains(userId); }
+        QCoro::Task<> refusedBy(qint64 userId) override {
+            test.refused.append(userId);
+            co_return;
+        }
+        QString labelOf(qint64 userId) const override { return QStringLiteral("Friend %1").arg(userId); }
+        QCoro::Task<> logFor(QList<qint64> people, QString kind, QString text) override {
+            test.logged.append({people, kind, text});
+            co_return;
+        }
+        PostMessagesTest& test;
+    };
+
+    PostMessageServices services() { return PostMessageServices{*chat, &recipients}; }
     QString file(const QString& name, const QByteArray& bytes) const {
         const QString path = folder.filePath(name);
         QFile out(path);
@@ -54,6 +56,7 @@ protected:
     QList<qint64> hiddenFrom;
     QList<qint64> refused;
     QList<Logged> logged;
+    Recipients recipients{*this};
 };
 
 }  // namespace

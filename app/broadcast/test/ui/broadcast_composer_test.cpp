@@ -628,14 +628,22 @@ TEST_F(ComposerTest, ADirectSendReachesTwoFriendsAndSkipsTheOneTheMemberAppearsO
     setup.keys = &keys;
     VeltoChat chat(std::move(setup));
     chat.fileLocks = [](QString, qint64) -> QCoro::Task<bool> { co_return false; };
+    // This test's appear-offline state and friends list; nothing is logged.
+    struct Recipients final : PostRecipients {
+        Recipients(AppearOffline& offline, VeltoZavevid& friends) : offline(offline), friends(friends) {}
+        bool hidesFrom(qint64 id) const override { return offline.hidesFrom(id); }
+        QCoro::Task<> refusedBy(qint64 id) override { return offline.refusedBy(id); }
+        QString labelOf(qint64 id) const override { return friends.labelOf(id); }
+        QCoro::Task<> logFor(QList<qint64>, QString, QString) override { co_return; }
+        AppearOffline& offline;
+        VeltoZavevid& friends;
+    } recipients(offline, *friends);
 
     ComposerServices services = composerServices(*posts);
     services.chooseFeedOrPeople = [=](QWidget*, std::shared_ptr<FeedOptions>, QList<qint64>)
         -> QCoro::Task<std::optional<FeedOrPeoplePick>> { co_return FeedOrPeoplePick{nullptr, {sam, kim, lee}}; };
     services.sendMessages = [&](QStringList paths, QList<qint64> people, QString text, QString title) {
-        PostMessageServices with{chat, [&](qint64 id) { return offline.hidesFrom(id); },
-                                 [&](qint64 id) { return offline.refusedBy(id); },
-                                 [&](qint64 id) { return friends->labelOf(id); }, {}};
+        PostMessageServices with{chat, &recipients};
         return sendPostAsMessages(std::move(with), std::move(paths), std::move(people), std::move(text), std::move(title));
     };
     const QString picture = files.smallPng("lake.png");
