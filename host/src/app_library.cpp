@@ -1,13 +1,26 @@
 #include "app_library.h"
 
 #include <QByteArrayList>
+#include <QFile>
+#include <dlfcn.h>
 #include <vector>
 
 namespace velto {
 
 AppLibrary::AppLibrary(const QString& path) : library_(path) {}
 
+AppLibrary::~AppLibrary() {
+    if (loading_.joinable()) loading_.join();
+}
+
+void AppLibrary::startLoading() {
+    // The loaded library stays for the process; QLibrary's own load then finds it there. When
+    // this load fails, that one fails alike and says why.
+    loading_ = std::thread([file = QFile::encodeName(library_.fileName())] { dlopen(file.constData(), RTLD_LAZY); });
+}
+
 bool AppLibrary::load() {
+    if (loading_.joinable()) loading_.join();
     if (!library_.load()) {
         error_ = "cannot load the application library " + library_.fileName() + ": " +
                  library_.errorString();

@@ -1,5 +1,5 @@
-// velto_rorid_zavevid on Linux: makes the QApplication and the main window, loads
-// data/libapp.so beside the program, calls its entry point and runs the event loop.
+// velto_rorid_zavevid on Linux: makes the QApplication and the main window while it loads
+// data/libapp.so beside the program, then calls its entry point and runs the event loop.
 //
 // VELTO_QUIT_AFTER_FIRST_FRAME=1 makes it quit once the window has painted its first frame,
 // so a test can start it offscreen and check that it comes up and exits 0.
@@ -50,12 +50,13 @@ void placeWindow(QMainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velto::AppLibrary library(velto::startup::libraryPath(velto::startup::programFolder(argv[0])));
+    library.startLoading();
     velto::startup::startReadingFonts();
     QApplication application(argc, argv);
     QMainWindow window;
     placeWindow(window);
 
-    velto::AppLibrary library(velto::startup::libraryPath(QCoreApplication::applicationDirPath()));
     if (!library.load()) {
         std::fprintf(stderr, "velto_rorid_zavevid: %s\n", library.error().toUtf8().constData());
         return 1;

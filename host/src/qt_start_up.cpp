@@ -1,6 +1,8 @@
 #include "qt_start_up.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace velto::startup {
 
@@ -11,6 +13,12 @@ QString windowTitle() {
 QRect windowGeometry(double logicalDpi) {
     const WindowRect rect = scaledWindowRect(logicalDpi);
     return QRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+QString programFolder(const char* command) {
+    const QFileInfo running(QStringLiteral("/proc/self/exe"));
+    if (running.exists()) return running.canonicalPath();
+    return QFileInfo(QFile::decodeName(command)).absolutePath();
 }
 
 QString libraryPath(const QString& programFolder) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 #include <gmock/gmock.h>
 
 namespace velto {
@@ -28,11 +29,12 @@ struct HostRun {
     QByteArray errors;
 };
 
-HostRun runHost(const QString& program) {
+HostRun runHost(const QString& program, const std::map<QString, QString>& settings = {}) {
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("VELTO_QUIT_AFTER_FIRST_FRAME", "1");
+    for (const auto& [name, value] : settings) environment.insert(name, value);
     host.setProcessEnvironment(environment);
     host.start(program, {"--from-test"});
     const bool ended = runProcessUntil(
@@ -77,6 +79,25 @@ TEST(Host, ExitsWithAReasonWhenTheLibraryIsMissing) {
     const HostRun run = runHost(lonely);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.errors.constData(), ::testing::HasSubstr("cannot load the application library"));
+}
+
+// The library and the libraries it needs take as long to load as the application and its window
+// take to make, much of which is waiting for the display: the host loads it meanwhile.
+TEST(Host, LoadsTheLibraryWhileItMakesTheApplication) {
+    QTemporaryDir folder;
+    const QDir place(folder.path());
+    const QString host = place.filePath("velto_rorid_zavevid");
+    ASSERT_TRUE(QFile::copy(VELTO_HOST_PROGRAM, host));
+    ASSERT_TRUE(place.mkdir("data"));
+    ASSERT_TRUE(QFile::copy(VELTO_APP_LIBRARY_PROBE, place.filePath("data/libapp.so")));
+    const QString report = place.filePath("report");
+
+    const HostRun run = runHost(host, {{"VELTO_PROBE_REPORT", report}});
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
+    QFile said(report);
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    EXPECT_EQ(said.readAll().toStdString(), "loaded on another thread");
 }
 
 }  // namespace
