@@ -260,22 +260,11 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.state = &state_;
     context.terms = model_->terms();
     context.albums = &model_->albums();
-    context.lineById = [this, near](const QString& id) { return model_->lineById(id, near); };
+    context.sources = this;
+    context.near = near;
     context.transcripts = transcripts_;
     context.players = players_;
     context.motion = motion_.get();
-    context.original = [this, near](const ChatReply& reply) { return model_->original(reply, near); };
-    context.authorOf = [this](const ChatLine& line) {
-        return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();
-    };
-    context.memberName = [this](qint64 userId) {
-        const Conversation* chat = model_->conversation();
-        if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
-        return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
-    };
-    if (ChatLineHooks::hooks.personColour)
-        context.friendColour = [this](qint64 userId) { return ChatLineHooks::hooks.personColour(this, userId); };
-    context.isEdited = [this](const ChatLine& line) { return chat_.marks().isEdited(line.serverId); };
     context.chatName = model_->conversation() ? chat_.nameOf(*model_->conversation()) : QString();
     context.pictures = pictures_;
     context.now = Clock::nowUtc();
@@ -283,20 +272,50 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.callDetails = bool(VeltoChatHooks::hooks.callDetails);
     context.openMember = RouteRegistry::has(appRoutes::member);
     context.shareLocation = bool(VeltoChatHooks::hooks.shareMyLocation);
-    if (!VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::hooks.lineCards.empty()) {
-        context.decorationsOf = [this](const ChatLine& line) {
-            std::vector<QWidget*> widgets;
-            for (const QPointer<QWidget>& widget : extrasOf(line).decorations) {
-                if (widget) widgets.push_back(widget);
-            }
-            return widgets;
-        };
-        context.cardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).card; };
-    }
-    if (VeltoChatHooks::hooks.mapPreview) context.mapOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).map; };
-    if (VeltoChatHooks::hooks.recordingCard)
-        context.recordingCardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).recording; };
+    context.friendColours = bool(ChatLineHooks::hooks.personColour);
+    context.recordingCards = bool(VeltoChatHooks::hooks.recordingCard);
     return context;
+}
+
+const ChatLine* ChatLineList::lineById(const QString& lineId, qsizetype near) { return model_->lineById(lineId, near); }
+
+const ChatLine* ChatLineList::original(const ChatReply& reply, qsizetype near) { return model_->original(reply, near); }
+
+QString ChatLineList::authorOf(const ChatLine& line) {
+    return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();
+}
+
+QString ChatLineList::memberName(qint64 userId) {
+    const Conversation* chat = model_->conversation();
+    if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
+    return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
+}
+
+std::optional<QColor> ChatLineList::friendColour(qint64 userId) {
+    return ChatLineHooks::hooks.personColour ? ChatLineHooks::hooks.personColour(this, userId) : std::nullopt;
+}
+
+bool ChatLineList::isEdited(const ChatLine& line) { return chat_.marks().isEdited(line.serverId); }
+
+bool ChatLineList::addsLineViews() const {
+    return !VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::hooks.lineCards.empty();
+}
+
+std::vector<QWidget*> ChatLineList::decorationsOf(const ChatLine& line) {
+    std::vector<QWidget*> widgets;
+    if (!addsLineViews()) return widgets;
+    for (const QPointer<QWidget>& widget : extrasOf(line).decorations) {
+        if (widget) widgets.push_back(widget);
+    }
+    return widgets;
+}
+
+QWidget* ChatLineList::cardOf(const ChatLine& line) { return addsLineViews() ? extrasOf(line).card : nullptr; }
+
+QWidget* ChatLineList::mapOf(const ChatLine& line) { return VeltoChatHooks::hooks.mapPreview ? extrasOf(line).map : nullptr; }
+
+QWidget* ChatLineList::recordingCardOf(const ChatLine& line) {
+    return VeltoChatHooks::hooks.recordingCard ? extrasOf(line).recording : nullptr;
 }
 
 void ChatLineList::arranged() {

@@ -63,7 +63,7 @@ struct LineVideoNoteOpener {
     static bool answers(const ChatLine& line);
 };
 
-class ChatLineList : public QWidget {
+class ChatLineList : public QWidget, private RowSources {
     Q_OBJECT
 public:
     ChatLineList(VeltoChat& chat, QString key, QWidget* parent = nullptr);
@@ -108,6 +108,19 @@ private:
     void buildEmptyState();
     // `near` is the place of the line whose row is laid out, when there is one.
     RowContext rowContext(qsizetype near = -1);
+    // What the rows look up beyond their own line.
+    const ChatLine* lineById(const QString& lineId, qsizetype near) override;
+    const ChatLine* original(const ChatReply& reply, qsizetype near) override;
+    QString authorOf(const ChatLine& line) override;
+    QString memberName(qint64 userId) override;
+    std::optional<QColor> friendColour(qint64 userId) override;
+    bool isEdited(const ChatLine& line) override;
+    std::vector<QWidget*> decorationsOf(const ChatLine& line) override;
+    QWidget* cardOf(const ChatLine& line) override;
+    QWidget* mapOf(const ChatLine& line) override;
+    QWidget* recordingCardOf(const ChatLine& line) override;
+    // Whether other features add views under lines or cards in place of their words.
+    bool addsLineViews() const;
     void arranged();
     void followExpiry();
     void followLocationAnswers();
