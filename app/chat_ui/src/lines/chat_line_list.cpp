@@ -45,7 +45,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
       key_(std::move(key)),
       pictures_(&PictureLoader::instance()),
       searchText_(new TextController({}, this)),
-      model_(new ChatLineModel(chat, key_, state_, this)),
+      model_(new ChatLineModel(chat, key_, state_, this, this)),
       handle_(ChatHandle::outsideChat(key_, this)) {
     handle_.chat = &chat_;
     // Outside a page a jump only marks the line; the page's handle brings its own jump.
@@ -57,27 +57,10 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    view_ = new ChatLineView(
-        [this](int row, int width) {
-            const RowEntry& entry = model_->row(row);
-            return layoutRow(entry, rowContext(entry.position), width);
-        },
-        [this](QPainter& painter, const RowLayout& layout, const QPointF& origin) { paintRow(painter, layout, origin, pictures_); },
-        [this](int row) { return model_->row(row).key(); }, this);
+    view_ = new ChatLineView(*this, this);
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
     motion_ = std::make_unique<BubbleMotion>([this](const QString& lineId) { view_->redrawRow(model_->rowOfLine(lineId)); });
-    view_->stepRow = [this](RowLayout& layout) { return stepBubbleHeight(layout, *motion_); };
-    model_->followsNewest = [this] { return view_->atBottom(); };
-    model_->place = [this] {
-        if (view_->atBottom()) return ChatLineModel::Place{};
-        return ChatLineModel::Place{view_->anchorRow(), view_->anchorOffset(), view_->currentIndex().isValid() ? view_->currentIndex().row() : -1};
-    };
-    model_->keepPlace = [this](const ChatLineModel::Place& place) {
-        view_->placeAt(place.row, place.offset);
-        if (place.current >= 0) view_->setCurrentIndex(model_->model()->index(place.current, 0));
-    };
-    view_->reaching = [this](int row, int reach) { model_->arrangeNear(row, reach); };
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
     connect(view_, &ChatLineView::framed, this, [this](const std::vector<int>& rows) {
         dropBusyOffScreen(rows);
@@ -275,6 +258,33 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.friendColours = bool(ChatLineHooks::hooks.personColour);
     context.recordingCards = bool(VeltoChatHooks::hooks.recordingCard);
     return context;
+}
+
+RowLayout ChatLineList::rowLayout(int row, int width) {
+    const RowEntry& entry = model_->row(row);
+    return layoutRow(entry, rowContext(entry.position), width);
+}
+
+void ChatLineList::paintLayout(QPainter& painter, const RowLayout& layout, const QPointF& origin) {
+    paintRow(painter, layout, origin, pictures_);
+}
+
+QString ChatLineList::rowKey(int row) { return model_->row(row).key(); }
+
+void ChatLineList::reaching(int row, int reach) { model_->arrangeNear(row, reach); }
+
+bool ChatLineList::stepRow(RowLayout& layout) { return stepBubbleHeight(layout, *motion_); }
+
+bool ChatLineList::followsNewest() { return view_->atBottom(); }
+
+LineViewPlace::Place ChatLineList::place() {
+    if (view_->atBottom()) return {};
+    return {view_->anchorRow(), view_->anchorOffset(), view_->currentIndex().isValid() ? view_->currentIndex().row() : -1};
+}
+
+void ChatLineList::keepPlace(const LineViewPlace::Place& place) {
+    view_->placeAt(place.row, place.offset);
+    if (place.current >= 0) view_->setCurrentIndex(model_->model()->index(place.current, 0));
 }
 
 const ChatLine* ChatLineList::lineById(const QString& lineId, qsizetype near) { return model_->lineById(lineId, near); }
