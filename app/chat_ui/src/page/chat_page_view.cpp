@@ -101,17 +101,15 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
         hint->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.xs, theme.metrics.spacing.l, 0);
         column->addWidget(hint);
     }
-    composer_ = new ChatComposerArea(
-        *state_, handle(),
-        {guardedCallback(this, [this] {
-             if (state_->send) startOwnedTask(this, QStringLiteral("chat send"), state_->send);
-         }),
-         guardedCallback(this, [this] { startOwnedTask(this, QStringLiteral("chat tray"), [this] { return openTray(); }); }),
-         guardedCallback(this, [this] { stopEdit(); }),
-         guardedCallback(this, [this] {
-             startOwnedTask(this, QStringLiteral("chat full screen"), [this] { return openFullScreen(); });
-         })},
-        body());
+    composer_ = new ChatComposerArea(*state_, handle(), body());
+    connect(composer_, &ChatComposerArea::sendRequested, this, [this] {
+        if (state_->send) startOwnedTask(this, QStringLiteral("chat send"), state_->send);
+    });
+    connect(composer_, &ChatComposerArea::trayRequested, this,
+            [this] { startOwnedTask(this, QStringLiteral("chat tray"), [this] { return openTray(); }); });
+    connect(composer_, &ChatComposerArea::stopEditRequested, this, [this] { stopEdit(); });
+    connect(composer_, &ChatComposerArea::fullScreenRequested, this,
+            [this] { startOwnedTask(this, QStringLiteral("chat full screen"), [this] { return openFullScreen(); }); });
     column->insertWidget(column->indexOf(lineSlot_) + 1, new ChatSendingColumn(state_->key, body()));
     column->addWidget(composer_);
     installComposerSender(*state_, handle(), composer_->boxRow()->box());
