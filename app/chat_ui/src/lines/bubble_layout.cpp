@@ -282,7 +282,7 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
         column.add(markBlock(mark->icon, mark->label, context, ink.words, width));
         column.gap(2);
     }
-    const bool withheld = context.state && context.state->withholdsMedia && context.state->withholdsMedia(line);
+    const bool withheld = context.state && context.state->holds && context.state->holds->withholdsMedia(line);
     const std::vector<const ChatLine*> album = withheld ? std::vector<const ChatLine*>{} : albumLinesOf(line, context);
     const bool grid = isGridAlbum(album);
     if (grid) {

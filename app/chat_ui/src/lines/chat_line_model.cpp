@@ -95,7 +95,7 @@ QString ChatLineModel::rowText(const LineRowItem& item) const {
 
 ChatLineModel::Inputs ChatLineModel::inputsNow() const {
     return {state_.searching, state_.threadId, state_.searchView, searchTerms(state_.searching, state_.searchText),
-            state_.sentLines ? state_.sentLines() : QSet<QString>()};
+            state_.holds ? state_.holds->sentLines() : QSet<QString>()};
 }
 
 void ChatLineModel::refresh() {

@@ -128,7 +128,19 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
     open();
 }
 
-ChatPageView::~ChatPageView() { close(); }
+ChatPageView::~ChatPageView() {
+    close();
+    // The list outlives this part of the page while the page's widgets go.
+    if (ChatLineList* list = lineList()) list->state().holds = nullptr;
+}
+
+bool ChatPageView::withholdsMedia(const ChatLine& line) const {
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    return conversation && velto::withholdsMedia(*conversation, line, RequestHooks::now());
+}
+
+// An album part that went stays in its send's bubble until the send ends, then takes its row.
+QSet<QString> ChatPageView::sentLines() const { return ChatSending::instance().sentLines(state_->key); }
 
 const ChatHandle& ChatPageView::handle() {
     if (handle_) return *handle_;
@@ -208,12 +220,7 @@ QWidget* ChatPageView::makeLineList() {
     list->useHandle(handle());
     // A friend's pictures sent for a reaction, and their selfie videos and video notes, stay
     // hidden in the bubble until the member answers; the line's card says how.
-    list->state().withholdsMedia = [chat = &state_->chat, key = state_->key](const ChatLine& line) {
-        const Conversation* conversation = chat->conversation(key);
-        return conversation && withholdsMedia(*conversation, line, RequestHooks::now());
-    };
-    // An album part that went stays in its send's bubble until the send ends, then takes its row.
-    list->state().sentLines = [key = state_->key] { return ChatSending::instance().sentLines(key); };
+    list->state().holds = this;
     bindTo(list, &ChatSending::instance(), &Listenable::changed, [list] { list->lines().refresh(); });
     return list;
 }
