@@ -49,11 +49,7 @@ constexpr double loadEarlierWithin = 300;
 // The page's line actions (the message menu and what its choices do), made on first use.
 LineActions* lineActionsOf(ChatPageView* page) {
     if (auto* actions = page->findChild<LineActions*>(QString(), Qt::FindDirectChildrenOnly)) return actions;
-    LineActionsPage parts;
-    parts.handle = page->handle();
-    parts.startEdit = guardedWork(page, [page](ChatLine line) { return page->startEdit(std::move(line)); });
-    parts.startPicking = guardedCallback(page, [page](QSet<QString> lineIds) { page->setPicked(std::move(lineIds)); });
-    return new LineActions(page, std::move(parts));
+    return new LineActions(page, *page, page->handle());
 }
 
 void openLineMenu(ChatPageView* page, const QString& lineId, bool quick) {

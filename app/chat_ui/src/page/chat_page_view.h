@@ -5,6 +5,7 @@
 // the opening. The line list goes in the slot that makeLineList fills.
 #include "chat_ui/src/extensions/chat_handle.h"
 #include "chat_ui/src/extensions/chat_items.h"
+#include "chat_ui/src/line_menu/line_actions.h"
 #include "chat_ui/src/lines/line_arrangement.h"
 #include "chat_ui/src/page/chat_page_view_seen.h"
 #include "chat_ui/src/page/jump/line_jump.h"
@@ -29,7 +30,7 @@ class Preferences;
 class ChatDrafts;
 class Conversation;
 
-class ChatPageView : public PageFrame, private LineJumpPage, private LineListHolds {
+class ChatPageView : public PageFrame, public LineActionsPage, private LineJumpPage, private LineListHolds {
     Q_OBJECT
 public:
     explicit ChatPageView(VeltoChatPage page, QWidget* parent = nullptr);
@@ -45,7 +46,8 @@ public:
     // farthest it can go.
     void listScrolled(double offset, double maxExtent);
     void startReply(const ChatLine& line, const QString& audience = {});
-    QCoro::Task<> startEdit(ChatLine line);
+    QCoro::Task<> startEdit(ChatLine line) override;
+    void startPicking(QSet<QString> lineIds) override { setPicked(std::move(lineIds)); }
     void stopEdit();
     // The chat's name as the page shows it: the conversation's, or the friend's label before
     // the conversation exists.
