@@ -99,7 +99,7 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
     }
     composer_ = new ChatComposerArea(*state_, handle(), body());
     connect(composer_, &ChatComposerArea::sendRequested, this, [this] {
-        if (state_->send) startOwnedTask(this, QStringLiteral("chat send"), state_->send);
+        if (state_->sender) startOwnedTask(this, QStringLiteral("chat send"), [this] { return state_->send(); });
     });
     connect(composer_, &ChatComposerArea::trayRequested, this,
             [this] { startOwnedTask(this, QStringLiteral("chat tray"), [this] { return openTray(); }); });
@@ -110,14 +110,6 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
     column->addWidget(composer_);
     installComposerSender(*state_, handle(), composer_->boxRow()->box());
     connect(&state_->changes, &Listenable::changed, this, &ChatPageView::redraw);
-    state_->sendInstantSelfie = guardedWork(this, [this]() -> QCoro::Task<> {
-        RequestActions actions(this, handle(), chatName());
-        auto sending = actions.sendInstant(std::nullopt);
-        co_await sending;
-    });
-    state_->videoMessage = guardedWork(this, [this](std::optional<ChatLine> answering, bool confirm) {
-        return recordVideoNote(this, std::move(answering), confirm);
-    });
     registerPageMediaViews(this, handle(), guardedCallback(this, [this](const ChatLine& line) {
         startOwnedTask(this, QStringLiteral("answer video note"), [this, line] { return recordVideoNote(this, line, false); });
     }));
@@ -170,12 +162,8 @@ const ChatHandle& ChatPageView::handle() {
         startOwnedTask(actions, QStringLiteral("delete line"), [actions, line] { return actions->deleteLine(line); });
     });
     if (VeltoChatHooks::hooks.recordVideoMessage) {
-        handle.startVideoMessage = [state](bool confirm) -> QCoro::Task<> {
-            if (state->videoMessage) co_await state->videoMessage(std::nullopt, confirm);
-        };
-        handle.answerVideoNote = [state](ChatLine line) -> QCoro::Task<> {
-            if (state->videoMessage) co_await state->videoMessage(std::move(line), false);
-        };
+        handle.startVideoMessage = guardedWork(this, [this](bool confirm) { return recordVideoNote(this, std::nullopt, confirm); });
+        handle.answerVideoNote = guardedWork(this, [this](ChatLine line) { return recordVideoNote(this, std::move(line), false); });
     }
     // The page while it lasts, for what is handed the handle and may outlive it.
     handle.page = [page = QPointer<ChatPageView>(this)]() -> QWidget* { return page.data(); };
@@ -273,8 +261,8 @@ void ChatPageView::startOpeningWork() {
             auto waiting = guarded(this, delay(std::chrono::milliseconds(0)));
             co_await waiting;
             ChatPageState* state = state_;
-            if (state->page.recordVideoOnOpen && state->videoMessage) {
-                auto recording = guarded(this, state->videoMessage(std::nullopt, false));
+            if (state->page.recordVideoOnOpen) {
+                auto recording = guarded(this, recordVideoNote(this, std::nullopt, false));
                 co_await recording;
             } else if (state->page.recordVoiceOnOpen && VeltoChatHooks::hooks.recordVoiceNote) {
                 const ChatHandle handle = this->handle();
@@ -462,16 +450,12 @@ QCoro::Task<> ChatPageView::openFullScreen() {
     parts.composer = state_->composer;
     auto editing = guarded(this, ReplyEditorPage::open(this, std::move(parts)));
     const std::optional<QString> text = co_await editing;
-    if (!text || text->trimmed().isEmpty() || !state_->send) co_return;
+    if (!text || text->trimmed().isEmpty() || !state_->sender) co_return;
     auto sending = guarded(this, state_->send());
     co_await sending;
 }
 
-QString ChatPageView::chatName() const {
-    const Conversation* conversation = state_->chat.conversation(state_->key);
-    if (conversation) return state_->chat.nameOf(*conversation);
-    return state_->page.isFriend() && VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(state_->page.userId) : QString();
-}
+QString ChatPageView::chatName() const { return state_->chatName(); }
 
 void ChatPageView::say(const QString& text) {
     NotificationBar::show(this, text);
@@ -499,8 +483,8 @@ std::vector<ChatTrayItem> ChatPageView::trayItems() {
     }
     inputs.handle = trayHandle;
     inputs.fullScreen = guardedWork(this, [this] { return openFullScreen(); });
-    if (!state_->page.isHere()) inputs.sendOnce = state_->sendSecureOnce;
-    if (state_->waysToSend) inputs.moreOptions = state_->waysToSend();
+    inputs.sendOnce = state_->sendSecureOnce();
+    inputs.moreOptions = state_->waysToSend();
     for (const ChatSendOption& option : VeltoChatExtensions::activeSendOptions()) inputs.moreOptions.push_back(option);
     inputs.composer = state_->composer;
     return composerTrayItems(this, std::move(inputs));
