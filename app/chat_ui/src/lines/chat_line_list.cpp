@@ -257,6 +257,7 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.shareLocation = bool(VeltoChatHooks::hooks.shareMyLocation);
     context.friendColours = bool(ChatLineHooks::hooks.personColour);
     context.recordingCards = bool(VeltoChatHooks::hooks.recordingCard);
+    addsLineViews_ = !VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::hooks.lineCards.empty();
     return context;
 }
 
@@ -307,20 +308,16 @@ std::optional<QColor> ChatLineList::friendColour(qint64 userId) {
 
 bool ChatLineList::isEdited(const ChatLine& line) { return chat_.marks().isEdited(line.serverId); }
 
-bool ChatLineList::addsLineViews() const {
-    return !VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::hooks.lineCards.empty();
-}
-
 std::vector<QWidget*> ChatLineList::decorationsOf(const ChatLine& line) {
     std::vector<QWidget*> widgets;
-    if (!addsLineViews()) return widgets;
+    if (!addsLineViews_) return widgets;
     for (const QPointer<QWidget>& widget : extrasOf(line).decorations) {
         if (widget) widgets.push_back(widget);
     }
     return widgets;
 }
 
-QWidget* ChatLineList::cardOf(const ChatLine& line) { return addsLineViews() ? extrasOf(line).card : nullptr; }
+QWidget* ChatLineList::cardOf(const ChatLine& line) { return addsLineViews_ ? extrasOf(line).card : nullptr; }
 
 QWidget* ChatLineList::mapOf(const ChatLine& line) { return VeltoChatHooks::hooks.mapPreview ? extrasOf(line).map : nullptr; }
 

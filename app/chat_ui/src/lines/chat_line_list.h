@@ -130,8 +130,6 @@ private:
     QWidget* cardOf(const ChatLine& line) override;
     QWidget* mapOf(const ChatLine& line) override;
     QWidget* recordingCardOf(const ChatLine& line) override;
-    // Whether other features add views under lines or cards in place of their words.
-    bool addsLineViews() const;
     void arranged();
     void followExpiry();
     void followLocationAnswers();
@@ -194,6 +192,9 @@ private:
     ChatHandle handle_;
     QHash<QString, LineExtras> extras_;
     LinePlayers* players_ = nullptr;
+    // Whether other features add views under lines or cards in place of their words, as the
+    // last row context found.
+    bool addsLineViews_ = false;
     std::unique_ptr<BubbleMotion> motion_;
     int busyRuns_ = 0;
     // The newest line when it is a location of mine; none before the first arrangement.
