@@ -68,7 +68,7 @@ public:
 
     // The composer's sender, once the composer is in.
     QPointer<ComposerSender> sender;
-    // What the sender does for the page; nothing (none) without it.
+    // What is written, sent by the sender; without one nothing is sent and no ways are offered.
     QCoro::Task<> send();
     // Sends the content once as a Guarantee read message; empty in chats kept on this device only.
     std::function<QCoro::Task<>()> sendSecureOnce() const;
