@@ -157,14 +157,17 @@ void showAudio(QWidget* shown) {
 }
 
 QWidget* settingsPage(QWidget* host) {
-    ConversationSettingsPage::People people{.labelOf = [](qint64) { return QStringLiteral("Mira"); },
-                                            .byId = [](qint64) -> std::optional<VeltoFriend> {
-                                                VeltoFriend mira;
-                                                mira.userId = 4242;
-                                                mira.publicNickname = QStringLiteral("Mira K.");
-                                                return mira;
-                                            }};
-    return new ConversationSettingsPage(4242, VeltoChat::instance(), VeltoFolds::instance(), std::move(people), host);
+    struct Mira final : ConversationPeople {
+        QString labelOf(qint64) const override { return QStringLiteral("Mira"); }
+        std::optional<VeltoFriend> byId(qint64) const override {
+            VeltoFriend mira;
+            mira.userId = 4242;
+            mira.publicNickname = QStringLiteral("Mira K.");
+            return mira;
+        }
+    };
+    static const Mira people;
+    return new ConversationSettingsPage(4242, VeltoChat::instance(), VeltoFolds::instance(), people, host);
 }
 
 }  // namespace

@@ -251,8 +251,8 @@ QWidget* smallViews(QWidget* host) {
     VeltoChatHooks::hooks.openDataSaverSettings = [](QWidget*) -> QCoro::Task<> { co_return; };
     auto* page = new QWidget(host);
     auto* column = new QVBoxLayout(page);
-    column->addWidget(new LogLineCard("Signed in on Laptop (Firefox)", "Yesterday 9:12 pm · Laptop", {}, [] {}, false, page));
-    column->addWidget(new LogLineCard("Key sent to Phone for 3 messages", "Today 8:02 am · Phone", {"key"}, [] {}, true, page));
+    column->addWidget(new LogLineCard("Signed in on Laptop (Firefox)", "Yesterday 9:12 pm · Laptop", {}, false, page));
+    column->addWidget(new LogLineCard("Key sent to Phone for 3 messages", "Today 8:02 am · Phone", {"key"}, true, page));
     column->addWidget(new DataSaverNote(Theme::of(page).scheme.onSurface, page));
     column->addWidget(new MenuRow({.icon = "edit", .title = "Edit", .onTap = [] {}}, page));
     column->addWidget(new MenuRow({.icon = "more_horiz", .title = "More", .subtitle = "Pin, info, report", .group = true, .onTap = [] {}}, page));

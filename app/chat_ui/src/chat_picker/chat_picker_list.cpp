@@ -211,9 +211,9 @@ QString circleLine(const PickableChat& chat) {
     return QStringLiteral("Circle \u00B7 picks each of its %1 %2").arg(count).arg(count == 1 ? "person" : "people");
 }
 
-ChatPickerList::ChatPickerList(Parts parts, QWidget* parent)
+ChatPickerList::ChatPickerList(const QSet<QString>& ticked, QWidget* parent)
     : ListView(parent),
-      parts_(std::move(parts)),
+      ticked_(ticked),
       model_({.key = [](const PickableChat& chat) { return chat.id(); },
               .text = [](const PickableChat& chat) { return chat.title; }}) {
     static const bool factoryInstalled = (QAccessible::installFactory(pickerListFactory), true);
@@ -232,7 +232,7 @@ ChatPickerList::ChatPickerList(Parts parts, QWidget* parent)
     setItemDelegate(new PaintingDelegate(
         [this](const RowPaint& paint) {
             const PickableChat& chat = model_.at(paint.index.row());
-            paintRow(paint, chat, parts_.ticked && parts_.ticked(chat), tick_);
+            paintRow(paint, chat, ticked_.contains(chat.id()), tick_);
         },
         [this](const QModelIndex& index, int) { return rowHeight(model_.at(index.row())); }, this));
     // Pictures come in and are decoded after the rows first paint.
@@ -257,14 +257,14 @@ int ChatPickerList::rowHeight(const PickableChat& chat) const {
 }
 
 bool ChatPickerList::isTicked(int row) const {
-    return row >= 0 && row < model_.rowCount() && parts_.ticked && parts_.ticked(model_.at(row));
+    return row >= 0 && row < model_.rowCount() && ticked_.contains(model_.at(row).id());
 }
 
 void ChatPickerList::toggle(int row) {
-    if (row < 0 || row >= model_.rowCount() || !parts_.toggle) return;
-    // A copy: the toggle may change the rows.
+    if (row < 0 || row >= model_.rowCount()) return;
+    // A copy: the page's answer may change the rows.
     const PickableChat chat = model_.at(row);
-    parts_.toggle(chat);
+    emit chatTapped(chat);
 }
 
 void ChatPickerList::ticksChanged() {

@@ -10,6 +10,7 @@
 #include <QAccessible>
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <vector>
 
@@ -23,13 +24,8 @@ bool operator==(const PickableChat& a, const PickableChat& b);
 class ChatPickerList : public ListView {
     Q_OBJECT
 public:
-    struct Parts {
-        // Whether the chat's row shows a tick.
-        std::function<bool(const PickableChat&)> ticked;
-        // A tap, Space or Enter on the chat's row.
-        std::function<void(const PickableChat&)> toggle;
-    };
-    explicit ChatPickerList(Parts parts, QWidget* parent = nullptr);
+    // `ticked`: the ids of the chats whose rows show a tick, kept by the page that picks.
+    explicit ChatPickerList(const QSet<QString>& ticked, QWidget* parent = nullptr);
     ~ChatPickerList() override;
 
     // The rows shown, in order; rows of chats that stay keep their place in the view.
@@ -42,6 +38,10 @@ public:
     // The row as a screen reader sees it; the list keeps it until the rows change.
     QAccessibleInterface* accessibleRow(int row) const;
 
+signals:
+    // A tap, Space or Enter on the chat's row.
+    void chatTapped(const PickableChat& chat);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -49,7 +49,7 @@ private:
     void forgetAccessibleRows();
     int rowHeight(const PickableChat& chat) const;
 
-    Parts parts_;
+    const QSet<QString>& ticked_;
     SnapshotModel<PickableChat> model_;
     QCheckBox* tick_ = nullptr;
     mutable QHash<int, QAccessible::Id> accessibleRows_;

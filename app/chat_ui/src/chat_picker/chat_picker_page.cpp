@@ -54,9 +54,8 @@ ChatPickerPage::ChatPickerPage(Parts parts, QWidget* parent)
     none_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     none_->setVisible(parts_.chats.empty());
     column->addWidget(none_);
-    list_ = new ChatPickerList({.ticked = [this](const PickableChat& chat) { return ticked_.contains(chat.id()); },
-                                .toggle = [this](const PickableChat& chat) { tapped(chat); }},
-                               body());
+    list_ = new ChatPickerList(ticked_, body());
+    connect(list_, &ChatPickerList::chatTapped, this, &ChatPickerPage::tapped);
     list_->setChats(parts_.chats);
     list_->setVisible(!parts_.chats.empty());
     column->addWidget(list_, 1);

@@ -47,18 +47,22 @@ QMargins aroundRow(const Theme& theme) {
 
 }  // namespace
 
-ConversationSettingsPage::People ConversationSettingsPage::People::friendsList() {
-    return {.labelOf = [](qint64 userId) { return VeltoZavevid::instance().labelOf(userId); },
-            .byId = [](qint64 userId) { return VeltoZavevid::instance().byId(userId); }};
+const ConversationPeople& ConversationPeople::friendsList() {
+    struct FriendsList final : ConversationPeople {
+        QString labelOf(qint64 userId) const override { return VeltoZavevid::instance().labelOf(userId); }
+        std::optional<VeltoFriend> byId(qint64 userId) const override { return VeltoZavevid::instance().byId(userId); }
+    };
+    static const FriendsList people;
+    return people;
 }
 
-ConversationSettingsPage::ConversationSettingsPage(qint64 userId, VeltoChat& chat, VeltoFolds& folds, People people,
-                                                   QWidget* parent)
+ConversationSettingsPage::ConversationSettingsPage(qint64 userId, VeltoChat& chat, VeltoFolds& folds,
+                                                   const ConversationPeople& people, QWidget* parent)
     : QWidget(parent),
       userId_(userId),
       chat_(chat),
       folds_(folds),
-      people_(std::move(people)),
+      people_(people),
       name_(std::make_unique<TextController>(people_.labelOf(userId))) {
     setObjectName(QStringLiteral("conversationSettingsPage"));
     auto* heading = new QWidget(this);
@@ -99,7 +103,7 @@ ConversationSettingsPage::ConversationSettingsPage(qint64 userId, VeltoChat& cha
 }
 
 ConversationSettingsPage::ConversationSettingsPage(qint64 userId, QWidget* parent)
-    : ConversationSettingsPage(userId, VeltoChat::instance(), VeltoFolds::instance(), People::friendsList(), parent) {}
+    : ConversationSettingsPage(userId, VeltoChat::instance(), VeltoFolds::instance(), ConversationPeople::friendsList(), parent) {}
 
 ConversationSettingsPage::~ConversationSettingsPage() = default;
 

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -26,17 +25,24 @@ class TextController;
 class VeltoChat;
 class VeltoFolds;
 
+// Where the settings page reads the friend: their label and their record in the friends list.
+class ConversationPeople {
+public:
+    virtual QString labelOf(qint64 userId) const = 0;
+    virtual std::optional<VeltoFriend> byId(qint64 userId) const = 0;
+    // The friends list's.
+    static const ConversationPeople& friendsList();
+
+protected:
+    ~ConversationPeople() = default;
+};
+
 class ConversationSettingsPage : public QWidget {
     Q_OBJECT
 public:
-    // Where the page reads the friend; the friends list unless replaced (tests, the gallery).
-    struct People {
-        std::function<QString(qint64 userId)> labelOf;
-        std::function<std::optional<VeltoFriend>(qint64 userId)> byId;
-        static People friendsList();
-    };
-
-    ConversationSettingsPage(qint64 userId, VeltoChat& chat, VeltoFolds& folds, People people, QWidget* parent = nullptr);
+    // `people` is the friends list's unless replaced (tests, the gallery); it outlives the page.
+    ConversationSettingsPage(qint64 userId, VeltoChat& chat, VeltoFolds& folds, const ConversationPeople& people,
+                             QWidget* parent = nullptr);
     explicit ConversationSettingsPage(qint64 userId, QWidget* parent = nullptr);
     ~ConversationSettingsPage() override;
 
@@ -88,7 +94,7 @@ private:
     qint64 userId_;
     VeltoChat& chat_;
     VeltoFolds& folds_;
-    People people_;
+    const ConversationPeople& people_;
     std::optional<ConversationLimits> limits_;
     std::optional<QString> problem_;
     bool busy_ = false;

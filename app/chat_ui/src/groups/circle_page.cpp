@@ -192,10 +192,12 @@ void CirclePage::fillHistory() {
         const QString caption = detail.join(QStringLiteral(" · "));
         const bool pending = event.pending();
         add({QStringLiteral("event"), words, caption, QString::number(pending)}, [this, words, caption, pending](QWidget* parent) -> QWidget* {
-            return new LogLineCard(words, caption, {}, [this, words] {
+            auto* card = new LogLineCard(words, caption, {}, pending, parent);
+            connect(card, &LogLineCard::longPressed, this, [this, words] {
                 QGuiApplication::clipboard()->setText(words);
                 say(QStringLiteral("Copied."));
-            }, pending, parent);
+            });
+            return card;
         });
         historyShown_ << words;
     }

@@ -29,15 +29,16 @@ QString lineProblem(std::exception_ptr error) {
     return friendlyError(error);
 }
 
-LineActions::LineActions(QWidget* page, LineActionsPage parts) : QObject(page), page_(page), parts_(std::move(parts)) {}
+LineActions::LineActions(QWidget* page, LineActionsPage& steps, ChatHandle handle)
+    : QObject(page), page_(page), steps_(steps), handle_(std::move(handle)) {}
 
-VeltoChat& LineActions::chat() const { return parts_.handle.chat ? *parts_.handle.chat : VeltoChat::instance(); }
+VeltoChat& LineActions::chat() const { return handle_.chat ? *handle_.chat : VeltoChat::instance(); }
 
-const Conversation* LineActions::conversation() const { return chat().conversation(parts_.handle.key); }
+const Conversation* LineActions::conversation() const { return chat().conversation(handle_.key); }
 
 void LineActions::say(const QString& text) const {
-    if (parts_.handle.say)
-        parts_.handle.say(text);
+    if (handle_.say)
+        handle_.say(text);
     else if (page_)
         NotificationBar::show(page_, text);
 }
@@ -50,7 +51,6 @@ std::vector<ChatMessageAction> LineActions::pageActions(const ChatLine& line) co
     select.icon = QStringLiteral("checklist");
     select.label = QStringLiteral("Select messages");
     select.run = guardedWork(this, [this](QWidget*, const ChatHandle&, const ChatLine& picked) -> QCoro::Task<> {
-        if (!parts_.startPicking) co_return;
         QSet<QString> ids{picked.id};
         if (const Conversation* conversation = this->conversation()) {
             // A line inside an album picks the whole album.
@@ -59,11 +59,12 @@ std::vector<ChatMessageAction> LineActions::pageActions(const ChatLine& line) co
             ids.insert(head);
             for (const ChatLine& member : albums.albums.value(head)) ids.insert(member.id);
         }
-        parts_.startPicking(ids);
+        steps_.startPicking(ids);
+        co_return;
     });
     actions.push_back(select);
     for (const ChatMessageAction& action : VeltoChatExtensions::activeMessageActions())
-        if (action.offered(parts_.handle, line)) actions.push_back(action);
+        if (action.offered(handle_, line)) actions.push_back(action);
     const bool hasMedia = line.serverId != 0 && (line.attachment || line.audio || line.location);
     if (line.extras().groupInvite == 0 && line.extras().deleteRequestId == 0 && (!line.text.trimmed().isEmpty() || hasMedia)) {
         for (const bool move : {false, true}) {
@@ -130,7 +131,7 @@ QCoro::Task<> LineActions::run(ChatLine line, MessageMenuAnswer answer) {
     auto running = attempt([&]() -> QCoro::Task<> {
         if (answer.extension) {
             if (!answer.extension->run) co_return;
-            auto running = guarded(this, answer.extension->run(page_, parts_.handle, line));
+            auto running = guarded(this, answer.extension->run(page_, handle_, line));
             co_await running;
         } else if (answer.emoji) {
             auto reacting = guarded(this, react(line, answer.emoji));
@@ -144,14 +145,14 @@ QCoro::Task<> LineActions::run(ChatLine line, MessageMenuAnswer answer) {
 }
 
 QCoro::Task<> LineActions::runAction(ChatLine line, ChatLineAction action) {
-    const QString key = parts_.handle.key;
+    const QString key = handle_.key;
     switch (action) {
     case ChatLineAction::reply:
-        if (parts_.handle.startReply) parts_.handle.startReply(line, QString());
+        if (handle_.startReply) handle_.startReply(line, QString());
         break;
     case ChatLineAction::replyPrivately:
-        if (const Conversation* shown = conversation(); shown && parts_.handle.startReply)
-            parts_.handle.startReply(line, privateAudience(*shown));
+        if (const Conversation* shown = conversation(); shown && handle_.startReply)
+            handle_.startReply(line, privateAudience(*shown));
         break;
     case ChatLineAction::react: co_await react(line); break;
     case ChatLineAction::copy:
@@ -174,9 +175,11 @@ QCoro::Task<> LineActions::runAction(ChatLine line, ChatLineAction action) {
         }
         break;
     case ChatLineAction::report: co_await report(line); break;
-    case ChatLineAction::edit: case ChatLineAction::editDelayed:
-        if (parts_.startEdit) co_await parts_.startEdit(line);
+    case ChatLineAction::edit: case ChatLineAction::editDelayed: {
+        auto editing = guarded(page_.data(), steps_.startEdit(line));
+        co_await editing;
         break;
+    }
     case ChatLineAction::delete_: co_await deleteLine(line); break;
     case ChatLineAction::retry: co_await chat().retry(key, line.id); break;
     case ChatLineAction::sendDelayedNow: co_await sendDelayedNow(line); break;
@@ -198,7 +201,7 @@ QCoro::Task<> LineActions::deleteLine(ChatLine line) {
     const Conversation* shown = conversation();
     if (!shown) co_return;
     const DeletePlan plan = deletePlanFor(*shown, line);
-    const QString key = parts_.handle.key;
+    const QString key = handle_.key;
     VeltoConfirmParts question;
     question.words = plan.words;
     question.confirmLabel = QStringLiteral("Delete");
@@ -258,7 +261,7 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
     auto asking = guarded(this, mayShowOnline(QStringLiteral("react")));
     const bool may = co_await asking;
     if (!may) co_return;
-    const QString key = parts_.handle.key;
+    const QString key = handle_.key;
     const Conversation* shown = conversation();
     const qint64 userId = shown ? shown->userId() : 0;
     auto reacting = attempt([&] { return guarded(this, chat().reactions().react(key, line.id, order, own)); });
@@ -277,7 +280,7 @@ QCoro::Task<> LineActions::react(ChatLine line, std::optional<QString> quick) {
 }
 
 QCoro::Task<> LineActions::cancelDelayed(ChatLine line) {
-    auto cancelling = guarded(this, chat().scheduled().cancel(parts_.handle.key, line.id));
+    auto cancelling = guarded(this, chat().scheduled().cancel(handle_.key, line.id));
     const bool cancelled = co_await cancelling;
     if (!cancelled) say(QStringLiteral("Too late: it has gone."));
 }
@@ -289,7 +292,7 @@ QCoro::Task<> LineActions::sendDelayedNow(ChatLine line) {
     auto asking = guarded(this, veltoConfirm(page_, QStringLiteral("Send it now?"), question));
     const bool sure = co_await asking;
     if (!sure) co_return;
-    co_await chat().scheduled().sendNow(parts_.handle.key, line.id);
+    co_await chat().scheduled().sendNow(handle_.key, line.id);
 }
 
 QCoro::Task<> LineActions::mergeDelayed(ChatLine line) {
@@ -301,7 +304,7 @@ QCoro::Task<> LineActions::mergeDelayed(ChatLine line) {
     ChatLine kept = line;
     for (const ChatLine& member : set)
         if (member.id == choice->keepId) kept = member;
-    auto merging = guarded(this, chat().scheduled().mergeLines(parts_.handle.key, choice->lineIds, choice->keepId));
+    auto merging = guarded(this, chat().scheduled().mergeLines(handle_.key, choice->lineIds, choice->keepId));
     const int merged = co_await merging;
     if (!page_) co_return;
     say(mergedWords(merged, int(choice->lineIds.size()), kept));

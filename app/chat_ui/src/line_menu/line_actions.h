@@ -26,11 +26,14 @@ class Conversation;
 class VeltoChat;
 
 // The page's own steps that the line actions start.
-struct LineActionsPage {
-    ChatHandle handle;
-    std::function<QCoro::Task<>(ChatLine line)> startEdit;
+class LineActionsPage {
+public:
+    virtual QCoro::Task<> startEdit(ChatLine line) = 0;
     // Starts picking lines with these picked.
-    std::function<void(QSet<QString> lineIds)> startPicking;
+    virtual void startPicking(QSet<QString> lineIds) = 0;
+
+protected:
+    ~LineActionsPage() = default;
 };
 
 class LineActions : public QObject {
@@ -46,7 +49,8 @@ public:
     };
     static inline Hooks hooks;
 
-    LineActions(QWidget* page, LineActionsPage parts);
+    // `steps` are those of `page`, which the actions belong to.
+    LineActions(QWidget* page, LineActionsPage& steps, ChatHandle handle);
 
     // Opens the message menu for the line and runs the choice; nothing for a notice line.
     QCoro::Task<> openMenu(QString lineId, bool quick = false);
@@ -81,7 +85,8 @@ private:
     void sayProblem(std::exception_ptr error) const;
 
     QPointer<QWidget> page_;
-    LineActionsPage parts_;
+    LineActionsPage& steps_;
+    ChatHandle handle_;
 };
 
 // The service's own sentence of a failure, else the kit's.

@@ -132,9 +132,7 @@ void MessageMenuRow::paintEvent(QPaintEvent*) {
     painter.drawRect(rect());
 }
 
-MessageMenuSheet::MessageMenuSheet(MessageMenuPlan plan, std::function<void(const MessageMenuAnswer&)> choose,
-                                   std::function<void()> close, QWidget* parent)
-    : QWidget(parent), plan_(std::move(plan)), choose_(std::move(choose)), close_(std::move(close)) {
+MessageMenuSheet::MessageMenuSheet(MessageMenuPlan plan, QWidget* parent) : QWidget(parent), plan_(std::move(plan)) {
     const Theme& theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);
     const int side = theme.metrics.spacing.l;
@@ -179,9 +177,7 @@ QWidget* MessageMenuSheet::lineRow() {
     close->setFixedSize(40, 40);
     close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 20px; }")
                              .arg(orElse(scheme.secondaryContainer, scheme.secondary).name()));
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (close_) close_();
-    });
+    connect(close, &QToolButton::clicked, this, &MessageMenuSheet::closeRequested);
     layout->addWidget(close, 0, Qt::AlignTop);
     return row;
 }
@@ -219,7 +215,7 @@ QWidget* MessageMenuSheet::reactionsRow() {
             button->setChecked(plan_.ownReactions.contains(emoji));
             MessageMenuAnswer answer;
             answer.emoji = emoji;
-            if (choose_) choose_(answer);
+            emit chosen(answer);
         });
         row->addWidget(button);
     }
@@ -232,7 +228,7 @@ QWidget* MessageMenuSheet::reactionsRow() {
     connect(more, &QToolButton::clicked, this, [this] {
         MessageMenuAnswer answer;
         answer.action = ChatLineAction::react;
-        if (choose_) choose_(answer);
+        emit chosen(answer);
     });
     row->addWidget(more);
     row->addStretch();
@@ -251,7 +247,7 @@ QWidget* MessageMenuSheet::tilesRow() {
     for (const MessageMenuEntry& entry : plan_.tiles) {
         auto* tile = new MessageMenuTile(entry, row);
         connect(tile, &QAbstractButton::clicked, this, [this, answer = entry.answer] {
-            if (choose_) choose_(answer);
+            emit chosen(answer);
         });
         layout->addWidget(tile, 1);
     }
@@ -272,7 +268,7 @@ QWidget* MessageMenuSheet::plainRow(const MessageMenuEntry& entry, QWidget* pare
     look.subtitle = entry.subtitle.value_or(QString());
     look.danger = entry.danger;
     return row(look, [this, answer = entry.answer] {
-        if (choose_) choose_(answer);
+        emit chosen(answer);
     }, parent);
 }
 
@@ -343,16 +339,14 @@ QCoro::Task<std::optional<MessageMenuAnswer>> showMessageMenu(const QWidget* con
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QPointer<QScrollArea> holder(scroll);
-        auto* sheet = new MessageMenuSheet(
-            plan,
-            [answer, holder](const MessageMenuAnswer& picked) {
-                *answer = picked;
-                if (holder) Navigator::close(holder, QVariant(true));
-            },
-            [holder] {
-                if (holder) Navigator::close(holder);
-            },
-            scroll);
+        auto* sheet = new MessageMenuSheet(plan, scroll);
+        QObject::connect(sheet, &MessageMenuSheet::chosen, scroll, [answer, holder](const MessageMenuAnswer& picked) {
+            *answer = picked;
+            if (holder) Navigator::close(holder, QVariant(true));
+        });
+        QObject::connect(sheet, &MessageMenuSheet::closeRequested, scroll, [holder] {
+            if (holder) Navigator::close(holder);
+        });
         sheet->setObjectName(QStringLiteral("messageMenu"));
         scroll->setWidget(sheet);
         scroll->setMaximumHeight(tallest);

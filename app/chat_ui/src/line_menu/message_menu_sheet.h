@@ -51,13 +51,16 @@ private:
 class MessageMenuSheet : public QWidget {
     Q_OBJECT
 public:
-    // `choose` gets the picked answer; `close` ends the menu without one.
-    MessageMenuSheet(MessageMenuPlan plan, std::function<void(const MessageMenuAnswer&)> choose,
-                     std::function<void()> close, QWidget* parent = nullptr);
+    explicit MessageMenuSheet(MessageMenuPlan plan, QWidget* parent = nullptr);
 
     // The group whose entries the further list shows, none for the whole list.
     const std::optional<QString>& openGroup() const { return openGroup_; }
     void setOpenGroup(std::optional<QString> group);
+
+signals:
+    void chosen(const MessageMenuAnswer& answer);
+    // The menu ends without an answer.
+    void closeRequested();
 
 private:
     QWidget* lineRow();
@@ -68,8 +71,6 @@ private:
     QWidget* row(const MessageMenuRow::Look& look, std::function<void()> onTap, QWidget* parent);
 
     MessageMenuPlan plan_;
-    std::function<void(const MessageMenuAnswer&)> choose_;
-    std::function<void()> close_;
     std::optional<QString> openGroup_;
     QWidget* further_ = nullptr;
     QVBoxLayout* furtherRows_ = nullptr;

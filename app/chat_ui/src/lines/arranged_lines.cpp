@@ -4,8 +4,7 @@
 
 namespace velto {
 
-ArrangedLines::ArrangedLines(LineRowsModel::TextOf textOf, const QSet<QString>& sentIds)
-    : rows(std::move(textOf)), sentIds_(sentIds) {}
+ArrangedLines::ArrangedLines(LineRowsSource& source, const QSet<QString>& sentIds) : rows(source), sentIds_(sentIds) {}
 
 std::vector<LineRowItem> ArrangedLines::rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,
                                                const std::vector<qsizetype>& positions) const {

@@ -11,7 +11,7 @@ namespace velto {
 
 struct ArrangedLines {
     // `sentIds` are the lines just sent, which keep their own rows; read at each arrangement.
-    ArrangedLines(LineRowsModel::TextOf textOf, const QSet<QString>& sentIds);
+    ArrangedLines(LineRowsSource& source, const QSet<QString>& sentIds);
 
     // The rows of a stretch of shown lines, newest first, as the model holds them.
     std::vector<LineRowItem> rowsOf(const std::vector<const ChatLine*>& lines, const ChatLine* before,

@@ -39,12 +39,12 @@ BubbleInk inkOf(const ChatLine& line, const RowContext& context) {
 QString authorLabel(const ChatLine& line, const RowContext& context) {
     const Conversation& chat = *context.conversation;
     if (line.fromMe || (chat.groupId() <= 0 && !chat.isSelf())) return {};
-    return context.authorOf ? context.authorOf(line) : QString();
+    return context.sources ? context.sources->authorOf(line) : QString();
 }
 
 QColor authorColour(const ChatLine& line, const RowContext& context) {
-    if (context.conversation->isSelf() || !context.friendColour) return context.theme->scheme.primary;
-    return context.friendColour(line.fromUserId).value_or(context.theme->scheme.primary);
+    if (context.conversation->isSelf() || !context.sources || !context.friendColours) return context.theme->scheme.primary;
+    return context.sources->friendColour(line.fromUserId).value_or(context.theme->scheme.primary);
 }
 
 // The sender's name over a line; in a group a tap on it opens the member.
@@ -69,7 +69,7 @@ RowBlock quoteBlock(const ChatLine& line, const RowContext& context, const QColo
     const ChatReply& reply = *line.replyTo;
     const ColorScheme& scheme = context.theme->scheme;
     const Conversation& chat = *context.conversation;
-    const ChatLine* quoted = context.original ? context.original(reply) : nullptr;
+    const ChatLine* quoted = context.sources ? context.sources->original(reply, context.near) : nullptr;
     QString heading;
     QColor background = scheme.surfaceContainerHighest.value_or(scheme.surface);
     QColor accent = scheme.outline;
@@ -78,14 +78,14 @@ RowBlock quoteBlock(const ChatLine& line, const RowContext& context, const QColo
         background = context.look.mine(*context.theme);
         accent = context.look.ownColour;
     } else if (chat.groupId() > 0) {
-        heading = quoted && context.authorOf ? context.authorOf(*quoted) : QString();
-        if (!heading.isEmpty() && quoted && context.friendColour) {
-            accent = context.friendColour(quoted->fromUserId).value_or(scheme.outline);
+        heading = quoted && context.sources ? context.sources->authorOf(*quoted) : QString();
+        if (!heading.isEmpty() && quoted && context.sources && context.friendColours) {
+            accent = context.sources->friendColour(quoted->fromUserId).value_or(scheme.outline);
             background = veltoTint(*context.theme, accent, 0.35);
         }
     } else {
         const bool own = chat.isSelf() || chat.isHere();
-        heading = own ? (quoted && context.authorOf ? context.authorOf(*quoted) : QStringLiteral("Another device")) : context.chatName;
+        heading = own ? (quoted && context.sources ? context.sources->authorOf(*quoted) : QStringLiteral("Another device")) : context.chatName;
         background = VeltoChatLook::theirsPlain(*context.theme);
         accent = context.look.theirColour.value_or(scheme.outline);
     }
@@ -117,7 +117,7 @@ std::vector<const ChatLine*> albumLinesOf(const ChatLine& line, const RowContext
     }
     lines.push_back(&line);
     for (size_t i = 1; i < album.size(); ++i) {
-        const ChatLine* member = context.lineById ? context.lineById(album[i].id) : nullptr;
+        const ChatLine* member = context.sources ? context.sources->lineById(album[i].id, context.near) : nullptr;
         if (!member || (member->hidden && !member->fromMe && !member->extras().revealedAt)) continue;
         lines.push_back(member);
     }
@@ -131,8 +131,8 @@ std::optional<RowBlock> wordsOfLine(const ChatLine& line, const std::vector<cons
     const Conversation& chat = *context.conversation;
     if (LocationRequest::isRequest(line) && chat.groupId() < 1 && !chat.isSelf() && !chat.isHere())
         return locationRequestCardBlock(line, context, ink, width);
-    if (!line.hidden && context.cardOf) {
-        if (QWidget* card = context.cardOf(line)) return widgetBlock(card, width);
+    if (!line.hidden && context.sources) {
+        if (QWidget* card = context.sources->cardOf(line)) return widgetBlock(card, width);
     }
     if (line.text == bubble_words::lockedText) {
         const bool looking = context.state && context.state->lookingForKeys;
@@ -177,8 +177,9 @@ RowColumn marksOf(const ChatLine& line, const QString& author, const RowEntry& r
         column.add(authorBlock(line, author, context, width));
         column.gap(2);
     }
-    if (context.conversation->groupId() > 0 && context.memberName) {
-        const QString audience = bubble_words::groupAudienceLabel(line, context.me, context.memberName);
+    if (context.conversation->groupId() > 0 && context.sources) {
+        RowSources& sources = *context.sources;
+        const QString audience = bubble_words::groupAudienceLabel(line, context.me, [&sources](qint64 userId) { return sources.memberName(userId); });
         if (!audience.isEmpty()) {
             column.add(markBlock(line.extras().audience == QLatin1String("staff") ? QStringLiteral("shield") : QStringLiteral("lock"),
                                  audience, context, ink.words, width));
@@ -246,7 +247,7 @@ RowBlock footBlock(const ChatLine& line, const RowContext& context, const Bubble
     } else if (line.fromMe && line.status == ChatStatus::sending && !line.extras().heldDetail.isEmpty()) {
         items.push_back(wordsBlock(line.extras().heldDetail, small, ink.words, 260));
     } else {
-        const bool edited = context.isEdited && context.isEdited(line);
+        const bool edited = context.sources && context.sources->isEdited(line);
         const QString status = edited ? QStringLiteral("edited · ") + velto_when::chatWhen(line.at) : velto_when::chatWhen(line.at);
         items.push_back(wordsBlock(status, small, ink.faded, 200, 1));
     }
@@ -281,7 +282,7 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
         column.add(markBlock(mark->icon, mark->label, context, ink.words, width));
         column.gap(2);
     }
-    const bool withheld = context.state && context.state->withholdsMedia && context.state->withholdsMedia(line);
+    const bool withheld = context.state && context.state->holds && context.state->holds->withholdsMedia(line);
     const std::vector<const ChatLine*> album = withheld ? std::vector<const ChatLine*>{} : albumLinesOf(line, context);
     const bool grid = isGridAlbum(album);
     if (grid) {
@@ -298,8 +299,8 @@ RowColumn bubbleColumn(const ChatLine& line, const RowEntry& row, const RowConte
         column.gap(4);
         column.add(*transcript);
     }
-    if (context.decorationsOf) {
-        for (QWidget* decoration : context.decorationsOf(line)) {
+    if (context.sources) {
+        for (QWidget* decoration : context.sources->decorationsOf(line)) {
             column.gap(4);
             column.add(widgetBlock(decoration, width));
         }
@@ -396,7 +397,7 @@ void placeSenderPicture(RowLayout& layout, const ChatLine& line, const RowContex
     picture.kind = RowPiece::Kind::member;
     picture.rect = QRectF(at, QSizeF(32, 32));
     picture.fill = authorColour(line, context);
-    picture.text = context.authorOf ? context.authorOf(line) : QString();
+    picture.text = context.sources ? context.sources->authorOf(line) : QString();
     picture.font = rowFont(context, TextStyle(14, 700));
     picture.userId = line.fromUserId;
     layout.pieces.push_back(picture);

@@ -20,7 +20,7 @@ const QColor liveRed(0xD3, 0x2F, 0x2F);
 
 RowBlock mapBand(const ChatLine& line, const ChatLocation& place, const RowContext& context, const QColor& ink, double width) {
     const bool live = !place.withheld && place.isLive(context.now);
-    const QPointer<QWidget> map = !place.withheld && context.mapOf ? context.mapOf(line) : nullptr;
+    const QPointer<QWidget> map = !place.withheld && context.sources ? context.sources->mapOf(line) : nullptr;
     const double height = place.withheld ? 130 : map ? 120 : 72;
     const QFont small = rowFont(context, context.theme->text.bodySmall);
     return RowBlock{QSizeF(width, height), 0, true, [=](RowLayout& layout, const QRectF& box) {
@@ -142,7 +142,7 @@ RowBlock answerCard(const QString& icon, const QString& title, const QString& wo
 RowBlock inviteCardBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth) {
     const Conversation& chat = *context.conversation;
     const auto answer = bubble_words::inviteAnswerOf(line, chat.fields().groupStatus);
-    const QString inviter = context.authorOf ? context.authorOf(line) : QString();
+    const QString inviter = context.sources ? context.sources->authorOf(line) : QString();
     const QString words = bubble_words::inviteText(line.fromMe ? QString() : inviter, context.chatName, chat.fields().memberCount);
     std::optional<std::pair<RowBlock, RowBlock>> answers;
     if (!answer) {

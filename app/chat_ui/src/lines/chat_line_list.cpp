@@ -45,7 +45,7 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
       key_(std::move(key)),
       pictures_(&PictureLoader::instance()),
       searchText_(new TextController({}, this)),
-      model_(new ChatLineModel(chat, key_, state_, this)),
+      model_(new ChatLineModel(chat, key_, state_, this, this)),
       handle_(ChatHandle::outsideChat(key_, this)) {
     handle_.chat = &chat_;
     // Outside a page a jump only marks the line; the page's handle brings its own jump.
@@ -57,27 +57,10 @@ ChatLineList::ChatLineList(VeltoChat& chat, QString key, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    view_ = new ChatLineView(
-        [this](int row, int width) {
-            const RowEntry& entry = model_->row(row);
-            return layoutRow(entry, rowContext(entry.position), width);
-        },
-        [this](QPainter& painter, const RowLayout& layout, const QPointF& origin) { paintRow(painter, layout, origin, pictures_); },
-        [this](int row) { return model_->row(row).key(); }, this);
+    view_ = new ChatLineView(*this, this);
     view_->setAccessibleName(QStringLiteral("Messages"));
     view_->setModel(model_->model());
     motion_ = std::make_unique<BubbleMotion>([this](const QString& lineId) { view_->redrawRow(model_->rowOfLine(lineId)); });
-    view_->stepRow = [this](RowLayout& layout) { return stepBubbleHeight(layout, *motion_); };
-    model_->followsNewest = [this] { return view_->atBottom(); };
-    model_->place = [this] {
-        if (view_->atBottom()) return ChatLineModel::Place{};
-        return ChatLineModel::Place{view_->anchorRow(), view_->anchorOffset(), view_->currentIndex().isValid() ? view_->currentIndex().row() : -1};
-    };
-    model_->keepPlace = [this](const ChatLineModel::Place& place) {
-        view_->placeAt(place.row, place.offset);
-        if (place.current >= 0) view_->setCurrentIndex(model_->model()->index(place.current, 0));
-    };
-    view_->reaching = [this](int row, int reach) { model_->arrangeNear(row, reach); };
     connect(view_, &ChatLineView::touched, this, &ChatLineList::touched);
     connect(view_, &ChatLineView::framed, this, [this](const std::vector<int>& rows) {
         dropBusyOffScreen(rows);
@@ -260,22 +243,11 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.state = &state_;
     context.terms = model_->terms();
     context.albums = &model_->albums();
-    context.lineById = [this, near](const QString& id) { return model_->lineById(id, near); };
+    context.sources = this;
+    context.near = near;
     context.transcripts = transcripts_;
     context.players = players_;
     context.motion = motion_.get();
-    context.original = [this, near](const ChatReply& reply) { return model_->original(reply, near); };
-    context.authorOf = [this](const ChatLine& line) {
-        return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();
-    };
-    context.memberName = [this](qint64 userId) {
-        const Conversation* chat = model_->conversation();
-        if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
-        return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
-    };
-    if (ChatLineHooks::hooks.personColour)
-        context.friendColour = [this](qint64 userId) { return ChatLineHooks::hooks.personColour(this, userId); };
-    context.isEdited = [this](const ChatLine& line) { return chat_.marks().isEdited(line.serverId); };
     context.chatName = model_->conversation() ? chat_.nameOf(*model_->conversation()) : QString();
     context.pictures = pictures_;
     context.now = Clock::nowUtc();
@@ -283,20 +255,74 @@ RowContext ChatLineList::rowContext(qsizetype near) {
     context.callDetails = bool(VeltoChatHooks::hooks.callDetails);
     context.openMember = RouteRegistry::has(appRoutes::member);
     context.shareLocation = bool(VeltoChatHooks::hooks.shareMyLocation);
-    if (!VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::hooks.lineCards.empty()) {
-        context.decorationsOf = [this](const ChatLine& line) {
-            std::vector<QWidget*> widgets;
-            for (const QPointer<QWidget>& widget : extrasOf(line).decorations) {
-                if (widget) widgets.push_back(widget);
-            }
-            return widgets;
-        };
-        context.cardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).card; };
-    }
-    if (VeltoChatHooks::hooks.mapPreview) context.mapOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).map; };
-    if (VeltoChatHooks::hooks.recordingCard)
-        context.recordingCardOf = [this](const ChatLine& line) -> QWidget* { return extrasOf(line).recording; };
+    context.friendColours = bool(ChatLineHooks::hooks.personColour);
+    context.recordingCards = bool(VeltoChatHooks::hooks.recordingCard);
+    addsLineViews_ = !VeltoChatExtensions::activeBubbleDecorations().empty() || !VeltoChatExtensions::hooks.lineCards.empty();
     return context;
+}
+
+RowLayout ChatLineList::rowLayout(int row, int width) {
+    const RowEntry& entry = model_->row(row);
+    return layoutRow(entry, rowContext(entry.position), width);
+}
+
+void ChatLineList::paintLayout(QPainter& painter, const RowLayout& layout, const QPointF& origin) {
+    paintRow(painter, layout, origin, pictures_);
+}
+
+QString ChatLineList::rowKey(int row) { return model_->row(row).key(); }
+
+void ChatLineList::reaching(int row, int reach) { model_->arrangeNear(row, reach); }
+
+bool ChatLineList::stepRow(RowLayout& layout) { return stepBubbleHeight(layout, *motion_); }
+
+bool ChatLineList::followsNewest() { return view_->atBottom(); }
+
+LineViewPlace::Place ChatLineList::place() {
+    if (view_->atBottom()) return {};
+    return {view_->anchorRow(), view_->anchorOffset(), view_->currentIndex().isValid() ? view_->currentIndex().row() : -1};
+}
+
+void ChatLineList::keepPlace(const LineViewPlace::Place& place) {
+    view_->placeAt(place.row, place.offset);
+    if (place.current >= 0) view_->setCurrentIndex(model_->model()->index(place.current, 0));
+}
+
+const ChatLine* ChatLineList::lineById(const QString& lineId, qsizetype near) { return model_->lineById(lineId, near); }
+
+const ChatLine* ChatLineList::original(const ChatReply& reply, qsizetype near) { return model_->original(reply, near); }
+
+QString ChatLineList::authorOf(const ChatLine& line) {
+    return model_->conversation() ? chat_.authorOf(*model_->conversation(), line) : QString();
+}
+
+QString ChatLineList::memberName(qint64 userId) {
+    const Conversation* chat = model_->conversation();
+    if (chat && chat->fields().memberNames.contains(userId)) return chat->fields().memberNames.value(userId);
+    return VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(userId) : QString();
+}
+
+std::optional<QColor> ChatLineList::friendColour(qint64 userId) {
+    return ChatLineHooks::hooks.personColour ? ChatLineHooks::hooks.personColour(this, userId) : std::nullopt;
+}
+
+bool ChatLineList::isEdited(const ChatLine& line) { return chat_.marks().isEdited(line.serverId); }
+
+std::vector<QWidget*> ChatLineList::decorationsOf(const ChatLine& line) {
+    std::vector<QWidget*> widgets;
+    if (!addsLineViews_) return widgets;
+    for (const QPointer<QWidget>& widget : extrasOf(line).decorations) {
+        if (widget) widgets.push_back(widget);
+    }
+    return widgets;
+}
+
+QWidget* ChatLineList::cardOf(const ChatLine& line) { return addsLineViews_ ? extrasOf(line).card : nullptr; }
+
+QWidget* ChatLineList::mapOf(const ChatLine& line) { return VeltoChatHooks::hooks.mapPreview ? extrasOf(line).map : nullptr; }
+
+QWidget* ChatLineList::recordingCardOf(const ChatLine& line) {
+    return VeltoChatHooks::hooks.recordingCard ? extrasOf(line).recording : nullptr;
 }
 
 void ChatLineList::arranged() {

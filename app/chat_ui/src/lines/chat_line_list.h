@@ -4,6 +4,8 @@
 // menu, the reaction picker, leaving the page) is asked for through the signals, and the page
 // state the list reads and changes is its LineListState.
 #include "chat_ui/src/extensions/chat_handle.h"
+#include "chat_ui/src/lines/chat_line_model.h"
+#include "chat_ui/src/lines/chat_line_view.h"
 #include "chat_ui/src/lines/line_arrangement.h"
 #include "chat_ui/src/lines/row_layout.h"
 #include "chat_ui/src/transcripts/transcript_tools.h"
@@ -63,7 +65,7 @@ struct LineVideoNoteOpener {
     static bool answers(const ChatLine& line);
 };
 
-class ChatLineList : public QWidget {
+class ChatLineList : public QWidget, private RowSources, private LineViewRows, private LineViewPlace {
     Q_OBJECT
 public:
     ChatLineList(VeltoChat& chat, QString key, QWidget* parent = nullptr);
@@ -108,6 +110,26 @@ private:
     void buildEmptyState();
     // `near` is the place of the line whose row is laid out, when there is one.
     RowContext rowContext(qsizetype near = -1);
+    // The view's rows and where it stands, for the view and the model.
+    RowLayout rowLayout(int row, int width) override;
+    void paintLayout(QPainter& painter, const RowLayout& layout, const QPointF& origin) override;
+    QString rowKey(int row) override;
+    void reaching(int row, int reach) override;
+    bool stepRow(RowLayout& layout) override;
+    bool followsNewest() override;
+    Place place() override;
+    void keepPlace(const Place& place) override;
+    // What the rows look up beyond their own line.
+    const ChatLine* lineById(const QString& lineId, qsizetype near) override;
+    const ChatLine* original(const ChatReply& reply, qsizetype near) override;
+    QString authorOf(const ChatLine& line) override;
+    QString memberName(qint64 userId) override;
+    std::optional<QColor> friendColour(qint64 userId) override;
+    bool isEdited(const ChatLine& line) override;
+    std::vector<QWidget*> decorationsOf(const ChatLine& line) override;
+    QWidget* cardOf(const ChatLine& line) override;
+    QWidget* mapOf(const ChatLine& line) override;
+    QWidget* recordingCardOf(const ChatLine& line) override;
     void arranged();
     void followExpiry();
     void followLocationAnswers();
@@ -170,6 +192,9 @@ private:
     ChatHandle handle_;
     QHash<QString, LineExtras> extras_;
     LinePlayers* players_ = nullptr;
+    // Whether other features add views under lines or cards in place of their words, as the
+    // last row context found.
+    bool addsLineViews_ = false;
     std::unique_ptr<BubbleMotion> motion_;
     int busyRuns_ = 0;
     // The newest line when it is a location of mine; none before the first arrangement.

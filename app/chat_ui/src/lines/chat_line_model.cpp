@@ -71,31 +71,31 @@ bool sameRowFields(const ConversationFields& a, const ConversationFields& b) {
 
 }  // namespace
 
-ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state, QObject* parent)
+ChatLineModel::ChatLineModel(VeltoChat& chat, QString key, LineListState& state, LineViewPlace* view, QObject* parent)
     : QObject(parent),
       chat_(chat),
+      view_(view),
       key_(std::move(key)),
       state_(state),
       index_(shown_, *this),
-      rows_([this](const LineRowItem& item) {
-          // In a friend chat every line of theirs is the friend's, named as the chats list names them.
-          QString author;
-          if (item.entry.line && shown_) {
-              const bool severalWriters = shown_->groupId() >= 1 || shown_->isSelf();
-              author = severalWriters ? chat_.authorOf(*shown_, *item.entry.line) : chat_.nameOf(*shown_);
-          }
-          const std::vector<ChatLine> album =
-              item.albumSize > 1 && item.entry.line ? rows_.albums.albums.value(item.entry.line->id) : std::vector<ChatLine>{};
-          return rowAccessibleText(item.entry, conversation(), author, album);
-      }, inputs_.sentIds),
-      gaps_(search_, rows_, *this, [this] { changedRows(); }) {
-    rows_.rows.hasOlder = [this] { return hasOlder(); };
-    rows_.rows.arrangeOlder = [this] { arrangeOlder(); };
+      rows_(*this, inputs_.sentIds),
+      gaps_(search_, rows_, *this, [this] { changedRows(); }) {}
+
+QString ChatLineModel::rowText(const LineRowItem& item) const {
+    // In a friend chat every line of theirs is the friend's, named as the chats list names them.
+    QString author;
+    if (item.entry.line && shown_) {
+        const bool severalWriters = shown_->groupId() >= 1 || shown_->isSelf();
+        author = severalWriters ? chat_.authorOf(*shown_, *item.entry.line) : chat_.nameOf(*shown_);
+    }
+    const std::vector<ChatLine> album =
+        item.albumSize > 1 && item.entry.line ? rows_.albums.albums.value(item.entry.line->id) : std::vector<ChatLine>{};
+    return rowAccessibleText(item.entry, conversation(), author, album);
 }
 
 ChatLineModel::Inputs ChatLineModel::inputsNow() const {
     return {state_.searching, state_.threadId, state_.searchView, searchTerms(state_.searching, state_.searchText),
-            state_.sentLines ? state_.sentLines() : QSet<QString>()};
+            state_.holds ? state_.holds->sentLines() : QSet<QString>()};
 }
 
 void ChatLineModel::refresh() {
@@ -122,7 +122,7 @@ void ChatLineModel::refresh() {
     } else {
         const bool searchMoved = inputs.searching != inputs_.searching || inputs.threadId != inputs_.threadId ||
                                  inputs.view != inputs_.view || inputs.terms != inputs_.terms;
-        const bool afresh = shown_ && searchMoved && followsNewest && followsNewest();
+        const bool afresh = shown_ && searchMoved && view_ && view_->followsNewest();
         inputs_ = inputs;
         arrangeAll(std::move(next), now, afresh);
     }
@@ -303,7 +303,7 @@ ChatLineModel::Place placeOn(const std::vector<LineRowItem>& items, const std::v
 qsizetype ChatLineModel::placeFloor() const {
     const VisibleLines& candidates = search_.candidates();
     const qsizetype size = qsizetype(candidates.lines.size());
-    const Place was = place ? place() : Place{};
+    const Place was = view_ ? view_->place() : Place{};
     const std::vector<LineRowItem>& shownRows = rows_.rows.items();
     if (was.row < 0 || was.row >= int(shownRows.size())) return std::max<qsizetype>(0, size - openingLines);
     const qsizetype at = shownRows[size_t(was.row)].entry.position;
@@ -312,8 +312,8 @@ qsizetype ChatLineModel::placeFloor() const {
 
 bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, Budget& budget) {
     // Only lines not read yet can be split around the place.
-    if (!place || !keepPlace || !visible.pending()) return false;
-    const Place was = place();
+    if (!view_ || !visible.pending()) return false;
+    const Place was = view_->place();
     const std::vector<LineRowItem>& shownRows = rows_.rows.items();
     if (was.row < 0 || was.row >= int(shownRows.size())) return false;
     const VisibleLines& candidates = search_.candidates();
@@ -364,7 +364,7 @@ bool ChatLineModel::arrangeAroundPlace(Unarranged& visible, Conversation& next, 
     const std::optional<Conversation> old = std::move(shown_);
     shown_.emplace(std::move(next));
     rows_.rows.resetRows(std::move(items));
-    keepPlace(now);
+    view_->keepPlace(now);
     gaps_.scheduleOlder();
     return true;
 }

@@ -36,10 +36,33 @@ namespace velto {
 
 class VeltoChat;
 
-class ChatLineModel : public QObject {
+// Where the list's view stands, which the model reads and keeps while it arranges rows anew.
+class LineViewPlace {
+public:
+    // The row at the view's bottom, how far that row's bottom lies below the view's, and the
+    // current row.
+    struct Place {
+        int row = -1;
+        double offset = 0;
+        int current = -1;
+    };
+    // Whether the view shows the newest rows. A new search or thread then starts its rows
+    // afresh, as a chat opens, rather than comparing them with every row shown before.
+    virtual bool followsNewest() = 0;
+    // Rows arranged anew while the view reads far up are arranged only around its place, and
+    // the view kept on it.
+    virtual Place place() = 0;
+    virtual void keepPlace(const Place& place) = 0;
+
+protected:
+    ~LineViewPlace() = default;
+};
+
+class ChatLineModel : public QObject, private LineRowsSource {
     Q_OBJECT
 public:
-    ChatLineModel(VeltoChat& chat, QString key, LineListState& state, QObject* parent = nullptr);
+    // `view` is where the list's view stands; without one every arrangement is a whole one.
+    ChatLineModel(VeltoChat& chat, QString key, LineListState& state, LineViewPlace* view = nullptr, QObject* parent = nullptr);
 
     QAbstractItemModel* model() { return &rows_.rows; }
     int rowCount() const { return rows_.rowCount(); }
@@ -66,10 +89,10 @@ public:
     // change of the chat or of the page state.
     void refresh();
     // Whether older rows are still to be arranged, and arranging the next stretch of them.
-    bool hasOlder() const { return gaps_.hasOlder(); }
+    bool hasOlder() const override { return gaps_.hasOlder(); }
     // Whether the search still has lines to read: until then no match found is not the last word.
     bool looking() const { return gaps_.looking(); }
-    void arrangeOlder() { gaps_.arrangeOlder(); }
+    void arrangeOlder() override { gaps_.arrangeOlder(); }
     // Arranges every row still missing: the older ones and any gap.
     void arrangeAllOlder() { gaps_.arrangeAllOlder(); }
     // The row just older than the rows missing after a jump far back, or -1 when none are.
@@ -77,25 +100,13 @@ public:
     // Arranges the missing rows within `reach` rows of `row` (the view's bottom row), so the
     // view never draws across the gap.
     void arrangeNear(int row, int reach) { gaps_.arrangeNear(row, reach); }
-    // Set by the list: whether its view shows the newest rows. A new search or thread then
-    // starts its rows afresh, as a chat opens, rather than comparing them with every row shown
-    // before.
-    std::function<bool()> followsNewest;
-    // Set by the list: where its view stands (the row at its bottom, how far that row's bottom
-    // lies below the view's, the current row), and putting it back there. Rows arranged anew
-    // while the view reads far up are arranged only around that place, and the view kept on it.
-    struct Place {
-        int row = -1;
-        double offset = 0;
-        int current = -1;
-    };
-    std::function<Place()> place;
-    std::function<void(const Place&)> keepPlace;
+    using Place = LineViewPlace::Place;
 
 signals:
     void arranged();
 
 private:
+    QString rowText(const LineRowItem& item) const override;
     // What the rows were arranged under, besides the lines.
     struct Inputs {
         bool searching = false;
@@ -122,6 +133,7 @@ private:
     void changedRows();
 
     VeltoChat& chat_;
+    LineViewPlace* view_;
     QString key_;
     LineListState& state_;
     std::optional<Conversation> shown_;

@@ -28,8 +28,7 @@ constexpr int dragSlop = 6;
 constexpr int rowsAheadOfTop = 300;
 }  // namespace
 
-ChatLineView::ChatLineView(Layouter layouter, Painter painter, KeyOf keyOf, QWidget* parent)
-    : QAbstractItemView(parent), layouter_(std::move(layouter)), painter_(std::move(painter)), keyOf_(std::move(keyOf)) {
+ChatLineView::ChatLineView(LineViewRows& rows, QWidget* parent) : QAbstractItemView(parent), rows_(rows) {
     installLineViewAccessibility();
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,11 +42,11 @@ ChatLineView::ChatLineView(Layouter layouter, Painter painter, KeyOf keyOf, QWid
 int ChatLineView::rows() const { return model() ? model()->rowCount() : 0; }
 
 const RowLayout& ChatLineView::layoutOf(int row) const {
-    const QString key = keyOf_(row);
+    const QString key = rows_.rowKey(row);
     auto found = layouts_.find(key);
     if (found != layouts_.end()) return *found;
     if (layouts_.size() > keptLayouts) layouts_.clear();
-    return *layouts_.insert(key, layouter_(row, viewport()->width()));
+    return *layouts_.insert(key, rows_.rowLayout(row, viewport()->width()));
 }
 
 double ChatLineView::heightOf(int row) const { return layoutOf(row).height; }
@@ -60,13 +59,13 @@ void ChatLineView::relayout() {
 
 void ChatLineView::relayoutRow(int row) {
     if (row < 0 || row >= rows()) return;
-    layouts_.remove(keyOf_(row));
+    layouts_.remove(rows_.rowKey(row));
     viewport()->update();
 }
 
 void ChatLineView::redrawRow(int row) {
     if (row < 0 || row >= rows()) return;
-    const auto found = layouts_.find(keyOf_(row));
+    const auto found = layouts_.find(rows_.rowKey(row));
     if (found == layouts_.end()) return;
     const int was = found->height;
     const QRect place = visualRect(model()->index(row, 0));
@@ -75,7 +74,7 @@ void ChatLineView::redrawRow(int row) {
         layouts_.erase(found);
         return;
     }
-    if (!stepRow || !stepRow(*found)) {
+    if (!rows_.stepRow(*found)) {
         layouts_.erase(found);
         (void)layoutOf(row);
     }
@@ -101,9 +100,9 @@ void ChatLineView::fetchNearTop() {
 }
 
 void ChatLineView::fetchNearGap() {
-    if (fetching_ || !reaching || rows() == 0) return;
+    if (fetching_ || rows() == 0) return;
     fetching_ = true;
-    reaching(anchor_, rowsAheadOfTop);
+    rows_.reaching(anchor_, rowsAheadOfTop);
     fetching_ = false;
 }
 
@@ -246,7 +245,7 @@ void ChatLineView::paintEvent(QPaintEvent*) {
             // A row that changes on every frame is drawn straight, not kept as a picture.
             painter.save();
             painter.setClipRect(QRectF(0, top, viewport()->width(), layout.height));
-            painter_(painter, layout, QPointF(0, top));
+            rows_.paintLayout(painter, layout, QPointF(0, top));
             painter.restore();
         } else if (!layout.painted && layout.height > 0) {
             const auto [left, right] = layout.drawnSpan(viewport()->width());
@@ -255,7 +254,7 @@ void ChatLineView::paintEvent(QPaintEvent*) {
                 picture->setDevicePixelRatio(ratio);
                 picture->fill(Qt::transparent);
                 QPainter rowPainter(picture.get());
-                painter_(rowPainter, layout, QPointF(-left, 0));
+                rows_.paintLayout(rowPainter, layout, QPointF(-left, 0));
                 layout.painted = std::move(picture);
                 layout.paintedLeft = left;
             }
@@ -268,7 +267,7 @@ void ChatLineView::paintEvent(QPaintEvent*) {
             piece.widget->show();
             widgets.push_back(piece.widget);
         }
-        shown.push_back(keyOf_(row));
+        shown.push_back(rows_.rowKey(row));
         rowsShown.push_back(row);
         if (keyboardCurrent_ && hasFocus() && current.isValid() && current.row() == row) {
             painter.save();
@@ -445,7 +444,7 @@ void ChatLineView::rowsInserted(const QModelIndex& parent, int start, int end) {
 }
 
 void ChatLineView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
-    for (int row = start; row <= end; ++row) layouts_.remove(keyOf_(row));
+    for (int row = start; row <= end; ++row) layouts_.remove(rows_.rowKey(row));
     if (anchor_ > end) {
         anchor_ -= end - start + 1;
     } else if (anchor_ >= start) {
@@ -457,7 +456,7 @@ void ChatLineView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, in
 }
 
 void ChatLineView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) layouts_.remove(keyOf_(row));
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) layouts_.remove(rows_.rowKey(row));
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     normalise();
     viewport()->update();

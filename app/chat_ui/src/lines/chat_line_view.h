@@ -9,25 +9,32 @@
 #include <QAbstractItemView>
 #include <QHash>
 #include <QPointer>
-#include <functional>
 
 namespace velto {
+
+// What the view draws its rows from, and what it tells of the rows it is about to show: the
+// list that holds it.
+class LineViewRows {
+public:
+    virtual RowLayout rowLayout(int row, int width) = 0;
+    virtual void paintLayout(QPainter& painter, const RowLayout& layout, const QPointF& origin) = 0;
+    // The key a row's layouts are kept under.
+    virtual QString rowKey(int row) = 0;
+    // Rows within `reach` of the bottom row `row` are about to be seen, and any that are still
+    // missing between arranged ones are arranged now.
+    virtual void reaching(int row, int reach) = 0;
+    // Steps a row's layout on to what moves in it now, in place; false when it is to be laid
+    // out anew.
+    virtual bool stepRow(RowLayout& layout) = 0;
+
+protected:
+    ~LineViewRows() = default;
+};
 
 class ChatLineView : public QAbstractItemView {
     Q_OBJECT
 public:
-    using Layouter = std::function<RowLayout(int row, int width)>;
-    using Painter = std::function<void(QPainter& painter, const RowLayout& layout, const QPointF& origin)>;
-    using KeyOf = std::function<QString(int row)>;
-
-    ChatLineView(Layouter layouter, Painter painter, KeyOf keyOf, QWidget* parent = nullptr);
-
-    // Set by the list: rows within `reach` of the bottom row `row` are about to be seen, and
-    // any that are still missing between arranged ones are arranged now.
-    std::function<void(int row, int reach)> reaching;
-    // Set by the list: steps a row's layout on to what moves in it now, in place; false when it
-    // is to be laid out anew.
-    std::function<bool(RowLayout& layout)> stepRow;
+    ChatLineView(LineViewRows& rows, QWidget* parent = nullptr);
 
     // Drops every measured row: the state all rows are drawn with changed.
     void relayout();
@@ -54,7 +61,7 @@ public:
 
     // The rows on screen, newest first, and the key a row's layouts are kept under.
     std::vector<int> rowsOnScreen() const;
-    QString keyOfRow(int row) const { return keyOf_(row); }
+    QString keyOfRow(int row) const { return rows_.rowKey(row); }
     // The keyboard's and a screen reader's touches on a row: its first area, and its menu.
     void activateRow(int row);
     void openMenuOfRow(int row);
@@ -109,9 +116,7 @@ private:
     void touch(const QPoint& point, bool secondary);
     void announceRows();
 
-    Layouter layouter_;
-    Painter painter_;
-    KeyOf keyOf_;
+    LineViewRows& rows_;
     mutable QHash<QString, RowLayout> layouts_;
     int anchor_ = 0;
     double offset_ = 0;

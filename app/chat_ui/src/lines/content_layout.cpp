@@ -252,13 +252,13 @@ void placeCell(RowLayout& layout, const ChatLine& line, const RowContext& contex
 }
 
 bool asRecordingCard(const RowContext& context, const ChatLine& line) {
-    if (!context.recordingCardOf || !line.audio || !line.fromMe || line.serverId == 0 || !context.conversation) return false;
+    if (!context.sources || !context.recordingCards || !line.audio || !line.fromMe || line.serverId == 0 || !context.conversation) return false;
     return context.conversation->isSelf() || context.conversation->isHere();
 }
 
 std::optional<RowBlock> contentBlock(const ChatLine& line, const RowContext& context, const QColor& ink, double maxWidth) {
     RowColumn column;
-    QWidget* recordingCard = asRecordingCard(context, line) ? context.recordingCardOf(line) : nullptr;
+    QWidget* recordingCard = asRecordingCard(context, line) ? context.sources->recordingCardOf(line) : nullptr;
     if (recordingCard) {
         column.add(widgetBlock(recordingCard, std::min(maxWidth, recordingCardWidth)));
         column.gap(4);

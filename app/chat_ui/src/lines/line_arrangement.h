@@ -20,6 +20,20 @@ namespace velto {
 enum class SearchView { only, context, highlight };
 QString searchViewLabel(SearchView view);
 
+// What the page that holds the line list keeps back from its rows.
+class LineListHolds {
+public:
+    // Whether a line's bubble keeps its pictures back until a request of theirs is answered
+    // (its card says how).
+    virtual bool withholdsMedia(const ChatLine& line) const = 0;
+    // The lines that sends in progress already became and still draw in their own bubbles,
+    // which the list leaves out until the send ends.
+    virtual QSet<QString> sentLines() const = 0;
+
+protected:
+    ~LineListHolds() = default;
+};
+
 // The page state the line list reads and changes. It joins the page's own state record later;
 // the names are the page's.
 struct LineListState {
@@ -37,12 +51,8 @@ struct LineListState {
     // The keys of locked lines are being looked for on the member's other devices.
     bool lookingForKeys = false;
     std::optional<QSet<QString>> picked;
-    // Set by the page: whether a line's bubble keeps its pictures back until a request of
-    // theirs is answered (its card says how).
-    std::function<bool(const ChatLine& line)> withholdsMedia;
-    // Set by the page: the lines that sends in progress already became and still draw in their
-    // own bubbles, which the list leaves out until the send ends.
-    std::function<QSet<QString>()> sentLines;
+    // Set by the page that holds the list; none holds nothing back.
+    const LineListHolds* holds = nullptr;
 };
 
 // One row of the list. Line rows point into the conversation the rows were built from, which

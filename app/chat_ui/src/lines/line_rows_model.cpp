@@ -15,19 +15,19 @@ bool LineRowItem::operator==(const LineRowItem& other) const {
     return entry.line && other.entry.line && *entry.line == *other.entry.line;
 }
 
-LineRowsModel::LineRowsModel(TextOf textOf, QObject* parent) : SnapshotRows(parent), textOf_(std::move(textOf)) {}
+LineRowsModel::LineRowsModel(LineRowsSource& source, QObject* parent) : SnapshotRows(parent), source_(source) {}
 
 int LineRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
-bool LineRowsModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && hasOlder && hasOlder(); }
+bool LineRowsModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && source_.hasOlder(); }
 
 void LineRowsModel::fetchMore(const QModelIndex& parent) {
-    if (canFetchMore(parent) && arrangeOlder) arrangeOlder();
+    if (canFetchMore(parent)) source_.arrangeOlder();
 }
 
 QVariant LineRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return textOf_(at(index.row()));
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return source_.rowText(at(index.row()));
     return {};
 }
 

@@ -8,7 +8,6 @@
 #include "toolkit/src/snapshot_model.h"
 
 #include <QAbstractListModel>
-#include <functional>
 #include <vector>
 
 namespace velto {
@@ -21,10 +20,21 @@ struct LineRowItem {
     bool operator==(const LineRowItem& other) const;
 };
 
+// The line model the rows belong to: what a screen reader reads for a row, and the older rows
+// not arranged yet, which views ask for through canFetchMore and fetchMore.
+class LineRowsSource {
+public:
+    virtual QString rowText(const LineRowItem& item) const = 0;
+    virtual bool hasOlder() const = 0;
+    virtual void arrangeOlder() = 0;
+
+protected:
+    ~LineRowsSource() = default;
+};
+
 class LineRowsModel : public SnapshotRows<LineRowItem> {
 public:
-    using TextOf = std::function<QString(const LineRowItem&)>;
-    explicit LineRowsModel(TextOf textOf, QObject* parent = nullptr);
+    explicit LineRowsModel(LineRowsSource& source, QObject* parent = nullptr);
 
     const std::vector<LineRowItem>& items() const { return rows_; }
     const LineRowItem& at(int row) const { return rows_[size_t(row)]; }
@@ -44,10 +54,6 @@ public:
     // Replaces the rows from `row` to the oldest with `back`, comparing only those.
     void setBack(int row, std::vector<LineRowItem> back);
 
-    // Older rows that are not arranged yet: whether there are any, and arranging some. Views
-    // ask through canFetchMore and fetchMore.
-    std::function<bool()> hasOlder;
-    std::function<void()> arrangeOlder;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -55,7 +61,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    TextOf textOf_;
+    LineRowsSource& source_;
 };
 
 }  // namespace velto

@@ -12,8 +12,8 @@
 #include <QPointer>
 #include <QRectF>
 #include <array>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -114,6 +114,32 @@ struct RowLayout {
     const HitArea* hitAt(QPointF point, bool secondary = false) const;
 };
 
+// What the rows of one list look up beyond the line laid out: the other lines of the chat, the
+// names and colours of its members, and the views other features add to a line. `near` is the
+// place of the row laid out, where the look-up for another line starts (-1: none).
+class RowSources {
+public:
+    virtual const ChatLine* lineById(const QString& lineId, qsizetype near) = 0;
+    // The line a reply quotes, when it is still in the chat.
+    virtual const ChatLine* original(const ChatReply& reply, qsizetype near) = 0;
+    virtual QString authorOf(const ChatLine& line) = 0;
+    virtual QString memberName(qint64 userId) = 0;
+    // Asked only while the context says members have colours of their own.
+    virtual std::optional<QColor> friendColour(qint64 userId) = 0;
+    virtual bool isEdited(const ChatLine& line) = 0;
+    // What other features add to a line: views under its content, and a card in place of its
+    // words; none when nothing adds them.
+    virtual std::vector<QWidget*> decorationsOf(const ChatLine& line) = 0;
+    virtual QWidget* cardOf(const ChatLine& line) = 0;
+    // The map preview drawn in a location's card, or none.
+    virtual QWidget* mapOf(const ChatLine& line) = 0;
+    // The recording card of an own voice note; asked only while the context has recording cards.
+    virtual QWidget* recordingCardOf(const ChatLine& line) = 0;
+
+protected:
+    ~RowSources() = default;
+};
+
 // What every row of one list is laid out with.
 struct RowContext {
     const Theme* theme = nullptr;
@@ -124,12 +150,9 @@ struct RowContext {
     const LineListState* state = nullptr;
     QStringList terms;
     const ChatAlbums* albums = nullptr;
-    std::function<const ChatLine*(const QString& lineId)> lineById;
-    std::function<const ChatLine*(const ChatReply& reply)> original;
-    std::function<QString(const ChatLine&)> authorOf;
-    std::function<QString(qint64 userId)> memberName;
-    std::function<std::optional<QColor>(qint64 userId)> friendColour;
-    std::function<bool(const ChatLine&)> isEdited;
+    // None lays a row out alone: no other line, name or added view is found for it.
+    RowSources* sources = nullptr;
+    qsizetype near = -1;  // the place of the row laid out, for `sources`
     QString chatName;
     PictureLoader* pictures = nullptr;
     Timestamp now;
@@ -137,14 +160,8 @@ struct RowContext {
     bool callDetails = false;  // a call line's details can be opened
     bool openMember = false;   // a sender's picture or name opens the member
     bool shareLocation = false;  // a location request can be answered with the member's location
-    // What other features add to a line: views under its content, and a card in place of its
-    // words. Either may be empty.
-    std::function<std::vector<QWidget*>(const ChatLine&)> decorationsOf;
-    std::function<QWidget*(const ChatLine&)> cardOf;
-    // The map preview drawn in a location's card, or none; empty without a map.
-    std::function<QWidget*(const ChatLine&)> mapOf;
-    // The recording card of an own voice note in the member's own chats; empty without one.
-    std::function<QWidget*(const ChatLine&)> recordingCardOf;
+    bool friendColours = false;  // members are drawn in colours of their own
+    bool recordingCards = false;  // own voice notes in the member's own chats show as recording cards
     // Transcripts written on this device and shared ones; none leaves their status lines out.
     TranscriptRows* transcripts = nullptr;
     // The players of video lines and voice notes; none draws them as tiles to open.

@@ -91,14 +91,8 @@ constexpr double cardMaxWidth = 520;
 constexpr double cardSide = 12;
 }  // namespace
 
-LogLineCard::LogLineCard(QString words, QString caption, QStringList terms, std::function<void()> longPress, bool faded,
-                         QWidget* parent)
-    : QWidget(parent),
-      words_(std::move(words)),
-      caption_(std::move(caption)),
-      terms_(std::move(terms)),
-      longPress_(std::move(longPress)),
-      faded_(faded) {
+LogLineCard::LogLineCard(QString words, QString caption, QStringList terms, bool faded, QWidget* parent)
+    : QWidget(parent), words_(std::move(words)), caption_(std::move(caption)), terms_(std::move(terms)), faded_(faded) {
     setAccessibleName(words_);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -153,13 +147,13 @@ void LogLineCard::paint(QPainter& painter, const QWidget* look, const QRect& row
 }
 
 void LogLineCard::contextMenuEvent(QContextMenuEvent* event) {
-    if (longPress_) longPress_();
+    emit longPressed();
     event->accept();
 }
 
 void LogLineCard::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Menu && longPress_) {
-        longPress_();
+    if (event->key() == Qt::Key_Menu) {
+        emit longPressed();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -24,12 +24,11 @@ public:
 
 // One log entry as a card at the page's right: its words with the search terms marked, a
 // caption under them, drawn faded while the entry is not final; a long press (or a right
-// click, or the menu key) runs its action.
+// click, or the menu key) asks for its action.
 class LogLineCard : public QWidget {
     Q_OBJECT
 public:
-    LogLineCard(QString words, QString caption, QStringList terms, std::function<void()> longPress, bool faded,
-                QWidget* parent = nullptr);
+    LogLineCard(QString words, QString caption, QStringList terms, bool faded, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -40,6 +39,9 @@ public:
     static int heightFor(const QWidget* look, int width, const QString& words, const QString& caption, const QStringList& terms);
     static void paint(QPainter& painter, const QWidget* look, const QRect& row, const QString& words, const QString& caption,
                       const QStringList& terms, bool faded);
+
+signals:
+    void longPressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,7 +54,6 @@ private:
     QString words_;
     QString caption_;
     QStringList terms_;
-    std::function<void()> longPress_;
     bool faded_;
 };
 

@@ -186,20 +186,20 @@ void ChatPageView::syncListState() {
 
 LineJump& ChatPageView::lineJump() {
     if (jump_) return *jump_;
-    LineJump::Page parts;
-    parts.list = [this] { return lineList(); };
-    parts.shown = [this] { return isVisible(); };
-    parts.leaveSearchOrThread = [this] {
-        ChatLineList* list = lineList();
-        const bool searching = list && list->state().searching;
-        const bool leaveThread = state_->threadId && !state_->page.isSelf();
-        if (!searching && !leaveThread) return false;
-        if (searching) list->closeSearch();
-        if (leaveThread) openThread(std::nullopt);
-        return true;
-    };
-    jump_ = new LineJump(std::move(parts), this);
+    jump_ = new LineJump(*this, this);
     return *jump_;
+}
+
+bool ChatPageView::pageShown() const { return isVisible(); }
+
+bool ChatPageView::leaveSearchOrThread() {
+    ChatLineList* list = lineList();
+    const bool searching = list && list->state().searching;
+    const bool leaveThread = state_->threadId && !state_->page.isSelf();
+    if (!searching && !leaveThread) return false;
+    if (searching) list->closeSearch();
+    if (leaveThread) openThread(std::nullopt);
+    return true;
 }
 
 void ChatPageView::jumpTo(const ChatLine& line) { lineJump().jumpTo(line); }

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace velto {
 
 class ChatComposerState;
+class ComposerSender;
 class SelfieCamera;
 class TextController;
 class VeltoChat;
@@ -64,14 +66,18 @@ public:
     // Line id to the row showing it, kept by the line list.
     QHash<QString, QPointer<QWidget>> rows;
 
-    // What the sending and the video notes of the page do; empty until those parts are in.
-    std::function<QCoro::Task<>()> send;
-    std::function<QCoro::Task<>()> sendSecureOnce;  // empty in chats kept on this device only
+    // The composer's sender, once the composer is in.
+    QPointer<ComposerSender> sender;
+    // What is written, sent by the sender; without one nothing is sent and no ways are offered.
+    QCoro::Task<> send();
+    // Sends the content once as a Guarantee read message; empty in chats kept on this device only.
+    std::function<QCoro::Task<>()> sendSecureOnce() const;
     // The page's own ways to send for the send-more tray, before those of extensions.
-    std::function<std::vector<ChatSendOption>()> waysToSend;
-    // Takes an instant selfie and sends it as a request for theirs ("Swap selfies now").
-    std::function<QCoro::Task<>()> sendInstantSelfie;
-    std::function<QCoro::Task<>(std::optional<ChatLine> answering, bool confirm)> videoMessage;
+    std::vector<ChatSendOption> waysToSend() const;
+
+    // The chat's name as the page shows it: the conversation's, or the friend's label before
+    // the conversation exists.
+    QString chatName() const;
 
     void redraw() { changes.setValue(changes.value() + 1); }
 };

@@ -49,11 +49,7 @@ constexpr double loadEarlierWithin = 300;
 // The page's line actions (the message menu and what its choices do), made on first use.
 LineActions* lineActionsOf(ChatPageView* page) {
     if (auto* actions = page->findChild<LineActions*>(QString(), Qt::FindDirectChildrenOnly)) return actions;
-    LineActionsPage parts;
-    parts.handle = page->handle();
-    parts.startEdit = guardedWork(page, [page](ChatLine line) { return page->startEdit(std::move(line)); });
-    parts.startPicking = guardedCallback(page, [page](QSet<QString> lineIds) { page->setPicked(std::move(lineIds)); });
-    return new LineActions(page, std::move(parts));
+    return new LineActions(page, *page, page->handle());
 }
 
 void openLineMenu(ChatPageView* page, const QString& lineId, bool quick) {
@@ -101,36 +97,38 @@ ChatPageView::ChatPageView(VeltoChatPage page, QWidget* parent)
         hint->setContentsMargins(theme.metrics.spacing.l, theme.metrics.spacing.xs, theme.metrics.spacing.l, 0);
         column->addWidget(hint);
     }
-    composer_ = new ChatComposerArea(
-        *state_, handle(),
-        {guardedCallback(this, [this] {
-             if (state_->send) startOwnedTask(this, QStringLiteral("chat send"), state_->send);
-         }),
-         guardedCallback(this, [this] { startOwnedTask(this, QStringLiteral("chat tray"), [this] { return openTray(); }); }),
-         guardedCallback(this, [this] { stopEdit(); }),
-         guardedCallback(this, [this] {
-             startOwnedTask(this, QStringLiteral("chat full screen"), [this] { return openFullScreen(); });
-         })},
-        body());
+    composer_ = new ChatComposerArea(*state_, handle(), body());
+    connect(composer_, &ChatComposerArea::sendRequested, this, [this] {
+        if (state_->sender) startOwnedTask(this, QStringLiteral("chat send"), [this] { return state_->send(); });
+    });
+    connect(composer_, &ChatComposerArea::trayRequested, this,
+            [this] { startOwnedTask(this, QStringLiteral("chat tray"), [this] { return openTray(); }); });
+    connect(composer_, &ChatComposerArea::stopEditRequested, this, [this] { stopEdit(); });
+    connect(composer_, &ChatComposerArea::fullScreenRequested, this,
+            [this] { startOwnedTask(this, QStringLiteral("chat full screen"), [this] { return openFullScreen(); }); });
     column->insertWidget(column->indexOf(lineSlot_) + 1, new ChatSendingColumn(state_->key, body()));
     column->addWidget(composer_);
     installComposerSender(*state_, handle(), composer_->boxRow()->box());
     connect(&state_->changes, &Listenable::changed, this, &ChatPageView::redraw);
-    state_->sendInstantSelfie = guardedWork(this, [this]() -> QCoro::Task<> {
-        RequestActions actions(this, handle(), chatName());
-        auto sending = actions.sendInstant(std::nullopt);
-        co_await sending;
-    });
-    state_->videoMessage = guardedWork(this, [this](std::optional<ChatLine> answering, bool confirm) {
-        return recordVideoNote(this, std::move(answering), confirm);
-    });
     registerPageMediaViews(this, handle(), guardedCallback(this, [this](const ChatLine& line) {
         startOwnedTask(this, QStringLiteral("answer video note"), [this, line] { return recordVideoNote(this, line, false); });
     }));
     open();
 }
 
-ChatPageView::~ChatPageView() { close(); }
+ChatPageView::~ChatPageView() {
+    close();
+    // The list outlives this part of the page while the page's widgets go.
+    if (ChatLineList* list = lineList()) list->state().holds = nullptr;
+}
+
+bool ChatPageView::withholdsMedia(const ChatLine& line) const {
+    const Conversation* conversation = state_->chat.conversation(state_->key);
+    return conversation && velto::withholdsMedia(*conversation, line, RequestHooks::now());
+}
+
+// An album part that went stays in its send's bubble until the send ends, then takes its row.
+QSet<QString> ChatPageView::sentLines() const { return ChatSending::instance().sentLines(state_->key); }
 
 const ChatHandle& ChatPageView::handle() {
     if (handle_) return *handle_;
@@ -164,12 +162,8 @@ const ChatHandle& ChatPageView::handle() {
         startOwnedTask(actions, QStringLiteral("delete line"), [actions, line] { return actions->deleteLine(line); });
     });
     if (VeltoChatHooks::hooks.recordVideoMessage) {
-        handle.startVideoMessage = [state](bool confirm) -> QCoro::Task<> {
-            if (state->videoMessage) co_await state->videoMessage(std::nullopt, confirm);
-        };
-        handle.answerVideoNote = [state](ChatLine line) -> QCoro::Task<> {
-            if (state->videoMessage) co_await state->videoMessage(std::move(line), false);
-        };
+        handle.startVideoMessage = guardedWork(this, [this](bool confirm) { return recordVideoNote(this, std::nullopt, confirm); });
+        handle.answerVideoNote = guardedWork(this, [this](ChatLine line) { return recordVideoNote(this, std::move(line), false); });
     }
     // The page while it lasts, for what is handed the handle and may outlive it.
     handle.page = [page = QPointer<ChatPageView>(this)]() -> QWidget* { return page.data(); };
@@ -210,12 +204,7 @@ QWidget* ChatPageView::makeLineList() {
     list->useHandle(handle());
     // A friend's pictures sent for a reaction, and their selfie videos and video notes, stay
     // hidden in the bubble until the member answers; the line's card says how.
-    list->state().withholdsMedia = [chat = &state_->chat, key = state_->key](const ChatLine& line) {
-        const Conversation* conversation = chat->conversation(key);
-        return conversation && withholdsMedia(*conversation, line, RequestHooks::now());
-    };
-    // An album part that went stays in its send's bubble until the send ends, then takes its row.
-    list->state().sentLines = [key = state_->key] { return ChatSending::instance().sentLines(key); };
+    list->state().holds = this;
     bindTo(list, &ChatSending::instance(), &Listenable::changed, [list] { list->lines().refresh(); });
     return list;
 }
@@ -272,8 +261,8 @@ void ChatPageView::startOpeningWork() {
             auto waiting = guarded(this, delay(std::chrono::milliseconds(0)));
             co_await waiting;
             ChatPageState* state = state_;
-            if (state->page.recordVideoOnOpen && state->videoMessage) {
-                auto recording = guarded(this, state->videoMessage(std::nullopt, false));
+            if (state->page.recordVideoOnOpen) {
+                auto recording = guarded(this, recordVideoNote(this, std::nullopt, false));
                 co_await recording;
             } else if (state->page.recordVoiceOnOpen && VeltoChatHooks::hooks.recordVoiceNote) {
                 const ChatHandle handle = this->handle();
@@ -461,16 +450,12 @@ QCoro::Task<> ChatPageView::openFullScreen() {
     parts.composer = state_->composer;
     auto editing = guarded(this, ReplyEditorPage::open(this, std::move(parts)));
     const std::optional<QString> text = co_await editing;
-    if (!text || text->trimmed().isEmpty() || !state_->send) co_return;
+    if (!text || text->trimmed().isEmpty() || !state_->sender) co_return;
     auto sending = guarded(this, state_->send());
     co_await sending;
 }
 
-QString ChatPageView::chatName() const {
-    const Conversation* conversation = state_->chat.conversation(state_->key);
-    if (conversation) return state_->chat.nameOf(*conversation);
-    return state_->page.isFriend() && VeltoChat::hooks.labelOf ? VeltoChat::hooks.labelOf(state_->page.userId) : QString();
-}
+QString ChatPageView::chatName() const { return state_->chatName(); }
 
 void ChatPageView::say(const QString& text) {
     NotificationBar::show(this, text);
@@ -498,8 +483,8 @@ std::vector<ChatTrayItem> ChatPageView::trayItems() {
     }
     inputs.handle = trayHandle;
     inputs.fullScreen = guardedWork(this, [this] { return openFullScreen(); });
-    if (!state_->page.isHere()) inputs.sendOnce = state_->sendSecureOnce;
-    if (state_->waysToSend) inputs.moreOptions = state_->waysToSend();
+    inputs.sendOnce = state_->sendSecureOnce();
+    inputs.moreOptions = state_->waysToSend();
     for (const ChatSendOption& option : VeltoChatExtensions::activeSendOptions()) inputs.moreOptions.push_back(option);
     inputs.composer = state_->composer;
     return composerTrayItems(this, std::move(inputs));

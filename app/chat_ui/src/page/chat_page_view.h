@@ -5,7 +5,10 @@
 // the opening. The line list goes in the slot that makeLineList fills.
 #include "chat_ui/src/extensions/chat_handle.h"
 #include "chat_ui/src/extensions/chat_items.h"
+#include "chat_ui/src/line_menu/line_actions.h"
+#include "chat_ui/src/lines/line_arrangement.h"
 #include "chat_ui/src/page/chat_page_view_seen.h"
+#include "chat_ui/src/page/jump/line_jump.h"
 #include "chat_ui/src/page/picking/line_picking.h"
 #include "chat_ui/src/page/tray/chat_tray.h"
 #include "chat_ui/src/page/velto_chat_page.h"
@@ -27,7 +30,7 @@ class Preferences;
 class ChatDrafts;
 class Conversation;
 
-class ChatPageView : public PageFrame {
+class ChatPageView : public PageFrame, public LineActionsPage, private LineJumpPage, private LineListHolds {
     Q_OBJECT
 public:
     explicit ChatPageView(VeltoChatPage page, QWidget* parent = nullptr);
@@ -43,7 +46,8 @@ public:
     // farthest it can go.
     void listScrolled(double offset, double maxExtent);
     void startReply(const ChatLine& line, const QString& audience = {});
-    QCoro::Task<> startEdit(ChatLine line);
+    QCoro::Task<> startEdit(ChatLine line) override;
+    void startPicking(QSet<QString> lineIds) override { setPicked(std::move(lineIds)); }
     void stopEdit();
     // The chat's name as the page shows it: the conversation's, or the friend's label before
     // the conversation exists.
@@ -68,7 +72,7 @@ public:
     void openThread(std::optional<QString> threadId);
     // Who wrote a line, as the page words it.
     QString authorOf(const ChatLine& line) const;
-    ChatLineList* lineList() const;
+    ChatLineList* lineList() const override;
     // The chat menu behind "More", and running one of its values.
     QCoro::Task<> openChatMenu();
     QCoro::Task<> runChatMenu(QString value);
@@ -78,6 +82,12 @@ public:
     void syncListState();
 
 private:
+    // What the jump and the line list ask of the page.
+    bool pageShown() const override;
+    bool leaveSearchOrThread() override;
+    bool withholdsMedia(const ChatLine& line) const override;
+    QSet<QString> sentLines() const override;
+
     void open();
     void ensureConversation();
     void startOpeningWork();

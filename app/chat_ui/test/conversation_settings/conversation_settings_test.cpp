@@ -60,16 +60,18 @@ protected:
     }
 
     // Friend 5, Ann, whose public nickname is "Annie"; any other user is no friend.
-    ConversationSettingsPage::People people() {
-        return {.labelOf = [](qint64 userId) { return userId == 5 ? QStringLiteral("Ann") : QStringLiteral("Velto member"); },
-                .byId = [](qint64 userId) -> std::optional<VeltoFriend> {
-                    if (userId != 5) return std::nullopt;
-                    VeltoFriend ann;
-                    ann.userId = 5;
-                    ann.publicNickname = QStringLiteral(" Annie ");
-                    return ann;
-                }};
-    }
+    struct AnnOnly final : ConversationPeople {
+        QString labelOf(qint64 userId) const override { return userId == 5 ? QStringLiteral("Ann") : QStringLiteral("Velto member"); }
+        std::optional<VeltoFriend> byId(qint64 userId) const override {
+            if (userId != 5) return std::nullopt;
+            VeltoFriend ann;
+            ann.userId = 5;
+            ann.publicNickname = QStringLiteral(" Annie ");
+            return ann;
+        }
+    };
+    const ConversationPeople& people() const { return annOnly; }
+    AnnOnly annOnly;
 
     // Cards are folded at first, showing their summaries; open, they show their controls.
     void openFolds() {

@@ -12,7 +12,7 @@
 
 namespace velto::testing {
 
-class LineMenuTest : public ChatPageTest {
+class LineMenuTest : public ChatPageTest, public LineActionsPage {
 protected:
     LineMenuTest() {
         VeltoChat::hooks.labelOf = [](qint64 userId) { return userId == 42 ? QStringLiteral("Mira") : QStringLiteral("Member %1").arg(userId); };
@@ -29,16 +29,14 @@ protected:
         return handle;
     }
 
-    LineActions* actionsFor(const QString& key) {
-        LineActionsPage parts;
-        parts.handle = handleFor(key);
-        parts.startEdit = [this](ChatLine line) -> QCoro::Task<> {
-            edits << line.id;
-            co_return;
-        };
-        parts.startPicking = [this](QSet<QString> ids) { picked = ids; };
-        return new LineActions(host, std::move(parts));
+    LineActions* actionsFor(const QString& key) { return new LineActions(host, *this, handleFor(key)); }
+
+    // The page's steps, as the host page takes them.
+    QCoro::Task<> startEdit(ChatLine line) override {
+        edits << line.id;
+        co_return;
     }
+    void startPicking(QSet<QString> ids) override { picked = ids; }
 
     // A text sent to the chat, once the service has it.
     ChatLine sent(const QString& key, const QString& text) {

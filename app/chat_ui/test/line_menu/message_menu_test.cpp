@@ -163,8 +163,8 @@ TEST_F(MessageMenuTest, SheetCollapsesGroupsAndAnswersWhatWasPicked) {
     ChatMessageAction moveTo{"drive_file_move", "Move to…", false, QStringLiteral("Threads")};
     inputs.extensionActions = {copyTo, moveTo};
     std::optional<MessageMenuAnswer> answer;
-    auto* sheet = new MessageMenuSheet(messageMenuPlan(line, inputs, line.text),
-                                       [&answer](const MessageMenuAnswer& picked) { answer = picked; }, [] {}, host);
+    auto* sheet = new MessageMenuSheet(messageMenuPlan(line, inputs, line.text), host);
+    QObject::connect(sheet, &MessageMenuSheet::chosen, [&answer](const MessageMenuAnswer& picked) { answer = picked; });
     sheet->resize(400, 700);
     sheet->show();
     ScreenProbe probe(sheet);

@@ -64,7 +64,8 @@ TEST(DataSaverNote, ShowsOnlyWhileTheSaverIsOnAndOffersChangeWithItsHook) {
 
 TEST(LogLineCard, LongPressRunsEvenWhenFaded) {
     int pressed = 0;
-    LogLineCard card("Signed in on Laptop", "Yesterday · Laptop", {}, [&] { ++pressed; }, true);
+    LogLineCard card("Signed in on Laptop", "Yesterday · Laptop", {}, true);
+    QObject::connect(&card, &LogLineCard::longPressed, [&] { ++pressed; });
     card.resize(600, card.heightForWidth(600));
     card.show();
     QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(590, 10), card.mapToGlobal(QPoint(590, 10)));

@@ -369,7 +369,7 @@ TEST_F(ComposerSendTest, TheTrayOffersThePagesWaysToSendByKindOfChat) {
     here.here = true;
     ChatPageView* herePage = open(here);
     EXPECT_TRUE(labels(herePage).isEmpty());
-    EXPECT_FALSE(herePage->state().sendSecureOnce) << "no Guarantee read for one message on this device";
+    EXPECT_FALSE(herePage->state().sendSecureOnce()) << "no Guarantee read for one message on this device";
 }
 
 TEST_F(ComposerSendTest, SendLaterRefusesWaitingFilesBeforeAskingWhen) {

@@ -38,8 +38,8 @@ QString composerHint(const ChatPageState& state) {
     return QStringLiteral("Message");
 }
 
-ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, Actions actions, QWidget* parent)
-    : QWidget(parent), state_(state), handle_(std::move(handle)), actions_(std::move(actions)) {
+ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, QWidget* parent)
+    : QWidget(parent), state_(state), handle_(std::move(handle)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Theme::of(parent).metrics.spacing.s, 0, Theme::of(parent).metrics.spacing.s, 0);
     column->setSpacing(Theme::of(parent).metrics.spacing.xs);
@@ -48,10 +48,13 @@ ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, Acti
     banners_->setSpacing(Theme::of(parent).metrics.spacing.xs);
     banners_->hide();
     column->addWidget(banners_);
-    status_ = new ChatComposerStatus(handle_, state_.composer, actions_.send, this);
+    status_ = new ChatComposerStatus(handle_, state_.composer, [this] { emit sendRequested(); }, this);
     column->addWidget(status_);
-    boxRow_ = new ChatComposerBox(handle_, state_.composer, composerHint(state_), state_.page.isHere(),
-                                  {actions_.send, actions_.openTray, [this] { leave(); }, actions_.fullScreen}, this);
+    boxRow_ = new ChatComposerBox(handle_, state_.composer, composerHint(state_), state_.page.isHere(), this);
+    connect(boxRow_, &ChatComposerBox::sendRequested, this, &ChatComposerArea::sendRequested);
+    connect(boxRow_, &ChatComposerBox::trayRequested, this, &ChatComposerArea::trayRequested);
+    connect(boxRow_, &ChatComposerBox::escapeRequested, this, &ChatComposerArea::leave);
+    connect(boxRow_, &ChatComposerBox::fullScreenRequested, this, &ChatComposerArea::fullScreenRequested);
     column->addWidget(boxRow_);
     if (state_.page.isFriend() && state_.page.userId > 0) {
         connect(&BlockedMembers::instance(), &BlockedMembers::changed, this, &ChatComposerArea::rebuild);
@@ -62,7 +65,7 @@ ChatComposerArea::ChatComposerArea(ChatPageState& state, ChatHandle handle, Acti
 
 void ChatComposerArea::leave() {
     if (state_.editing) {
-        actions_.stopEdit();
+        emit stopEditRequested();
     } else if (state_.replyTo) {
         state_.replyTo.reset();
         state_.redraw();
@@ -104,7 +107,7 @@ void ChatComposerArea::rebuild() {
     if (state_.editing) {
         const ChatLine& line = *state_.editing;
         banners.push_back({QStringLiteral("edit %1 %2 ").arg(line.id).arg(int(line.status)) + line.text,
-                           [this] { return new EditBanner(*state_.editing, actions_.stopEdit, this); }});
+                           [this] { return new EditBanner(*state_.editing, [this] { emit stopEditRequested(); }, this); }});
     }
     if (state_.replyTo) {
         ReplyBanner::Parts parts = replyParts(*state_.replyTo);
@@ -112,7 +115,18 @@ void ChatComposerArea::rebuild() {
                                         parts.words.words,
                                         parts.selfDestructs ? QString::number(int(*parts.selfDestructs)) : QString()}
                                 .join(QLatin1Char('\n'));
-        banners.push_back({key, [this, parts = std::move(parts)]() mutable { return new ReplyBanner(std::move(parts), this); }});
+        banners.push_back({key, [this, parts = std::move(parts)]() mutable {
+                               auto* banner = new ReplyBanner(std::move(parts), this);
+                               connect(banner, &ReplyBanner::selfDestructsChanged, this, [this](bool on) {
+                                   state_.replySelfDestructs = on;
+                                   state_.redraw();
+                               });
+                               connect(banner, &ReplyBanner::cancelled, this, [this] {
+                                   state_.replyTo.reset();
+                                   state_.redraw();
+                               });
+                               return banner;
+                           }});
     }
     if (state_.composerBar) {
         if (const std::optional<SelfieModeBanner> banner = SelfieModeBanner::of(*state_.composer)) {
@@ -227,15 +241,7 @@ ReplyBanner::Parts ChatComposerArea::replyParts(const ChatLine& line) {
     parts.edge = line.fromMe ? look.ownColour : look.theirColour.value_or(theme.scheme.outline);
     if (line.extras().expiresAt && state_.page.isFriend()) {
         parts.selfDestructs = state_.replySelfDestructs;
-        parts.onSelfDestructs = [this](bool on) {
-            state_.replySelfDestructs = on;
-            state_.redraw();
-        };
     }
-    parts.onCancel = [this] {
-        state_.replyTo.reset();
-        state_.redraw();
-    };
     return parts;
 }
 

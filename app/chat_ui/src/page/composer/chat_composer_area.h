@@ -23,17 +23,18 @@ class ChatPageState;
 class ChatComposerArea : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> send;
-        std::function<void()> openTray;
-        std::function<void()> stopEdit;
-        std::function<void()> fullScreen;
-    };
-    ChatComposerArea(ChatPageState& state, ChatHandle handle, Actions actions, QWidget* parent = nullptr);
+    ChatComposerArea(ChatPageState& state, ChatHandle handle, QWidget* parent = nullptr);
 
     ChatComposerBox* boxRow() const { return boxRow_; }
     // Builds the banners and chooses what stands below them again.
     void rebuild();
+
+signals:
+    void sendRequested();
+    void trayRequested();
+    // The edit banner's close, or Escape while a line is edited.
+    void stopEditRequested();
+    void fullScreenRequested();
 
 private:
     // A banner by what it shows, and how to make it.
@@ -51,7 +52,6 @@ private:
 
     ChatPageState& state_;
     ChatHandle handle_;
-    Actions actions_;
     KeyedRowList* banners_;
     ChatComposerStatus* status_;
     ChatComposerBox* boxRow_;

@@ -70,12 +70,12 @@ void ComposerTextBox::fitHeight() {
 
 void ComposerTextBox::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & Qt::ShiftModifier) && onEnter) {
-        onEnter();
+    if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+        emit enterPressed();
         return;
     }
-    if (event->key() == Qt::Key_Escape && onEscape) {
-        onEscape();
+    if (event->key() == Qt::Key_Escape) {
+        emit escapePressed();
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
@@ -173,8 +173,7 @@ void FlashWhen::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, 12, 12);
 }
 
-ChatComposerBox::ChatComposerBox(ChatHandle handle, ChatComposerState* composer, QString hint, bool here,
-                                 Actions actions, QWidget* parent)
+ChatComposerBox::ChatComposerBox(ChatHandle handle, ChatComposerState* composer, QString hint, bool here, QWidget* parent)
     : QWidget(parent), composer_(composer) {
     const Theme& theme = Theme::of(parent);
     auto* row = new QHBoxLayout(this);
@@ -191,20 +190,22 @@ ChatComposerBox::ChatComposerBox(ChatHandle handle, ChatComposerState* composer,
                                  theme.scheme.onSurface.name())
                             .arg(theme.metrics.spacing.xs)
                             .arg(theme.metrics.spacing.s));
-    box_->onEnter = actions.send;
-    box_->onEscape = actions.escape;
+    connect(box_, &ComposerTextBox::enterPressed, this, &ChatComposerBox::sendRequested);
+    connect(box_, &ComposerTextBox::escapePressed, this, &ChatComposerBox::escapeRequested);
     row->addWidget(box_, 1);
-    row->addWidget(middleColumn(handle, here, actions.fullScreen), 0, Qt::AlignBottom);
-    row->addWidget(rightColumn(actions), 0, Qt::AlignBottom);
+    row->addWidget(middleColumn(handle, here), 0, Qt::AlignBottom);
+    row->addWidget(rightColumn(), 0, Qt::AlignBottom);
 
     connect(composer_, &Listenable::changed, this, &ChatComposerBox::follow);
     follow();
 }
 
-QWidget* ChatComposerBox::middleColumn(const ChatHandle& handle, bool here, std::function<void()> fullScreen) {
+QWidget* ChatComposerBox::middleColumn(const ChatHandle& handle, bool here) {
     auto* column = new QWidget(this);
     QVBoxLayout* layout = flushColumn(column, Theme::of(this).metrics.spacing.xxs);
-    layout->addWidget(new ChatComposerEdit(handle, composer_, here, std::move(fullScreen), column));
+    auto* edit = new ChatComposerEdit(handle, composer_, here, column);
+    connect(edit, &ChatComposerEdit::fullScreenRequested, this, &ChatComposerBox::fullScreenRequested);
+    layout->addWidget(edit);
     if (const std::optional<ChatComposerTool> photos = VeltoChatExtensions::activePickPhotos()) {
         layout->addWidget(new ComposerCircle(VeltoAction::photos, ChatComposerEdit::size, guardedCallback(this, [this, handle, run = photos->run] {
             if (run) startOwnedTask(this, QStringLiteral("composer photos"), [this, handle, run] { return run(this, handle); });
@@ -213,13 +214,12 @@ QWidget* ChatComposerBox::middleColumn(const ChatHandle& handle, bool here, std:
     return column;
 }
 
-QWidget* ChatComposerBox::rightColumn(const Actions& actions) {
+QWidget* ChatComposerBox::rightColumn() {
     const Theme& theme = Theme::of(this);
     auto* column = new QWidget(this);
     QVBoxLayout* layout = flushColumn(column, theme.metrics.spacing.xxs);
-    layout->addWidget(new ComposerCircle(VeltoAction::quickActions, ChatComposerEdit::size, [open = actions.openTray] {
-        if (open) open();
-    }, std::nullopt, column), 0, Qt::AlignHCenter);
+    layout->addWidget(new ComposerCircle(VeltoAction::quickActions, ChatComposerEdit::size, [this] { emit trayRequested(); },
+                                         std::nullopt, column), 0, Qt::AlignHCenter);
 
     send_ = iconButton(QStringLiteral("send"), QStringLiteral("Send. Hold for more ways to send."), theme.scheme.primary, column);
     // A tap sends without taking the keyboard from the text box; Tab still reaches it.
@@ -229,15 +229,15 @@ QWidget* ChatComposerBox::rightColumn(const Actions& actions) {
     hold->setSingleShot(true);
     hold->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     connect(send_, &QToolButton::pressed, hold, qOverload<>(&QTimer::start));
-    connect(hold, &QTimer::timeout, this, [this, open = actions.openTray] {
+    connect(hold, &QTimer::timeout, this, [this] {
         held_ = true;
         send_->setDown(false);
-        if (open) open();
+        emit trayRequested();
     });
-    connect(send_, &QToolButton::clicked, this, [this, hold, send = actions.send] {
+    connect(send_, &QToolButton::clicked, this, [this, hold] {
         hold->stop();
         if (std::exchange(held_, false)) return;
-        if (send) send();
+        emit sendRequested();
     });
     flash_ = new FlashWhen(send_, flashColour, column);
     layout->addWidget(flash_);

@@ -8,7 +8,6 @@
 
 #include <QPlainTextEdit>
 #include <QWidget>
-#include <functional>
 
 class QMenu;
 class QToolButton;
@@ -24,15 +23,15 @@ class ComposerTextBox : public QPlainTextEdit {
 public:
     ComposerTextBox(TextController* text, ChatComposerState* composer, QWidget* parent = nullptr);
 
-    std::function<void()> onEnter;
-    std::function<void()> onEscape;
-
     // The box's context menu: the platform's entries, whose Paste also takes a picture (the
     // platform's own offers itself only for text).
     QMenu* boxMenu();
 
 signals:
     void focusChanged(bool focused);
+    // Enter without Shift, which sends, and Escape.
+    void enterPressed();
+    void escapePressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -69,22 +68,23 @@ private:
 class ChatComposerBox : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> send;
-        std::function<void()> openTray;
-        std::function<void()> escape;
-        std::function<void()> fullScreen;
-    };
     // `here`: the chat is kept on this device only.
-    ChatComposerBox(ChatHandle handle, ChatComposerState* composer, QString hint, bool here, Actions actions,
-                    QWidget* parent = nullptr);
+    ChatComposerBox(ChatHandle handle, ChatComposerState* composer, QString hint, bool here, QWidget* parent = nullptr);
 
     ComposerTextBox* box() const { return box_; }
     QToolButton* sendButton() const { return send_; }
 
+signals:
+    void sendRequested();
+    // The send-more tray: the quick actions circle, or a hold on the send button.
+    void trayRequested();
+    // Escape in the box: leave an edit or a reply.
+    void escapeRequested();
+    void fullScreenRequested();
+
 private:
-    QWidget* middleColumn(const ChatHandle& handle, bool here, std::function<void()> fullScreen);
-    QWidget* rightColumn(const Actions& actions);
+    QWidget* middleColumn(const ChatHandle& handle, bool here);
+    QWidget* rightColumn();
     void follow();
 
     ChatComposerState* composer_;

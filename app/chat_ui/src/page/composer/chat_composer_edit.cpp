@@ -35,14 +35,13 @@ void ComposerCircle::keyPressEvent(QKeyEvent* event) {
 }
 
 ChatComposerEdit::ChatComposerEdit(ChatHandle handle, ChatComposerState* composer, bool here,
-                                   std::function<void()> fullScreen, QWidget* parent)
+                                   QWidget* parent)
     : ComposerCircle(VeltoAction::edit, size,
                      [this] { startOwnedTask(this, QStringLiteral("composer edit tools"), [this] { return openMenu(); }); },
                      QStringLiteral("Edit tools"), parent),
       handle_(std::move(handle)),
       composer_(composer),
-      here_(here),
-      fullScreen_(std::move(fullScreen)) {
+      here_(here) {
     setObjectName(QStringLiteral("composerEditTools"));
 }
 
@@ -68,7 +67,7 @@ QCoro::Task<> ChatComposerEdit::openMenu() {
     if (!chosen) co_return;
     switch (EditChoice(*chosen)) {
     case EditChoice::fullScreen:
-        if (fullScreen_) fullScreen_();
+        emit fullScreenRequested();
         break;
     case EditChoice::paste:
         if (handle_.composerText) {

@@ -34,11 +34,13 @@ public:
     static constexpr int menuRowHeight = 56;
 
     // `here`: the chat is kept on this device only (no draft to save there).
-    ChatComposerEdit(ChatHandle handle, ChatComposerState* composer, bool here, std::function<void()> fullScreen,
-                     QWidget* parent = nullptr);
+    ChatComposerEdit(ChatHandle handle, ChatComposerState* composer, bool here, QWidget* parent = nullptr);
 
     // How far above the button the menu's top stands: half a row and one row per entry.
     static int menuLift(bool here);
+
+signals:
+    void fullScreenRequested();
 
 private:
     QCoro::Task<> openMenu();
@@ -46,7 +48,6 @@ private:
     ChatHandle handle_;
     ChatComposerState* composer_;
     bool here_;
-    std::function<void()> fullScreen_;
 };
 
 // Pastes into the composer's box: a picture on the clipboard becomes a waiting file, else the

@@ -125,14 +125,11 @@ ReplyBanner::ReplyBanner(Parts parts, QWidget* parent)
         chip->setSelected(on);
         chip->setLeading(VeltoIcons::glyph(QStringLiteral("local_fire_department")), VeltoIcons::font(16));
         chip->setAccessibleName(chip->label());
-        auto onChange = parts.onSelfDestructs;
-        connect(chip, &Chip::selectedChanged, this, [onChange](bool selected) {
-            if (onChange) onChange(selected);
-        });
+        connect(chip, &Chip::selectedChanged, this, &ReplyBanner::selfDestructsChanged);
         column->addWidget(chip, 0, Qt::AlignLeft);
     }
     row->addLayout(column, 1);
-    row->addWidget(closeButton(QStringLiteral("Cancel the reply"), ink, std::move(parts.onCancel), this), 0,
+    row->addWidget(closeButton(QStringLiteral("Cancel the reply"), ink, [this] { emit cancelled(); }, this), 0,
                    Qt::AlignTop);
 }
 

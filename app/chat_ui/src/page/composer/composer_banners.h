@@ -50,10 +50,12 @@ public:
         QColor edge;
         // Shown only when set: the self-destruct chip, selected while on.
         std::optional<bool> selfDestructs;
-        std::function<void(bool on)> onSelfDestructs;
-        std::function<void()> onCancel;
     };
     explicit ReplyBanner(Parts parts, QWidget* parent = nullptr);
+
+signals:
+    void selfDestructsChanged(bool on);
+    void cancelled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "chat_simple/src/engine/velto_chat.h"
 #include "chat_ui/src/extensions/selfie_camera.h"
 #include "chat_ui/src/extensions/velto_chat_hooks.h"
+#include "chat_ui/src/page/cards/request_cards.h"
 #include "chat_ui/src/page/chat_page_state.h"
 #include "chat_ui/src/page/composer/chat_composer_state.h"
 #include "chat_ui/src/page/sending/chat_sending.h"
@@ -330,7 +331,7 @@ std::vector<ChatSendOption> ComposerSender::waysToSend() {
         ask.run = guardedWork(this, [this](QWidget*, const ChatHandle&) { return askSelfie(false); });
         ways.push_back(ask);
         // The swap takes the member's own selfie at once: it needs the selfie camera.
-        if (state_.sendInstantSelfie && VeltoChatHooks::hooks.selfieCamera) {
+        if (VeltoChatHooks::hooks.selfieCamera) {
             ChatSendOption swap;
             swap.icon = QStringLiteral("bolt");
             swap.label = QStringLiteral("Swap selfies now");
@@ -361,7 +362,12 @@ QCoro::Task<> ComposerSender::poke() {
 
 QCoro::Task<> ComposerSender::askSelfie(bool instant) {
     if (instant) {
-        if (state_.sendInstantSelfie) co_await state_.sendInstantSelfie();
+        // Takes an instant selfie and sends it as a request for theirs, over the page.
+        QWidget* page = handle_.page ? handle_.page() : nullptr;
+        if (!page) co_return;
+        RequestActions actions(page, handle_, state_.chatName());
+        auto sending = guarded(this, actions.sendInstant(std::nullopt));
+        co_await sending;
         co_return;
     }
     auto asking = attempt([&] { return guarded(this, state_.chat.reactions().ping(state_.page.userId, QStringLiteral("Selfie request"))); });
@@ -371,10 +377,7 @@ QCoro::Task<> ComposerSender::askSelfie(bool instant) {
 
 ComposerSender* installComposerSender(ChatPageState& state, ChatHandle handle, QWidget* box) {
     auto* sender = new ComposerSender(state, std::move(handle), box);
-    state.send = guardedWork(sender, [sender] { return sender->send(); });
-    if (!state.page.isHere()) state.sendSecureOnce = guardedWork(sender, [sender] { return sender->send(std::nullopt, true); });
-    QPointer<ComposerSender> guard(sender);
-    state.waysToSend = [guard] { return guard ? guard->waysToSend() : std::vector<ChatSendOption>{}; };
+    state.sender = sender;
     return sender;
 }
 

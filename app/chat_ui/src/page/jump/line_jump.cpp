@@ -8,22 +8,22 @@
 
 namespace velto {
 
-LineJump::LineJump(Page page, QObject* parent) : QObject(parent), page_(std::move(page)) {}
+LineJump::LineJump(LineJumpPage& page, QObject* parent) : QObject(parent), page_(page) {}
 
 QString LineJump::highlighted() const {
-    ChatLineList* list = page_.list();
+    ChatLineList* list = page_.lineList();
     return list ? list->state().highlighted : QString();
 }
 
 void LineJump::setHighlighted(const QString& id) {
-    ChatLineList* list = page_.list();
+    ChatLineList* list = page_.lineList();
     if (!list || list->state().highlighted == id) return;
     list->state().highlighted = id;
     list->view().relayout();
 }
 
 QString LineJump::shownIn(const QString& lineId) const {
-    ChatLineList* list = page_.list();
+    ChatLineList* list = page_.lineList();
     return list ? list->lines().albums().shownIn(lineId) : lineId;
 }
 
@@ -35,7 +35,7 @@ void LineJump::jumpTo(const ChatLine& line) {
     highlightTimer_ = Timer::singleShot(
         highlightFor,
         [this] {
-            if (page_.shown()) setHighlighted({});
+            if (page_.pageShown()) setHighlighted({});
         },
         this);
     const int jump = ++jumps_;
@@ -44,15 +44,15 @@ void LineJump::jumpTo(const ChatLine& line) {
         frame,
         [this, lineId, jump] {
             const QString id = shownIn(lineId);
-            if (page_.shown()) setHighlighted(id);
+            if (page_.pageShown()) setHighlighted(id);
             seek(id, 0, jump);
         },
         this);
 }
 
 void LineJump::seek(const QString& id, int attempt, int jump) {
-    ChatLineList* list = page_.list();
-    if (jump != jumps_ || !page_.shown() || !list) return;
+    ChatLineList* list = page_.lineList();
+    if (jump != jumps_ || !page_.pageShown() || !list) return;
     attempts_ = attempt + 1;
     ChatLineModel& lines = list->lines();
     // Arranges the older stretch holding the line when it is not among the rows yet.
@@ -76,7 +76,7 @@ void LineJump::seek(const QString& id, int attempt, int jump) {
 
 // Glides the row on screen to the middle of the view.
 void LineJump::centre(int row) {
-    ChatLineList* list = page_.list();
+    ChatLineList* list = page_.lineList();
     ChatLineView& view = list->view();
     const QRect rect = view.visualRect(list->lines().model()->index(row, 0));
     // The list is drawn bottom-up: a row above the middle moves down.
@@ -87,7 +87,7 @@ void LineJump::centre(int row) {
     glide_ = Timer::periodic(
         frame,
         [this, watched, distance, steps, step] {
-            if (!watched || !page_.shown()) return glide_.cancel();
+            if (!watched || !page_.pageShown()) return glide_.cancel();
             watched->view().scrollBy(distance / steps);
             if (++*step >= steps) glide_.cancel();
         },

@@ -16,6 +16,19 @@ namespace velto {
 
 class ChatLineList;
 
+// The page a jump belongs to, as the jump reads and changes it.
+class LineJumpPage {
+public:
+    virtual ChatLineList* lineList() const = 0;
+    virtual bool pageShown() const = 0;
+    // Closes the search, and the thread unless the chat is an own one; answers whether
+    // anything closed.
+    virtual bool leaveSearchOrThread() = 0;
+
+protected:
+    ~LineJumpPage() = default;
+};
+
 class LineJump : public QObject {
     Q_OBJECT
 public:
@@ -24,15 +37,7 @@ public:
     static constexpr std::chrono::milliseconds centring{300};
     static constexpr int lastAttempt = 12;
 
-    // What the jump changes on the page it belongs to.
-    struct Page {
-        std::function<ChatLineList*()> list;
-        std::function<bool()> shown;
-        // Closes the search, and the thread unless the chat is an own one; answers whether
-        // anything closed.
-        std::function<bool()> leaveSearchOrThread;
-    };
-    LineJump(Page page, QObject* parent);
+    LineJump(LineJumpPage& page, QObject* parent);
 
     void jumpTo(const ChatLine& line);
     // The id drawn highlighted, or empty.
@@ -46,7 +51,7 @@ private:
     void seek(const QString& id, int attempt, int jump);
     void centre(int row);
 
-    Page page_;
+    LineJumpPage& page_;
     Timer highlightTimer_;
     Timer frame_;
     Timer glide_;
