@@ -81,13 +81,15 @@ protected:
         call.peerUserId = bea;
         call.outgoing = true;
         call.phase = CallPhase::calling;
-        setup.stunServers = {QStringLiteral("stun:stun.example:3478")};
+        host.stun = {QStringLiteral("stun:stun.example:3478")};
     }
 
     VirtualTime time;
     CallState call;
     CallControl control{CallControl::Heard{}};
-    CallSetup setup;
+    CallNetwork network;
+    CallNetwork::Device device;
+    CallNetwork::Host host{network, device};
     FakeRtcNetwork rtc;
     ToldEvents events;
     QObject owner;
@@ -96,7 +98,7 @@ protected:
 };
 
 TEST_F(OneCallConnection, OpensOnItsDeviceWithTheSetupsServersAndTellsTheStatesOfItsCall) {
-    CallConnection connection(call, control, &rtc, setup, events, &owner);
+    CallConnection connection(call, control, &rtc, host, events, &owner);
     startTask("test open", openInto(connection, QStringLiteral("c1"), opened, failure));
     time.advance(1s);
     ASSERT_EQ(failure, QString());
@@ -105,7 +107,7 @@ TEST_F(OneCallConnection, OpensOnItsDeviceWithTheSetupsServersAndTellsTheStatesO
     ASSERT_EQ(rtc.asked.size(), 1u);
     EXPECT_FALSE(rtc.asked[0].video);
     ASSERT_FALSE(rtc.connections[0]->configurations.at(0).iceServers.empty());
-    EXPECT_EQ(rtc.connections[0]->configurations.at(0).iceServers[0].urls, setup.stunServers);
+    EXPECT_EQ(rtc.connections[0]->configurations.at(0).iceServers[0].urls, host.stun);
 
     rtc.connections[0]->report(RtcPeerConnectionState::connected, RtcIceConnectionState::connected);
     EXPECT_EQ(events.states, (std::vector<std::pair<QString, RtcPeerConnectionState>>{{"c1", RtcPeerConnectionState::connected}}));
@@ -113,7 +115,7 @@ TEST_F(OneCallConnection, OpensOnItsDeviceWithTheSetupsServersAndTellsTheStatesO
 }
 
 TEST_F(OneCallConnection, WithoutADeviceNothingOpens) {
-    CallConnection connection(call, control, nullptr, setup, events, &owner);
+    CallConnection connection(call, control, nullptr, host, events, &owner);
     startTask("test open", openInto(connection, QStringLiteral("c1"), opened, failure));
     time.advance(1s);
     EXPECT_EQ(failure, QString("calls are not available on this device"));

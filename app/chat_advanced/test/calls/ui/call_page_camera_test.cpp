@@ -66,7 +66,7 @@ protected:
         options.backCamera = solidCamera(blue);
         rtc = std::make_unique<GstWebRtc>(options);
         beaDevice = std::make_unique<NoCamera>(*rtc);
-        const auto noStun = [](VeltoCalls::Setup& setup) { setup.stunServers = {}; };
+        const auto noStun = [](CallNetwork::Host& host) { host.stun = {}; };
         network.names = {{ada, "Ada"}, {bea, "Bea"}};
         VeltoCalls& a = network.add(ada, noStun, rtc.get());
         VeltoCalls& b = network.add(bea, noStun, beaHasCamera ? static_cast<RtcDevice*>(rtc.get()) : beaDevice.get());
