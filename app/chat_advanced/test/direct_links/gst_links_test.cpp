@@ -139,32 +139,51 @@ TEST(RelayOnly, AChannelThroughATurnServerReachedOverTcpOnly) {
     b.connection->close();
 }
 
+// A device of `me` whose only friend is `them`, its probes carried to the other's at once.
+struct GstProbeDevice final : CallProbeHost {
+    GstProbeDevice(qint64 me, qint64 them, QString deviceToken, std::function<void(qint64 to, Json signal)> carry,
+                   std::function<std::shared_ptr<RtcPeerConnection>()> connect)
+        : me(me), them(them), deviceToken(std::move(deviceToken)), carry(std::move(carry)), connect(std::move(connect)) {}
+
+    QString token() const override { return deviceToken; }
+    qint64 account() const override { return me; }
+    bool isFriend(qint64 member) const override { return member == them; }
+    bool isBlocked(qint64) const override { return false; }
+    bool hidesFrom(qint64) const override { return false; }
+    bool presentNow(qint64) const override { return true; }
+    bool callAllows(qint64) const override { return true; }
+    QCoro::Task<> routerCheck() override { co_return; }
+    void routerAgain() override {}
+    QCoro::Task<> send(qint64 to, QString id, QString type, QString sdp, QStringList lan) override {
+        carry(to, Json{{"type", type.toStdString()}, {"id", id.toStdString()}, {"from", me}, {"sdp", sdp.toStdString()},
+                       {"lan", lan.join(u'\n').toStdString()}});
+        co_return;
+    }
+    QCoro::Task<> fetch() override { co_return; }
+    std::shared_ptr<RtcPeerConnection> connection() override { return connect(); }
+
+    qint64 me, them;
+    QString deviceToken;
+    std::function<void(qint64 to, Json signal)> carry;
+    std::function<std::shared_ptr<RtcPeerConnection>()> connect;
+};
+
 TEST(GstProbe, TwoDevicesFindTheDirectWayAndTheProberStoresIt) {
     TestService service;
     ASSERT_TRUE(service.start());
     GstWebRtc rtc(GstWebRtc::loopbackTest());
+    std::map<qint64, std::unique_ptr<GstProbeDevice>> devices;
     std::map<qint64, std::unique_ptr<CallProbe>> probes;
     std::list<Timer> deliveries;
     std::vector<std::shared_ptr<RtcPeerConnection>> made;
     const auto make = [&](qint64 me, qint64 them, const QString& token) {
         service.devices().add(ServiceDevice{token, me, token});
-        CallProbe::Setup setup;
-        setup.api = std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s);
-        setup.token = [token] { return token; };
-        setup.account = [me] { return me; };
-        setup.isFriend = [them](qint64 member) { return member == them; };
-        setup.isBlocked = [](qint64) { return false; };
-        setup.hidesFrom = [](qint64) { return false; };
-        setup.presentNow = [](qint64) { return true; };
-        setup.callAllows = [](qint64) { return true; };
-        setup.send = [&, me](qint64 to, QString id, QString type, QString sdp, QStringList lan) -> QCoro::Task<> {
-            const Json signal{{"type", type.toStdString()}, {"id", id.toStdString()}, {"from", me},
-                              {"sdp", sdp.toStdString()}, {"lan", lan.join(u'\n').toStdString()}};
+        const auto carry = [&](qint64 to, Json signal) {
             deliveries.push_back(Timer::singleShot(0ms, [&, to, signal] { probes.at(to)->heard(signal); }));
-            co_return;
         };
-        setup.connection = [&] { return made.emplace_back(rtc.createPeerConnection(RtcConfiguration{})); };
-        probes[me] = std::make_unique<CallProbe>(std::move(setup));
+        const auto connect = [&] { return made.emplace_back(rtc.createPeerConnection(RtcConfiguration{})); };
+        devices[me] = std::make_unique<GstProbeDevice>(me, them, token, carry, connect);
+        probes[me] = std::make_unique<CallProbe>(*devices[me], std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
     };
     make(11, 22, QStringLiteral("tok-ada"));
     make(22, 11, QStringLiteral("tok-bea"));
