@@ -138,8 +138,8 @@ bool followCamera() {
 bool beamScreensShown() {
     static const bool shown = [] {
         FileBeams& beams = FileBeams::instance();
-        beams.onSay = sayBeam;
-        beams.onOffer = [] { startTask(QStringLiteral("beam dialog"), showBeamDialog()); };
+        QObject::connect(&beams, &FileBeams::said, &beams, sayBeam);
+        QObject::connect(&beams, &FileBeams::offerRang, &beams, [] { startTask(QStringLiteral("beam dialog"), showBeamDialog()); });
         return true;
     }();
     return shown;
