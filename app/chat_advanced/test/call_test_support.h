@@ -4,6 +4,7 @@
 // open only what was sealed for this member by the claimed sender, and a small network of
 // call engines that hands every posted chat text to the engines of its receiver.
 #include "chat_advanced/src/calls/call_signal_codec.h"
+#include "chat_advanced/src/calls/ui/call_screens.h"
 #include "chat_advanced/src/calls/velto_calls.h"
 #include "chat_simple/src/server/message_keys.h"
 #include "chat_simple/src/server/server_message.h"
@@ -205,6 +206,15 @@ private:
             }
         }
     }
+};
+
+// The call screens read `host` for as long as this lives, then the app's again.
+class ScreensReading {
+public:
+    explicit ScreensReading(CallScreenHost* host) { CallScreens::use(host); }
+    ~ScreensReading() { CallScreens::use(nullptr); }
+    ScreensReading(const ScreensReading&) = delete;
+    ScreensReading& operator=(const ScreensReading&) = delete;
 };
 
 }  // namespace velto::test

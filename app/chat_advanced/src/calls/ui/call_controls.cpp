@@ -84,7 +84,7 @@ QWidget* CallControls::makeRingingControls() {
     row->setContentsMargins(0, 0, 0, 0);
     accept_ = new PageTask(this, QStringLiteral("call answer"), [this]() -> QCoro::Task<> {
         const CallState state = calls_.state();
-        auto asking = guarded(this, CallScreens::sources().appearOnlineFirst(page_, state.peerUserId, QStringLiteral("answer"),
+        auto asking = guarded(this, CallScreens::host().appearOnlineFirst(page_, state.peerUserId, QStringLiteral("answer"),
                                                                               nameOr(state.peerName, QStringLiteral("them"))));
         if (!co_await asking) co_return;
         if (!state.callId || !calls_.state().still(*state.callId, CallPhase::ringing)) co_return;

@@ -235,7 +235,7 @@ CallScreen::CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column)
     picture_ = new MemberPicture({.userId = state.peerUserId, .name = state.peerName, .radius = 100}, page);
     column->addWidget(picture_, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    nickname_ = CallScreens::sources().nickname();
+    nickname_ = CallScreens::host().nickname();
 }
 
 QHBoxLayout* CallScreen::makeHeading() {
