@@ -74,6 +74,14 @@ QCoro::Task<> openInto(CallConnection& connection, QString callId, std::shared_p
     }
 }
 
+// Hears nothing on the control channel, which this connection never opens.
+struct DeafControl final : CallControlListener {
+    void controlOpened() override {}
+    void signalOnControl(const QString&, const QString&) override {}
+    void byeOnControl(const QString&, const QString&) override {}
+    void byeAckOnControl(const QString&) override {}
+};
+
 class OneCallConnection : public ::testing::Test {
 protected:
     OneCallConnection() {
@@ -86,7 +94,8 @@ protected:
 
     VirtualTime time;
     CallState call;
-    CallControl control{CallControl::Heard{}};
+    DeafControl deaf;
+    CallControl control{deaf};
     CallNetwork network;
     CallNetwork::Device device;
     CallNetwork::Host host{network, device};

@@ -49,7 +49,7 @@ class MessageKeys;
 struct ChatLine;
 struct ServerMessage;
 
-class VeltoCalls : public QObject, private CallEvents {
+class VeltoCalls : public QObject, private CallEvents, private CallControlListener {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds ringFor{45};
@@ -156,7 +156,10 @@ private:
     void onElsewhere(const CallSignal& signal, qint64 fromUserId);
 
     // What the control channel hears.
-    CallControl::Heard controlHeard();
+    void controlOpened() override;
+    void signalOnControl(const QString& callId, const QString& body) override;
+    void byeOnControl(const QString& callId, const QString& reason) override;
+    void byeAckOnControl(const QString& callId) override;
 
     // Ends the call at once: the screens see it before the teardown.
     void end(std::optional<QString> statusText, const QString& outcome, bool log = true);

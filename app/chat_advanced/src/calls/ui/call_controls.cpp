@@ -71,9 +71,9 @@ CallControls::CallControls(VeltoCalls& calls, QWidget* page, QVBoxLayout* column
     column->addWidget(drawer);
     drawer_ = new CallDrawer(calls_, page, controls_, box_, handle_);
     drawer_->setOrder(inOrder());
-    handle_->onToggle = [this] { drawer_->toggle(); };
-    handle_->onTuck = [this] { drawer_->tuck(); };
-    handle_->onUntuck = [this] { drawer_->untuck(); };
+    connect(handle_, &CallDrawerHandle::toggleWanted, this, [this] { drawer_->toggle(); });
+    connect(handle_, &CallDrawerHandle::tuckWanted, this, [this] { drawer_->tuck(); });
+    connect(handle_, &CallDrawerHandle::untuckWanted, this, [this] { drawer_->untuck(); });
     bottomGap_ = new QWidget(page);
     column->addWidget(bottomGap_);
 }
