@@ -82,10 +82,6 @@ std::optional<double> FileBeams::progress() const {
     return std::clamp(double(doneBytes_) / double(size_), 0.0, 1.0);
 }
 
-void FileBeams::say(const QString& text) {
-    Q_EMIT said(text);
-}
-
 QCoro::Task<> FileBeams::sendSignalNow(CallSignal signal, qint64 toUserId) {
     const qint64 to = toUserId > 0 ? toUserId : peerUserId_;
     if (to <= 0) co_return;
@@ -142,7 +138,7 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     else if (host_.callUnderWay())
         refusal = QStringLiteral("Finish your call first, then send the file by direct connection.");
     if (!refusal.isEmpty()) {
-        say(refusal);
+        Q_EMIT said(refusal);
         co_return;
     }
     begin(peer->userId, peer->name, newBeamId(), true);
@@ -183,7 +179,7 @@ QCoro::Task<> FileBeams::beam(QString text, QString chatKey, std::optional<QStri
     }
     if (!*offered) co_return;
 
-    say(QStringLiteral("Offering ") + quoted(name_) + QStringLiteral(" to ") + peerName() +
+    Q_EMIT said(QStringLiteral("Offering ") + quoted(name_) + QStringLiteral(" to ") + peerName() +
         QStringLiteral(" by direct connection\u2026"));
     startTimer(answerWait, [this, id] {
         if (phase_ != BeamPhase::offering || beamId_ != id) return;
@@ -312,7 +308,7 @@ QCoro::Task<> FileBeams::sendBytes() {
 void FileBeams::finishSender() {
     if (!sending_ || !underWay()) return;
     if (chatKey_ && lineId_) host_.markSent(*chatKey_, *lineId_);
-    say(quoted(name_) + QStringLiteral(" was sent to ") + peerName() + QStringLiteral(" by direct connection."));
+    Q_EMIT said(quoted(name_) + QStringLiteral(" was sent to ") + peerName() + QStringLiteral(" by direct connection."));
     end(false);
 }
 
@@ -462,7 +458,7 @@ QCoro::Task<> FileBeams::finishReceiver() {
     line.status = ChatStatus::sent;
     line.attachment = ChatAttachment{BeamFiles::kindOf(mime_, name_), name_, mime_, size_, kept, true, std::nullopt, QString()};
     host_.addReceived(peerUserId_, line);
-    say(quoted(name_) + QStringLiteral(" arrived from ") + peerName() + QStringLiteral(" by direct connection."));
+    Q_EMIT said(quoted(name_) + QStringLiteral(" arrived from ") + peerName() + QStringLiteral(" by direct connection."));
     auto sending = guarded(this, sendSignalNow(byeOf(beamId_.value_or(QString()), QStringLiteral("done"))));
     co_await sending;
     if (beamId_ == id) end(false);
@@ -505,7 +501,7 @@ QCoro::Task<> FileBeams::cancel() {
     auto sending = guarded(this, sendSignalNow(byeOf(beamId_.value_or(QString()), QStringLiteral("cancel"))));
     co_await sending;
     if (beamId_ != id || !underWay()) co_return;
-    say((sending_ ? QStringLiteral("You cancelled sending ") : QStringLiteral("You cancelled receiving ")) + quoted(name_) +
+    Q_EMIT said((sending_ ? QStringLiteral("You cancelled sending ") : QStringLiteral("You cancelled receiving ")) + quoted(name_) +
         u'.');
     end(true);
 }
@@ -520,7 +516,7 @@ void FileBeams::dismiss() {
 void FileBeams::fail(const QString& text, bool bye, bool removeLine) {
     if (!underWay()) return;
     if (bye && beamId_) sendSignal(byeOf(beamId_.value_or(QString()), QStringLiteral("failed")));
-    say(text);
+    Q_EMIT said(text);
     end(removeLine);
 }
 

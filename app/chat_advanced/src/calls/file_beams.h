@@ -89,7 +89,6 @@ Q_SIGNALS:
 
 private:
     void notify() { Q_EMIT changed(); }
-    void say(const QString& text);
     void sendSignal(CallSignal signal, qint64 toUserId = 0);
     QCoro::Task<> sendSignalNow(CallSignal signal, qint64 toUserId = 0);
     void begin(qint64 peerUserId, const QString& label, const QString& beamId, bool sending);

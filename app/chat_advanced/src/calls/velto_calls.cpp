@@ -26,7 +26,7 @@ VeltoCalls::VeltoCalls(CallHost& host, RtcDevice* device, QObject* parent)
       host_(host),
       codec_(host_.keys(), [this](Json value) { return host_.prepare(std::move(value)); }),
       post_(new CallSignalPost(codec_, [this](qint64 to, QString body) { return host_.post(to, std::move(body)); }, this)),
-      control_(*this),
+      control_(controlHeard_),
       sender_(state_, *post_, control_, this),
       connection_(state_, control_, device, host_, *this, this),
       escalation_(state_, connection_, host_, *this, this),
@@ -36,32 +36,33 @@ VeltoCalls::VeltoCalls(CallHost& host, RtcDevice* device, QObject* parent)
       qualities_(state_, connection_, leveler_, *this, this),
       recorder_(state_, connection_, host_, *this, this) {}
 
-void VeltoCalls::controlOpened() { notify(); }
+void VeltoCalls::ControlHeard::controlOpened() { calls_.notify(); }
 
-void VeltoCalls::signalOnControl(const QString& callId, const QString& body) {
-    startOwnedTask(this, QStringLiteral("call control signal"), [this, callId, body] {
-        return signalChain_.submit<void>([this, callId, body]() -> QCoro::Task<> {
+void VeltoCalls::ControlHeard::signalOnControl(const QString& callId, const QString& body) {
+    VeltoCalls* calls = &calls_;
+    startOwnedTask(calls, QStringLiteral("call control signal"), [calls, callId, body] {
+        return calls->signalChain_.submit<void>([calls, callId, body]() -> QCoro::Task<> {
             const std::optional<CallSignal> signal = CallSignal::fromJson(json::fromText(body));
             if (!signal || signal->call != callId || !ridesOnControl(signal->type) || signal->id.isEmpty()) co_return;
-            if (known_.seen(signal->id)) co_return;
-            known_.rememberSeen(signal->id);
-            auto handling = guarded(this, on(*signal, state_.peerUserId, Clock::nowUtc()));
+            if (calls->known_.seen(signal->id)) co_return;
+            calls->known_.rememberSeen(signal->id);
+            auto handling = guarded(calls, calls->on(*signal, calls->state_.peerUserId, Clock::nowUtc()));
             co_await handling;
         });
     });
 }
 
-void VeltoCalls::byeOnControl(const QString& callId, const QString& reason) {
+void VeltoCalls::ControlHeard::byeOnControl(const QString& callId, const QString& reason) {
     CallSignal bye = CallSignal::of(callId, QStringLiteral("bye"));
     bye.reason = reason;
     try {
-        onBye(bye, state_.peerUserId);
+        calls_.onBye(bye, calls_.state_.peerUserId);
     } catch (...) {
         debugLine(QStringLiteral("call control bye: ") + errorText(std::current_exception()));
     }
 }
 
-void VeltoCalls::byeAckOnControl(const QString& callId) { sender_.byeAnswered(callId, state_.peerUserId); }
+void VeltoCalls::ControlHeard::byeAckOnControl(const QString& callId) { calls_.sender_.byeAnswered(callId, calls_.state_.peerUserId); }
 
 QCoro::Task<> VeltoCalls::postSignal(CallSignal signal) { return sender_.signal(signal); }
 

@@ -49,7 +49,7 @@ class MessageKeys;
 struct ChatLine;
 struct ServerMessage;
 
-class VeltoCalls : public QObject, private CallEvents, private CallControlListener {
+class VeltoCalls : public QObject, private CallEvents {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds ringFor{45};
@@ -155,11 +155,18 @@ private:
     void onBye(const CallSignal& signal, qint64 fromUserId);
     void onElsewhere(const CallSignal& signal, qint64 fromUserId);
 
-    // What the control channel hears.
-    void controlOpened() override;
-    void signalOnControl(const QString& callId, const QString& body) override;
-    void byeOnControl(const QString& callId, const QString& reason) override;
-    void byeAckOnControl(const QString& callId) override;
+    // What the control channel hears, told to the engine.
+    class ControlHeard final : public CallControlListener {
+    public:
+        explicit ControlHeard(VeltoCalls& calls) : calls_(calls) {}
+        void controlOpened() override;
+        void signalOnControl(const QString& callId, const QString& body) override;
+        void byeOnControl(const QString& callId, const QString& reason) override;
+        void byeAckOnControl(const QString& callId) override;
+
+    private:
+        VeltoCalls& calls_;
+    };
 
     // Ends the call at once: the screens see it before the teardown.
     void end(std::optional<QString> statusText, const QString& outcome, bool log = true);
@@ -168,6 +175,7 @@ private:
     CallSignalCodec codec_;
     CallSignalPost* post_;  // a child
     // The control channel and the words channel of the current call.
+    ControlHeard controlHeard_{*this};
     CallControl control_;
     SerialQueue signalChain_;
     bool observing_ = false;
