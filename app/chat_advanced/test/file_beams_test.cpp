@@ -32,6 +32,18 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// A fixed account the relay servers are asked for.
+class FixedAccount final : public CallRelayHost {
+public:
+    FixedAccount(QString token, qint64 account) : token_(std::move(token)), account_(account) {}
+    QString token() const override { return token_; }
+    qint64 account() const override { return account_; }
+
+private:
+    QString token_;
+    qint64 account_;
+};
+
 constexpr std::chrono::seconds kBeamWait{60};
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = kBeamWait) {
@@ -263,8 +275,8 @@ TEST_F(Pair, AFileArrivesByteForByteThroughTheRelayServerAlone) {
     for (Device* device : {&ada, &bea}) {
         const QString token = QStringLiteral("tok-%1").arg(device->me);
         service.devices().add(ServiceDevice{token, device->me, token});
-        CallRelay relay(CallRelay::Setup{std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)),
-                                         [token] { return token; }, [device] { return device->me; }});
+        FixedAccount account(token, device->me);
+        CallRelay relay(account, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), std::chrono::seconds(10)));
         device->relays = waitForTask(relay.servers());
         ASSERT_EQ(device->relays.size(), 1u);
         device->relayOnly = true;

@@ -25,6 +25,18 @@ namespace {
 using namespace std::chrono_literals;
 using test::TurnServer;
 
+// A fixed account the relay servers are asked for.
+class FixedAccount final : public CallRelayHost {
+public:
+    FixedAccount(QString token, qint64 account) : token_(std::move(token)), account_(account) {}
+    QString token() const override { return token_; }
+    qint64 account() const override { return account_; }
+
+private:
+    QString token_;
+    qint64 account_;
+};
+
 constexpr int relayWaitMs = 30000;
 
 std::string reportText(const RtcStatsReport& stats) {
@@ -68,8 +80,8 @@ TEST(RelayOnly, AConnectionThroughTheTurnServerWithTheCredentialsTheServiceHande
     ASSERT_TRUE(service.start());
     service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
     service.store("relay") = Json{{"turnPort", turn.port}};
-    CallRelay relay(CallRelay::Setup{std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s),
-                                     [] { return QStringLiteral("tok-ada"); }, [] { return qint64(11); }});
+    FixedAccount ada(QStringLiteral("tok-ada"), 11);
+    CallRelay relay(ada, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
     const std::vector<RtcIceServer> relays = waitForTask(relay.servers());
     ASSERT_EQ(relays.size(), 1u);
     EXPECT_TRUE(relays[0].username.contains(u':'));  // it travels percent-encoded in the TURN address
@@ -109,8 +121,8 @@ TEST(RelayOnly, AChannelThroughATurnServerReachedOverTcpOnly) {
     ASSERT_TRUE(service.start());
     service.devices().add(ServiceDevice{QStringLiteral("tok-ada"), 11, QStringLiteral("a1")});
     service.store("relay") = Json{{"turnPort", turn.port}};
-    CallRelay relay(CallRelay::Setup{std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s),
-                                     [] { return QStringLiteral("tok-ada"); }, [] { return qint64(11); }});
+    FixedAccount ada(QStringLiteral("tok-ada"), 11);
+    CallRelay relay(ada, std::make_shared<ApiClient>(SharedHttp::client(), service.baseUrl(), 10s));
     std::vector<RtcIceServer> relays = waitForTask(relay.servers());
     ASSERT_EQ(relays.size(), 1u);
     for (QString& url : relays[0].urls) url.replace(QLatin1String("transport=udp"), QLatin1String("transport=tcp"));
