@@ -223,7 +223,7 @@ CallScreen::CallScreen(VeltoCalls& calls, QWidget* page, QVBoxLayout* column)
     const CallState& state = calls_.state();
     // Over video the other party's picture fills the page behind everything.
     far_ = new CallVideoView(false, page);
-    far_->onTap = [this] { emit picturePressed(); };
+    connect(far_, &CallVideoView::tapped, this, &CallScreen::picturePressed);
     far_->hide();
     self_ = new CallSelfView(page);
     self_->hide();
